@@ -1,0 +1,1 @@
+# One zelq_bench(...) line per benchmark.

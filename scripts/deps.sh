@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building and testing need, only when one is missing.
+# Sourced by run.sh and test.sh.
+
+ZELQ_PACKAGES=(
+  build-essential cmake ninja-build ccache pkg-config
+  libsqlite3-dev sqlite3
+  qt6-base-dev libgl-dev
+  libgtest-dev libgmock-dev googletest
+  libbenchmark-dev libproj-dev proj-data
+)
+
+zelq_missing_packages() {
+  local p missing=()
+  for p in "${ZELQ_PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+      missing+=("$p")
+    fi
+  done
+  echo "${missing[@]:-}"
+}
+
+zelq_install_deps() {
+  local missing
+  missing=$(zelq_missing_packages)
+  [ -z "$missing" ] && return 0
+  echo "Installing: $missing"
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -qq
+  # shellcheck disable=SC2086
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing
+}
+
+zelq_build() {
+  local dir=${1:-build}
+  local jobs
+  jobs=$(nproc 2>/dev/null || echo 2)
+  if [ ! -f "$dir/CMakeCache.txt" ]; then
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  fi
+  cmake --build "$dir" -j "$jobs"
+}

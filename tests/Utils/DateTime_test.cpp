@@ -1,0 +1,51 @@
+#include "Utils/DateTime.h"
+
+#include <gtest/gtest.h>
+
+TEST(DateTime, EncodesKnownDays)
+{
+    struct Case {
+        int y, m, d;
+        double expected;
+    } cases[] = {{1899, 12, 30, 0.0}, {1899, 12, 31, 1.0}, {1900, 1, 1, 2.0},
+                 {2000, 1, 1, 36526.0}, {1899, 12, 29, -1.0}};
+    for (const auto &c : cases) {
+        DateTime v = 12345;
+        ASSERT_TRUE(TryEncodeDate(c.y, c.m, c.d, v)) << c.y << "-" << c.m << "-" << c.d;
+        EXPECT_DOUBLE_EQ(c.expected, v);
+    }
+}
+
+TEST(DateTime, RefusesInvalidParts)
+{
+    DateTime v = 7;
+    EXPECT_FALSE(TryEncodeDate(2019, 13, 1, v));
+    EXPECT_FALSE(TryEncodeDate(2019, 2, 29, v));
+    EXPECT_FALSE(TryEncodeDate(0, 1, 1, v));
+    EXPECT_DOUBLE_EQ(7, v);
+    EXPECT_TRUE(TryEncodeDate(2020, 2, 29, v));
+}
+
+TEST(DateTime, RoundTripsToTheMillisecond)
+{
+    DateTimeParts p;
+    p.year = 2025; p.month = 1; p.day = 1; p.hour = 12; p.minute = 30; p.second = 15;
+    p.millisecond = 250;
+    DateTime v = 0;
+    ASSERT_TRUE(TryEncodeDateTime(p, v));
+    const auto back = DecodeDateTime(v);
+    EXPECT_EQ(2025, back.year);
+    EXPECT_EQ(1, back.month);
+    EXPECT_EQ(1, back.day);
+    EXPECT_EQ(12, back.hour);
+    EXPECT_EQ(30, back.minute);
+    EXPECT_EQ(15, back.second);
+    EXPECT_EQ(250, back.millisecond);
+}
+
+TEST(DateTime, TodayHasNoTimePart)
+{
+    const DateTime today = TodayDate();
+    EXPECT_DOUBLE_EQ(today, double(long(today)));
+    EXPECT_GE(NowDateTime(), today);
+}
