@@ -1,2 +1,192 @@
-// Placeholder until the message boxes land.
-namespace { [[maybe_unused]] int placeholder_gui = 0; }
+#include "Gui/MessageBoxes.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QString>
+
+namespace Gui {
+namespace {
+
+// A message box that tells Esc and its close button apart from its buttons. QMessageBox would
+// let Esc press the only button of an OK box, or the No of a Yes/No box; here both always mean
+// "cancelled", whatever buttons the box shows.
+class TaskBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+    bool Cancelled() const { return cancelled_; }
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override
+    {
+        if (e->matches(QKeySequence::Cancel)) {
+            cancelled_ = true;
+            done(QDialog::Rejected);
+            return;
+        }
+        QMessageBox::keyPressEvent(e);
+    }
+    void closeEvent(QCloseEvent *e) override
+    {
+        cancelled_ = true;
+        // QMessageBox refuses to close a box without an escape button; the dialog base does not.
+        QDialog::closeEvent(e);
+    }
+
+private:
+    bool cancelled_ = false;
+};
+
+// Shows the normal arrow over the box while a busy cursor is up, and gives the busy cursor back
+// afterwards, also when the box is left by an exception.
+class ArrowWhileShown {
+public:
+    ArrowWhileShown() : pushed_(QGuiApplication::overrideCursor() != nullptr)
+    {
+        if (pushed_)
+            QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+    }
+    ~ArrowWhileShown()
+    {
+        if (pushed_)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    ArrowWhileShown(const ArrowWhileShown &) = delete;
+    ArrowWhileShown &operator=(const ArrowWhileShown &) = delete;
+
+private:
+    bool pushed_;
+};
+
+QMessageBox::StandardButtons ButtonsFor(int buttons)
+{
+    switch (buttons) {
+    case MsgButtons::OkCancel:
+        return QMessageBox::Ok | QMessageBox::Cancel;
+    case MsgButtons::YesNoCancel:
+        return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case MsgButtons::YesNo:
+        return QMessageBox::Yes | QMessageBox::No;
+    case MsgButtons::RetryCancel:
+        return QMessageBox::Retry | QMessageBox::Cancel;
+    default: // MsgButtons::Ok, MsgButtons::AbortRetryIgnore and unknown values
+        return QMessageBox::Ok;
+    }
+}
+
+int ResultFor(QMessageBox::StandardButton button)
+{
+    switch (button) {
+    case QMessageBox::Cancel:
+        return MsgResult::Cancel;
+    case QMessageBox::Abort:
+        return MsgResult::Abort;
+    case QMessageBox::Retry:
+        return MsgResult::Retry;
+    case QMessageBox::Ignore:
+        return MsgResult::Ignore;
+    case QMessageBox::Yes:
+        return MsgResult::Yes;
+    case QMessageBox::No:
+        return MsgResult::No;
+    default:
+        return MsgResult::Ok;
+    }
+}
+
+int &NextAnswer()
+{
+    static int answer = 0; // 0: none
+    return answer;
+}
+
+MessageBoxRecord &LastRecord()
+{
+    static MessageBoxRecord record;
+    return record;
+}
+
+} // namespace
+
+void SetNextMessageBoxAnswer(int result) { NextAnswer() = result; }
+
+void ClearNextMessageBoxAnswer() { NextAnswer() = 0; }
+
+const MessageBoxRecord &LastMessageBox() { return LastRecord(); }
+
+int TaskMessageBox(const QString &text, MessageKind kind, int buttons)
+{
+    MessageBoxRecord &record = LastRecord();
+    record = MessageBoxRecord{text.toStdString(), kind, buttons, 0};
+    if (const int answer = NextAnswer(); answer != 0) {
+        NextAnswer() = 0;
+        record.result = answer;
+        return answer;
+    }
+
+    // Centred on the active window (a box with a parent is centred on it) and kept on top.
+    TaskBox box(QApplication::activeWindow());
+    box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    box.setObjectName(QStringLiteral("TaskMessageBox"));
+    // Messages often quote file contents and user input: never read them as markup.
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
+    switch (kind) {
+    case mkInformation:
+        box.setWindowTitle(QObject::tr("Information"));
+        box.setIcon(QMessageBox::Information);
+        break;
+    case mkWarning:
+        box.setWindowTitle(QObject::tr("Warning"));
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case mkError:
+        box.setWindowTitle(QObject::tr("Error"));
+        box.setIcon(QMessageBox::Critical);
+        break;
+    default:
+        box.setWindowTitle(QString());
+        box.setIcon(QMessageBox::NoIcon);
+        break;
+    }
+    box.setStandardButtons(ButtonsFor(buttons));
+
+    int result = MsgResult::Ok;
+    {
+        ArrowWhileShown arrow;
+        QApplication::beep();
+        box.exec();
+        if (box.Cancelled())
+            result = MsgResult::Cancel;
+        else if (QAbstractButton *clicked = box.clickedButton())
+            result = ResultFor(box.standardButton(clicked));
+    }
+    record.result = result;
+    return result;
+}
+
+int TaskMessageBox(const std::string &text, MessageKind kind, int buttons)
+{
+    return TaskMessageBox(QString::fromStdString(text), kind, buttons);
+}
+
+int TaskMessageBox(const char *text, MessageKind kind, int buttons)
+{
+    return TaskMessageBox(QString::fromUtf8(text ? text : ""), kind, buttons);
+}
+
+int InformationBox(const QString &text, int buttons) { return TaskMessageBox(text, mkInformation, buttons); }
+int InformationBox(const std::string &text, int buttons) { return TaskMessageBox(text, mkInformation, buttons); }
+int InformationBox(const char *text, int buttons) { return TaskMessageBox(text, mkInformation, buttons); }
+int WarningBox(const QString &text, int buttons) { return TaskMessageBox(text, mkWarning, buttons); }
+int WarningBox(const std::string &text, int buttons) { return TaskMessageBox(text, mkWarning, buttons); }
+int WarningBox(const char *text, int buttons) { return TaskMessageBox(text, mkWarning, buttons); }
+int ErrorBox(const QString &text, int buttons) { return TaskMessageBox(text, mkError, buttons); }
+int ErrorBox(const std::string &text, int buttons) { return TaskMessageBox(text, mkError, buttons); }
+int ErrorBox(const char *text, int buttons) { return TaskMessageBox(text, mkError, buttons); }
+
+} // namespace Gui

@@ -1,0 +1,50 @@
+// Typed access to section "APPLICATION" of the program's settings file.
+//
+// The accessor holds no values: every getter and setter opens its own IniSettings on the
+// settings file, reads or writes one key and lets the store go, which writes the file back.
+// So the file is always current and two accessors never disagree. Nothing is reported and
+// nothing throws; a getter whose store could not be opened returns the key's default.
+#pragma once
+
+#include <string>
+
+#include "Utils/DateTime.h"
+
+namespace App {
+
+class Settings {
+public:
+    // The program's settings file (IniSettings::SettingsFilePath).
+    Settings();
+    // Another settings file, for tests and for tools that keep their own.
+    explicit Settings(std::string settingsFile);
+
+    // "Version", written with 2 decimals at shutdown; nothing reads it back.
+    void SetVersion(double version) const;
+
+    // "CurrentProject": the project that was open at the last shutdown; empty by default.
+    std::string GetCurrentProject() const;
+    void SetCurrentProject(const std::string &projectName) const;
+
+    // "DatabasesPath": the folder below which the EPSG, NTv2 and NADCON folders lie;
+    // DefaultDatabasesPath() by default.
+    std::string GetDatabasesPath() const;
+    void SetDatabasesPath(const std::string &folder) const;
+
+    // "UpdateCheckFrequency": 0 "Always", 1 "Daily", 2 "Weekly", 3 "Monthly", 4 "Never";
+    // 3 by default and for a text that is not an integer.
+    int GetUpdateCheckFrequency() const;
+    void SetUpdateCheckFrequency(int frequency) const;
+
+    // "LastUpdateCheck" (ISO 8601): the current date and time when missing or unreadable.
+    DateTime GetLastUpdateCheck() const;
+    void SetLastUpdateCheck(DateTime when) const;
+
+    // The file the accessor reads and writes.
+    std::string FilePath() const;
+
+private:
+    std::string settingsFile_; // empty: the program's settings file
+};
+
+} // namespace App

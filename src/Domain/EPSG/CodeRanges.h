@@ -1,0 +1,35 @@
+// Which codes belong to the EPSG dataset and which to the user, and the classes of EPSG
+// parameter and method codes (default unit, latitude, longitude, coordinate-difference units).
+#pragma once
+
+namespace Domain::EPSG {
+
+// EPSG codes: every non-zero code below 33000 (negative codes included) and the codes strictly
+// between 60000000 and 70000000. Every other code is a user code.
+inline constexpr int EPSGCodeLimit = 33000;          // first code that is not an EPSG code
+inline constexpr int EPSGExtendedRangeLow = 60000000; // exclusive lower bound of the high range
+inline constexpr int EPSGExtendedRangeHigh = 70000000; // exclusive upper bound of the high range
+// New user records get their codes from this range (both ends included).
+inline constexpr int FirstUserCode = 33000;
+inline constexpr int LastUserCode = 59999999;
+
+bool IsEPSGCode(int code);
+// The complement of IsEPSGCode (0 included).
+bool IsUserCode(int code);
+// Within the range from which new user codes are taken (33000 to 59999999).
+bool IsInUserCodeRange(int code);
+
+// The unit in which a parameter's value is entered and shown when nothing else is given:
+// 9203 coefficient, 9108 degree minute second hemisphere, 9001 metre, 9104 arc-second, 9202 parts
+// per million, 9201 unity, 1024 bin, 9102 degree, 9107 degree minute second; 0 for none.
+int GetParameterDefaultUOMCode(int parameterCode);
+
+// The methods whose source and target coordinate-difference units are shown and stored with the
+// operation (9630, 9631, 9632, 9648, 9651, 9652, 9653, 9654).
+bool MethodUsesCoordDiffUOM(int methodCode);
+
+// Parameters whose values are latitudes (N/S letters) or longitudes (E/W letters).
+bool IsLatitudeParameterCode(int parameterCode);
+bool IsLongitudeParameterCode(int parameterCode);
+
+} // namespace Domain::EPSG

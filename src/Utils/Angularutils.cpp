@@ -1,0 +1,155 @@
+#include "Utils/Angularutils.h"
+
+#include "App/ApplicationConstants.h"
+#include "Utils/Mathutils.h"
+#include "Utils/Stringutils.h"
+
+#include <charconv>
+#include <climits>
+#include <cmath>
+
+namespace {
+
+// An int part of a non-negative whole number of degrees or minutes, kept inside int's range
+// (an angle of billions of degrees is nonsense, but must not be undefined behaviour).
+int WholePart(double v)
+{
+    if (!(v >= 0.0))
+        return 0;
+    if (v >= static_cast<double>(INT_MAX))
+        return INT_MAX;
+    return static_cast<int>(std::floor(v));
+}
+
+// Leading blanks, optional sign, digits up to the first non-digit; nothing readable gives 0.
+int LeadingInt(const std::string &field)
+{
+    std::size_t i = 0;
+    while (i < field.size() && (field[i] == ' ' || field[i] == '\t'))
+        ++i;
+    const std::size_t start = i;
+    if (i < field.size() && (field[i] == '+' || field[i] == '-'))
+        ++i;
+    while (i < field.size() && field[i] >= '0' && field[i] <= '9')
+        ++i;
+    std::string part = field.substr(start, i - start);
+    if (!part.empty() && part[0] == '+')
+        part.erase(0, 1);
+    int value = 0;
+    std::from_chars(part.data(), part.data() + part.size(), value, 10);
+    return value;
+}
+
+// The longest leading decimal number ("." separator) after blanks; nothing readable gives 0.
+double LeadingFloat(const std::string &field)
+{
+    std::size_t i = 0;
+    while (i < field.size() && (field[i] == ' ' || field[i] == '\t'))
+        ++i;
+    const std::size_t start = i;
+    if (i < field.size() && (field[i] == '+' || field[i] == '-'))
+        ++i;
+    std::size_t digits = 0;
+    while (i < field.size() && field[i] >= '0' && field[i] <= '9') {
+        ++i;
+        ++digits;
+    }
+    if (i < field.size() && field[i] == '.') {
+        ++i;
+        while (i < field.size() && field[i] >= '0' && field[i] <= '9') {
+            ++i;
+            ++digits;
+        }
+    }
+    if (digits == 0)
+        return 0.0;
+    // An exponent only counts when digits follow it.
+    if (i < field.size() && (field[i] == 'E' || field[i] == 'e')) {
+        std::size_t j = i + 1;
+        if (j < field.size() && (field[j] == '+' || field[j] == '-'))
+            ++j;
+        if (j < field.size() && field[j] >= '0' && field[j] <= '9') {
+            while (j < field.size() && field[j] >= '0' && field[j] <= '9')
+                ++j;
+            i = j;
+        }
+    }
+    return TextToFloat(field.substr(start, i - start), 0.0);
+}
+
+} // namespace
+
+char HemisphereLetter(double angle, int axis)
+{
+    const bool positive = angle >= 0.0; // NaN compares false: south or west
+    switch (axis) {
+    case 0:
+        return positive ? 'N' : 'S';
+    case 1:
+        return positive ? 'E' : 'W';
+    default:
+        return ' ';
+    }
+}
+
+void RadiansToDMS(double radians, int axis, int &degrees, int &minutes, double &seconds,
+                  char &letter)
+{
+    letter = HemisphereLetter(radians, axis);
+    // Rounding the degrees to 9 and the minutes to 7 decimals lets an angle a hair below a whole
+    // degree or minute (the usual result of a radian conversion) come out whole, so the seconds
+    // never read 59.99999 or 60.
+    const double d = RoundToDecimals(std::fabs(radians) * DegreesPerRadian, 9);
+    degrees = WholePart(d);
+    const double m = RoundToDecimals((d - degrees) * 60.0, 7);
+    minutes = WholePart(m);
+    seconds = (m - minutes) * 60.0;
+    if (!std::isfinite(seconds))
+        seconds = 0.0;
+}
+
+void RadiansToDMSParts(double radians, int axis, double &degrees, double &minutes, double &seconds,
+                       char &letter)
+{
+    letter = HemisphereLetter(radians, axis);
+    const double d = RoundToDecimals(std::fabs(radians) * DegreesPerRadian, 9);
+    degrees = std::floor(d);
+    const double m = (d - degrees) * 60.0;
+    minutes = std::floor(m);
+    seconds = (m - minutes) * 60.0;
+}
+
+double DMSToDegrees(double degrees, double minutes, double seconds, char letter)
+{
+    const double value = degrees + minutes / 60.0 + seconds / 3600.0;
+    const char upper = (letter >= 'a' && letter <= 'z') ? static_cast<char>(letter - 'a' + 'A') : letter;
+    return (upper == 'S' || upper == 'W') ? -value : value;
+}
+
+double DMSToDegrees(int degrees, int minutes, double seconds, char letter)
+{
+    return DMSToDegrees(static_cast<double>(degrees), static_cast<double>(minutes), seconds, letter);
+}
+
+double DMSToRadians(double degrees, double minutes, double seconds, char letter)
+{
+    return DMSToDegrees(degrees, minutes, seconds, letter) * RadiansPerDegree;
+}
+
+double FixedDMSTextToDegrees(const std::string &text)
+{
+    std::string field;
+    SubStringCString(text, 1, 3, field);
+    const int degrees = LeadingInt(field);
+    SubStringCString(text, 6, 2, field);
+    const int minutes = LeadingInt(field);
+    SubStringCString(text, 10, 7, field);
+    const double seconds = LeadingFloat(field);
+    const char letter = text.size() > 16 ? text[16] : ' ';
+    return DMSToDegrees(degrees, minutes, seconds, letter);
+}
+
+double FixedDMSTextToRadians(const std::string &text)
+{
+    return FixedDMSTextToDegrees(text) * RadiansPerDegree;
+}

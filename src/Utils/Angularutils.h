@@ -1,0 +1,30 @@
+// Angles in radians to and from degrees, minutes, seconds and a hemisphere letter, and angles
+// read from fixed-column degree-minute-second texts.
+//
+// Axis selector: 0 latitude (N/S), 1 longitude (E/W), any other value no hemisphere (blank).
+// Degree, minute and second parts are magnitudes; the sign lives in the hemisphere letter.
+#pragma once
+
+#include <string>
+
+// "N"/"S" for axis 0, "E"/"W" for axis 1 (zero counts north/east, NaN south/west), else ' '.
+char HemisphereLetter(double angle, int axis);
+
+// Whole degrees and minutes and the seconds of |angle|, rounded so that a value a hair below a
+// whole degree or minute comes out whole (30, 0, 0 rather than 29, 59, 59.99999); seconds < 60.
+void RadiansToDMS(double radians, int axis, int &degrees, int &minutes, double &seconds,
+                  char &letter);
+// The same parts without rounding the minutes (degrees and minutes as whole doubles).
+void RadiansToDMSParts(double radians, int axis, double &degrees, double &minutes, double &seconds,
+                       char &letter);
+
+// Decimal degrees of the parts: negative when the letter is "S" or "W" (either case), otherwise
+// positive. The sign of `degrees` is not spread to the other parts.
+double DMSToDegrees(int degrees, int minutes, double seconds, char letter);
+double DMSToDegrees(double degrees, double minutes, double seconds, char letter);
+double DMSToRadians(double degrees, double minutes, double seconds, char letter);
+
+// Reads columns 1-3 degrees, 6-7 minutes, 10-16 seconds ("." separator) and, when the text is
+// longer than 16 characters, column 17 as the hemisphere letter. Unreadable fields count 0.
+double FixedDMSTextToDegrees(const std::string &text);
+double FixedDMSTextToRadians(const std::string &text);

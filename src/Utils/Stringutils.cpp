@@ -1,0 +1,479 @@
+#include "Utils/Stringutils.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
+char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool EqualsNoCase(const std::string &a, const char *b)
+{
+    const std::size_t n = std::strlen(b);
+    if (a.size() != n)
+        return false;
+    for (std::size_t i = 0; i < n; ++i)
+        if (AsciiUpper(a[i]) != AsciiUpper(b[i]))
+            return false;
+    return true;
+}
+
+// True when [first, last) is: sign? digits* ("." digits*)? with at least one digit, then
+// optionally (E|e) sign? digits+. The checks are ours so that from_chars never decides what a
+// number looks like (it would, for example, accept "inf" spelled differently or "1e5" partially).
+bool IsDecimalNumber(const char *first, const char *last)
+{
+    const char *p = first;
+    if (p != last && (*p == '+' || *p == '-'))
+        ++p;
+    int digits = 0;
+    while (p != last && *p >= '0' && *p <= '9') {
+        ++p;
+        ++digits;
+    }
+    if (p != last && *p == '.') {
+        ++p;
+        while (p != last && *p >= '0' && *p <= '9') {
+            ++p;
+            ++digits;
+        }
+    }
+    if (digits == 0)
+        return false;
+    if (p != last && (*p == 'E' || *p == 'e')) {
+        ++p;
+        if (p != last && (*p == '+' || *p == '-'))
+            ++p;
+        int expDigits = 0;
+        while (p != last && *p >= '0' && *p <= '9') {
+            ++p;
+            ++expDigits;
+        }
+        if (expDigits == 0)
+            return false;
+    }
+    return p == last;
+}
+
+} // namespace
+
+// ---- Numbers from text -------------------------------------------------------------------------
+
+double TextToFloat(const std::string &text, double defaultValue)
+{
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && (text[begin] == ' ' || text[begin] == '\t'))
+        ++begin;
+    while (end > begin && (text[end - 1] == ' ' || text[end - 1] == '\t'))
+        --end;
+    if (begin == end)
+        return defaultValue;
+    const std::string core = text.substr(begin, end - begin);
+    if (EqualsNoCase(core, "NAN"))
+        return std::numeric_limits<double>::quiet_NaN();
+    if (EqualsNoCase(core, "INF") || EqualsNoCase(core, "+INF"))
+        return std::numeric_limits<double>::infinity();
+    if (EqualsNoCase(core, "-INF"))
+        return -std::numeric_limits<double>::infinity();
+
+    const char *first = core.data();
+    const char *last = first + core.size();
+    if (!IsDecimalNumber(first, last))
+        return defaultValue;
+    if (*first == '+')
+        ++first; // from_chars takes no plus sign
+    double value = 0.0;
+    const auto [ptr, ec] = std::from_chars(first, last, value, std::chars_format::general);
+    if (ec != std::errc() || ptr != last)
+        return defaultValue;
+    return value;
+}
+
+int TextToInt(const std::string &text, int defaultValue)
+{
+    std::size_t begin = 0;
+    while (begin < text.size() && (text[begin] == ' ' || text[begin] == '\t'))
+        ++begin;
+    const char *first = text.data() + begin;
+    const char *last = text.data() + text.size();
+    if (first != last && *first == '+')
+        ++first;
+    if (first == last || (*first == '-' && first + 1 == last))
+        return defaultValue;
+    int value = 0;
+    const auto [ptr, ec] = std::from_chars(first, last, value, 10);
+    if (ec != std::errc() || ptr != last)
+        return defaultValue;
+    return value;
+}
+
+int TrailingNumber(const std::string &text)
+{
+    std::size_t start = text.size();
+    while (start > 0 && text[start - 1] >= '0' && text[start - 1] <= '9')
+        --start;
+    if (start == text.size())
+        return -1;
+    int value = 0;
+    const auto [ptr, ec] =
+        std::from_chars(text.data() + start, text.data() + text.size(), value, 10);
+    if (ec != std::errc() || ptr != text.data() + text.size())
+        return -1;
+    return value;
+}
+
+double TrimmedTextToFloat(const std::string &text, double defaultValue)
+{
+    return TextToFloat(TrimText(text), defaultValue);
+}
+
+int TrimmedTextToInt(const std::string &text, int defaultValue)
+{
+    return TextToInt(TrimText(text), defaultValue);
+}
+
+// ---- Numbers to text ---------------------------------------------------------------------------
+
+std::string FloatToText(double value)
+{
+    if (std::isnan(value))
+        return "NAN";
+    if (std::isinf(value))
+        return value > 0 ? "INF" : "-INF";
+    if (value == 0.0)
+        return "0";
+
+    // Round to 15 significant digits: d.dddddddddddddde+XX.
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
+    const std::string sci(buf, res.ptr);
+    const bool negative = sci[0] == '-';
+    const std::size_t ePos = sci.find('e');
+    std::string digits;
+    for (std::size_t i = negative ? 1 : 0; i < ePos; ++i)
+        if (sci[i] != '.')
+            digits += sci[i];
+    int exponent = 0;
+    {
+        const char *first = sci.data() + ePos + 1;
+        if (*first == '+')
+            ++first;
+        std::from_chars(first, sci.data() + sci.size(), exponent);
+    }
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
+
+    std::string out = negative ? "-" : "";
+    if (exponent < -5 || exponent >= 15) {
+        out += digits[0];
+        if (digits.size() > 1) {
+            out += '.';
+            out.append(digits, 1, std::string::npos);
+        }
+        out += 'E';
+        if (exponent < 0)
+            out += '-';
+        out += std::to_string(std::abs(exponent));
+    } else if (exponent >= 0) {
+        const std::size_t intDigits = static_cast<std::size_t>(exponent) + 1;
+        if (digits.size() <= intDigits) {
+            out += digits;
+            out.append(intDigits - digits.size(), '0');
+        } else {
+            out.append(digits, 0, intDigits);
+            out += '.';
+            out.append(digits, intDigits, std::string::npos);
+        }
+    } else {
+        out += "0.";
+        out.append(static_cast<std::size_t>(-exponent - 1), '0');
+        out += digits;
+    }
+    return out;
+}
+
+std::string FloatToFixedText(double value, int decimals)
+{
+    if (std::isnan(value))
+        return "NAN";
+    if (std::isinf(value))
+        return value > 0 ? "INF" : "-INF";
+    decimals = std::clamp(decimals, 0, 17);
+    char buf[400];
+    const auto res =
+        std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+    if (res.ec != std::errc())
+        return FloatToText(value);
+    return std::string(buf, res.ptr);
+}
+
+// ---- Texts -------------------------------------------------------------------------------------
+
+std::string TrimLeftText(const std::string &text)
+{
+    std::size_t begin = 0;
+    while (begin < text.size() && IsBlankOrControl(text[begin]))
+        ++begin;
+    return text.substr(begin);
+}
+
+std::string TrimRightText(const std::string &text)
+{
+    std::size_t end = text.size();
+    while (end > 0 && IsBlankOrControl(text[end - 1]))
+        --end;
+    return text.substr(0, end);
+}
+
+std::string TrimText(const std::string &text) { return TrimLeftText(TrimRightText(text)); }
+
+std::vector<std::string> SplitText(const std::string &text, char delimiter, bool trim)
+{
+    std::vector<std::string> fields(1);
+    for (char c : text) {
+        if (c == delimiter)
+            fields.emplace_back();
+        else
+            fields.back() += c;
+    }
+    if (trim)
+        for (auto &field : fields)
+            field = TrimText(field);
+    return fields;
+}
+
+std::vector<std::string> SplitTextAtString(const std::string &text, const std::string &separator,
+                                           bool trim)
+{
+    std::vector<std::string> fields(1);
+    if (separator.empty()) {
+        fields[0] = trim ? TrimText(text) : text;
+        return fields;
+    }
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        if (text.compare(pos, separator.size(), separator) == 0) {
+            fields.emplace_back();
+            pos += separator.size();
+        } else {
+            fields.back() += text[pos];
+            ++pos;
+        }
+    }
+    if (trim)
+        for (auto &field : fields)
+            field = TrimText(field);
+    return fields;
+}
+
+std::string TruncateText(const std::string &text, int maxLength, bool ellipsis)
+{
+    if (maxLength < 0)
+        maxLength = 0;
+    if (text.size() <= static_cast<std::size_t>(maxLength))
+        return text;
+    const bool dots = ellipsis && maxLength > 3;
+    std::size_t cut = static_cast<std::size_t>(dots ? maxLength - 3 : maxLength);
+    // Never leave half a UTF-8 character behind: back up to the start of the cut one.
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    return text.substr(0, cut) + (dots ? "..." : "");
+}
+
+std::string ReplaceText(const std::string &text, const std::string &find,
+                        const std::string &replacement)
+{
+    if (find.empty())
+        return text;
+    std::string out;
+    std::size_t pos = 0;
+    for (;;) {
+        const std::size_t hit = text.find(find, pos);
+        if (hit == std::string::npos)
+            break;
+        out.append(text, pos, hit - pos);
+        out += replacement;
+        pos = hit + find.size();
+    }
+    out.append(text, pos, std::string::npos);
+    return out;
+}
+
+std::string ReplaceCharacters(const std::string &text, const std::string &characters,
+                              const std::string &replacement)
+{
+    std::string out = text;
+    for (char c : characters)
+        out = ReplaceText(out, std::string(1, c), replacement);
+    return out;
+}
+
+std::string CountText(int number, const std::string &noun, const std::string &pluralNoun)
+{
+    std::string out = std::to_string(number);
+    if (noun.empty())
+        return out;
+    out += ' ';
+    if (number == 1)
+        out += noun;
+    else
+        out += pluralNoun.empty() ? noun + "s" : pluralNoun;
+    return out;
+}
+
+std::string ToLowerText(const std::string &text)
+{
+    std::string out = text;
+    for (char &c : out)
+        c = AsciiLower(c);
+    return out;
+}
+
+std::string ToUpperText(const std::string &text)
+{
+    std::string out = text;
+    for (char &c : out)
+        c = AsciiUpper(c);
+    return out;
+}
+
+std::string &FormatAnsiString(std::string &out, const char *format, ...)
+{
+    out.clear();
+    if (format == nullptr)
+        return out;
+    va_list args;
+    va_start(args, format);
+    va_list copy;
+    va_copy(copy, args);
+    const int needed = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    if (needed > 0) {
+        out.resize(static_cast<std::size_t>(needed) + 1);
+        std::vsnprintf(out.data(), out.size(), format, args);
+        out.resize(static_cast<std::size_t>(needed));
+    }
+    va_end(args);
+    return out;
+}
+
+// ---- 8-bit C strings ---------------------------------------------------------------------------
+
+char *TrimCString(char *buffer)
+{
+    if (buffer == nullptr || buffer[0] == '\0')
+        return nullptr;
+    std::size_t len = std::strlen(buffer);
+    while (len > 0 && std::isspace(static_cast<unsigned char>(buffer[len - 1])))
+        buffer[--len] = '\0';
+    std::size_t start = 0;
+    while (start < len && std::isspace(static_cast<unsigned char>(buffer[start])))
+        ++start;
+    if (start > 0)
+        std::memmove(buffer, buffer + start, len - start + 1);
+    return buffer;
+}
+
+void ToLowerCString(char *buffer)
+{
+    if (buffer == nullptr)
+        return;
+    for (char *p = buffer; *p; ++p)
+        *p = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+}
+
+void ToUpperCString(char *buffer)
+{
+    if (buffer == nullptr)
+        return;
+    for (char *p = buffer; *p; ++p)
+        *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+}
+
+bool SubStringCString(const std::string &source, int start, int count, std::string &destination)
+{
+    destination.clear();
+    if (start < 1)
+        return false;
+    const long long available = static_cast<long long>(source.size()) - start + 1;
+    const long long n = std::min<long long>(count, available);
+    if (n < 0)
+        return false;
+    if (n > 0)
+        destination = source.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(n));
+    return true;
+}
+
+bool SubStringCString(const char *source, int start, int count, char *destination,
+                      std::size_t destinationSize)
+{
+    if (source == nullptr || destination == nullptr || destinationSize == 0)
+        return false;
+    destination[0] = '\0';
+    std::string part;
+    if (!SubStringCString(std::string(source), start, count, part))
+        return false;
+    if (part.size() >= destinationSize)
+        return false;
+    std::memcpy(destination, part.c_str(), part.size() + 1);
+    return true;
+}
+
+bool ReplaceInCString(std::string &cell, const std::string &find, const std::string &replacement,
+                      bool matchCase, bool wholeCell)
+{
+    if (wholeCell) {
+        if (cell.size() != replacement.size())
+            return false;
+        bool changed = false;
+        for (std::size_t i = 0; i < cell.size(); ++i) {
+            const char r = replacement[i];
+            if (r == '?')
+                continue;
+            const bool differs = matchCase ? cell[i] != r : AsciiLower(cell[i]) != AsciiLower(r);
+            if (differs) {
+                cell[i] = r;
+                changed = true;
+            }
+        }
+        return changed;
+    }
+    if (find.empty())
+        return false;
+    const std::size_t pos =
+        matchCase ? cell.find(find) : ToLowerText(cell).find(ToLowerText(find));
+    if (pos == std::string::npos)
+        return false;
+    cell = cell.substr(0, pos) + replacement + cell.substr(pos + find.size());
+    return true;
+}
+
+bool ReplaceInCString(char *cell, std::size_t cellSize, const char *find,
+                      const char *replacement, bool matchCase, bool wholeCell)
+{
+    if (cell == nullptr || cellSize == 0 || replacement == nullptr ||
+        (!wholeCell && find == nullptr))
+        return false;
+    const std::size_t len = strnlen(cell, cellSize);
+    if (len == cellSize)
+        return false; // not terminated inside its buffer: refuse rather than read past it
+    std::string text(cell, len);
+    if (!ReplaceInCString(text, find ? std::string(find) : std::string(), replacement, matchCase,
+                          wholeCell))
+        return false;
+    if (text.size() >= cellSize)
+        return false;
+    std::memcpy(cell, text.c_str(), text.size() + 1);
+    return true;
+}

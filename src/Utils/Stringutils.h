@@ -1,0 +1,114 @@
+// Text utilities: numbers to and from text with "." as the decimal separator whatever the locale,
+// splitting, trimming, replacing and truncating texts, and the fixed-column and find-and-replace
+// helpers for 8-bit C strings.
+//
+// Texts are UTF-8 std::string. Numbers never go through the locale: the coordinate files, the
+// settings and the projects are written with "." on every machine, so reading and writing use
+// std::from_chars / std::to_chars. Nothing here throws or shows a message; failures give the
+// documented default or false. (Reading a text file into lines is in Fileutils.h.)
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// ---- Numbers from text -------------------------------------------------------------------------
+
+// The text read as a decimal number, or `defaultValue` when it is not one. Accepted: blanks
+// before and after, a sign, digits with at most one ".", an optional exponent (E or e, optional
+// sign, digits), and the words "NAN", "INF", "+INF", "-INF" in any case. Not accepted: ",", any
+// thousands separator, the empty text, a value out of the double range.
+double TextToFloat(const std::string &text, double defaultValue);
+// The text read as an int (optional blanks in front, optional sign, decimal digits), or
+// `defaultValue` when it is not one or does not fit an int.
+int TextToInt(const std::string &text, int defaultValue);
+// The run of digits at the end of the text as an int ("run12" -> 12, "007" -> 7); -1 when the
+// text is empty, ends in a non-digit, or the number does not fit an int.
+int TrailingNumber(const std::string &text);
+// TextToFloat / TextToInt of the text with blanks and control characters removed at both ends.
+double TrimmedTextToFloat(const std::string &text, double defaultValue);
+int TrimmedTextToInt(const std::string &text, int defaultValue);
+
+// ---- Numbers to text ---------------------------------------------------------------------------
+
+// The general number form: at most 15 significant digits, no trailing zeros, "." as separator;
+// exponent form ("1.2E-9", "1E20": "E", a minus sign only for negative exponents, no leading
+// zeros) when the magnitude is below 0.00001 or has more than 15 digits before the point.
+// Zero is "0"; the special values are "NAN", "INF" and "-INF".
+std::string FloatToText(double value);
+// `value` with exactly `decimals` digits after "." (fixed form, correctly rounded from the binary
+// value as printf does), never a locale's separator. decimals is clamped to 0..17.
+std::string FloatToFixedText(double value, int decimals);
+
+// ---- Texts -------------------------------------------------------------------------------------
+
+// The text without blanks and control characters (every byte at or below " ") at both ends.
+std::string TrimText(const std::string &text);
+std::string TrimLeftText(const std::string &text);
+std::string TrimRightText(const std::string &text);
+
+// Splits at every `delimiter`: always 1 + (number of delimiters) fields; an empty text gives one
+// empty field. With `trim` every field is trimmed at both ends.
+std::vector<std::string> SplitText(const std::string &text, char delimiter, bool trim);
+// Splits at every non-overlapping occurrence of `separator`, left to right; a separator at the
+// end gives a last, empty field. An empty separator gives the whole text as the one field.
+std::vector<std::string> SplitTextAtString(const std::string &text, const std::string &separator,
+                                           bool trim);
+
+// The text when it has at most `maxLength` bytes; otherwise its first maxLength - 3 bytes and
+// "..." when `ellipsis` is set and maxLength is above 3, else its first maxLength bytes. A cut
+// never splits a UTF-8 character: it moves back to the start of that character.
+std::string TruncateText(const std::string &text, int maxLength, bool ellipsis);
+// Every occurrence of each of the `characters`, taken one after the other, replaced by
+// `replacement` (case-sensitive).
+std::string ReplaceCharacters(const std::string &text, const std::string &characters,
+                              const std::string &replacement);
+// Every occurrence of `find` (non-empty) replaced by `replacement`, left to right.
+std::string ReplaceText(const std::string &text, const std::string &find,
+                        const std::string &replacement);
+// "1 station", "0 stations", "2 axes": the number, then " " and the noun when the number is
+// exactly 1, else the plural (the noun + "s" when the plural is empty); just the number when
+// the noun is empty.
+std::string CountText(int number, const std::string &noun, const std::string &pluralNoun = {});
+
+// ASCII case conversion of a whole text (the current locale plays no part).
+std::string ToLowerText(const std::string &text);
+std::string ToUpperText(const std::string &text);
+
+// Replaces `out` by the printf-formatted text and returns it; an encoding error leaves it empty.
+// For texts and integers only: write floating-point numbers with FloatToText/FloatToFixedText,
+// since printf follows the locale's decimal separator.
+std::string &FormatAnsiString(std::string &out, const char *format, ...)
+    __attribute__((format(printf, 2, 3)));
+
+// ---- 8-bit C strings ---------------------------------------------------------------------------
+
+// Removes white space (the C library's space class) at the end and then at the start, moving the
+// rest to the front. Returns the buffer, or nullptr when it is null or was empty to begin with.
+char *TrimCString(char *buffer);
+// Case conversion in place with the C library (current locale); a null buffer is left alone.
+void ToLowerCString(char *buffer);
+void ToUpperCString(char *buffer);
+
+// Copies min(count, length - start + 1) characters of `source` from the 1-based position
+// `start` into `destination` and ends it with a zero. False when source or destination is null,
+// destinationSize is 0, start is below 1, or that number is negative (destination left empty);
+// a copy that does not fit destinationSize - 1 characters is refused (false, destination empty)
+// rather than written past the buffer.
+bool SubStringCString(const char *source, int start, int count, char *destination,
+                      std::size_t destinationSize);
+// The same on std::string: `destination` receives the characters (empty on false).
+bool SubStringCString(const std::string &source, int start, int count, std::string &destination);
+
+// Find and replace in a grid cell.
+// Whole-cell mode: only when cell and replacement have the same length, every character of the
+// replacement other than "?" is put into the cell where it differs (without matchCase the
+// comparison ignores case and the replacement's own character is written); "?" keeps the cell's
+// character. Otherwise the first occurrence of `find` (non-empty; without matchCase found
+// ignoring case) is replaced by `replacement`. True when the cell changed.
+bool ReplaceInCString(std::string &cell, const std::string &find, const std::string &replacement,
+                      bool matchCase, bool wholeCell);
+// The same on a caller's buffer of `cellSize` bytes. A result that would not fit cellSize - 1
+// characters is refused (false, cell unchanged) rather than written past the buffer.
+bool ReplaceInCString(char *cell, std::size_t cellSize, const char *find,
+                      const char *replacement, bool matchCase, bool wholeCell);

@@ -1,0 +1,26 @@
+#include "Utils/Systemutils.h"
+
+#include "App/ApplicationConstants.h"
+#include "Utils/UiHooks.h"
+#include "Utils/Versioninfoutils.h"
+
+int ShellOpen(const std::string &file, const std::string & /*parameters*/)
+{
+    // Values above 32 are success, as callers of the shell have always tested.
+    return Utils::CallShellOpen(file) ? 33 : 0;
+}
+
+bool ShellOpenFile(const std::string &file) { return ShellOpen(file, {}) > 32; }
+
+bool ShellOpenFolder(const std::string &folder) { return ShellOpen(folder, {}) > 32; }
+
+std::string GetMainWindowCaption(const std::string &extraText)
+{
+    std::string caption = std::string(CompanyShortName) + " - " + GetProgramName();
+    if (!extraText.empty())
+        caption += " " + extraText;
+    caption += " - " + GetProgramVersion();
+    return caption;
+}
+
+void BackupProgramFile(const std::string & /*programName*/, const std::string & /*versionText*/) {}

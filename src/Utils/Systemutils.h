@@ -1,0 +1,20 @@
+// The desktop shell and the application-level helpers: opening documents, folders and web
+// addresses, the main window caption and the program-file backup.
+#pragma once
+
+#include <string>
+
+// Hands the file, folder, web address or "mailto:" address to the desktop shell (through the
+// hook the windows install). The desktop's "open" takes no parameters, so `parameters` is not
+// passed on. Returns a value above 32 when the shell took it, else 0.
+int ShellOpen(const std::string &file, const std::string &parameters);
+// ShellOpen(file, "") and ShellOpen(folder, ""); true when the shell took it.
+bool ShellOpenFile(const std::string &file);
+bool ShellOpenFolder(const std::string &folder);
+
+// "ZELQ - Kelvarin", then " " + extraText when that is not empty, then " - " + the version text.
+std::string GetMainWindowCaption(const std::string &extraText);
+
+// Keeps a copy of the program file of every version that ever ran. Installed packages own the
+// program file on this platform, so there is nothing to copy: does nothing.
+void BackupProgramFile(const std::string &programName, const std::string &versionText);

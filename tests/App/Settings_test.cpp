@@ -1,0 +1,148 @@
+#include "App/Settings.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "../support/TestSupport.h"
+#include "App/ApplicationConstants.h"
+#include "App/IniSettings.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path &p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Points an environment variable elsewhere for the life of the object.
+class ScopedEnv {
+public:
+    ScopedEnv(const char *name, const std::string &value) : name_(name)
+    {
+        if (const char *old = std::getenv(name))
+            old_ = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv()
+    {
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+
+private:
+    const char *name_;
+    std::optional<std::string> old_;
+};
+
+// The settings file of the test program, below a fresh per-user config and data folder.
+class SettingsTest : public ::testing::Test {
+protected:
+    TestSupport::TempDir dir;
+    ScopedEnv config{"XDG_CONFIG_HOME", (dir / "config").string()};
+    ScopedEnv data{"XDG_DATA_HOME", (dir / "data").string()};
+    fs::path settingsFile = dir / "config" / "ZELQ" / "test_core.ini";
+};
+
+} // namespace
+
+TEST_F(SettingsTest, SettingsFileIsPerUserAndNamedAfterTheProgram)
+{
+    EXPECT_EQ(settingsFile.string(), App::IniSettings::SettingsFilePath());
+    EXPECT_EQ(settingsFile.string(), App::Settings().FilePath());
+    {
+        App::IniSettings ini; // empty file name: the settings file
+        EXPECT_EQ(settingsFile.string(), ini.FilePath());
+    }
+    EXPECT_TRUE(fs::exists(settingsFile));
+}
+
+TEST_F(SettingsTest, RelativeXdgFolderIsIgnored)
+{
+    ScopedEnv relative{"XDG_CONFIG_HOME", "relative/config"};
+    ScopedEnv home{"HOME", dir.Path().string()};
+    EXPECT_EQ((dir / ".config" / "ZELQ" / "test_core.ini").string(),
+              App::IniSettings::SettingsFilePath());
+}
+
+TEST_F(SettingsTest, FreshInstallationReadsDefaultsAndCreatesTheFile)
+{
+    App::Settings settings;
+    EXPECT_EQ((dir / "data" / "ZELQ" / "Databases").string(), settings.GetDatabasesPath());
+    EXPECT_TRUE(fs::exists(settingsFile)) << "the first read creates the settings file";
+    EXPECT_EQ(3, settings.GetUpdateCheckFrequency());
+    EXPECT_EQ("", settings.GetCurrentProject());
+    const DateTime before = NowDateTime();
+    const DateTime last = settings.GetLastUpdateCheck();
+    const DateTime after = NowDateTime();
+    EXPECT_LE(before, last);
+    EXPECT_GE(after, last);
+    EXPECT_EQ("", ReadFile(settingsFile)) << "reads write nothing into the file";
+}
+
+TEST_F(SettingsTest, ValuesRoundTripThroughTheFile)
+{
+    App::Settings settings;
+    DateTime when = 0;
+    ASSERT_TRUE(TryEncodeDateTime(DateTimeParts{2025, 1, 1, 12, 30, 15, 250}, when));
+    settings.SetVersion(2.5);
+    settings.SetCurrentProject("North Sea 2025");
+    settings.SetDatabasesPath("/srv/geodesy/db");
+    settings.SetUpdateCheckFrequency(4);
+    settings.SetLastUpdateCheck(when);
+
+    App::Settings other; // no state of its own: a second accessor sees the same
+    EXPECT_EQ("North Sea 2025", other.GetCurrentProject());
+    EXPECT_EQ("/srv/geodesy/db", other.GetDatabasesPath());
+    EXPECT_EQ(4, other.GetUpdateCheckFrequency());
+    EXPECT_EQ(App::FormatIsoDateTime(when), App::FormatIsoDateTime(other.GetLastUpdateCheck()));
+    EXPECT_EQ("[APPLICATION]\n"
+              "Version=2.50\n"
+              "CurrentProject=North Sea 2025\n"
+              "DatabasesPath=/srv/geodesy/db\n"
+              "UpdateCheckFrequency=4\n"
+              "LastUpdateCheck=2025-01-01T12:30:15.250Z\n",
+              ReadFile(settingsFile));
+}
+
+TEST_F(SettingsTest, UnreadableValuesFallBackToDefaults)
+{
+    fs::create_directories(settingsFile.parent_path());
+    std::ofstream(settingsFile) << "[APPLICATION]\nUpdateCheckFrequency=monthly\nLastUpdateCheck=soon\n";
+    App::Settings settings;
+    EXPECT_EQ(3, settings.GetUpdateCheckFrequency());
+    const DateTime before = NowDateTime();
+    const DateTime last = settings.GetLastUpdateCheck();
+    EXPECT_LE(before, last);
+    EXPECT_GE(NowDateTime(), last);
+}
+
+TEST_F(SettingsTest, AnotherSettingsFileCanBeNamed)
+{
+    const fs::path other = dir / "elsewhere" / "tool.ini";
+    App::Settings settings(other.string());
+    settings.SetUpdateCheckFrequency(1);
+    EXPECT_EQ(1, settings.GetUpdateCheckFrequency());
+    EXPECT_EQ("[APPLICATION]\nUpdateCheckFrequency=1\n", ReadFile(other));
+    EXPECT_FALSE(fs::exists(settingsFile));
+}
+
+TEST_F(SettingsTest, UnusableSettingsFileGivesDefaults)
+{
+    fs::create_directories(settingsFile); // a folder where the file should be
+    App::Settings settings;
+    settings.SetUpdateCheckFrequency(0); // lost, silently
+    EXPECT_EQ(3, settings.GetUpdateCheckFrequency());
+    EXPECT_EQ(DefaultDatabasesPath(), settings.GetDatabasesPath());
+}

@@ -1,0 +1,109 @@
+#include "Utils/Angularutils.h"
+
+#include "App/ApplicationConstants.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+TEST(RadiansToDMS, SplitsIntoPartsWithTheHemisphereLetter)
+{
+    struct Case {
+        int axis;
+        char letter;
+    } cases[] = {{0, 'S'}, {1, 'W'}, {5, ' '}};
+    for (const auto &c : cases) {
+        int d = -1, m = -1;
+        double s = -1;
+        char letter = '?';
+        RadiansToDMS(-0.5, c.axis, d, m, s, letter);
+        EXPECT_EQ(28, d);
+        EXPECT_EQ(38, m);
+        EXPECT_NEAR(52.403124, s, 1e-6);
+        EXPECT_EQ(c.letter, letter) << "axis " << c.axis;
+    }
+    EXPECT_EQ('N', HemisphereLetter(0.0, 0));
+    EXPECT_EQ('E', HemisphereLetter(0.0, 1));
+    EXPECT_EQ('S', HemisphereLetter(std::nan(""), 0));
+}
+
+// An angle a hair below a whole degree or minute must read as the whole value.
+TEST(RadiansToDMS, CarriesNearWholeValues)
+{
+    struct Case {
+        double radians;
+        int d, m;
+        double s;
+    } cases[] = {
+        {0.5235987755982988, 30, 0, 0.0},         // exactly 30 degrees
+        {0.17627825445142728, 10, 6, 0.0},        // 10.1 degrees
+        {29.99999999997 * RadiansPerDegree, 30, 0, 0.0},
+        {(45 + 59.0 / 60 + 59.99999999 / 3600) * RadiansPerDegree, 46, 0, 0.0},
+    };
+    for (const auto &c : cases) {
+        int d, m;
+        double s;
+        char letter;
+        RadiansToDMS(c.radians, 0, d, m, s, letter);
+        EXPECT_EQ(c.d, d) << c.radians;
+        EXPECT_EQ(c.m, m) << c.radians;
+        EXPECT_NEAR(c.s, s, 1e-9) << c.radians;
+        EXPECT_LT(s, 60.0);
+    }
+    // Without rounding the minutes, 10.1 degrees stays 10, 5, a hair below 60 seconds.
+    double d, m, s;
+    char letter;
+    RadiansToDMSParts(0.17627825445142728, 1, d, m, s, letter);
+    EXPECT_EQ(10.0, d);
+    EXPECT_EQ(5.0, m);
+    EXPECT_NEAR(59.9999999999987, s, 1e-9);
+    EXPECT_LT(s, 60.0);
+    EXPECT_EQ('E', letter);
+}
+
+TEST(RadiansToDMS, SurvivesNonsenseAngles)
+{
+    int d = -1, m = -1;
+    double s = -1;
+    char letter;
+    RadiansToDMS(std::nan(""), 0, d, m, s, letter);
+    EXPECT_EQ('S', letter);
+    EXPECT_EQ(0, d);
+    RadiansToDMS(1e300, 1, d, m, s, letter);
+    EXPECT_GE(d, 0);
+}
+
+TEST(DMSToDegrees, TheLetterCarriesTheSign)
+{
+    EXPECT_EQ(-10.5, DMSToDegrees(10, 30, 0.0, 's'));
+    EXPECT_EQ(-10.5, DMSToDegrees(10, 30, 0.0, 'W'));
+    EXPECT_EQ(10.5, DMSToDegrees(10, 30, 0.0, 'X'));
+    EXPECT_EQ(10.5, DMSToDegrees(10, 30, 0.0, ' '));
+    EXPECT_EQ(-9.5, DMSToDegrees(-10, 30, 0.0, 'N'));
+    EXPECT_EQ(-9.5, DMSToDegrees(-10.0, 30.0, 0.0, 'n'));
+    EXPECT_DOUBLE_EQ(-10.5 * RadiansPerDegree, DMSToRadians(10, 30, 0, 'S'));
+
+    // Round trip through the parts.
+    int d, m;
+    double s;
+    char letter;
+    RadiansToDMS(-1.2345, 1, d, m, s, letter);
+    // The minutes are rounded to 7 decimals: 6e-6 arc-seconds, 3e-11 radians.
+    EXPECT_NEAR(-1.2345, DMSToRadians(d, m, s, letter), 5e-11);
+}
+
+TEST(FixedDMSText, ReadsFixedColumns)
+{
+    const double value = 52 + 30.0 / 60 + 15.1234 / 3600;
+    EXPECT_NEAR(value, FixedDMSTextToDegrees("052  30  15.1234N"), 1e-12);
+    EXPECT_NEAR(-value, FixedDMSTextToDegrees("052  30  15.1234S"), 1e-12);
+    EXPECT_NEAR(-value, FixedDMSTextToDegrees("052  30  15.1234Sxyz"), 1e-12);
+    // Sixteen characters: no letter, positive.
+    EXPECT_NEAR(value, FixedDMSTextToDegrees("052  30  15.1234"), 1e-12);
+    EXPECT_EQ(0.0, FixedDMSTextToDegrees(""));
+    // Unreadable fields count 0; a short text is clipped.
+    EXPECT_NEAR(7.5, FixedDMSTextToDegrees("  7  30  abc    "), 1e-12);
+    EXPECT_EQ(12.0, FixedDMSTextToDegrees("12"));
+    EXPECT_NEAR(-value * RadiansPerDegree, FixedDMSTextToRadians("052  30  15.1234W"), 1e-14);
+}

@@ -1,0 +1,151 @@
+#include "Utils/Fileutils.h"
+
+#include "../support/TestSupport.h"
+#include "Utils/UiHooks.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+namespace {
+void WriteBytes(const fs::path &p, const std::string &bytes)
+{
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+std::string ReadBytes(const fs::path &p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+} // namespace
+
+TEST(ReadTextFileLines, ReadsLinesWithEitherLineEnd)
+{
+    TestSupport::TempDir dir;
+    struct Case {
+        const char *content;
+        Lines expected;
+    } cases[] = {
+        {"one\r\ntwo", {"one", "two"}},
+        {"one\ntwo\n", {"one", "two"}},
+        {"one\n\nthree\n", {"one", "", "three"}},
+        {"", {}},
+        {"\n", {""}},
+    };
+    for (const auto &c : cases) {
+        WriteBytes(dir / "f.txt", c.content);
+        Lines lines = {"kept"};
+        EXPECT_TRUE(ReadTextFileLines((dir / "f.txt").string(), lines));
+        Lines expected = {"kept"};
+        expected.insert(expected.end(), c.expected.begin(), c.expected.end());
+        EXPECT_EQ(expected, lines);
+    }
+}
+
+// A line longer than any fixed buffer is read whole, and the lines after it too.
+TEST(ReadTextFileLines, ReadsLinesOfAnyLength)
+{
+    TestSupport::TempDir dir;
+    const std::string longLine(250000, 'x');
+    WriteBytes(dir / "long.txt", "first\n" + longLine + "\nlast\n");
+    Lines lines;
+    ASSERT_TRUE(ReadTextFileLines((dir / "long.txt").string(), lines));
+    ASSERT_EQ(3u, lines.size());
+    EXPECT_EQ(longLine, lines[1]);
+    EXPECT_EQ("last", lines[2]);
+}
+
+TEST(ReadTextFileLines, MissingFileLeavesTheListAlone)
+{
+    TestSupport::TempDir dir;
+    Lines lines = {"kept"};
+    EXPECT_FALSE(ReadTextFileLines((dir / "missing.txt").string(), lines));
+    EXPECT_EQ(Lines{"kept"}, lines);
+    // A folder opens but cannot be read: that is a failure, not an empty file.
+    EXPECT_FALSE(ReadTextFileLines(dir.Path().string(), lines));
+    EXPECT_EQ(Lines{"kept"}, lines);
+}
+
+TEST(FileAccessError, NamesTheFileAndTheCause)
+{
+    std::string shown;
+    int buttons = -1;
+    Utils::SetErrorBoxHook([&](const std::string &text, int b) {
+        shown = text;
+        buttons = b;
+        return 2;
+    });
+    errno = ENOENT;
+    EXPECT_EQ(2, ShowFileAccessError("/x/net.dat"));
+    EXPECT_EQ(1, buttons);
+    EXPECT_EQ(0u, shown.find("File: /x/net.dat - "));
+    EXPECT_GT(shown.size(), std::string("File: /x/net.dat - ").size());
+    errno = 0;
+    ShowFileAccessError("/x/net.dat");
+    EXPECT_EQ("Unable to access file - /x/net.dat", shown);
+    Utils::SetErrorBoxHook(nullptr);
+}
+
+TEST(StripPaths, KeepsBaseNameOrFolder)
+{
+    char path1[] = "/data/run/net.05.dat";
+    EXPECT_STREQ("net.05", StripToBaseFileName(path1));
+    char path2[] = "/data/run/net.05.dat";
+    EXPECT_STREQ("/data/run/", StripToFolder(path2));
+    char bare[] = "net.dat";
+    EXPECT_STREQ("", StripToFolder(bare));
+    EXPECT_EQ(nullptr, StripToFolder(nullptr));
+}
+
+TEST(GetFileLength, MeasuresAndRestoresThePosition)
+{
+    TestSupport::TempDir dir;
+    WriteBytes(dir / "f.bin", std::string(1234, 'a'));
+    std::FILE *f = std::fopen((dir / "f.bin").string().c_str(), "rb");
+    ASSERT_NE(nullptr, f);
+    std::fseek(f, 100, SEEK_SET);
+    EXPECT_EQ(1234, GetFileLength(f));
+    EXPECT_EQ(100, std::ftell(f));
+    std::fclose(f);
+    EXPECT_EQ(-1, GetFileLength(nullptr));
+}
+
+TEST(ListFolder, ListsMatchingNamesIncludingFolders)
+{
+    TestSupport::TempDir dir;
+    EXPECT_TRUE(ListFolder(dir.Path().string(), "*.*").empty());
+    fs::create_directory(dir / "sub");
+    EXPECT_EQ(Lines{"sub"}, ListFolder(dir.Path().string(), "*.*"));
+    WriteBytes(dir / "a.gsb", "");
+    WriteBytes(dir / "b.las", "");
+    Lines all = ListFolder(dir.Path().string(), "*");
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ((Lines{"a.gsb", "b.las", "sub"}), all);
+    EXPECT_EQ(Lines{"a.gsb"}, ListFolder(dir.Path().string(), "*.gsb"));
+    EXPECT_EQ(Lines{"b.las"}, ListFolder(dir.Path().string(), "?.las"));
+    EXPECT_TRUE(ListFolder((dir / "missing").string(), "*").empty());
+}
+
+TEST(WriteFileAtomically, ReplacesTheFileOrLeavesItAlone)
+{
+    TestSupport::TempDir dir;
+    const std::string path = (dir / "out.txt").string();
+    std::string error;
+    ASSERT_TRUE(WriteFileAtomically(path, "first", error)) << error;
+    EXPECT_EQ("first", ReadBytes(path));
+    ASSERT_TRUE(WriteFileAtomically(path, "second", error)) << error;
+    EXPECT_EQ("second", ReadBytes(path));
+    EXPECT_EQ(1, std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()));
+
+    EXPECT_FALSE(WriteFileAtomically((dir / "no" / "such" / "x.txt").string(), "x", error));
+    EXPECT_FALSE(error.empty());
+}

@@ -1,0 +1,239 @@
+#include "Utils/Stringutils.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <string>
+#include <vector>
+
+using Fields = std::vector<std::string>;
+
+TEST(TextToFloat, ReadsDecimalNumbersAndRefusesEverythingElse)
+{
+    const double d = -77.0;
+    struct Case {
+        const char *text;
+        double expected;
+    } cases[] = {
+        {" 12.5 ", 12.5},  {"-1.5E3", -1500.0}, {"+2", 2.0},     {".5", 0.5},
+        {"5.", 5.0},       {"1e-3", 0.001},     {"12,5", d},     {"1,000.5", d},
+        {"", d},           {"   ", d},           {"abc", d},      {"1.2.3", d},
+        {"1e", d},         {"e5", d},            {"0x10", d},     {"12.5abc", d},
+        {"1e999", d},      {".", d},             {"-", d},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.expected, TextToFloat(c.text, d)) << '"' << c.text << '"';
+
+    EXPECT_TRUE(std::isnan(TextToFloat("nan", d)));
+    EXPECT_EQ(HUGE_VAL, TextToFloat("Inf", d));
+    EXPECT_EQ(HUGE_VAL, TextToFloat("+INF", d));
+    EXPECT_EQ(-HUGE_VAL, TextToFloat(" -inf ", d));
+    EXPECT_EQ(d, TextToFloat("infinity", d));
+}
+
+// The files of the system are written with "." on every machine; a user locale with a decimal
+// comma must change nothing in reading or writing them.
+TEST(TextToFloat, IgnoresTheLocaleDecimalSeparator)
+{
+    const std::string saved = std::setlocale(LC_ALL, nullptr);
+    const char *commaLocales[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8",
+                                  "nl_NL.UTF-8", "ru_RU.UTF-8"};
+    const char *found = nullptr;
+    for (const char *name : commaLocales)
+        if (std::setlocale(LC_ALL, name)) {
+            found = name;
+            break;
+        }
+    if (!found)
+        GTEST_SKIP() << "no locale with a decimal comma is installed";
+    EXPECT_EQ(-1500.0, TextToFloat("-1.5E3", 0.0));
+    EXPECT_EQ(0.0, TextToFloat("12,5", 0.0));
+    EXPECT_EQ("1234.5678", FloatToText(1234.5678));
+    EXPECT_EQ("2.50", FloatToFixedText(2.5, 2));
+    std::setlocale(LC_ALL, saved.c_str());
+}
+
+TEST(TextToInt, ReadsWholeDecimalIntegersOnly)
+{
+    EXPECT_EQ(42, TextToInt("42", -1));
+    EXPECT_EQ(-7, TextToInt("-7", 0));
+    EXPECT_EQ(7, TextToInt("+7", 0));
+    EXPECT_EQ(5, TextToInt("  5", 0));
+    EXPECT_EQ(-1, TextToInt("4.2", -1));
+    EXPECT_EQ(-1, TextToInt("", -1));
+    EXPECT_EQ(-1, TextToInt("12a", -1));
+    EXPECT_EQ(-1, TextToInt("99999999999", -1));
+    EXPECT_EQ(3, TrimmedTextToInt("\t3 \r\n", 0));
+    EXPECT_EQ(2.5, TrimmedTextToFloat("\t2.5\r\n", 0.0));
+}
+
+TEST(TrailingNumber, ReadsTheDigitsAtTheEnd)
+{
+    EXPECT_EQ(12, TrailingNumber("run12"));
+    EXPECT_EQ(-1, TrailingNumber("12a"));
+    EXPECT_EQ(7, TrailingNumber("007"));
+    EXPECT_EQ(-1, TrailingNumber(""));
+    EXPECT_EQ(-1, TrailingNumber("x99999999999"));
+}
+
+TEST(FloatToText, WritesTheGeneralForm)
+{
+    struct Case {
+        double value;
+        const char *expected;
+    } cases[] = {
+        {0.0, "0"},
+        {-0.0, "0"},
+        {12.5, "12.5"},
+        {-1500.0, "-1500"},
+        {0.1 + 0.2, "0.3"},
+        {1.0 / 3.0, "0.333333333333333"},
+        {123456789012345.0, "123456789012345"},
+        {1234567890123456.0, "1.23456789012346E15"},
+        {1e20, "1E20"},
+        {0.00001, "0.00001"},
+        {0.0000012, "1.2E-6"},
+        {1.2e-9, "1.2E-9"},
+        {-3.0, "-3"},
+        {6378137.0, "6378137"},
+        {298.257223563, "298.257223563"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.expected, FloatToText(c.value)) << c.value;
+    EXPECT_EQ("NAN", FloatToText(std::nan("")));
+    EXPECT_EQ("-INF", FloatToText(-HUGE_VAL));
+}
+
+TEST(FloatToText, ReadsBackThroughTextToFloat)
+{
+    for (double v : {0.1, -2.5e-7, 6378137.0, 1.0 / 3.0, 9.87654321e21})
+        EXPECT_NEAR(v, TextToFloat(FloatToText(v), 0.0), std::fabs(v) * 1e-14) << v;
+}
+
+TEST(SplitText, GivesOneMoreFieldThanDelimiters)
+{
+    struct Case {
+        const char *text;
+        bool trim;
+        Fields expected;
+    } cases[] = {
+        {"a,b,,c", false, {"a", "b", "", "c"}},
+        {",x,", false, {"", "x", ""}},
+        {"", false, {""}},
+        {" a , b ", true, {"a", "b"}},
+        {" a , b ", false, {" a ", " b "}},
+        {"  ,x", true, {"", "x"}},
+        {"abc", true, {"abc"}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.expected, SplitText(c.text, ',', c.trim)) << '"' << c.text << '"';
+}
+
+TEST(SplitTextAtString, SplitsAtNonOverlappingSeparators)
+{
+    EXPECT_EQ((Fields{"a", "b", ""}), SplitTextAtString("a::b::", "::", false));
+    EXPECT_EQ((Fields{"", "a"}), SplitTextAtString("aaa", "aa", false));
+    EXPECT_EQ((Fields{"a", "b"}), SplitTextAtString(" a -- b ", "--", true));
+    EXPECT_EQ((Fields{"abc"}), SplitTextAtString("abc", "", false));
+}
+
+TEST(TextEditing, TruncatesReplacesAndCounts)
+{
+    EXPECT_EQ("ab...", TruncateText("abcdefgh", 5, true));
+    EXPECT_EQ("abc", TruncateText("abcdefgh", 3, true));
+    EXPECT_EQ("abcde", TruncateText("abcdefgh", 5, false));
+    EXPECT_EQ("abc", TruncateText("abc", 5, true));
+    // "Zürich": the cut moves back rather than leave half of the two-byte "ü".
+    EXPECT_EQ("Z", TruncateText("Z\xC3\xBCrich", 2, false));
+
+    EXPECT_EQ("a b c", ReplaceCharacters("a-b_c", "-_", " "));
+    EXPECT_EQ("a<>b", ReplaceCharacters("a/b", "/", "<>"));
+    EXPECT_EQ("x.y.z", ReplaceText("x::y::z", "::", "."));
+
+    EXPECT_EQ("1 station", CountText(1, "station", ""));
+    EXPECT_EQ("0 stations", CountText(0, "station", ""));
+    EXPECT_EQ("-1 stations", CountText(-1, "station", ""));
+    EXPECT_EQ("2 axes", CountText(2, "axis", "axes"));
+    EXPECT_EQ("5", CountText(5, "", ""));
+
+    EXPECT_EQ("a b", TrimText("\t a b \r\n"));
+    std::string out = "old";
+    EXPECT_EQ("7-x", FormatAnsiString(out, "%d-%s", 7, "x"));
+    EXPECT_EQ("7-x", out);
+}
+
+TEST(CStrings, TrimAndChangeCaseInPlace)
+{
+    char text[] = "  Hello \t";
+    EXPECT_EQ(text, TrimCString(text));
+    EXPECT_STREQ("Hello", text);
+    char empty[] = "";
+    EXPECT_EQ(nullptr, TrimCString(empty));
+    EXPECT_EQ(nullptr, TrimCString(nullptr));
+    char mixed[] = "AbC";
+    ToLowerCString(mixed);
+    EXPECT_STREQ("abc", mixed);
+    ToUpperCString(mixed);
+    EXPECT_STREQ("ABC", mixed);
+}
+
+TEST(SubStringCString, CopiesFixedColumnsWithinTheBuffer)
+{
+    struct Case {
+        const char *source;
+        int start, count;
+        bool ok;
+        const char *expected;
+    } cases[] = {
+        {"ABCDEFG", 3, 2, true, "CD"}, {"ABC", 2, 10, true, "BC"}, {"ABC", 4, 2, true, ""},
+        {"ABC", 5, 2, false, ""},      {"ABC", 0, 2, false, ""},   {"ABC", 1, -1, false, ""},
+    };
+    for (const auto &c : cases) {
+        char dest[8] = "junk";
+        EXPECT_EQ(c.ok, SubStringCString(c.source, c.start, c.count, dest, sizeof dest))
+            << c.source << " " << c.start << " " << c.count;
+        EXPECT_STREQ(c.expected, dest);
+        std::string s = "junk";
+        EXPECT_EQ(c.ok, SubStringCString(std::string(c.source), c.start, c.count, s));
+        EXPECT_EQ(c.expected, s);
+    }
+    // A destination too small for the part is refused, never overrun.
+    char small[4] = {'x', 'x', 'x', 'x'};
+    EXPECT_FALSE(SubStringCString("ABCDEFG", 1, 5, small, sizeof small));
+    EXPECT_STREQ("", small);
+    char dest[4];
+    EXPECT_FALSE(SubStringCString(nullptr, 1, 1, dest, sizeof dest));
+}
+
+TEST(ReplaceInCString, ReplacesInGridCells)
+{
+    std::string cell = "ABC";
+    EXPECT_TRUE(ReplaceInCString(cell, "", "?X?", true, true));
+    EXPECT_EQ("AXC", cell);
+    EXPECT_FALSE(ReplaceInCString(cell, "", "ABCD", true, true));
+    EXPECT_EQ("AXC", cell);
+    // Without match case a letter that differs only in case is left alone.
+    EXPECT_FALSE(ReplaceInCString(cell, "", "axc", false, true));
+    EXPECT_TRUE(ReplaceInCString(cell, "", "axc", true, true));
+    EXPECT_EQ("axc", cell);
+
+    cell = "Foo foo";
+    EXPECT_TRUE(ReplaceInCString(cell, "foo", "bar", true, false));
+    EXPECT_EQ("Foo bar", cell);
+    cell = "Foo foo";
+    EXPECT_TRUE(ReplaceInCString(cell, "FOO", "bar", false, false));
+    EXPECT_EQ("bar foo", cell);
+    EXPECT_FALSE(ReplaceInCString(cell, "zzz", "q", false, false));
+}
+
+TEST(ReplaceInCString, RefusesAResultLongerThanTheBuffer)
+{
+    char cell[8] = "abc";
+    EXPECT_TRUE(ReplaceInCString(cell, sizeof cell, "b", "1234", true, false));
+    EXPECT_STREQ("a1234c", cell);
+    EXPECT_FALSE(ReplaceInCString(cell, sizeof cell, "1", "xyz", true, false));
+    EXPECT_STREQ("a1234c", cell);
+    char unterminated[3] = {'a', 'b', 'c'};
+    EXPECT_FALSE(ReplaceInCString(unterminated, sizeof unterminated, "a", "b", true, false));
+}
