@@ -1,0 +1,53 @@
+# EPSG database core: the SQLite layer, the database object, its schema and upgrades, the
+# data-access base and template, and the row mappers.
+list(APPEND ZELQ_DB_SOURCES
+  src/DB/SQLiteException.cpp
+  src/DB/SQLite.cpp
+  src/Domain/EPSG/Schema.cpp
+  src/Domain/EPSG/Filters.cpp
+  src/Domain/EPSG/Entity_DBMapper.cpp
+  src/Domain/EPSG/EPSG_DAO.cpp
+  src/Domain/EPSG/EPSG_DB.cpp
+  src/Domain/EPSG/DBVersion.cpp
+  src/Domain/EPSG/Area_DBMapper.cpp
+  src/Domain/EPSG/CoordAxis_DBMapper.cpp
+  src/Domain/EPSG/CoordAxisName_DBMapper.cpp
+  src/Domain/EPSG/CoordOp_DBMapper.cpp
+  src/Domain/EPSG/CoordOpMethod_DBMapper.cpp
+  src/Domain/EPSG/CoordOpParm_DBMapper.cpp
+  src/Domain/EPSG/CoordOpParmVal_DBMapper.cpp
+  src/Domain/EPSG/CoordRefSys_DBMapper.cpp
+  src/Domain/EPSG/CoordSys_DBMapper.cpp
+  src/Domain/EPSG/Datum_DBMapper.cpp
+  src/Domain/EPSG/DatumEnsembleMember_DBMapper.cpp
+  src/Domain/EPSG/Ellipsoid_DBMapper.cpp
+  src/Domain/EPSG/Extent_DBMapper.cpp
+  src/Domain/EPSG/PrimeMeridian_DBMapper.cpp
+  src/Domain/EPSG/Scope_DBMapper.cpp
+  src/Domain/EPSG/UOM_DBMapper.cpp
+  src/Domain/EPSG/Usage_DBMapper.cpp
+  src/Domain/EPSG/Area_EPSG_DAO.cpp
+  src/Domain/EPSG/CoordAxis_EPSG_DAO.cpp
+  src/Domain/EPSG/CoordAxisName_EPSG_DAO.cpp
+  src/Domain/EPSG/CoordOp_EPSG_DAO.cpp
+  src/Domain/EPSG/CoordOpMethod_EPSG_DAO.cpp
+  src/Domain/EPSG/CoordOpParm_EPSG_DAO.cpp
+  src/Domain/EPSG/CoordOpParmVal_EPSG_DAO.cpp
+  src/Domain/EPSG/CoordRefSys_EPSG_DAO.cpp
+  src/Domain/EPSG/CoordSys_EPSG_DAO.cpp
+  src/Domain/EPSG/Datum_EPSG_DAO.cpp
+  src/Domain/EPSG/DatumEnsembleMember_EPSG_DAO.cpp
+  src/Domain/EPSG/Ellipsoid_EPSG_DAO.cpp
+  src/Domain/EPSG/Extent_EPSG_DAO.cpp
+  src/Domain/EPSG/PrimeMeridian_EPSG_DAO.cpp
+  src/Domain/EPSG/Scope_EPSG_DAO.cpp
+  src/Domain/EPSG/UOM_EPSG_DAO.cpp
+  src/Domain/EPSG/Usage_EPSG_DAO.cpp
+)
+list(APPEND ZELQ_TEST_DB_SOURCES
+  tests/DB/SQLite_test.cpp
+  tests/Domain/EPSG/EPSG_DB_test.cpp
+  tests/Domain/EPSG/EPSG_DB_Transactions_test.cpp
+  tests/Domain/EPSG/EntityDAO_DB_test.cpp
+  tests/Domain/EPSG/RowMappers_DBMapper_test.cpp
+)

@@ -1,0 +1,171 @@
+// Thin C++ layer over the SQLite 3 C interface.
+//
+// This is the only place where the program touches SQLite. It offers one connection class with a
+// handful of execute operations and a nesting transaction counter, one prepared-statement class
+// for statements with bound values, and one row cursor. SQL is composed by the callers; this
+// layer prepares, steps and finalizes, and turns every result other than success into a
+// DB::SQLiteException. It keeps no statement between calls.
+//
+// Text crosses into and out of SQLite as UTF-8 everywhere (file names, SQL, bound values, column
+// values, messages).
+#pragma once
+
+#include "DB/SQLiteException.h"
+#include "Utils/DateTime.h"
+
+#include <memory>
+#include <string>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace DB {
+
+namespace Detail {
+// Closes a connection without ever failing: statements still open are waited for by SQLite
+// (sqlite3_close_v2), so a destructor never throws and never leaks the handle.
+struct ConnectionCloser {
+    void operator()(sqlite3 *connection) const noexcept;
+};
+struct StatementFinalizer {
+    void operator()(sqlite3_stmt *statement) const noexcept;
+};
+using ConnectionHandle = std::unique_ptr<sqlite3, ConnectionCloser>;
+using StatementHandle = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+} // namespace Detail
+
+class SQLiteQuery;
+class SQLiteResult;
+
+// One open database file (or ":memory:").
+class SQLite {
+public:
+    static constexpr int ReadWrite = 0; // opens read-write; a missing file is created
+    static constexpr int ReadOnly = 1;  // opens read-only; nothing is created
+
+    // Opens the file. Raises SQLiteException for a mode other than 0 or 1 ("invalid DB mode when
+    // accessing \"path\"") and when SQLite refuses ("Unable to open database file \"path\"").
+    SQLite(const std::string &path, int mode);
+    // Closes quietly; call Close() first to learn of a failure.
+    ~SQLite();
+    SQLite(const SQLite &) = delete;
+    SQLite &operator=(const SQLite &) = delete;
+
+    // Closes the connection. Raises "SQL command failed" when SQLite refuses (for instance while
+    // a query or result made on it is still alive); the connection then stays open. Closing a
+    // closed connection does nothing.
+    void Close();
+    bool IsOpen() const noexcept { return m_connection != nullptr; }
+
+    const std::string &GetPath() const noexcept { return m_path; }
+    int GetMode() const noexcept { return m_mode; }
+
+    // Runs the first statement of the text once; it must finish (a row is a failure).
+    void ExecuteCommand(const std::string &sql);
+    // Runs every statement of the text. Statements before a failing one stay done.
+    void ExecuteScript(const std::string &sql);
+    // Integer of column 0 of the first row; no row raises "execute scalar sql \"...\" failed".
+    int ExecuteScalar(const std::string &sql);
+    // The first row of a query, or null when there is none (never an empty result object).
+    std::unique_ptr<SQLiteResult> ExecuteQuery(const std::string &sql);
+    // A new prepared statement; every call prepares anew.
+    std::unique_ptr<SQLiteQuery> GetQuery(const std::string &sql);
+    // Steps a prepared statement once; it must finish. The statement is not reset.
+    void ExecutePrepared(SQLiteQuery &query);
+    // Steps a prepared statement once; the result (null when there is no row) borrows the
+    // statement, so the query must outlive it.
+    std::unique_ptr<SQLiteResult> ExecuteQuery(SQLiteQuery &query);
+
+    // Nesting transactions: only the outermost begin and the end that brings the depth back to
+    // 0 issue SQL; surplus ends are ignored.
+    void BeginTransaction();
+    // Commits at depth 0. When the commit fails the transaction is rolled back, so that the
+    // connection is never left inside a transaction that nobody will end.
+    void EndTransaction();
+    // Undoes the whole transaction, whatever the depth, and sets the depth to 0. Does nothing
+    // outside a transaction (also when SQLite has already rolled back by itself after an error).
+    void Rollback();
+    int GetTransactionDepth() const noexcept { return m_transactionDepth; }
+    // True while SQLite holds an open transaction on this connection.
+    bool IsInTransaction() const noexcept;
+
+private:
+    sqlite3 *Handle() const;
+    Detail::StatementHandle Prepare(const std::string &sql);
+
+    std::string m_path;
+    int m_mode = ReadWrite;
+    Detail::ConnectionHandle m_connection;
+    int m_transactionDepth = 0;
+};
+
+// One prepared statement with positional "?" parameters, bound in order from 1.
+class SQLiteQuery {
+public:
+    ~SQLiteQuery();
+    SQLiteQuery(const SQLiteQuery &) = delete;
+    SQLiteQuery &operator=(const SQLiteQuery &) = delete;
+
+    // Each bind takes the next parameter number and raises "SQL command failed" when SQLite
+    // refuses (for instance a number beyond the statement's parameters).
+    void BindInt(int value);
+    void BindDouble(double value);
+    void BindBool(bool value);            // 1 or 0
+    void BindText(const std::string &value); // copied; an empty text binds '' (never NULL)
+
+    const std::string &GetSQL() const noexcept { return m_sql; }
+
+private:
+    friend class SQLite;
+    SQLiteQuery(sqlite3 *connection, Detail::StatementHandle statement, std::string sql);
+    void CheckBind(int rc);
+
+    sqlite3 *m_connection;
+    Detail::StatementHandle m_statement;
+    std::string m_sql;
+    int m_nextIndex = 1;
+};
+
+// A statement positioned on a row. Columns are addressed from 0. NULL reads as 0, 0.0 or "".
+class SQLiteResult {
+public:
+    ~SQLiteResult();
+    SQLiteResult(const SQLiteResult &) = delete;
+    SQLiteResult &operator=(const SQLiteResult &) = delete;
+
+    // Steps to the next row: true when there is one, false at the end. A step error raises
+    // "execute query sql \"...\" failed" rather than passing for the end of the rows, which
+    // would silently cut a list short.
+    bool Next();
+
+    int GetColumnCount() const;
+    int GetInt(int column) const;
+    double GetDouble(int column) const;
+    std::string GetString(int column) const;
+    // A "year-month-day" text as a date (month and day of one or two digits); the zero date
+    // (0.0) when the text holds no such three numbers or they form no calendar day.
+    DateTime GetDate(int column) const;
+    DateTime ReadDate(int column) const { return GetDate(column); }
+    bool IsNull(int column) const;
+
+    void ReadBool(int column, bool &out) const { out = GetInt(column) > 0; }
+    void ReadInt(int column, int &out) const { out = GetInt(column); }
+    void ReadDouble(int column, double &out) const { out = GetDouble(column); }
+    void ReadString(int column, std::string &out) const { out = GetString(column); }
+
+private:
+    friend class SQLite;
+    SQLiteResult(sqlite3 *connection, sqlite3_stmt *statement, bool ownsStatement);
+
+    sqlite3 *m_connection;
+    sqlite3_stmt *m_statement;
+    Detail::StatementHandle m_owned; // set when the result owns the statement
+    bool m_atEnd = false;
+};
+
+// Parses "year-month-day" (month and day of one or two digits) into a date; false when the text
+// does not start with three such numbers or they form no calendar day. Shared by the result's
+// date reading and the row mappers.
+bool ParseYearMonthDay(const std::string &text, DateTime &out);
+
+} // namespace DB

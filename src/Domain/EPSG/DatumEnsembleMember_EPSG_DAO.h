@@ -1,0 +1,23 @@
+// Data access to table epsg_datumensemblemember.
+//
+// Members of datum ensembles, keyed by their member datum; lists come in member sequence order.
+#pragma once
+
+#include "Domain/EPSG/DatumEnsembleMember.h"
+#include "Domain/EPSG/EPSG_Entity_DAO.h"
+
+namespace Domain::EPSG {
+
+class DatumEnsembleMember_EPSG_DAO : public EPSG_Entity_DAO<DatumEnsembleMember> {
+public:
+    DatumEnsembleMember_EPSG_DAO(DB::SQLite *connection, int dataModel);
+    ~DatumEnsembleMember_EPSG_DAO() override;
+
+    int GetDataModel() const { return GetMapper()->GetDataModel(); }
+
+    void ResolveReferences(DatumEnsembleMember *entity) override;
+    bool Update(DatumEnsembleMember *entity) override;
+    bool Insert(DatumEnsembleMember *entity) override;
+};
+
+} // namespace Domain::EPSG

@@ -1,0 +1,23 @@
+// Data access to table epsg_scope.
+//
+// Scopes.
+#pragma once
+
+#include "Domain/EPSG/Scope.h"
+#include "Domain/EPSG/EPSG_Entity_DAO.h"
+
+namespace Domain::EPSG {
+
+class Scope_EPSG_DAO : public EPSG_Entity_DAO<Scope> {
+public:
+    Scope_EPSG_DAO(DB::SQLite *connection, int dataModel);
+    ~Scope_EPSG_DAO() override;
+
+    int GetDataModel() const { return GetMapper()->GetDataModel(); }
+
+    void ResolveReferences(Scope *entity) override;
+    bool Update(Scope *entity) override;
+    bool Insert(Scope *entity) override;
+};
+
+} // namespace Domain::EPSG

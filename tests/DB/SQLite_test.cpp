@@ -1,0 +1,329 @@
+// Tests of the SQLite layer: opening, the execute operations, binding, reading, the exception
+// texts, transactions with rollback and closing.
+#include "DB/SQLite.h"
+
+#include "../support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+using DB::SQLite;
+using DB::SQLiteException;
+using DB::SQLiteQuery;
+using DB::SQLiteResult;
+
+namespace {
+
+// An in-memory database with one small table.
+class SQLiteMemory : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        db = std::make_unique<SQLite>(":memory:", SQLite::ReadWrite);
+        db->ExecuteScript("create table t (code integer primary key, name text, value real, "
+                          "flag integer, day text);");
+    }
+    int Count(const std::string &where = "")
+    {
+        return db->ExecuteScalar("select count(*) from t" + where);
+    }
+
+    std::unique_ptr<SQLite> db;
+};
+
+std::string MessageOf(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (const SQLiteException &e) {
+        return e.what();
+    }
+    return "<no exception>";
+}
+
+} // namespace
+
+TEST(SQLiteOpen, InvalidModeRaisesMessageFormWithCodeZero)
+{
+    TestSupport::TempDir dir;
+    const std::string path = (dir / "x.db").string();
+    try {
+        SQLite db(path, 2);
+        FAIL() << "mode 2 was accepted";
+    } catch (const SQLiteException &e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "DB error: invalid DB mode when accessing \"" + path + "\"");
+        EXPECT_EQ(e.GetResultCode(), 0);
+    }
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST(SQLiteOpen, MissingFileFailsReadOnlyAndIsCreatedReadWrite)
+{
+    TestSupport::TempDir dir;
+    const std::string path = (dir / "new.db").string();
+    try {
+        SQLite db(path, SQLite::ReadOnly);
+        FAIL() << "a missing file opened read-only";
+    } catch (const SQLiteException &e) {
+        EXPECT_NE(std::string(e.what()).find("Unable to open database file \"" + path + "\""),
+                  std::string::npos)
+            << e.what();
+        EXPECT_NE(e.GetResultCode(), 0);
+    }
+    EXPECT_FALSE(std::filesystem::exists(path));
+
+    { SQLite db(path, SQLite::ReadWrite); }
+    EXPECT_TRUE(std::filesystem::exists(path));
+}
+
+TEST(SQLiteOpen, ReadOnlyConnectionRefusesWrites)
+{
+    TestSupport::TempDir dir;
+    const std::string path = (dir / "ro.db").string();
+    {
+        SQLite rw(path, SQLite::ReadWrite);
+        rw.ExecuteScript("create table t (a integer); insert into t values (1);");
+    }
+    SQLite ro(path, SQLite::ReadOnly);
+    EXPECT_EQ(ro.ExecuteScalar("select a from t"), 1);
+    EXPECT_THROW(ro.ExecuteCommand("insert into t values (2);"), SQLiteException);
+}
+
+TEST_F(SQLiteMemory, ConnectionFormNamesOperationMessageAndCode)
+{
+    TestSupport::TempDir dir;
+    const std::string path = (dir / "f.db").string();
+    SQLite file(path, SQLite::ReadWrite);
+    try {
+        file.ExecuteCommand("select * from missing_table;");
+        FAIL();
+    } catch (const SQLiteException &e) {
+        // The file name SQLite reports is the full path of the file.
+        const std::string full = std::filesystem::canonical(path).string();
+        EXPECT_EQ(std::string(e.what()), "DB error: \"" + full +
+                                             "\" - SQL command failed - no such table: "
+                                             "missing_table,1");
+        EXPECT_EQ(e.GetResultCode(), 1);
+    }
+    // An in-memory database has no file name, so that part is left out.
+    EXPECT_EQ(MessageOf([&] { db->ExecuteCommand("select * from nothere;"); }),
+              "DB error: SQL command failed - no such table: nothere,1");
+}
+
+TEST_F(SQLiteMemory, ExecuteCommandRunsOnlyTheFirstStatementAndMustFinish)
+{
+    db->ExecuteCommand("insert into t (code) values (1); insert into t (code) values (2);");
+    EXPECT_EQ(Count(), 1);
+    // A statement that answers with a row does not finish in one step.
+    EXPECT_NE(MessageOf([&] { db->ExecuteCommand("select code from t;"); })
+                  .find("SQL command failed"),
+              std::string::npos);
+}
+
+TEST_F(SQLiteMemory, ExecuteScriptRunsAllAndKeepsWhatRanBeforeAFailure)
+{
+    db->ExecuteScript("insert into t (code) values (1); insert into t (code) values (2);");
+    EXPECT_EQ(Count(), 2);
+    EXPECT_THROW(db->ExecuteScript("insert into t (code) values (3); insert into t (code) "
+                                   "values (3);"),
+                 SQLiteException);
+    EXPECT_EQ(Count(), 3);
+}
+
+TEST_F(SQLiteMemory, EmptyQueryGivesNullAndScalarRaises)
+{
+    EXPECT_EQ(db->ExecuteQuery("select * from t"), nullptr);
+    EXPECT_EQ(MessageOf([&] { db->ExecuteScalar("select code from t"); }),
+              "DB error: execute scalar sql \"select code from t\" failed - not an error,0");
+}
+
+TEST_F(SQLiteMemory, QueryWalksRowsInOrder)
+{
+    db->ExecuteScript("insert into t (code, name) values (2, 'b'), (1, 'a'), (3, 'c');");
+    auto result = db->ExecuteQuery("select code, name from t order by code");
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->GetColumnCount(), 2);
+    std::string seen;
+    do {
+        seen += std::to_string(result->GetInt(0)) + result->GetString(1);
+    } while (result->Next());
+    EXPECT_EQ(seen, "1a2b3c");
+    // The end stays the end: another step does not start the query over.
+    EXPECT_FALSE(result->Next());
+}
+
+// Regression: a step error in the middle of the rows used to read as the end of the rows, which
+// cut lists short without a word.
+TEST_F(SQLiteMemory, NextRaisesOnAStepError)
+{
+    db->ExecuteScript("insert into t (code, name) values (1, 'a'), (2, 'b');");
+    // abs() of the smallest 64-bit integer overflows when the second row is computed.
+    auto result =
+        db->ExecuteQuery("select abs(case code when 1 then 1 else -9223372036854775807 - 1 end) "
+                         "from t order by code");
+    ASSERT_NE(result, nullptr);
+    try {
+        result->Next();
+        FAIL() << "the step error was taken for the end of the rows";
+    } catch (const SQLiteException &e) {
+        EXPECT_NE(std::string(e.what()).find("execute query sql \"select abs("),
+                  std::string::npos)
+            << e.what();
+    }
+}
+
+TEST_F(SQLiteMemory, BoundValuesRoundTripAndQuotesAreData)
+{
+    const std::string hostile = "O'Brien'); drop table t; --";
+    auto insert = db->GetQuery("insert into t values (?,?,?,?,?);");
+    insert->BindInt(7);
+    insert->BindText(hostile);
+    insert->BindDouble(-1.25e-7);
+    insert->BindBool(true);
+    insert->BindText("");
+    db->ExecutePrepared(*insert);
+
+    auto result = db->ExecuteQuery("select code, name, value, flag, day from t");
+    ASSERT_NE(result, nullptr);
+    int code = 0;
+    std::string name;
+    double value = 0;
+    bool flag = false;
+    result->ReadInt(0, code);
+    result->ReadString(1, name);
+    result->ReadDouble(2, value);
+    result->ReadBool(3, flag);
+    EXPECT_EQ(code, 7);
+    EXPECT_EQ(name, hostile);
+    EXPECT_EQ(value, -1.25e-7);
+    EXPECT_TRUE(flag);
+    EXPECT_EQ(result->GetInt(3), 1);
+    // An empty text is stored as an empty string, not NULL.
+    EXPECT_FALSE(result->IsNull(4));
+    result.reset();
+    EXPECT_EQ(Count(" where day is null"), 0);
+    EXPECT_EQ(Count(" where day = ''"), 1);
+}
+
+TEST_F(SQLiteMemory, BindBeyondTheParametersRaises)
+{
+    auto query = db->GetQuery("insert into t (code) values (?);");
+    query->BindInt(1);
+    EXPECT_THROW(query->BindInt(2), SQLiteException);
+}
+
+TEST_F(SQLiteMemory, NullAndNegativeColumnsReadAsDefaults)
+{
+    db->ExecuteScript("insert into t values (1, null, null, -1, null);");
+    auto result = db->ExecuteQuery("select code, name, value, flag, day from t");
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->GetString(1), "");
+    EXPECT_EQ(result->GetDouble(2), 0.0);
+    bool flag = true;
+    result->ReadBool(3, flag);
+    EXPECT_FALSE(flag); // negative values read as false
+    EXPECT_EQ(result->GetInt(4), 0);
+    EXPECT_EQ(result->GetDate(4), 0.0);
+}
+
+TEST_F(SQLiteMemory, DatesReadFromYearMonthDayTexts)
+{
+    struct Row {
+        const char *text;
+        int year, month, day; // 0 = zero date expected
+    };
+    const Row rows[] = {
+        {"2019-3-7", 2019, 3, 7},   {"2019-03-07", 2019, 3, 7}, {"1999-12-31", 1999, 12, 31},
+        {"", 0, 0, 0},              {"2019", 0, 0, 0},          {"2019-13-01", 0, 0, 0},
+        {"2019-02-30", 0, 0, 0},    {"abc", 0, 0, 0},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.text);
+        auto query = db->GetQuery("select ?;");
+        query->BindText(row.text);
+        auto result = db->ExecuteQuery(*query);
+        ASSERT_NE(result, nullptr);
+        DateTime expected = 0.0;
+        if (row.year != 0) {
+            ASSERT_TRUE(TryEncodeDate(row.year, row.month, row.day, expected));
+        }
+        EXPECT_EQ(result->GetDate(0), expected);
+    }
+}
+
+TEST_F(SQLiteMemory, PreparedQueryResultBorrowsTheStatement)
+{
+    db->ExecuteScript("insert into t (code) values (1), (2);");
+    auto query = db->GetQuery("select code from t where code > ? order by code");
+    query->BindInt(0);
+    auto result = db->ExecuteQuery(*query);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->GetInt(0), 1);
+    result.reset(); // leaves the statement to the query
+    EXPECT_EQ(query->GetSQL(), "select code from t where code > ? order by code");
+    query.reset();
+    db->Close(); // closes: nothing is left open
+    EXPECT_FALSE(db->IsOpen());
+}
+
+TEST_F(SQLiteMemory, NestedTransactionsIssueOneBeginAndOneEnd)
+{
+    db->BeginTransaction();
+    db->BeginTransaction();
+    EXPECT_TRUE(db->IsInTransaction());
+    db->ExecuteCommand("insert into t (code) values (1);");
+    db->EndTransaction();
+    EXPECT_TRUE(db->IsInTransaction()); // an inner end issues nothing
+    db->EndTransaction();
+    EXPECT_FALSE(db->IsInTransaction());
+    db->EndTransaction(); // surplus: ignored
+    EXPECT_EQ(db->GetTransactionDepth(), 0);
+    EXPECT_EQ(Count(), 1);
+}
+
+TEST_F(SQLiteMemory, RollbackUndoesTheWholeNestedTransaction)
+{
+    db->ExecuteCommand("insert into t (code) values (1);");
+    db->BeginTransaction();
+    db->ExecuteCommand("insert into t (code) values (2);");
+    db->BeginTransaction();
+    db->ExecuteCommand("insert into t (code) values (3);");
+    db->Rollback();
+    EXPECT_EQ(db->GetTransactionDepth(), 0);
+    EXPECT_FALSE(db->IsInTransaction());
+    EXPECT_EQ(Count(), 1);
+    db->Rollback(); // outside a transaction: nothing happens
+    // The connection is usable for the next transaction.
+    db->BeginTransaction();
+    db->ExecuteCommand("insert into t (code) values (4);");
+    db->EndTransaction();
+    EXPECT_EQ(Count(), 2);
+}
+
+TEST_F(SQLiteMemory, FailedBeginLeavesTheDepthAlone)
+{
+    db->ExecuteCommand("BEGIN TRANSACTION;"); // somebody else's transaction
+    EXPECT_EQ(MessageOf([&] { db->BeginTransaction(); }).find("begin transaction failed"),
+              std::string("DB error: ").size());
+    EXPECT_EQ(db->GetTransactionDepth(), 0);
+}
+
+TEST(SQLiteClose, CloseWithALiveResultRaisesAndDestructionStaysQuiet)
+{
+    TestSupport::TempDir dir;
+    auto db = std::make_unique<SQLite>((dir / "c.db").string(), SQLite::ReadWrite);
+    db->ExecuteScript("create table t (a integer); insert into t values (1), (2);");
+    auto result = db->ExecuteQuery("select a from t");
+    ASSERT_NE(result, nullptr);
+    EXPECT_NE(MessageOf([&] { db->Close(); }).find("SQL command failed"), std::string::npos);
+    EXPECT_TRUE(db->IsOpen());
+    // Deleting the connection first and the result afterwards neither throws nor crashes.
+    db.reset();
+    EXPECT_TRUE(result->Next());
+    result.reset();
+}

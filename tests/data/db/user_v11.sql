@@ -1,0 +1,217 @@
+-- A user database in the current layout (schema version 11), written out column by column
+-- with a few rows; opening it must change nothing but the version stamp.
+PRAGMA user_version = 11;
+
+CREATE TABLE epsg_coordinateaxis (
+  coord_axis_code INTEGER UNIQUE,
+  coord_sys_code INTEGER NOT NULL,
+  coord_axis_name_code INTEGER NOT NULL,
+  coord_axis_orientation TEXT NOT NULL,
+  coord_axis_abbreviation TEXT NOT NULL,
+  uom_code INTEGER,
+  coord_axis_order INTEGER NOT NULL);
+CREATE TABLE epsg_coordinateaxisname (
+  coord_axis_name_code INTEGER NOT NULL,
+  coord_axis_name TEXT NOT NULL,
+  description TEXT,
+  remarks TEXT,
+  information_source TEXT,
+  data_source TEXT NOT NULL,
+  revision_date DATE NOT NULL,
+  change_id TEXT,
+  deprecated INTEGER NOT NULL);
+CREATE TABLE epsg_coordoperation (
+  coord_op_code INTEGER NOT NULL,
+  coord_op_name TEXT NOT NULL,
+  coord_op_type TEXT NOT NULL,
+  source_crs_code INTEGER,
+  target_crs_code INTEGER,
+  coord_tfm_version TEXT,
+  coord_op_variant INTEGER,
+  area_of_use_code INTEGER,
+  coord_op_scope TEXT,
+  coord_op_accuracy REAL,
+  coord_op_method_code INTEGER,
+  uom_code_source_coord_diff INTEGER,
+  uom_code_target_coord_diff INTEGER,
+  remarks TEXT,
+  information_source TEXT,
+  data_source TEXT NOT NULL,
+  revision_date DATE NOT NULL,
+  change_id TEXT,
+  show_operation INTEGER NOT NULL,
+  deprecated INTEGER NOT NULL);
+CREATE TABLE epsg_coordoperationmethod (
+  coord_op_method_code INTEGER NOT NULL,
+  coord_op_method_name TEXT NOT NULL,
+  reverse_op INTEGER NOT NULL,
+  formula TEXT,
+  example TEXT,
+  remarks TEXT,
+  information_source TEXT,
+  data_source TEXT NOT NULL,
+  revision_date DATE NOT NULL,
+  change_id TEXT,
+  deprecated INTEGER NOT NULL);
+CREATE TABLE epsg_coordoperationparam (
+  parameter_code INTEGER NOT NULL,
+  parameter_name TEXT NOT NULL,
+  description TEXT,
+  information_source TEXT,
+  data_source TEXT NOT NULL,
+  revision_date DATE NOT NULL,
+  change_id TEXT,
+  deprecated INTEGER NOT NULL);
+CREATE TABLE epsg_coordoperationparamusage (
+  coord_op_method_code INTEGER NOT NULL,
+  parameter_code INTEGER NOT NULL,
+  sort_order INTEGER NOT NULL,
+  param_sign_reversal TEXT);
+CREATE TABLE epsg_coordoperationparamvalue (
+  coord_op_code INTEGER NOT NULL,
+  coord_op_method_code INTEGER NOT NULL,
+  parameter_code INTEGER NOT NULL,
+  parameter_value REAL,
+  param_value_file_ref TEXT,
+  uom_code INTEGER);
+CREATE TABLE epsg_coordoperationpath (
+  concat_operation_code INTEGER NOT NULL,
+  single_operation_code INTEGER NOT NULL,
+  op_path_step INTEGER NOT NULL);
+CREATE TABLE epsg_coordinatereferencesystem (
+  coord_ref_sys_code INTEGER NOT NULL,
+  coord_ref_sys_name TEXT NOT NULL,
+  area_of_use_code INTEGER,
+  coord_ref_sys_kind TEXT NOT NULL,
+  coord_sys_code INTEGER,
+  datum_code INTEGER,
+  base_crs_code INTEGER,
+  projection_conv_code INTEGER,
+  cmpd_horizcrs_code INTEGER,
+  cmpd_vertcrs_code INTEGER,
+  crs_scope TEXT,
+  remarks TEXT,
+  information_source TEXT,
+  data_source TEXT NOT NULL,
+  revision_date DATE NOT NULL,
+  change_id TEXT,
+  deprecated INTEGER NOT NULL,
+  show_crs INTEGER NOT NULL);
+CREATE TABLE epsg_coordinatesystem (
+  coord_sys_code INTEGER NOT NULL,
+  coord_sys_name TEXT NOT NULL,
+  coord_sys_type TEXT NOT NULL,
+  dimension INTEGER NOT NULL,
+  remarks TEXT,
+  information_source TEXT,
+  data_source TEXT NOT NULL,
+  revision_date DATE NOT NULL,
+  change_id TEXT,
+  deprecated INTEGER NOT NULL);
+CREATE TABLE epsg_datum (
+  datum_code INTEGER NOT NULL,
+  datum_name TEXT NOT NULL,
+  datum_type TEXT NOT NULL,
+  origin_description TEXT,
+  realization_epoch TEXT,
+  ellipsoid_code INTEGER,
+  prime_meridian_code INTEGER,
+  area_of_use_code INTEGER NOT NULL,
+  datum_scope TEXT NOT NULL,
+  remarks TEXT,
+  information_source TEXT,
+  data_source TEXT NOT NULL,
+  revision_date DATE NOT NULL,
+  change_id TEXT,
+  deprecated INTEGER NOT NULL,
+  conventional_rs_code INTEGER,
+  publication_date TEXT,
+  frame_reference_epoch REAL,
+  realization_method_code INTEGER,
+  anchor_epoch REAL);
+CREATE TABLE epsg_datumensemblemember (
+  datum_ensemble_code INTEGER NOT NULL,
+  datum_code INTEGER NOT NULL,
+  datum_sequence INTEGER NOT NULL);
+CREATE TABLE epsg_ellipsoid (
+  ellipsoid_code INTEGER NOT NULL,
+  ellipsoid_name TEXT NOT NULL,
+  semi_major_axis REAL NOT NULL,
+  uom_code INTEGER NOT NULL,
+  inv_flattening REAL,
+  semi_minor_axis REAL,
+  ellipsoid_shape INTEGER NOT NULL,
+  remarks TEXT,
+  information_source TEXT,
+  data_source TEXT NOT NULL,
+  revision_date DATE NOT NULL,
+  change_id TEXT,
+  deprecated INTEGER NOT NULL);
+CREATE TABLE epsg_primemeridian (
+  prime_meridian_code INTEGER NOT NULL,
+  prime_meridian_name TEXT NOT NULL,
+  greenwich_longitude REAL NOT NULL,
+  uom_code INTEGER NOT NULL,
+  remarks TEXT,
+  information_source TEXT,
+  data_source TEXT NOT NULL,
+  revision_date DATE NOT NULL,
+  change_id TEXT,
+  deprecated INTEGER NOT NULL);
+CREATE TABLE epsg_unitofmeasure (
+  uom_code INTEGER NOT NULL,
+  unit_of_meas_name TEXT NOT NULL,
+  unit_of_meas_type TEXT,
+  target_uom_code INTEGER NOT NULL,
+  factor_b REAL,
+  factor_c REAL,
+  remarks TEXT,
+  information_source TEXT,
+  data_source TEXT NOT NULL,
+  revision_date DATE NOT NULL,
+  change_id TEXT,
+  deprecated INTEGER NOT NULL);
+CREATE TABLE epsg_extent (
+  extent_code INTEGER NOT NULL,
+  extent_name TEXT NOT NULL,
+  extent_description TEXT NOT NULL,
+  bbox_south_bound_lat REAL,
+  bbox_west_bound_lon REAL,
+  bbox_north_bound_lat REAL,
+  bbox_east_bound_lon REAL,
+  area_polygon_file_ref TEXT,
+  iso_a2_code TEXT,
+  iso_a3_code TEXT,
+  iso_n_code INTEGER,
+  vertical_extent_min REAL,
+  vertical_extent_max REAL,
+  vertical_extent_crs_code INTEGER,
+  temporal_extent_begin TEXT,
+  temporal_extent_end TEXT,
+  remarks TEXT,
+  information_source TEXT,
+  data_source TEXT,
+  revision_date DATE,
+  change_id TEXT,
+  deprecated INTEGER);
+CREATE TABLE epsg_scope (
+  scope_code INTEGER NOT NULL,
+  scope TEXT NOT NULL,
+  remarks TEXT,
+  information_source TEXT,
+  data_source TEXT,
+  revision_date DATE,
+  change_id TEXT,
+  deprecated INTEGER);
+CREATE TABLE epsg_usage (
+  usage_code INTEGER NOT NULL,
+  object_table_name TEXT NOT NULL,
+  object_code INTEGER NOT NULL,
+  extent_code INTEGER NOT NULL,
+  scope_code INTEGER NOT NULL);
+CREATE INDEX epsg_usage_index on epsg_usage(object_code);
+
+INSERT INTO epsg_datum VALUES (42001, 'Block K datum 2020', 'dynamic geodetic', 'Pillar 7', '', 7030, 8901, 0, '', '', 'site survey', 'USER', '2020-01-05', '', 0, 1027, '2020-01-01', 2020.0, 1028, 2019.75);
+INSERT INTO epsg_usage VALUES (49001, 'epsg_datum', 42001, 47001, 48001);
+INSERT INTO epsg_extent VALUES (47001, 'Survey block K', 'Kelvarin survey block.', 51.25, -1.75, 52.5, 0.5, '', 'GB', 'GBR', 826, NULL, NULL, NULL, '', '', '', '', 'USER', '2020-01-05', '', 0);
+INSERT INTO epsg_scope VALUES (48001, 'Cadastral survey.', NULL, NULL, NULL, NULL, NULL, NULL);

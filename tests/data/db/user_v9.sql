@@ -1,0 +1,62 @@
+-- A user database written in the layout of EPSG dataset version 9: areas of use in epsg_area,
+-- no extent, scope or usage tables, the CRS table with show_crs before deprecated and the datum
+-- table with 15 columns. One user record of each kind the upgrade carries over, plus an
+-- operation that must survive untouched.
+PRAGMA user_version = 9;
+
+CREATE TABLE epsg_area (
+  area_code INTEGER NOT NULL, area_name TEXT NOT NULL, area_of_use TEXT NOT NULL,
+  area_south_bound_lat REAL, area_north_bound_lat REAL, area_west_bound_lon REAL,
+  area_east_bound_lon REAL, area_polygon_file_ref TEXT, iso_a2_code TEXT, iso_a3_code TEXT,
+  iso_n_code INTEGER, remarks TEXT, information_source TEXT, data_source TEXT NOT NULL,
+  revision_date DATE NOT NULL, change_id TEXT, deprecated INTEGER NOT NULL,
+  CONSTRAINT pk_area PRIMARY KEY (area_code));
+
+CREATE TABLE epsg_coordinatereferencesystem (
+  coord_ref_sys_code INTEGER NOT NULL, coord_ref_sys_name TEXT NOT NULL,
+  area_of_use_code INTEGER NOT NULL, coord_ref_sys_kind TEXT NOT NULL, coord_sys_code INTEGER,
+  datum_code INTEGER, source_geogcrs_code INTEGER, projection_conv_code INTEGER,
+  cmpd_horizcrs_code INTEGER, cmpd_vertcrs_code INTEGER, crs_scope TEXT NOT NULL,
+  remarks TEXT, information_source TEXT, data_source TEXT NOT NULL,
+  revision_date DATE NOT NULL, change_id TEXT, show_crs INTEGER NOT NULL,
+  deprecated INTEGER NOT NULL,
+  CONSTRAINT pk_coordinatereferencesystem PRIMARY KEY (coord_ref_sys_code));
+
+CREATE TABLE epsg_datum (
+  datum_code INTEGER NOT NULL, datum_name TEXT NOT NULL, datum_type TEXT NOT NULL,
+  origin_description TEXT, realization_epoch TEXT, ellipsoid_code INTEGER,
+  prime_meridian_code INTEGER, area_of_use_code INTEGER NOT NULL, datum_scope TEXT NOT NULL,
+  remarks TEXT, information_source TEXT, data_source TEXT NOT NULL,
+  revision_date DATE NOT NULL, change_id TEXT, deprecated INTEGER NOT NULL,
+  CONSTRAINT pk_datum PRIMARY KEY (datum_code));
+
+CREATE TABLE epsg_primemeridian (
+  prime_meridian_code INTEGER NOT NULL, prime_meridian_name TEXT NOT NULL,
+  greenwich_longitude REAL NOT NULL, uom_code INTEGER NOT NULL, remarks TEXT,
+  information_source TEXT, data_source TEXT NOT NULL, revision_date DATE NOT NULL,
+  change_id TEXT, deprecated INTEGER NOT NULL,
+  CONSTRAINT pk_primemeridian PRIMARY KEY (prime_meridian_code));
+
+CREATE TABLE epsg_coordoperation (
+  coord_op_code INTEGER NOT NULL, coord_op_name TEXT NOT NULL, coord_op_type TEXT NOT NULL,
+  source_crs_code INTEGER, target_crs_code INTEGER, coord_tfm_version TEXT,
+  coord_op_variant INTEGER, area_of_use_code INTEGER, coord_op_scope TEXT,
+  coord_op_accuracy REAL, coord_op_method_code INTEGER, uom_code_source_coord_diff INTEGER,
+  uom_code_target_coord_diff INTEGER, remarks TEXT, information_source TEXT,
+  data_source TEXT NOT NULL, revision_date DATE NOT NULL, change_id TEXT,
+  show_operation INTEGER NOT NULL, deprecated INTEGER NOT NULL,
+  CONSTRAINT pk_coordinate_operation PRIMARY KEY (coord_op_code));
+
+INSERT INTO epsg_area VALUES (46001, 'Survey block K', 'Kelvarin survey block, onshore.',
+  51.25, 52.5, -1.75, 0.5, 'block_k.shp', 'GB', 'GBR', 826, 'old remark', 'site survey',
+  'USER', '2012-04-17', '', 0);
+INSERT INTO epsg_primemeridian VALUES (44001, 'Local meridian', 2.5969213, 9105, '', '',
+  'USER', '2012-04-17', '', 0);
+INSERT INTO epsg_datum VALUES (42001, 'Block K datum', 'geodetic', 'Pillar 7', '2011',
+  7030, 44001, 46001, 'Cadastral survey.', 'datum remark', 'site survey', 'USER',
+  '2012-04-18', 'c1', 0);
+INSERT INTO epsg_coordinatereferencesystem VALUES (40001, 'Block K / local grid', 46001,
+  'projected', 4400, NULL, 40002, 35001, NULL, NULL, 'Cadastral survey.', 'crs remark',
+  'site survey', 'USER', '2012-04-19', '', 1, 0);
+INSERT INTO epsg_coordoperation VALUES (35001, 'Block K grid', 'conversion', NULL, NULL, '',
+  0, 46001, 'Cadastral survey.', 0, 9807, 0, 0, '', '', 'USER', '2012-04-19', '', 1, 0);
