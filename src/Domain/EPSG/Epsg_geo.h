@@ -1,0 +1,86 @@
+// Geodetic computations on one ellipsoid: geographic <-> geocentric conversion (EPSG method 9602),
+// the direct and inverse geodesic problems (Vincenty, modified Rainsford form with Helmert's
+// elliptical terms) and the fixed coefficients of one degree-4 reversible polynomial (method 9651).
+//
+// Units throughout: angles in radians, lengths in metres, azimuths in radians clockwise from north.
+// Geographic longitudes are counted from the datum's prime meridian; the geocentric X axis lies in
+// the plane of the Greenwich meridian.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace Domain::EPSG {
+
+class CoordRefSys;
+class Datum;
+class Ellipsoid;
+class CoordOpParmVal;
+
+// CRS layer: checks the CRS, its datum, ellipsoid and prime meridian and computes the ellipsoid's
+// constants; a failed check writes one lower-case phrase into `error` and returns false. On
+// success `error` is left as it was and the datum layer's result is returned.
+bool GeographicToGeocentric(CoordRefSys *crs, double latitude, double longitude, double height,
+                            double *X, double *Y, double *Z, std::string &error);
+bool GeocentricToGeographic(CoordRefSys *crs, double X, double Y, double Z, double *latitude,
+                            double *longitude, double *height, std::string &error);
+
+// Datum layer: false without a text when the datum, its ellipsoid, its prime meridian or the
+// prime meridian's unit is missing. Reads the ellipsoid's derived constants as they stand: the
+// caller makes sure Ellipsoid::ComputeConstants has succeeded.
+bool DatumGeographicToGeocentric(Datum *datum, double latitude, double longitude, double height,
+                                 double *X, double *Y, double *Z);
+bool DatumGeocentricToGeographic(Datum *datum, double X, double Y, double Z, double *latitude,
+                                 double *longitude, double *height);
+
+// Direct problem: from point 1, a distance (m) along the azimuth at point 1, to point 2 and the
+// back azimuth at point 2 (pointing to point 1, in (0, 2*pi]). The longitude of point 2 lies in
+// -pi..pi. False when the ellipsoid's constants cannot be computed, when a mathematics function
+// fails, or when the iteration does not settle within its bound.
+bool GeodesicDirect(Ellipsoid *ellipsoid, double latitude1, double longitude1, double distance,
+                    double azimuth1, double *latitude2, double *longitude2, double *backAzimuth);
+
+// Inverse problem: distance (m), azimuth from 1 to 2 in (-pi, pi] and back azimuth in (0, 2*pi].
+// False when the constants cannot be computed, a mathematics function fails, or the iteration
+// does not converge (nearly antipodal points): never a distance that was not converged.
+bool GeodesicInverse(Ellipsoid *ellipsoid, double latitude1, double longitude1, double latitude2,
+                     double longitude2, double *distance, double *azimuth12, double *backAzimuth);
+
+// Appends 30 new parameter values (codes 8623 ... 8653, unit 9203 "coefficient") holding the
+// coefficients of one reversible polynomial of degree 4, negated when `negate` is true. The caller
+// owns the new objects.
+void MakePoly4ParameterValues(std::vector<CoordOpParmVal *> &values, bool negate);
+
+// The same computations on plain ellipsoid constants, without entities: used by the entity-level
+// functions above and by the projections' line-scale rule. `a` semi-major axis (m), `f` flattening,
+// `e2` first eccentricity squared, `b` semi-minor axis (m), `ep2` second eccentricity squared.
+namespace Geodesy {
+
+// Bound on the iterations of both geodesic problems. Away from nearly antipodal points Vincenty's
+// iteration settles in fewer than 10 steps.
+constexpr int MaxGeodesicIterations = 200;
+// Change of the iterated angle (radians) at which both problems stop.
+constexpr double GeodesicTolerance = 5e-13;
+
+void GeographicToGeocentric(double a, double e2, double latitude, double longitude, double height,
+                            double *X, double *Y, double *Z);
+void GeocentricToGeographic(double a, double b, double e2, double ep2, double X, double Y, double Z,
+                            double *latitude, double *longitude, double *height);
+
+// These two may raise X_EMathError; the entity-level functions turn that into false.
+bool Direct(double a, double f, double latitude1, double longitude1, double distance,
+            double azimuth1, double *latitude2, double *longitude2, double *backAzimuth);
+bool Inverse(double a, double f, double latitude1, double longitude1, double latitude2,
+             double longitude2, double *distance, double *azimuth12, double *backAzimuth);
+
+// One row of the degree-4 polynomial coefficients: EPSG parameter code and value.
+struct Poly4Coefficient {
+    int code;
+    double value;
+};
+constexpr int Poly4CoefficientCount = 30;
+extern const Poly4Coefficient Poly4Coefficients[Poly4CoefficientCount];
+
+} // namespace Geodesy
+
+} // namespace Domain::EPSG
