@@ -2,10 +2,10 @@
 # cmake/sources/ that appends to the lists below; fragments are read in name order.
 
 set(ZELQ_CORE_SOURCES src/Utils/DateTime.cpp src/Utils/UiHooks.cpp)
-set(ZELQ_EPSG_SOURCES src/Domain/EPSG/Placeholder.cpp)
-set(ZELQ_DB_SOURCES src/DB/Placeholder.cpp)
-set(ZELQ_COORDOPS_SOURCES src/Domain/EPSG/CoordOpsPlaceholder.cpp)
-set(ZELQ_SERVICES_SOURCES src/Domain/ServicesPlaceholder.cpp)
+set(ZELQ_EPSG_SOURCES)
+set(ZELQ_DB_SOURCES)
+set(ZELQ_COORDOPS_SOURCES)
+set(ZELQ_SERVICES_SOURCES)
 set(ZELQ_GUI_SOURCES src/Gui/MessageBoxes.cpp)
 set(ZELQ_PROGRAM_SOURCES src/Kelvarin.cpp)
 set(ZELQ_TOOL_BUILD_REFDB_SOURCES)
