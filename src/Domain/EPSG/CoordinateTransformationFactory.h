@@ -1,0 +1,21 @@
+// The coordinate transformation factory: picks the class for an EPSG coordinate operation by its
+// method code (any operation of concatenated type becomes a concatenated transformation), builds
+// it, lets it load and read its parameters, and hands back a ready object.
+#pragma once
+
+#include <string>
+
+namespace Domain::EPSG {
+
+class CoordOp;
+class CoordinateTransformation;
+
+// `reverse`: apply the operation from its target CRS to its source CRS. `dataFolder`: the folder
+// of the open database, below which the "Nadcon" and "NTv2" grid folders lie.
+// Returns a new object, owned by the caller (delete through the base), or null with the reason in
+// `error`. On success `error` is left as it was.
+CoordinateTransformation *CreateCoordinateTransformation(CoordOp *operation, bool reverse,
+                                                         std::string &error,
+                                                         const std::string &dataFolder);
+
+} // namespace Domain::EPSG
