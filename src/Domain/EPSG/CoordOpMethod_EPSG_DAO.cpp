@@ -1,6 +1,7 @@
 #include "Domain/EPSG/CoordOpMethod_EPSG_DAO.h"
 
 #include "Domain/EPSG/CoordOpMethod_DBMapper.h"
+#include "Domain/EPSG/CoordOpParm_EPSG_DAO.h"
 
 namespace Domain::EPSG {
 
@@ -15,7 +16,12 @@ CoordOpMethod_EPSG_DAO::CoordOpMethod_EPSG_DAO(DB::SQLite *connection, int dataM
 
 CoordOpMethod_EPSG_DAO::~CoordOpMethod_EPSG_DAO() = default;
 
-void CoordOpMethod_EPSG_DAO::ResolveReferences(CoordOpMethod * /*entity*/) {}
+void CoordOpMethod_EPSG_DAO::ResolveReferences(CoordOpMethod *entity)
+{
+    if (entity == nullptr)
+        return;
+    m_coordOpParmDAO->GetParametersOfMethod(entity->code, entity->parameters);
+}
 
 bool CoordOpMethod_EPSG_DAO::Update(CoordOpMethod *entity)
 {

@@ -1,6 +1,13 @@
 #include "Domain/EPSG/CoordRefSys_EPSG_DAO.h"
 
+#include "Domain/EPSG/Area_EPSG_DAO.h"
+#include "Domain/EPSG/CoordOp_EPSG_DAO.h"
 #include "Domain/EPSG/CoordRefSys_DBMapper.h"
+#include "Domain/EPSG/CoordSys_EPSG_DAO.h"
+#include "Domain/EPSG/Datum_EPSG_DAO.h"
+#include "Domain/EPSG/Extent_EPSG_DAO.h"
+#include "Domain/EPSG/Scope_EPSG_DAO.h"
+#include "Domain/EPSG/Usage_EPSG_DAO.h"
 
 namespace Domain::EPSG {
 
@@ -19,7 +26,29 @@ CoordRefSys_EPSG_DAO::CoordRefSys_EPSG_DAO(DB::SQLite *connection, int dataModel
 
 CoordRefSys_EPSG_DAO::~CoordRefSys_EPSG_DAO() = default;
 
-void CoordRefSys_EPSG_DAO::ResolveReferences(CoordRefSys * /*entity*/) {}
+void CoordRefSys_EPSG_DAO::ResolveReferences(CoordRefSys *entity)
+{
+    if (entity == nullptr)
+        return;
+    entity->coordSys = m_coordSysDAO->GetByCode(entity->coordSysCode);
+    entity->datum = m_datumDAO->GetByCode(entity->datumCode);
+    if (m_coordOpDAO != nullptr)
+        entity->projection = m_coordOpDAO->GetByCode(entity->projectionCode);
+    if (GetDataModel() == 0) {
+        entity->areaOfUse = m_areaDAO->GetByCode(entity->areaOfUseCode);
+    } else {
+        entity->extent = m_extentDAO->GetExtentOfObject(Usage_EPSG_DAO::CRSTable, entity->code);
+        entity->scope = m_scopeDAO->GetScopeOfObject(Usage_EPSG_DAO::CRSTable, entity->code);
+    }
+    // A reference to itself is skipped; a longer cycle (A based on B based on A) ends at the
+    // CRS being resolved, which GetByCode leaves null.
+    if (entity->baseCRSCode != entity->code)
+        entity->baseCRS = GetByCode(entity->baseCRSCode);
+    if (entity->horizontalCRSCode != entity->code)
+        entity->horizontalCRS = GetByCode(entity->horizontalCRSCode);
+    if (entity->verticalCRSCode != entity->code)
+        entity->verticalCRS = GetByCode(entity->verticalCRSCode);
+}
 
 bool CoordRefSys_EPSG_DAO::Update(CoordRefSys *entity)
 {

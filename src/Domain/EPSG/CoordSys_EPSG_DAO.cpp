@@ -1,5 +1,6 @@
 #include "Domain/EPSG/CoordSys_EPSG_DAO.h"
 
+#include "Domain/EPSG/CoordAxis_EPSG_DAO.h"
 #include "Domain/EPSG/CoordSys_DBMapper.h"
 
 namespace Domain::EPSG {
@@ -15,7 +16,20 @@ CoordSys_EPSG_DAO::CoordSys_EPSG_DAO(DB::SQLite *connection, int dataModel,
 
 CoordSys_EPSG_DAO::~CoordSys_EPSG_DAO() = default;
 
-void CoordSys_EPSG_DAO::ResolveReferences(CoordSys * /*entity*/) {}
+void CoordSys_EPSG_DAO::ResolveReferences(CoordSys *entity)
+{
+    if (entity == nullptr)
+        return;
+    entity->axis1 = nullptr;
+    entity->axis2 = nullptr;
+    entity->axis3 = nullptr;
+    if (entity->dimension > 0)
+        entity->axis1 = m_coordAxisDAO->GetAxisOfCoordSys(entity->code, 1);
+    if (entity->dimension > 1)
+        entity->axis2 = m_coordAxisDAO->GetAxisOfCoordSys(entity->code, 2);
+    if (entity->dimension > 2)
+        entity->axis3 = m_coordAxisDAO->GetAxisOfCoordSys(entity->code, 3);
+}
 
 bool CoordSys_EPSG_DAO::Update(CoordSys *entity)
 {

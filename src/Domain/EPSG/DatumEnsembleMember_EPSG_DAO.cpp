@@ -14,6 +14,14 @@ DatumEnsembleMember_EPSG_DAO::DatumEnsembleMember_EPSG_DAO(DB::SQLite *connectio
 
 DatumEnsembleMember_EPSG_DAO::~DatumEnsembleMember_EPSG_DAO() = default;
 
+std::vector<DatumEnsembleMember *> DatumEnsembleMember_EPSG_DAO::GetMembersOfEnsemble(
+    int ensembleCode)
+{
+    std::vector<DatumEnsembleMember *> members;
+    GetByFilter(members, FilterFieldByCode("datum_ensemble_code", ensembleCode));
+    return members;
+}
+
 void DatumEnsembleMember_EPSG_DAO::ResolveReferences(DatumEnsembleMember * /*entity*/) {}
 
 bool DatumEnsembleMember_EPSG_DAO::Update(DatumEnsembleMember *entity)

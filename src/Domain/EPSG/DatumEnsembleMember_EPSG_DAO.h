@@ -6,6 +6,8 @@
 #include "Domain/EPSG/DatumEnsembleMember.h"
 #include "Domain/EPSG/EPSG_Entity_DAO.h"
 
+#include <vector>
+
 namespace Domain::EPSG {
 
 class DatumEnsembleMember_EPSG_DAO : public EPSG_Entity_DAO<DatumEnsembleMember> {
@@ -14,6 +16,11 @@ public:
     ~DatumEnsembleMember_EPSG_DAO() override;
 
     int GetDataModel() const { return GetMapper()->GetDataModel(); }
+
+    // The members of an ensemble datum in datum_sequence order (each read anew and cached);
+    // empty when the ensemble has no member rows. The list is the caller's, the members the
+    // cache's.
+    std::vector<DatumEnsembleMember *> GetMembersOfEnsemble(int ensembleCode);
 
     void ResolveReferences(DatumEnsembleMember *entity) override;
     bool Update(DatumEnsembleMember *entity) override;

@@ -1,6 +1,13 @@
 #include "Domain/EPSG/Datum_EPSG_DAO.h"
 
+#include "Domain/EPSG/Area_EPSG_DAO.h"
+#include "Domain/EPSG/DatumEnsembleMember_EPSG_DAO.h"
 #include "Domain/EPSG/Datum_DBMapper.h"
+#include "Domain/EPSG/Ellipsoid_EPSG_DAO.h"
+#include "Domain/EPSG/Extent_EPSG_DAO.h"
+#include "Domain/EPSG/PrimeMeridian_EPSG_DAO.h"
+#include "Domain/EPSG/Scope_EPSG_DAO.h"
+#include "Domain/EPSG/Usage_EPSG_DAO.h"
 
 namespace Domain::EPSG {
 
@@ -18,7 +25,35 @@ Datum_EPSG_DAO::Datum_EPSG_DAO(DB::SQLite *connection, int dataModel,
 
 Datum_EPSG_DAO::~Datum_EPSG_DAO() = default;
 
-void Datum_EPSG_DAO::ResolveReferences(Datum * /*entity*/) {}
+void Datum_EPSG_DAO::ResolveReferences(Datum *entity)
+{
+    if (entity == nullptr)
+        return;
+    // An ensemble has no geodetic definition of its own: it takes that of its first member.
+    // A first member that leads back to a datum being resolved (a chain of ensembles) comes
+    // back null from GetByCode, and the ensemble keeps the values of its own row.
+    if (entity->type == dtEnsemble) {
+        std::vector<DatumEnsembleMember *> members =
+            m_datumEnsembleMemberDAO->GetMembersOfEnsemble(entity->code);
+        if (!members.empty()) {
+            if (Datum *first = GetByCode(members.front()->datumCode)) {
+                entity->ellipsoidCode = first->ellipsoidCode;
+                entity->primeMeridianCode = first->primeMeridianCode;
+                entity->originDescription = first->originDescription;
+                entity->SetEpochText(first->GetEpochText(false));
+                entity->frameReferenceEpoch = first->frameReferenceEpoch;
+            }
+        }
+    }
+    entity->ellipsoid = m_ellipsoidDAO->GetByCode(entity->ellipsoidCode);
+    entity->primeMeridian = m_primeMeridianDAO->GetByCode(entity->primeMeridianCode);
+    if (GetDataModel() == 0) {
+        entity->areaOfUse = m_areaDAO->GetByCode(entity->areaOfUseCode);
+    } else {
+        entity->extent = m_extentDAO->GetExtentOfObject(Usage_EPSG_DAO::DatumTable, entity->code);
+        entity->scope = m_scopeDAO->GetScopeOfObject(Usage_EPSG_DAO::DatumTable, entity->code);
+    }
+}
 
 bool Datum_EPSG_DAO::Update(Datum *entity)
 {

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "DB/SQLite.h"
+#include "Domain/EPSG/EPSG_DB.h"
 
 namespace Domain::EPSG {
 
@@ -145,6 +146,14 @@ void EPSG_DAO::QuerySummaries(std::vector<EntitySummary> &list, const Filter &fi
 }
 
 void EPSG_DAO::AddObserver(EPSG_DAO_Observer *observer) { m_observers.push_back(observer); }
+
+EPSG_DB *EPSG_DAO::GetDatabase() const
+{
+    for (EPSG_DAO_Observer *observer : m_observers)
+        if (auto *database = dynamic_cast<EPSG_DB *>(observer))
+            return database;
+    return nullptr;
+}
 
 void EPSG_DAO::NotifyObservers(int entityType)
 {

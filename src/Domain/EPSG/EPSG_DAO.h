@@ -21,6 +21,8 @@ class SQLite;
 
 namespace Domain::EPSG {
 
+class EPSG_DB;
+
 // Hears that an entity of one type (0 Area .. 16 Usage) was inserted, updated or deleted.
 class EPSG_DAO_Observer {
 public:
@@ -68,6 +70,9 @@ public:
     // Observers are kept for the life of the object, in registration order, duplicates kept.
     void AddObserver(EPSG_DAO_Observer *observer);
     void NotifyObservers(int entityType);
+    // The open database that owns this object (it registers itself as an observer), or null
+    // for an object made on a bare connection.
+    EPSG_DB *GetDatabase() const;
 
     void DisableCaching() { m_caching = false; }
     void EnableCaching() { m_caching = true; }

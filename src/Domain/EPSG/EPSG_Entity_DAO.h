@@ -12,7 +12,17 @@
 // - an entity pushed out of the cache by a newer copy of the same code stays alive, owned by
 //   the object, until the cache is next cleared, so pointers taken earlier remain valid;
 // - while caching is off nothing enters the cache: an entity read or saved then belongs to the
-//   caller, who deletes it.
+//   caller, who deletes it; the entities read on the way as its references (which no caller
+//   gets to own) are kept by their objects until the cache is next cleared;
+// - an entity whose row is deleted leaves the cache but stays alive until the cache is cleared,
+//   since other entities (a CRS and its projection, a concatenated operation and its steps) may
+//   still point to it.
+//
+// Reference cycles: entities enter the cache only after their references are resolved, so a
+// record that refers back to itself through others (a CRS whose base CRS has it as base, an
+// ensemble whose first member leads back to it, a concatenated operation among its own steps)
+// would be read again and again. The codes being resolved are therefore remembered; a lookup of
+// such a code gives null, which leaves that one reference unresolved and ends the recursion.
 #pragma once
 
 #include <algorithm>
@@ -28,6 +38,12 @@
 #include "Domain/EPSG/Filters.h"
 
 namespace Domain::EPSG {
+
+namespace Detail {
+// How many reference resolutions are running, over all data-access objects: an entity read
+// while one runs is a reference of another entity, not an answer to a caller.
+inline thread_local int resolutionDepth = 0;
+} // namespace Detail
 
 template <class T> class EPSG_Entity_DAO : public EPSG_DAO {
 public:
@@ -52,6 +68,8 @@ public:
             return nullptr;
         if (T *cached = GetCached(code))
             return cached;
+        if (IsBeingResolved(code))
+            return nullptr;
         std::unique_ptr<DB::SQLiteResult> result = m_connection->ExecuteQuery(
             "select * from " + m_table + " where " + m_codeColumn + " = " + std::to_string(code));
         if (!result)
@@ -117,7 +135,7 @@ public:
             return false;
         RecordWrite(entity->GetCode());
         if (m_caching)
-            ResolveReferences(entity);
+            ResolveGuarded(entity);
         NotifyObservers(entity->GetEntityType());
         return true;
     }
@@ -156,15 +174,21 @@ public:
             throw;
         }
         (void)made.release();
-        if (ok)
-            return entity;
-        DeleteEntity(entity);
-        return nullptr;
+        if (!ok) {
+            DeleteEntity(entity);
+            return nullptr;
+        }
+        // Saved over an existing row, the entity was handed over all the same: it becomes the
+        // cached one for its code (the older copy stays alive), rather than belonging to nobody.
+        if (GetCached(entity->GetCode()) != entity)
+            AddToCache(entity);
+        return entity;
     }
 
-    // Deletes the record of a code and what hangs on it; the cached entity is deleted. False
+    // Deletes the record of a code and what hangs on it; the cached entity leaves the cache
+    // (it stays alive until the cache is cleared, for pointers that other entities hold). False
     // (and nothing done) when the code has no row or its dependents could not be deleted.
-    bool DeleteByCode(int code)
+    virtual bool DeleteByCode(int code)
     {
         if (!Exists(code))
             return false;
@@ -174,7 +198,8 @@ public:
                                      " = " + std::to_string(code));
         auto found = m_cache.find(code);
         if (found != m_cache.end()) {
-            delete found->second;
+            if (found->second != nullptr)
+                m_retired.push_back(found->second);
             m_cache.erase(found);
         }
         RecordWrite(code);
@@ -223,27 +248,60 @@ public:
         m_written.clear();
     }
 
+    // True while the entity of this code is having its references resolved.
+    bool IsBeingResolved(int code) const { return m_resolving.count(code) > 0; }
+
 protected:
     // Called at the end of every cache clearing. Default: nothing.
     virtual void OnCacheCleared() {}
     // Called after an entity entered the cache. Default: nothing.
     virtual void OnCached(T * /*entity*/) {}
 
-private:
+    // A new entity from the current row, its references resolved (unless its code is already
+    // being resolved further up: then it comes back unresolved, which ends a cycle).
     std::unique_ptr<T> ReadEntity(const DB::SQLiteResult &result)
     {
         auto entity = std::make_unique<T>();
         m_mapper->ReadRow(result, *entity);
-        ResolveReferences(entity.get());
+        ResolveGuarded(entity.get());
         return entity;
+    }
+
+    // ResolveReferences with the entity's code marked as being resolved meanwhile.
+    void ResolveGuarded(T *entity)
+    {
+        const int code = entity->GetCode();
+        if (!m_resolving.insert(code).second)
+            return;
+        struct Unmark {
+            std::set<int> &codes;
+            int code;
+            ~Unmark() { codes.erase(code); }
+        } unmark{m_resolving, code};
+        struct Depth {
+            Depth() { ++Detail::resolutionDepth; }
+            ~Depth() { --Detail::resolutionDepth; }
+        } depth;
+        ResolveReferences(entity);
+    }
+
+    // Codes written inside the current transaction are taken out of the cache when it is
+    // rolled back; writes that bypass Save and DeleteByCode report themselves here.
+    void RecordWrite(int code)
+    {
+        if (m_connection->IsInTransaction())
+            m_written.insert(code);
     }
 
     // Hands a new entity to the cache, or to the caller while caching is off.
     T *Adopt(std::unique_ptr<T> entity)
     {
         T *raw = entity.release();
-        if (!m_caching)
+        if (!m_caching) {
+            if (Detail::resolutionDepth > 0)
+                m_retired.push_back(raw); // a reference: nobody else would free it
             return raw;
+        }
         try {
             AddToCache(raw);
         } catch (...) {
@@ -254,6 +312,7 @@ private:
         return raw;
     }
 
+private:
     // Deletes an entity that the object may also hold, without leaving a dangling pointer.
     void DeleteEntity(T *entity)
     {
@@ -278,16 +337,11 @@ private:
         m_retired.clear();
     }
 
-    void RecordWrite(int code)
-    {
-        if (m_connection->IsInTransaction())
-            m_written.insert(code);
-    }
-
     std::unique_ptr<DBMapper> m_mapper;
     std::map<int, T *> m_cache; // owned
     std::vector<T *> m_retired; // owned: older copies pushed out of the cache
     std::set<int> m_written;    // codes written inside the current transaction
+    std::set<int> m_resolving;  // codes whose references are being resolved now
     int m_entityType;
 };
 

@@ -1,6 +1,7 @@
 #include "Domain/EPSG/Ellipsoid_EPSG_DAO.h"
 
 #include "Domain/EPSG/Ellipsoid_DBMapper.h"
+#include "Domain/EPSG/UOM_EPSG_DAO.h"
 
 namespace Domain::EPSG {
 
@@ -14,7 +15,12 @@ Ellipsoid_EPSG_DAO::Ellipsoid_EPSG_DAO(DB::SQLite *connection, int dataModel, UO
 
 Ellipsoid_EPSG_DAO::~Ellipsoid_EPSG_DAO() = default;
 
-void Ellipsoid_EPSG_DAO::ResolveReferences(Ellipsoid * /*entity*/) {}
+void Ellipsoid_EPSG_DAO::ResolveReferences(Ellipsoid *entity)
+{
+    if (entity == nullptr)
+        return;
+    entity->uom = m_uomDAO->GetByCode(entity->uomCode);
+}
 
 bool Ellipsoid_EPSG_DAO::Update(Ellipsoid *entity)
 {

@@ -1,6 +1,9 @@
 // Data access to table epsg_extent.
 //
-// Extents.
+// Extents. In databases with usages an object (CRS, datum, operation) has its extent and its
+// scope through its usage rows; the one usage that counts is the one with the lowest usage code,
+// the same that Usage_EPSG_DAO::GetUsageOf* returns, so extent and scope always come from the
+// same usage.
 #pragma once
 
 #include "Domain/EPSG/Extent.h"
@@ -14,6 +17,10 @@ public:
     ~Extent_EPSG_DAO() override;
 
     int GetDataModel() const { return GetMapper()->GetDataModel(); }
+
+    // The extent of the object's first usage (lowest usage code), or null when it has none. A
+    // cached extent is returned as it is.
+    Extent *GetExtentOfObject(const std::string &objectTableName, int objectCode);
 
     void ResolveReferences(Extent *entity) override;
     bool Update(Extent *entity) override;

@@ -41,6 +41,9 @@ protected:
     void SetCondition(std::string condition) { m_condition = std::move(condition); }
     void SetPrefixWhere(bool prefixWhere) { m_prefixWhere = prefixWhere; }
     void AddValue(Value value) { m_values.push_back(std::move(value)); }
+    // "(name like ? or code like ?)", both bound to the text as a literal substring pattern.
+    void SetNameOrCodeSearch(const std::string &nameColumn, const std::string &codeColumn,
+                             const std::string &text);
 
 private:
     bool m_prefixWhere = true;
@@ -60,5 +63,100 @@ class FilterFieldByCode : public Filter {
 public:
     FilterFieldByCode(const std::string &column, int code);
 };
+
+// Rows whose text column equals a text exactly: column + " = ?", the text bound.
+class FilterFieldByString : public Filter {
+public:
+    FilterFieldByString(const std::string &column, const std::string &text);
+};
+
+// The fixed selections of the entity pickers and search windows, by kind number:
+// 1-9 CRS kinds, 10-20 operation types and method lists, 21-24 coordinate-system types,
+// 25-27 datum types, 28-29 unit types, 30 rows not deprecated. Any other kind: all rows.
+class SimpleFilter : public Filter {
+public:
+    explicit SimpleFilter(int kind);
+};
+
+// Kinds of CRS for the CRS pickers: 1 geographic, 2 projected, 3 projected or geographic 2D,
+// 4 projected or geographic, 5 as 4 and geocentric, 6 vertical, 7 engineering; else all rows.
+class FilterCRS : public Filter {
+public:
+    explicit FilterCRS(int kind);
+};
+
+// Operation types: 1 conversions, 2 transformations, 3 concatenated operations; else all rows.
+class FilterCoordOp : public Filter {
+public:
+    explicit FilterCoordOp(int kind);
+};
+
+// Rows of a version 9 database whose area of use is the given area.
+class FilterCRSByArea : public Filter {
+public:
+    explicit FilterCRSByArea(int areaCode);
+};
+class FilterCoordOpByArea : public Filter {
+public:
+    explicit FilterCoordOpByArea(int areaCode);
+};
+
+// Rows of a version 10 database that have a usage on the given extent. The condition is a join
+// that brings its own where, so it must come first when combined; the result has one row per
+// usage on that extent.
+class FilterCRSByExtent : public Filter {
+public:
+    explicit FilterCRSByExtent(int extentCode);
+};
+class FilterCoordOpByExtent : public Filter {
+public:
+    explicit FilterCoordOpByExtent(int extentCode);
+};
+
+// Exact names, as typed: the name is bound, so quotes and wildcards are plain characters.
+class FilterByExactCoordOpName : public Filter {
+public:
+    explicit FilterByExactCoordOpName(const std::string &name);
+};
+class FilterByExactCRSName : public Filter {
+public:
+    explicit FilterByExactCRSName(const std::string &name);
+};
+
+// Searches: the name contains the text, or the code's decimal text contains it ("43" finds
+// 4326 and 2343). The text is matched literally: "%", "_" and "\" typed by the user are
+// escaped, so "100%" finds names with "100%" and not every name with "100".
+class FilterByPartialCRSNameOrCode : public Filter {
+public:
+    explicit FilterByPartialCRSNameOrCode(const std::string &text);
+};
+class FilterByPartialCoordOpNameOrCode : public Filter {
+public:
+    explicit FilterByPartialCoordOpNameOrCode(const std::string &text);
+};
+class FilterByPartialAreaNameOrCode : public Filter {
+public:
+    explicit FilterByPartialAreaNameOrCode(const std::string &text);
+};
+class FilterByPartialExtentNameOrCode : public Filter {
+public:
+    explicit FilterByPartialExtentNameOrCode(const std::string &text);
+};
+
+// The conjunction of filters; the values follow the conditions in order. The where flag comes
+// from the first filter, so a join filter must be passed first.
+class CombinedFilter : public Filter {
+public:
+    CombinedFilter(const Filter &a, const Filter &b);
+    // (a and b) and (c and d).
+    CombinedFilter(const Filter &a, const Filter &b, const Filter &c, const Filter &d);
+
+private:
+    void Combine(const Filter &a, const Filter &b);
+};
+
+// The text with the LIKE wildcards "%" and "_" and the escape character "\" escaped, for a
+// pattern written with ESCAPE '\'.
+std::string EscapeLikePattern(const std::string &text);
 
 } // namespace Domain::EPSG

@@ -1,6 +1,7 @@
 #include "Domain/EPSG/PrimeMeridian_EPSG_DAO.h"
 
 #include "Domain/EPSG/PrimeMeridian_DBMapper.h"
+#include "Domain/EPSG/UOM_EPSG_DAO.h"
 
 namespace Domain::EPSG {
 
@@ -15,7 +16,12 @@ PrimeMeridian_EPSG_DAO::PrimeMeridian_EPSG_DAO(DB::SQLite *connection, int dataM
 
 PrimeMeridian_EPSG_DAO::~PrimeMeridian_EPSG_DAO() = default;
 
-void PrimeMeridian_EPSG_DAO::ResolveReferences(PrimeMeridian * /*entity*/) {}
+void PrimeMeridian_EPSG_DAO::ResolveReferences(PrimeMeridian *entity)
+{
+    if (entity == nullptr)
+        return;
+    entity->uom = m_uomDAO->GetByCode(entity->uomCode);
+}
 
 bool PrimeMeridian_EPSG_DAO::Update(PrimeMeridian *entity)
 {

@@ -1,6 +1,6 @@
 // Data access to table epsg_scope.
 //
-// Scopes.
+// Scopes. The scope of an object comes from its first usage (lowest usage code), as its extent.
 #pragma once
 
 #include "Domain/EPSG/Scope.h"
@@ -14,6 +14,10 @@ public:
     ~Scope_EPSG_DAO() override;
 
     int GetDataModel() const { return GetMapper()->GetDataModel(); }
+
+    // The scope of the object's first usage (lowest usage code), or null when it has none. A
+    // cached scope is returned as it is.
+    Scope *GetScopeOfObject(const std::string &objectTableName, int objectCode);
 
     void ResolveReferences(Scope *entity) override;
     bool Update(Scope *entity) override;

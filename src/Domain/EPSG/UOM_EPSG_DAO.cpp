@@ -12,7 +12,17 @@ UOM_EPSG_DAO::UOM_EPSG_DAO(DB::SQLite *connection, int dataModel)
 
 UOM_EPSG_DAO::~UOM_EPSG_DAO() = default;
 
-void UOM_EPSG_DAO::ResolveReferences(UOM * /*entity*/) {}
+void UOM_EPSG_DAO::ResolveReferences(UOM *entity)
+{
+    if (entity == nullptr)
+        return;
+    // A base unit (metre, radian, unity) is its own target. It is not in the cache while it is
+    // being resolved, so a lookup of its own code would read it again without end.
+    if (entity->GetTargetUOMCode() == entity->GetCode())
+        entity->SetTargetUOM(entity);
+    else
+        entity->SetTargetUOM(GetByCode(entity->GetTargetUOMCode()));
+}
 
 bool UOM_EPSG_DAO::Update(UOM *entity)
 {

@@ -47,6 +47,19 @@ CREATE TABLE epsg_coordoperation (
   show_operation INTEGER NOT NULL, deprecated INTEGER NOT NULL,
   CONSTRAINT pk_coordinate_operation PRIMARY KEY (coord_op_code));
 
+-- The tables that version 9 shares with the current layout, empty: loading a CRS or datum of
+-- the old layout resolves its coordinate system, units, ellipsoid and operation through them.
+CREATE TABLE epsg_coordinateaxis (coord_axis_code INTEGER UNIQUE, coord_sys_code INTEGER NOT NULL, coord_axis_name_code INTEGER NOT NULL, coord_axis_orientation TEXT NOT NULL, coord_axis_abbreviation TEXT NOT NULL, uom_code INTEGER, coord_axis_order INTEGER NOT NULL, CONSTRAINT pk_coordinateaxis PRIMARY KEY (coord_sys_code, coord_axis_name_code));
+CREATE TABLE epsg_coordinateaxisname (coord_axis_name_code INTEGER NOT NULL, coord_axis_name TEXT NOT NULL, description TEXT, remarks TEXT, information_source TEXT, data_source TEXT NOT NULL, revision_date DATE NOT NULL, change_id TEXT, deprecated INTEGER NOT NULL, CONSTRAINT pk_coordinateaxisname PRIMARY KEY (coord_axis_name_code));
+CREATE TABLE epsg_coordoperationmethod (coord_op_method_code INTEGER NOT NULL, coord_op_method_name TEXT NOT NULL, reverse_op INTEGER NOT NULL, formula TEXT, example TEXT, remarks TEXT, information_source TEXT, data_source TEXT NOT NULL, revision_date DATE NOT NULL, change_id TEXT, deprecated INTEGER NOT NULL, CONSTRAINT pk_coordinate_operationmethod PRIMARY KEY (coord_op_method_code));
+CREATE TABLE epsg_coordoperationparam (parameter_code INTEGER NOT NULL, parameter_name TEXT NOT NULL, description TEXT, information_source TEXT, data_source TEXT NOT NULL, revision_date DATE NOT NULL, change_id TEXT, deprecated INTEGER NOT NULL, CONSTRAINT pk_coordinate_operationparamet PRIMARY KEY (parameter_code));
+CREATE TABLE epsg_coordoperationparamusage (coord_op_method_code INTEGER NOT NULL, parameter_code INTEGER NOT NULL, sort_order INTEGER NOT NULL, param_sign_reversal TEXT, CONSTRAINT pk_coordinate_operationparame2 PRIMARY KEY (parameter_code, coord_op_method_code));
+CREATE TABLE epsg_coordoperationparamvalue (coord_op_code INTEGER NOT NULL, coord_op_method_code INTEGER NOT NULL, parameter_code INTEGER NOT NULL, parameter_value REAL, param_value_file_ref TEXT, uom_code INTEGER, CONSTRAINT pk_coordinate_operationparame3 PRIMARY KEY (coord_op_code, parameter_code, coord_op_method_code));
+CREATE TABLE epsg_coordoperationpath (concat_operation_code INTEGER NOT NULL, single_operation_code INTEGER NOT NULL, op_path_step INTEGER NOT NULL, CONSTRAINT pk_coordinate_operationpath PRIMARY KEY (concat_operation_code, single_operation_code));
+CREATE TABLE epsg_coordinatesystem (coord_sys_code INTEGER NOT NULL, coord_sys_name TEXT NOT NULL, coord_sys_type TEXT NOT NULL, dimension INTEGER NOT NULL, remarks TEXT, information_source TEXT, data_source TEXT NOT NULL, revision_date DATE NOT NULL, change_id TEXT, deprecated INTEGER NOT NULL, CONSTRAINT pk_coordinatesystem PRIMARY KEY (coord_sys_code));
+CREATE TABLE epsg_ellipsoid (ellipsoid_code INTEGER NOT NULL, ellipsoid_name TEXT NOT NULL, semi_major_axis REAL NOT NULL, uom_code INTEGER NOT NULL, inv_flattening REAL, semi_minor_axis REAL, ellipsoid_shape INTEGER NOT NULL, remarks TEXT, information_source TEXT, data_source TEXT NOT NULL, revision_date DATE NOT NULL, change_id TEXT, deprecated INTEGER NOT NULL, CONSTRAINT pk_ellipsoid PRIMARY KEY (ellipsoid_code));
+CREATE TABLE epsg_unitofmeasure (uom_code INTEGER NOT NULL, unit_of_meas_name TEXT NOT NULL, unit_of_meas_type TEXT, target_uom_code INTEGER NOT NULL, factor_b REAL, factor_c REAL, remarks TEXT, information_source TEXT, data_source TEXT NOT NULL, revision_date DATE NOT NULL, change_id TEXT, deprecated INTEGER NOT NULL, CONSTRAINT pk_unitofmeasure PRIMARY KEY (uom_code));
+
 INSERT INTO epsg_area VALUES (46001, 'Survey block K', 'Kelvarin survey block, onshore.',
   51.25, 52.5, -1.75, 0.5, 'block_k.shp', 'GB', 'GBR', 826, 'old remark', 'site survey',
   'USER', '2012-04-17', '', 0);

@@ -1,0 +1,79 @@
+// Builds the read-only EPSG reference database from an EPSG dataset in PROJ's SQLite layout.
+//
+// The EPSG Geodetic Parameter Dataset reaches Linux machines as the SQLite file of PROJ's data
+// package (Debian's proj-data installs it as /usr/share/proj/proj.db). That file holds the EPSG
+// facts (codes, names, parameter values, units, extents, scopes and usages) in PROJ's own table
+// layout, beside records of other authorities. This builder copies the EPSG records of it into a
+// new database with this program's schema (the 18 "epsg_" tables, stamped with the current
+// schema version) plus the version-history table, so that the program can open the result as
+// its reference database.
+//
+// What PROJ's layout does not carry is completed as follows:
+// - unit factors: factor b is PROJ's conversion factor to the base unit and factor c is 1; the
+//   target unit is the base unit of the unit's type (metre, radian, unity, second), the degree
+//   for the sexagesimal angle units, which have no factor;
+// - coordinate-system names, which PROJ's layout lacks, are composed from the axes in the
+//   dataset's own naming pattern ("Cartesian 2D CS. Axes: easting, northing (E,N). ...");
+// - axis-name codes come from the program's reference rows; a name they lack gets a stable code
+//   of its own (derived from the name, in the EPSG range above 60000000, so it never collides
+//   with a real EPSG axis-name code or a user code);
+// - the parameter codes of the Helmert family, which PROJ stores as named columns, are the EPSG
+//   codes of those columns; a parameter's place in its method (sort order) is its place in the
+//   dataset's records; the sign reversal comes from the program's reference rows where they
+//   know the method, else "No";
+// - usage codes, which this layout leaves empty, are numbered in the order of object table,
+//   object code, extent and scope;
+// - a transformation's variant is the number that ends its name ("ED50 to WGS 84 (18)");
+// - methods that the reference rows do not know are reversible when they are map projections
+//   (used by conversions), else taken as one-way;
+// - revision dates are the dataset's release date; the data source is "EPSG".
+//
+// Not in PROJ's layout and left empty: the source and target CRS of conversions, the units of
+// coordinate differences of polynomial transformations, datum realization epochs and
+// conventional reference systems, formulas and examples of methods, and the interpolation CRS of
+// grid transformations.
+//
+// The database is written to a temporary file beside the target and renamed into place only
+// when every step succeeded, so a failed run leaves no half database behind.
+#pragma once
+
+#include <string>
+
+namespace Domain::EPSG {
+
+// The attribution that every file made from the dataset keeps.
+inline constexpr const char *EPSGDatasetAttribution = "EPSG Geodetic Parameter Dataset";
+
+// What a build produced, for reports and checks.
+struct ReferenceDatabaseInfo {
+    std::string versionNumber; // dataset version without the leading "v", e.g. "10.076"
+    std::string versionDate;   // dataset release date "yyyy-mm-dd"
+    std::string attribution;   // the attribution text stored in the version history
+    int crsCount = 0;
+    int datumCount = 0;
+    int ellipsoidCount = 0;
+    int operationCount = 0;
+};
+
+class ReferenceDatabaseBuilder {
+public:
+    // Reads `datasetPath` (an EPSG dataset in PROJ's SQLite layout) and writes the reference
+    // database to `outputPath`, creating the folder when it is missing. An existing output file
+    // is replaced only when `overwrite` is true. Returns false with GetError() set; nothing is
+    // written to `outputPath` then.
+    bool Build(const std::string &datasetPath, const std::string &outputPath, bool overwrite);
+
+    const std::string &GetError() const { return m_error; }
+    const ReferenceDatabaseInfo &GetInfo() const { return m_info; }
+
+private:
+    std::string m_error;
+    ReferenceDatabaseInfo m_info;
+};
+
+// The stable code given to an axis name that the program's reference rows lack: a hash of the
+// name in the range 61000000 to 61999999 (EPSG codes by this program's code ranges, never user
+// codes). Callers probe upwards from it when two names meet.
+int StableAxisNameCode(const std::string &name);
+
+} // namespace Domain::EPSG
