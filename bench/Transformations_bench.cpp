@@ -6,8 +6,6 @@
 // libraries agree on its points; the table at the end gives our rate over PROJ's.
 //
 // PROJ runs each case as a pipeline created from a PROJ string, one point per proj_trans call.
-#include <benchmark/benchmark.h>
-
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -17,20 +15,16 @@
 #include <vector>
 
 #include "../tests/Domain/EPSG/TransformationTestSupport.h"
+#include "BenchSupport.h"
 #include "Domain/EPSG/CoordinateTransformation.h"
 #include "Domain/EPSG/CoordinateTransformationFactory.h"
 
-#ifdef ZELQ_HAVE_PROJ
-#include <proj.h>
-#endif
-
 namespace fs = std::filesystem;
+using namespace BenchSupport;
 using namespace Domain::EPSG;
 using namespace TransformationTest;
 
 namespace {
-
-constexpr int PointCount = 4096;
 const fs::path FrenchGrid = "/usr/share/proj/ntf_r93.gsb";
 
 // A databases folder whose "NTv2" folder holds the French grid (as a link to the installed file).
@@ -118,16 +112,6 @@ const std::vector<Case> &Cases()
     return cases;
 }
 
-// A fixed, well spread pseudo-random sequence in [0, 1).
-struct Sequence {
-    unsigned state = 12345u;
-    double Next()
-    {
-        state = state * 1664525u + 1013904223u;
-        return (state >> 8) / 16777216.0;
-    }
-};
-
 struct Subject {
     Bank bank;
     std::unique_ptr<CoordinateTransformation> transformation;
@@ -137,14 +121,6 @@ struct Subject {
 #endif
     std::string error;
 };
-
-#ifdef ZELQ_HAVE_PROJ
-PJ_CONTEXT *Context()
-{
-    static PJ_CONTEXT *ctx = proj_context_create();
-    return ctx;
-}
-#endif
 
 Subject &GetSubject(const Case &c)
 {
@@ -167,7 +143,7 @@ Subject &GetSubject(const Case &c)
         s.h.push_back(500.0 * sequence.Next());
     }
 #ifdef ZELQ_HAVE_PROJ
-    s.pj = proj_create(Context(), c.proj.c_str());
+    s.pj = proj_create(ProjContext(), c.proj.c_str());
     if (s.pj == nullptr) {
         s.error = "PROJ refused " + c.proj;
         return s;
@@ -197,63 +173,40 @@ Subject &GetSubject(const Case &c)
 void Ours(benchmark::State &state, const Case *c)
 {
     Subject &s = GetSubject(*c);
-    if (!s.error.empty() || !s.transformation) {
-        state.SkipWithError(s.error.c_str());
+    if (SkipUnready(state, s.error, s.transformation != nullptr))
         return;
-    }
     CoordinateTransformation &t = *s.transformation;
-    int i = 0;
-    for (auto _ : state) {
+    ForEachPoint(state, [&](int i) {
         double lat = s.lat[i], lon = s.lon[i], h = s.h[i], X = 0, Y = 0, Z = 0;
         const bool ok = t.TryTransform(lat, lon, h, X, Y, Z);
         benchmark::DoNotOptimize(ok);
         benchmark::DoNotOptimize(lat);
         benchmark::DoNotOptimize(lon);
         benchmark::DoNotOptimize(h);
-        i = (i + 1) & (PointCount - 1);
-    }
-    state.SetItemsProcessed(state.iterations());
+    });
 }
 
 #ifdef ZELQ_HAVE_PROJ
 void Proj(benchmark::State &state, const Case *c)
 {
     Subject &s = GetSubject(*c);
-    if (!s.error.empty() || s.pj == nullptr) {
-        state.SkipWithError(s.error.c_str());
+    if (SkipUnready(state, s.error, s.pj != nullptr))
         return;
-    }
-    int i = 0;
-    for (auto _ : state) {
+    ForEachPoint(state, [&](int i) {
         PJ_COORD out = proj_trans(s.pj, PJ_FWD, proj_coord(s.lon[i], s.lat[i], s.h[i], 0));
         benchmark::DoNotOptimize(out);
-        i = (i + 1) & (PointCount - 1);
-    }
-    state.SetItemsProcessed(state.iterations());
+    });
 }
 #endif
-
-// Console output as usual, plus the points per second of every run for the closing table.
-class RateCollector : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            auto it = run.counters.find("items_per_second");
-            if (!run.error_occurred && it != run.counters.end())
-                rates[run.benchmark_name()] = it->second;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> rates;
-};
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    std::vector<std::string> names;
     for (const Case &c : Cases()) {
         const std::string name = c.name;
+        names.push_back(name);
         benchmark::RegisterBenchmark((name + "/ours").c_str(), Ours, &c);
 #ifdef ZELQ_HAVE_PROJ
         benchmark::RegisterBenchmark((name + "/PROJ").c_str(), Proj, &c);
@@ -262,21 +215,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     RateCollector reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-
-    std::printf("\n%-14s %12s %12s %8s\n", "transformation", "ours Mpt/s", "PROJ Mpt/s", "ratio");
-    for (const Case &c : Cases()) {
-        const std::string name = c.name;
-        auto ours = reporter.rates.find(name + "/ours");
-        auto proj = reporter.rates.find(name + "/PROJ");
-        if (ours == reporter.rates.end())
-            continue;
-        if (proj == reporter.rates.end()) {
-            std::printf("%-14s %12.2f %12s %8s\n", name.c_str(), ours->second / 1e6, "-", "-");
-            continue;
-        }
-        std::printf("%-14s %12.2f %12.2f %8.2f\n", name.c_str(), ours->second / 1e6, proj->second / 1e6,
-                    ours->second / proj->second);
-    }
+    PrintRateTable(reporter, "transformation", 14, names);
     benchmark::Shutdown();
     return 0;
 }

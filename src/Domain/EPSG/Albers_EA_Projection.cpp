@@ -36,20 +36,12 @@ void Albers_EA_Projection::ReadParameters()
     m_NF = Parameter(PC::NorthingAtFalseOrigin);
 }
 
-double Albers_EA_Projection::Alpha(double phi) const
-{
-    const double sinPhi = std::sin(phi);
-    const double eSin = m_ee * sinPhi;
-    return (1.0 - m_ee2) *
-           (sinPhi / (1.0 - eSin * eSin) - (1.0 / (2.0 * m_ee)) * checked::log((1.0 - eSin) / (1.0 + eSin)));
-}
-
 void Albers_EA_Projection::ComputeConstants()
 {
     m_aa = m_a;
     m_ee = m_e;
-    m_ee2 = m_ee * m_ee;
     try {
+        m_authalic.Compute(m_ee);
         m_alpha0 = Alpha(m_phiF);
         m_alpha1 = Alpha(m_phi1);
         m_alpha2 = Alpha(m_phi2);
@@ -62,20 +54,15 @@ void Albers_EA_Projection::ComputeConstants()
         m_n = (m_m1 * m_m1 - m_m2 * m_m2) / (m_alpha2 - m_alpha1);
         m_C = m_m1 * m_m1 + m_n * m_alpha1;
         m_rho0 = m_aa * checked::sqrt(m_C - m_n * m_alpha0) / m_n;
-        m_alphaPole = 1.0 - ((1.0 - m_ee2) / (2.0 * m_ee)) * checked::log((1.0 - m_ee) / (1.0 + m_ee));
     } catch (const X_EMathError &error) {
         SetError(m_CRS->GetName() + "\n\nCannot compute projection constants: " + error.what());
         return;
     }
     if (!std::isfinite(m_n) || m_n == 0.0 || !std::isfinite(m_C) || !std::isfinite(m_rho0) ||
-        !std::isfinite(m_alphaPole)) {
+        !std::isfinite(m_authalic.qP)) {
         SetError(m_CRS->GetName() + "\n\nCannot compute projection constants");
         return;
     }
-    const double e4 = m_ee2 * m_ee2, e6 = e4 * m_ee2;
-    m_s2 = m_ee2 / 3.0 + 31.0 * e4 / 180.0 + 517.0 * e6 / 5040.0;
-    m_s4 = 23.0 * e4 / 360.0 + 251.0 * e6 / 3780.0;
-    m_s6 = 761.0 * e6 / 45360.0;
 }
 
 bool Albers_EA_Projection::Forward(double latitude, double longitude, double *easting, double *northing,
@@ -109,18 +96,8 @@ bool Albers_EA_Projection::Inverse(double easting, double northing, double *lati
     const double theta = std::atan(dE / dN);
     const double rho2 = dE * dE + dN * dN;
     const double alphaPrime = (m_C - rho2 * m_n * m_n / (m_aa * m_aa)) / m_n;
-    const double betaPrime = checked::asin(alphaPrime / m_alphaPole);
-    double phi = betaPrime + m_s2 * std::sin(2.0 * betaPrime) + m_s4 * std::sin(4.0 * betaPrime) +
-                 m_s6 * std::sin(6.0 * betaPrime);
-    // The series stops at e^6 and leaves up to 2e-10 rad (1.5 mm); one Newton step on
-    // alpha(phi) = alpha' takes the latitude to rounding. d alpha / d phi = 2 (1 - e^2) cos(phi) /
-    // (1 - e^2 sin^2 phi)^2, zero only at the poles, where the series value is kept.
-    const double sinPhi = std::sin(phi);
-    const double w = 1.0 - m_ee2 * sinPhi * sinPhi;
-    const double slope = 2.0 * (1.0 - m_ee2) * std::cos(phi) / (w * w);
-    if (slope > 0.0 && std::fabs(sinPhi) < 1.0)
-        phi -= (Alpha(phi) - alphaPrime) / slope;
-    *latitude = phi;
+    const double betaPrime = checked::asin(alphaPrime / m_authalic.qP);
+    *latitude = m_authalic.Latitude(betaPrime, alphaPrime);
     *longitude = m_lambdaF + theta / m_n; // not reduced into -pi..pi
     return true;
 }

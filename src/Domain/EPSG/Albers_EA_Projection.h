@@ -2,6 +2,7 @@
 // EPSG Guidance Note 7 part 2.
 #pragma once
 
+#include "Domain/EPSG/AuthalicLatitude.h"
 #include "Domain/EPSG/Projection.h"
 
 namespace Domain::EPSG {
@@ -30,15 +31,14 @@ public:
     double Rho0() const { return m_rho0; }
 
 private:
-    double Alpha(double phi) const;
+    double Alpha(double phi) const { return m_authalic.Q(std::sin(phi)); }
 
     double m_phiF = 0.0, m_lambdaF = 0.0, m_phi1 = 0.0, m_phi2 = 0.0, m_EF = 0.0, m_NF = 0.0;
-    double m_aa = 0.0, m_ee = 0.0, m_ee2 = 0.0;
+    double m_aa = 0.0, m_ee = 0.0;
     double m_m1 = 0.0, m_m2 = 0.0;
     double m_alpha0 = 0.0, m_alpha1 = 0.0, m_alpha2 = 0.0;
     double m_n = 0.0, m_C = 0.0, m_rho0 = 0.0;
-    double m_alphaPole = 0.0; // denominator of the authalic latitude, 1 - (1-e^2)/(2e) ln((1-e)/(1+e))
-    double m_s2 = 0.0, m_s4 = 0.0, m_s6 = 0.0; // series from authalic to geodetic latitude
+    AuthalicLatitude m_authalic; // alpha is its q; its qP the denominator of the authalic latitude
 };
 
 } // namespace Domain::EPSG

@@ -127,6 +127,14 @@ void CoordinateTransformation::SetError(const std::string &text)
 
 double CoordinateTransformation::Parameter(PC code) { return m_parameters[code]; }
 
+std::string CoordinateTransformation::ParameterFileName(std::size_t index) const
+{
+    if (m_operation == nullptr || index >= m_operation->parameterValues.size() ||
+        m_operation->parameterValues[index] == nullptr)
+        return std::string();
+    return m_operation->parameterValues[index]->fileName;
+}
+
 int CoordinateTransformation::MethodCode() const
 {
     return (m_operation && m_operation->method) ? m_operation->method->code : 0;

@@ -18,52 +18,17 @@
 // cannot be transformed gives false from TryTransform and leaves the object usable.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <string>
 
-#include "Domain/EPSG/Projection.h" // PC, the EPSG parameter codes
+#include "Domain/EPSG/ParameterCodes.h"
 
 namespace Domain::EPSG {
 
 class CoordOp;
 class CoordRefSys;
 class Datum;
-
-// EPSG parameter codes read by the transformations (the projections' codes live beside PC).
-namespace TP {
-inline constexpr PC LatitudeOffset = static_cast<PC>(8601);
-inline constexpr PC LongitudeOffset = static_cast<PC>(8602);
-inline constexpr PC GeoidHeight = static_cast<PC>(8604);
-inline constexpr PC XAxisTranslation = static_cast<PC>(8605);
-inline constexpr PC YAxisTranslation = static_cast<PC>(8606);
-inline constexpr PC ZAxisTranslation = static_cast<PC>(8607);
-inline constexpr PC XAxisRotation = static_cast<PC>(8608);
-inline constexpr PC YAxisRotation = static_cast<PC>(8609);
-inline constexpr PC ZAxisRotation = static_cast<PC>(8610);
-inline constexpr PC ScaleDifference = static_cast<PC>(8611);
-inline constexpr PC Ordinate1OfEvaluationPoint = static_cast<PC>(8617);
-inline constexpr PC Ordinate2OfEvaluationPoint = static_cast<PC>(8618);
-inline constexpr PC Ordinate3OfEvaluationPoint = static_cast<PC>(8667);
-inline constexpr PC ScalingFactorForCoordDifferences = static_cast<PC>(8696);
-inline constexpr PC RateXAxisTranslation = static_cast<PC>(1040);
-inline constexpr PC RateYAxisTranslation = static_cast<PC>(1041);
-inline constexpr PC RateZAxisTranslation = static_cast<PC>(1042);
-inline constexpr PC RateXAxisRotation = static_cast<PC>(1043);
-inline constexpr PC RateYAxisRotation = static_cast<PC>(1044);
-inline constexpr PC RateZAxisRotation = static_cast<PC>(1045);
-inline constexpr PC RateScaleDifference = static_cast<PC>(1046);
-inline constexpr PC ParameterReferenceEpoch = static_cast<PC>(1047);
-inline constexpr PC BinGridOriginI = static_cast<PC>(8733);
-inline constexpr PC BinGridOriginJ = static_cast<PC>(8734);
-inline constexpr PC BinGridOriginEasting = static_cast<PC>(8735);
-inline constexpr PC BinGridOriginNorthing = static_cast<PC>(8736);
-inline constexpr PC ScaleFactorOfBinGrid = static_cast<PC>(8737);
-inline constexpr PC BinWidthOnIAxis = static_cast<PC>(8738);
-inline constexpr PC BinWidthOnJAxis = static_cast<PC>(8739);
-inline constexpr PC MapGridBearingOfBinGridJAxis = static_cast<PC>(8740);
-inline constexpr PC BinNodeIncrementOnIAxis = static_cast<PC>(8741);
-inline constexpr PC BinNodeIncrementOnJAxis = static_cast<PC>(8742);
-} // namespace TP
 
 // Seconds in one year: the tropical year the EPSG dataset uses for its unit "year" (1029), by
 // which decimal-year epochs and per-year rates become seconds and per-second rates.
@@ -129,6 +94,9 @@ protected:
     double Parameter(PC code);
     // The EPSG method code of the operation's method entity; 0 without one.
     int MethodCode() const;
+    // The file name of the operation's parameter value at `index` (grid files are named by
+    // position, whatever their parameter codes); empty when there is no such value.
+    std::string ParameterFileName(std::size_t index) const;
 
     CoordOp *m_operation = nullptr;
     bool m_reverse = false;

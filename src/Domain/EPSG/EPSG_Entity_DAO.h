@@ -257,6 +257,27 @@ protected:
     // Called after an entity entered the cache. Default: nothing.
     virtual void OnCached(T * /*entity*/) {}
 
+    // The entity that a usage of an object (a CRS, datum or operation, named by its table)
+    // refers to through this table's code column, which the usage table shares (extent_code,
+    // scope_code). An object with several usages gets that of its lowest usage code, so the
+    // answer does not depend on the order in which SQLite happens to return rows. Null when the
+    // object has no usage. An entity already cached is returned as it is.
+    T *GetByFirstUsageOf(const std::string &objectTableName, int objectCode)
+    {
+        std::unique_ptr<DB::SQLiteQuery> query = m_connection->GetQuery(
+            "select * from " + m_table + " where " + m_codeColumn + " = (select " +
+            m_codeColumn + " from epsg_usage where object_code = ? and object_table_name = ? "
+            "order by usage_code LIMIT 1)");
+        query->BindInt(objectCode);
+        query->BindText(objectTableName);
+        std::unique_ptr<DB::SQLiteResult> result = m_connection->ExecuteQuery(*query);
+        if (!result)
+            return nullptr;
+        if (T *cached = GetCached(result->GetInt(0)))
+            return cached;
+        return Adopt(ReadEntity(*result));
+    }
+
     // A new entity from the current row, its references resolved (unless its code is already
     // being resolved further up: then it comes back unresolved, which ends a cycle).
     std::unique_ptr<T> ReadEntity(const DB::SQLiteResult &result)

@@ -133,18 +133,6 @@ std::string CoordOpCondition(int kind)
 
 } // namespace
 
-std::string EscapeLikePattern(const std::string &text)
-{
-    std::string escaped;
-    escaped.reserve(text.size());
-    for (char c : text) {
-        if (c == '\\' || c == '%' || c == '_')
-            escaped += '\\';
-        escaped += c;
-    }
-    return escaped;
-}
-
 Filter::Filter(std::string condition, bool prefixWhere)
     : m_prefixWhere(prefixWhere), m_condition(std::move(condition))
 {
@@ -173,9 +161,8 @@ void Filter::SetNameOrCodeSearch(const std::string &nameColumn, const std::strin
                                  const std::string &text)
 {
     // The code column is compared as its decimal text, so a part of a code finds it.
-    SetCondition("(" + nameColumn + " like ? escape '\\' or cast(" + codeColumn +
-                 " as text) like ? escape '\\')");
-    const std::string pattern = "%" + EscapeLikePattern(text) + "%";
+    SetCondition("(" + nameColumn + " like ? or cast(" + codeColumn + " as text) like ?)");
+    const std::string pattern = "%" + text + "%";
     AddValue(pattern);
     AddValue(pattern);
 }

@@ -41,7 +41,7 @@ protected:
     void SetCondition(std::string condition) { m_condition = std::move(condition); }
     void SetPrefixWhere(bool prefixWhere) { m_prefixWhere = prefixWhere; }
     void AddValue(Value value) { m_values.push_back(std::move(value)); }
-    // "(name like ? or code like ?)", both bound to the text as a literal substring pattern.
+    // "(name like ? or code like ?)", both bound to "%" + text + "%".
     void SetNameOrCodeSearch(const std::string &nameColumn, const std::string &codeColumn,
                              const std::string &text);
 
@@ -124,8 +124,9 @@ public:
 };
 
 // Searches: the name contains the text, or the code's decimal text contains it ("43" finds
-// 4326 and 2343). The text is matched literally: "%", "_" and "\" typed by the user are
-// escaped, so "100%" finds names with "100%" and not every name with "100".
+// 4326 and 2343). The text is bound as a value, so quotes in it are plain characters; "%" and
+// "_" typed by the user keep their LIKE meaning ("UTM%31N" finds "WGS 84 / UTM zone 31N", and
+// "%" alone finds every row).
 class FilterByPartialCRSNameOrCode : public Filter {
 public:
     explicit FilterByPartialCRSNameOrCode(const std::string &text);
@@ -154,9 +155,5 @@ public:
 private:
     void Combine(const Filter &a, const Filter &b);
 };
-
-// The text with the LIKE wildcards "%" and "_" and the escape character "\" escaped, for a
-// pattern written with ESCAPE '\'.
-std::string EscapeLikePattern(const std::string &text);
 
 } // namespace Domain::EPSG

@@ -12,9 +12,9 @@ Geocentric_CoordinateTransformation::Geocentric_CoordinateTransformation(CoordOp
 
 void Geocentric_CoordinateTransformation::ReadParameters()
 {
-    m_tx = Parameter(TP::XAxisTranslation);
-    m_ty = Parameter(TP::YAxisTranslation);
-    m_tz = Parameter(TP::ZAxisTranslation);
+    m_tx = Parameter(PC::XAxisTranslation);
+    m_ty = Parameter(PC::YAxisTranslation);
+    m_tz = Parameter(PC::ZAxisTranslation);
 }
 
 void Geocentric_CoordinateTransformation::TransformGeocentric(double &X, double &Y, double &Z) const

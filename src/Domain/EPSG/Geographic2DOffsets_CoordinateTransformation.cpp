@@ -19,10 +19,10 @@ Geographic2DOffsets_CoordinateTransformation::Geographic2DOffsets_CoordinateTran
 
 void Geographic2DOffsets_CoordinateTransformation::ReadParameters()
 {
-    m_latitudeOffset = Parameter(TP::LatitudeOffset);
-    m_longitudeOffset = Parameter(TP::LongitudeOffset);
+    m_latitudeOffset = Parameter(PC::LatitudeOffset);
+    m_longitudeOffset = Parameter(PC::LongitudeOffset);
     if (m_withHeight)
-        m_heightOffset = Parameter(TP::GeoidHeight);
+        m_heightOffset = Parameter(PC::GeoidHeight);
 }
 
 bool Geographic2DOffsets_CoordinateTransformation::Transform(double &lat, double &lon, double &h,

@@ -11,7 +11,7 @@ LR_CoordinateTransformation::LR_CoordinateTransformation(CoordOp *operation, boo
 
 void LR_CoordinateTransformation::ReadParameters()
 {
-    m_longitudeOffset = Parameter(TP::LongitudeOffset);
+    m_longitudeOffset = Parameter(PC::LongitudeOffset);
 }
 
 bool LR_CoordinateTransformation::Transform(double &, double &lon, double &, double &, double &,

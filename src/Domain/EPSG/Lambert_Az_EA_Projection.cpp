@@ -38,22 +38,15 @@ void Lambert_Az_EA_Projection::ReadParameters()
     m_FN = Parameter(PC::FalseNorthing);
 }
 
-double Lambert_Az_EA_Projection::Q(double sinPhi) const
-{
-    const double eSin = m_ee * sinPhi;
-    return (1.0 - m_ee2) *
-           (sinPhi / (1.0 - eSin * eSin) - (1.0 / (2.0 * m_ee)) * checked::log((1.0 - eSin) / (1.0 + eSin)));
-}
-
 void Lambert_Az_EA_Projection::ComputeConstants()
 {
     m_aa = m_a;
     m_ee = m_e;
-    m_ee2 = m_ee * m_ee;
     try {
+        m_authalic.Compute(m_ee);
         const double sinPhiO = std::sin(m_phiO);
-        m_qO = Q(sinPhiO);
-        m_qP = (1.0 - m_ee2) * (1.0 / (1.0 - m_ee2) - (1.0 / (2.0 * m_ee)) * checked::log((1.0 - m_ee) / (1.0 + m_ee)));
+        m_qO = m_authalic.Q(sinPhiO);
+        m_qP = m_authalic.qP;
         m_betaO = checked::asin(m_qO / m_qP);
         m_Rq = m_aa * checked::sqrt(m_qP / 2.0);
         const double eSin = m_ee * sinPhiO;
@@ -68,17 +61,13 @@ void Lambert_Az_EA_Projection::ComputeConstants()
     }
     m_sinBetaO = std::sin(m_betaO);
     m_cosBetaO = std::cos(m_betaO);
-    const double e4 = m_ee2 * m_ee2, e6 = e4 * m_ee2;
-    m_s2 = m_ee2 / 3.0 + 31.0 * e4 / 180.0 + 517.0 * e6 / 5040.0;
-    m_s4 = 23.0 * e4 / 360.0 + 251.0 * e6 / 3780.0;
-    m_s6 = 761.0 * e6 / 45360.0;
 }
 
 bool Lambert_Az_EA_Projection::Forward(double latitude, double longitude, double *easting, double *northing,
                                        bool scaleFlag, double *convergence, double *pointScale) const
 {
     const double sinPhi = std::sin(latitude);
-    const double q = Q(sinPhi);
+    const double q = m_authalic.Q(sinPhi);
     const double beta = checked::asin(q / m_qP);
     const double sinBeta = std::sin(beta), cosBeta = std::cos(beta);
     const double dLambda = longitude - m_lambdaO; // used as it comes
@@ -127,17 +116,7 @@ bool Lambert_Az_EA_Projection::Inverse(double easting, double northing, double *
     const double C = 2.0 * checked::asin(rho / (2.0 * m_Rq));
     const double sinC = std::sin(C), cosC = std::cos(C);
     const double betaPrime = checked::asin(cosC * m_sinBetaO + m_D * dN * sinC * m_cosBetaO / rho);
-    double phi = betaPrime + m_s2 * std::sin(2.0 * betaPrime) + m_s4 * std::sin(4.0 * betaPrime) +
-                 m_s6 * std::sin(6.0 * betaPrime);
-    // The series stops at e^6 and leaves up to 2e-10 rad (1.5 mm); one Newton step on
-    // q(phi) = qP sin(beta') takes the latitude to rounding. dq / d phi = 2 (1 - e^2) cos(phi) /
-    // (1 - e^2 sin^2 phi)^2, zero only at the poles, where the series value is kept.
-    const double sinPhi = std::sin(phi);
-    const double w = 1.0 - m_ee2 * sinPhi * sinPhi;
-    const double slope = 2.0 * (1.0 - m_ee2) * std::cos(phi) / (w * w);
-    if (slope > 0.0 && std::fabs(sinPhi) < 1.0)
-        phi -= (Q(sinPhi) - m_qP * std::sin(betaPrime)) / slope;
-    *latitude = phi;
+    *latitude = m_authalic.Latitude(betaPrime, m_qP * std::sin(betaPrime));
     *longitude = m_lambdaO + std::atan(dE * sinC / (m_D * rho * m_cosBetaO * cosC - m_D * m_D * dN * m_sinBetaO * sinC));
     return true;
 }

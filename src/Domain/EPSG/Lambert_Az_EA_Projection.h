@@ -3,6 +3,7 @@
 // azimuthally about the natural origin.
 #pragma once
 
+#include "Domain/EPSG/AuthalicLatitude.h"
 #include "Domain/EPSG/Projection.h"
 
 namespace Domain::EPSG {
@@ -33,13 +34,12 @@ public:
     double ConstantD() const { return m_D; }
 
 private:
-    double Q(double sinPhi) const;
 
     double m_phiO = 0.0, m_lambdaO = 0.0, m_FE = 0.0, m_FN = 0.0;
-    double m_aa = 0.0, m_ee = 0.0, m_ee2 = 0.0;
+    double m_aa = 0.0, m_ee = 0.0;
     double m_qO = 0.0, m_qP = 0.0, m_betaO = 0.0, m_Rq = 0.0, m_D = 0.0;
     double m_sinBetaO = 0.0, m_cosBetaO = 0.0;
-    double m_s2 = 0.0, m_s4 = 0.0, m_s6 = 0.0; // series from authalic to geodetic latitude
+    AuthalicLatitude m_authalic;
 };
 
 } // namespace Domain::EPSG

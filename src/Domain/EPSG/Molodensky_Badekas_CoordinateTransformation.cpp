@@ -20,16 +20,16 @@ Molodensky_Badekas_CoordinateTransformation::Molodensky_Badekas_CoordinateTransf
 
 void Molodensky_Badekas_CoordinateTransformation::ReadParameters()
 {
-    m_T[0] = Parameter(TP::XAxisTranslation);
-    m_T[1] = Parameter(TP::YAxisTranslation);
-    m_T[2] = Parameter(TP::ZAxisTranslation);
-    const double rx = Parameter(TP::XAxisRotation);
-    const double ry = Parameter(TP::YAxisRotation);
-    const double rz = Parameter(TP::ZAxisRotation);
-    m_scaleDifference = Parameter(TP::ScaleDifference);
-    m_P[0] = Parameter(TP::Ordinate1OfEvaluationPoint);
-    m_P[1] = Parameter(TP::Ordinate2OfEvaluationPoint);
-    m_P[2] = Parameter(TP::Ordinate3OfEvaluationPoint);
+    m_T[0] = Parameter(PC::XAxisTranslation);
+    m_T[1] = Parameter(PC::YAxisTranslation);
+    m_T[2] = Parameter(PC::ZAxisTranslation);
+    const double rx = Parameter(PC::XAxisRotation);
+    const double ry = Parameter(PC::YAxisRotation);
+    const double rz = Parameter(PC::ZAxisRotation);
+    m_scaleDifference = Parameter(PC::ScaleDifference);
+    m_P[0] = Parameter(PC::Ordinate1OfEvaluationPoint);
+    m_P[1] = Parameter(PC::Ordinate2OfEvaluationPoint);
+    m_P[2] = Parameter(PC::Ordinate3OfEvaluationPoint);
 
     DoubleMatrix R;
     if (IsPositionVectorMethod(MethodCode()))

@@ -221,6 +221,21 @@ void NTv2ShiftAt(const NTv2GridFile *handle, const NTv2SubGrid *grid, double lon
         *latShift = outLat;
 }
 
+namespace {
+
+// The shift at one point (seconds, longitude positive east); false outside every sub-grid.
+inline bool ShiftAtPoint(const NTv2GridFile *handle, double lon, double lat, double &dLon, double &dLat)
+{
+    int cls = 0;
+    const NTv2SubGrid *g = NTv2FindSubGrid(handle, lon, lat, &cls);
+    if (!g)
+        return false;
+    NTv2ShiftAt(handle, g, lon, lat, cls, &dLon, &dLat);
+    return true;
+}
+
+} // namespace
+
 int NTv2ForwardShift(const NTv2GridFile *handle, double scale, int count, NTv2Point *points)
 {
     if (!handle || !points || count < 1)
@@ -231,12 +246,9 @@ int NTv2ForwardShift(const NTv2GridFile *handle, double scale, int count, NTv2Po
     for (int i = 0; i < count; ++i) {
         const double lon = points[i].longitude * scale;
         const double lat = points[i].latitude * scale;
-        int cls = 0;
-        const NTv2SubGrid *g = NTv2FindSubGrid(handle, lon, lat, &cls);
-        if (!g)
-            continue;
         double dLon = 0, dLat = 0;
-        NTv2ShiftAt(handle, g, lon, lat, cls, &dLon, &dLat);
+        if (!ShiftAtPoint(handle, lon, lat, dLon, dLat))
+            continue;
         points[i].longitude = (lon + dLon) / scale;
         points[i].latitude = (lat + dLat) / scale;
         ++shifted;
@@ -260,12 +272,9 @@ int NTv2InverseShift(const NTv2GridFile *handle, double scale, int count, NTv2Po
         double lonE = lon0, latE = lat0;
         bool converged = false;
         for (int it = 0; it < kMaxInverseIterations; ++it) {
-            int cls = 0;
-            const NTv2SubGrid *g = NTv2FindSubGrid(handle, lonE, latE, &cls);
-            if (!g)
-                break;
             double dLon = 0, dLat = 0;
-            NTv2ShiftAt(handle, g, lonE, latE, cls, &dLon, &dLat);
+            if (!ShiftAtPoint(handle, lonE, latE, dLon, dLat))
+                break;
             const double fLon = lonE + dLon;
             const double fLat = latE + dLat;
             const double dx = fLon - lon0;

@@ -4,8 +4,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "Domain/EPSG/CoordOp.h"
-#include "Domain/EPSG/CoordOpParmVal.h"
 #include "Domain/EPSG/DataPaths.h"
 #include "Domain/EPSG/NTv2.h"
 
@@ -26,10 +24,7 @@ void NTv2_CoordinateTransformation::ReadParameters()
         SetError("No NTv2 directory given");
         return;
     }
-    // The file is the first parameter value by position, whatever its code.
-    const CoordOpParmVal *value =
-        m_operation->parameterValues.empty() ? nullptr : m_operation->parameterValues[0];
-    const std::string fileName = value ? value->fileName : std::string();
+    const std::string fileName = ParameterFileName(0);
     if (!IsPlainGridFileName(fileName)) {
         SetError("Invalid NTv2 gridfile name:\n\n" + fileName);
         return;

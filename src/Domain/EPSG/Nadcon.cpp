@@ -186,6 +186,12 @@ NadCon::NadCon(const std::string &folder, bool &ok)
     ok = !m_areas.empty();
 }
 
+NadCon::NadCon(const std::string &latitudeFile, const std::string &longitudeFile, bool &ok)
+{
+    ok = LoadArea(std::filesystem::path(latitudeFile).stem().string(), latitudeFile,
+                  longitudeFile);
+}
+
 NadCon::~NadCon()
 {
     for (Area &a : m_areas) {
@@ -211,50 +217,54 @@ void NadCon::LoadAreas(const std::string &folder)
         const std::string name = Trim(standardName);
         if (name.empty())
             continue;
-        const std::string lasPath = (dir / (name + ".las")).string();
-        const std::string losPath = (dir / (name + ".los")).string();
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(lasPath, ec))
-            continue;
-        std::FILE *las = std::fopen(lasPath.c_str(), "rb");
-        if (!las)
-            continue;
-        std::FILE *los = std::fopen(losPath.c_str(), "rb");
-        if (!los) {
-            std::fclose(las);
-            continue;
-        }
-        // Rows are read whole when a cell needs them; a stdio buffer would only hold on to parts
-        // of the file read long before.
-        std::setvbuf(las, nullptr, _IONBF, 0);
-        std::setvbuf(los, nullptr, _IONBF, 0);
-        NadconGridHeader lasHeader, losHeader;
-        const bool usable = ReadHeader(las, lasHeader) && ReadHeader(los, losHeader) &&
-                            SameGrid(lasHeader, losHeader) &&
-                            PlausibleGrid(lasHeader, FileSize(lasPath)) &&
-                            PlausibleGrid(losHeader, FileSize(losPath));
-        if (!usable) {
-            std::fclose(las);
-            std::fclose(los);
-            continue;
-        }
-        Area area;
-        area.name = name;
-        area.las = las;
-        area.los = los;
-        area.columns = lasHeader.columns;
-        area.rows = lasHeader.rows;
-        area.recordLength = 4 * (static_cast<std::int64_t>(area.columns) + 1);
-        area.lonSpacing = std::fabs(static_cast<double>(lasHeader.longitudeSpacing));
-        area.latSpacing = std::fabs(static_cast<double>(lasHeader.latitudeSpacing));
-        area.minLon = lasHeader.minLongitude;
-        area.minLat = lasHeader.minLatitude;
-        area.maxLon =
-            area.minLon + (area.columns - 1) * static_cast<double>(lasHeader.longitudeSpacing);
-        area.maxLat =
-            area.minLat + (area.rows - 1) * static_cast<double>(lasHeader.latitudeSpacing);
-        m_areas.push_back(area);
+        LoadArea(name, (dir / (name + ".las")).string(), (dir / (name + ".los")).string());
     }
+}
+
+bool NadCon::LoadArea(const std::string &name, const std::string &lasPath,
+                      const std::string &losPath)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(lasPath, ec) ||
+        !std::filesystem::is_regular_file(losPath, ec))
+        return false;
+    std::FILE *las = std::fopen(lasPath.c_str(), "rb");
+    if (!las)
+        return false;
+    std::FILE *los = std::fopen(losPath.c_str(), "rb");
+    if (!los) {
+        std::fclose(las);
+        return false;
+    }
+    // Rows are read whole when a cell needs them; a stdio buffer would only hold on to parts of
+    // the file read long before.
+    std::setvbuf(las, nullptr, _IONBF, 0);
+    std::setvbuf(los, nullptr, _IONBF, 0);
+    NadconGridHeader lasHeader, losHeader;
+    const bool usable = ReadHeader(las, lasHeader) && ReadHeader(los, losHeader) &&
+                        SameGrid(lasHeader, losHeader) &&
+                        PlausibleGrid(lasHeader, FileSize(lasPath)) &&
+                        PlausibleGrid(losHeader, FileSize(losPath));
+    if (!usable) {
+        std::fclose(las);
+        std::fclose(los);
+        return false;
+    }
+    Area area;
+    area.name = name;
+    area.las = las;
+    area.los = los;
+    area.columns = lasHeader.columns;
+    area.rows = lasHeader.rows;
+    area.recordLength = 4 * (static_cast<std::int64_t>(area.columns) + 1);
+    area.lonSpacing = std::fabs(static_cast<double>(lasHeader.longitudeSpacing));
+    area.latSpacing = std::fabs(static_cast<double>(lasHeader.latitudeSpacing));
+    area.minLon = lasHeader.minLongitude;
+    area.minLat = lasHeader.minLatitude;
+    area.maxLon = area.minLon + (area.columns - 1) * static_cast<double>(lasHeader.longitudeSpacing);
+    area.maxLat = area.minLat + (area.rows - 1) * static_cast<double>(lasHeader.latitudeSpacing);
+    m_areas.push_back(area);
+    return true;
 }
 
 bool NadCon::ReadRow(std::FILE *file, const Area &area, int row, std::vector<float> &values)

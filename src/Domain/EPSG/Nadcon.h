@@ -48,6 +48,9 @@ class NadCon {
   public:
     // Loads the areas found in `folder`; ok is true when at least one area was loaded.
     NadCon(const std::string &folder, bool &ok);
+    // Loads the one pair a coordinate operation names, whatever the files are called; ok is true
+    // when both files were opened and agree. The area takes the latitude file's stem as its name.
+    NadCon(const std::string &latitudeFile, const std::string &longitudeFile, bool &ok);
     ~NadCon();
     NadCon(const NadCon &) = delete;
     NadCon &operator=(const NadCon &) = delete;
@@ -74,6 +77,8 @@ class NadCon {
     };
 
     void LoadAreas(const std::string &folder);
+    // Opens one ".las"/".los" pair and appends it as an area; false when it is unusable.
+    bool LoadArea(const std::string &name, const std::string &lasPath, const std::string &losPath);
     // Forward shift of a point in degrees (longitude positive east).
     bool FindAndInterpolate(double &lonDeg, double &latDeg);
     bool ShiftDegrees(double &lonDeg, double &latDeg, int direction);

@@ -1,12 +1,9 @@
 // NADCON grid shift (EPSG 9613).
 #include "Domain/EPSG/Nadcon_CoordinateTransformation.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
-#include "Domain/EPSG/CoordOp.h"
-#include "Domain/EPSG/CoordOpParmVal.h"
 #include "Domain/EPSG/DataPaths.h"
 #include "Domain/EPSG/Nadcon.h"
 
@@ -16,47 +13,11 @@ namespace Domain::EPSG {
 
 namespace {
 
-std::string FileNameAt(const CoordOp *operation, std::size_t index)
-{
-    if (operation == nullptr || index >= operation->parameterValues.size() ||
-        operation->parameterValues[index] == nullptr)
-        return std::string();
-    return operation->parameterValues[index]->fileName;
-}
-
 bool IsFile(const std::string &path)
 {
     std::error_code ec;
     return fs::is_regular_file(path, ec);
 }
-
-// A fresh private folder below the system's temporary folder; empty on failure.
-fs::path MakePrivateFolder()
-{
-    std::error_code ec;
-    const fs::path base = fs::temp_directory_path(ec);
-    if (ec)
-        return {};
-    std::string pattern = (base / "kelvarin-nadcon-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-        return {};
-    return fs::path(pattern);
-}
-
-// `link` made to stand for `target`: a symbolic link, or a copy where links cannot be made.
-bool LinkOrCopy(const fs::path &target, const fs::path &link)
-{
-    std::error_code ec;
-    fs::create_symlink(fs::absolute(target, ec), link, ec);
-    if (!ec)
-        return true;
-    ec.clear();
-    return fs::copy_file(target, link, ec) && !ec;
-}
-
-// The grid set reads the standard areas of a folder; the named pair is presented to it as such an
-// area in a private folder. The set keeps both files open, so the folder can go at once.
-constexpr char PairAreaName[] = "conus";
 
 } // namespace
 
@@ -75,8 +36,8 @@ void Nadcon_CoordinateTransformation::ReadParameters()
         SetError("No Nadcon directory given");
         return;
     }
-    const std::string latitudeName = FileNameAt(m_operation, 0);
-    const std::string longitudeName = FileNameAt(m_operation, 1);
+    const std::string latitudeName = ParameterFileName(0);
+    const std::string longitudeName = ParameterFileName(1);
     for (const std::string &name : {latitudeName, longitudeName}) {
         if (!IsPlainGridFileName(name)) {
             SetError("Invalid NADCON file name:\n\n" + name);
@@ -100,19 +61,10 @@ void Nadcon_CoordinateTransformation::ReadParameters()
 bool Nadcon_CoordinateTransformation::OpenPair(const std::string &latitudeFile,
                                                const std::string &longitudeFile)
 {
-    const fs::path folder = MakePrivateFolder();
-    if (folder.empty())
-        return false;
     bool ok = false;
-    const std::string area = PairAreaName;
-    if (LinkOrCopy(latitudeFile, folder / (area + ".las")) &&
-        LinkOrCopy(longitudeFile, folder / (area + ".los"))) {
-        auto grid = std::make_unique<NadCon>(folder.string(), ok);
-        if (ok)
-            m_grid = std::move(grid);
-    }
-    std::error_code ec;
-    fs::remove_all(folder, ec);
+    auto grid = std::make_unique<NadCon>(latitudeFile, longitudeFile, ok);
+    if (ok)
+        m_grid = std::move(grid);
     return ok;
 }
 

@@ -24,13 +24,7 @@ Parm7_CoordinateTransformation::Parm7_CoordinateTransformation(CoordOp *operatio
 
 void Parm7_CoordinateTransformation::ReadParameters()
 {
-    m_p.tx = Parameter(TP::XAxisTranslation);
-    m_p.ty = Parameter(TP::YAxisTranslation);
-    m_p.tz = Parameter(TP::ZAxisTranslation);
-    m_p.rx = Parameter(TP::XAxisRotation);
-    m_p.ry = Parameter(TP::YAxisRotation);
-    m_p.rz = Parameter(TP::ZAxisRotation);
-    m_p.ds = Parameter(TP::ScaleDifference);
+    m_p = ReadHelmertParameters(HelmertParameterCodes, [this](PC code) { return Parameter(code); });
 }
 
 void Parm7_CoordinateTransformation::TransformGeocentric(double &X, double &Y, double &Z) const

@@ -30,6 +30,30 @@ struct HelmertParameters {
 };
 void ApplyHelmert(const HelmertParameters &p, int convention, double &X, double &Y, double &Z);
 
+// The parameters of the seven values, in the order tx, ty, tz, rx, ry, rz, ds; and those of their
+// rates of change in the time-dependent form.
+inline constexpr PC HelmertParameterCodes[7] = {
+    PC::XAxisTranslation, PC::YAxisTranslation, PC::ZAxisTranslation, PC::XAxisRotation,
+    PC::YAxisRotation,    PC::ZAxisRotation,    PC::ScaleDifference};
+inline constexpr PC HelmertRateCodes[7] = {
+    PC::RateXAxisTranslation, PC::RateYAxisTranslation, PC::RateZAxisTranslation, PC::RateXAxisRotation,
+    PC::RateYAxisRotation,    PC::RateZAxisRotation,    PC::RateScaleDifference};
+
+// The seven values of `codes`, each taken through `value` (the transformation's Parameter).
+template <class Value>
+HelmertParameters ReadHelmertParameters(const PC (&codes)[7], Value &&value)
+{
+    HelmertParameters p;
+    p.tx = value(codes[0]);
+    p.ty = value(codes[1]);
+    p.tz = value(codes[2]);
+    p.rx = value(codes[3]);
+    p.ry = value(codes[4]);
+    p.rz = value(codes[5]);
+    p.ds = value(codes[6]);
+    return p;
+}
+
 class Parm7_CoordinateTransformation : public CartesianCoordinateTransformation {
 public:
     // `convention`: PositionVector or CoordinateFrame.

@@ -7,13 +7,14 @@ namespace {
 constexpr double DegreesPerRadian = 57.29577951308232;
 constexpr double RadiansPerDegree = 0.017453292519943295;
 
-constexpr PC A0Code = static_cast<PC>(8623);
-constexpr PC B0Code = static_cast<PC>(8639);
-// EPSG codes of the terms in the order of Poly4_CoordinateTransformation::TermCount.
-constexpr int ACodes[Poly4_CoordinateTransformation::TermCount] = {
-    8716, 8717, 8718, 8719, 8720, 8721, 8722, 8723, 8632, 8633, 8634, 8635, 8636, 8637};
-constexpr int BCodes[Poly4_CoordinateTransformation::TermCount] = {
-    8724, 8725, 8726, 8643, 8644, 8645, 8646, 8647, 8648, 8649, 8650, 8651, 8652, 8653};
+// Parameters of the terms in the order of Poly4_CoordinateTransformation::TermCount: U, V, U2,
+// UV, V2, U3, U2V, UV2, V3, U4, U3V, U2V2, UV3, V4.
+constexpr PC ACodes[Poly4_CoordinateTransformation::TermCount] = {
+    PC::Au1v0, PC::Au0v1, PC::Au2v0, PC::Au1v1, PC::Au0v2, PC::Au3v0, PC::Au2v1,
+    PC::Au1v2, PC::Au0v3, PC::Au4v0, PC::Au3v1, PC::Au2v2, PC::Au1v3, PC::Au0v4};
+constexpr PC BCodes[Poly4_CoordinateTransformation::TermCount] = {
+    PC::Bu1v0, PC::Bu0v1, PC::Bu2v0, PC::Bu1v1, PC::Bu0v2, PC::Bu3v0, PC::Bu2v1,
+    PC::Bu1v2, PC::Bu0v3, PC::Bu4v0, PC::Bu3v1, PC::Bu2v2, PC::Bu1v3, PC::Bu0v4};
 
 // c0 + the fourteen terms, summed in their order; the powers of U and V are formed once.
 inline double Evaluate(double c0, const double *c, const double (&t)[14])
@@ -34,14 +35,14 @@ Poly4_CoordinateTransformation::Poly4_CoordinateTransformation(CoordOp *operatio
 void Poly4_CoordinateTransformation::ReadParameters()
 {
     // The loader delivers the evaluation point in radians; the polynomial works in degrees.
-    m_evaluationLatitude = Parameter(TP::Ordinate1OfEvaluationPoint) * DegreesPerRadian;
-    m_evaluationLongitude = Parameter(TP::Ordinate2OfEvaluationPoint) * DegreesPerRadian;
-    m_m = Parameter(TP::ScalingFactorForCoordDifferences);
-    m_A0 = Parameter(A0Code);
-    m_B0 = Parameter(B0Code);
+    m_evaluationLatitude = Parameter(PC::Ordinate1OfEvaluationPoint) * DegreesPerRadian;
+    m_evaluationLongitude = Parameter(PC::Ordinate2OfEvaluationPoint) * DegreesPerRadian;
+    m_m = Parameter(PC::ScalingFactorForCoordDifferences);
+    m_A0 = Parameter(PC::A0);
+    m_B0 = Parameter(PC::B0);
     for (int i = 0; i < TermCount; ++i) {
-        m_A[i] = Parameter(static_cast<PC>(ACodes[i]));
-        m_B[i] = Parameter(static_cast<PC>(BCodes[i]));
+        m_A[i] = Parameter(ACodes[i]);
+        m_B[i] = Parameter(BCodes[i]);
     }
 }
 

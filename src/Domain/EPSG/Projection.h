@@ -12,34 +12,12 @@
 #include <map>
 #include <string>
 
+#include "Domain/EPSG/ParameterCodes.h"
+
 namespace Domain::EPSG {
 
 class CoordRefSys;
 class Ellipsoid;
-
-// EPSG coordinate operation parameter codes used by the projections, keyed by their EPSG code.
-enum class PC : int {
-    LatitudeOfNaturalOrigin = 8801,
-    LongitudeOfNaturalOrigin = 8802,
-    ScaleFactorAtNaturalOrigin = 8805,
-    FalseEasting = 8806,
-    FalseNorthing = 8807,
-    LatitudeOfProjectionCentre = 8811,
-    LongitudeOfProjectionCentre = 8812,
-    AzimuthOfInitialLine = 8813,
-    AngleFromRectifiedToSkewGrid = 8814,
-    ScaleFactorOnInitialLine = 8815,
-    EastingAtProjectionCentre = 8816,
-    NorthingAtProjectionCentre = 8817,
-    LatitudeOfFalseOrigin = 8821,
-    LongitudeOfFalseOrigin = 8822,
-    LatitudeOf1stStandardParallel = 8823,
-    LatitudeOf2ndStandardParallel = 8824,
-    EastingAtFalseOrigin = 8826,
-    NorthingAtFalseOrigin = 8827,
-    LatitudeOfStandardParallel = 8832,
-    LongitudeOfOrigin = 8833,
-};
 
 class Projection {
 public:

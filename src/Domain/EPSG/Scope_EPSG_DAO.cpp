@@ -14,17 +14,7 @@ Scope_EPSG_DAO::~Scope_EPSG_DAO() = default;
 
 Scope *Scope_EPSG_DAO::GetScopeOfObject(const std::string &objectTableName, int objectCode)
 {
-    std::unique_ptr<DB::SQLiteQuery> query = m_connection->GetQuery(
-        "select * from epsg_scope where scope_code = (select scope_code from epsg_usage "
-        "where object_code = ? and object_table_name = ? order by usage_code LIMIT 1)");
-    query->BindInt(objectCode);
-    query->BindText(objectTableName);
-    std::unique_ptr<DB::SQLiteResult> result = m_connection->ExecuteQuery(*query);
-    if (!result)
-        return nullptr;
-    if (Scope *cached = GetCached(result->GetInt(0)))
-        return cached;
-    return Adopt(ReadEntity(*result));
+    return GetByFirstUsageOf(objectTableName, objectCode);
 }
 
 void Scope_EPSG_DAO::ResolveReferences(Scope * /*entity*/) {}

@@ -1,6 +1,8 @@
 // Seismic bin grid transformations: parameters and direction.
 #include "Domain/EPSG/SeismicBinGridCoordinateTransformation.h"
 
+#include <cmath>
+
 #include "Domain/EPSG/CoordAxis.h"
 #include "Domain/EPSG/CoordRefSys.h"
 #include "Domain/EPSG/CoordSys.h"
@@ -19,8 +21,9 @@ const UOM *FirstAxisUnit(const CoordRefSys *crs)
 } // namespace
 
 SeismicBinGridCoordinateTransformation::SeismicBinGridCoordinateTransformation(CoordOp *operation,
-                                                                               bool reverse)
-    : CoordinateTransformation(operation, reverse)
+                                                                               bool reverse,
+                                                                               double iAxisSign)
+    : CoordinateTransformation(operation, reverse), m_iAxisSign(iAxisSign)
 {
     m_requiredParameterCount = 10;
     if (HasError())
@@ -39,16 +42,16 @@ SeismicBinGridCoordinateTransformation::SeismicBinGridCoordinateTransformation(C
 
 void SeismicBinGridCoordinateTransformation::ReadParameters()
 {
-    m_I0 = Parameter(TP::BinGridOriginI);
-    m_J0 = Parameter(TP::BinGridOriginJ);
-    m_E0 = Parameter(TP::BinGridOriginEasting);
-    m_N0 = Parameter(TP::BinGridOriginNorthing);
-    m_k = Parameter(TP::ScaleFactorOfBinGrid);
-    m_wI = Parameter(TP::BinWidthOnIAxis);
-    m_wJ = Parameter(TP::BinWidthOnJAxis);
-    m_theta = Parameter(TP::MapGridBearingOfBinGridJAxis);
-    m_nI = Parameter(TP::BinNodeIncrementOnIAxis);
-    m_nJ = Parameter(TP::BinNodeIncrementOnJAxis);
+    m_I0 = Parameter(PC::BinGridOriginI);
+    m_J0 = Parameter(PC::BinGridOriginJ);
+    m_E0 = Parameter(PC::BinGridOriginEasting);
+    m_N0 = Parameter(PC::BinGridOriginNorthing);
+    m_k = Parameter(PC::ScaleFactorOfBinGrid);
+    m_wI = Parameter(PC::BinWidthOnIAxis);
+    m_wJ = Parameter(PC::BinWidthOnJAxis);
+    m_theta = Parameter(PC::MapGridBearingOfBinGridJAxis);
+    m_nI = Parameter(PC::BinNodeIncrementOnIAxis);
+    m_nJ = Parameter(PC::BinNodeIncrementOnJAxis);
 }
 
 bool SeismicBinGridCoordinateTransformation::Transform(double &first, double &second, double &,
@@ -75,6 +78,37 @@ bool SeismicBinGridCoordinateTransformation::Transform(double &first, double &se
         second = N;
     }
     return true;
+}
+
+// With the J axis at bearing theta, a step of dE, dN runs c dE - s dN across J (along I for
+// I = J + 90 degrees, against it for I = J - 90 degrees) and s dE + c dN along J.
+void SeismicBinGridCoordinateTransformation::ProjectedToBin(double E, double N, double &I,
+                                                            double &J) const
+{
+    if (!(m_wI > 0.0) || !(m_wJ > 0.0)) {
+        I = 0.0;
+        J = 0.0;
+        return;
+    }
+    const double c = std::cos(m_theta), s = std::sin(m_theta);
+    const double dE = E - m_E0, dN = N - m_N0;
+    I = m_I0 + m_iAxisSign * ((c * dE - s * dN) * m_nI / (m_k * m_wI));
+    J = m_J0 + (s * dE + c * dN) * m_nJ / (m_k * m_wJ);
+}
+
+void SeismicBinGridCoordinateTransformation::BinToProjected(double I, double J, double &E,
+                                                            double &N) const
+{
+    if (!(m_wI > 0.0) || !(m_wJ > 0.0)) {
+        E = 0.0;
+        N = 0.0;
+        return;
+    }
+    const double c = std::cos(m_theta), s = std::sin(m_theta);
+    const double a = m_iAxisSign * ((I - m_I0) * m_k * m_wI / m_nI);
+    const double b = (J - m_J0) * m_k * m_wJ / m_nJ;
+    E = m_E0 + c * a + s * b;
+    N = m_N0 - s * a + c * b;
 }
 
 } // namespace Domain::EPSG

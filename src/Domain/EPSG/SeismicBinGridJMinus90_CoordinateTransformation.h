@@ -9,9 +9,7 @@ namespace Domain::EPSG {
 class SeismicBinGridJMinus90_CoordinateTransformation
     : public SeismicBinGridCoordinateTransformation {
 public:
-    using SeismicBinGridCoordinateTransformation::SeismicBinGridCoordinateTransformation;
-    void ProjectedToBin(double E, double N, double &I, double &J) const override;
-    void BinToProjected(double I, double J, double &E, double &N) const override;
+    SeismicBinGridJMinus90_CoordinateTransformation(CoordOp *operation, bool reverse);
 };
 
 } // namespace Domain::EPSG

@@ -8,9 +8,7 @@ namespace Domain::EPSG {
 // Method 9666 "P6 I=J+90 seismic bin grid coordinate operation".
 class SeismicBinGridJPlus90_CoordinateTransformation : public SeismicBinGridCoordinateTransformation {
 public:
-    using SeismicBinGridCoordinateTransformation::SeismicBinGridCoordinateTransformation;
-    void ProjectedToBin(double E, double N, double &I, double &J) const override;
-    void BinToProjected(double I, double J, double &E, double &N) const override;
+    SeismicBinGridJPlus90_CoordinateTransformation(CoordOp *operation, bool reverse);
 };
 
 } // namespace Domain::EPSG

@@ -13,21 +13,10 @@ TD_Geocen_CoordinateTransformation::TD_Geocen_CoordinateTransformation(CoordOp *
 
 void TD_Geocen_CoordinateTransformation::ReadParameters()
 {
-    m_values.tx = Parameter(TP::XAxisTranslation);
-    m_values.ty = Parameter(TP::YAxisTranslation);
-    m_values.tz = Parameter(TP::ZAxisTranslation);
-    m_values.rx = Parameter(TP::XAxisRotation);
-    m_values.ry = Parameter(TP::YAxisRotation);
-    m_values.rz = Parameter(TP::ZAxisRotation);
-    m_values.ds = Parameter(TP::ScaleDifference);
-    m_rates.tx = Parameter(TP::RateXAxisTranslation);
-    m_rates.ty = Parameter(TP::RateYAxisTranslation);
-    m_rates.tz = Parameter(TP::RateZAxisTranslation);
-    m_rates.rx = Parameter(TP::RateXAxisRotation);
-    m_rates.ry = Parameter(TP::RateYAxisRotation);
-    m_rates.rz = Parameter(TP::RateZAxisRotation);
-    m_rates.ds = Parameter(TP::RateScaleDifference);
-    m_referenceEpoch = Parameter(TP::ParameterReferenceEpoch);
+    const auto value = [this](PC code) { return Parameter(code); };
+    m_values = ReadHelmertParameters(HelmertParameterCodes, value);
+    m_rates = ReadHelmertParameters(HelmertRateCodes, value);
+    m_referenceEpoch = Parameter(PC::ParameterReferenceEpoch);
 }
 
 HelmertParameters TD_Geocen_CoordinateTransformation::ParametersAtEpoch() const

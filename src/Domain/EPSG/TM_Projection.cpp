@@ -312,7 +312,9 @@ double TMCore::Convergence(double phi, double omega) const
 
 // ---- TM_Projection ---------------------------------------------------------------------------
 
-TM_Projection::TM_Projection(CoordRefSys *crs) : Projection(crs)
+TM_Projection::TM_Projection(CoordRefSys *crs) : TM_Projection(crs, 1.0) {}
+
+TM_Projection::TM_Projection(CoordRefSys *crs, double axisSign) : Projection(crs), axisSign(axisSign)
 {
     m_Variant = NoVariant;
     m_RequiredParameterCount = 5;
@@ -333,6 +335,8 @@ void TM_Projection::ComputeConstants()
 {
     core.Compute(m_a, m_e, m_e2, m_ep2, m_invF, phi0);
     invBk0 = 1.0 / (core.B * k0);
+    signedK0 = axisSign * k0;
+    signedInvBk0 = axisSign * invBk0;
 }
 
 bool TM_Projection::Forward(double latitude, double longitude, double *easting, double *northing,
@@ -340,16 +344,18 @@ bool TM_Projection::Forward(double latitude, double longitude, double *easting, 
 {
     const double omega = OneStep(longitude - lambda0);
     double x = 0.0, y = 0.0;
+    // Convergence and scale are those of the ordinary grid, with the same sign, on reversed axes too.
     core.Forward(latitude, omega, k0, &x, &y, scaleFlag, convergence, pointScale);
-    *easting = FE + k0 * x;
-    *northing = FN + k0 * y;
+    *easting = FE + signedK0 * x;
+    *northing = FN + signedK0 * y;
     return true;
 }
 
 bool TM_Projection::Inverse(double easting, double northing, double *latitude, double *longitude) const
 {
     double omega = 0.0;
-    if (!core.Inverse((easting - FE) * invBk0, ((northing - FN) + k0 * core.M0) * invBk0, latitude, &omega))
+    if (!core.Inverse((easting - FE) * signedInvBk0, (axisSign * (northing - FN) + k0 * core.M0) * invBk0,
+                      latitude, &omega))
         return false;
     *longitude = OneStep(lambda0 + omega);
     return true;
@@ -360,6 +366,8 @@ void TM_Projection::PointScaleAndConvergence(double easting, double northing, do
 {
     double phi = 0.0, lambda = 0.0;
     TryInverse(easting, northing, &phi, &lambda);
+    // Only even powers of the distance from the central meridian enter the scale, so its sign
+    // (reversed on a westing axis) does not matter.
     *pointScale = core.PointScaleFromEasting(easting - FE, phi, k0);
     *convergence = core.Convergence(phi, OneStep(lambda - lambda0));
 }

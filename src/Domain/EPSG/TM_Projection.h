@@ -3,7 +3,8 @@
 // iteration). Convergence and point scale in the forward direction use Redfearn's series in the
 // longitude difference; PointScaleAndConvergence uses the series in the easting.
 //
-// TMCore holds the constants and the formulas shared with the south-orientated form (9808).
+// TMCore holds the constants and the formulas of the ellipsoidal mapping; TM_Projection applies
+// scale and false origin, and with its axes reversed also serves the south-orientated form (9808).
 #pragma once
 
 #include <cmath>
@@ -72,8 +73,17 @@ public:
     // Meridian distance of the origin as computed in set-up (metres).
     double GetM0() const { return core.M0; }
 
+protected:
+    // axisSign +1: easting and northing; -1: both grid axes reversed about the false origin
+    // (westing W = FE - x, southing S = FN - y), the south-orientated form.
+    TM_Projection(CoordRefSys *crs, double axisSign);
+
 private:
     double phi0 = 0.0, lambda0 = 0.0, k0 = 0.0, FE = 0.0, FN = 0.0;
+    double axisSign = 1.0;
+    // axisSign * k0 and axisSign / (B k0): negating is exact, so the reversed axes give the
+    // same bits as subtracting from the false origin.
+    double signedK0 = 0.0, signedInvBk0 = 0.0;
     double invBk0 = 0.0; // 1 / (B k0)
     TMCore core;
 };

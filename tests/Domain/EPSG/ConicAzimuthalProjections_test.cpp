@@ -15,39 +15,19 @@
 #include "ProjectionTestSupport.h"
 
 using namespace Domain::EPSG;
+using ProjectionTest::AlbersNorth;
+using ProjectionTest::ArcSec;
 using ProjectionTest::CRSFixture;
 using ProjectionTest::Deg;
 using ProjectionTest::DMS;
+using ProjectionTest::ExpectRoundTrips;
 using ProjectionTest::Fixture;
+using ProjectionTest::LaeaEurope;
+using ProjectionTest::Make;
+using ProjectionTest::PolyconicExample;
+using ProjectionTest::RoundTripTolerance;
 
 namespace {
-
-constexpr double ArcSec = Deg / 3600.0;
-constexpr double RoundTripTolerance = 1e-9 * Deg;
-
-std::unique_ptr<Projection> Make(CRSFixture &f)
-{
-    std::string error;
-    std::unique_ptr<Projection> p(CreateProjection(&f.crs, error));
-    EXPECT_NE(p, nullptr) << error;
-    return p;
-}
-
-void ExpectRoundTrips(const Projection &p, double phiFrom, double phiTo, double lambdaFrom, double lambdaTo,
-                      int steps = 8)
-{
-    for (int i = 0; i <= steps; ++i)
-        for (int j = 0; j <= steps; ++j) {
-            const double phi = (phiFrom + (phiTo - phiFrom) * i / steps) * Deg;
-            const double lambda = (lambdaFrom + (lambdaTo - lambdaFrom) * j / steps) * Deg;
-            SCOPED_TRACE(testing::Message() << "phi " << phi / Deg << " lambda " << lambda / Deg);
-            double E, N, convergence, k, phiBack, lambdaBack;
-            ASSERT_TRUE(p.TryForward(phi, lambda, &E, &N, &convergence, &k));
-            ASSERT_TRUE(p.TryInverse(E, N, &phiBack, &lambdaBack));
-            EXPECT_NEAR(phiBack, phi, RoundTripTolerance);
-            EXPECT_NEAR(lambdaBack, lambda, RoundTripTolerance);
-        }
-}
 
 // The scale along the parallel and the convergence measured on the grid: a short step along the
 // parallel and along the meridian, by central differences.
@@ -71,40 +51,12 @@ Measured MeasureOnGrid(const Projection &p, const Domain::EPSG::Ellipsoid &ellip
     return m;
 }
 
-// Clarke 1866, origin 30 N 96 W.
-Fixture PolyconicExample()
-{
-    auto f = std::make_unique<CRSFixture>(9818, "American Polyconic", 6378206.4, 294.9786982);
-    f->Degrees(8801, 30.0).Degrees(8802, -96.0).Metres(8806, 0.0).Metres(8807, 0.0);
-    return f;
-}
-
-// NAD83 / Great Lakes Albers style example, GRS 1980.
-Fixture AlbersNorth()
-{
-    auto f = std::make_unique<CRSFixture>(9822, "Albers Equal Area", 6378137.0, 298.2572221);
-    f->Add(8821, DMS(45, 34, 8.3172) / Deg, &f->units.degree);
-    f->Add(8822, -DMS(84, 27, 21.4380) / Deg, &f->units.degree);
-    f->Add(8823, DMS(42, 7, 21.9864) / Deg, &f->units.degree);
-    f->Add(8824, DMS(49, 0, 54.6480) / Deg, &f->units.degree);
-    f->Metres(8826, 1000000.0).Metres(8827, 1000000.0);
-    return f;
-}
-
 // South American Albers style example, GRS 1967 Modified.
 Fixture AlbersSouth()
 {
     auto f = std::make_unique<CRSFixture>(9822, "Albers Equal Area", 6378160.0, 298.25);
     f->Degrees(8821, -32.0).Degrees(8822, -60.0).Degrees(8823, -5.0).Degrees(8824, -42.0);
     f->Metres(8826, 0.0).Metres(8827, 0.0);
-    return f;
-}
-
-// ETRS89-extended / LAEA Europe, GRS 1980.
-Fixture LaeaEurope()
-{
-    auto f = std::make_unique<CRSFixture>(9820, "Lambert Azimuthal Equal Area", 6378137.0, 298.2572221);
-    f->Degrees(8801, 52.0).Degrees(8802, 10.0).Metres(8806, 4321000.0).Metres(8807, 3210000.0);
     return f;
 }
 

@@ -19,14 +19,6 @@ using namespace ProjectionTest;
 
 namespace {
 
-std::unique_ptr<Projection> Make(const Fixture &f)
-{
-    std::string error;
-    std::unique_ptr<Projection> p(CreateProjection(&f->crs, error));
-    EXPECT_NE(p, nullptr) << error;
-    return p;
-}
-
 struct Grid {
     double E = 0, N = 0, convergence = 0, scale = 0;
 };

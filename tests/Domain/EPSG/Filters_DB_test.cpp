@@ -1,6 +1,9 @@
 // Query filters: the clauses they render, the values they bind, and what they select on the
-// reference fixture. Texts from users travel as bound values and match literally.
+// reference fixture. Texts from users travel as bound values: quotes in them are plain
+// characters, while "%" and "_" keep their search meaning.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "DB/RefDbFixture.h"
 #include "Domain/EPSG/CoordOp_EPSG_DAO.h"
@@ -79,10 +82,11 @@ TEST(FilterClauses, UserTextIsBoundNeverSpliced)
     ASSERT_EQ(exact.GetValues().size(), 1u);
     EXPECT_EQ(std::get<std::string>(exact.GetValues()[0]), text);
 
-    const Filter search = FilterByPartialCoordOpNameOrCode("5%_a\\b");
+    const Filter search = FilterByPartialCoordOpNameOrCode("x' or '1'='1");
+    EXPECT_EQ(search.GetCondition(), "(coord_op_name like ? or cast(coord_op_code as text) like ?)");
     ASSERT_EQ(search.GetValues().size(), 2u);
-    EXPECT_EQ(std::get<std::string>(search.GetValues()[0]), "%5\\%\\_a\\\\b%");
-    EXPECT_NE(search.GetCondition().find("escape"), std::string::npos);
+    EXPECT_EQ(std::get<std::string>(search.GetValues()[0]), "%x' or '1'='1%");
+    EXPECT_EQ(std::get<std::string>(search.GetValues()[1]), "%x' or '1'='1%");
 
     // Values follow their conditions through a combination: extent (none), name, kind (none),
     // string field.
@@ -93,7 +97,7 @@ TEST(FilterClauses, UserTextIsBoundNeverSpliced)
     EXPECT_EQ(std::get<std::string>(combined.GetValues()[1]), "b");
 }
 
-TEST(FilterSelections, NamesWithQuotesAndWildcardsMatchExactly)
+TEST(FilterSelections, NamesWithQuotesMatchAndWildcardsWork)
 {
     auto db = RefDb::Open();
     RefDb::Exec(*db, R"(
@@ -106,12 +110,20 @@ TEST(FilterSelections, NamesWithQuotesAndWildcardsMatchExactly)
     )");
     const std::string name = "Nord d'Italia 100%";
     EXPECT_EQ(CRSCodes(*db, FilterByExactCRSName(name)), std::vector<int>{40001});
-    EXPECT_EQ(CRSCodes(*db, FilterByPartialCRSNameOrCode(name)), std::vector<int>{40001});
+    // The closing "%" of the name is a wildcard in a search.
+    EXPECT_EQ(CRSCodes(*db, FilterByPartialCRSNameOrCode(name)),
+              (std::vector<int>{40001, 40002, 40003}));
     EXPECT_EQ(CRSCodes(*db, FilterByPartialCRSNameOrCode("d'Italia 100")),
               (std::vector<int>{40001, 40002, 40003}));
-    // "_" and "%" are characters, not wildcards.
-    EXPECT_EQ(CRSCodes(*db, FilterByPartialCRSNameOrCode("Nord_")), std::vector<int>{40004});
-    EXPECT_TRUE(CRSCodes(*db, FilterByPartialCRSNameOrCode("%")).size() == 1u);
+    // "%" and "_" typed by the user keep their wildcard meaning: "%" alone finds every row.
+    EXPECT_EQ(CRSCodes(*db, FilterByPartialCRSNameOrCode("Nord_Italia")),
+              (std::vector<int>{40004}));
+    EXPECT_EQ(CRSCodes(*db, FilterByPartialCRSNameOrCode("Nord_d")),
+              (std::vector<int>{40001, 40002, 40003}));
+    std::vector<int> all = CRSCodes(*db, NoFilter());
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(CRSCodes(*db, FilterByPartialCRSNameOrCode("%")), all);
+    EXPECT_EQ(CRSCodes(*db, FilterByPartialCRSNameOrCode("Nord%1000")), std::vector<int>{40002});
     // A part of a code finds the code.
     EXPECT_EQ(CRSCodes(*db, FilterByPartialCRSNameOrCode("3031")), std::vector<int>{23031});
     std::vector<CoordRefSys *> rows;

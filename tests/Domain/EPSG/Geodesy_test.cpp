@@ -14,19 +14,14 @@
 #include "Domain/EPSG/Epsg_geo.h"
 #include "Domain/EPSG/PrimeMeridian.h"
 #include "Domain/EPSG/UOM.h"
+#include "ProjectionTestSupport.h"
 
 using namespace Domain::EPSG;
+using ProjectionTest::ArcSec;
+using ProjectionTest::Deg;
+using ProjectionTest::DMS;
 
 namespace {
-
-constexpr double Deg = 3.141592653589793 / 180.0;
-constexpr double ArcSec = Deg / 3600.0;
-
-double DMS(double d, double m = 0.0, double s = 0.0)
-{
-    const double sign = d < 0.0 ? -1.0 : 1.0;
-    return sign * (std::fabs(d) + m / 60.0 + s / 3600.0) * Deg;
-}
 
 // A geographic CRS with its datum, ellipsoid (a, 1/f in metres) and prime meridian (degrees).
 struct GeographicCRS {

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace fs = std::filesystem;
 using Domain::EPSG::NadCon;
@@ -178,6 +179,52 @@ TEST(NadCon, AreasAreTakenInTheStandardOrder)
     double lat = 55.5, lon = -167.0;
     ASSERT_TRUE(ShiftDeg(grids, lat, lon, +1));
     EXPECT_NEAR(55.5 + 3.0 / 3600.0, lat, 1e-10);
+}
+
+TEST(NadCon, OpensOneNamedPairWhateverItsFilesAreCalled)
+{
+    TestSupport::TempDir dir;
+    // A pair no standard area name matches, beside a standard area covering the same ground:
+    // only the named pair is loaded and used.
+    WriteArea(
+        dir.Path(), "conus", {}, [](int, int) { return 9.0f; }, [](int, int) { return 9.0f; });
+    WriteFile(dir / "flhpgn.las", GridBytes({}, LatShift));
+    WriteFile(dir / "flhpgn_lon.los", GridBytes({}, LonShift));
+    bool ok = false;
+    NadCon grids((dir / "flhpgn.las").string(), (dir / "flhpgn_lon.los").string(), ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(std::vector<std::string>{"flhpgn"}, grids.AreaNames());
+    const GridShape s;
+    const double lat0 = 55.5, lon0 = -168.0;
+    const double x = (lon0 - s.minLon) / s.lonSpacing, y = (lat0 - s.minLat) / s.latSpacing;
+    double lat = lat0, lon = lon0;
+    ASSERT_TRUE(ShiftDeg(grids, lat, lon, +1));
+    EXPECT_NEAR(lat0 + LatShiftAt(y, x) / 3600.0, lat, 1e-10);
+    EXPECT_NEAR(lon0 - LonShiftAt(y, x) / 3600.0, lon, 1e-10);
+    ASSERT_TRUE(ShiftDeg(grids, lat, lon, -1));
+    EXPECT_NEAR(lat0, lat, 1e-9);
+    EXPECT_NEAR(lon0, lon, 1e-9);
+
+    // A pair that is missing a file, or whose two grids disagree, is not opened.
+    WriteFile(dir / "odd.los",
+              GridBytes([] {
+                  GridShape g;
+                  g.rows = 6;
+                  return g;
+              }(),
+                        LonShift));
+    const std::pair<const char *, const char *> bad[] = {
+        {"flhpgn.las", "missing.los"}, {"missing.las", "flhpgn_lon.los"}, {"flhpgn.las", "odd.los"},
+        {"flhpgn.las", "."}};
+    for (const auto &[las, los] : bad) {
+        SCOPED_TRACE(std::string(las) + " " + los);
+        bool badOk = true;
+        NadCon none((dir / las).string(), (dir / los).string(), badOk);
+        EXPECT_FALSE(badOk);
+        EXPECT_TRUE(none.AreaNames().empty());
+        double la = lat0 * kDegToRad, lo = lon0 * kDegToRad;
+        EXPECT_FALSE(none.Shift(la, lo, +1));
+    }
 }
 
 TEST(NadCon, OneCellIsReadOnceAndThenServedFromTheCache)

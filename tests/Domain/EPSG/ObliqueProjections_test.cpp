@@ -15,74 +15,24 @@
 #include "ProjectionTestSupport.h"
 
 using namespace Domain::EPSG;
+using ProjectionTest::ArcSec;
 using ProjectionTest::CRSFixture;
 using ProjectionTest::Deg;
 using ProjectionTest::DMS;
+using ProjectionTest::ExpectRoundTrips;
 using ProjectionTest::Fixture;
+using ProjectionTest::Make;
+using ProjectionTest::RDNew;
+using ProjectionTest::RoundTripTolerance;
+using ProjectionTest::RSOBorneo;
 
 namespace {
-
-constexpr double ArcSec = Deg / 3600.0;
-constexpr double RoundTripTolerance = 1e-9 * Deg;
-
-// Built through the factory, as the rest of the program builds it.
-std::unique_ptr<Projection> Make(CRSFixture &f)
-{
-    std::string error;
-    std::unique_ptr<Projection> p(CreateProjection(&f.crs, error));
-    EXPECT_NE(p, nullptr) << error;
-    return p;
-}
-
-// Forward then inverse over a grid of points (degrees) gives every point back.
-void ExpectRoundTrips(const Projection &p, double phiFrom, double phiTo, double lambdaFrom, double lambdaTo,
-                      int steps = 8)
-{
-    for (int i = 0; i <= steps; ++i)
-        for (int j = 0; j <= steps; ++j) {
-            const double phi = (phiFrom + (phiTo - phiFrom) * i / steps) * Deg;
-            const double lambda = (lambdaFrom + (lambdaTo - lambdaFrom) * j / steps) * Deg;
-            SCOPED_TRACE(testing::Message() << "phi " << phi / Deg << " lambda " << lambda / Deg);
-            double E, N, convergence, k, phiBack, lambdaBack;
-            ASSERT_TRUE(p.TryForward(phi, lambda, &E, &N, &convergence, &k));
-            ASSERT_TRUE(p.TryInverse(E, N, &phiBack, &lambdaBack));
-            EXPECT_NEAR(phiBack, phi, RoundTripTolerance);
-            EXPECT_NEAR(lambdaBack, lambda, RoundTripTolerance);
-        }
-}
-
-// Amersfoort / RD New, Bessel 1841.
-Fixture RDNew()
-{
-    auto f = std::make_unique<CRSFixture>(9809, "Oblique Stereographic", 6377397.155, 299.15281);
-    f->Add(8801, DMS(52, 9, 22.178) / Deg, &f->units.degree).Add(8802, DMS(5, 23, 15.500) / Deg, &f->units.degree);
-    f->Unity(8805, 0.9999079).Metres(8806, 155000.00).Metres(8807, 463000.00);
-    return f;
-}
 
 // The New Zealand Map Grid example: International 1924, origin 41 S 173 E, no false origin.
 Fixture NZMGExample()
 {
     auto f = std::make_unique<CRSFixture>(9811, "New Zealand Map Grid", 6378388.0, 297.0);
     f->Degrees(8801, -41.0).Degrees(8802, 173.0).Metres(8806, 0.0).Metres(8807, 0.0);
-    return f;
-}
-
-// Timbalai 1948 / RSO Borneo, Everest 1830 (1967 Definition), variant A or B.
-Fixture RSOBorneo(bool variantB)
-{
-    auto f = std::make_unique<CRSFixture>(variantB ? 9815 : 9812,
-                                          variantB ? "Hotine Oblique Mercator (variant B)"
-                                                   : "Hotine Oblique Mercator (variant A)",
-                                          6377298.556, 300.8017);
-    f->Degrees(8811, 4.0).Degrees(8812, 115.0);
-    f->Add(8813, DMS(53, 18, 56.9537) / Deg, &f->units.degree);
-    f->Add(8814, DMS(53, 7, 48.3685) / Deg, &f->units.degree);
-    f->Unity(8815, 0.99984);
-    if (variantB)
-        f->Metres(8816, 590476.87).Metres(8817, 442857.65);
-    else
-        f->Metres(8806, 0.0).Metres(8807, 0.0);
     return f;
 }
 

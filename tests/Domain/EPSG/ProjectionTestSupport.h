@@ -1,8 +1,11 @@
 // In-memory projected CRSs for the projection tests: the chain of entities that the projection
 // factory walks (projected CRS -> conversion -> method and parameter values; base geographic CRS
 // -> datum -> ellipsoid and prime meridian; coordinate system -> first axis -> unit), owned by one
-// object so that a test can break any link it wants to.
+// object so that a test can break any link it wants to; and the helpers the projection tests
+// share (the factory call, round trips over an area).
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
@@ -18,11 +21,16 @@
 #include "Domain/EPSG/Datum.h"
 #include "Domain/EPSG/Ellipsoid.h"
 #include "Domain/EPSG/PrimeMeridian.h"
+#include "Domain/EPSG/Projection.h"
+#include "Domain/EPSG/ProjectionFactory.h"
 #include "Domain/EPSG/UOM.h"
 
 namespace ProjectionTest {
 
 inline constexpr double Deg = 3.141592653589793 / 180.0;
+inline constexpr double ArcSec = Deg / 3600.0;
+// Forward then inverse gives the point back to this (about 0.1 mm on the ground).
+inline constexpr double RoundTripTolerance = 1e-9 * Deg;
 
 // Degrees, minutes and seconds to radians (the sign applies to the whole angle).
 inline double DMS(double d, double m = 0.0, double s = 0.0)
@@ -151,6 +159,37 @@ public:
 
 using Fixture = std::unique_ptr<CRSFixture>;
 
+// Built through the factory, as the rest of the program builds it; null (and a failed
+// expectation showing the factory's error) when the fixture does not make a projection.
+inline std::unique_ptr<Domain::EPSG::Projection> Make(CRSFixture &f)
+{
+    std::string error;
+    std::unique_ptr<Domain::EPSG::Projection> p(Domain::EPSG::CreateProjection(&f.crs, error));
+    EXPECT_NE(p, nullptr) << error;
+    return p;
+}
+inline std::unique_ptr<Domain::EPSG::Projection> Make(const Fixture &f)
+{
+    return Make(*f);
+}
+
+// Forward then inverse over a grid of points (degrees) gives every point back.
+inline void ExpectRoundTrips(const Domain::EPSG::Projection &p, double phiFrom, double phiTo,
+                             double lambdaFrom, double lambdaTo, int steps = 8)
+{
+    for (int i = 0; i <= steps; ++i)
+        for (int j = 0; j <= steps; ++j) {
+            const double phi = (phiFrom + (phiTo - phiFrom) * i / steps) * Deg;
+            const double lambda = (lambdaFrom + (lambdaTo - lambdaFrom) * j / steps) * Deg;
+            SCOPED_TRACE(testing::Message() << "phi " << phi / Deg << " lambda " << lambda / Deg);
+            double E, N, convergence, k, phiBack, lambdaBack;
+            ASSERT_TRUE(p.TryForward(phi, lambda, &E, &N, &convergence, &k));
+            ASSERT_TRUE(p.TryInverse(E, N, &phiBack, &lambdaBack));
+            EXPECT_NEAR(phiBack, phi, RoundTripTolerance);
+            EXPECT_NEAR(lambdaBack, lambda, RoundTripTolerance);
+        }
+}
+
 // The projected CRSs of the worked examples of EPSG Guidance Note 7-2, and a few more grids.
 // Parameter codes: 8801 latitude and 8802 longitude of natural origin, 8805 scale factor, 8806
 // and 8807 false easting and northing, 8821/8822 latitude and longitude of false origin,
@@ -270,6 +309,63 @@ inline Fixture TerreAdelie()
 {
     auto f = std::make_unique<CRSFixture>(9830, "Polar Stereographic (variant C)", 6378388.0, 297.0);
     f->Degrees(8832, -67.0).Degrees(8833, 140.0).Metres(8826, 300000.0).Metres(8827, 200000.0);
+    return f;
+}
+
+// The oblique, polyconic and equal-area grids of the guidance note examples.
+
+// Amersfoort / RD New, Bessel 1841.
+inline Fixture RDNew()
+{
+    auto f = std::make_unique<CRSFixture>(9809, "Oblique Stereographic", 6377397.155, 299.15281);
+    f->Add(8801, DMS(52, 9, 22.178) / Deg, &f->units.degree).Add(8802, DMS(5, 23, 15.500) / Deg, &f->units.degree);
+    f->Unity(8805, 0.9999079).Metres(8806, 155000.00).Metres(8807, 463000.00);
+    return f;
+}
+
+// Timbalai 1948 / RSO Borneo, Everest 1830 (1967 Definition), variant A or B.
+inline Fixture RSOBorneo(bool variantB)
+{
+    auto f = std::make_unique<CRSFixture>(variantB ? 9815 : 9812,
+                                          variantB ? "Hotine Oblique Mercator (variant B)"
+                                                   : "Hotine Oblique Mercator (variant A)",
+                                          6377298.556, 300.8017);
+    f->Degrees(8811, 4.0).Degrees(8812, 115.0);
+    f->Add(8813, DMS(53, 18, 56.9537) / Deg, &f->units.degree);
+    f->Add(8814, DMS(53, 7, 48.3685) / Deg, &f->units.degree);
+    f->Unity(8815, 0.99984);
+    if (variantB)
+        f->Metres(8816, 590476.87).Metres(8817, 442857.65);
+    else
+        f->Metres(8806, 0.0).Metres(8807, 0.0);
+    return f;
+}
+
+// American polyconic on Clarke 1866, origin 30 N 96 W.
+inline Fixture PolyconicExample()
+{
+    auto f = std::make_unique<CRSFixture>(9818, "American Polyconic", 6378206.4, 294.9786982);
+    f->Degrees(8801, 30.0).Degrees(8802, -96.0).Metres(8806, 0.0).Metres(8807, 0.0);
+    return f;
+}
+
+// NAD83 / Great Lakes Albers style example, GRS 1980.
+inline Fixture AlbersNorth()
+{
+    auto f = std::make_unique<CRSFixture>(9822, "Albers Equal Area", 6378137.0, 298.2572221);
+    f->Add(8821, DMS(45, 34, 8.3172) / Deg, &f->units.degree);
+    f->Add(8822, -DMS(84, 27, 21.4380) / Deg, &f->units.degree);
+    f->Add(8823, DMS(42, 7, 21.9864) / Deg, &f->units.degree);
+    f->Add(8824, DMS(49, 0, 54.6480) / Deg, &f->units.degree);
+    f->Metres(8826, 1000000.0).Metres(8827, 1000000.0);
+    return f;
+}
+
+// ETRS89-extended / LAEA Europe, GRS 1980.
+inline Fixture LaeaEurope()
+{
+    auto f = std::make_unique<CRSFixture>(9820, "Lambert Azimuthal Equal Area", 6378137.0, 298.2572221);
+    f->Degrees(8801, 52.0).Degrees(8802, 10.0).Metres(8806, 4321000.0).Metres(8807, 3210000.0);
     return f;
 }
 

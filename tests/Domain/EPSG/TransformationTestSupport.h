@@ -19,20 +19,15 @@
 #include "Domain/EPSG/Ellipsoid.h"
 #include "Domain/EPSG/PrimeMeridian.h"
 #include "Domain/EPSG/UOM.h"
+#include "ProjectionTestSupport.h" // the angle units
 
 namespace TransformationTest {
 
 inline constexpr double Pi = 3.14159265358979323846;
-inline constexpr double Deg = Pi / 180.0;
-inline constexpr double ArcSec = Pi / 648000.0;
+using ProjectionTest::ArcSec;
+using ProjectionTest::Deg;
+using ProjectionTest::DMS;
 inline constexpr double Year = 31556925.445; // seconds
-
-// Degrees, minutes and seconds to radians (the sign applies to the whole angle).
-inline double DMS(double d, double m = 0.0, double s = 0.0)
-{
-    const double sign = d < 0.0 ? -1.0 : 1.0;
-    return sign * (std::fabs(d) + m / 60.0 + s / 3600.0) * Deg;
-}
 
 // Entities of one test, owned here; every pointer handed out stays valid for the object's life.
 class Bank {

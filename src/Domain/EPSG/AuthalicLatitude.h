@@ -1,0 +1,61 @@
+// The authalic (equal-area) latitude of an ellipsoid, shared by the equal-area projections (EPSG
+// Guidance Note 7 part 2, Albers and Lambert azimuthal equal area; Snyder, "Map Projections - A
+// Working Manual", USGS Professional Paper 1395, 3-11 and 3-18).
+//
+// q(phi) = (1 - e^2) (sin(phi) / (1 - e^2 sin^2 phi) - 1/(2e) ln((1 - e sin phi) / (1 + e sin phi)))
+// is proportional to the area between the equator and the parallel phi; the authalic latitude is
+// beta = asin(q / qP), qP = q(90 deg). Going back, the series in e^2 to e^6 gives phi from beta to
+// about 2e-10 rad (1.5 mm); one Newton step on q(phi) = q' takes it to rounding.
+//
+// Header only: the projections call these per point, and they must stay inline.
+#pragma once
+
+#include <cmath>
+
+#include "Utils/MathError.h"
+
+namespace Domain::EPSG {
+
+struct AuthalicLatitude {
+    double e = 0.0, e2 = 0.0;
+    double qP = 0.0;                    // q at the pole, 1 - (1 - e^2)/(2e) ln((1 - e)/(1 + e))
+    double s2 = 0.0, s4 = 0.0, s6 = 0.0; // series from authalic to geodetic latitude
+
+    // Constants for the eccentricity e. For a sphere (e = 0) q divides by zero: qP is not finite,
+    // which the projections refuse at set-up. Raises X_EMathError where the logarithm fails.
+    void Compute(double eccentricity)
+    {
+        e = eccentricity;
+        e2 = e * e;
+        qP = Q(1.0);
+        const double e4 = e2 * e2, e6 = e4 * e2;
+        s2 = e2 / 3.0 + 31.0 * e4 / 180.0 + 517.0 * e6 / 5040.0;
+        s4 = 23.0 * e4 / 360.0 + 251.0 * e6 / 3780.0;
+        s6 = 761.0 * e6 / 45360.0;
+    }
+
+    // q from the sine of the geodetic latitude.
+    double Q(double sinPhi) const
+    {
+        const double eSin = e * sinPhi;
+        return (1.0 - e2) *
+               (sinPhi / (1.0 - eSin * eSin) - (1.0 / (2.0 * e)) * checked::log((1.0 - eSin) / (1.0 + eSin)));
+    }
+
+    // The geodetic latitude whose q is qPrime, from its authalic latitude betaPrime.
+    // dq / d phi = 2 (1 - e^2) cos(phi) / (1 - e^2 sin^2 phi)^2, zero only at the poles, where the
+    // series value is kept.
+    double Latitude(double betaPrime, double qPrime) const
+    {
+        double phi = betaPrime + s2 * std::sin(2.0 * betaPrime) + s4 * std::sin(4.0 * betaPrime) +
+                     s6 * std::sin(6.0 * betaPrime);
+        const double sinPhi = std::sin(phi);
+        const double w = 1.0 - e2 * sinPhi * sinPhi;
+        const double slope = 2.0 * (1.0 - e2) * std::cos(phi) / (w * w);
+        if (slope > 0.0 && std::fabs(sinPhi) < 1.0)
+            phi -= (Q(sinPhi) - qPrime) / slope;
+        return phi;
+    }
+};
+
+} // namespace Domain::EPSG
