@@ -18,8 +18,14 @@ Where the values come from:
 - The coordinate axes (axis name, orientation, abbreviation, unit, order) are read from the
   dataset copy for the axis codes listed below, within the value sets that the system allows
   (the unit "degree (supplier to define representation)" is written as "degree", 9102).
+- Coordinate-system names that the data below does not fix are composed from the axes in the
+  dataset's own naming pattern ('Cartesian 2D CS. Axes: easting, northing (E,N). Orientations:
+  east, north. UoM: m.'), by the same rule as the reference-database builder
+  (ComposeCSName in src/Domain/EPSG/ReferenceDatabaseBuilder.cpp), since PROJ's layout keeps
+  no coordinate-system names; a code then carries the same name in both databases.
 - Descriptive texts that neither the data below nor the dataset copy hold (method formulas and
-  examples, remarks, descriptions, some names, revision dates) are written as empty texts ''.
+  examples, remarks, descriptions, some method and parameter names, revision dates) are written
+  as empty texts ''.
   Their counts are printed on stderr.
 
 The script uses the Python 3 standard library only. Every text value becomes a proper SQL
@@ -799,7 +805,7 @@ def build_parameters(dataset):
     return statements
 
 
-def build_coordinate_systems(dataset):
+def build_coordinate_systems(dataset, axes):
     types = {}
     for cs_type, dimension, codes in CS_TYPES:
         for code in code_range(codes):
@@ -807,6 +813,7 @@ def build_coordinate_systems(dataset):
     codes = code_range(CS_CODES)
     if sorted(types) != codes:
         raise SystemExit("coordinate system types do not cover the coordinate system codes")
+    composed = composed_cs_names(axes, types)
     statements = []
     for code in codes:
         cs_type, dimension = types[code]
@@ -816,7 +823,13 @@ def build_coordinate_systems(dataset):
         elif (row[0].lower(), int(row[1])) != (cs_type, dimension):
             note_difference("coordinate system %d: dataset copy %r, kept %r"
                             % (code, tuple(row), (cs_type, dimension)))
-        name = count_empty("epsg_coordinatesystem.coord_sys_name", CS_NAMES.get(code, ""))
+        if code in CS_NAMES:
+            name = CS_NAMES[code]
+            if composed[code] != name:
+                EMPTY_COUNTS["(note) fixed coordinate-system names off the composed pattern"] += 1
+        else:
+            name = composed[code]
+            EMPTY_COUNTS["(note) coordinate-system names composed from the axes"] += 1
         remarks = count_empty("epsg_coordinatesystem.remarks", "")
         source = count_empty("epsg_coordinatesystem.information_source", "")
         date = count_empty("epsg_coordinatesystem.revision_date", "")
@@ -826,6 +839,71 @@ def build_coordinate_systems(dataset):
                   sql_text(source), sql_text(DATA_SOURCE), sql_text(date), sql_text(change)))
         statements.append((code, sql))
     return statements
+
+
+def unit_label(code, name):
+    """The unit as the dataset's coordinate-system names write it: the metre by its symbol,
+    the degree of unspecified representation (9122) as plain 'degree', others by name.
+    Same rule as CSUnitLabel in src/Domain/EPSG/ReferenceDatabaseBuilder.cpp."""
+    if code == 9001:
+        return "m"
+    if code == 9122:
+        return "degree"
+    return name
+
+
+def lower_first(text):
+    """'Geodetic latitude' -> 'geodetic latitude'; 'X' and 'ISO...' stay as they are."""
+    if len(text) > 1 and "A" <= text[0] <= "Z" and not ("A" <= text[1] <= "Z"):
+        return text[0].lower() + text[1:]
+    return text
+
+
+def compose_cs_name(cs_type, dimension, axes):
+    """A coordinate-system name in the dataset's own pattern, composed from the axes (name,
+    abbreviation, orientation, unit label) in axis order, e.g. 'Cartesian 2D CS. Axes:
+    easting, northing (E,N). Orientations: east, north. UoM: m.'. PROJ's layout keeps no
+    coordinate-system names; the reference-database builder composes its names by the same
+    rule (ComposeCSName in src/Domain/EPSG/ReferenceDatabaseBuilder.cpp): change both."""
+    units = []
+    for _, _, _, unit in axes:
+        if unit and unit not in units:
+            units.append(unit)
+    single = len(axes) == 1
+    text = cs_type[:1].upper() + cs_type[1:]
+    if dimension > 1 or (cs_type != "vertical" and dimension != 1):
+        text += " %dD" % dimension
+    text += " CS."
+    if axes:
+        text += " Axis: " if single else " Axes: "
+        text += ", ".join(lower_first(a[0]) for a in axes)
+        text += " (" + ",".join(a[1] for a in axes) + ")."
+        text += " Orientation: " if single else " Orientations: "
+        text += ", ".join(a[2] for a in axes) + "."
+    if units:
+        text += " UoM: " + ", ".join(units) + "."
+    return text
+
+
+def composed_cs_names(axes, cs_types):
+    """Names composed from the axis rows for the coordinate systems whose name the system does
+    not fix; the dataset copy in PROJ's layout carries none."""
+    axis_names = {code: name for code, name, _, _, _, _ in AXIS_NAMES}
+    unit_names = {}
+    for line in UNITS.strip().splitlines():
+        fields = line.split("|")
+        unit_names[int(fields[0])] = fields[1]
+    by_system = collections.defaultdict(list)
+    for cs_code, _, values, _ in axes:
+        _, name_code, orientation, abbreviation, uom, order = values
+        unit = unit_label(uom, unit_names.get(uom, "")) if uom else ""
+        by_system[cs_code].append((order, (axis_names[name_code], abbreviation, orientation,
+                                           unit)))
+    names = {}
+    for code, (cs_type, dimension) in cs_types.items():
+        ordered = [axis for _, axis in sorted(by_system.get(code, []))]
+        names[code] = compose_cs_name(cs_type, dimension, ordered)
+    return names
 
 
 def build_units(dataset):
@@ -947,8 +1025,10 @@ HEADER = """\
 // GENERATED FILE - do not edit. Made by tools/generate_populator_rows.py from the
 // EPSG Geodetic Parameter Dataset %(version)s (%(date)s), IOGP, redistributed under its terms
 // of use; the rows carry the system's reference level "%(source)s" as their data source.
-// Texts that the dataset copy does not hold (method formulas and examples, remarks,
-// descriptions, some names and revision dates) are empty texts.
+// Coordinate-system names that the system does not fix are composed from the axes in the
+// dataset's naming pattern, by the same rule as the reference-database builder. Texts that the
+// dataset copy does not hold (method formulas and examples, remarks, descriptions, some method
+// and parameter names, revision dates) are empty texts.
 //
 // Each statement is complete SQL with every text written as a literal (quotes doubled); the
 // key beside it is the code that the populator's guard looks up.
@@ -1001,7 +1081,7 @@ def main(argv):
     axis_names = build_axis_names()
     methods = build_methods(dataset)
     parameters = build_parameters(dataset)
-    systems = build_coordinate_systems(dataset)
+    systems = build_coordinate_systems(dataset, axes)
     units = build_units(dataset)
     usages = build_usages()
     check(axes, axis_names, methods, parameters, systems, units, usages)

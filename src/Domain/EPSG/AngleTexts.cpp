@@ -202,8 +202,14 @@ AngleReading ReadAngle(const std::string &text, int maxNumbers) {
         reading.Fail("no number in angle " + quoted);
         return reading;
     }
-    if (static_cast<int>(fields.size()) > maxNumbers)
+    if (static_cast<int>(fields.size()) > maxNumbers) {
         reading.Fail("too many fields in angle " + quoted);
+        // Fields beyond the unit's numbers are ignored, but a letter right after them still
+        // gives the hemisphere ("52 30 15.12 S 0" is south), so the sign is never lost.
+        const std::string &next = fields[static_cast<std::size_t>(maxNumbers)];
+        if (letter == 0 && IsHemisphereChar(next.front()))
+            letter = ToUpperAscii(next.front());
+    }
 
     const int count = std::min(static_cast<int>(fields.size()), maxNumbers);
     static constexpr double divisors[3] = {1.0, 60.0, 3600.0};

@@ -2,6 +2,7 @@
 #include "Domain/EPSG/DataPaths.h"
 
 #include <filesystem>
+#include <stdexcept>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -83,7 +84,8 @@ bool GetUserDatabasePath(const std::string &databasesFolder, std::string &path,
 std::string GetUserDatabasePath(const std::string &databasesFolder) {
     std::string path;
     std::string error;
-    GetUserDatabasePath(databasesFolder, path, error);
+    if (!GetUserDatabasePath(databasesFolder, path, error))
+        throw std::runtime_error(error);
     return path;
 }
 

@@ -20,7 +20,9 @@ std::string GetEPSGDatabasePath(const std::string &databasesFolder);
 // Always the current user database name. When no file of that name exists but the older
 // epsg_user.db does, the older file is copied to the new name first (never overwriting; the
 // older file stays). A failed copy is reported as false with a reason in `error`; the path is
-// returned either way so that the database layer can report its own failure to open it.
+// still set. The one-argument form throws std::runtime_error with that reason instead: handing
+// back the path after a failed copy would let the database layer create an empty user database
+// there, and every later start would take that empty file for the user's records.
 std::string GetUserDatabasePath(const std::string &databasesFolder);
 bool GetUserDatabasePath(const std::string &databasesFolder, std::string &path,
                          std::string &error);

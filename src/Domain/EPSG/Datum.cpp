@@ -1,6 +1,8 @@
 // Datums.
 #include "Domain/EPSG/Datum.h"
 
+#include <cmath>
+
 #include "Domain/EPSG/Area.h"
 #include "Domain/EPSG/Ellipsoid.h"
 #include "Domain/EPSG/Extent.h"
@@ -38,9 +40,11 @@ std::string Datum::GetEpochText(bool complete) const {
 }
 
 void Datum::SetEpochText(const std::string &text) {
-    if (type == dtDynamicGeodetic)
-        frameReferenceEpoch = TextToFloat(text, 0.0);
-    else
+    if (type == dtDynamicGeodetic) {
+        // NAN and INF, which the number reader accepts, are no epoch: they count as 0.
+        const double epoch = TextToFloat(text, 0.0);
+        frameReferenceEpoch = std::isfinite(epoch) ? epoch : 0.0;
+    } else
         publicationDate = text;
 }
 

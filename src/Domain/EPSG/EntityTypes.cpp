@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 #include <stdexcept>
+#include <utility>
 
 #include "Utils/Stringutils.h"
 
@@ -171,6 +172,18 @@ DateTime ParseDateText(std::string_view text) {
 }
 
 std::string FormatDateText(DateTime date) {
+    // Only days of the years 1 to 9999 have a "yyyy-mm-dd" text; anything else (a not-a-number,
+    // a value far outside the calendar) gives the empty text instead of a garbled date.
+    static const auto dayRange = [] {
+        std::pair<DateTime, DateTime> range{0.0, 0.0};
+        TryEncodeDate(1, 1, 1, range.first);
+        TryEncodeDate(9999, 12, 31, range.second);
+        return range;
+    }();
+    // (Before 1899-12-30 the time part counts away from zero, so the first day reaches down to
+    // its code minus one.)
+    if (!(date > dayRange.first - 1.0 && date < dayRange.second + 1.0))
+        return std::string();
     const DateTimeParts parts = DecodeDateTime(date);
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", parts.year, parts.month, parts.day);

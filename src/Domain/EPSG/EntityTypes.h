@@ -123,7 +123,8 @@ std::vector<std::string> GetUOMTypeNames();
 // throws std::invalid_argument naming the text; TryParseDateText reports it as false instead.
 DateTime ParseDateText(std::string_view text);
 bool TryParseDateText(std::string_view text, DateTime &out);
-// "yyyy-mm-dd" with a four-digit zero-padded year; the time part is ignored.
+// "yyyy-mm-dd" with a four-digit zero-padded year; the time part is ignored. A value outside
+// the years 1 to 9999 (or not a number) gives the empty text.
 std::string FormatDateText(DateTime date);
 
 // ASCII lower-casing, independent of the locale; bytes above 127 (UTF-8) are left alone.

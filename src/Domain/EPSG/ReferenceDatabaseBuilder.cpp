@@ -203,8 +203,21 @@ struct AxisText {
     std::string name, abbreviation, orientation, unit;
 };
 
+// The unit as the dataset's coordinate-system names write it: the metre by its symbol ("UoM:
+// m."), the degree of unspecified representation (9122) as plain "degree"; other units by name.
+// tools/generate_populator_rows.py names the populator's coordinate systems by the same rule
+// (unit_label there), so that a code carries the same name in the reference and user databases.
+std::string CSUnitLabel(int uomCode, const std::string &unitName) {
+    if (uomCode == 9001)
+        return "m";
+    if (uomCode == 9122)
+        return "degree";
+    return unitName;
+}
+
 // A coordinate-system name in the dataset's own pattern, for example
-// "Cartesian 2D CS. Axes: easting, northing (E,N). Orientations: east, north. UoM: metre."
+// "Cartesian 2D CS. Axes: easting, northing (E,N). Orientations: east, north. UoM: m.".
+// tools/generate_populator_rows.py (compose_cs_name) composes the same text; change both.
 std::string ComposeCSName(const std::string &type, int dimension,
                           const std::vector<AxisText> &axes) {
     std::vector<std::string> names, abbreviations, orientations, units;
@@ -255,6 +268,8 @@ public:
                           PopulatorRows::CoordOpParamStatements());
         LoadReferenceRows(m_db, "epsg_coordoperationparamusage", "ref_usage",
                           PopulatorRows::ParamUsageStatements());
+        LoadReferenceRows(m_db, "epsg_coordinatesystem", "ref_cs",
+                          PopulatorRows::CoordSystemStatements());
         CopyUnits();
         CopyEllipsoidsAndPrimeMeridians();
         CopyExtentsScopesUsages();
@@ -529,7 +544,7 @@ private:
         }
         if (auto result = m_db.ExecuteQuery(
                 "select a.coord_sys_code, n.coord_axis_name, a.coord_axis_abbreviation,"
-                " a.coord_axis_orientation, coalesce(u.unit_of_meas_name, '')"
+                " a.coord_axis_orientation, coalesce(u.unit_of_meas_name, ''), a.uom_code"
                 " from main.epsg_coordinateaxis a join main.epsg_coordinateaxisname n"
                 " on n.coord_axis_name_code = a.coord_axis_name_code"
                 " left join main.epsg_unitofmeasure u on u.uom_code = a.uom_code"
@@ -537,8 +552,9 @@ private:
             do {
                 auto found = systems.find(result->GetInt(0));
                 if (found != systems.end())
-                    found->second.axes.push_back({result->GetString(1), result->GetString(2),
-                                                  result->GetString(3), result->GetString(4)});
+                    found->second.axes.push_back(
+                        {result->GetString(1), result->GetString(2), result->GetString(3),
+                         CSUnitLabel(result->GetInt(5), result->GetString(4))});
             } while (result->Next());
         }
         for (const auto &[code, cs] : systems) {
@@ -551,6 +567,14 @@ private:
             insert->BindText(m_info.versionDate);
             m_db.ExecutePrepared(*insert);
         }
+        // The reference rows carry the dataset's own names of the systems the program names by
+        // code (and of those off the pattern, such as the geocentric and bin grid systems); the
+        // rest of their names are composed by the rule above, so both databases agree.
+        m_db.ExecuteCommand(
+            "update main.epsg_coordinatesystem set coord_sys_name = (select r.coord_sys_name"
+            " from temp.ref_cs r where r.coord_sys_code = epsg_coordinatesystem.coord_sys_code)"
+            " where coord_sys_code in (select coord_sys_code from temp.ref_cs"
+            " where coord_sys_name <> '')");
     }
 
     // One CRS table of PROJ into epsg_coordinatereferencesystem. The columns after the kind:

@@ -13,7 +13,9 @@
 //   target unit is the base unit of the unit's type (metre, radian, unity, second), the degree
 //   for the sexagesimal angle units, which have no factor;
 // - coordinate-system names, which PROJ's layout lacks, are composed from the axes in the
-//   dataset's own naming pattern ("Cartesian 2D CS. Axes: easting, northing (E,N). ...");
+//   dataset's own naming pattern ("Cartesian 2D CS. Axes: easting, northing (E,N). ...", the
+//   rule that tools/generate_populator_rows.py follows too); the systems of the program's
+//   reference rows take the names of those rows, so both databases name them alike;
 // - axis-name codes come from the program's reference rows; a name they lack gets a stable code
 //   of its own (derived from the name, in the EPSG range above 60000000, so it never collides
 //   with a real EPSG axis-name code or a user code);

@@ -263,7 +263,10 @@ double UOM::ConvertFromBase(double value) const {
 double UOM::ParseValueText(const std::string &text) const {
     if (IsAngleTextUnit())
         return ParseAngleText(m_code, text);
-    return TextToFloat(text, 0.0);
+    // The number reader also takes the words NAN and INF; they are no value of a unit, and a
+    // not-a-number would pass unnoticed through every later conversion and comparison.
+    const double value = TextToFloat(text, 0.0);
+    return std::isfinite(value) ? value : 0.0;
 }
 
 bool UOM::TryParseValueText(const std::string &text, double &value, std::string *error) const {

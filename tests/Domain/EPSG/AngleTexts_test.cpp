@@ -125,6 +125,9 @@ TEST(AngleTexts, NamedReadersMatchTheirUnits) {
     EXPECT_NEAR(ParseHemisphereDegreeMinuteText("S 52 30"), -52.5, 1e-12);
     EXPECT_NEAR(ParseDegreeMinuteSecondText("-00 30 00"), -0.5, 1e-12);
     EXPECT_NEAR(ParseDegreeHemisphereText("52.5 S"), -52.5, 1e-12);
+    // Fields beyond the unit's are ignored, but a letter right after its numbers still counts.
+    EXPECT_NEAR(ParseDegreeMinuteSecondHemisphereText("52 30 15.12 S 0"), -52.5042, 1e-12);
+    EXPECT_NEAR(ParseDegreeMinuteHemisphereText("52 30 W 7"), -52.5, 1e-12);
     for (auto reader : {ParseDegreeMinuteSecondText, ParseDegreeMinuteSecondHemisphereText,
                         ParseDegreeMinuteText, ParseDegreeHemisphereText,
                         ParseDegreeMinuteHemisphereText, ParseHemisphereDegreeText,

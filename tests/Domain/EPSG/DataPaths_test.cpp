@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -75,6 +76,9 @@ TEST(DataPaths, FailedUserDatabaseCopyIsReported) {
     EXPECT_NE(error.find("epsg_user.db"), std::string::npos) << error;
     EXPECT_FALSE(fs::exists(dir / "EPSG/epsg_user_v10.db"));
     EXPECT_EQ(ReadFile(dir / "EPSG/epsg_user.db"), "user data");
+    // The one-argument form must not hand back a path at which an empty database would be made.
+    EXPECT_THROW(GetUserDatabasePath(dir.Path().string()), std::runtime_error);
+    EXPECT_FALSE(fs::exists(dir / "EPSG/epsg_user_v10.db"));
 }
 
 TEST(DataPaths, GridFoldersAndFiles) {

@@ -61,6 +61,8 @@ TEST(Datum, SettingTheEpochDependsOnTheType) {
     EXPECT_EQ(dynamic.publicationDate, "");
     dynamic.SetEpochText("soon");
     EXPECT_EQ(dynamic.frameReferenceEpoch, 0.0);
+    dynamic.SetEpochText("NAN"); // read as a number word, but no epoch
+    EXPECT_EQ(dynamic.frameReferenceEpoch, 0.0);
     dynamic.SetFrameReferenceEpoch(2015.25);
     EXPECT_EQ(dynamic.frameReferenceEpoch, 2015.25);
 

@@ -2,6 +2,8 @@
 #include "Domain/EPSG/EntityRecords.h"
 #include "Domain/EPSG/EntityTypes.h"
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -136,6 +138,11 @@ TEST(DateText, FormatPadsYearMonthAndDay) {
     EXPECT_EQ(FormatDateText(Date(2019, 5, 7) + 0.75), "2019-05-07"); // time part not shown
     EXPECT_EQ(FormatDateText(ParseDateText("1899-12-30")), "1899-12-30");
     EXPECT_EQ(FormatDateText(ParseDateText("0001-01-01")), "0001-01-01");
+    EXPECT_EQ(FormatDateText(ParseDateText("9999-12-31") + 0.5), "9999-12-31");
+    // No calendar day: the empty text, never a garbled or undefined one.
+    for (const double bad : {std::nan(""), 1e300, -1e300, ParseDateText("9999-12-31") + 1.0,
+                             ParseDateText("0001-01-01") - 1.0})
+        EXPECT_EQ(FormatDateText(bad), "") << bad;
 }
 
 TEST(EntityRecords, NewMetadataIsAUserRecordOfToday) {

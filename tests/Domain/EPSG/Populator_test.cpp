@@ -224,6 +224,17 @@ TEST_F(PopulatorTest, RowsHoldTheReferenceValues)
         {"select coord_sys_type, dimension from epsg_coordinatesystem where coord_sys_code = 6423",
          "ellipsoidal|3"},
         {"select coord_sys_type from epsg_coordinatesystem where coord_sys_code = 1051", "affine"},
+        // Every coordinate system is named: the dataset's names where the program fixes them,
+        // else composed from the axes in the dataset's pattern; the 40 polar and geocentric
+        // systems carry the degree sign in their names.
+        {"select count(*) from epsg_coordinatesystem where coord_sys_name = ''", "0"},
+        {"select coord_sys_name from epsg_coordinatesystem where coord_sys_code = 6499",
+         "Vertical CS. Axis: height (H). Orientation: up. UoM: m."},
+        {"select coord_sys_name from epsg_coordinatesystem where coord_sys_code = 4493",
+         "Cartesian 2D CS. Axes: northing, easting (N,E). Orientations: South along 180\u00b0E, "
+         "South along 90\u00b0E. UoM: m."},
+        {"select count(*) from epsg_coordinatesystem where instr(coord_sys_name, char(176)) > 0",
+         "40"},
         // Quotes: written doubled in the statement, stored single.
         {"select unit_of_meas_name from epsg_unitofmeasure where uom_code = 9005", "Clarke's foot"},
         {"select information_source from epsg_coordinateaxisname "

@@ -17,6 +17,7 @@
 #include "Domain/EPSG/DBVersion.h"
 #include "Domain/EPSG/Datum.h"
 #include "Domain/EPSG/EPSG_DB.h"
+#include "Domain/EPSG/EPSG_DB_PopulatorRows.h"
 #include "Domain/EPSG/Ellipsoid.h"
 #include "Domain/EPSG/EntityTypes.h"
 #include "Domain/EPSG/Schema.h"
@@ -33,6 +34,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -472,7 +474,7 @@ TEST_F(ReferenceDatabaseFromProj, ProjectedCRSsCarryTheDatasetsProjectionParamet
         EXPECT_EQ(crs->coordSys->code, 4400);
         EXPECT_EQ(crs->coordSys->name,
                   "Cartesian 2D CS. Axes: easting, northing (E,N). Orientations: east, north. "
-                  "UoM: metre.");
+                  "UoM: m.");
         ASSERT_NE(crs->projection, nullptr);
         CoordOp *projection = crs->projection;
         EXPECT_EQ(projection->code, c.projection);
@@ -595,6 +597,62 @@ TEST_F(ReferenceDatabaseFromProj, AxisNamesUseTheReferenceCodesAndStableCodesFor
         EXPECT_LT(code, StableAxisNameCode(extra->GetString(1)) + 10);
         EXPECT_TRUE(IsEPSGCode(code));
     }
+}
+
+TEST_F(ReferenceDatabaseFromProj, CoordinateSystemsAreNamedLikeTheUserDatabasesReferenceRows) {
+    DB::SQLite &built = *Db().GetSQLite();
+    // The name of a system in the built database; nullopt when the system is missing.
+    auto builtName = [&built](int code) -> std::optional<std::string> {
+        auto query = built.GetQuery(
+            "select coord_sys_name from epsg_coordinatesystem where coord_sys_code = ?1");
+        query->BindInt(code);
+        auto result = built.ExecuteQuery(*query);
+        return result ? std::optional<std::string>(result->GetString(0)) : std::nullopt;
+    };
+    // The dataset's names of systems the program names by code, and one off the pattern.
+    const std::pair<int, const char *> printed[] = {
+        {4400, "Cartesian 2D CS. Axes: easting, northing (E,N). Orientations: east, north. "
+               "UoM: m."},
+        {6422, "Ellipsoidal 2D CS. Axes: latitude, longitude. Orientations: north, east. "
+               "UoM: degree"},
+        {6499, "Vertical CS. Axis: height (H). Orientation: up. UoM: m."},
+        {32761, "Bin grid I=J-90 CS (datatype=integer). Axes: I,J."},
+    };
+    for (const auto &[code, name] : printed)
+        EXPECT_EQ(builtName(code), std::optional<std::string>(name)) << code;
+    // A system outside the reference rows gets a name composed from its axes, with the unit
+    // as the dataset writes it.
+    EXPECT_EQ(built.ExecuteScalar("select count(*) from epsg_coordinatesystem"
+                                  " where coord_sys_code = 6405 and coord_sys_name ="
+                                  " 'Ellipsoidal 2D CS. Axes: geodetic latitude, geodetic longitude"
+                                  " (Lat,Long). Orientations: north, east. UoM: degree.'"),
+              1);
+    EXPECT_EQ(built.ExecuteScalar("select count(*) from epsg_coordinatesystem"
+                                  " where coord_sys_code = 6401 and coord_sys_name like"
+                                  " '% UoM: degree minute second hemisphere, m.'"),
+              1);
+    EXPECT_EQ(built.ExecuteScalar("select count(*) from epsg_coordinatesystem"
+                                  " where coord_sys_name = '' or coord_sys_name is null"),
+              0);
+
+    // Every system of the reference rows that the dataset holds carries the same name in the
+    // reference database as in a populated user database: the generator of the rows composes
+    // the names the builder composes.
+    TestSupport::TempDir folder;
+    DB::SQLite rows((folder.Path() / "rows.db").string(), DB::SQLite::ReadWrite);
+    rows.ExecuteScript(GetSchemaScript());
+    for (const PopulatorRows::Statement &statement : PopulatorRows::CoordSystemStatements())
+        rows.ExecuteScript(statement.sql);
+    auto result = rows.ExecuteQuery("select coord_sys_code, coord_sys_name from"
+                                    " epsg_coordinatesystem order by 1");
+    int compared = 0;
+    for (bool more = result != nullptr; more; more = result->Next()) {
+        if (const auto own = builtName(result->GetInt(0))) {
+            EXPECT_EQ(*own, result->GetString(1)) << result->GetInt(0);
+            ++compared;
+        }
+    }
+    EXPECT_GE(compared, 100);
 }
 
 // ---------------------------------------------------------------------------------------------

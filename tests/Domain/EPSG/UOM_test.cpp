@@ -163,6 +163,9 @@ TEST(UOM, ParsesValueTextsAndRefusesUnreadableOnes) {
     EXPECT_DOUBLE_EQ(Metre().ParseValueText(" 12.5 "), 12.5);
     // The lenient reader gives 0 for a text that is no number; the strict one says so.
     EXPECT_EQ(Metre().ParseValueText("abc"), 0.0);
+    // NAN and INF are words the number reader knows, but no value of a unit.
+    EXPECT_EQ(Metre().ParseValueText("NAN"), 0.0);
+    EXPECT_EQ(Metre().ParseTextToBase("-inf"), 0.0);
 
     struct Bad {
         const char *name;
