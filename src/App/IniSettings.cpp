@@ -14,11 +14,10 @@
 #include <utility>
 
 #include "BuildInfo.h"
+#include "Utils/Fileutils.h"
 #include "Utils/Pathutils.h"
+#include "Utils/Stringutils.h"
 
-#ifndef _WIN32
-#include <unistd.h>
-#endif
 
 namespace fs = std::filesystem;
 
@@ -27,18 +26,6 @@ namespace App {
 // ---- The in-memory document --------------------------------------------------------------------
 
 namespace {
-
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
-
-std::string Trim(const std::string &s)
-{
-    std::size_t b = 0, e = s.size();
-    while (b < e && IsBlank(s[b]))
-        ++b;
-    while (e > b && IsBlank(s[e - 1]))
-        --e;
-    return s.substr(b, e - b);
-}
 
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
@@ -74,38 +61,11 @@ long long CanonicalIndex(const std::string &s)
     return v;
 }
 
-bool ParseInt(const std::string &text, int &out)
-{
-    std::string t = Trim(text);
-    const char *first = t.data();
-    const char *last = t.data() + t.size();
-    if (first != last && *first == '+')
-        ++first;
-    if (first == last)
-        return false;
-    int v = 0;
-    auto [ptr, ec] = std::from_chars(first, last, v);
-    if (ec != std::errc() || ptr != last)
-        return false;
-    out = v;
-    return true;
-}
+bool ParseInt(const std::string &text, int &out) { return TryTextToInt(TrimText(text), out); }
 
 bool ParseDouble(const std::string &text, double &out)
 {
-    std::string t = Trim(text);
-    const char *first = t.data();
-    const char *last = t.data() + t.size();
-    if (first != last && *first == '+')
-        ++first;
-    if (first == last)
-        return false;
-    double v = 0;
-    auto [ptr, ec] = std::from_chars(first, last, v, std::chars_format::general);
-    if (ec != std::errc() || ptr != last)
-        return false;
-    out = v;
-    return true;
+    return TryTextToFloat(TrimText(text), out);
 }
 
 std::string IntText(long long v)
@@ -151,9 +111,9 @@ public:
             pos = end + 1;
             if (lastLine && line.empty())
                 break;
-            const std::string t = Trim(line);
+            const std::string t = TrimText(line);
             if (t.size() >= 2 && t.front() == '[' && t.back() == ']') {
-                const std::string name = Trim(t.substr(1, t.size() - 2));
+                const std::string name = TrimText(t.substr(1, t.size() - 2));
                 current = doc.FindSection(name);
                 // A repeated section continues the first one, as the platform's reader does.
                 if (!current)
@@ -163,9 +123,9 @@ public:
             IniLine entry;
             const std::size_t eq = line.find('=');
             if (current && !t.empty() && t[0] != ';' && t[0] != '#' && eq != std::string::npos &&
-                !Trim(line.substr(0, eq)).empty()) {
+                !TrimText(line.substr(0, eq)).empty()) {
                 entry.isKey = true;
-                entry.key = Trim(line.substr(0, eq));
+                entry.key = TrimText(line.substr(0, eq));
                 entry.value = line.substr(eq + 1);
             } else {
                 entry.raw = line;
@@ -264,7 +224,7 @@ public:
 private:
     static void TrimTrailingBlankLines(std::vector<IniLine> &lines)
     {
-        while (!lines.empty() && !lines.back().isKey && Trim(lines.back().raw).empty())
+        while (!lines.empty() && !lines.back().isKey && TrimText(lines.back().raw).empty())
             lines.pop_back();
     }
 
@@ -338,7 +298,7 @@ private:
 
 bool TryParseIsoDateTime(const std::string &text, DateTime &out)
 {
-    const std::string t = Trim(text);
+    const std::string t = TrimText(text);
     Scanner s(t);
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, ms = 0;
     if (!s.Digits(4, year) || !s.Accept('-') || !s.Digits(2, month) || !s.Accept('-') ||
@@ -536,39 +496,10 @@ bool IniSettings::UpdateFile()
                 break;
             target = next.is_absolute() ? next : target.parent_path() / next;
         }
-        // Write a sibling file and rename it over the old one: a failed or interrupted write
-        // never leaves the user with half a settings file.
-        static unsigned counter = 0;
-        fs::path temp = target;
-#ifndef _WIN32
-        temp += ".tmp" + IntText(::getpid()) + "_" + IntText(++counter);
-#else
-        temp += ".tmp" + IntText(++counter);
-#endif
-        const std::string text = document_->Text();
-        {
-            std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-            if (!out) {
-                Fail("cannot write " + filePath_ + ": " + std::generic_category().message(errno));
-                return false;
-            }
-            out.write(text.data(), std::streamsize(text.size()));
-            out.flush();
-            if (!out) {
-                const std::string reason = std::generic_category().message(errno);
-                out.close();
-                fs::remove(temp, ec);
-                Fail("cannot write " + filePath_ + ": " + reason);
-                return false;
-            }
-        }
-        const auto status = fs::status(target, ec);
-        if (!ec && fs::exists(status))
-            fs::permissions(temp, status.permissions(), ec);
-        fs::rename(temp, target, ec);
-        if (ec) {
-            const std::string reason = ec.message();
-            fs::remove(temp, ec);
+        // A sibling file renamed over the old one: a failed or interrupted write never leaves
+        // the user with half a settings file.
+        std::string reason;
+        if (!WriteFileAtomically(target.string(), document_->Text(), reason)) {
             Fail("cannot write " + filePath_ + ": " + reason);
             return false;
         }
@@ -584,15 +515,15 @@ bool IniSettings::UpdateFile()
 
 const std::string *IniSettings::Find(const std::string &section, const std::string &key) const
 {
-    return document_ ? document_->Find(Trim(section), Trim(key)) : nullptr;
+    return document_ ? document_->Find(TrimText(section), TrimText(key)) : nullptr;
 }
 
 bool IniSettings::Put(const std::string &section, const std::string &key, const std::string &value)
 {
     if (!document_)
         return false;
-    const std::string s = Trim(section);
-    const std::string k = Trim(key);
+    const std::string s = TrimText(section);
+    const std::string k = TrimText(key);
     // A line break would split the entry and could plant keys of its own in the file.
     if (HasLineBreak(s) || HasLineBreak(k) || k.empty() || k.find('=') != std::string::npos ||
         k[0] == ';' || k[0] == '#' || k[0] == '[') {
@@ -620,7 +551,7 @@ std::string IniSettings::ReadString(const std::string &section, const std::strin
     const std::string *v = Find(section, key);
     if (!v)
         return defaultValue;
-    std::string t = Trim(*v);
+    std::string t = TrimText(*v);
     if (wrapped && t.size() >= 4 && t.compare(0, 2, "<<") == 0 &&
         t.compare(t.size() - 2, 2, ">>") == 0)
         t = t.substr(2, t.size() - 4);
@@ -721,13 +652,13 @@ void IniSettings::WriteIntegerList(const std::string &section, const std::string
 {
     if (!document_)
         return;
-    const std::string countKey = Trim(name) + "_Count";
+    const std::string countKey = TrimText(name) + "_Count";
     const int count = ReadInteger(section, countKey, 0);
     const long long n = std::max<long long>(count, listLimit_);
     // Delete the old item keys below n in one pass over the section rather than by looking up
     // n keys one by one: a damaged "_Count" of two billion would otherwise hang the program.
-    const std::string prefix = Trim(name) + "_";
-    document_->EraseKeys(Trim(section), [&](const std::string &key) {
+    const std::string prefix = TrimText(name) + "_";
+    document_->EraseKeys(TrimText(section), [&](const std::string &key) {
         const long long i = ListIndex(key, prefix);
         return i >= 0 && i < n;
     });
@@ -743,13 +674,13 @@ std::vector<int> IniSettings::ReadIntegerList(const std::string &section,
     std::vector<int> result;
     if (!document_)
         return result;
-    const int count = ReadInteger(section, Trim(name) + "_Count", listLimit_);
-    const auto *s = document_->FindSection(Trim(section));
+    const int count = ReadInteger(section, TrimText(name) + "_Count", listLimit_);
+    const auto *s = document_->FindSection(TrimText(section));
     if (!s || count <= 0)
         return result;
     // The items that exist below the count, in index order; missing keys leave no gap. Found by
     // one pass over the section's keys, whatever the count says (see WriteIntegerList).
-    const std::string prefix = Trim(name) + "_";
+    const std::string prefix = TrimText(name) + "_";
     std::vector<std::pair<long long, int>> items;
     std::set<long long> seen;
     for (const auto &l : s->lines) {
@@ -815,7 +746,7 @@ bool IniSettings::WindowParmsExist(const std::string &section, const std::string
 
 bool IniSettings::SectionExists(const std::string &section) const
 {
-    return document_ && document_->FindSection(Trim(section)) != nullptr;
+    return document_ && document_->FindSection(TrimText(section)) != nullptr;
 }
 
 bool IniSettings::ValueExists(const std::string &section, const std::string &key) const
@@ -827,8 +758,8 @@ void IniSettings::DeleteKey(const std::string &section, const std::string &key)
 {
     if (!document_)
         return;
-    const std::string k = Trim(key);
-    if (document_->EraseKeys(Trim(section), [&](const std::string &x) { return SameName(x, k); }))
+    const std::string k = TrimText(key);
+    if (document_->EraseKeys(TrimText(section), [&](const std::string &x) { return SameName(x, k); }))
         dirty_ = true;
 }
 
@@ -836,14 +767,14 @@ void IniSettings::EraseSection(const std::string &section)
 {
     if (!document_ || !SectionExists(section))
         return;
-    document_->EraseSection(Trim(section));
+    document_->EraseSection(TrimText(section));
     dirty_ = true;
 }
 
 std::vector<std::string> IniSettings::ReadSection(const std::string &section) const
 {
     std::vector<std::string> keys;
-    if (const auto *s = document_ ? document_->FindSection(Trim(section)) : nullptr)
+    if (const auto *s = document_ ? document_->FindSection(TrimText(section)) : nullptr)
         for (const auto &l : s->lines)
             if (l.isKey)
                 keys.push_back(l.key);

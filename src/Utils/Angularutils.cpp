@@ -21,60 +21,39 @@ int WholePart(double v)
     return static_cast<int>(std::floor(v));
 }
 
+// Where the number of a fixed-column field starts: past its leading blanks and a plus sign
+// (which from_chars does not take; a minus sign is left to it).
+const char *NumberStart(const std::string &field)
+{
+    const char *p = field.data();
+    const char *end = p + field.size();
+    while (p != end && (*p == ' ' || *p == '\t'))
+        ++p;
+    if (p != end && *p == '+')
+        ++p;
+    return p;
+}
+
 // Leading blanks, optional sign, digits up to the first non-digit; nothing readable gives 0.
 int LeadingInt(const std::string &field)
 {
-    std::size_t i = 0;
-    while (i < field.size() && (field[i] == ' ' || field[i] == '\t'))
-        ++i;
-    const std::size_t start = i;
-    if (i < field.size() && (field[i] == '+' || field[i] == '-'))
-        ++i;
-    while (i < field.size() && field[i] >= '0' && field[i] <= '9')
-        ++i;
-    std::string part = field.substr(start, i - start);
-    if (!part.empty() && part[0] == '+')
-        part.erase(0, 1);
     int value = 0;
-    std::from_chars(part.data(), part.data() + part.size(), value, 10);
+    std::from_chars(NumberStart(field), field.data() + field.size(), value, 10);
     return value;
 }
 
-// The longest leading decimal number ("." separator) after blanks; nothing readable gives 0.
+// The longest leading decimal number ("." separator, an exponent only when digits follow it)
+// after blanks; nothing readable gives 0. The words "inf" and "nan" are no numbers here.
 double LeadingFloat(const std::string &field)
 {
-    std::size_t i = 0;
-    while (i < field.size() && (field[i] == ' ' || field[i] == '\t'))
-        ++i;
-    const std::size_t start = i;
-    if (i < field.size() && (field[i] == '+' || field[i] == '-'))
-        ++i;
-    std::size_t digits = 0;
-    while (i < field.size() && field[i] >= '0' && field[i] <= '9') {
-        ++i;
-        ++digits;
-    }
-    if (i < field.size() && field[i] == '.') {
-        ++i;
-        while (i < field.size() && field[i] >= '0' && field[i] <= '9') {
-            ++i;
-            ++digits;
-        }
-    }
-    if (digits == 0)
+    const char *first = NumberStart(field);
+    const char *end = field.data() + field.size();
+    const char *body = (first != end && *first == '-') ? first + 1 : first;
+    if (body == end || !((*body >= '0' && *body <= '9') || *body == '.'))
         return 0.0;
-    // An exponent only counts when digits follow it.
-    if (i < field.size() && (field[i] == 'E' || field[i] == 'e')) {
-        std::size_t j = i + 1;
-        if (j < field.size() && (field[j] == '+' || field[j] == '-'))
-            ++j;
-        if (j < field.size() && field[j] >= '0' && field[j] <= '9') {
-            while (j < field.size() && field[j] >= '0' && field[j] <= '9')
-                ++j;
-            i = j;
-        }
-    }
-    return TextToFloat(field.substr(start, i - start), 0.0);
+    double value = 0.0;
+    const auto result = std::from_chars(first, end, value, std::chars_format::general);
+    return result.ec == std::errc() ? value : 0.0;
 }
 
 } // namespace

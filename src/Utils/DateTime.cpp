@@ -54,7 +54,11 @@ bool TryEncodeDate(int year, int month, int day, DateTime &out)
 DateTimeParts DecodeDateTime(DateTime value)
 {
     DateTimeParts p;
-    if (!std::isfinite(value))
+    // Only the years 1 to 9999 are calendar days here (about 3 million days either side of the
+    // epoch); anything beyond, like a value that is not finite, gives the epoch itself rather
+    // than an integer conversion that overflows.
+    constexpr double kMaxDays = 3.0e6;
+    if (!std::isfinite(value) || std::fabs(value) > kMaxDays)
         return p;
     const double whole = std::trunc(value);
     double frac = std::fabs(value - whole);

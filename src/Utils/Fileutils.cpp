@@ -1,9 +1,11 @@
 #include "Utils/Fileutils.h"
 
 #include "Utils/Pathutils.h"
+#include "Utils/Stringutils.h"
 #include "Utils/UiHooks.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <filesystem>
 #include <fnmatch.h>
@@ -13,6 +15,31 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// The permissions open() gives a new file: read-write for all, less the process's umask. The
+// mask is read from /proc rather than by setting and resetting it, which would race with other
+// threads creating files; without /proc the usual mask 022 is assumed.
+fs::perms NewFilePermissions()
+{
+    unsigned mask = 022;
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("Umask:", 0) == 0) {
+            const std::string digits = TrimText(line.substr(6));
+            unsigned value = 0;
+            const auto [ptr, err] =
+                std::from_chars(digits.data(), digits.data() + digits.size(), value, 8);
+            if (err == std::errc() && ptr == digits.data() + digits.size())
+                mask = value & 0777;
+            break;
+        }
+    }
+    return static_cast<fs::perms>(0666u & ~mask);
+}
+
+} // namespace
 
 int ShowFileAccessError(const std::string &path)
 {
@@ -143,11 +170,14 @@ bool WriteFileAtomically(const std::string &path, const std::string &content, st
         ::unlink(temp.c_str());
         return false;
     }
-    // Keep the permissions of the file being replaced.
+    // Keep the permissions of the file being replaced; a new file gets those of any file the
+    // user creates (mkstemp made it private to the owner).
     std::error_code ec;
     const auto status = fs::status(fs::path(path), ec);
     if (!ec && fs::exists(status))
         fs::permissions(fs::path(temp), status.permissions(), ec);
+    else
+        fs::permissions(fs::path(temp), NewFilePermissions(), ec);
     if (std::rename(temp.c_str(), path.c_str()) != 0) {
         error = "unable to replace " + path + ": " + std::strerror(errno);
         ::unlink(temp.c_str());

@@ -69,7 +69,7 @@ bool IsDecimalNumber(const char *first, const char *last)
 
 // ---- Numbers from text -------------------------------------------------------------------------
 
-double TextToFloat(const std::string &text, double defaultValue)
+bool TryTextToFloat(const std::string &text, double &out)
 {
     std::size_t begin = 0;
     std::size_t end = text.size();
@@ -78,44 +78,65 @@ double TextToFloat(const std::string &text, double defaultValue)
     while (end > begin && (text[end - 1] == ' ' || text[end - 1] == '\t'))
         --end;
     if (begin == end)
-        return defaultValue;
+        return false;
     const std::string core = text.substr(begin, end - begin);
-    if (EqualsNoCase(core, "NAN"))
-        return std::numeric_limits<double>::quiet_NaN();
-    if (EqualsNoCase(core, "INF") || EqualsNoCase(core, "+INF"))
-        return std::numeric_limits<double>::infinity();
-    if (EqualsNoCase(core, "-INF"))
-        return -std::numeric_limits<double>::infinity();
+    if (EqualsNoCase(core, "NAN")) {
+        out = std::numeric_limits<double>::quiet_NaN();
+        return true;
+    }
+    if (EqualsNoCase(core, "INF") || EqualsNoCase(core, "+INF")) {
+        out = std::numeric_limits<double>::infinity();
+        return true;
+    }
+    if (EqualsNoCase(core, "-INF")) {
+        out = -std::numeric_limits<double>::infinity();
+        return true;
+    }
 
     const char *first = core.data();
     const char *last = first + core.size();
     if (!IsDecimalNumber(first, last))
-        return defaultValue;
+        return false;
     if (*first == '+')
         ++first; // from_chars takes no plus sign
     double value = 0.0;
     const auto [ptr, ec] = std::from_chars(first, last, value, std::chars_format::general);
     if (ec != std::errc() || ptr != last)
-        return defaultValue;
-    return value;
+        return false;
+    out = value;
+    return true;
 }
 
-int TextToInt(const std::string &text, int defaultValue)
+double TextToFloat(const std::string &text, double defaultValue)
+{
+    double value = defaultValue;
+    return TryTextToFloat(text, value) ? value : defaultValue;
+}
+
+bool TryTextToInt(const std::string &text, int &out)
 {
     std::size_t begin = 0;
     while (begin < text.size() && (text[begin] == ' ' || text[begin] == '\t'))
         ++begin;
     const char *first = text.data() + begin;
     const char *last = text.data() + text.size();
-    if (first != last && *first == '+')
+    // One sign at most: "+-5" is no number.
+    if (first != last && *first == '+' && first + 1 != last && first[1] != '-')
         ++first;
-    if (first == last || (*first == '-' && first + 1 == last))
-        return defaultValue;
+    if (first == last || *first == '+' || (*first == '-' && first + 1 == last))
+        return false;
     int value = 0;
     const auto [ptr, ec] = std::from_chars(first, last, value, 10);
     if (ec != std::errc() || ptr != last)
-        return defaultValue;
-    return value;
+        return false;
+    out = value;
+    return true;
+}
+
+int TextToInt(const std::string &text, int defaultValue)
+{
+    int value = defaultValue;
+    return TryTextToInt(text, value) ? value : defaultValue;
 }
 
 int TrailingNumber(const std::string &text)

@@ -22,6 +22,10 @@ double TextToFloat(const std::string &text, double defaultValue);
 // The text read as an int (optional blanks in front, optional sign, decimal digits), or
 // `defaultValue` when it is not one or does not fit an int.
 int TextToInt(const std::string &text, int defaultValue);
+// The same two readings for callers that must tell a value from its absence: true and `out` set
+// when the text is a number by the rules above, else false and `out` left alone.
+bool TryTextToFloat(const std::string &text, double &out);
+bool TryTextToInt(const std::string &text, int &out);
 // The run of digits at the end of the text as an int ("run12" -> 12, "007" -> 7); -1 when the
 // text is empty, ends in a non-digit, or the number does not fit an int.
 int TrailingNumber(const std::string &text);

@@ -33,8 +33,8 @@ std::string GetProgramName() { return ZELQ_PROGRAM_NAME; }
 
 std::string GetProgramVersion()
 {
-    // Normalised through FormatVersionText, so a minor number of two digits ("1.012" as the
-    // build writes it) still reads "1.12".
+    // Normalised through FormatVersionText, so the text always has the form major "." two-digit
+    // minor ("1.00", "1.12") whatever form the build hands over.
     static const std::string version = FormatVersionText(ZELQ_PROGRAM_VERSION);
     return version;
 }

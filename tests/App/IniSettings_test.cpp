@@ -7,25 +7,15 @@
 #include <gtest/gtest.h>
 
 #include "../support/TestSupport.h"
+#include "FileText.h"
 
 namespace fs = std::filesystem;
 using App::IniSettings;
 
 namespace {
 
-std::string ReadFile(const fs::path &p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteFile(const fs::path &p, const std::string &text)
-{
-    std::ofstream out(p, std::ios::binary);
-    out << text;
-}
+using AppTest::ReadFile;
+using AppTest::WriteFile;
 
 DateTime Moment(int y, int mo, int d, int h, int mi, int s, int ms)
 {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "../support/TestSupport.h"
+#include "FileText.h"
 #include "App/ApplicationConstants.h"
 #include "App/IniSettings.h"
 
@@ -16,13 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const fs::path &p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using AppTest::ReadFile;
 
 // Points an environment variable elsewhere for the life of the object.
 class ScopedEnv {

@@ -107,3 +107,27 @@ TEST(FixedDMSText, ReadsFixedColumns)
     EXPECT_EQ(12.0, FixedDMSTextToDegrees("12"));
     EXPECT_NEAR(-value * RadiansPerDegree, FixedDMSTextToRadians("052  30  15.1234W"), 1e-14);
 }
+
+// Each field is read up to the first character that cannot continue its number; words that a
+// number parser might take ("inf", "nan") are no numbers in a coordinate file.
+TEST(FixedDMSText, ReadsEachFieldAsFarAsItIsANumber)
+{
+    struct Case {
+        const char *text;
+        double degrees;
+    } cases[] = {
+        {"+10  00  00.0000", 10.0},
+        {"-10  30  00.0000", -9.5}, // the sign of the degrees is not spread to the other parts
+        {" 10  00  36.0abc", 10.01},
+        {" 10  00  3.6E1  ", 10.01},
+        {" 10  00  36.0E+ ", 10.01},
+        {" 10  00  -36.   ", 9.99},
+        {" 10  00  .36E2  ", 10.01},
+        {" 10  00  inf    ", 10.0},
+        {" 10  00  nan    ", 10.0},
+        {" 10  00  +.     ", 10.0},
+        {" 1x  3x  ", 1.05},
+    };
+    for (const auto &c : cases)
+        EXPECT_NEAR(c.degrees, FixedDMSTextToDegrees(c.text), 1e-12) << '"' << c.text << '"';
+}

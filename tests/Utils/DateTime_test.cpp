@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 TEST(DateTime, EncodesKnownDays)
 {
     struct Case {
@@ -48,4 +50,28 @@ TEST(DateTime, TodayHasNoTimePart)
     const DateTime today = TodayDate();
     EXPECT_DOUBLE_EQ(today, double(long(today)));
     EXPECT_GE(NowDateTime(), today);
+}
+
+TEST(DateTime, DecodesTheWholeCalendarAndNothingBeyond)
+{
+    // The last millisecond of year 9999 and the first day of year 1 still decode.
+    DateTime last = 0;
+    ASSERT_TRUE(TryEncodeDateTime(DateTimeParts{9999, 12, 31, 23, 59, 59, 999}, last));
+    const auto end = DecodeDateTime(last);
+    EXPECT_EQ(9999, end.year);
+    EXPECT_EQ(31, end.day);
+    EXPECT_EQ(999, end.millisecond);
+    DateTime first = 0;
+    ASSERT_TRUE(TryEncodeDate(1, 1, 1, first));
+    EXPECT_EQ(1, DecodeDateTime(first).year);
+
+    // Values no calendar day has (a damaged file, a wrong unit) give the epoch, not garbage.
+    for (const double v : {1e300, -1e300, 1e7, std::numeric_limits<double>::quiet_NaN(),
+                           std::numeric_limits<double>::infinity()}) {
+        const auto p = DecodeDateTime(v);
+        EXPECT_EQ(1899, p.year) << v;
+        EXPECT_EQ(12, p.month) << v;
+        EXPECT_EQ(30, p.day) << v;
+        EXPECT_EQ(0, p.hour) << v;
+    }
 }

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
@@ -148,4 +149,23 @@ TEST(WriteFileAtomically, ReplacesTheFileOrLeavesItAlone)
 
     EXPECT_FALSE(WriteFileAtomically((dir / "no" / "such" / "x.txt").string(), "x", error));
     EXPECT_FALSE(error.empty());
+}
+
+// A replaced file keeps its permissions; a new one gets what any new file of the user gets,
+// not the owner-only mode of the temporary file it was written as.
+TEST(WriteFileAtomically, GivesNewFilesTheUsualPermissionsAndKeepsOldOnes)
+{
+    TestSupport::TempDir dir;
+    const std::string path = (dir / "shared.ini").string();
+    std::string error;
+    const mode_t saved = ::umask(027);
+    const bool written = WriteFileAtomically(path, "new", error);
+    ::umask(saved);
+    ASSERT_TRUE(written) << error;
+    const auto perms = [&] { return fs::status(path).permissions() & fs::perms::all; };
+    EXPECT_EQ(fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read, perms());
+
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_TRUE(WriteFileAtomically(path, "again", error)) << error;
+    EXPECT_EQ(fs::perms::owner_read | fs::perms::owner_write, perms());
 }

@@ -64,6 +64,9 @@ TEST(TextToInt, ReadsWholeDecimalIntegersOnly)
     EXPECT_EQ(-1, TextToInt("", -1));
     EXPECT_EQ(-1, TextToInt("12a", -1));
     EXPECT_EQ(-1, TextToInt("99999999999", -1));
+    EXPECT_EQ(-1, TextToInt("+-5", -1)); // one sign at most
+    EXPECT_EQ(-1, TextToInt("++5", -1));
+    EXPECT_EQ(-1, TextToInt("+", -1));
     EXPECT_EQ(3, TrimmedTextToInt("\t3 \r\n", 0));
     EXPECT_EQ(2.5, TrimmedTextToFloat("\t2.5\r\n", 0.0));
 }

@@ -1,13 +1,21 @@
 #include "Utils/Versioninfoutils.h"
 
 #include "BuildInfo.h"
+#include "Utils/Fileutils.h"
 #include "Utils/Systemutils.h"
 #include "Utils/UiHooks.h"
 
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <filesystem>
+#include <vector>
 #include <string>
+
+#include "support/TestSupport.h"
+
+
+namespace fs = std::filesystem;
 
 TEST(FormatVersionText, PrintsMajorAndTwoDigitMinor)
 {
@@ -67,4 +75,47 @@ TEST(ShellOpen, GoesThroughTheInstalledHook)
     EXPECT_TRUE(ShellOpenFolder("/tmp"));
     EXPECT_EQ("/tmp", opened);
     Utils::SetShellOpenHook(nullptr);
+}
+
+namespace {
+// Makes `folder` the current folder for the life of the object.
+class ScopedCurrentFolder {
+public:
+    explicit ScopedCurrentFolder(const fs::path &folder) : old_(fs::current_path())
+    {
+        fs::current_path(folder);
+    }
+    ~ScopedCurrentFolder()
+    {
+        std::error_code ec;
+        fs::current_path(old_, ec);
+    }
+
+private:
+    fs::path old_;
+};
+
+// The program file that the backup copies, as it lies in the current folder.
+#ifdef _WIN32
+const std::string programFile = "Kelvarin.exe";
+#else
+const std::string programFile = "Kelvarin";
+#endif
+
+void WriteAll(const fs::path &p, const std::string &text)
+{
+    std::string error;
+    ASSERT_TRUE(WriteFileAtomically(p.string(), text, error)) << error;
+}
+} // namespace
+
+TEST(BackupProgramFile, LeavesTheProgramFolderAlone)
+{
+    // The package manager owns the program file on this platform: no versioned copies.
+    TestSupport::TempDir dir;
+    WriteAll(dir / programFile, "program of 1.04");
+    ScopedCurrentFolder here(dir.Path());
+    BackupProgramFile("Kelvarin", "1.04");
+    EXPECT_FALSE(fs::exists(dir / "Kelvarin.1.04"));
+    EXPECT_EQ(1, std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()));
 }
