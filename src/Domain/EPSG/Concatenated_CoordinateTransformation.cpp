@@ -1,10 +1,41 @@
 // Concatenated coordinate operations.
 #include "Domain/EPSG/Concatenated_CoordinateTransformation.h"
 
+#include <algorithm>
+
 #include "Domain/EPSG/CoordOp.h"
 #include "Domain/EPSG/CoordinateTransformationFactory.h"
 
 namespace Domain::EPSG {
+
+namespace {
+
+// The concatenated operations whose steps are being built, outermost first. A step is built by
+// the factory, which builds a concatenated step as a chain of its own; an edited database can
+// make a chain name itself as a step (directly or through another chain), and building it would
+// then never end. Such a step is refused instead.
+std::vector<const CoordOp *> &ChainsUnderConstruction()
+{
+    thread_local std::vector<const CoordOp *> chains;
+    return chains;
+}
+
+// Marks one operation as under construction for the lifetime of the object.
+class ChainGuard {
+public:
+    explicit ChainGuard(const CoordOp *operation) { ChainsUnderConstruction().push_back(operation); }
+    ~ChainGuard() { ChainsUnderConstruction().pop_back(); }
+    ChainGuard(const ChainGuard &) = delete;
+    ChainGuard &operator=(const ChainGuard &) = delete;
+};
+
+bool IsUnderConstruction(const CoordOp *operation)
+{
+    const auto &chains = ChainsUnderConstruction();
+    return std::find(chains.begin(), chains.end(), operation) != chains.end();
+}
+
+} // namespace
 
 Concatenated_CoordinateTransformation::Concatenated_CoordinateTransformation(
     CoordOp *operation, bool reverse, const std::string &dataFolder)
@@ -13,6 +44,7 @@ Concatenated_CoordinateTransformation::Concatenated_CoordinateTransformation(
     m_requiredParameterCount = 0;
     if (operation == nullptr)
         return;
+    const ChainGuard guard(operation);
     std::string stepText;
     int currentCRSCode = operation->sourceCRSCode;
     int number = 0;
@@ -29,8 +61,12 @@ Concatenated_CoordinateTransformation::Concatenated_CoordinateTransformation(
                 currentCRSCode = step->targetCRSCode;
             }
         }
-        CoordinateTransformation *transformation =
-            CreateCoordinateTransformation(step, stepBackwards != reverse, stepText, dataFolder);
+        CoordinateTransformation *transformation = nullptr;
+        if (step != nullptr && IsUnderConstruction(step))
+            stepText = step->name + "\n\nConcatenated operation contains itself as a step";
+        else
+            transformation = CreateCoordinateTransformation(step, stepBackwards != reverse,
+                                                            stepText, dataFolder);
         if (transformation == nullptr || !stepText.empty()) {
             delete transformation;
             SetError("Unable to create step " + std::to_string(number) +

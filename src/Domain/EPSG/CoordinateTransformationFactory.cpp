@@ -85,8 +85,12 @@ CoordinateTransformation *CreateCoordinateTransformation(CoordOp *operation, boo
                                                          std::string &error,
                                                          const std::string &dataFolder)
 {
-    const std::string nadconFolder = GetNadconFolder(dataFolder);
-    const std::string ntv2Folder = GetNTv2Folder(dataFolder);
+    // The grid folders lie below the data folder. Without a data folder there are no grid
+    // folders either (the grid classes then say so), rather than folders relative to whatever
+    // the current folder happens to be.
+    const bool hasDataFolder = !dataFolder.empty();
+    const std::string nadconFolder = hasDataFolder ? GetNadconFolder(dataFolder) : std::string();
+    const std::string ntv2Folder = hasDataFolder ? GetNTv2Folder(dataFolder) : std::string();
     if (operation == nullptr) {
         error = "invalid coordinate operation";
         return nullptr;

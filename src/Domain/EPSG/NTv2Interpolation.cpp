@@ -236,7 +236,14 @@ inline bool ShiftAtPoint(const NTv2GridFile *handle, double lon, double lat, dou
 
 } // namespace
 
-int NTv2ForwardShift(const NTv2GridFile *handle, double scale, int count, NTv2Point *points)
+namespace {
+
+// Runs `shiftOne` (longitude, latitude in degrees, by reference; true when it shifted the point)
+// on every point scaled to degrees, writes the shifted points back in the caller's unit and
+// counts them. A scale not above 0 is taken as 1; points not shifted are left as they were.
+template <class ShiftOne>
+int ShiftEach(const NTv2GridFile *handle, double scale, int count, NTv2Point *points,
+              ShiftOne shiftOne)
 {
     if (!handle || !points || count < 1)
         return 0;
@@ -244,33 +251,39 @@ int NTv2ForwardShift(const NTv2GridFile *handle, double scale, int count, NTv2Po
         scale = 1;
     int shifted = 0;
     for (int i = 0; i < count; ++i) {
-        const double lon = points[i].longitude * scale;
-        const double lat = points[i].latitude * scale;
-        double dLon = 0, dLat = 0;
-        if (!ShiftAtPoint(handle, lon, lat, dLon, dLat))
+        double lon = points[i].longitude * scale;
+        double lat = points[i].latitude * scale;
+        if (!shiftOne(lon, lat))
             continue;
-        points[i].longitude = (lon + dLon) / scale;
-        points[i].latitude = (lat + dLat) / scale;
+        points[i].longitude = lon / scale;
+        points[i].latitude = lat / scale;
         ++shifted;
     }
     return shifted;
 }
 
+} // namespace
+
+int NTv2ForwardShift(const NTv2GridFile *handle, double scale, int count, NTv2Point *points)
+{
+    return ShiftEach(handle, scale, count, points, [handle](double &lon, double &lat) {
+        double dLon = 0, dLat = 0;
+        if (!ShiftAtPoint(handle, lon, lat, dLon, dLat))
+            return false;
+        lon += dLon;
+        lat += dLat;
+        return true;
+    });
+}
+
 int NTv2InverseShift(const NTv2GridFile *handle, double scale, int count, NTv2Point *points)
 {
-    if (!handle || !points || count < 1)
-        return 0;
-    if (!(scale > 0))
-        scale = 1;
-    int shifted = 0;
-    for (int i = 0; i < count; ++i) {
+    return ShiftEach(handle, scale, count, points, [handle](double &lon, double &lat) {
         // Fixed-point iteration: find the point whose forward shift lands on the target. The
         // shift changes slowly across a grid, so each correction by the residual gains several
         // digits.
-        const double lon0 = points[i].longitude * scale;
-        const double lat0 = points[i].latitude * scale;
+        const double lon0 = lon, lat0 = lat;
         double lonE = lon0, latE = lat0;
-        bool converged = false;
         for (int it = 0; it < kMaxInverseIterations; ++it) {
             double dLon = 0, dLat = 0;
             if (!ShiftAtPoint(handle, lonE, latE, dLon, dLat))
@@ -285,21 +298,17 @@ int NTv2InverseShift(const NTv2GridFile *handle, double scale, int count, NTv2Po
             // limit tolerance (2^-50 degrees near zero, relative to the magnitude beyond, where
             // one unit in the last place of a longitude is already larger than 2^-50).
             if (Near(fLon, lon0) && Near(fLat, lat0)) {
-                converged = true;
-                break;
+                lon = lonE;
+                lat = latE;
+                return true;
             }
             lonE -= dx;
             latE -= dy;
         }
         // A point whose iteration left the grids or did not settle has no inverse here: it is
         // reported as not shifted rather than moved to an unfinished estimate.
-        if (!converged)
-            continue;
-        points[i].longitude = lonE / scale;
-        points[i].latitude = latE / scale;
-        ++shifted;
-    }
-    return shifted;
+        return false;
+    });
 }
 
 int NTv2Transform(const NTv2GridFile *handle, double scale, int count, NTv2Point *points,

@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "Utils/Mathutils.h"
+
 namespace Domain::EPSG {
 
 namespace {
@@ -55,14 +57,6 @@ std::int32_t LoadInt(const unsigned char *p)
 float LoadFloat(const unsigned char *p)
 {
     return std::bit_cast<float>(LoadLE32(p));
-}
-
-// Halves round towards +infinity, as the data windows show grid limits.
-double RoundTo2Decimals(double x)
-{
-    const double scaled = x * 100.0;
-    const double f = std::floor(scaled);
-    return (scaled - f < 0.5 ? f : std::ceil(scaled)) / 100.0;
 }
 
 std::string Trim(const std::string &text)
@@ -146,24 +140,26 @@ std::int64_t FileSize(const std::string &path)
 
 double NadconGridHeader::MinLatitude() const
 {
-    return RoundTo2Decimals(minLatitude);
+    return RoundToDecimals(minLatitude, 2);
 }
 
 double NadconGridHeader::MaxLatitude() const
 {
-    return RoundTo2Decimals(static_cast<double>(minLatitude) +
-                            static_cast<double>(rows) * latitudeSpacing);
+    return RoundToDecimals(static_cast<double>(minLatitude) +
+                            static_cast<double>(rows) * latitudeSpacing,
+                           2);
 }
 
 double NadconGridHeader::MinLongitude() const
 {
-    return RoundTo2Decimals(minLongitude);
+    return RoundToDecimals(minLongitude, 2);
 }
 
 double NadconGridHeader::MaxLongitude() const
 {
-    return RoundTo2Decimals(static_cast<double>(minLongitude) +
-                            static_cast<double>(columns) * longitudeSpacing);
+    return RoundToDecimals(static_cast<double>(minLongitude) +
+                            static_cast<double>(columns) * longitudeSpacing,
+                           2);
 }
 
 void ReadNadconGridHeader(NadconGridHeader &header, const std::string &path)

@@ -294,6 +294,18 @@ TEST(NadconTransformation, NeedsAGridFolder)
     EXPECT_EQ("No Nadcon directory given", t.GetErrorText());
 }
 
+// Without a data folder the factory gives the grid classes no folder: the files are not looked
+// for relative to the current folder.
+TEST(GridTransformations, WithoutADataFolderThereIsNoGridFolder)
+{
+    Bank bank;
+    std::string error;
+    EXPECT_FALSE(Create(NadconOperation(bank, "conus.las", "conus.los"), false, error, ""));
+    EXPECT_EQ("No Nadcon directory given", error);
+    EXPECT_FALSE(Create(NTv2Operation(bank, "ntf_r93.gsb"), false, error, ""));
+    EXPECT_EQ("No NTv2 directory given", error);
+}
+
 // ---- concatenated operations ----------------------------------------------------------------
 
 namespace {
@@ -357,6 +369,39 @@ TEST(ConcatenatedTransformation, AStepThatCannotBeCreatedNamesItsNumberAndText)
     EXPECT_EQ("Unable to create step 2 for concatenated operation Chain\n\nMolodensky\n\n"
               "Method not supported - contact ZELQ",
               error);
+}
+
+// An edited database can make a chain name itself as a step, directly or through another chain:
+// building it must end with an error, not recurse until the stack runs out.
+TEST(ConcatenatedTransformation, AChainThatContainsItselfIsRefused)
+{
+    Chain chain;
+    CoordOp *offsets = chain.Offsets(chain.A, chain.B, 1, 1);
+    CoordOp *self = chain.Concatenated(chain.A, chain.B, {});
+    self->steps = {offsets, self};
+    std::string error;
+    EXPECT_FALSE(Create(self, false, error, ""));
+    EXPECT_EQ("Unable to create step 2 for concatenated operation Chain\n\nChain\n\n"
+              "Concatenated operation contains itself as a step",
+              error);
+
+    CoordOp *outer = chain.Concatenated(chain.A, chain.C, {});
+    outer->name = "Outer";
+    CoordOp *inner = chain.Concatenated(chain.A, chain.C, {outer});
+    inner->name = "Inner";
+    outer->steps = {inner};
+    error.clear();
+    EXPECT_FALSE(Create(outer, true, error, ""));
+    EXPECT_EQ("Unable to create step 1 for concatenated operation Outer\n\n"
+              "Unable to create step 1 for concatenated operation Inner\n\nOuter\n\n"
+              "Concatenated operation contains itself as a step",
+              error);
+
+    // The same chain may still appear twice side by side: only nesting inside itself is refused.
+    CoordOp *leg = chain.Concatenated(chain.A, chain.B, {offsets});
+    CoordOp *twice = chain.Concatenated(chain.A, chain.B, {leg, leg});
+    error.clear();
+    EXPECT_TRUE(Create(twice, false, error, "")) << error;
 }
 
 TEST(ConcatenatedTransformation, StopsAtTheFirstStepThatFails)
