@@ -55,11 +55,14 @@ void AmPoly_Projection::ComputeConstants()
 {
     m_aa = m_a;
     m_ee = m_e;
-    const double e2 = m_ee * m_ee, e4 = e2 * e2, e6 = e4 * e2;
-    m_c1 = 1.0 - e2 / 4.0 - 3.0 * e4 / 64.0 - 5.0 * e6 / 256.0;
-    m_c2 = 3.0 * e2 / 8.0 + 3.0 * e4 / 32.0 + 45.0 * e6 / 1024.0;
-    m_c3 = 15.0 * e4 / 256.0 + 45.0 * e6 / 1024.0;
-    m_c4 = 35.0 * e6 / 3072.0;
+    // The meridian arc's coefficients; the arc and its derivative are evaluated here from the
+    // multiple angles, which the inverse's iteration needs anyway.
+    MeridianArcSeries arc;
+    arc.Compute(m_ee * m_ee);
+    m_c1 = arc.c0;
+    m_c2 = arc.c2;
+    m_c3 = arc.c4;
+    m_c4 = arc.c6;
     m_M0 = MeridianArc(m_phi0);
 }
 

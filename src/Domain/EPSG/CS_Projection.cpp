@@ -26,12 +26,7 @@ void CS_Projection::ReadParameters()
 
 void CS_Projection::ComputeConstants()
 {
-    // Meridian distance series; e^4 and e^6 are powers of e^2.
-    const double e4 = m_e2 * m_e2, e6 = e4 * m_e2;
-    mc0 = 1.0 - m_e2 / 4.0 - 3.0 * e4 / 64.0 - 5.0 * e6 / 256.0;
-    mc2 = 3.0 * m_e2 / 8.0 + 3.0 * e4 / 32.0 + 45.0 * e6 / 1024.0;
-    mc4 = 15.0 * e4 / 256.0 + 45.0 * e6 / 1024.0;
-    mc6 = 35.0 * e6 / 3072.0;
+    arc.Compute(m_e2);
     // Footpoint latitude series in e1 (powers of e1).
     const double e1_2 = m_e1 * m_e1, e1_3 = e1_2 * m_e1, e1_4 = e1_2 * e1_2;
     fc2 = 3.0 * m_e1 / 2.0 - 27.0 * e1_3 / 32.0;
@@ -41,10 +36,7 @@ void CS_Projection::ComputeConstants()
     M0 = MeridianDistance(phi0);
 }
 
-double CS_Projection::MeridianDistance(double phi) const
-{
-    return m_a * (mc0 * phi - mc2 * std::sin(2.0 * phi) + mc4 * std::sin(4.0 * phi) - mc6 * std::sin(6.0 * phi));
-}
+double CS_Projection::MeridianDistance(double phi) const { return arc.Arc(m_a, phi); }
 
 bool CS_Projection::Forward(double latitude, double longitude, double *easting, double *northing,
                             bool scaleFlag, double *convergence, double *pointScale) const
@@ -72,7 +64,7 @@ bool CS_Projection::Forward(double latitude, double longitude, double *easting, 
 bool CS_Projection::Inverse(double easting, double northing, double *latitude, double *longitude) const
 {
     const double M1 = M0 + (northing - FN);
-    const double mu1 = M1 / (m_a * mc0);
+    const double mu1 = M1 / (m_a * arc.c0);
     const double phi1 = mu1 + fc2 * std::sin(2.0 * mu1) + fc4 * std::sin(4.0 * mu1) + fc6 * std::sin(6.0 * mu1) +
                         fc8 * std::sin(8.0 * mu1);
     const double s = std::sin(phi1);

@@ -29,7 +29,7 @@ private:
     double phi0 = 0.0, lambda0 = 0.0, FE = 0.0, FN = 0.0;
     double M0 = 0.0;
     // Coefficients of the meridian distance series and of its inverse in the footpoint latitude.
-    double mc0 = 0.0, mc2 = 0.0, mc4 = 0.0, mc6 = 0.0;
+    MeridianArcSeries arc; // meridian distance
     double fc2 = 0.0, fc4 = 0.0, fc6 = 0.0, fc8 = 0.0;
 };
 

@@ -90,11 +90,7 @@ void Lambert_Projection::ComputeConstants()
     rOrigin = m_a * F * checked::pow(tOrigin, n);
     aF = m_a * F;
 
-    const double e4 = m_e2 * m_e2, e6 = e4 * m_e2, e8 = e4 * e4;
-    A2 = m_e2 / 2.0 + 5.0 * e4 / 24.0 + e6 / 12.0 + 13.0 * e8 / 360.0;
-    A4 = 7.0 * e4 / 48.0 + 29.0 * e6 / 240.0 + 811.0 * e8 / 11520.0;
-    A6 = 7.0 * e6 / 120.0 + 81.0 * e8 / 1120.0;
-    A8 = 4279.0 * e8 / 161280.0;
+    conformal.Compute(m_e2);
 
     // The line scale approximation is taken about the parallel of least scale, the natural origin:
     // for 1SP the latitude of natural origin with scale k0; for 2SP the parallel phi = asin(n),
@@ -144,8 +140,7 @@ bool Lambert_Projection::Inverse(double easting, double northing, double *latitu
     const double rP = sign * std::sqrt(dE * dE + dN * dN);
     const double tP = checked::pow(rP / (m_a * F), 1.0 / n);
     const double chi = HalfPi - 2.0 * std::atan(tP);
-    *latitude = chi + A2 * std::sin(2.0 * chi) + A4 * std::sin(4.0 * chi) + A6 * std::sin(6.0 * chi) +
-                A8 * std::sin(8.0 * chi);
+    *latitude = conformal.Latitude(chi);
     // The plain arctangent of the quotient: for n < 0 both terms change sign, so the quotient
     // already gives the right angle.
     const double thetaP = std::atan(dE / dN);

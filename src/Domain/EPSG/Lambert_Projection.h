@@ -34,7 +34,7 @@ private:
     // Constants: cone constant n, F, radius of the origin parallel, sign of n, the false
     // easting and northing in use, and the coefficients of the inverse latitude series.
     double n = 0.0, F = 0.0, rOrigin = 0.0, sign = 1.0, Estar = 0.0, Nstar = 0.0;
-    double A2 = 0.0, A4 = 0.0, A6 = 0.0, A8 = 0.0;
+    ConformalLatitudeSeries conformal; // latitude from conformal latitude (inverse)
     double lambdaOrigin = 0.0; // lambda0 (1SP) or lambdaF (2SP)
     double aF = 0.0;           // a F
     // Line scale: latitude, scale factor and northing of the parallel of least scale (the natural

@@ -41,11 +41,7 @@ void Mercator_Projection::ComputeConstants()
         k0 = std::cos(std::fabs(phi1)) / checked::sqrt(1.0 - m_e2 * s * s);
     }
     ak0 = m_a * k0;
-    const double e4 = m_e2 * m_e2, e6 = e4 * m_e2, e8 = e4 * e4;
-    A2 = m_e2 / 2.0 + 5.0 * e4 / 24.0 + e6 / 12.0 + 13.0 * e8 / 360.0;
-    A4 = 7.0 * e4 / 48.0 + 29.0 * e6 / 240.0 + 811.0 * e8 / 11520.0;
-    A6 = 7.0 * e6 / 120.0 + 81.0 * e8 / 1120.0;
-    A8 = 4279.0 * e8 / 161280.0;
+    conformal.Compute(m_e2);
 }
 
 double Mercator_Projection::PointScale(double phi) const
@@ -77,8 +73,7 @@ bool Mercator_Projection::Inverse(double easting, double northing, double *latit
     // (2.718281828) shifts latitudes by up to 1e-10 rad, most of a millimetre on the ground.
     const double t = checked::exp((FN - northing) / ak0);
     const double chi = HalfPi - 2.0 * std::atan(t);
-    *latitude = chi + A2 * std::sin(2.0 * chi) + A4 * std::sin(4.0 * chi) + A6 * std::sin(6.0 * chi) +
-                A8 * std::sin(8.0 * chi);
+    *latitude = conformal.Latitude(chi);
     *longitude = OneStep((easting - FE) / ak0 + lambda0);
     return true;
 }

@@ -29,7 +29,7 @@ private:
     double phi0 = 0.0, lambda0 = 0.0, k0 = 0.0, phi1 = 0.0, FE = 0.0, FN = 0.0;
     // a * k0 and the coefficients of the inverse latitude series.
     double ak0 = 0.0;
-    double A2 = 0.0, A4 = 0.0, A6 = 0.0, A8 = 0.0;
+    ConformalLatitudeSeries conformal; // latitude from conformal latitude (inverse)
 };
 
 } // namespace Domain::EPSG

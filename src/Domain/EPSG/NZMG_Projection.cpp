@@ -159,10 +159,9 @@ void NZMG_Projection::PointScaleAndConvergence(double easting, double northing, 
 double NZMG_Projection::LineScaleFactor(double easting1, double northing1, double easting2,
                                         double northing2) const
 {
-    double convergence = 0.0, k1 = 0.0, k2 = 0.0, km = 0.0;
-    PointScaleAndConvergence(easting1, northing1, &convergence, &k1);
-    PointScaleAndConvergence(easting2, northing2, &convergence, &k2);
-    PointScaleAndConvergence((easting1 + easting2) / 2.0, (northing1 + northing2) / 2.0, &convergence, &km);
+    // A plain mean of the three point scales (not Simpson's rule).
+    double k1 = 0.0, km = 0.0, k2 = 0.0;
+    LinePointScales(easting1, northing1, easting2, northing2, &k1, &km, &k2);
     return (k1 + k2 + km) / 3.0;
 }
 

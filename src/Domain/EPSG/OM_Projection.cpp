@@ -70,11 +70,7 @@ void OM_Projection::ComputeConstants()
         else
             m_uc = (m_A / m_B) * std::atan(checked::sqrt(D2 - 1.0) / std::cos(m_alphac)) * Sign(m_phic);
         m_rectifiedGridAngle = m_gammac;
-        const double e4 = e2 * e2, e6 = e4 * e2, e8 = e4 * e4;
-        m_c2 = e2 / 2.0 + 5.0 * e4 / 24.0 + e6 / 12.0 + 13.0 * e8 / 360.0;
-        m_c4 = 7.0 * e4 / 48.0 + 29.0 * e6 / 240.0 + 811.0 * e8 / 11520.0;
-        m_c6 = 7.0 * e6 / 120.0 + 81.0 * e8 / 1120.0;
-        m_c8 = 4279.0 * e8 / 161280.0;
+        m_conformal.Compute(e2);
         m_sinGamma0 = std::sin(m_gamma0);
         m_cosGamma0 = std::cos(m_gamma0);
         m_sinGammac = std::sin(m_rectifiedGridAngle);
@@ -196,8 +192,7 @@ bool OM_Projection::Inverse(double easting, double northing, double *latitude, d
     } else {
         const double t = checked::pow(m_H / checked::sqrt((1.0 + U) / (1.0 - U)), 1.0 / m_B);
         const double chi = HalfPi - 2.0 * std::atan(t);
-        phi = chi + m_c2 * std::sin(2.0 * chi) + m_c4 * std::sin(4.0 * chi) + m_c6 * std::sin(6.0 * chi) +
-              m_c8 * std::sin(8.0 * chi);
+        phi = m_conformal.Latitude(chi);
         lambda = m_lambda0 - ArcTan2(S * m_cosGamma0 - V * m_sinGamma0, std::cos(m_B * u / m_A)) / m_B;
     }
     *latitude = phi;

@@ -45,7 +45,7 @@ private:
     double m_lambda0 = 0.0; // longitude of the natural origin (rad)
     double m_rectifiedGridAngle = 0.0;
     double m_uc = 0.0;
-    double m_c2 = 0.0, m_c4 = 0.0, m_c6 = 0.0, m_c8 = 0.0;
+    ConformalLatitudeSeries m_conformal; // latitude from conformal latitude (inverse)
     // Derived once for the formulas.
     double m_sinGamma0 = 0.0, m_cosGamma0 = 0.0, m_sinGammac = 0.0, m_cosGammac = 0.0;
     double m_signedUc = 0.0; // |uc| * sign(phic)

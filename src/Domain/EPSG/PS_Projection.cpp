@@ -82,11 +82,7 @@ void PS_Projection::ComputeConstants()
         k0 = mF * K / (2.0 * tF);
     }
     rhoF = m_a * mF;
-    const double e4 = m_e2 * m_e2, e6 = e4 * m_e2, e8 = e4 * e4;
-    A2 = m_e2 / 2.0 + 5.0 * e4 / 24.0 + e6 / 12.0 + 13.0 * e8 / 360.0;
-    A4 = 7.0 * e4 / 48.0 + 29.0 * e6 / 240.0 + 811.0 * e8 / 11520.0;
-    A6 = 7.0 * e6 / 120.0 + 81.0 * e8 / 1120.0;
-    A8 = 4279.0 * e8 / 161280.0;
+    conformal.Compute(m_e2);
 }
 
 bool PS_Projection::Forward(double latitude, double longitude, double *easting, double *northing, bool scaleFlag,
@@ -123,8 +119,7 @@ bool PS_Projection::Inverse(double easting, double northing, double *latitude, d
         tP = std::sqrt(dE * dE + dN * dN) * K / (2.0 * m_a * k0);
     }
     const double chi = south ? 2.0 * std::atan(tP) - HalfPi : HalfPi - 2.0 * std::atan(tP);
-    *latitude = chi + A2 * std::sin(2.0 * chi) + A4 * std::sin(4.0 * chi) + A6 * std::sin(6.0 * chi) +
-                A8 * std::sin(8.0 * chi);
+    *latitude = conformal.Latitude(chi);
     *longitude = OneStep(lambda0 + ArcTan2(dE, dN));
     return true;
 }

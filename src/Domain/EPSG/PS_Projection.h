@@ -33,7 +33,7 @@ private:
     // Constants.
     bool south = false;
     double Estar = 0.0, Nstar = 0.0, K = 0.0, tF = 0.0, mF = 0.0, rhoF = 0.0;
-    double A2 = 0.0, A4 = 0.0, A6 = 0.0, A8 = 0.0;
+    ConformalLatitudeSeries conformal; // latitude from conformal latitude (inverse)
 };
 
 } // namespace Domain::EPSG

@@ -195,13 +195,20 @@ void Projection::InverseThenForwardPointScale(double easting, double northing, d
     TryForward(phi, lambda, &e, &n, convergence, pointScale);
 }
 
+void Projection::LinePointScales(double easting1, double northing1, double easting2, double northing2, double *k1,
+                                 double *km, double *k2) const
+{
+    double convergence = 0.0;
+    PointScaleAndConvergence(easting1, northing1, &convergence, k1);
+    PointScaleAndConvergence(easting2, northing2, &convergence, k2);
+    PointScaleAndConvergence((easting1 + easting2) / 2.0, (northing1 + northing2) / 2.0, &convergence, km);
+}
+
 double Projection::SimpsonLineScaleFactor(double easting1, double northing1, double easting2,
                                           double northing2) const
 {
-    double convergence = 0.0, k1 = 0.0, k2 = 0.0, km = 0.0;
-    PointScaleAndConvergence(easting1, northing1, &convergence, &k1);
-    PointScaleAndConvergence(easting2, northing2, &convergence, &k2);
-    PointScaleAndConvergence((easting1 + easting2) / 2.0, (northing1 + northing2) / 2.0, &convergence, &km);
+    double k1 = 0.0, km = 0.0, k2 = 0.0;
+    LinePointScales(easting1, northing1, easting2, northing2, &k1, &km, &k2);
     return 6.0 / (1.0 / k1 + 4.0 / km + 1.0 / k2);
 }
 

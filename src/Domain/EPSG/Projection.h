@@ -9,6 +9,7 @@
 // ForwardInCRSUnits and InverseFromCRSUnits turn that into a false result.
 #pragma once
 
+#include <cmath>
 #include <map>
 #include <string>
 
@@ -18,6 +19,54 @@ namespace Domain::EPSG {
 
 class CoordRefSys;
 class Ellipsoid;
+
+// The geodetic latitude from the conformal latitude chi by the closed series in the eccentricity
+// (EPSG Guidance Note 7 part 2, the inverses of the conformal projections):
+//     phi = chi + c2 sin 2chi + c4 sin 4chi + c6 sin 6chi + c8 sin 8chi,
+// good to about 1e-13 rad on terrestrial ellipsoids; no iteration. Header-inline: the inverses
+// call it per point.
+struct ConformalLatitudeSeries {
+    double c2 = 0.0, c4 = 0.0, c6 = 0.0, c8 = 0.0;
+
+    // Coefficients for the first eccentricity squared e2 (powers of e: e4 = e2 squared, and so on).
+    void Compute(double e2)
+    {
+        const double e4 = e2 * e2, e6 = e4 * e2, e8 = e4 * e4;
+        c2 = e2 / 2.0 + 5.0 * e4 / 24.0 + e6 / 12.0 + 13.0 * e8 / 360.0;
+        c4 = 7.0 * e4 / 48.0 + 29.0 * e6 / 240.0 + 811.0 * e8 / 11520.0;
+        c6 = 7.0 * e6 / 120.0 + 81.0 * e8 / 1120.0;
+        c8 = 4279.0 * e8 / 161280.0;
+    }
+
+    double Latitude(double chi) const
+    {
+        return chi + c2 * std::sin(2.0 * chi) + c4 * std::sin(4.0 * chi) + c6 * std::sin(6.0 * chi) +
+               c8 * std::sin(8.0 * chi);
+    }
+};
+
+// The meridian arc from the equator to latitude phi by the series in e^2 to the sixth power of e
+// (EPSG Guidance Note 7 part 2; Snyder, USGS Professional Paper 1395, 3-21):
+//     M(phi) = a (c0 phi - c2 sin 2phi + c4 sin 4phi - c6 sin 6phi).
+struct MeridianArcSeries {
+    double c0 = 0.0, c2 = 0.0, c4 = 0.0, c6 = 0.0;
+
+    // Coefficients for the first eccentricity squared e2 (e4 and e6 are powers of e2).
+    void Compute(double e2)
+    {
+        const double e4 = e2 * e2, e6 = e4 * e2;
+        c0 = 1.0 - e2 / 4.0 - 3.0 * e4 / 64.0 - 5.0 * e6 / 256.0;
+        c2 = 3.0 * e2 / 8.0 + 3.0 * e4 / 32.0 + 45.0 * e6 / 1024.0;
+        c4 = 15.0 * e4 / 256.0 + 45.0 * e6 / 1024.0;
+        c6 = 35.0 * e6 / 3072.0;
+    }
+
+    // M(phi) in the unit of a.
+    double Arc(double a, double phi) const
+    {
+        return a * (c0 * phi - c2 * std::sin(2.0 * phi) + c4 * std::sin(4.0 * phi) - c6 * std::sin(6.0 * phi));
+    }
+};
 
 class Projection {
 public:
@@ -47,10 +96,12 @@ public:
                          double *convergence, double *pointScale) const = 0;
     // Grid (metres) to geographic (radians).
     virtual bool Inverse(double easting, double northing, double *latitude, double *longitude) const = 0;
-    // Convergence (radians) and point scale factor at a grid point (metres).
+    // Convergence (radians) and point scale factor at a grid point (metres). A projection that
+    // does not compute them (Cassini-Soldner) writes NotComputedDouble into both.
     virtual void PointScaleAndConvergence(double easting, double northing, double *convergence,
                                           double *pointScale) const = 0;
-    // Scale factor of the line between two grid points (metres).
+    // Scale factor of the line between two grid points (metres); NotComputedDouble when the
+    // projection does not compute it or a point cannot be inverted, never a made-up ratio.
     virtual double LineScaleFactor(double easting1, double northing1, double easting2, double northing2) const = 0;
     // Latitude of the natural (or false) origin, radians.
     virtual double OriginLatitude() const = 0;
@@ -108,6 +159,10 @@ protected:
     // Inverse, then forward of the point found, delivering convergence and point scale.
     void InverseThenForwardPointScale(double easting, double northing, double *convergence,
                                       double *pointScale) const;
+    // Point scale factors at both ends of a line (k1, k2) and at its grid midpoint (km), each from
+    // the class's own PointScaleAndConvergence (the convergence is dropped).
+    void LinePointScales(double easting1, double northing1, double easting2, double northing2, double *k1,
+                         double *km, double *k2) const;
     // Simpson's rule over the point scale at both ends and the midpoint.
     double SimpsonLineScaleFactor(double easting1, double northing1, double easting2, double northing2) const;
     // Grid distance over the ellipsoidal (geodesic) distance between the two points.

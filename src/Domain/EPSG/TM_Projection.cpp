@@ -127,11 +127,12 @@ void TMCore::Compute(double a_, double e_, double e2_, double ep2_, double invF,
     hP[2] = (17.0 / 480.0) * n3 - (37.0 / 840.0) * n4;
     hP[3] = (4397.0 / 161280.0) * n4;
     // Latitude from conformal latitude, series in e (the start of the inverse's Newton step).
-    const double e4 = e2 * e2, e6 = e4 * e2, e8 = e4 * e4;
-    A[0] = e2 / 2.0 + 5.0 * e4 / 24.0 + e6 / 12.0 + 13.0 * e8 / 360.0;
-    A[1] = 7.0 * e4 / 48.0 + 29.0 * e6 / 240.0 + 811.0 * e8 / 11520.0;
-    A[2] = 7.0 * e6 / 120.0 + 81.0 * e8 / 1120.0;
-    A[3] = 4279.0 * e8 / 161280.0;
+    ConformalLatitudeSeries conformal;
+    conformal.Compute(e2);
+    A[0] = conformal.c2;
+    A[1] = conformal.c4;
+    A[2] = conformal.c6;
+    A[3] = conformal.c8;
 
     if (phi0 == 0.0) {
         M0 = 0.0;
@@ -141,10 +142,9 @@ void TMCore::Compute(double a_, double e_, double e2_, double ep2_, double invF,
         M0 = -B * HalfPi;
     } else if (std::fabs(phi0) > PoleBand) {
         // So close to a pole that tan(phi0) loses the isometric latitude: the meridian arc series.
-        M0 = a * ((1.0 - e2 / 4.0 - 3.0 * e4 / 64.0 - 5.0 * e6 / 256.0) * phi0 -
-                  (3.0 * e2 / 8.0 + 3.0 * e4 / 32.0 + 45.0 * e6 / 1024.0) * std::sin(2.0 * phi0) +
-                  (15.0 * e4 / 256.0 + 45.0 * e6 / 1024.0) * std::sin(4.0 * phi0) -
-                  (35.0 * e6 / 3072.0) * std::sin(6.0 * phi0));
+        MeridianArcSeries arc;
+        arc.Compute(e2);
+        M0 = arc.Arc(a, phi0);
     } else {
         const double Q0 = std::asinh(checked::tan(phi0)) - e * checked::atanh(e * std::sin(phi0));
         const double beta0 = std::atan(std::sinh(Q0));

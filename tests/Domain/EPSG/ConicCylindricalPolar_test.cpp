@@ -434,6 +434,9 @@ TEST(PolarStereographic, LineScaleIsGridOverGeodesicDistance)
     p->PointScaleAndConvergence(a.E, a.N, &c, &k);
     // A line of no length has the scale of its point.
     EXPECT_NEAR(p->LineScaleFactor(a.E, a.N, a.E, a.N), k, 1e-15);
+    // An end that gives no geodesic (here a grid point that is not a number) is reported as not
+    // computed, never as a ratio that a reduction could use.
+    EXPECT_EQ(p->LineScaleFactor(a.E, a.N, std::nan(""), b.N), NotComputedDouble);
 }
 
 } // namespace
