@@ -9,3 +9,6 @@ list(APPEND ZELQ_TEST_COORDOPS_SOURCES
   tests/Domain/EPSG/NTv2_test.cpp
   tests/Domain/EPSG/Nadcon_test.cpp
 )
+list(APPEND ZELQ_TEST_COORDOPS_SOURCES
+  tests/Domain/EPSG/NTv2Writers_test.cpp
+)

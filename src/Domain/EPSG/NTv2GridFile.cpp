@@ -21,6 +21,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <ostream>
 
 namespace {
 
@@ -251,6 +252,7 @@ int SetUpSubGrid(NTv2GridFile &h, NTv2SubGrid &g, const SubFileValues &v, int in
         return NTV2_ERR_INVALID_GS_COUNT;
     g.rows = static_cast<int>(rows);
     g.columns = static_cast<int>(columns);
+    g.fileColumns = g.columns;
     return NTV2_OK;
 }
 
@@ -362,7 +364,7 @@ class BinaryReader {
   public:
     BinaryReader(NTv2GridFile &h, std::int64_t size) : m_h(h), m_size(size) {}
 
-    int Read(bool loadShifts)
+    int Read(bool loadShifts, const double *extent)
     {
         int rc = ReadOverview();
         if (rc != NTV2_OK)
@@ -377,6 +379,11 @@ class BinaryReader {
         rc = BuildTree(m_h);
         if (rc != NTV2_OK)
             return rc;
+        if (extent) {
+            rc = NTv2ClipToExtent(&m_h, extent);
+            if (rc != NTV2_OK)
+                return rc;
+        }
         if (loadShifts) {
             for (NTv2SubGrid &g : m_h.subGrids) {
                 if (!g.active)
@@ -538,6 +545,8 @@ class BinaryReader {
         g.shifts.assign(2 * count, 0.0f);
         if (m_h.keepOriginal)
             g.accuracies.assign(2 * count, 0.0f);
+        if (g.fileColumns != g.columns)
+            return LoadCutShifts(g);
         if (!Seek(m_h.file, g.dataOffset))
             return NTV2_ERR_IOERR;
         // Records run row by row from the south, each row from the east: the order of the array.
@@ -558,6 +567,34 @@ class BinaryReader {
                 }
             }
             done += n;
+        }
+        return NTV2_OK;
+    }
+
+    void StoreRecord(NTv2SubGrid &g, std::size_t node, const unsigned char *rec)
+    {
+        g.shifts[2 * node] = LoadFloat(rec + 4, m_h.swapData); // longitude
+        g.shifts[2 * node + 1] = LoadFloat(rec, m_h.swapData); // latitude
+        if (m_h.keepOriginal) {
+            g.accuracies[2 * node] = LoadFloat(rec + 12, m_h.swapData);
+            g.accuracies[2 * node + 1] = LoadFloat(rec + 8, m_h.swapData);
+        }
+    }
+
+    // A grid cut to an extent: each kept row is a run of `columns` records inside a file row of
+    // `fileColumns` records.
+    int LoadCutShifts(NTv2SubGrid &g)
+    {
+        const std::size_t columns = static_cast<std::size_t>(g.columns);
+        std::vector<unsigned char> buffer(columns * NTV2_REC_LEN);
+        for (int r = 0; r < g.rows; ++r) {
+            const std::int64_t offset =
+                g.dataOffset + static_cast<std::int64_t>(r) * g.fileColumns * NTV2_REC_LEN;
+            if (!Seek(m_h.file, offset) || !ReadExact(m_h.file, buffer.data(), buffer.size()))
+                return NTV2_ERR_IOERR;
+            for (std::size_t c = 0; c < columns; ++c)
+                StoreRecord(g, static_cast<std::size_t>(r) * columns + c,
+                            buffer.data() + c * NTV2_REC_LEN);
         }
         return NTV2_OK;
     }
@@ -840,6 +877,12 @@ constexpr ErrorEntry kErrorTable[] = {
 
 NTv2GridFile *NTv2Open(const std::string &path, int keepOriginal, int loadShifts, int *error)
 {
+    return NTv2Open(path, keepOriginal, loadShifts, nullptr, error);
+}
+
+NTv2GridFile *NTv2Open(const std::string &path, int keepOriginal, int loadShifts,
+                       const double *extent, int *error)
+{
     int dummy = 0;
     int &rc = error ? *error : dummy;
     rc = NTV2_OK;
@@ -873,7 +916,7 @@ NTv2GridFile *NTv2Open(const std::string &path, int keepOriginal, int loadShifts
                 rc = NTV2_ERR_IOERR;
             } else if (type == NTV2_FILE_TYPE_BIN) {
                 BinaryReader reader(*h, size);
-                rc = reader.Read(loadShifts != 0);
+                rc = reader.Read(loadShifts != 0, extent);
             } else {
                 AsciiReader reader(*h, size);
                 rc = reader.Read(loadShifts != 0);
@@ -934,9 +977,11 @@ double NTv2ReadNode(const NTv2GridFile *handle, const NTv2SubGrid *grid, int row
     if (handle->fileType != NTV2_FILE_TYPE_BIN || !handle->file)
         return 0.0;
 
-    // Latitude shift at +0, longitude shift at +4 of the 16-byte record.
+    // Latitude shift at +0, longitude shift at +4 of the 16-byte record. A grid cut to an extent
+    // keeps the file's wider rows.
+    const std::int64_t fileNode = static_cast<std::int64_t>(row) * grid->fileColumns + column;
     const std::int64_t offset =
-        grid->dataOffset + static_cast<std::int64_t>(node) * NTV2_REC_LEN + (which == 1 ? 0 : 4);
+        grid->dataOffset + fileNode * NTV2_REC_LEN + (which == 1 ? 0 : 4);
     unsigned char bytes[4];
     bool ok = false;
     NTv2LockEnter(handle->lock);
@@ -1091,4 +1136,685 @@ std::string NTv2Printable(const char *field)
         }
     }
     return out;
+}
+
+// --- Cutting to an extent -----------------------------------------------------------------------
+
+namespace {
+
+// Nodes that lie on an edge of the extent are kept, whatever rounding the conversion of the
+// limits to degrees left in them.
+constexpr double kNodeTolerance = 1e-9;
+
+bool AncestorInactive(const NTv2SubGrid &g)
+{
+    for (const NTv2SubGrid *p = g.parentGrid; p; p = p->parentGrid)
+        if (!p->active)
+            return true;
+    return false;
+}
+
+// Cuts the shift (or accuracy) array of a loaded grid to the rows r0.. and columns c0.. kept.
+void CutArray(std::vector<float> &values, int oldColumns, int r0, int c0, int rows, int columns)
+{
+    if (values.empty())
+        return;
+    std::vector<float> cut(2 * static_cast<std::size_t>(rows) * columns);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            const std::size_t from = static_cast<std::size_t>(r + r0) * oldColumns + (c + c0);
+            const std::size_t to = static_cast<std::size_t>(r) * columns + c;
+            cut[2 * to] = values[2 * from];
+            cut[2 * to + 1] = values[2 * from + 1];
+        }
+    values.swap(cut);
+}
+
+double HeaderDouble(const std::array<unsigned char, NTV2_HEADER_LEN> &copy, int record)
+{
+    double value = 0;
+    std::memcpy(&value, copy.data() + record * NTV2_REC_LEN + 8, 8);
+    return value;
+}
+
+void SetHeaderDouble(std::array<unsigned char, NTV2_HEADER_LEN> &copy, int record, double value)
+{
+    std::memcpy(copy.data() + record * NTV2_REC_LEN + 8, &value, 8);
+}
+
+void SetHeaderInt(std::array<unsigned char, NTV2_HEADER_LEN> &copy, int record, std::int32_t value)
+{
+    std::memcpy(copy.data() + record * NTV2_REC_LEN + 8, &value, 4);
+}
+
+} // namespace
+
+int NTv2ClipToExtent(NTv2GridFile *handle, const double *extent)
+{
+    if (!handle)
+        return NTV2_ERR_NULL_HDR;
+    if (!extent)
+        return NTV2_OK;
+    const double west = extent[0], south = extent[1], east = extent[2], north = extent[3];
+    if (!(west < east) || !(south < north) || !std::isfinite(west) || !std::isfinite(east) ||
+        !std::isfinite(south) || !std::isfinite(north))
+        return NTV2_ERR_INVALID_EXTENT;
+
+    for (NTv2SubGrid &g : handle->subGrids) {
+        if (!g.active)
+            continue;
+        // Rows count north from latMin, columns west from lonMax.
+        const double rFirst = std::ceil((south - g.latMin) / g.latInc - kNodeTolerance);
+        const double rLast = std::floor((north - g.latMin) / g.latInc + kNodeTolerance);
+        const double cFirst = std::ceil((g.lonMax - east) / g.lonInc - kNodeTolerance);
+        const double cLast = std::floor((g.lonMax - west) / g.lonInc + kNodeTolerance);
+        const int r0 = static_cast<int>(std::max(0.0, rFirst));
+        const int r1 = static_cast<int>(std::min<double>(g.rows - 1, rLast));
+        const int c0 = static_cast<int>(std::max(0.0, cFirst));
+        const int c1 = static_cast<int>(std::min<double>(g.columns - 1, cLast));
+        // A grid needs one whole cell to interpolate in.
+        if (rFirst > g.rows - 1 || rLast < 0 || cFirst > g.columns - 1 || cLast < 0 ||
+            r1 - r0 < 1 || c1 - c0 < 1) {
+            g.active = false;
+            continue;
+        }
+        if (r0 == 0 && c0 == 0 && r1 == g.rows - 1 && c1 == g.columns - 1)
+            continue;
+        const int rows = r1 - r0 + 1, columns = c1 - c0 + 1;
+        CutArray(g.shifts, g.columns, r0, c0, rows, columns);
+        CutArray(g.accuracies, g.columns, r0, c0, rows, columns);
+        g.dataOffset += (static_cast<std::int64_t>(r0) * g.fileColumns + c0) * NTV2_REC_LEN;
+        // Nodes still in the file keep the file's row width; loaded arrays are cut to the grid.
+        if (!g.shifts.empty())
+            g.fileColumns = columns;
+
+        const double latMin = g.latMin, lonMax = g.lonMax;
+        g.latMin = latMin + r0 * g.latInc;
+        g.latMax = latMin + r1 * g.latInc;
+        g.lonMax = lonMax - c0 * g.lonInc;
+        g.lonMin = lonMax - c1 * g.lonInc;
+        g.rows = rows;
+        g.columns = columns;
+        g.gsCount = rows * columns;
+
+        // The kept header follows, in file units (longitudes positive west).
+        if (handle->keepOriginal && g.index < static_cast<int>(handle->subFileHeaders.size())) {
+            auto &copy = handle->subFileHeaders[static_cast<std::size_t>(g.index)];
+            const double sLat = HeaderDouble(copy, SREC_S_LAT);
+            const double eLong = HeaderDouble(copy, SREC_S_LAT + 2);
+            const double latInc = HeaderDouble(copy, SREC_S_LAT + 4);
+            const double lonInc = HeaderDouble(copy, SREC_S_LAT + 5);
+            SetHeaderDouble(copy, SREC_S_LAT, sLat + r0 * latInc);
+            SetHeaderDouble(copy, SREC_S_LAT + 1, sLat + r1 * latInc);
+            SetHeaderDouble(copy, SREC_S_LAT + 2, eLong + c0 * lonInc);
+            SetHeaderDouble(copy, SREC_S_LAT + 3, eLong + c1 * lonInc);
+            SetHeaderInt(copy, SREC_GS_COUNT, g.gsCount);
+        }
+    }
+    // A dropped grid takes its children with it.
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (NTv2SubGrid &g : handle->subGrids)
+            if (g.active && AncestorInactive(g)) {
+                g.active = false;
+                changed = true;
+            }
+    }
+    int left = 0;
+    for (NTv2SubGrid &g : handle->subGrids) {
+        if (g.active)
+            ++left;
+        else {
+            g.shifts.clear();
+            g.accuracies.clear();
+        }
+    }
+    if (left == 0)
+        return NTV2_ERR_INVALID_EXTENT;
+    return BuildTree(*handle);
+}
+
+// --- Number formatting ------------------------------------------------------------------------
+
+std::string NTv2FormatNumber(double value)
+{
+    if (value == 0)
+        return "0.0";
+    if (!std::isfinite(value))
+        return std::isnan(value) ? "nan" : (value < 0 ? "-inf" : "inf");
+
+    char buf[64];
+    // The 16-digit scientific form gives the exponent and the last two digits.
+    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 15);
+    std::string sci(buf, res.ptr);
+    const std::size_t e = sci.find('e');
+    int exponent = 0;
+    std::from_chars(sci.data() + e + 1 + (sci[e + 1] == '+' ? 1 : 0), sci.data() + sci.size(),
+                    exponent);
+    const std::string tail = sci.substr(e - 2, 2);
+    int digits = 16;
+    if (exponent < 12 && (tail == "00" || tail == "99"))
+        digits = 15;
+    // A rounding to 15 digits can carry into the next power of ten (9.99...e4 -> 1.00e5).
+    if (digits == 15) {
+        res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
+        sci.assign(buf, res.ptr);
+        const std::size_t e15 = sci.find('e');
+        std::from_chars(sci.data() + e15 + 1 + (sci[e15 + 1] == '+' ? 1 : 0),
+                        sci.data() + sci.size(), exponent);
+    }
+
+    const int decimals = std::max(0, digits - 1 - exponent);
+    std::string text;
+    if (exponent >= digits - 1) {
+        // A whole number of more digits than are significant: the significant digits and zeros
+        // (printing the exact binary value would show digits that mean nothing).
+        res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific,
+                            digits - 1);
+        const std::string mant(buf, std::find(buf, res.ptr, 'e'));
+        for (char ch : mant)
+            if (ch != '.')
+                text.push_back(ch);
+        text.append(static_cast<std::size_t>(exponent - (digits - 1)), '0');
+        if (text.size() <= 24)
+            return text + ".0";
+        res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, digits);
+        return std::string(buf, res.ptr);
+    }
+    res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+    if (res.ec == std::errc() && res.ptr - buf <= 24) {
+        text.assign(buf, res.ptr);
+        if (text.find('.') == std::string::npos)
+            text += ".0";
+        while (text.size() >= 2 && text.back() == '0' && text[text.size() - 2] != '.')
+            text.pop_back();
+        return text;
+    }
+    res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, digits);
+    return std::string(buf, res.ptr);
+}
+
+// --- Keyword checks ---------------------------------------------------------------------------
+
+namespace {
+
+constexpr const char *kOverviewKeywords[NTV2_NUM_OREC] = {
+    "NUM_OREC", "NUM_SREC", "NUM_FILE", "GS_TYPE ", "VERSION ", "SYSTEM_F",
+    "SYSTEM_T", "MAJOR_F ", "MINOR_F ", "MAJOR_T ", "MINOR_T "};
+constexpr const char *kSubFileKeywords[NTV2_NUM_SREC] = {
+    "SUB_NAME", "PARENT  ", "CREATED ", "UPDATED ", "S_LAT   ", "N_LAT   ",
+    "E_LONG  ", "W_LONG  ", "LAT_INC ", "LONG_INC", "GS_COUNT"};
+
+std::string Field8(const unsigned char *p)
+{
+    return std::string(reinterpret_cast<const char *>(p), NTV2_NAME_LEN);
+}
+
+// A text value in its printable form, 8 characters: zero bytes (C-style padding) become blanks,
+// other control characters their "^" form, the whole cut or padded to 8.
+std::string PrintableText(const std::string &field)
+{
+    std::string blanked = field;
+    std::replace(blanked.begin(), blanked.end(), '\0', ' ');
+    std::string printable = NTv2Printable(blanked.c_str());
+    printable.resize(NTV2_NAME_LEN, ' ');
+    return printable;
+}
+
+void Report(std::ostream *stream, const std::string &line)
+{
+    if (stream)
+        *stream << line;
+}
+
+// Checks one header copy; texts are the record positions that hold text values.
+bool CheckHeader(std::array<unsigned char, NTV2_HEADER_LEN> &copy, const char *const *keywords,
+                 int firstText, int lastText, std::ostream *stream, const std::string &prefix)
+{
+    bool repaired = false;
+    for (int r = 0; r < NTV2_NUM_OREC; ++r) {
+        unsigned char *rec = copy.data() + r * NTV2_REC_LEN;
+        const std::string keyword = Field8(rec);
+        if (keyword != keywords[r]) {
+            Report(stream, prefix + "\"" + NTv2Printable(std::string(keyword).c_str()) +
+                               "\" should be \"" + keywords[r] + "\"\n");
+            std::memcpy(rec, keywords[r], NTV2_NAME_LEN);
+            repaired = true;
+        }
+        if (r >= firstText && r <= lastText) {
+            const std::string text = Field8(rec + 8);
+            const std::string printable = PrintableText(text);
+            if (text != printable) {
+                Report(stream, prefix + "\"" + NTv2Printable(text.c_str()) +
+                                   "\" should be \"" + printable + "\"\n");
+                std::memcpy(rec + 8, printable.data(), NTV2_NAME_LEN);
+                repaired = true;
+            }
+        }
+    }
+    return repaired;
+}
+
+} // namespace
+
+int NTv2CheckKeywords(NTv2GridFile *handle, std::ostream *stream)
+{
+    if (!handle)
+        return NTV2_ERR_NULL_HDR;
+    if (!handle->keepOriginal)
+        return NTV2_ERR_ORIG_DATA_NOT_KEPT;
+    bool repaired = CheckHeader(handle->overviewHeader, kOverviewKeywords, OREC_GS_TYPE,
+                                OREC_GS_TYPE + 3, stream, "  overview record: ");
+    for (std::size_t i = 0; i < handle->subFileHeaders.size(); ++i) {
+        char prefix[32];
+        std::snprintf(prefix, sizeof prefix, "  subfile rec %3d: ", static_cast<int>(i));
+        repaired |= CheckHeader(handle->subFileHeaders[i], kSubFileKeywords, SREC_SUB_NAME,
+                                SREC_SUB_NAME + 3, stream, prefix);
+    }
+    return repaired ? NTV2_ERR_FILE_NEEDS_FIXING : NTV2_OK;
+}
+
+// --- Sub-grid checks --------------------------------------------------------------------------
+
+namespace {
+
+// Whether q is a whole number, within the rounding left by converting limits to degrees.
+bool IsWhole(double q)
+{
+    return std::fabs(q - std::round(q)) <= 1e-6;
+}
+
+} // namespace
+
+int NTv2CheckSubGrid(const NTv2GridFile *handle, const NTv2SubGrid *grid, std::ostream *stream)
+{
+    if (!handle || !grid)
+        return NTV2_ERR_NULL_HDR;
+    const NTv2SubGrid *p = grid->parentGrid;
+    if (!p)
+        return NTV2_OK;
+    int first = NTV2_OK;
+    auto fault = [&](int code) {
+        Report(stream, "  sub-grid \"" + NTv2Printable(grid->name) + "\": " +
+                           NTv2ErrorText(code, nullptr) + "\n");
+        if (first == NTV2_OK)
+            first = code;
+    };
+    // Margins in degrees for "inside the parent": a small part of the child's interval.
+    const double latTol = grid->latInc * 1e-6, lonTol = grid->lonInc * 1e-6;
+    // The child refines the parent: the parent's interval is a whole number of the child's, and
+    // the child's edges lie on the parent's grid lines so that its nodes meet the parent's.
+    if (!IsWhole(p->latInc / grid->latInc) || p->latInc / grid->latInc < 1 - 1e-6)
+        fault(NTV2_ERR_INVALID_LAT_INC);
+    if (!IsWhole(p->lonInc / grid->lonInc) || p->lonInc / grid->lonInc < 1 - 1e-6)
+        fault(NTV2_ERR_INVALID_LON_INC);
+    if (grid->latMin < p->latMin - latTol || !IsWhole((grid->latMin - p->latMin) / p->latInc))
+        fault(NTV2_ERR_INVALID_LAT_MIN);
+    if (grid->latMax > p->latMax + latTol || !IsWhole((grid->latMax - p->latMin) / p->latInc))
+        fault(NTV2_ERR_INVALID_LAT_MAX);
+    if (grid->lonMin < p->lonMin - lonTol || !IsWhole((p->lonMax - grid->lonMin) / p->lonInc))
+        fault(NTV2_ERR_INVALID_LON_MIN);
+    if (grid->lonMax > p->lonMax + lonTol || !IsWhole((p->lonMax - grid->lonMax) / p->lonInc))
+        fault(NTV2_ERR_INVALID_LON_MAX);
+    return first;
+}
+
+bool NTv2GridsOverlap(const NTv2SubGrid *a, const NTv2SubGrid *b)
+{
+    if (!a || !b)
+        return false;
+    const double latTol = std::min(a->latInc, b->latInc) * 1e-9;
+    const double lonTol = std::min(a->lonInc, b->lonInc) * 1e-9;
+    return a->latMin < b->latMax - latTol && b->latMin < a->latMax - latTol &&
+           a->lonMin < b->lonMax - lonTol && b->lonMin < a->lonMax - lonTol;
+}
+
+// --- Writers ----------------------------------------------------------------------------------
+
+namespace {
+
+// The active grids with every child after its parent: each top-level grid followed by its
+// descendants, depth first, in file order within each level.
+std::vector<const NTv2SubGrid *> WriteOrder(const NTv2GridFile &h)
+{
+    std::vector<const NTv2SubGrid *> order;
+    std::vector<const NTv2SubGrid *> stack;
+    for (const NTv2SubGrid *top = h.firstTopLevel; top; top = top->nextSibling) {
+        stack.push_back(top);
+        while (!stack.empty()) {
+            const NTv2SubGrid *g = stack.back();
+            stack.pop_back();
+            order.push_back(g);
+            std::vector<const NTv2SubGrid *> children;
+            for (const NTv2SubGrid *c = g->firstChild; c; c = c->nextSibling)
+                children.push_back(c);
+            stack.insert(stack.end(), children.rbegin(), children.rend());
+        }
+    }
+    return order;
+}
+
+// What both writers need before they start.
+int PrepareWrite(NTv2GridFile *h, const std::string &path)
+{
+    if (!h)
+        return NTV2_ERR_NULL_HDR;
+    if (path.empty())
+        return NTV2_ERR_NULL_PATH;
+    if (!h->keepOriginal || h->subFileHeaders.size() != h->subGrids.size())
+        return NTV2_ERR_ORIG_DATA_NOT_KEPT;
+    for (const NTv2SubGrid &g : h->subGrids)
+        if (g.active && g.shifts.empty() && !(h->fileType == NTV2_FILE_TYPE_BIN && h->file))
+            return NTV2_ERR_DATA_NOT_READ;
+    (void)NTv2CheckKeywords(h, nullptr);
+    return NTV2_OK;
+}
+
+// The node values of one record: latitude shift, longitude shift, latitude accuracy, longitude
+// accuracy (file units, longitude positive west).
+void NodeValues(const NTv2GridFile &h, const NTv2SubGrid &g, int r, int c, float out[4])
+{
+    // Nodes still in a binary file: the whole record, accuracies included, under the file's lock.
+    if (g.shifts.empty() && h.fileType == NTV2_FILE_TYPE_BIN && h.file) {
+        const std::int64_t offset =
+            g.dataOffset + (static_cast<std::int64_t>(r) * g.fileColumns + c) * NTV2_REC_LEN;
+        unsigned char rec[NTV2_REC_LEN];
+        NTv2LockEnter(h.lock);
+        const bool ok = Seek(h.file, offset) && ReadExact(h.file, rec, sizeof rec);
+        NTv2LockLeave(h.lock);
+        for (int k = 0; k < 4; ++k)
+            out[k] = ok ? LoadFloat(rec + 4 * k, h.swapData) : 0.0f;
+        return;
+    }
+    const std::size_t node = static_cast<std::size_t>(r) * g.columns + c;
+    out[0] = static_cast<float>(NTv2ReadNode(&h, &g, r, c, 1));
+    out[1] = static_cast<float>(NTv2ReadNode(&h, &g, r, c, 0));
+    const bool acc = g.accuracies.size() == g.shifts.size() && !g.accuracies.empty();
+    out[2] = acc ? g.accuracies[2 * node + 1] : 0.0f;
+    out[3] = acc ? g.accuracies[2 * node] : 0.0f;
+}
+
+// Writes through a temporary file beside the target, renamed into place once complete: the
+// user's old file stays whole if anything fails.
+template <typename WriteBody>
+int WriteThroughTemporary(const std::string &path, const char *mode, WriteBody body)
+{
+    if (path.size() >= static_cast<std::size_t>(NTV2_MAX_PATH_LEN) - 8)
+        return NTV2_ERR_CANNOT_OPEN_FILE;
+    const std::string temp = path + ".tmp~";
+    std::FILE *f = std::fopen(temp.c_str(), mode);
+    if (!f)
+        return NTV2_ERR_CANNOT_OPEN_FILE;
+    int rc = NTV2_OK;
+    try {
+        rc = body(f);
+    } catch (const std::bad_alloc &) {
+        rc = NTV2_ERR_NO_MEMORY;
+    }
+    if (std::fflush(f) != 0 || std::ferror(f))
+        rc = rc == NTV2_OK ? NTV2_ERR_IOERR : rc;
+    if (std::fclose(f) != 0 && rc == NTV2_OK)
+        rc = NTV2_ERR_IOERR;
+    if (rc == NTV2_OK && std::rename(temp.c_str(), path.c_str()) != 0)
+        rc = NTV2_ERR_IOERR;
+    if (rc != NTV2_OK)
+        std::remove(temp.c_str());
+    return rc;
+}
+
+void Store32(unsigned char *p, const void *value, bool bigEndian)
+{
+    std::memcpy(p, value, 4);
+    if (bigEndian)
+        NTv2Swap4(p, 1);
+}
+
+// A kept header copy (native order) in the byte order of the output. ints and doubles name the
+// records that hold those values.
+void ConvertHeader(unsigned char *rec, const std::vector<int> &ints, const std::vector<int> &doubles,
+                   bool bigEndian)
+{
+    if (!bigEndian)
+        return;
+    for (int r : ints)
+        NTv2Swap4(rec + r * NTV2_REC_LEN + 8, 1);
+    for (int r : doubles)
+        NTv2Swap8(rec + r * NTV2_REC_LEN + 8, 1);
+}
+
+std::string Trimmed8(const unsigned char *p)
+{
+    return NTv2Trim(std::string(reinterpret_cast<const char *>(p), NTV2_NAME_LEN));
+}
+
+} // namespace
+
+int NTv2WriteBinary(NTv2GridFile *handle, const std::string &path, int byteOrder)
+{
+    int rc = PrepareWrite(handle, path);
+    if (rc != NTV2_OK)
+        return rc;
+    bool bigEndian = false;
+    if (byteOrder == NTV2_ORDER_AS_READ)
+        bigEndian = handle->swapData;
+    else if (byteOrder == NTV2_ORDER_OPPOSITE)
+        bigEndian = !handle->swapData;
+    const std::vector<const NTv2SubGrid *> order = WriteOrder(*handle);
+
+    return WriteThroughTemporary(path, "wb", [&](std::FILE *f) {
+        std::array<unsigned char, NTV2_HEADER_LEN> overview = handle->overviewHeader;
+        const std::int32_t numFile = static_cast<std::int32_t>(order.size());
+        std::memcpy(overview.data() + OREC_NUM_FILE * NTV2_REC_LEN + 8, &numFile, 4);
+        for (int r = OREC_NUM_OREC; r <= OREC_NUM_FILE; ++r)
+            std::memset(overview.data() + r * NTV2_REC_LEN + 12, 0, 4);
+        ConvertHeader(overview.data(), {0, 1, 2}, {7, 8, 9, 10}, bigEndian);
+        if (std::fwrite(overview.data(), 1, overview.size(), f) != overview.size())
+            return static_cast<int>(NTV2_ERR_IOERR);
+
+        std::vector<unsigned char> row;
+        for (const NTv2SubGrid *g : order) {
+            std::array<unsigned char, NTV2_HEADER_LEN> header =
+                handle->subFileHeaders[static_cast<std::size_t>(g->index)];
+            std::memcpy(header.data() + SREC_SUB_NAME * NTV2_REC_LEN + 8, g->name, NTV2_NAME_LEN);
+            std::memcpy(header.data() + SREC_PARENT * NTV2_REC_LEN + 8, g->parent, NTV2_NAME_LEN);
+            const std::int32_t count = g->gsCount;
+            std::memcpy(header.data() + SREC_GS_COUNT * NTV2_REC_LEN + 8, &count, 4);
+            std::memset(header.data() + SREC_GS_COUNT * NTV2_REC_LEN + 12, 0, 4);
+            ConvertHeader(header.data(), {SREC_GS_COUNT}, {4, 5, 6, 7, 8, 9}, bigEndian);
+            if (std::fwrite(header.data(), 1, header.size(), f) != header.size())
+                return static_cast<int>(NTV2_ERR_IOERR);
+            row.assign(static_cast<std::size_t>(g->columns) * NTV2_REC_LEN, 0);
+            for (int r = 0; r < g->rows; ++r) {
+                for (int c = 0; c < g->columns; ++c) {
+                    float values[4];
+                    NodeValues(*handle, *g, r, c, values);
+                    unsigned char *rec = row.data() + static_cast<std::size_t>(c) * NTV2_REC_LEN;
+                    for (int k = 0; k < 4; ++k)
+                        Store32(rec + 4 * k, &values[k], bigEndian);
+                }
+                if (std::fwrite(row.data(), 1, row.size(), f) != row.size())
+                    return static_cast<int>(NTV2_ERR_IOERR);
+            }
+        }
+        unsigned char end[NTV2_REC_LEN] = {'E', 'N', 'D', ' ', ' ', ' ', ' ', ' '};
+        if (std::fwrite(end, 1, sizeof end, f) != sizeof end)
+            return static_cast<int>(NTV2_ERR_IOERR);
+        return static_cast<int>(NTV2_OK);
+    });
+}
+
+int NTv2WriteAscii(NTv2GridFile *handle, const std::string &path)
+{
+    int rc = PrepareWrite(handle, path);
+    if (rc != NTV2_OK)
+        return rc;
+    const std::vector<const NTv2SubGrid *> order = WriteOrder(*handle);
+
+    return WriteThroughTemporary(path, "w", [&](std::FILE *f) {
+        std::string out;
+        auto put = [&](const unsigned char *rec, const std::string &value) {
+            out.append(reinterpret_cast<const char *>(rec), NTV2_NAME_LEN);
+            out.push_back(' ');
+            out += value;
+            out.push_back('\n');
+        };
+        auto flush = [&]() {
+            const bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
+            out.clear();
+            return ok;
+        };
+        auto intValue = [](const unsigned char *rec) {
+            std::int32_t v = 0;
+            std::memcpy(&v, rec + 8, 4);
+            return std::to_string(v);
+        };
+        auto doubleValue = [](const unsigned char *rec) {
+            double v = 0;
+            std::memcpy(&v, rec + 8, 8);
+            return NTv2FormatNumber(v);
+        };
+
+        const unsigned char *ov = handle->overviewHeader.data();
+        for (int r = 0; r < NTV2_NUM_OREC; ++r) {
+            const unsigned char *rec = ov + r * NTV2_REC_LEN;
+            if (r == OREC_NUM_FILE)
+                put(rec, std::to_string(order.size()));
+            else if (r < OREC_GS_TYPE)
+                put(rec, intValue(rec));
+            else if (r < OREC_MAJOR_F)
+                put(rec, Trimmed8(rec + 8));
+            else
+                put(rec, doubleValue(rec));
+        }
+        for (const NTv2SubGrid *g : order) {
+            const unsigned char *hd =
+                handle->subFileHeaders[static_cast<std::size_t>(g->index)].data();
+            for (int r = 0; r < NTV2_NUM_SREC; ++r) {
+                const unsigned char *rec = hd + r * NTV2_REC_LEN;
+                if (r == SREC_SUB_NAME)
+                    put(rec, NTv2Trim(std::string(g->name, NTV2_NAME_LEN)));
+                else if (r == SREC_PARENT)
+                    put(rec, NTv2Trim(std::string(g->parent, NTV2_NAME_LEN)));
+                else if (r < SREC_S_LAT)
+                    put(rec, Trimmed8(rec + 8));
+                else if (r < SREC_GS_COUNT)
+                    put(rec, doubleValue(rec));
+                else
+                    put(rec, std::to_string(g->gsCount));
+            }
+            for (int r = 0; r < g->rows; ++r) {
+                for (int c = 0; c < g->columns; ++c) {
+                    float values[4];
+                    NodeValues(*handle, *g, r, c, values);
+                    for (int k = 0; k < 4; ++k) {
+                        // Right-aligned in 16 characters; a longer number still gets a blank
+                        // before it so that the columns never run together.
+                        const std::string number = NTv2FormatNumber(values[k]);
+                        out.append(number.size() < 16 ? 16 - number.size() : 1, ' ');
+                        out += number;
+                    }
+                    out.push_back('\n');
+                }
+                if (out.size() > (1u << 16) && !flush())
+                    return static_cast<int>(NTV2_ERR_IOERR);
+            }
+        }
+        out += "END\n";
+        return static_cast<int>(flush() ? NTV2_OK : NTV2_ERR_IOERR);
+    });
+}
+
+// --- Dump -------------------------------------------------------------------------------------
+
+namespace {
+
+// printf's "%W.Pf" with "." whatever the locale.
+std::string Fixed(double value, int width, int precision)
+{
+    char buf[400];
+    const auto res =
+        std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, precision);
+    std::string text = res.ec == std::errc() ? std::string(buf, res.ptr) : NTv2FormatNumber(value);
+    if (static_cast<int>(text.size()) < width)
+        text.insert(0, static_cast<std::size_t>(width) - text.size(), ' ');
+    return text;
+}
+
+std::string Int(long long value, int width)
+{
+    std::string text = std::to_string(value);
+    if (static_cast<int>(text.size()) < width)
+        text.insert(0, static_cast<std::size_t>(width) - text.size(), ' ');
+    return text;
+}
+
+void DumpHeader(std::ostream &s, const unsigned char *header, int textFirst, int textLast,
+                const std::vector<int> &ints)
+{
+    for (int r = 0; r < NTV2_NUM_OREC; ++r) {
+        const unsigned char *rec = header + r * NTV2_REC_LEN;
+        s << "  " << NTv2Printable(std::string(reinterpret_cast<const char *>(rec), 8).c_str())
+          << "  ";
+        if (std::find(ints.begin(), ints.end(), r) != ints.end()) {
+            std::int32_t v = 0;
+            std::memcpy(&v, rec + 8, 4);
+            s << v;
+        } else if (r >= textFirst && r <= textLast) {
+            s << '"' << NTv2Printable(std::string(reinterpret_cast<const char *>(rec + 8), 8).c_str())
+              << '"';
+        } else {
+            double v = 0;
+            std::memcpy(&v, rec + 8, 8);
+            s << NTv2FormatNumber(v);
+        }
+        s << '\n';
+    }
+}
+
+} // namespace
+
+int NTv2Dump(const NTv2GridFile *handle, std::ostream &s, int subGrid, bool dumpNodes)
+{
+    if (!handle)
+        return NTV2_ERR_NULL_HDR;
+    s << "file: " << handle->path << '\n';
+    if (handle->keepOriginal) {
+        s << "overview header\n";
+        DumpHeader(s, handle->overviewHeader.data(), OREC_GS_TYPE, OREC_GS_TYPE + 3, {0, 1, 2});
+    }
+    s << "num-recs    " << Int(handle->numFiles, 6) << '\n';
+    s << "num-parents " << Int(handle->numTopLevel, 6) << '\n';
+    // The tree, one line per active grid, indented by its depth.
+    for (const NTv2SubGrid *g : WriteOrder(*handle)) {
+        int depth = 0;
+        for (const NTv2SubGrid *p = g->parentGrid; p; p = p->parentGrid)
+            ++depth;
+        s << std::string(2 + 2 * static_cast<std::size_t>(depth), ' ') << Int(g->index, 4) << "  \""
+          << NTv2Printable(g->name) << "\"  children " << g->numChildren << '\n';
+    }
+    if (subGrid < 0 || subGrid >= static_cast<int>(handle->subGrids.size()))
+        return NTV2_OK;
+
+    const NTv2SubGrid &g = handle->subGrids[static_cast<std::size_t>(subGrid)];
+    s << "sub-grid " << subGrid << " \"" << NTv2Printable(g.name) << "\" parent \""
+      << NTv2Printable(g.parent) << "\"\n";
+    if (handle->keepOriginal && subGrid < static_cast<int>(handle->subFileHeaders.size()))
+        DumpHeader(s, handle->subFileHeaders[static_cast<std::size_t>(subGrid)].data(),
+                   SREC_SUB_NAME, SREC_SUB_NAME + 3, {SREC_GS_COUNT});
+    s << "  lat-min " << NTv2FormatNumber(g.latMin) << "  lat-max " << NTv2FormatNumber(g.latMax)
+      << "  lat-inc " << NTv2FormatNumber(g.latInc) << '\n';
+    s << "  lon-min " << NTv2FormatNumber(g.lonMin) << "  lon-max " << NTv2FormatNumber(g.lonMax)
+      << "  lon-inc " << NTv2FormatNumber(g.lonInc) << '\n';
+    s << "  rows " << g.rows << "  columns " << g.columns << "  count " << g.gsCount << '\n';
+    if (!dumpNodes)
+        return NTV2_OK;
+    for (int r = 0; r < g.rows; ++r)
+        for (int c = 0; c < g.columns; ++c) {
+            float v[4];
+            NodeValues(*handle, g, r, c, v);
+            s << Int(r, 6) << "  " << Int(c, 6) << "  " << Fixed(v[0], 14, 8) << "  "
+              << Fixed(v[1], 14, 8) << "  " << Fixed(v[2], 14, 8) << "  " << Fixed(v[3], 14, 8)
+              << '\n';
+        }
+    return NTV2_OK;
 }

@@ -5,7 +5,9 @@
 // sub-grids sit inside their parents and form a tree. This library reads the binary form (".gsb",
 // either byte order, with or without the 4 pad bytes after integer values) and the ASCII form
 // (".gsa") into memory, finds the sub-grid that serves a point and interpolates its shift
-// bilinearly, forwards or inversely.
+// bilinearly, forwards or inversely. Around that: cutting grids to an extent, writing them back
+// in either form (and either byte order), checks of keywords and of sub-grids against their
+// parents, and a printed dump for inspecting a file.
 //
 // It is written as plain functions on a handle and reports by integer codes (NTv2ErrorText turns a
 // code into its text); nothing here throws. The rest of the program reaches it only through the
@@ -22,6 +24,7 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -110,6 +113,9 @@ struct NTv2SubGrid {
     int gsCount = 0; // GS_COUNT
     int rows = 0;    // nodes south to north
     int columns = 0; // nodes east to west
+    // Records per row in the file. Equals columns, except after a grid was cut to an extent
+    // before its shifts were loaded: the file's rows are then wider than the grid kept.
+    int fileColumns = 0;
 
     // Degrees, longitudes positive east.
     double latMin = 0, latMax = 0, latInc = 0;
@@ -153,6 +159,11 @@ struct NTv2GridFile {
 // memory (a binary file is then closed at once, otherwise nodes are read on demand). Returns the
 // handle and sets *error to 0, or returns null with the code in *error (error may be null).
 NTv2GridFile *NTv2Open(const std::string &path, int keepOriginal, int loadShifts, int *error);
+// The same, cutting a binary file's grids to an extent before their shifts are loaded: extent is
+// null or four doubles (west longitude, south latitude, east longitude, north latitude; degrees,
+// east positive). An ASCII file is never cut. An extent that leaves no grid gives 313.
+NTv2GridFile *NTv2Open(const std::string &path, int keepOriginal, int loadShifts,
+                       const double *extent, int *error);
 
 // Closes the file if open and frees everything the handle owns. Null is ignored.
 void NTv2Close(NTv2GridFile *handle);
@@ -222,3 +233,57 @@ void NTv2Swap4(void *data, std::size_t n);
 void NTv2Swap8(void *data, std::size_t n);
 // An 8-character field with control characters shown as "^" + (character + 64).
 std::string NTv2Printable(const char *field);
+
+// --- Cutting, writing, checking and dumping --------------------------------------------------
+
+// Cuts every active sub-grid to the whole rows and columns of nodes inside the extent (west,
+// south, east, north; degrees, east positive; nodes on its edges are kept). A sub-grid left with
+// fewer than two rows or columns is dropped together with its children, and the tree is linked
+// again. Works before or after the shifts were loaded; the kept headers follow the cut. Returns 0,
+// 313 when no sub-grid is left or the extent is not a proper rectangle, or a code of the tree.
+int NTv2ClipToExtent(NTv2GridFile *handle, const double *extent);
+
+// Byte order of a written binary file.
+enum NTv2ByteOrder : int {
+    NTV2_ORDER_AS_READ = 0,   // the order of the file that was read
+    NTV2_ORDER_OPPOSITE = 1,  // the other order
+    NTV2_ORDER_LITTLE = 2,    // little-endian
+};
+
+// Writes the active sub-grids as a binary file: the kept overview (NUM_FILE = grids written) and
+// sub-file headers (padded layout), each grid's nodes as 16-byte records (accuracies 0 when none
+// were kept), children after their parents, and the END record. The kept keywords are checked
+// and repaired first (NTv2CheckKeywords, quietly). The file is written to a temporary file beside
+// the target and renamed into place, so a failed write leaves the old file as it was.
+// Returns 0; 319 when the headers were not kept, 320 when nodes cannot be had (not loaded and the
+// file closed), 321 when the file cannot be created, 2 when writing fails.
+int NTv2WriteBinary(NTv2GridFile *handle, const std::string &path, int byteOrder);
+
+// Writes the same content as an ASCII grid file (one record per line, numbers with "." whatever
+// the locale, four 16-character columns per node, "END" last). Same results as NTv2WriteBinary.
+int NTv2WriteAscii(NTv2GridFile *handle, const std::string &path);
+
+// Compares the kept keywords with their standard spellings and the kept text values with their
+// printable forms; reports each difference on the stream (may be null) and repairs it. Returns 0
+// when all was in order, 101 when something was repaired, 319 when the headers were not kept.
+int NTv2CheckKeywords(NTv2GridFile *handle, std::ostream *stream);
+
+// Checks a sub-grid against its parent: its intervals must divide the parent's a whole number of
+// times, and its limits must lie inside the parent and on the parent's grid lines. Reports every
+// fault on the stream (may be null) and returns the first code (203 to 208), or 0. A top-level
+// grid has nothing to be checked against and gives 0.
+int NTv2CheckSubGrid(const NTv2GridFile *handle, const NTv2SubGrid *grid, std::ostream *stream);
+
+// Whether two sub-grids share an area (grids that only touch along an edge do not overlap).
+bool NTv2GridsOverlap(const NTv2SubGrid *a, const NTv2SubGrid *b);
+
+// Prints the kept headers, an overview of the tree and, when subGrid is a valid index, that
+// sub-grid's limits and (when dumpNodes) its nodes: row, column, latitude shift, longitude shift,
+// latitude accuracy, longitude accuracy in file units. Returns 0, or 3 for a null handle.
+int NTv2Dump(const NTv2GridFile *handle, std::ostream &stream, int subGrid, bool dumpNodes);
+
+// A double as the writers, checks and dumps show it: 16 significant digits (15 when the exponent
+// is below 12 and the 16-digit form ends in "00" or "99", which hides the binary noise of values
+// such as 0.1), fixed notation when that takes at most 24 characters and general notation
+// otherwise, trailing zeros removed but for the first decimal. "." whatever the locale.
+std::string NTv2FormatNumber(double value);
