@@ -2,6 +2,7 @@
 #include "Domain/EPSG/CoordRefSys.h"
 
 #include "Domain/EPSG/Area.h"
+#include "Domain/EPSG/CoordAxis.h"
 #include "Domain/EPSG/CoordOp.h"
 #include "Domain/EPSG/CoordSys.h"
 #include "Domain/EPSG/Datum.h"
@@ -25,6 +26,13 @@ bool CoordRefSys::IsGeographic() const {
     return kind == crsGeographic2D || kind == crsGeographic3D;
 }
 bool CoordRefSys::IsProjected() const { return kind == crsProjected; }
+
+const UOM *CoordRefSys::GetFirstAxisUnit() const
+{
+    if (coordSys == nullptr || coordSys->axis1 == nullptr)
+        return nullptr;
+    return coordSys->axis1->uom;
+}
 
 CoordRefSys *CoordRefSys::GetProjectedBaseCRS() const {
     return IsProjected() ? baseCRS : nullptr;

@@ -6,6 +6,8 @@
 
 namespace Domain::EPSG {
 
+class UOM;
+
 class Area;
 class CoordOp;
 class CoordSys;
@@ -30,6 +32,9 @@ public:
     bool IsGeocentric() const;  // kind 2
     bool IsGeographic() const;  // kind 3 or 4
     bool IsProjected() const;   // kind 6
+    // The unit of the first axis of the coordinate system, in which grid coordinates are
+    // written; null when the coordinate system, its first axis or the axis unit is missing.
+    const UOM *GetFirstAxisUnit() const;
     // The base CRS of a projected CRS (null when unresolved); null for every other kind.
     CoordRefSys *GetProjectedBaseCRS() const;
     // Kind filter of the CRS search: 0 all; 1 geographic 2D/3D; 2 projected; 3 projected or

@@ -19,19 +19,6 @@
 
 namespace Domain::EPSG {
 
-namespace {
-
-// The unit of the first axis of the CRS's coordinate system, which both grid coordinates use;
-// null when any link is missing (the coordinates are then in metres).
-const UOM *FirstAxisUnit(const CoordRefSys *crs)
-{
-    if (crs == nullptr || crs->coordSys == nullptr || crs->coordSys->axis1 == nullptr)
-        return nullptr;
-    return crs->coordSys->axis1->uom;
-}
-
-} // namespace
-
 Projection::Projection(CoordRefSys *crs) : m_CRS(crs)
 {
     CoordOp *conversion = crs != nullptr ? crs->projection : nullptr;
@@ -136,7 +123,7 @@ bool Projection::ForwardInCRSUnits(double latitude, double longitude, double *ea
 {
     double e = 0.0, n = 0.0;
     const bool ok = TryForward(latitude, longitude, &e, &n, convergence, pointScale);
-    if (const UOM *unit = FirstAxisUnit(m_CRS)) {
+    if (const UOM *unit = (m_CRS ? m_CRS->GetFirstAxisUnit() : nullptr)) {
         e = unit->ConvertFromBase(e);
         n = unit->ConvertFromBase(n);
     }
@@ -156,7 +143,7 @@ bool Projection::TryInverse(double easting, double northing, double *latitude, d
 
 bool Projection::InverseFromCRSUnits(double easting, double northing, double *latitude, double *longitude) const
 {
-    if (const UOM *unit = FirstAxisUnit(m_CRS)) {
+    if (const UOM *unit = (m_CRS ? m_CRS->GetFirstAxisUnit() : nullptr)) {
         easting = unit->ConvertToBase(easting);
         northing = unit->ConvertToBase(northing);
     }

@@ -10,16 +10,6 @@
 
 namespace Domain::EPSG {
 
-namespace {
-// The unit of the CRS's first axis; null when the CRS has no coordinate system or axis.
-const UOM *FirstAxisUnit(const CoordRefSys *crs)
-{
-    if (crs == nullptr || crs->coordSys == nullptr || crs->coordSys->axis1 == nullptr)
-        return nullptr;
-    return crs->coordSys->axis1->uom;
-}
-} // namespace
-
 SeismicBinGridCoordinateTransformation::SeismicBinGridCoordinateTransformation(CoordOp *operation,
                                                                                bool reverse,
                                                                                double iAxisSign)
@@ -59,7 +49,7 @@ bool SeismicBinGridCoordinateTransformation::Transform(double &first, double &se
 {
     if (m_toBin) {
         double E = first, N = second;
-        if (const UOM *unit = FirstAxisUnit(m_sourceCRS)) {
+        if (const UOM *unit = (m_sourceCRS ? m_sourceCRS->GetFirstAxisUnit() : nullptr)) {
             E = unit->ConvertToBase(E);
             N = unit->ConvertToBase(N);
         }
@@ -70,7 +60,7 @@ bool SeismicBinGridCoordinateTransformation::Transform(double &first, double &se
     } else {
         double E = 0.0, N = 0.0;
         BinToProjected(first, second, E, N);
-        if (const UOM *unit = FirstAxisUnit(m_targetCRS)) {
+        if (const UOM *unit = (m_targetCRS ? m_targetCRS->GetFirstAxisUnit() : nullptr)) {
             E = unit->ConvertFromBase(E);
             N = unit->ConvertFromBase(N);
         }
