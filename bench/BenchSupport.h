@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "../tests/Domain/EPSG/ProjectionTestSupport.h"
-#include "Domain/EPSG/Projection.h"
-#include "Domain/EPSG/ProjectionFactory.h"
+#include "Domain/EPSG/Projections/ProjectionTestSupport.h"
+#include "Domain/EPSG/Projections/Projection.h"
+#include "Domain/EPSG/Projections/ProjectionFactory.h"
 
 #ifdef ZELQ_HAVE_PROJ
 #include <proj.h>

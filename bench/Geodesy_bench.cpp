@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
-#include "Domain/EPSG/Epsg_geo.h"
+#include "Domain/EPSG/Geodesy/Epsg_geo.h"
 
 #ifdef ZELQ_HAVE_PROJ
 #include <geodesic.h>

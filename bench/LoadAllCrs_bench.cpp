@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "DB/SQLite.h"
-#include "Domain/EPSG/CoordRefSys.h"
-#include "Domain/EPSG/CoordRefSys_EPSG_DAO.h"
-#include "Domain/EPSG/EPSG_DB.h"
-#include "Domain/EPSG/ReferenceDatabaseBuilder.h"
+#include "Domain/EPSG/Entities/CoordRefSys.h"
+#include "Domain/EPSG/Database/Tables/CoordRefSys_EPSG_DAO.h"
+#include "Domain/EPSG/Database/EPSG_DB.h"
+#include "Domain/EPSG/Population/ReferenceDatabaseBuilder.h"
 
 #include <unistd.h>
 

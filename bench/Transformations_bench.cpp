@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "../tests/Domain/EPSG/TransformationTestSupport.h"
+#include "Domain/EPSG/Transformations/TransformationTestSupport.h"
 #include "BenchSupport.h"
-#include "Domain/EPSG/CoordinateTransformation.h"
-#include "Domain/EPSG/CoordinateTransformationFactory.h"
+#include "Domain/EPSG/Transformations/CoordinateTransformation.h"
+#include "Domain/EPSG/Transformations/CoordinateTransformationFactory.h"
 
 namespace fs = std::filesystem;
 using namespace BenchSupport;

@@ -7,8 +7,8 @@
 
 #include "App/Settings.h"
 #include "BuildInfo.h"
-#include "Domain/EPSG/DBVersion.h"
-#include "Domain/EPSG/DatabaseStartup.h"
+#include "Domain/EPSG/Database/DBVersion.h"
+#include "Domain/EPSG/Population/DatabaseStartup.h"
 
 int main(int /*argc*/, char ** /*argv*/)
 {

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Generates src/Domain/EPSG/EPSG_DB_PopulatorRows.cpp, the reference rows that every user
+"""Generates src/Domain/EPSG/Population/EPSG_DB_PopulatorRows.cpp, the reference rows that every user
 database receives (coordinate axes, axis names, operation methods, operation parameters,
 coordinate systems, units of measure and the parameter usages of the computed methods).
 
@@ -8,7 +8,7 @@ Usage:
 
 PATH/TO/epsg.db is a copy of the EPSG Geodetic Parameter Dataset in PROJ's SQLite layout
 (tables axis, coordinate_system, unit_of_measure, coordinate_operation_method, ...). The
-output defaults to src/Domain/EPSG/EPSG_DB_PopulatorRows.cpp beside this script's project.
+output defaults to src/Domain/EPSG/Population/EPSG_DB_PopulatorRows.cpp beside this script's project.
 
 Where the values come from:
 - The values that the system fixes for its reference level "EPSG 12.007" are held below as
@@ -21,7 +21,7 @@ Where the values come from:
 - Coordinate-system names that the data below does not fix are composed from the axes in the
   dataset's own naming pattern ('Cartesian 2D CS. Axes: easting, northing (E,N). Orientations:
   east, north. UoM: m.'), by the same rule as the reference-database builder
-  (ComposeCSName in src/Domain/EPSG/ReferenceDatabaseBuilder.cpp), since PROJ's layout keeps
+  (ComposeCSName in src/Domain/EPSG/Population/ReferenceDatabaseBuilder.cpp), since PROJ's layout keeps
   no coordinate-system names; a code then carries the same name in both databases.
 - Descriptive texts that neither the data below nor the dataset copy hold (method formulas and
   examples, remarks, descriptions, some method and parameter names, revision dates) are written
@@ -844,7 +844,7 @@ def build_coordinate_systems(dataset, axes):
 def unit_label(code, name):
     """The unit as the dataset's coordinate-system names write it: the metre by its symbol,
     the degree of unspecified representation (9122) as plain 'degree', others by name.
-    Same rule as CSUnitLabel in src/Domain/EPSG/ReferenceDatabaseBuilder.cpp."""
+    Same rule as CSUnitLabel in src/Domain/EPSG/Population/ReferenceDatabaseBuilder.cpp."""
     if code == 9001:
         return "m"
     if code == 9122:
@@ -864,7 +864,7 @@ def compose_cs_name(cs_type, dimension, axes):
     abbreviation, orientation, unit label) in axis order, e.g. 'Cartesian 2D CS. Axes:
     easting, northing (E,N). Orientations: east, north. UoM: m.'. PROJ's layout keeps no
     coordinate-system names; the reference-database builder composes its names by the same
-    rule (ComposeCSName in src/Domain/EPSG/ReferenceDatabaseBuilder.cpp): change both."""
+    rule (ComposeCSName in src/Domain/EPSG/Population/ReferenceDatabaseBuilder.cpp): change both."""
     units = []
     for _, _, _, unit in axes:
         if unit and unit not in units:
@@ -1033,7 +1033,7 @@ HEADER = """\
 // Each statement is complete SQL with every text written as a literal (quotes doubled); the
 // key beside it is the code that the populator's guard looks up.
 
-#include "Domain/EPSG/EPSG_DB_PopulatorRows.h"
+#include "Domain/EPSG/Population/EPSG_DB_PopulatorRows.h"
 
 namespace Domain::EPSG::PopulatorRows {
 
@@ -1073,7 +1073,8 @@ def main(argv):
         return 1
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     output = argv[2] if len(argv) > 2 else os.path.join(
-        root, "src", "Domain", "EPSG", "EPSG_DB_PopulatorRows.cpp")
+        root, "src", "Domain", "EPSG", "Population",
+        "EPSG_DB_PopulatorRows.cpp")
 
     dataset = Dataset(dataset_path)
     axis_name_codes = {name: code for code, name, _, _, _, _ in AXIS_NAMES}

@@ -10,8 +10,8 @@
 // Exit status 0 on success (or nothing to do), 1 on a failed build, 2 on a usage error.
 #include "App/ApplicationConstants.h"
 #include "BuildInfo.h"
-#include "Domain/EPSG/DataPaths.h"
-#include "Domain/EPSG/ReferenceDatabaseBuilder.h"
+#include "Domain/EPSG/Entities/DataPaths.h"
+#include "Domain/EPSG/Population/ReferenceDatabaseBuilder.h"
 
 #include <filesystem>
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../support/TestSupport.h"
+#include "support/TestSupport.h"
 #include "FileText.h"
 
 namespace fs = std::filesystem;

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../support/TestSupport.h"
+#include "support/TestSupport.h"
 #include "FileText.h"
 #include "App/ApplicationConstants.h"
 #include "App/IniSettings.h"

@@ -2,7 +2,7 @@
 // texts, transactions with rollback and closing.
 #include "DB/SQLite.h"
 
-#include "../support/TestSupport.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "Utils/Fileutils.h"
 
-#include "../support/TestSupport.h"
+#include "support/TestSupport.h"
 #include "Utils/UiHooks.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "Utils/Pathutils.h"
 
-#include "../support/TestSupport.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

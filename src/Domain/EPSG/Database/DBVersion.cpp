@@ -1,0 +1,48 @@
+#include "Domain/EPSG/Database/DBVersion.h"
+
+#include "DB/SQLite.h"
+#include "Domain/EPSG/Database/EPSG_DB.h"
+
+namespace Domain {
+
+DBVersion::DBVersion(const EPSG::EPSG_DB *database)
+{
+    if (database == nullptr)
+        return;
+    switch (database->GetMode()) {
+    case EPSG::EPSG_DB::ReferenceMode: {
+        DB::SQLite *connection = database->GetSQLite();
+        if (connection == nullptr)
+            return;
+        try {
+            if (connection->ExecuteScalar("select count(*) from sqlite_master where name "
+                                          "='epsg_versionhistory' and type='table'") <= 0)
+                return;
+            auto result = connection->ExecuteQuery(
+                "select version_number, version_date from epsg_versionhistory order by "
+                "version_history_code desc limit 1");
+            if (!result)
+                return;
+            VersionNumber = result->GetString(0);
+            VersionDate = result->ReadDate(1);
+            Authority = "EPSG";
+        } catch (const DB::SQLiteException &) {
+            // A damaged version table leaves the version unknown; it is only shown.
+            VersionNumber.clear();
+            VersionDate = 0;
+            Authority.clear();
+        }
+        break;
+    }
+    case EPSG::EPSG_DB::UserMode:
+        VersionNumber = "USER";
+        break;
+    case EPSG::EPSG_DB::WorkingMode:
+        VersionNumber = "WORKING";
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace Domain

@@ -1,0 +1,651 @@
+#include "Domain/EPSG/Database/EPSG_DB.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "Domain/EPSG/Database/Tables/Area_EPSG_DAO.h"
+#include "Domain/EPSG/Database/Tables/CoordAxisName_EPSG_DAO.h"
+#include "Domain/EPSG/Database/Tables/CoordAxis_EPSG_DAO.h"
+#include "Domain/EPSG/Database/Tables/CoordOpMethod_EPSG_DAO.h"
+#include "Domain/EPSG/Database/Tables/CoordOpParmVal_EPSG_DAO.h"
+#include "Domain/EPSG/Database/Tables/CoordOpParm_EPSG_DAO.h"
+#include "Domain/EPSG/Database/Tables/CoordOp_EPSG_DAO.h"
+#include "Domain/EPSG/Database/Tables/CoordRefSys_EPSG_DAO.h"
+#include "Domain/EPSG/Database/Tables/CoordSys_EPSG_DAO.h"
+#include "Domain/EPSG/Database/Tables/DatumEnsembleMember_EPSG_DAO.h"
+#include "Domain/EPSG/Database/Tables/Datum_EPSG_DAO.h"
+#include "Domain/EPSG/Database/Tables/Ellipsoid_EPSG_DAO.h"
+#include "Domain/EPSG/Database/Tables/Extent_EPSG_DAO.h"
+#include "Domain/EPSG/Database/Tables/PrimeMeridian_EPSG_DAO.h"
+#include "Domain/EPSG/Database/Schema.h"
+#include "Domain/EPSG/Database/Tables/Scope_EPSG_DAO.h"
+#include "Domain/EPSG/Database/Tables/UOM_EPSG_DAO.h"
+#include "Domain/EPSG/Database/Tables/Usage_EPSG_DAO.h"
+#include "Utils/Pathutils.h"
+
+namespace fs = std::filesystem;
+
+namespace Domain::EPSG {
+
+namespace {
+
+// A transaction collects at most this many distinct changed types; more become one
+// AllEntitiesChanged at the commit.
+constexpr std::size_t kMaxCollectedTypes = 4;
+
+bool FileExists(const std::string &path)
+{
+    std::error_code ec;
+    return fs::is_regular_file(fs::u8path(path), ec);
+}
+
+bool FolderExists(const std::string &path)
+{
+    std::error_code ec;
+    return fs::is_directory(fs::u8path(path), ec);
+}
+
+// Entities that the caller of a DAO owns (loaded while caching is off) are freed with the list.
+template <class T> struct OwnedList {
+    std::vector<T *> items;
+    ~OwnedList()
+    {
+        for (T *item : items)
+            delete item;
+    }
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Creation and destruction
+
+EPSG_DB::EPSG_DB(int mode, const std::string &path, const std::string &databaseFolder,
+                 bool inMemory, bool readOnly)
+    : m_mode(mode), m_inMemory(inMemory), m_readOnly(readOnly), m_path(path),
+      m_databaseFolder(databaseFolder)
+{
+    Open();
+}
+
+EPSG_DB::~EPSG_DB() { Close(); }
+
+std::unique_ptr<EPSG_DB> EPSG_DB::CreateReferenceDB(const std::string &path,
+                                                    const std::string &databaseFolder)
+{
+    return std::make_unique<EPSG_DB>(ReferenceMode, path, databaseFolder, false, true);
+}
+
+std::unique_ptr<EPSG_DB> EPSG_DB::CreateUserDB(const std::string &path,
+                                               const std::string &databaseFolder, bool readOnly)
+{
+    return std::make_unique<EPSG_DB>(UserMode, path, databaseFolder, false, readOnly);
+}
+
+EPSG_DAO *EPSG_DB::GetDAO(int entityType) const
+{
+    if (entityType < 0 || entityType >= static_cast<int>(m_daos.size()))
+        return nullptr;
+    return m_daos[static_cast<std::size_t>(entityType)];
+}
+
+// ---------------------------------------------------------------------------------------------
+// State and paths
+
+bool EPSG_DB::IsNotOpen() const { return m_openFailed || !m_connection; }
+
+std::string EPSG_DB::GetErrorMessage() const
+{
+    if (m_openFailed)
+        return m_openError;
+    if (m_connection)
+        return {};
+    return "could not open database";
+}
+
+std::string EPSG_DB::GetRecentCodesPath() const
+{
+    if (m_path.empty())
+        return "recent_codes.ini";
+    return GetDirectoryName(m_path) + "/recent_codes.ini";
+}
+
+bool EPSG_DB::IsSameDatabase(const EPSG_DB *other) const
+{
+    if (other == nullptr)
+        return false;
+    if (m_inMemory && other->m_inMemory)
+        return this == other;
+    if (m_inMemory != other->m_inMemory)
+        return false;
+    return m_path == other->m_path;
+}
+
+void EPSG_DB::SetOpenError(const std::string &message)
+{
+    m_openFailed = true;
+    m_openError = message;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Opening
+
+void EPSG_DB::Open()
+{
+    m_transactionDepth = 0;
+    if (!m_path.empty())
+        m_path = GetFullPath(m_path);
+
+    if (m_inMemory)
+        OpenInMemory();
+    else if (m_mode == ReferenceMode)
+        OpenReference();
+    else if (m_mode == UserMode || m_mode == WorkingMode)
+        OpenUser();
+
+    if (IsNotOpen())
+        return;
+    // The upgrade of a version 9 file made them already, inside its transaction.
+    if (m_daos.empty())
+        CreateDAOs();
+}
+
+void EPSG_DB::ReadDataModel()
+{
+    const int version = m_connection ? m_connection->ExecuteScalar("pragma user_version") : 0;
+    if (version <= 9)
+        m_dataModel = DataModelV9;
+    else if (version > 10)
+        m_dataModel = DataModelCurrent;
+    else
+        m_dataModel = DataModelV10;
+}
+
+void EPSG_DB::SetUserVersion(int version)
+{
+    m_connection->ExecuteCommand("pragma user_version = " + std::to_string(version) + ";");
+    ReadDataModel();
+}
+
+void EPSG_DB::ConfigureConnection(bool skipForeignKeys, bool writableFile)
+{
+    m_connection->ExecuteCommand("pragma encoding = utf8;");
+    m_connection->ExecuteScalar("pragma locking_mode = normal;");
+    // The user's own records live in the writable file: its rollback journal stays on disk and
+    // writes are synced at the critical moments, so a crash or power cut mid-save cannot leave
+    // a damaged database. Large writes are fast anyway, because they run in one transaction.
+    m_connection->ExecuteCommand("pragma synchronous = normal;");
+    if (writableFile)
+        m_connection->ExecuteScalar("pragma journal_mode = delete;");
+    m_connection->ExecuteCommand("pragma temp_store = memory;");
+    m_connection->ExecuteCommand("pragma cache_size = 10000;");
+    m_connection->ExecuteScalar("pragma busy_timeout = 5000;");
+    if (!skipForeignKeys)
+        m_connection->ExecuteCommand("pragma foreign_keys = on;");
+}
+
+void EPSG_DB::OpenReference()
+{
+    if (!FileExists(m_path)) {
+        SetOpenError("Unable to find EPSG DB at: " + m_path);
+        return;
+    }
+    try {
+        m_connection = std::make_unique<DB::SQLite>(m_path, DB::SQLite::ReadOnly);
+        ConfigureConnection(true, false);
+        ReadDataModel();
+    } catch (const DB::SQLiteException &) {
+        m_connection.reset();
+        SetOpenError("error opening Reference EPSG DB at: " + m_path);
+    }
+}
+
+void EPSG_DB::OpenUser()
+{
+    if (!FolderExists(GetDirectoryName(m_path))) {
+        SetOpenError("cannot create DB at: \n    " + m_path + "\nfolder does not exist");
+        return;
+    }
+    const bool existed = FileExists(m_path);
+    try {
+        m_connection = std::make_unique<DB::SQLite>(
+            m_path, m_readOnly ? DB::SQLite::ReadOnly : DB::SQLite::ReadWrite);
+        ConfigureConnection(m_readOnly, !m_readOnly);
+        if (!m_readOnly) {
+            ReadDataModel();
+            // Creation and every upgrade run in one transaction that ends with the stamp of
+            // the current version: either the file is brought up completely or it stays as it
+            // was, and a failed upgrade is simply repeated at the next open.
+            m_connection->BeginTransaction();
+            if (!existed)
+                m_connection->ExecuteScript(GetSchemaScript());
+            else if (m_dataModel == DataModelV9)
+                UpgradeFromV9Model();
+            else if (m_dataModel == DataModelV10)
+                AddAnchorEpoch();
+            SetUserVersion(SchemaVersion);
+            if (m_v9CopyPending) {
+                CreateDAOs();
+                CopyFromV9Backup();
+            }
+            m_connection->EndTransaction();
+        }
+        ReadDataModel();
+    } catch (const std::exception &e) {
+        // Not only SQLite failures: a backup copy that cannot be written ends the open too,
+        // with the file untouched.
+        DeleteDAOs();
+        if (m_connection) {
+            try {
+                m_connection->Rollback();
+            } catch (const DB::SQLiteException &) {
+                // The connection is dropped below; SQLite rolls back when it closes.
+            }
+            m_connection.reset();
+        }
+        if (!existed && !m_readOnly) {
+            // The empty file was made by this open; leaving it would pass for a version 9 file
+            // next time.
+            std::error_code ec;
+            fs::remove(fs::u8path(m_path), ec);
+        }
+        m_v9CopyPending = false;
+        SetOpenError("error creating DB at " + m_path + " :\n\n" + e.what());
+    }
+}
+
+void EPSG_DB::OpenInMemory()
+{
+    try {
+        m_connection = std::make_unique<DB::SQLite>(":memory:", DB::SQLite::ReadWrite);
+        ConfigureConnection(false, false);
+        m_connection->BeginTransaction();
+        m_connection->ExecuteScript(GetSchemaScript());
+        SetUserVersion(SchemaVersion);
+        m_connection->EndTransaction();
+        ReadDataModel();
+    } catch (const DB::SQLiteException &e) {
+        m_connection.reset();
+        SetOpenError(std::string("error opening in-memory EPSG DB\n\n(") + e.what() + ")");
+    }
+}
+
+void EPSG_DB::CreateDAOs()
+{
+    DB::SQLite *c = m_connection.get();
+    const int dm = m_dataModel;
+    // Each object gets the objects through which it resolves its references, so the order
+    // matters: everything is made after what it refers to.
+    AreaDAO = std::make_unique<Area_EPSG_DAO>(c, dm);
+    ExtentDAO = std::make_unique<Extent_EPSG_DAO>(c, dm);
+    ScopeDAO = std::make_unique<Scope_EPSG_DAO>(c, dm);
+    UOMDAO = std::make_unique<UOM_EPSG_DAO>(c, dm);
+    UsageDAO = std::make_unique<Usage_EPSG_DAO>(c, dm);
+    CoordOpParmDAO = std::make_unique<CoordOpParm_EPSG_DAO>(c, dm);
+    CoordOpParmValDAO =
+        std::make_unique<CoordOpParmVal_EPSG_DAO>(c, dm, CoordOpParmDAO.get(), UOMDAO.get());
+    CoordOpMethodDAO = std::make_unique<CoordOpMethod_EPSG_DAO>(c, dm, CoordOpParmDAO.get());
+    CoordAxisNameDAO = std::make_unique<CoordAxisName_EPSG_DAO>(c, dm);
+    CoordAxisDAO =
+        std::make_unique<CoordAxis_EPSG_DAO>(c, dm, CoordAxisNameDAO.get(), UOMDAO.get());
+    CoordSysDAO = std::make_unique<CoordSys_EPSG_DAO>(c, dm, CoordAxisDAO.get());
+    EllipsoidDAO = std::make_unique<Ellipsoid_EPSG_DAO>(c, dm, UOMDAO.get());
+    PrimeMeridianDAO = std::make_unique<PrimeMeridian_EPSG_DAO>(c, dm, UOMDAO.get());
+    DatumEnsembleMemberDAO = std::make_unique<DatumEnsembleMember_EPSG_DAO>(c, dm);
+    DatumDAO = std::make_unique<Datum_EPSG_DAO>(c, dm, EllipsoidDAO.get(), PrimeMeridianDAO.get(),
+                                                AreaDAO.get(), DatumEnsembleMemberDAO.get(),
+                                                ExtentDAO.get(), ScopeDAO.get());
+    CoordRefSysDAO = std::make_unique<CoordRefSys_EPSG_DAO>(
+        c, dm, AreaDAO.get(), ExtentDAO.get(), CoordSysDAO.get(), DatumDAO.get(), ScopeDAO.get());
+    CoordOpDAO = std::make_unique<CoordOp_EPSG_DAO>(
+        c, dm, AreaDAO.get(), ExtentDAO.get(), CoordRefSysDAO.get(), CoordOpMethodDAO.get(),
+        CoordOpParmValDAO.get(), ScopeDAO.get(), UOMDAO.get());
+    CoordRefSysDAO->SetCoordOpDAO(CoordOpDAO.get());
+
+    m_daos = {AreaDAO.get(),          CoordAxisDAO.get(),     CoordAxisNameDAO.get(),
+              CoordOpDAO.get(),       CoordOpMethodDAO.get(), CoordOpParmDAO.get(),
+              CoordOpParmValDAO.get(), CoordRefSysDAO.get(),  CoordSysDAO.get(),
+              DatumDAO.get(),         DatumEnsembleMemberDAO.get(), EllipsoidDAO.get(),
+              ExtentDAO.get(),        PrimeMeridianDAO.get(), ScopeDAO.get(),
+              UOMDAO.get(),           UsageDAO.get()};
+    for (EPSG_DAO *dao : m_daos) {
+        dao->AddObserver(this);
+        // A database opened inside nothing starts tracking with its first transaction.
+        dao->StartWriteTracking();
+    }
+}
+
+void EPSG_DB::DeleteDAOs()
+{
+    // Entity type order, Area first and Usage last.
+    AreaDAO.reset();
+    CoordAxisDAO.reset();
+    CoordAxisNameDAO.reset();
+    CoordOpDAO.reset();
+    CoordOpMethodDAO.reset();
+    CoordOpParmDAO.reset();
+    CoordOpParmValDAO.reset();
+    CoordRefSysDAO.reset();
+    CoordSysDAO.reset();
+    DatumDAO.reset();
+    DatumEnsembleMemberDAO.reset();
+    EllipsoidDAO.reset();
+    ExtentDAO.reset();
+    PrimeMeridianDAO.reset();
+    ScopeDAO.reset();
+    UOMDAO.reset();
+    UsageDAO.reset();
+    m_daos.clear();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Upgrades of older user files (inside the transaction of OpenUser)
+
+void EPSG_DB::UpgradeFromV9Model()
+{
+    // The backup is the only copy of the records of the old layout once the tables are
+    // dropped. It is made once; one left by an earlier, failed attempt is kept and used.
+    const std::string backup = GetV9BackupPath();
+    if (!FileExists(backup))
+        fs::copy_file(fs::u8path(m_path), fs::u8path(backup), fs::copy_options::none);
+
+    m_connection->ExecuteCommand("drop table if exists epsg_area;");
+    m_connection->ExecuteCommand("drop table if exists epsg_coordinatereferencesystem;");
+    m_connection->ExecuteCommand("drop table if exists epsg_datum;");
+    // Re-creates the dropped tables in the current layout and adds every missing table.
+    m_connection->ExecuteScript(GetSchemaScript());
+    m_v9CopyPending = true;
+}
+
+void EPSG_DB::AddAnchorEpoch()
+{
+    m_connection->ExecuteCommand("alter table epsg_datum add column anchor_epoch real;");
+    m_connection->ExecuteScript(GetSchemaScript());
+}
+
+void EPSG_DB::CopyFromV9Backup()
+{
+    DisableCaching();
+    // Read-only, so it is neither upgraded nor stamped: it reads the old layout.
+    auto backup = std::make_unique<EPSG_DB>(UserMode, GetV9BackupPath(), m_databaseFolder, false,
+                                            true);
+    if (backup->IsNotOpen())
+        throw DB::SQLiteException("unable to read the backup of the version 9 database " +
+                                  GetV9BackupPath() + ": " + backup->GetErrorMessage());
+    backup->DisableCaching();
+
+    auto fail = [](const std::string &what, int code) {
+        throw DB::SQLiteException("unable to copy " + what + " " + std::to_string(code) +
+                                  " from the version 9 database");
+    };
+
+    // Areas of use become extents: geography and country codes only; the metadata is that of
+    // a new record.
+    OwnedList<Area> areas;
+    backup->AreaDAO->GetAll(areas.items);
+    for (const Area *area : areas.items) {
+        Extent extent;
+        extent.code = area->code;
+        extent.name = area->name;
+        extent.description = area->areaOfUse;
+        extent.southBoundLat = area->southBoundLat;
+        extent.northBoundLat = area->northBoundLat;
+        extent.westBoundLon = area->westBoundLon;
+        extent.eastBoundLon = area->eastBoundLon;
+        extent.isoA2Code = area->isoA2Code;
+        extent.isoA3Code = area->isoA3Code;
+        extent.isoNCode = area->isoNCode;
+        if (!ExtentDAO->Save(&extent))
+            fail("area", area->code);
+    }
+
+    // The prime meridian table was kept: existing rows are updated, missing ones inserted.
+    OwnedList<PrimeMeridian> meridians;
+    backup->PrimeMeridianDAO->GetAll(meridians.items);
+    for (PrimeMeridian *meridian : meridians.items)
+        if (!PrimeMeridianDAO->Save(meridian))
+            fail("prime meridian", meridian->code);
+
+    OwnedList<Datum> datums;
+    backup->DatumDAO->GetAll(datums.items);
+    for (Datum *datum : datums.items)
+        if (!DatumDAO->Save(datum))
+            fail("datum", datum->code);
+
+    OwnedList<CoordRefSys> systems;
+    backup->CoordRefSysDAO->GetAll(systems.items);
+    for (CoordRefSys *crs : systems.items)
+        if (!CoordRefSysDAO->Save(crs))
+            fail("coordinate reference system", crs->code);
+
+    m_v9CopyPending = false;
+    ResetCaches();
+    EnableCaching();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Closing
+
+bool EPSG_DB::Close()
+{
+    if (m_closing)
+        return !m_openFailed;
+    m_closing = true;
+
+    const std::vector<EPSG_DB_Observer *> observers = m_observers;
+    for (EPSG_DB_Observer *observer : observers)
+        observer->DatabaseClosed();
+
+    if (m_connection && (m_transactionDepth > 0 || m_connection->IsInTransaction())) {
+        // Work that was never committed is not saved.
+        m_transactionDepth = 0;
+        try {
+            m_connection->Rollback();
+        } catch (const DB::SQLiteException &) {
+            // Closing the connection rolls back in any case.
+        }
+    }
+    if (!m_daos.empty())
+        ResetCaches();
+    DeleteDAOs();
+
+    bool ok = true;
+    if (m_connection) {
+        try {
+            m_connection->Close();
+        } catch (const DB::SQLiteException &) {
+            SetOpenError("error closing EPSG DB at: " + m_path);
+            ok = false;
+        }
+        m_connection.reset();
+    }
+    return ok;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Transactions, observers and caching
+
+void EPSG_DB::BeginTransaction()
+{
+    if (!m_connection)
+        throw DB::SQLiteException("begin transaction failed: database " + m_path +
+                                  " is not open");
+    if (m_transactionDepth == 0) {
+        DropCollectedChanges();
+        m_connection->BeginTransaction();
+        ++m_transactionSerial;
+        for (EPSG_DAO *dao : m_daos)
+            dao->StartWriteTracking();
+    }
+    ++m_transactionDepth;
+}
+
+void EPSG_DB::CommitTransaction(bool force)
+{
+    if (m_transactionDepth == 0)
+        return;
+    if (force)
+        m_transactionDepth = 0;
+    else
+        --m_transactionDepth;
+    if (m_transactionDepth != 0)
+        return;
+
+    try {
+        m_connection->EndTransaction();
+    } catch (const DB::SQLiteException &) {
+        // The connection has rolled the work back: nothing of it may be announced or served.
+        for (EPSG_DAO *dao : m_daos)
+            dao->ForgetWrittenEntities();
+        const bool reset = m_cachesResetInTransaction;
+        DropCollectedChanges();
+        if (reset)
+            NotifyAllChanged();
+        throw;
+    }
+
+    const bool many = m_manyChanges;
+    const std::set<int> changed = m_changedTypes;
+    DropCollectedChanges();
+    if (many) {
+        NotifyAllChanged();
+    } else {
+        for (int type : changed)
+            SendEntityTypeChanged(type);
+    }
+}
+
+void EPSG_DB::Rollback()
+{
+    if (m_transactionDepth == 0 && !(m_connection && m_connection->IsInTransaction()))
+        return;
+    m_transactionDepth = 0;
+    const bool reset = m_cachesResetInTransaction;
+    DropCollectedChanges();
+    for (EPSG_DAO *dao : m_daos)
+        dao->ForgetWrittenEntities();
+    try {
+        m_connection->Rollback();
+    } catch (const DB::SQLiteException &) {
+        if (reset)
+            NotifyAllChanged();
+        throw;
+    }
+    // Nothing changed in the database; but emptied caches have invalidated every pointer.
+    if (reset)
+        NotifyAllChanged();
+}
+
+void EPSG_DB::DropCollectedChanges()
+{
+    m_changedTypes.clear();
+    m_manyChanges = false;
+    m_cachesResetInTransaction = false;
+}
+
+void EPSG_DB::AddObserver(EPSG_DB_Observer *observer) { m_observers.push_back(observer); }
+
+void EPSG_DB::RemoveObserver(EPSG_DB_Observer *observer)
+{
+    for (auto it = m_observers.begin(); it != m_observers.end(); ++it) {
+        if (*it == observer) {
+            m_observers.erase(it);
+            return;
+        }
+    }
+}
+
+void EPSG_DB::SendEntityTypeChanged(int entityType)
+{
+    // A copy: an observer may unregister itself (or another) while it is told.
+    const std::vector<EPSG_DB_Observer *> observers = m_observers;
+    for (EPSG_DB_Observer *observer : observers)
+        observer->EntityTypeChanged(entityType);
+}
+
+void EPSG_DB::EntityTypeChanged(int entityType)
+{
+    if (m_transactionDepth == 0) {
+        SendEntityTypeChanged(entityType);
+        return;
+    }
+    if (m_changedTypes.size() < kMaxCollectedTypes)
+        m_changedTypes.insert(entityType);
+    else
+        m_manyChanges = true;
+}
+
+void EPSG_DB::NotifyAllChanged()
+{
+    if (m_transactionDepth > 0) {
+        m_manyChanges = true;
+        return;
+    }
+    const std::vector<EPSG_DB_Observer *> observers = m_observers;
+    for (EPSG_DB_Observer *observer : observers)
+        observer->AllEntitiesChanged();
+}
+
+void EPSG_DB::ResetCaches()
+{
+    for (EPSG_DAO *dao : m_daos)
+        dao->ClearCache();
+    if (m_transactionDepth > 0)
+        m_cachesResetInTransaction = true;
+    if (!m_closing)
+        NotifyAllChanged();
+}
+
+void EPSG_DB::DisableCaching()
+{
+    for (EPSG_DAO *dao : m_daos)
+        dao->DisableCaching();
+}
+
+void EPSG_DB::EnableCaching()
+{
+    for (EPSG_DAO *dao : m_daos)
+        dao->EnableCaching();
+}
+
+// ---------------------------------------------------------------------------------------------
+// TransactionGuard
+
+TransactionGuard::TransactionGuard(EPSG_DB &database) : m_database(database)
+{
+    m_database.BeginTransaction();
+    m_serial = m_database.GetTransactionSerial();
+}
+
+TransactionGuard::~TransactionGuard()
+{
+    if (m_done)
+        return;
+    try {
+        Rollback();
+    } catch (...) {
+        // A destructor must not throw; closing the connection rolls back in any case.
+    }
+}
+
+void TransactionGuard::Commit()
+{
+    if (m_done)
+        return;
+    m_done = true;
+    if (!m_database.IsInTransaction() || m_database.GetTransactionSerial() != m_serial)
+        throw DB::SQLiteException("commit failed: the transaction was rolled back");
+    m_database.CommitTransaction(false);
+}
+
+void TransactionGuard::Rollback()
+{
+    if (m_done)
+        return;
+    m_done = true;
+    // Only this guard's own transaction: an inner failure may have ended it already.
+    if (m_database.IsInTransaction() && m_database.GetTransactionSerial() == m_serial)
+        m_database.Rollback();
+}
+
+} // namespace Domain::EPSG

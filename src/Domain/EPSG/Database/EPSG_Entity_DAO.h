@@ -1,0 +1,369 @@
+// Data-access template over one entity class T, with the entity cache of its table.
+//
+// The template turns rows into entities (through the table's row mapper) and owns what it
+// loads: entities live in a cache from code to entity, and everybody else holds plain pointers
+// that stay valid until the cache is cleared or the database closes. Per-table classes derive
+// from one instance each; they give the table and columns, the row mapper, the resolution of
+// references to other entities and the writes.
+//
+// Ownership, in full:
+// - entities in the cache belong to it (GetByCode, GetByFilter, and Save/SaveNew of a new code
+//   enter them while caching is on);
+// - an entity pushed out of the cache by a newer copy of the same code stays alive, owned by
+//   the object, until the cache is next cleared, so pointers taken earlier remain valid;
+// - while caching is off nothing enters the cache: an entity read or saved then belongs to the
+//   caller, who deletes it; the entities read on the way as its references (which no caller
+//   gets to own) are kept by their objects until the cache is next cleared;
+// - an entity whose row is deleted leaves the cache but stays alive until the cache is cleared,
+//   since other entities (a CRS and its projection, a concatenated operation and its steps) may
+//   still point to it.
+//
+// Reference cycles: entities enter the cache only after their references are resolved, so a
+// record that refers back to itself through others (a CRS whose base CRS has it as base, an
+// ensemble whose first member leads back to it, a concatenated operation among its own steps)
+// would be read again and again. The codes being resolved are therefore remembered; a lookup of
+// such a code gives null, which leaves that one reference unresolved and ends the recursion.
+#pragma once
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "DB/SQLite.h"
+#include "Domain/EPSG/Database/EPSG_DAO.h"
+#include "Domain/EPSG/Database/Entity_DBMapper.h"
+#include "Domain/EPSG/Database/Filters.h"
+
+namespace Domain::EPSG {
+
+namespace Detail {
+// How many reference resolutions are running, over all data-access objects: an entity read
+// while one runs is a reference of another entity, not an answer to a caller.
+inline thread_local int resolutionDepth = 0;
+} // namespace Detail
+
+template <class T> class EPSG_Entity_DAO : public EPSG_DAO {
+public:
+    // The mapper is the row mapper of the table; the object owns it.
+    EPSG_Entity_DAO(DB::SQLite *connection, const std::string &table,
+                    const std::string &codeColumn, const std::string &nameColumn,
+                    const std::string &descriptionColumn, bool hasDeprecatedColumn, int startCode,
+                    std::unique_ptr<DBMapper> mapper)
+        : EPSG_DAO(connection, table, codeColumn, nameColumn, descriptionColumn,
+                   hasDeprecatedColumn, startCode),
+          m_mapper(std::move(mapper)), m_entityType(T().GetEntityType())
+    {
+    }
+
+    ~EPSG_Entity_DAO() override { DeleteCachedEntities(); }
+
+    // The entity of a code: from the cache, else read, resolved and cached. Null for code 0 (no
+    // SQL) and for a code without a row (nothing cached). Read errors raise SQLiteException.
+    T *GetByCode(int code)
+    {
+        if (code == 0)
+            return nullptr;
+        if (T *cached = GetCached(code))
+            return cached;
+        if (IsBeingResolved(code))
+            return nullptr;
+        std::unique_ptr<DB::SQLiteResult> result = m_connection->ExecuteQuery(
+            "select * from " + m_table + " where " + m_codeColumn + " = " + std::to_string(code));
+        if (!result)
+            return nullptr;
+        std::unique_ptr<T> entity = ReadEntity(*result);
+        result.reset();
+        return Adopt(std::move(entity));
+    }
+
+    // Every row the filter selects, read afresh (the cache is not consulted), in the order of
+    // the order column; each new entity becomes the cached one for its code.
+    void GetByFilter(std::vector<T *> &list, Filter filter)
+    {
+        list.clear();
+        const std::string sql = "select * from " + m_table + " " + filter.GetWhereClause() + " " +
+                                "order by " + m_orderColumn;
+        std::unique_ptr<DB::SQLiteQuery> query = m_connection->GetQuery(sql);
+        filter.BindValues(*query);
+        std::unique_ptr<DB::SQLiteResult> result = m_connection->ExecuteQuery(*query);
+        if (!result)
+            return;
+        do {
+            list.push_back(Adopt(ReadEntity(*result)));
+        } while (result->Next());
+    }
+
+    void GetAll(std::vector<T *> &list) { GetByFilter(list, NoFilter()); }
+
+    // Enters the entity under its code (caching on only), replacing an older copy, which stays
+    // alive until the cache is cleared.
+    void AddToCache(T *entity)
+    {
+        if (!m_caching || entity == nullptr)
+            return;
+        const int code = entity->GetCode();
+        auto found = m_cache.find(code);
+        if (found != m_cache.end() && found->second != entity && found->second != nullptr)
+            m_retired.push_back(found->second);
+        // The entity may be an older copy coming back; it must be owned once only.
+        m_retired.erase(std::remove(m_retired.begin(), m_retired.end(), entity),
+                        m_retired.end());
+        m_cache[code] = entity;
+        OnCached(entity);
+    }
+
+    // Updates the row of an existing code, else inserts (and, caching on, caches the entity,
+    // which the cache then owns). On success resolves references (caching on) and notifies the
+    // observers; a failed write notifies nobody and gives false.
+    bool Save(T *entity)
+    {
+        if (entity == nullptr)
+            return false;
+        const bool exists = Exists(entity->GetCode());
+        bool ok = false;
+        if (exists) {
+            ok = Update(entity);
+        } else {
+            ok = Insert(entity);
+            if (ok)
+                AddToCache(entity);
+        }
+        if (!ok)
+            return false;
+        RecordWrite(entity->GetCode());
+        if (m_caching)
+            ResolveGuarded(entity);
+        NotifyObservers(entity->GetEntityType());
+        return true;
+    }
+
+    // Save on each element in order, going on after a failure; true when all succeeded.
+    bool SaveAll(const std::vector<T *> &list)
+    {
+        bool all = true;
+        for (T *entity : list)
+            all = Save(entity) && all;
+        return all;
+    }
+
+    // Saves a new record: a fresh T when null, the next user code when its code is 0. The
+    // caller hands the entity over: on failure it is deleted (also one the caller made) and
+    // null comes back. An entity whose class keeps no code comes back unsaved.
+    T *SaveNew(T *entity = nullptr)
+    {
+        std::unique_ptr<T> made;
+        if (entity == nullptr) {
+            made = std::make_unique<T>();
+            entity = made.get();
+        }
+        if (entity->GetCode() == 0)
+            entity->SetCode(GetNewCode());
+        if (entity->GetCode() == 0) {
+            (void)made.release();
+            return entity;
+        }
+        bool ok = false;
+        try {
+            ok = Save(entity);
+        } catch (...) {
+            (void)made.release();
+            DeleteEntity(entity);
+            throw;
+        }
+        (void)made.release();
+        if (!ok) {
+            DeleteEntity(entity);
+            return nullptr;
+        }
+        // Saved over an existing row, the entity was handed over all the same: it becomes the
+        // cached one for its code (the older copy stays alive), rather than belonging to nobody.
+        if (GetCached(entity->GetCode()) != entity)
+            AddToCache(entity);
+        return entity;
+    }
+
+    // Deletes the record of a code and what hangs on it; the cached entity leaves the cache
+    // (it stays alive until the cache is cleared, for pointers that other entities hold). False
+    // (and nothing done) when the code has no row or its dependents could not be deleted.
+    virtual bool DeleteByCode(int code)
+    {
+        if (!Exists(code))
+            return false;
+        if (!DeleteDependents(code))
+            return false;
+        m_connection->ExecuteCommand("delete from " + m_table + " where " + m_codeColumn +
+                                     " = " + std::to_string(code));
+        auto found = m_cache.find(code);
+        if (found != m_cache.end()) {
+            if (found->second != nullptr)
+                m_retired.push_back(found->second);
+            m_cache.erase(found);
+        }
+        RecordWrite(code);
+        NotifyObservers(m_entityType);
+        return true;
+    }
+
+    void ClearCache() override
+    {
+        DeleteCachedEntities();
+        OnCacheCleared();
+    }
+
+    // Fills a freshly read or saved entity's pointers to the entities it refers to.
+    virtual void ResolveReferences(T *entity) = 0;
+    // Writes an entity whose code exists / a new entity.
+    virtual bool Update(T *entity) = 0;
+    virtual bool Insert(T *entity) = 0;
+    // Deletes rows of other tables that hang on the record. Default: nothing to delete.
+    virtual bool DeleteDependents(int /*code*/) { return true; }
+
+    // The cached entity of a code, or null; never reads the table.
+    T *GetCached(int code) const
+    {
+        auto found = m_cache.find(code);
+        return found != m_cache.end() ? found->second : nullptr;
+    }
+    std::size_t GetCacheSize() const { return m_cache.size(); }
+    DBMapper *GetMapper() const { return m_mapper.get(); }
+    // The entity type number of T.
+    int GetEntityType() const { return m_entityType; }
+
+    void StartWriteTracking() override { m_written.clear(); }
+    void ForgetWrittenEntities() override
+    {
+        // Taken out of the cache but kept alive: callers may still hold them, and the next
+        // GetByCode reads what the database really holds.
+        for (int code : m_written) {
+            auto found = m_cache.find(code);
+            if (found == m_cache.end())
+                continue;
+            if (found->second != nullptr)
+                m_retired.push_back(found->second);
+            m_cache.erase(found);
+        }
+        m_written.clear();
+    }
+
+    // True while the entity of this code is having its references resolved.
+    bool IsBeingResolved(int code) const { return m_resolving.count(code) > 0; }
+
+protected:
+    // Called at the end of every cache clearing. Default: nothing.
+    virtual void OnCacheCleared() {}
+    // Called after an entity entered the cache. Default: nothing.
+    virtual void OnCached(T * /*entity*/) {}
+
+    // The entity that a usage of an object (a CRS, datum or operation, named by its table)
+    // refers to through this table's code column, which the usage table shares (extent_code,
+    // scope_code). An object with several usages gets that of its lowest usage code, so the
+    // answer does not depend on the order in which SQLite happens to return rows. Null when the
+    // object has no usage. An entity already cached is returned as it is.
+    T *GetByFirstUsageOf(const std::string &objectTableName, int objectCode)
+    {
+        std::unique_ptr<DB::SQLiteQuery> query = m_connection->GetQuery(
+            "select * from " + m_table + " where " + m_codeColumn + " = (select " +
+            m_codeColumn + " from epsg_usage where object_code = ? and object_table_name = ? "
+            "order by usage_code LIMIT 1)");
+        query->BindInt(objectCode);
+        query->BindText(objectTableName);
+        std::unique_ptr<DB::SQLiteResult> result = m_connection->ExecuteQuery(*query);
+        if (!result)
+            return nullptr;
+        if (T *cached = GetCached(result->GetInt(0)))
+            return cached;
+        return Adopt(ReadEntity(*result));
+    }
+
+    // A new entity from the current row, its references resolved (unless its code is already
+    // being resolved further up: then it comes back unresolved, which ends a cycle).
+    std::unique_ptr<T> ReadEntity(const DB::SQLiteResult &result)
+    {
+        auto entity = std::make_unique<T>();
+        m_mapper->ReadRow(result, *entity);
+        ResolveGuarded(entity.get());
+        return entity;
+    }
+
+    // ResolveReferences with the entity's code marked as being resolved meanwhile.
+    void ResolveGuarded(T *entity)
+    {
+        const int code = entity->GetCode();
+        if (!m_resolving.insert(code).second)
+            return;
+        struct Unmark {
+            std::set<int> &codes;
+            int code;
+            ~Unmark() { codes.erase(code); }
+        } unmark{m_resolving, code};
+        struct Depth {
+            Depth() { ++Detail::resolutionDepth; }
+            ~Depth() { --Detail::resolutionDepth; }
+        } depth;
+        ResolveReferences(entity);
+    }
+
+    // Codes written inside the current transaction are taken out of the cache when it is
+    // rolled back; writes that bypass Save and DeleteByCode report themselves here.
+    void RecordWrite(int code)
+    {
+        if (m_connection->IsInTransaction())
+            m_written.insert(code);
+    }
+
+    // Hands a new entity to the cache, or to the caller while caching is off.
+    T *Adopt(std::unique_ptr<T> entity)
+    {
+        T *raw = entity.release();
+        if (!m_caching) {
+            if (Detail::resolutionDepth > 0)
+                m_retired.push_back(raw); // a reference: nobody else would free it
+            return raw;
+        }
+        try {
+            AddToCache(raw);
+        } catch (...) {
+            if (GetCached(raw->GetCode()) != raw)
+                delete raw;
+            throw;
+        }
+        return raw;
+    }
+
+private:
+    // Deletes an entity that the object may also hold, without leaving a dangling pointer.
+    void DeleteEntity(T *entity)
+    {
+        for (auto it = m_cache.begin(); it != m_cache.end(); ++it) {
+            if (it->second == entity) {
+                m_cache.erase(it);
+                break;
+            }
+        }
+        m_retired.erase(std::remove(m_retired.begin(), m_retired.end(), entity),
+                        m_retired.end());
+        delete entity;
+    }
+
+    void DeleteCachedEntities()
+    {
+        for (auto &entry : m_cache) // code order
+            delete entry.second;
+        m_cache.clear();
+        for (T *entity : m_retired)
+            delete entity;
+        m_retired.clear();
+    }
+
+    std::unique_ptr<DBMapper> m_mapper;
+    std::map<int, T *> m_cache; // owned
+    std::vector<T *> m_retired; // owned: older copies pushed out of the cache
+    std::set<int> m_written;    // codes written inside the current transaction
+    std::set<int> m_resolving;  // codes whose references are being resolved now
+    int m_entityType;
+};
+
+} // namespace Domain::EPSG

@@ -1,0 +1,51 @@
+// Data access to table epsg_coordoperationparamvalue.
+//
+// Parameter values of operations. The table has no code, name or description column of its own:
+// its rows are read and written through the operations of this class, not by code. The cache is
+// keyed by the value's code, its parameter code, so it holds under each parameter the value read
+// or written last, whatever its operation; older ones stay alive until the cache is cleared.
+#pragma once
+
+#include "Domain/EPSG/Entities/CoordOpParmVal.h"
+#include "Domain/EPSG/Database/EPSG_Entity_DAO.h"
+
+#include <vector>
+
+namespace Domain::EPSG {
+
+class CoordOpParm_EPSG_DAO;
+class UOM_EPSG_DAO;
+
+class CoordOpParmVal_EPSG_DAO : public EPSG_Entity_DAO<CoordOpParmVal> {
+public:
+    CoordOpParmVal_EPSG_DAO(DB::SQLite *connection, int dataModel,
+                            CoordOpParm_EPSG_DAO *coordOpParmDAO, UOM_EPSG_DAO *uomDAO);
+    ~CoordOpParmVal_EPSG_DAO() override;
+
+    int GetDataModel() const { return GetMapper()->GetDataModel(); }
+
+    // The operation's values for the method, in the method's parameter order; a value whose
+    // parameter has no usage row for the method is left out.
+    void GetValuesOfOperation(int operationCode, int methodCode,
+                              std::vector<CoordOpParmVal *> &list);
+    // Replaces the stored values of the operation by the list, all or nothing: the old rows are
+    // deleted and the new ones inserted in one transaction, which a null entry or a refused
+    // delete or insert rolls back (false). The entries are handed to the cache.
+    bool SaveValuesOfOperation(int operationCode, int methodCode,
+                               const std::vector<CoordOpParmVal *> &list);
+    bool HasValuesOfOperation(int operationCode);
+    // Every value row of the operation, whatever its method; false when SQLite refuses.
+    bool DeleteValuesOfOperation(int operationCode);
+
+    // Values are written only by SaveValuesOfOperation: both give false.
+    bool Update(CoordOpParmVal *entity) override;
+    bool Insert(CoordOpParmVal *entity) override;
+
+    void ResolveReferences(CoordOpParmVal *entity) override;
+
+protected:
+    CoordOpParm_EPSG_DAO *m_coordOpParmDAO; // not owned
+    UOM_EPSG_DAO *m_uomDAO;                 // not owned
+};
+
+} // namespace Domain::EPSG

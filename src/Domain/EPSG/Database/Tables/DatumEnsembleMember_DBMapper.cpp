@@ -1,0 +1,48 @@
+#include "Domain/EPSG/Database/Tables/DatumEnsembleMember_DBMapper.h"
+
+#include "Domain/EPSG/Entities/EntityTypes.h"
+
+namespace Domain::EPSG {
+
+DatumEnsembleMember_DBMapper::DatumEnsembleMember_DBMapper(DB::SQLite *connection, int dataModel)
+    : EntityDBMapper<DatumEnsembleMember>(connection, dataModel)
+{
+}
+
+DatumEnsembleMember_DBMapper::~DatumEnsembleMember_DBMapper() = default;
+
+void DatumEnsembleMember_DBMapper::ReadRow(const DB::SQLiteResult &result, Entity &entity)
+{
+    auto &e = As(entity);
+    e.ensembleCode = ReadIntColumn(result, 0);
+    e.datumCode = ReadIntColumn(result, 1);
+    e.sequence = ReadIntColumn(result, 2);
+}
+
+std::string DatumEnsembleMember_DBMapper::GetUpdateSQL() const
+{
+    return "update epsg_datumensemblemember set datum_ensemble_code = ?, datum_sequence = "
+           "? where datum_code = ? ;";
+}
+
+std::string DatumEnsembleMember_DBMapper::GetInsertSQL() const
+{
+    return "insert into epsg_datumensemblemember values (?,?,?);";
+}
+
+bool DatumEnsembleMember_DBMapper::BindFields(const Entity &entity, DB::SQLiteQuery &query,
+                                              bool isUpdate)
+{
+    const auto &e = As(entity);
+    query.BindInt(e.ensembleCode);
+    if (isUpdate) {
+        query.BindInt(e.sequence);
+        query.BindInt(e.datumCode);
+    } else {
+        query.BindInt(e.datumCode);
+        query.BindInt(e.sequence);
+    }
+    return true;
+}
+
+} // namespace Domain::EPSG

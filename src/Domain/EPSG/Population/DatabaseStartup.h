@@ -1,0 +1,42 @@
+// Opening the two EPSG databases that the program works on for its whole run.
+//
+// The reference database is opened read-only below the databases folder ("EPSG/epsg_v10.db",
+// else "EPSG/epsg.db"). The user database ("EPSG/epsg_user_v10.db") is opened, or created with
+// the current schema, and its reference rows are brought up to date by the populator. When the
+// user database cannot be opened or populated, the run goes on without it and the caller shows
+// the warning text; the reference database is never written.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "Domain/EPSG/Database/EPSG_DB.h"
+
+namespace Domain::EPSG {
+
+struct StartupDatabases {
+    std::unique_ptr<EPSG_DB> Reference; // null when it could not be opened
+    std::unique_ptr<EPSG_DB> User;      // null when it could not be opened or populated
+    std::string ReferencePath;
+    std::string UserPath;
+    std::string ReferenceError; // why the reference database is missing, empty when open
+    std::string UserWarning;    // "Unable to open user DB at path:\n\n" + path + the reason
+};
+
+// Opens the reference database of a databases folder. Returns null and sets `error` when the
+// file is missing or cannot be opened.
+std::unique_ptr<EPSG_DB> OpenReferenceDatabase(const std::string &databasesFolder,
+                                               std::string &path, std::string &error);
+
+// Opens or creates the user database of a databases folder (and its "EPSG" folder) and runs the
+// populator on it.
+// Returns null and sets `warning` when either fails; a failed population leaves the file as it
+// was before the run.
+std::unique_ptr<EPSG_DB> OpenUserDatabase(const std::string &databasesFolder, std::string &path,
+                                          std::string &warning);
+
+// Both of the above, in that order; the user database is opened even when the reference one
+// is missing, so that the caller decides whether to ask for another folder.
+StartupDatabases OpenStartupDatabases(const std::string &databasesFolder);
+
+} // namespace Domain::EPSG

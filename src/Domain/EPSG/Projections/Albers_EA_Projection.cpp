@@ -1,0 +1,117 @@
+// Albers Equal Area (EPSG method 9822), EPSG Guidance Note 7 part 2 (and Snyder, "Map
+// Projections - A Working Manual", USGS Professional Paper 1395).
+//
+// The point scale reported is the scale along the parallel, k = sqrt(C - n alpha) / m (the scale
+// along the meridian is its reciprocal); the convergence is exact for a cone: the meridian is the
+// radius at the angle theta = n (lambda - lambdaF), so its northward direction lies at -theta from
+// grid north; at a pole neither exists and both are reported as not computed. An ellipsoid or
+// standard parallels that leave the constants undefined (a sphere, where 1/(2e) divides by zero,
+// or equal standard parallels) are refused at set-up. The inverse adds one Newton step to the
+// guidance note's latitude series, which stops at e^6 and is otherwise good to about 1.5 mm.
+#include "Domain/EPSG/Projections/Albers_EA_Projection.h"
+
+#include <cmath>
+
+#include "App/ApplicationConstants.h"
+#include "Domain/EPSG/Entities/CoordRefSys.h"
+#include "Utils/MathError.h"
+
+namespace Domain::EPSG {
+
+Albers_EA_Projection::Albers_EA_Projection(CoordRefSys *crs) : Projection(crs)
+{
+    m_Variant = NoVariant;
+    m_RequiredParameterCount = 6;
+}
+
+std::string Albers_EA_Projection::GetName() const { return "Albers Equal Area"; }
+
+void Albers_EA_Projection::ReadParameters()
+{
+    m_phiF = Parameter(PC::LatitudeOfFalseOrigin);
+    m_lambdaF = Parameter(PC::LongitudeOfFalseOrigin);
+    m_phi1 = Parameter(PC::LatitudeOf1stStandardParallel);
+    m_phi2 = Parameter(PC::LatitudeOf2ndStandardParallel);
+    m_EF = Parameter(PC::EastingAtFalseOrigin);
+    m_NF = Parameter(PC::NorthingAtFalseOrigin);
+}
+
+void Albers_EA_Projection::ComputeConstants()
+{
+    m_aa = m_a;
+    m_ee = m_e;
+    try {
+        m_authalic.Compute(m_ee);
+        m_alpha0 = Alpha(m_phiF);
+        m_alpha1 = Alpha(m_phi1);
+        m_alpha2 = Alpha(m_phi2);
+        auto m = [this](double phi) {
+            const double eSin = m_ee * std::sin(phi);
+            return std::cos(phi) / checked::sqrt(1.0 - eSin * eSin);
+        };
+        m_m1 = m(m_phi1);
+        m_m2 = m(m_phi2);
+        m_n = (m_m1 * m_m1 - m_m2 * m_m2) / (m_alpha2 - m_alpha1);
+        m_C = m_m1 * m_m1 + m_n * m_alpha1;
+        m_rho0 = m_aa * checked::sqrt(m_C - m_n * m_alpha0) / m_n;
+    } catch (const X_EMathError &error) {
+        SetError(m_CRS->GetName() + "\n\nCannot compute projection constants: " + error.what());
+        return;
+    }
+    if (!std::isfinite(m_n) || m_n == 0.0 || !std::isfinite(m_C) || !std::isfinite(m_rho0) ||
+        !std::isfinite(m_authalic.qP)) {
+        SetError(m_CRS->GetName() + "\n\nCannot compute projection constants");
+        return;
+    }
+}
+
+bool Albers_EA_Projection::Forward(double latitude, double longitude, double *easting, double *northing,
+                                   bool scaleFlag, double *convergence, double *pointScale) const
+{
+    const double alpha = Alpha(latitude);
+    const double root = checked::sqrt(m_C - m_n * alpha);
+    const double rho = m_aa * root / m_n;
+    const double theta = m_n * (longitude - m_lambdaF); // not reduced into -pi..pi
+    *easting = m_EF + rho * std::sin(theta);
+    *northing = m_NF + m_rho0 - rho * std::cos(theta);
+    if (scaleFlag) {
+        if (std::fabs(latitude) == HalfPi) {
+            // A pole is a point (or an arc) of the cone: no parallel, no meridian direction.
+            *pointScale = NotComputedDouble;
+            *convergence = NotComputedDouble;
+        } else {
+            const double eSin = m_ee * std::sin(latitude);
+            const double m = std::cos(latitude) / checked::sqrt(1.0 - eSin * eSin);
+            *pointScale = root / m;
+            *convergence = -theta;
+        }
+    }
+    return true;
+}
+
+bool Albers_EA_Projection::Inverse(double easting, double northing, double *latitude, double *longitude) const
+{
+    const double dE = easting - m_EF;
+    const double dN = m_rho0 - (northing - m_NF);
+    const double theta = std::atan(dE / dN);
+    const double rho2 = dE * dE + dN * dN;
+    const double alphaPrime = (m_C - rho2 * m_n * m_n / (m_aa * m_aa)) / m_n;
+    const double betaPrime = checked::asin(alphaPrime / m_authalic.qP);
+    *latitude = m_authalic.Latitude(betaPrime, alphaPrime);
+    *longitude = m_lambdaF + theta / m_n; // not reduced into -pi..pi
+    return true;
+}
+
+void Albers_EA_Projection::PointScaleAndConvergence(double easting, double northing, double *convergence,
+                                                    double *pointScale) const
+{
+    InverseThenForwardPointScale(easting, northing, convergence, pointScale);
+}
+
+double Albers_EA_Projection::LineScaleFactor(double easting1, double northing1, double easting2,
+                                             double northing2) const
+{
+    return GeodesicLineScaleFactor(easting1, northing1, easting2, northing2);
+}
+
+} // namespace Domain::EPSG

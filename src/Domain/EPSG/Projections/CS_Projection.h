@@ -1,0 +1,36 @@
+// Cassini-Soldner, EPSG method 9806, after the series of EPSG Guidance Note 7-2 section 3.3.1.
+// The class computes neither grid convergence nor scale: it reports both as NotComputedDouble.
+#pragma once
+
+#include "Domain/EPSG/Projections/Projection.h"
+
+namespace Domain::EPSG {
+
+class CS_Projection : public Projection {
+public:
+    explicit CS_Projection(CoordRefSys *crs);
+
+    std::string GetName() const override;
+    void ReadParameters() override;
+    void ComputeConstants() override;
+    bool Forward(double latitude, double longitude, double *easting, double *northing, bool scaleFlag,
+                 double *convergence, double *pointScale) const override;
+    bool Inverse(double easting, double northing, double *latitude, double *longitude) const override;
+    void PointScaleAndConvergence(double easting, double northing, double *convergence,
+                                  double *pointScale) const override;
+    double LineScaleFactor(double easting1, double northing1, double easting2, double northing2) const override;
+    double OriginLatitude() const override;
+    double OriginLongitude() const override;
+
+private:
+    // Meridian distance from the equator to latitude phi (metres).
+    double MeridianDistance(double phi) const;
+
+    double phi0 = 0.0, lambda0 = 0.0, FE = 0.0, FN = 0.0;
+    double M0 = 0.0;
+    // Coefficients of the meridian distance series and of its inverse in the footpoint latitude.
+    MeridianArcSeries arc; // meridian distance
+    double fc2 = 0.0, fc4 = 0.0, fc6 = 0.0, fc8 = 0.0;
+};
+
+} // namespace Domain::EPSG

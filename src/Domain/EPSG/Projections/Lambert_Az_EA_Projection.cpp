@@ -1,0 +1,136 @@
+// Lambert Azimuthal Equal Area (EPSG method 9820), ellipsoidal oblique form of EPSG Guidance
+// Note 7 part 2 (and Snyder, "Map Projections - A Working Manual", USGS Professional Paper 1395,
+// 1987): authalic latitude beta, authalic sphere of radius Rq, azimuthal projection about
+// the origin with the factor D that keeps the scale true at the origin.
+//
+// The guidance note gives no point scale or convergence. Both are computed here from the
+// derivatives of the mapping: the point scale is the scale along the parallel,
+// |d(E, N)/d lambda| / (nu cos phi), and the convergence the angle of the meridian's northward
+// direction from grid north, atan2(dE/d phi, dN/d phi). At the origin they are 1 and 0; at a pole
+// they are reported as not computed.
+// A sphere (e = 0, where 1/(2e) divides by zero) is refused at set-up; a point that has no grid
+// coordinates (the antipode of the origin) makes Forward return false. The inverse adds one Newton
+// step to the guidance note's latitude series, which stops at e^6 and is otherwise good to about
+// 1.5 mm.
+#include "Domain/EPSG/Projections/Lambert_Az_EA_Projection.h"
+
+#include <cmath>
+
+#include "App/ApplicationConstants.h"
+#include "Domain/EPSG/Entities/CoordRefSys.h"
+#include "Utils/MathError.h"
+
+namespace Domain::EPSG {
+
+Lambert_Az_EA_Projection::Lambert_Az_EA_Projection(CoordRefSys *crs) : Projection(crs)
+{
+    m_Variant = NoVariant;
+    m_RequiredParameterCount = 4;
+}
+
+std::string Lambert_Az_EA_Projection::GetName() const { return "Lambert Azimuthal Equal Area"; }
+
+void Lambert_Az_EA_Projection::ReadParameters()
+{
+    m_phiO = Parameter(PC::LatitudeOfNaturalOrigin);
+    m_lambdaO = Parameter(PC::LongitudeOfNaturalOrigin);
+    m_FE = Parameter(PC::FalseEasting);
+    m_FN = Parameter(PC::FalseNorthing);
+}
+
+void Lambert_Az_EA_Projection::ComputeConstants()
+{
+    m_aa = m_a;
+    m_ee = m_e;
+    try {
+        m_authalic.Compute(m_ee);
+        const double sinPhiO = std::sin(m_phiO);
+        m_qO = m_authalic.Q(sinPhiO);
+        m_qP = m_authalic.qP;
+        m_betaO = checked::asin(m_qO / m_qP);
+        m_Rq = m_aa * checked::sqrt(m_qP / 2.0);
+        const double eSin = m_ee * sinPhiO;
+        m_D = m_aa * (std::cos(m_phiO) / checked::sqrt(1.0 - eSin * eSin)) / (m_Rq * std::cos(m_betaO));
+    } catch (const X_EMathError &error) {
+        SetError(m_CRS->GetName() + "\n\nCannot compute projection constants: " + error.what());
+        return;
+    }
+    if (!std::isfinite(m_qP) || !std::isfinite(m_betaO) || !std::isfinite(m_D) || m_D == 0.0) {
+        SetError(m_CRS->GetName() + "\n\nCannot compute projection constants");
+        return;
+    }
+    m_sinBetaO = std::sin(m_betaO);
+    m_cosBetaO = std::cos(m_betaO);
+}
+
+bool Lambert_Az_EA_Projection::Forward(double latitude, double longitude, double *easting, double *northing,
+                                       bool scaleFlag, double *convergence, double *pointScale) const
+{
+    const double sinPhi = std::sin(latitude);
+    const double q = m_authalic.Q(sinPhi);
+    const double beta = checked::asin(q / m_qP);
+    const double sinBeta = std::sin(beta), cosBeta = std::cos(beta);
+    const double dLambda = longitude - m_lambdaO; // used as it comes
+    const double sinDL = std::sin(dLambda), cosDL = std::cos(dLambda);
+    const double den = 1.0 + m_sinBetaO * sinBeta + m_cosBetaO * cosBeta * cosDL;
+    // The antipode of the origin (den = 0) has no grid coordinates.
+    if (!(den > 0.0))
+        return false;
+    const double B = m_Rq * std::sqrt(2.0 / den);
+    const double across = m_cosBetaO * sinBeta - m_sinBetaO * cosBeta * cosDL;
+    *easting = m_FE + (B * m_D) * cosBeta * sinDL;
+    *northing = m_FN + (B / m_D) * across;
+    if (scaleFlag && std::fabs(latitude) == HalfPi) {
+        // A pole has no parallel and no meridian direction of its own.
+        *pointScale = NotComputedDouble;
+        *convergence = NotComputedDouble;
+    } else if (scaleFlag) {
+        // Along the parallel (beta fixed): B varies through den.
+        const double dBdL = B * m_cosBetaO * cosBeta * sinDL / (2.0 * den);
+        const double dEdL = m_D * cosBeta * (dBdL * sinDL + B * cosDL);
+        const double dNdL = (dBdL * across + B * m_sinBetaO * cosBeta * sinDL) / m_D;
+        const double eSin = m_ee * sinPhi;
+        const double parallelRadius = m_aa * std::cos(latitude) / std::sqrt(1.0 - eSin * eSin);
+        *pointScale = std::sqrt(dEdL * dEdL + dNdL * dNdL) / parallelRadius;
+        // Along the meridian (lambda fixed); d beta / d phi > 0 away from the poles, so the
+        // direction of (dE/d beta, dN/d beta) is that of the meridian's northward direction.
+        const double dDenDBeta = m_sinBetaO * cosBeta - m_cosBetaO * sinBeta * cosDL;
+        const double dBdBeta = -B * dDenDBeta / (2.0 * den);
+        const double dEdBeta = m_D * sinDL * (dBdBeta * cosBeta - B * sinBeta);
+        const double dNdBeta = (dBdBeta * across + B * (m_cosBetaO * cosBeta + m_sinBetaO * sinBeta * cosDL)) / m_D;
+        *convergence = std::atan2(dEdBeta, dNdBeta);
+    }
+    return true;
+}
+
+bool Lambert_Az_EA_Projection::Inverse(double easting, double northing, double *latitude, double *longitude) const
+{
+    const double dE = easting - m_FE;
+    const double dN = northing - m_FN;
+    const double rho = std::sqrt((dE / m_D) * (dE / m_D) + (m_D * dN) * (m_D * dN));
+    if (rho == 0.0) {
+        *latitude = m_phiO;
+        *longitude = m_lambdaO;
+        return true;
+    }
+    const double C = 2.0 * checked::asin(rho / (2.0 * m_Rq));
+    const double sinC = std::sin(C), cosC = std::cos(C);
+    const double betaPrime = checked::asin(cosC * m_sinBetaO + m_D * dN * sinC * m_cosBetaO / rho);
+    *latitude = m_authalic.Latitude(betaPrime, m_qP * std::sin(betaPrime));
+    *longitude = m_lambdaO + std::atan(dE * sinC / (m_D * rho * m_cosBetaO * cosC - m_D * m_D * dN * m_sinBetaO * sinC));
+    return true;
+}
+
+void Lambert_Az_EA_Projection::PointScaleAndConvergence(double easting, double northing, double *convergence,
+                                                        double *pointScale) const
+{
+    InverseThenForwardPointScale(easting, northing, convergence, pointScale);
+}
+
+double Lambert_Az_EA_Projection::LineScaleFactor(double easting1, double northing1, double easting2,
+                                                 double northing2) const
+{
+    return GeodesicLineScaleFactor(easting1, northing1, easting2, northing2);
+}
+
+} // namespace Domain::EPSG

@@ -1,0 +1,170 @@
+// Lambert Conic Conformal (EPSG 9801, 9802). Symbols as in EPSG Guidance Note 7-2 section 3.2.1.
+#include "Domain/EPSG/Projections/Lambert_Projection.h"
+
+#include <cmath>
+
+#include "Utils/MathError.h"
+
+namespace Domain::EPSG {
+
+Lambert_Projection::Lambert_Projection(CoordRefSys *crs) : Projection(crs)
+{
+    if (m_MethodCode == 9802) {
+        m_Variant = VariantSP2;
+        m_RequiredParameterCount = 6;
+    } else {
+        m_Variant = VariantSP1;
+        m_RequiredParameterCount = 5;
+    }
+}
+
+std::string Lambert_Projection::GetName() const
+{
+    return "Lambert Conic Conformal Projection " + VariantSuffix(m_Variant);
+}
+
+void Lambert_Projection::ReadParameters()
+{
+    if (m_Variant == VariantSP1) {
+        phi0 = Parameter(PC::LatitudeOfNaturalOrigin);
+        lambda0 = Parameter(PC::LongitudeOfNaturalOrigin);
+        k0 = Parameter(PC::ScaleFactorAtNaturalOrigin);
+        FE = Parameter(PC::FalseEasting);
+        FN = Parameter(PC::FalseNorthing);
+    } else {
+        phi1 = Parameter(PC::LatitudeOf1stStandardParallel);
+        phi2 = Parameter(PC::LatitudeOf2ndStandardParallel);
+        phiF = Parameter(PC::LatitudeOfFalseOrigin);
+        lambdaF = Parameter(PC::LongitudeOfFalseOrigin);
+        EF = Parameter(PC::EastingAtFalseOrigin);
+        NF = Parameter(PC::NorthingAtFalseOrigin);
+    }
+}
+
+// m = cos(phi) / sqrt(1 - e^2 sin^2(phi)): radius of the parallel over a.
+double Lambert_Projection::m(double phi) const
+{
+    const double s = std::sin(phi);
+    return std::cos(phi) / checked::sqrt(1.0 - m_e2 * s * s);
+}
+
+// t = tan(pi/4 - phi/2) / ((1 - e sin(phi)) / (1 + e sin(phi)))^(e/2), the exponential of minus the
+// isometric latitude.
+double Lambert_Projection::t(double phi) const
+{
+    const double es = m_e * std::sin(phi);
+    return checked::tan(Pi / 4.0 - phi / 2.0) / checked::pow((1.0 - es) / (1.0 + es), m_e / 2.0);
+}
+
+void Lambert_Projection::ComputeConstants()
+{
+    double mRef = 0.0, tRef = 0.0, tOrigin = 0.0;
+    if (m_Variant == VariantSP1) {
+        mRef = m(phi0);
+        tRef = t(phi0);
+        tOrigin = tRef;
+        n = std::sin(phi0);
+        Estar = FE;
+        Nstar = FN;
+        lambdaOrigin = lambda0;
+    } else {
+        const double m1 = m(phi1), m2 = m(phi2);
+        const double t1 = t(phi1), t2 = t(phi2);
+        tOrigin = t(phiF);
+        // Equal standard parallels make the quotient 0/0; its limit is the cone constant of the
+        // tangent cone, sin(phi1), as in the 1SP form.
+        if (phi1 == phi2)
+            n = std::sin(phi1);
+        else
+            n = (checked::log(m1) - checked::log(m2)) / (checked::log(t1) - checked::log(t2));
+        k0 = 1.0;
+        Estar = EF;
+        Nstar = NF;
+        lambdaOrigin = lambdaF;
+        mRef = m1;
+        tRef = t1;
+    }
+    sign = n < 0.0 ? -1.0 : 1.0;
+    // For 1SP the scale factor k0 is folded into F.
+    F = mRef * k0 / (n * checked::pow(tRef, n));
+    rOrigin = m_a * F * checked::pow(tOrigin, n);
+    aF = m_a * F;
+
+    conformal.Compute(m_e2);
+
+    // The line scale approximation is taken about the parallel of least scale, the natural origin:
+    // for 1SP the latitude of natural origin with scale k0; for 2SP the parallel phi = asin(n),
+    // where the scale of the secant cone is below 1 (both parallels are needed to find it).
+    double phiC = phi0;
+    kCentral = k0;
+    nCentral = Nstar;
+    if (m_Variant == VariantSP2) {
+        phiC = std::asin(n);
+        const double r = m_a * F * checked::pow(t(phiC), n);
+        kCentral = r * n / (m_a * m(phiC));
+        nCentral = Nstar + rOrigin - r; // northing of the natural origin on the central meridian
+    }
+    const double s = std::sin(phiC);
+    const double w = 1.0 - m_e2 * s * s;
+    const double nu0 = m_a / std::sqrt(w);
+    const double rho0 = m_a * (1.0 - m_e2) / (w * std::sqrt(w));
+    sixNuRho = 6.0 * nu0 * rho0;
+}
+
+bool Lambert_Projection::Forward(double latitude, double longitude, double *easting, double *northing,
+                                 bool scaleFlag, double *convergence, double *pointScale) const
+{
+    // r = a F t^n, taken as a F exp(n ln t) with
+    //     ln t = ln tan(pi/4 - phi/2) + e atanh(e sin(phi)),  tan(pi/4 - phi/2) = cos(phi) / (1 + sin(phi)),
+    // which needs one logarithm and one exponential where t^n needs a tangent and two powers. The
+    // form (1 - sin(phi)) / cos(phi) of the same tangent avoids cancellation in the south.
+    const double sinPhi = std::sin(latitude), cosPhi = std::cos(latitude);
+    const double tanHalf = sinPhi >= 0.0 ? cosPhi / (1.0 + sinPhi) : (1.0 - sinPhi) / cosPhi;
+    const double lnT = checked::log(tanHalf) + m_e * std::atanh(m_e * sinPhi);
+    const double r = aF * checked::exp(n * lnT);
+    const double theta = n * OneStep(longitude - lambdaOrigin);
+    *easting = Estar + r * std::sin(theta);
+    *northing = Nstar + rOrigin - r * std::cos(theta);
+    if (scaleFlag) {
+        *convergence = -theta;
+        // k = r n / (a m(phi)), m(phi) = cos(phi) / sqrt(1 - e^2 sin^2(phi)).
+        *pointScale = r * n * std::sqrt(1.0 - m_e2 * sinPhi * sinPhi) / (m_a * cosPhi);
+    }
+    return true;
+}
+
+bool Lambert_Projection::Inverse(double easting, double northing, double *latitude, double *longitude) const
+{
+    const double dE = easting - Estar;
+    const double dN = rOrigin - (northing - Nstar);
+    const double rP = sign * std::sqrt(dE * dE + dN * dN);
+    const double tP = checked::pow(rP / (m_a * F), 1.0 / n);
+    const double chi = HalfPi - 2.0 * std::atan(tP);
+    *latitude = conformal.Latitude(chi);
+    // The plain arctangent of the quotient: for n < 0 both terms change sign, so the quotient
+    // already gives the right angle.
+    const double thetaP = std::atan(dE / dN);
+    *longitude = OneStep(thetaP / n + lambdaOrigin);
+    return true;
+}
+
+void Lambert_Projection::PointScaleAndConvergence(double easting, double northing, double *convergence,
+                                                  double *pointScale) const
+{
+    InverseThenForwardPointScale(easting, northing, convergence, pointScale);
+}
+
+// Scale of a line from the northings of its ends: k = k0 (1 + (d1^2 + d1 d2 + d2^2) / (6 nu0 rho0)),
+// with d the northing from the parallel of least scale.
+double Lambert_Projection::LineScaleFactor(double, double northing1, double, double northing2) const
+{
+    const double d1 = northing1 - nCentral;
+    const double d2 = northing2 - nCentral;
+    return kCentral * (1.0 + (d1 * d1 + d1 * d2 + d2 * d2) / sixNuRho);
+}
+
+double Lambert_Projection::OriginLatitude() const { return m_Variant == VariantSP1 ? phi0 : phiF; }
+
+double Lambert_Projection::OriginLongitude() const { return m_Variant == VariantSP1 ? lambda0 : lambdaF; }
+
+} // namespace Domain::EPSG

@@ -1,0 +1,100 @@
+// Mercator (EPSG 9804, 9805). Symbols as in EPSG Guidance Note 7-2 section 3.5.1.
+#include "Domain/EPSG/Projections/Mercator_Projection.h"
+
+#include <cmath>
+
+#include "Utils/MathError.h"
+
+namespace Domain::EPSG {
+
+Mercator_Projection::Mercator_Projection(CoordRefSys *crs) : Projection(crs)
+{
+    if (m_MethodCode == 9805) {
+        m_Variant = VariantB;
+        m_RequiredParameterCount = 4;
+    } else {
+        m_Variant = VariantA;
+        m_RequiredParameterCount = 5;
+    }
+}
+
+std::string Mercator_Projection::GetName() const { return "Mercator Variant " + VariantSuffix(m_Variant); }
+
+void Mercator_Projection::ReadParameters()
+{
+    if (m_Variant == VariantA) {
+        k0 = Parameter(PC::ScaleFactorAtNaturalOrigin);
+        phi0 = Parameter(PC::LatitudeOfNaturalOrigin);
+    } else {
+        phi1 = Parameter(PC::LatitudeOf1stStandardParallel);
+    }
+    lambda0 = Parameter(PC::LongitudeOfNaturalOrigin);
+    FE = Parameter(PC::FalseEasting);
+    FN = Parameter(PC::FalseNorthing);
+}
+
+void Mercator_Projection::ComputeConstants()
+{
+    if (m_Variant == VariantB) {
+        // Scale at the equator that makes the standard parallels (+-phi1) true to scale.
+        const double s = std::sin(std::fabs(phi1));
+        k0 = std::cos(std::fabs(phi1)) / checked::sqrt(1.0 - m_e2 * s * s);
+    }
+    ak0 = m_a * k0;
+    conformal.Compute(m_e2);
+}
+
+double Mercator_Projection::PointScale(double phi) const
+{
+    const double s = std::sin(phi);
+    return k0 * std::sqrt(1.0 - m_e2 * s * s) / std::cos(phi);
+}
+
+bool Mercator_Projection::Forward(double latitude, double longitude, double *easting, double *northing,
+                                  bool scaleFlag, double *convergence, double *pointScale) const
+{
+    // The longitude difference is not wrapped: a point beyond the antimeridian of lambda0 lies
+    // beyond the edge of the map.
+    *easting = FE + ak0 * (longitude - lambda0);
+    const double es = m_e * std::sin(latitude);
+    // At the south pole tan(0) makes the logarithm's argument 0, a math error.
+    *northing = FN + ak0 * checked::log(checked::tan(Pi / 4.0 + latitude / 2.0) *
+                                        checked::pow((1.0 - es) / (1.0 + es), m_e / 2.0));
+    if (scaleFlag) {
+        *convergence = 0.0;
+        *pointScale = PointScale(latitude);
+    }
+    return true;
+}
+
+bool Mercator_Projection::Inverse(double easting, double northing, double *latitude, double *longitude) const
+{
+    // t = e^((FN - N) / (a k0)) with the full-precision exponential: a base rounded to ten digits
+    // (2.718281828) shifts latitudes by up to 1e-10 rad, most of a millimetre on the ground.
+    const double t = checked::exp((FN - northing) / ak0);
+    const double chi = HalfPi - 2.0 * std::atan(t);
+    *latitude = conformal.Latitude(chi);
+    *longitude = OneStep((easting - FE) / ak0 + lambda0);
+    return true;
+}
+
+void Mercator_Projection::PointScaleAndConvergence(double easting, double northing, double *convergence,
+                                                   double *pointScale) const
+{
+    double phi = 0.0, lambda = 0.0;
+    TryInverse(easting, northing, &phi, &lambda);
+    *convergence = 0.0;
+    *pointScale = PointScale(phi);
+}
+
+double Mercator_Projection::LineScaleFactor(double easting1, double northing1, double easting2,
+                                            double northing2) const
+{
+    return SimpsonLineScaleFactor(easting1, northing1, easting2, northing2);
+}
+
+double Mercator_Projection::OriginLatitude() const { return phi0; }
+
+double Mercator_Projection::OriginLongitude() const { return lambda0; }
+
+} // namespace Domain::EPSG

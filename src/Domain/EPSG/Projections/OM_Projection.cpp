@@ -1,0 +1,214 @@
+// Hotine Oblique Mercator, variants A (EPSG method 9812) and B (method 9815), EPSG Guidance
+// Note 7 part 2. The ellipsoid is mapped onto the aposphere (constants B, A, H), on which the
+// initial line through the projection centre becomes a great circle; (u, v) are the rectified
+// coordinates along and across it, rotated into the skew grid by gammac.
+//
+// Beyond the guidance note: the poles and |U| = 1 are special cases, the latitude comes from the
+// conformal latitude by a series in e, and the convergence is the angle of the meridian's
+// northward direction from grid north, from the derivatives of (E, N) along the meridian.
+#include "Domain/EPSG/Projections/OM_Projection.h"
+
+#include <cmath>
+
+#include "App/ApplicationConstants.h"
+#include "Domain/EPSG/Entities/CoordRefSys.h"
+#include "Utils/MathError.h"
+#include "Utils/Mathutils.h"
+
+namespace Domain::EPSG {
+
+namespace {
+// -1 for negative x, +1 for positive x, 0 for zero of either sign.
+double Sign(double x) { return x < 0.0 ? -1.0 : (x > 0.0 ? 1.0 : 0.0); }
+} // namespace
+
+OM_Projection::OM_Projection(CoordRefSys *crs) : Projection(crs)
+{
+    m_RequiredParameterCount = 7;
+    m_Variant = m_MethodCode == 9815 ? VariantB : VariantA;
+}
+
+std::string OM_Projection::GetName() const
+{
+    return "Hotine Oblique Mercator Variant " + VariantSuffix(m_Variant);
+}
+
+void OM_Projection::ReadParameters()
+{
+    m_phic = Parameter(PC::LatitudeOfProjectionCentre);
+    m_lambdac = Parameter(PC::LongitudeOfProjectionCentre);
+    m_kc = Parameter(PC::ScaleFactorOnInitialLine);
+    m_alphac = Parameter(PC::AzimuthOfInitialLine);
+    m_gammac = Parameter(PC::AngleFromRectifiedToSkewGrid);
+    m_Ec = Parameter(PC::EastingAtProjectionCentre);
+    m_Nc = Parameter(PC::NorthingAtProjectionCentre);
+    m_FE = Parameter(PC::FalseEasting);
+    m_FN = Parameter(PC::FalseNorthing);
+}
+
+void OM_Projection::ComputeConstants()
+{
+    try {
+        const double e = m_e, e2 = m_e2;
+        const double sinPhic = std::sin(m_phic), cosPhic = std::cos(m_phic);
+        const double w = 1.0 - e2 * sinPhic * sinPhic;
+        m_B = checked::sqrt(1.0 + e2 * cosPhic * cosPhic * cosPhic * cosPhic / (1.0 - e2));
+        m_A = m_a * m_B * m_kc * checked::sqrt(1.0 - e2) / w;
+        const double t0 = checked::tan(Pi / 4.0 - m_phic / 2.0) /
+                          checked::pow((1.0 - e * sinPhic) / (1.0 + e * sinPhic), e / 2.0);
+        const double D = m_B * checked::sqrt(1.0 - e2) / (cosPhic * checked::sqrt(w));
+        double D2 = D * D;
+        if (D2 < 1.0)
+            D2 = 1.0;
+        const double F = D + checked::sqrt(D2 - 1.0) * Sign(m_phic);
+        m_H = F * checked::pow(t0, m_B);
+        const double G = (F - 1.0 / F) / 2.0;
+        m_gamma0 = checked::asin(std::sin(m_alphac) / D);
+        m_lambda0 = m_lambdac - checked::asin(G * checked::tan(m_gamma0)) / m_B;
+        if (std::fabs(m_alphac) == HalfPi)
+            m_uc = m_A * (m_lambdac - m_lambda0);
+        else
+            m_uc = (m_A / m_B) * std::atan(checked::sqrt(D2 - 1.0) / std::cos(m_alphac)) * Sign(m_phic);
+        m_rectifiedGridAngle = m_gammac;
+        m_conformal.Compute(e2);
+        m_sinGamma0 = std::sin(m_gamma0);
+        m_cosGamma0 = std::cos(m_gamma0);
+        m_sinGammac = std::sin(m_rectifiedGridAngle);
+        m_cosGammac = std::cos(m_rectifiedGridAngle);
+        m_signedUc = std::fabs(m_uc) * Sign(m_phic);
+    } catch (const X_EMathError &error) {
+        SetError(m_CRS->GetName() + "\n\nCannot compute projection constants: " + error.what());
+        return;
+    }
+    if (!std::isfinite(m_A) || !std::isfinite(m_H) || !std::isfinite(m_lambda0) || !std::isfinite(m_uc))
+        SetError(m_CRS->GetName() + "\n\nCannot compute projection constants");
+}
+
+bool OM_Projection::Forward(double latitude, double longitude, double *easting, double *northing,
+                            bool scaleFlag, double *convergence, double *pointScale) const
+{
+    const double dLambda = OneStep(longitude - m_lambda0);
+    const double BdLambda = m_B * dLambda;
+    const double cosBdLambda = std::cos(BdLambda);
+    const bool atPole = std::fabs(latitude) == HalfPi;
+    double u, v;
+    // Quantities of the general case, kept for the convergence.
+    double t = 0.0, Q = 0.0, S = 0.0, V = 0.0, U = 0.0;
+    double r = 0.0, rHalfE = 0.0, tanQuarter = 0.0; // kept for the convergence
+    if (atPole) {
+        v = (m_A / m_B) * checked::log(checked::tan(Pi / 4.0 + m_gamma0 / 2.0));
+        u = m_A * latitude / m_B;
+    } else {
+        const double sinPhi = std::sin(latitude);
+        tanQuarter = checked::tan(Pi / 4.0 - latitude / 2.0);
+        r = (1.0 - m_e * sinPhi) / (1.0 + m_e * sinPhi);
+        rHalfE = checked::pow(r, m_e / 2.0);
+        t = tanQuarter / rHalfE;
+        Q = m_H / checked::pow(t, m_B);
+        S = (Q - 1.0 / Q) / 2.0;
+        const double T = (Q + 1.0 / Q) / 2.0;
+        V = std::sin(BdLambda);
+        U = (-V * m_cosGamma0 + S * m_sinGamma0) / T;
+        if (std::fabs(U) == 1.0)
+            v = 0.0;
+        else
+            v = m_A * checked::log((1.0 - U) / (1.0 + U)) / (2.0 * m_B);
+        if (cosBdLambda == 0.0)
+            u = m_A * m_B * dLambda;
+        else
+            u = m_A * std::atan((S * m_cosGamma0 + V * m_sinGamma0) / cosBdLambda) / m_B;
+    }
+    if (m_Variant == VariantB) {
+        double uPrime;
+        if (std::fabs(m_alphac) == HalfPi)
+            uPrime = longitude == m_lambdac ? 0.0 : u - m_signedUc * Sign(m_lambdac - longitude);
+        else
+            uPrime = u - m_signedUc;
+        *easting = v * m_cosGammac + uPrime * m_sinGammac + m_Ec;
+        *northing = uPrime * m_cosGammac - v * m_sinGammac + m_Nc;
+    } else {
+        *easting = v * m_cosGammac + u * m_sinGammac + m_FE;
+        *northing = u * m_cosGammac - v * m_sinGammac + m_FN;
+    }
+    if (scaleFlag) {
+        if (cosBdLambda == 0.0 || atPole) {
+            *pointScale = 1.0;
+        } else {
+            const double sinPhi = std::sin(latitude);
+            *pointScale = m_A * std::cos(m_B * u / m_A) * checked::sqrt(1.0 - m_e2 * sinPhi * sinPhi) /
+                          (m_a * std::cos(latitude) * cosBdLambda);
+        }
+        if (atPole || std::fabs(U) == 1.0) {
+            // The derivative chain is undefined there (t or 1 - U^2 is zero).
+            *convergence = NotComputedDouble;
+        } else {
+            const double sinPhi = std::sin(latitude);
+            const double cosPhi = std::cos(latitude);
+            const double dvdU = m_A * (U + 1.0) / (m_B * (U * U * U + U * U - U - 1.0));
+            const double dUdQ = (4.0 * Q * m_sinGamma0 + 2.0 * V * Q * Q * m_cosGamma0 - 2.0 * V * m_cosGamma0) /
+                                (Q * Q * Q * Q + 2.0 * Q * Q + 1.0);
+            // t^(-B-1) = t^(-B) / t = Q / (H t); r^((e-2)/2) = r^(e/2) / r; r^e = (r^(e/2))^2.
+            const double dQdt = -m_B * Q / t;
+            const double rho = -m_e2 * cosPhi * (rHalfE / r) / (1.0 + 2.0 * m_e * sinPhi + m_e2 * sinPhi * sinPhi);
+            const double sec = Sec(Pi / 4.0 - latitude / 2.0);
+            const double dtdPhi = (-0.5 * sec * sec * rHalfE - tanQuarter * rho) / (rHalfE * rHalfE);
+            const double dudS = m_A * m_cosGamma0 * cosBdLambda /
+                                (m_B * (cosBdLambda * cosBdLambda + S * S * m_cosGamma0 * m_cosGamma0 +
+                                        V * V * m_sinGamma0 * m_sinGamma0 + 2.0 * S * V * m_cosGamma0 * m_sinGamma0));
+            const double dSdQ = Q == 0.0 ? 0.5 : 0.5 + 0.5 / (Q * Q);
+            const double dvdPhi = dvdU * dUdQ * dQdt * dtdPhi;
+            const double dudPhi = dudS * dSdQ * dQdt * dtdPhi;
+            const double dEdPhi = m_cosGammac * dvdPhi + m_sinGammac * dudPhi;
+            const double dNdPhi = m_cosGammac * dudPhi - m_sinGammac * dvdPhi;
+            *convergence = std::atan(dEdPhi / dNdPhi);
+        }
+    }
+    return true;
+}
+
+bool OM_Projection::Inverse(double easting, double northing, double *latitude, double *longitude) const
+{
+    double dE, dN;
+    if (m_Variant == VariantB) {
+        dE = easting - m_Ec;
+        dN = northing - m_Nc;
+    } else {
+        dE = easting - m_FE;
+        dN = northing - m_FN;
+    }
+    const double v = dE * m_cosGammac - dN * m_sinGammac;
+    double u = dN * m_cosGammac + dE * m_sinGammac;
+    if (m_Variant == VariantB)
+        u += m_signedUc;
+    const double Q = checked::exp(-m_B * v / m_A);
+    const double S = (Q - 1.0 / Q) / 2.0;
+    const double T = (Q + 1.0 / Q) / 2.0;
+    const double V = std::sin(m_B * u / m_A);
+    const double U = (V * m_cosGamma0 + S * m_sinGamma0) / T;
+    double phi, lambda;
+    if (std::fabs(U) == 1.0) {
+        phi = U * HalfPi;
+        lambda = m_lambda0;
+    } else {
+        const double t = checked::pow(m_H / checked::sqrt((1.0 + U) / (1.0 - U)), 1.0 / m_B);
+        const double chi = HalfPi - 2.0 * std::atan(t);
+        phi = m_conformal.Latitude(chi);
+        lambda = m_lambda0 - ArcTan2(S * m_cosGamma0 - V * m_sinGamma0, std::cos(m_B * u / m_A)) / m_B;
+    }
+    *latitude = phi;
+    *longitude = OneStep(lambda);
+    return true;
+}
+
+void OM_Projection::PointScaleAndConvergence(double easting, double northing, double *convergence,
+                                             double *pointScale) const
+{
+    InverseThenForwardPointScale(easting, northing, convergence, pointScale);
+}
+
+double OM_Projection::LineScaleFactor(double easting1, double northing1, double easting2, double northing2) const
+{
+    return GeodesicLineScaleFactor(easting1, northing1, easting2, northing2);
+}
+
+} // namespace Domain::EPSG

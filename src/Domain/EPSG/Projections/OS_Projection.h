@@ -1,0 +1,58 @@
+// Oblique Stereographic (EPSG method 9809), EPSG Guidance Note 7 part 2: the ellipsoid is mapped
+// conformally onto the conformal sphere of the origin (radius R), which is projected
+// stereographically from the antipode of the origin (the double projection).
+#pragma once
+
+#include "Domain/EPSG/Projections/Projection.h"
+
+namespace Domain::EPSG {
+
+class OS_Projection : public Projection {
+public:
+    explicit OS_Projection(CoordRefSys *crs);
+
+    std::string GetName() const override;
+    void ReadParameters() override;
+    void ComputeConstants() override;
+    // The point scale and the convergence (positive east of the origin's meridian in the
+    // northern hemisphere) come from the conformal sphere. False at the antipode of the origin,
+    // which has no grid coordinates.
+    bool Forward(double latitude, double longitude, double *easting, double *northing, bool scaleFlag,
+                 double *convergence, double *pointScale) const override;
+    // Newton iteration of the isometric latitude; false when it does not settle.
+    bool Inverse(double easting, double northing, double *latitude, double *longitude) const override;
+    void PointScaleAndConvergence(double easting, double northing, double *convergence,
+                                  double *pointScale) const override;
+    double LineScaleFactor(double easting1, double northing1, double easting2, double northing2) const override;
+    double OriginLatitude() const override { return m_phi0; }
+    double OriginLongitude() const override { return m_lambda0; }
+
+    // Bound and tolerance (radians) of the inverse's latitude iteration.
+    static constexpr int MaxIterations = 50;
+    static constexpr double Tolerance = 1e-11;
+
+    // Constants of the conformal sphere, for inspection: radius R (m), n, c and the conformal
+    // latitude of the origin chi0 (radians).
+    double ConformalRadius() const { return m_R; }
+    double LongitudeFactor() const { return m_n; }
+    double LatitudeFactor() const { return m_c; }
+    double ConformalOriginLatitude() const { return m_chi0; }
+
+private:
+    double m_phi0 = 0.0;    // latitude of natural origin (rad)
+    double m_lambda0 = 0.0; // longitude of natural origin (rad)
+    double m_k0 = 0.0;      // scale factor at natural origin
+    double m_FE = 0.0;      // false easting (m)
+    double m_FN = 0.0;      // false northing (m)
+    double m_R = 0.0;       // radius of the conformal sphere (m)
+    double m_n = 0.0;       // longitude factor of the conformal mapping
+    double m_c = 0.0;       // latitude factor of the conformal mapping
+    double m_chi0 = 0.0;    // conformal latitude of the origin (rad)
+    double m_Lambda0 = 0.0; // conformal longitude of the origin (rad), equal to lambda0
+    // Derived once for the formulas.
+    double m_sinChi0 = 0.0, m_cosChi0 = 0.0;
+    double m_m0 = 0.0; // cos(phi0) / sqrt(1 - e^2 sin^2 phi0)
+    double m_g = 0.0, m_h = 0.0;
+};
+
+} // namespace Domain::EPSG

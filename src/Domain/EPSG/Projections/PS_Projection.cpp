@@ -1,0 +1,148 @@
+// Polar Stereographic (EPSG 9810, 9829, 9830). Symbols as in EPSG Guidance Note 7-2 section 3.5.2.
+#include "Domain/EPSG/Projections/PS_Projection.h"
+
+#include <cmath>
+
+#include "Utils/MathError.h"
+#include "Utils/Mathutils.h"
+
+namespace Domain::EPSG {
+
+PS_Projection::PS_Projection(CoordRefSys *crs) : Projection(crs)
+{
+    if (m_MethodCode == 9829) {
+        m_Variant = VariantB;
+        m_RequiredParameterCount = 4;
+    } else if (m_MethodCode == 9830) {
+        m_Variant = VariantC;
+        m_RequiredParameterCount = 4;
+    } else {
+        m_Variant = VariantA;
+        m_RequiredParameterCount = 5;
+    }
+}
+
+std::string PS_Projection::GetName() const { return "Polar Stereographic Variant " + VariantSuffix(m_Variant); }
+
+void PS_Projection::ReadParameters()
+{
+    switch (m_Variant) {
+    case VariantA:
+        phi0 = Parameter(PC::LatitudeOfNaturalOrigin);
+        lambda0 = Parameter(PC::LongitudeOfNaturalOrigin);
+        k0 = Parameter(PC::ScaleFactorAtNaturalOrigin);
+        FE = Parameter(PC::FalseEasting);
+        FN = Parameter(PC::FalseNorthing);
+        break;
+    case VariantB:
+        phiF = Parameter(PC::LatitudeOfStandardParallel);
+        lambda0 = Parameter(PC::LongitudeOfOrigin);
+        FE = Parameter(PC::FalseEasting);
+        FN = Parameter(PC::FalseNorthing);
+        break;
+    default:
+        phiF = Parameter(PC::LatitudeOfStandardParallel);
+        lambda0 = Parameter(PC::LongitudeOfOrigin);
+        EF = Parameter(PC::EastingAtFalseOrigin);
+        NF = Parameter(PC::NorthingAtFalseOrigin);
+        break;
+    }
+}
+
+double PS_Projection::m(double phi) const
+{
+    const double s = std::sin(phi);
+    return std::cos(phi) / checked::sqrt(1.0 - m_e2 * s * s);
+}
+
+double PS_Projection::t(double phi) const
+{
+    const double es = m_e * std::sin(phi);
+    const double q = checked::pow((1.0 + es) / (1.0 - es), m_e / 2.0);
+    if (south)
+        return checked::tan(Pi / 4.0 + phi / 2.0) / q;
+    return checked::tan(Pi / 4.0 - phi / 2.0) * q;
+}
+
+void PS_Projection::ComputeConstants()
+{
+    // A latitude parameter of exactly 0 falls to the north pole case.
+    south = (m_Variant == VariantA ? phi0 : phiF) < 0.0;
+    if (m_Variant == VariantC) {
+        Estar = EF;
+        Nstar = NF;
+    } else {
+        Estar = FE;
+        Nstar = FN;
+    }
+    K = std::sqrt(checked::pow(1.0 + m_e, 1.0 + m_e) * checked::pow(1.0 - m_e, 1.0 - m_e));
+    if (m_Variant != VariantA) {
+        tF = t(phiF);
+        mF = m(phiF);
+        k0 = mF * K / (2.0 * tF);
+    }
+    rhoF = m_a * mF;
+    conformal.Compute(m_e2);
+}
+
+bool PS_Projection::Forward(double latitude, double longitude, double *easting, double *northing, bool scaleFlag,
+                            double *convergence, double *pointScale) const
+{
+    const double theta = OneStep(longitude - lambda0);
+    const double tt = t(latitude);
+    const double sinT = std::sin(theta), cosT = std::cos(theta);
+    // For variant C in the north the two forms of rho agree; the 2 a k0 t / K form is used.
+    const double rho = (m_Variant == VariantC && south) ? rhoF * tt / tF : 2.0 * m_a * k0 * tt / K;
+    *easting = Estar + rho * sinT;
+    if (m_Variant == VariantC)
+        *northing = south ? NF - rhoF + rho * cosT : NF + rhoF - rho * cosT;
+    else
+        *northing = south ? FN + rho * cosT : FN - rho * cosT;
+    if (scaleFlag) {
+        // At the pole itself rho and m are both 0 (tan gives an exact 0, cos a residue): the
+        // limit there is k0, the scale at the pole by definition of k0.
+        *pointScale = tt == 0.0 ? k0 : rho / (m_a * m(latitude));
+        *convergence = south ? theta : -theta;
+    }
+    return true;
+}
+
+bool PS_Projection::Inverse(double easting, double northing, double *latitude, double *longitude) const
+{
+    const double dE = easting - Estar;
+    double dN = 0.0, tP = 0.0;
+    if (m_Variant == VariantC) {
+        dN = south ? rhoF + (northing - NF) : rhoF + NF - northing;
+        tP = std::sqrt(dE * dE + dN * dN) * tF / rhoF;
+    } else {
+        dN = south ? northing - FN : FN - northing;
+        tP = std::sqrt(dE * dE + dN * dN) * K / (2.0 * m_a * k0);
+    }
+    const double chi = south ? 2.0 * std::atan(tP) - HalfPi : HalfPi - 2.0 * std::atan(tP);
+    *latitude = conformal.Latitude(chi);
+    *longitude = OneStep(lambda0 + ArcTan2(dE, dN));
+    return true;
+}
+
+void PS_Projection::PointScaleAndConvergence(double easting, double northing, double *convergence,
+                                             double *pointScale) const
+{
+    InverseThenForwardPointScale(easting, northing, convergence, pointScale);
+}
+
+double PS_Projection::LineScaleFactor(double easting1, double northing1, double easting2, double northing2) const
+{
+    return GeodesicLineScaleFactor(easting1, northing1, easting2, northing2);
+}
+
+// Variants B and C read no latitude of natural origin; their grid is centred on the pole.
+double PS_Projection::OriginLatitude() const
+{
+    if (m_Variant == VariantA)
+        return phi0;
+    return south ? -HalfPi : HalfPi;
+}
+
+double PS_Projection::OriginLongitude() const { return lambda0; }
+
+} // namespace Domain::EPSG

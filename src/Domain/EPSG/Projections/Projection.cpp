@@ -1,0 +1,221 @@
+// Projection base: the construction checks, parameter loading in base units, the guarded
+// wrappers and the rules for point and line scale shared by the projection classes.
+#include "Domain/EPSG/Projections/Projection.h"
+
+#include <cmath>
+#include <exception>
+
+#include "Domain/EPSG/Entities/CoordAxis.h"
+#include "Domain/EPSG/Entities/CoordOp.h"
+#include "Domain/EPSG/Entities/CoordOpMethod.h"
+#include "Domain/EPSG/Entities/CoordOpParmVal.h"
+#include "Domain/EPSG/Entities/CoordRefSys.h"
+#include "Domain/EPSG/Entities/CoordSys.h"
+#include "Domain/EPSG/Entities/Datum.h"
+#include "Domain/EPSG/Entities/Ellipsoid.h"
+#include "Domain/EPSG/Geodesy/Epsg_geo.h"
+#include "Domain/EPSG/Entities/UOM.h"
+#include "App/ApplicationConstants.h"
+
+namespace Domain::EPSG {
+
+Projection::Projection(CoordRefSys *crs) : m_CRS(crs)
+{
+    CoordOp *conversion = crs != nullptr ? crs->projection : nullptr;
+    CoordOpMethod *method = conversion != nullptr ? conversion->method : nullptr;
+    CoordRefSys *baseCRS = crs != nullptr ? crs->baseCRS : nullptr;
+    Datum *datum = baseCRS != nullptr ? baseCRS->datum : nullptr;
+
+    if (crs == nullptr)
+        SetError("Projection undefined");
+    else if (conversion == nullptr)
+        SetError("Projection operation undefined");
+    else if (method == nullptr)
+        SetError(crs->GetName() + "\n\nMethod undefined");
+    else if (baseCRS == nullptr)
+        SetError(crs->GetName() + "\n\nBase Geographic CRS undefined");
+    else if (datum == nullptr)
+        SetError(crs->GetName() + "\n\nDatum undefined");
+    else if (datum->ellipsoid == nullptr)
+        SetError(crs->GetName() + "\n\nEllipsoid undefined");
+    else if (datum->primeMeridian == nullptr)
+        SetError(crs->GetName() + "\n\nPrime meridian undefined");
+
+    if (datum != nullptr)
+        m_Ellipsoid = datum->ellipsoid;
+    if (method != nullptr)
+        m_MethodCode = method->GetCode();
+}
+
+Projection::~Projection() = default;
+
+void Projection::SetUp()
+{
+    if (m_Ellipsoid == nullptr || !m_Ellipsoid->ComputeConstants()) {
+        SetError((m_CRS != nullptr ? m_CRS->GetName() : std::string()) + "\n\nCannot compute Ellipsoid constants");
+        return;
+    }
+    m_a = m_Ellipsoid->a;
+    m_e = m_Ellipsoid->e;
+    m_e2 = m_Ellipsoid->e2;
+    m_ep2 = m_Ellipsoid->ep2;
+    m_invF = m_Ellipsoid->invf;
+    m_e1 = m_Ellipsoid->e1;
+    // A math error while the constants are computed (a standard parallel at a pole, say) must
+    // not leave the factory as an exception: it is reported like every other set-up failure.
+    try {
+        LoadParameters();
+        // After a failed parameter load the object is discarded; computing constants from
+        // missing parameters could only replace the load's message by a less helpful one.
+        if (!HasError())
+            ComputeConstants();
+    } catch (const std::exception &ex) {
+        SetError((m_CRS != nullptr ? m_CRS->GetName() : std::string()) + "\n\nCannot compute projection constants: " +
+                 ex.what());
+    }
+}
+
+void Projection::LoadParameters()
+{
+    CoordOp *conversion = m_CRS != nullptr ? m_CRS->projection : nullptr;
+    if (conversion == nullptr) {
+        SetError("Projection operation undefined");
+        return;
+    }
+    const int found = static_cast<int>(conversion->parameterValues.size());
+    if (found != m_RequiredParameterCount) {
+        const std::string opName = conversion->GetName();
+        const std::string methodName = conversion->method != nullptr ? conversion->method->GetName() : std::string();
+        SetError(opName + "\n" + methodName + "\n\nParameters required: " + std::to_string(m_RequiredParameterCount) +
+                 "\nParameters found: " + std::to_string(found));
+        return;
+    }
+    for (const CoordOpParmVal *value : conversion->parameterValues) {
+        if (value == nullptr)
+            continue;
+        const double base = value->uom != nullptr ? value->uom->ConvertToBase(value->value) : value->value;
+        m_Parameters[static_cast<PC>(value->GetCode())] = base;
+    }
+    ReadParameters();
+}
+
+bool Projection::GeographicToGrid(double latitude, double longitude, double *easting, double *northing) const
+{
+    double convergence = 0.0, pointScale = 0.0;
+    return TryForward(latitude, longitude, easting, northing, &convergence, &pointScale);
+}
+
+// The guarded wrappers turn an error of the mathematics library (X_EMathError, or any other
+// exception of the standard family raised by a computation) into a failed point, so that one
+// bad point never stops a batch.
+bool Projection::TryForward(double latitude, double longitude, double *easting, double *northing,
+                            double *convergence, double *pointScale) const
+{
+    try {
+        return Forward(latitude, longitude, easting, northing, true, convergence, pointScale);
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+bool Projection::ForwardInCRSUnits(double latitude, double longitude, double *easting, double *northing,
+                                   double *convergence, double *pointScale) const
+{
+    double e = 0.0, n = 0.0;
+    const bool ok = TryForward(latitude, longitude, &e, &n, convergence, pointScale);
+    if (const UOM *unit = (m_CRS ? m_CRS->GetFirstAxisUnit() : nullptr)) {
+        e = unit->ConvertFromBase(e);
+        n = unit->ConvertFromBase(n);
+    }
+    *easting = e;
+    *northing = n;
+    return ok;
+}
+
+bool Projection::TryInverse(double easting, double northing, double *latitude, double *longitude) const
+{
+    try {
+        return Inverse(easting, northing, latitude, longitude);
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+bool Projection::InverseFromCRSUnits(double easting, double northing, double *latitude, double *longitude) const
+{
+    if (const UOM *unit = (m_CRS ? m_CRS->GetFirstAxisUnit() : nullptr)) {
+        easting = unit->ConvertToBase(easting);
+        northing = unit->ConvertToBase(northing);
+    }
+    return TryInverse(easting, northing, latitude, longitude);
+}
+
+void Projection::SetError(const std::string &text)
+{
+    m_Error = true;
+    m_ErrorText = text;
+}
+
+std::string Projection::VariantSuffix(int variant)
+{
+    switch (variant) {
+    case VariantA:
+        return "A";
+    case VariantB:
+        return "B";
+    case VariantC:
+        return "C";
+    case VariantSP1:
+        return "SP1";
+    case VariantSP2:
+        return "SP2";
+    default:
+        return "";
+    }
+}
+
+void Projection::InverseThenForwardPointScale(double easting, double northing, double *convergence,
+                                              double *pointScale) const
+{
+    double phi = 0.0, lambda = 0.0, e = 0.0, n = 0.0;
+    TryInverse(easting, northing, &phi, &lambda);
+    TryForward(phi, lambda, &e, &n, convergence, pointScale);
+}
+
+void Projection::LinePointScales(double easting1, double northing1, double easting2, double northing2, double *k1,
+                                 double *km, double *k2) const
+{
+    double convergence = 0.0;
+    PointScaleAndConvergence(easting1, northing1, &convergence, k1);
+    PointScaleAndConvergence(easting2, northing2, &convergence, k2);
+    PointScaleAndConvergence((easting1 + easting2) / 2.0, (northing1 + northing2) / 2.0, &convergence, km);
+}
+
+double Projection::SimpsonLineScaleFactor(double easting1, double northing1, double easting2,
+                                          double northing2) const
+{
+    double k1 = 0.0, km = 0.0, k2 = 0.0;
+    LinePointScales(easting1, northing1, easting2, northing2, &k1, &km, &k2);
+    return 6.0 / (1.0 / k1 + 4.0 / km + 1.0 / k2);
+}
+
+double Projection::GeodesicLineScaleFactor(double easting1, double northing1, double easting2,
+                                           double northing2) const
+{
+    const double dE = easting2 - easting1, dN = northing2 - northing1;
+    const double d = std::sqrt(dE * dE + dN * dN);
+    // A line of no length has the scale of its point (the limit of d / s).
+    if (d == 0.0) {
+        double convergence = 0.0, k = 0.0;
+        PointScaleAndConvergence(easting1, northing1, &convergence, &k);
+        return k;
+    }
+    double phi1 = 0.0, lambda1 = 0.0, phi2 = 0.0, lambda2 = 0.0;
+    double s = 0.0, azimuth = 0.0, backAzimuth = 0.0;
+    if (!TryInverse(easting1, northing1, &phi1, &lambda1) || !TryInverse(easting2, northing2, &phi2, &lambda2) ||
+        !GeodesicInverse(m_Ellipsoid, phi1, lambda1, phi2, lambda2, &s, &azimuth, &backAzimuth) || s == 0.0)
+        return NotComputedDouble;
+    return d / s;
+}
+
+} // namespace Domain::EPSG

@@ -1,0 +1,91 @@
+// Transverse Mercator, EPSG method 9807, after EPSG Guidance Note 7-2 section 3.4.1 (the series in
+// the third flattening n to n^4; the inverse finds the isometric latitude by fixed-point
+// iteration). Convergence and point scale in the forward direction use Redfearn's series in the
+// longitude difference; PointScaleAndConvergence uses the series in the easting.
+//
+// TMCore holds the constants and the formulas of the ellipsoidal mapping; TM_Projection applies
+// scale and false origin, and with its axes reversed also serves the south-orientated form (9808).
+#pragma once
+
+#include <cmath>
+
+#include "Domain/EPSG/Projections/Projection.h"
+
+namespace Domain::EPSG {
+
+class TMCore {
+public:
+    // Bound on the steps of the isometric-latitude iteration. It settles in one or two steps
+    // for any finite input; the bound only stops non-finite input from looping for ever.
+    static constexpr int MaxIterations = 20;
+    // Relative size of the Newton step for tan(latitude) after which the error left is below
+    // the resolution of doubles (the error after a step of size s is of order e^2 s^2).
+    static constexpr double NewtonTolerance = 1.5e-9;
+
+    // Constants from the ellipsoid (a, e, e^2, e'^2, inverse flattening, 0 for a sphere) and the
+    // latitude of natural origin phi0 (radians).
+    void Compute(double a, double e, double e2, double ep2, double invF, double phi0);
+
+    // Core forward: latitude and longitude difference omega (radians) to the coordinates B*eta
+    // and B*xi - M0 (metres) before k0 and the false origin; with scaleFlag also Redfearn's
+    // convergence and point scale (see Redfearn).
+    void Forward(double phi, double omega, double k0, double *x, double *y, bool scaleFlag, double *convergence,
+                 double *pointScale) const;
+    // Core inverse from eta' and xi' (dimensionless); false when the iteration does not settle.
+    bool Inverse(double etaP, double xiP, double *phi, double *omega) const;
+    // Redfearn's convergence and point scale factor for latitude phi and longitude difference omega.
+    void Redfearn(double phi, double omega, double k0, double *convergence, double *pointScale) const
+    {
+        RedfearnSC(std::sin(phi), std::cos(phi), omega, k0, convergence, pointScale);
+    }
+    // Point scale from the distance x from the central meridian (metres) and the latitude phi.
+    double PointScaleFromEasting(double x, double phi, double k0) const;
+    // Convergence from the longitude difference omega and the latitude phi.
+    double Convergence(double phi, double omega) const;
+
+    // Redfearn's series from the sine and cosine of the latitude.
+    void RedfearnSC(double sinPhi, double cosPhi, double omega, double k0, double *convergence,
+                    double *pointScale) const;
+
+    double a = 0.0, e = 0.0, e2 = 0.0, ep2 = 0.0;
+    double n = 0.0, B = 0.0, M0 = 0.0;
+    double h[4] = {0.0, 0.0, 0.0, 0.0};
+    double hP[4] = {0.0, 0.0, 0.0, 0.0};
+    double A[4] = {0.0, 0.0, 0.0, 0.0}; // latitude from conformal latitude
+};
+
+class TM_Projection : public Projection {
+public:
+    explicit TM_Projection(CoordRefSys *crs);
+
+    std::string GetName() const override;
+    void ReadParameters() override;
+    void ComputeConstants() override;
+    bool Forward(double latitude, double longitude, double *easting, double *northing, bool scaleFlag,
+                 double *convergence, double *pointScale) const override;
+    bool Inverse(double easting, double northing, double *latitude, double *longitude) const override;
+    void PointScaleAndConvergence(double easting, double northing, double *convergence,
+                                  double *pointScale) const override;
+    double LineScaleFactor(double easting1, double northing1, double easting2, double northing2) const override;
+    double OriginLatitude() const override;
+    double OriginLongitude() const override;
+
+    // Meridian distance of the origin as computed in set-up (metres).
+    double GetM0() const { return core.M0; }
+
+protected:
+    // axisSign +1: easting and northing; -1: both grid axes reversed about the false origin
+    // (westing W = FE - x, southing S = FN - y), the south-orientated form.
+    TM_Projection(CoordRefSys *crs, double axisSign);
+
+private:
+    double phi0 = 0.0, lambda0 = 0.0, k0 = 0.0, FE = 0.0, FN = 0.0;
+    double axisSign = 1.0;
+    // axisSign * k0 and axisSign / (B k0): negating is exact, so the reversed axes give the
+    // same bits as subtracting from the false origin.
+    double signedK0 = 0.0, signedInvBk0 = 0.0;
+    double invBk0 = 0.0; // 1 / (B k0)
+    TMCore core;
+};
+
+} // namespace Domain::EPSG

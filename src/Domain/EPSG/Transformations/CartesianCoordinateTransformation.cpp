@@ -1,0 +1,34 @@
+// Geographic -> geocentric -> method -> geographic, for the geocentric-space transformations.
+#include "Domain/EPSG/Transformations/CartesianCoordinateTransformation.h"
+
+#include "Domain/EPSG/Entities/CoordRefSys.h"
+#include "Domain/EPSG/Geodesy/Epsg_geo.h"
+
+namespace Domain::EPSG {
+
+bool CartesianCoordinateTransformation::Transform(double &lat, double &lon, double &h, double &X,
+                                                  double &Y, double &Z)
+{
+    const bool sourceGeocentric = m_sourceCRS != nullptr && m_sourceCRS->IsGeocentric();
+    const bool targetGeocentric = m_targetCRS != nullptr && m_targetCRS->IsGeocentric();
+    // Work on copies so that a failed conversion leaves the caller's point as it was: a datum
+    // that cannot convert must give a failed point, never a point moved from stale X, Y, Z.
+    double x = X, y = Y, z = Z;
+    if (!sourceGeocentric && !DatumGeographicToGeocentric(m_sourceDatum, lat, lon, h, &x, &y, &z))
+        return false;
+    TransformGeocentric(x, y, z);
+    if (!targetGeocentric) {
+        double phi = 0.0, lambda = 0.0, height = 0.0;
+        if (!DatumGeocentricToGeographic(m_targetDatum, x, y, z, &phi, &lambda, &height))
+            return false;
+        lat = phi;
+        lon = lambda;
+        h = height;
+    }
+    X = x;
+    Y = y;
+    Z = z;
+    return true;
+}
+
+} // namespace Domain::EPSG

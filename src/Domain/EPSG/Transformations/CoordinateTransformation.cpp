@@ -1,0 +1,143 @@
+// Base class of the coordinate transformations: direction, CRS checks, parameter loading in base
+// units with sign reversal, the coordinate epoch and the guarded transform.
+#include "Domain/EPSG/Transformations/CoordinateTransformation.h"
+
+#include <exception>
+
+#include "Domain/EPSG/Entities/CoordOp.h"
+#include "Domain/EPSG/Entities/CoordOpMethod.h"
+#include "Domain/EPSG/Entities/CoordOpParmVal.h"
+#include "Domain/EPSG/Entities/CoordRefSys.h"
+#include "Domain/EPSG/Entities/Datum.h"
+#include "Domain/EPSG/Entities/Ellipsoid.h"
+#include "Domain/EPSG/Entities/EntityTypes.h"
+#include "Domain/EPSG/Entities/UOM.h"
+#include "Utils/Stringutils.h"
+
+namespace Domain::EPSG {
+
+namespace {
+// The EPSG method whose file-name parameters carry no numeric value to load.
+constexpr int NadconMethodCode = 9613;
+} // namespace
+
+CoordinateTransformation::CoordinateTransformation(CoordOp *operation, bool reverse)
+    : m_operation(operation), m_reverse(reverse)
+{
+    if (operation == nullptr) {
+        SetError("Operation undefined");
+        return;
+    }
+    if (operation->type != otConcatenated && operation->method == nullptr)
+        SetError(operation->name + "\n\nMethod undefined");
+    if (operation->type == otConversion)
+        return; // a conversion relates no two CRSs here: nothing to choose or check
+    if (HasError())
+        return;
+    CoordRefSys *source = reverse ? operation->targetCRS : operation->sourceCRS;
+    CoordRefSys *target = reverse ? operation->sourceCRS : operation->targetCRS;
+    m_sourceCRS = source;
+    m_targetCRS = target;
+    ValidateCRS(source, operation->name + ": Input ");
+    ValidateCRS(target, operation->name + ": Output ");
+    if (HasError())
+        return;
+    m_sourceDatum = source->datum;
+    m_targetDatum = target->datum;
+}
+
+CoordinateTransformation::~CoordinateTransformation() = default;
+
+void CoordinateTransformation::SetUp() { LoadParameters(); }
+
+void CoordinateTransformation::LoadParameters()
+{
+    const CoordOpMethod *method = m_operation ? m_operation->method : nullptr;
+    const int found = m_operation ? static_cast<int>(m_operation->parameterValues.size()) : 0;
+    if (found != m_requiredParameterCount) {
+        std::string text;
+        FormatAnsiString(text, "%s\n%s\n\nParameters required: %d\nParameters found: %d",
+                         m_operation ? m_operation->name.c_str() : "",
+                         method ? method->name.c_str() : "", m_requiredParameterCount, found);
+        SetError(text);
+        return;
+    }
+    if (m_requiredParameterCount > 0 && MethodCode() != NadconMethodCode) {
+        for (const CoordOpParmVal *entry : m_operation->parameterValues) {
+            if (entry == nullptr)
+                continue;
+            double value = entry->uom ? entry->uom->ConvertToBase(entry->value) : entry->value;
+            // The reverse of most methods is the same formula with the translations, rotations,
+            // scale differences, offsets and coefficients negated; the reference data flags those.
+            if (m_reverse && m_negateReversibleParameters && entry->signReversal)
+                value = -value;
+            m_parameters[static_cast<PC>(entry->parameterCode)] = value;
+        }
+    }
+    ReadParameters();
+}
+
+void CoordinateTransformation::ValidateCRS(CoordRefSys *crs, const std::string &context)
+{
+    if (crs == nullptr) {
+        SetError(context + "CRS undefined");
+        return;
+    }
+    if (crs->kind == crsCompound) {
+        ValidateCRS(crs->horizontalCRS, context + ", Horizontal ");
+        ValidateCRS(crs->verticalCRS, context + ", Vertical ");
+        return;
+    }
+    if (crs->kind == crsProjected)
+        return;
+    Datum *datum = crs->datum;
+    if (datum == nullptr) {
+        SetError(context + "Datum undefined");
+        return;
+    }
+    if (datum->type == dtGeodetic || datum->type == dtEnsemble ||
+        datum->type == dtDynamicGeodetic) {
+        if (datum->ellipsoid == nullptr)
+            SetError(context + "Ellipsoid undefined");
+        else if (!datum->ellipsoid->ComputeConstants())
+            SetError(context + "Ellipsoid - cannot compute constants");
+    }
+}
+
+void CoordinateTransformation::SetCoordinateEpoch(double decimalYear)
+{
+    m_coordinateEpoch = decimalYear * SecondsPerYear;
+}
+
+bool CoordinateTransformation::TryTransform(double &lat, double &lon, double &h, double &X,
+                                            double &Y, double &Z)
+{
+    try {
+        return Transform(lat, lon, h, X, Y, Z);
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+void CoordinateTransformation::SetError(const std::string &text)
+{
+    m_error = true;
+    m_errorText = text;
+}
+
+double CoordinateTransformation::Parameter(PC code) { return m_parameters[code]; }
+
+std::string CoordinateTransformation::ParameterFileName(std::size_t index) const
+{
+    if (m_operation == nullptr || index >= m_operation->parameterValues.size() ||
+        m_operation->parameterValues[index] == nullptr)
+        return std::string();
+    return m_operation->parameterValues[index]->fileName;
+}
+
+int CoordinateTransformation::MethodCode() const
+{
+    return (m_operation && m_operation->method) ? m_operation->method->code : 0;
+}
+
+} // namespace Domain::EPSG

@@ -1,0 +1,41 @@
+// Time-dependent Helmert transformation (EPSG 1053-1058).
+#include "Domain/EPSG/Transformations/TD_Geocen_CoordinateTransformation.h"
+
+namespace Domain::EPSG {
+
+TD_Geocen_CoordinateTransformation::TD_Geocen_CoordinateTransformation(CoordOp *operation,
+                                                                       bool reverse,
+                                                                       int convention)
+    : CartesianCoordinateTransformation(operation, reverse), m_convention(convention)
+{
+    m_requiredParameterCount = 15;
+}
+
+void TD_Geocen_CoordinateTransformation::ReadParameters()
+{
+    const auto value = [this](PC code) { return Parameter(code); };
+    m_values = ReadHelmertParameters(HelmertParameterCodes, value);
+    m_rates = ReadHelmertParameters(HelmertRateCodes, value);
+    m_referenceEpoch = Parameter(PC::ParameterReferenceEpoch);
+}
+
+HelmertParameters TD_Geocen_CoordinateTransformation::ParametersAtEpoch() const
+{
+    const double dt = m_coordinateEpoch - m_referenceEpoch;
+    HelmertParameters p;
+    p.tx = m_values.tx + m_rates.tx * dt;
+    p.ty = m_values.ty + m_rates.ty * dt;
+    p.tz = m_values.tz + m_rates.tz * dt;
+    p.rx = m_values.rx + m_rates.rx * dt;
+    p.ry = m_values.ry + m_rates.ry * dt;
+    p.rz = m_values.rz + m_rates.rz * dt;
+    p.ds = m_values.ds + m_rates.ds * dt;
+    return p;
+}
+
+void TD_Geocen_CoordinateTransformation::TransformGeocentric(double &X, double &Y, double &Z) const
+{
+    ApplyHelmert(ParametersAtEpoch(), m_convention, X, Y, Z);
+}
+
+} // namespace Domain::EPSG

@@ -1,0 +1,345 @@
+// Geographic/geocentric conversion, the geodesic problems and the polynomial coefficient table.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Domain/EPSG/Entities/CoordOpParmVal.h"
+#include "Domain/EPSG/Entities/CoordRefSys.h"
+#include "Domain/EPSG/Entities/Datum.h"
+#include "Domain/EPSG/Entities/Ellipsoid.h"
+#include "Domain/EPSG/Geodesy/Epsg_geo.h"
+#include "Domain/EPSG/Entities/PrimeMeridian.h"
+#include "Domain/EPSG/Entities/UOM.h"
+#include "Domain/EPSG/Projections/ProjectionTestSupport.h"
+
+using namespace Domain::EPSG;
+using ProjectionTest::ArcSec;
+using ProjectionTest::Deg;
+using ProjectionTest::DMS;
+
+namespace {
+
+// A geographic CRS with its datum, ellipsoid (a, 1/f in metres) and prime meridian (degrees).
+struct GeographicCRS {
+    UOM metre{9001, "metre", 0, 9001, 1.0, 1.0};
+    UOM degree{9102, "degree", 1, 9101, 3.141592653589793, 180.0};
+    Ellipsoid ellipsoid;
+    PrimeMeridian primeMeridian;
+    Datum datum;
+    CoordRefSys crs;
+
+    GeographicCRS(double a, double invF, double greenwichLongitude = 0.0)
+    {
+        ellipsoid.name = "test ellipsoid";
+        ellipsoid.semiMajorAxis = a;
+        ellipsoid.inverseFlattening = invF;
+        ellipsoid.uom = &metre;
+        primeMeridian.greenwichLongitude = greenwichLongitude;
+        primeMeridian.uomCode = 9102;
+        primeMeridian.uom = &degree;
+        datum.ellipsoid = &ellipsoid;
+        datum.primeMeridian = &primeMeridian;
+        crs.code = 4326;
+        crs.name = "test geographic CRS";
+        crs.kind = 3;
+        crs.datum = &datum;
+    }
+};
+
+constexpr double WGS84_A = 6378137.0, WGS84_InvF = 298.257223563;
+constexpr double GRS80_A = 6378137.0, GRS80_InvF = 298.257222101;
+
+} // namespace
+
+// ---- Geographic <-> geocentric -----------------------------------------------------------------
+
+TEST(Geocentric, GuidanceNoteExampleBothWays)
+{
+    GeographicCRS wgs84(WGS84_A, WGS84_InvF);
+    const double phi = DMS(53, 48, 33.820), lambda = DMS(2, 7, 46.380);
+    double X = 0, Y = 0, Z = 0;
+    std::string error = "untouched";
+    ASSERT_TRUE(GeographicToGeocentric(&wgs84.crs, phi, lambda, 73.0, &X, &Y, &Z, error));
+    EXPECT_EQ(error, "untouched");
+    EXPECT_NEAR(X, 3771793.968, 0.0006);
+    EXPECT_NEAR(Y, 140253.342, 0.0006);
+    EXPECT_NEAR(Z, 5124304.349, 0.0006);
+
+    double phiBack = 0, lambdaBack = 0, h = 0;
+    ASSERT_TRUE(GeocentricToGeographic(&wgs84.crs, 3771793.968, 140253.342, 5124304.349, &phiBack,
+                                       &lambdaBack, &h, error));
+    EXPECT_NEAR(phiBack, phi, 0.0001 * ArcSec);
+    EXPECT_NEAR(lambdaBack, lambda, 0.0001 * ArcSec);
+    EXPECT_NEAR(h, 73.0, 0.001);
+}
+
+// Round trips where the quotient forms of the height divide by zero: the poles (and a point on
+// the polar axis), the equator and the meridians where cos or sin of the longitude vanishes.
+TEST(Geocentric, RoundTripAtPolesEquatorAndAxisMeridians)
+{
+    GeographicCRS wgs84(WGS84_A, WGS84_InvF);
+    struct Row {
+        const char *name;
+        double phiDeg, lambdaDeg, h;
+    };
+    const Row rows[] = {
+        {"north pole", 90.0, 0.0, 100.0},     {"south pole", -90.0, 0.0, -20.0},
+        {"equator at 0", 0.0, 0.0, 50.0},     {"equator at 90E", 0.0, 90.0, 1234.5},
+        {"equator at 180", 0.0, 180.0, 0.0},  {"equator at 90W", 0.0, -90.0, -10.0},
+        {"45N on 90E", 45.0, 90.0, 5000.0},   {"diagonal", -33.5, 45.0, 250.0},
+        {"high latitude", 89.999, -120.0, 7.0},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        double X = 0, Y = 0, Z = 0, phi = 0, lambda = 0, h = 0;
+        std::string error;
+        ASSERT_TRUE(GeographicToGeocentric(&wgs84.crs, row.phiDeg * Deg, row.lambdaDeg * Deg, row.h, &X,
+                                           &Y, &Z, error));
+        ASSERT_TRUE(GeocentricToGeographic(&wgs84.crs, X, Y, Z, &phi, &lambda, &h, error));
+        EXPECT_NEAR(phi, row.phiDeg * Deg, 1e-11);
+        EXPECT_NEAR(h, row.h, 1e-6);
+        if (std::fabs(row.phiDeg) != 90.0) {
+            EXPECT_NEAR(std::remainder(lambda - row.lambdaDeg * Deg, 2 * M_PI), 0.0, 1e-12);
+        }
+    }
+}
+
+TEST(Geocentric, PointOnThePolarAxisHasTheHeightAboveThePole)
+{
+    GeographicCRS wgs84(WGS84_A, WGS84_InvF);
+    ASSERT_TRUE(wgs84.ellipsoid.ComputeConstants());
+    const double b = wgs84.ellipsoid.b;
+    double phi = 0, lambda = 0, h = 0;
+    std::string error;
+    ASSERT_TRUE(GeocentricToGeographic(&wgs84.crs, 0.0, 0.0, b + 321.0, &phi, &lambda, &h, error));
+    EXPECT_DOUBLE_EQ(phi, M_PI / 2);
+    EXPECT_EQ(lambda, 0.0);
+    EXPECT_NEAR(h, 321.0, 1e-6);
+    ASSERT_TRUE(GeocentricToGeographic(&wgs84.crs, 0.0, 0.0, -b + 5.0, &phi, &lambda, &h, error));
+    EXPECT_DOUBLE_EQ(phi, -M_PI / 2);
+    EXPECT_NEAR(h, -5.0, 1e-6);
+}
+
+TEST(Geocentric, PrimeMeridianEastOfGreenwichIsAddedAndTakenOff)
+{
+    const double paris = 2.33722917; // degrees east of Greenwich
+    GeographicCRS greenwich(WGS84_A, WGS84_InvF);
+    GeographicCRS parisCRS(WGS84_A, WGS84_InvF, paris);
+    const double phi = 48.0 * Deg, lambda = 1.5 * Deg;
+    double X1, Y1, Z1, X2, Y2, Z2;
+    std::string error;
+    ASSERT_TRUE(GeographicToGeocentric(&parisCRS.crs, phi, lambda, 10.0, &X1, &Y1, &Z1, error));
+    ASSERT_TRUE(GeographicToGeocentric(&greenwich.crs, phi, lambda + paris * Deg, 10.0, &X2, &Y2, &Z2, error));
+    EXPECT_NEAR(X1, X2, 1e-6);
+    EXPECT_NEAR(Y1, Y2, 1e-6);
+    EXPECT_NEAR(Z1, Z2, 1e-6);
+    EXPECT_NEAR(std::atan2(Y1, X1), lambda + paris * Deg, 1e-12);
+
+    double phiBack, lambdaBack, h;
+    ASSERT_TRUE(GeocentricToGeographic(&parisCRS.crs, X1, Y1, Z1, &phiBack, &lambdaBack, &h, error));
+    EXPECT_NEAR(lambdaBack, lambda, 1e-12);
+    EXPECT_NEAR(phiBack, phi, 1e-12);
+}
+
+TEST(Geocentric, CRSLayerNamesTheFirstMissingLink)
+{
+    double X, Y, Z;
+    std::string error;
+    EXPECT_FALSE(GeographicToGeocentric(nullptr, 0, 0, 0, &X, &Y, &Z, error));
+    EXPECT_EQ(error, "invalid coordinate reference system");
+
+    GeographicCRS g(WGS84_A, WGS84_InvF);
+    g.crs.datum = nullptr;
+    EXPECT_FALSE(GeocentricToGeographic(&g.crs, 1, 2, 3, &X, &Y, &Z, error));
+    EXPECT_EQ(error, "invalid datum");
+
+    g.crs.datum = &g.datum;
+    g.datum.ellipsoid = nullptr;
+    g.datum.primeMeridian = nullptr; // both missing: only the first is reported
+    EXPECT_FALSE(GeographicToGeocentric(&g.crs, 0, 0, 0, &X, &Y, &Z, error));
+    EXPECT_EQ(error, "invalid ellipsoid");
+
+    g.datum.ellipsoid = &g.ellipsoid;
+    EXPECT_FALSE(GeographicToGeocentric(&g.crs, 0, 0, 0, &X, &Y, &Z, error));
+    EXPECT_EQ(error, "invalid prime meridian");
+
+    g.datum.primeMeridian = &g.primeMeridian;
+    g.ellipsoid.inverseFlattening = 0.0; // only a: no constants
+    EXPECT_FALSE(GeocentricToGeographic(&g.crs, 1, 2, 3, &X, &Y, &Z, error));
+    EXPECT_EQ(error, "unable to compute ellipsoid constants");
+}
+
+TEST(Geocentric, DatumLayerFailsWithoutOutputWhenALinkIsMissing)
+{
+    GeographicCRS g(WGS84_A, WGS84_InvF);
+    ASSERT_TRUE(g.ellipsoid.ComputeConstants());
+    double X = -1, Y = -1, Z = -1;
+    EXPECT_FALSE(DatumGeographicToGeocentric(nullptr, 0, 0, 0, &X, &Y, &Z));
+    g.primeMeridian.uom = nullptr;
+    EXPECT_FALSE(DatumGeographicToGeocentric(&g.datum, 0, 0, 0, &X, &Y, &Z));
+    EXPECT_FALSE(DatumGeocentricToGeographic(&g.datum, 6378137, 0, 0, &X, &Y, &Z));
+    EXPECT_EQ(X, -1);
+    EXPECT_EQ(Y, -1);
+    EXPECT_EQ(Z, -1);
+}
+
+// ---- Geodesic problems ---------------------------------------------------------------------------
+
+namespace {
+// Flinders Peak to Buninyong on GRS 1980 (Vincenty's test line).
+const double FlindersPhi = DMS(-37, 57, 3.72030), FlindersLambda = DMS(144, 25, 29.52440);
+const double BuninyongPhi = DMS(-37, 39, 10.15610), BuninyongLambda = DMS(143, 55, 35.38390);
+} // namespace
+
+TEST(Geodesic, InverseOfFlindersPeakToBuninyong)
+{
+    GeographicCRS grs80(GRS80_A, GRS80_InvF);
+    double s = 0, azimuth = 0, back = 0;
+    ASSERT_TRUE(GeodesicInverse(&grs80.ellipsoid, FlindersPhi, FlindersLambda, BuninyongPhi, BuninyongLambda, &s,
+                                &azimuth, &back));
+    EXPECT_NEAR(s, 54972.271, 0.0006);
+    EXPECT_NEAR(azimuth, -DMS(53, 7, 54.63), 0.006 * ArcSec); // westwards: negative, not 306 deg
+    EXPECT_NEAR(back, DMS(127, 10, 25.07), 0.006 * ArcSec);
+}
+
+TEST(Geodesic, DirectOfFlindersPeakToBuninyong)
+{
+    GeographicCRS grs80(GRS80_A, GRS80_InvF);
+    double phi2 = 0, lambda2 = 0, back = 0;
+    ASSERT_TRUE(GeodesicDirect(&grs80.ellipsoid, FlindersPhi, FlindersLambda, 54972.271, DMS(306, 52, 5.37), &phi2,
+                               &lambda2, &back));
+    EXPECT_NEAR(phi2, BuninyongPhi, 0.0001 * ArcSec);
+    EXPECT_NEAR(lambda2, BuninyongLambda, 0.0001 * ArcSec);
+    EXPECT_NEAR(back, DMS(127, 10, 25.07), 0.01 * ArcSec);
+}
+
+// Direct then inverse over lines of every direction and length up to 15000 km: the inverse gives
+// back the distance and the azimuths. Both iterations stop at 5e-13 rad (a few micrometres on the
+// ground), so the azimuths of very short lines are held to a sideways offset of 5 micrometres.
+TEST(Geodesic, InverseUndoesDirect)
+{
+    GeographicCRS wgs84(WGS84_A, WGS84_InvF);
+    const double latitudes[] = {-80.0, -35.0, 0.0, 12.5, 60.0, 89.0};
+    const double azimuths[] = {-170.0, -90.0, -45.0, 0.0, 30.0, 90.0, 135.0};
+    const double distances[] = {1.0, 1000.0, 250000.0, 5000000.0, 15000000.0};
+    for (double phiDeg : latitudes)
+        for (double azDeg : azimuths)
+            for (double s : distances) {
+                SCOPED_TRACE(testing::Message() << phiDeg << " " << azDeg << " " << s);
+                double phi2, lambda2, back, sBack, az12, back2;
+                ASSERT_TRUE(GeodesicDirect(&wgs84.ellipsoid, phiDeg * Deg, 10.0 * Deg, s, azDeg * Deg, &phi2,
+                                           &lambda2, &back));
+                ASSERT_TRUE(GeodesicInverse(&wgs84.ellipsoid, phiDeg * Deg, 10.0 * Deg, phi2, lambda2, &sBack,
+                                            &az12, &back2));
+                EXPECT_NEAR(sBack, s, 1e-5);
+                const double azimuthTolerance = 1e-9 + 5e-6 / s;
+                EXPECT_NEAR(std::remainder(az12 - azDeg * Deg, 2 * M_PI), 0.0, azimuthTolerance);
+                EXPECT_NEAR(std::remainder(back2 - back, 2 * M_PI), 0.0, azimuthTolerance);
+                EXPECT_GT(back, 0.0);
+                EXPECT_LE(back, 2 * M_PI);
+            }
+}
+
+TEST(Geodesic, InverseAlongTheEquator)
+{
+    GeographicCRS wgs84(WGS84_A, WGS84_InvF);
+    double s, azimuth, back;
+    ASSERT_TRUE(GeodesicInverse(&wgs84.ellipsoid, 0.0, 0.0, 0.0, 10.0 * Deg, &s, &azimuth, &back));
+    EXPECT_NEAR(s, WGS84_A * 10.0 * Deg, 1e-6);
+    EXPECT_NEAR(azimuth, M_PI / 2, 1e-12);
+    EXPECT_NEAR(back, 3 * M_PI / 2, 1e-12);
+}
+
+TEST(Geodesic, DirectAcrossTheAntimeridianStaysWithinPlusMinusPi)
+{
+    GeographicCRS wgs84(WGS84_A, WGS84_InvF);
+    double phi2, lambda2, back;
+    ASSERT_TRUE(GeodesicDirect(&wgs84.ellipsoid, 0.0, 179.0 * Deg, 300000.0, 90.0 * Deg, &phi2, &lambda2, &back));
+    EXPECT_NEAR(phi2, 0.0, 1e-12);
+    EXPECT_NEAR(lambda2, (179.0 - 360.0) * Deg + 300000.0 / WGS84_A, 1e-9);
+    ASSERT_TRUE(GeodesicDirect(&wgs84.ellipsoid, 10.0 * Deg, -179.5 * Deg, 200000.0, -80.0 * Deg, &phi2, &lambda2,
+                               &back));
+    EXPECT_GT(lambda2, 170.0 * Deg);
+    EXPECT_LE(lambda2, M_PI);
+}
+
+TEST(Geodesic, CoincidentPointsAreZeroApart)
+{
+    GeographicCRS wgs84(WGS84_A, WGS84_InvF);
+    double s = -1, azimuth, back;
+    ASSERT_TRUE(GeodesicInverse(&wgs84.ellipsoid, 0.7, 0.3, 0.7, 0.3, &s, &azimuth, &back));
+    EXPECT_EQ(s, 0.0);
+    ASSERT_TRUE(GeodesicInverse(&wgs84.ellipsoid, 0.0, 0.0, 0.0, 0.0, &s, &azimuth, &back));
+    EXPECT_EQ(s, 0.0);
+}
+
+// Vincenty's inverse iteration does not converge for nearly antipodal points, and a NaN never
+// satisfies the tolerance: both end in false (bounded), never in a distance.
+TEST(Geodesic, NonConvergingInverseFailsInsteadOfReturningADistance)
+{
+    GeographicCRS wgs84(WGS84_A, WGS84_InvF);
+    struct Row {
+        const char *name;
+        double phi1, lambda1, phi2, lambda2;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Row rows[] = {
+        {"nearly antipodal", 0.0, 0.0, 0.5 * Deg, 179.7 * Deg},
+        {"nearly antipodal off the equator", -30.0 * Deg, 0.0, 29.9 * Deg, 179.8 * Deg},
+        {"not-a-number latitude", nan, 0.0, 0.1, 0.2},
+        {"not-a-number longitude", 0.1, 0.0, 0.1, nan},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        double s = -1, azimuth = -1, back = -1;
+        EXPECT_FALSE(GeodesicInverse(&wgs84.ellipsoid, row.phi1, row.lambda1, row.phi2, row.lambda2, &s, &azimuth,
+                                     &back));
+        EXPECT_EQ(s, -1);
+    }
+    double phi2, lambda2, back;
+    EXPECT_FALSE(GeodesicDirect(&wgs84.ellipsoid, 0.1, 0.2, nan, 0.3, &phi2, &lambda2, &back));
+}
+
+TEST(Geodesic, FailsWhenTheEllipsoidHasNoConstants)
+{
+    GeographicCRS g(WGS84_A, 0.0); // a alone
+    double s, azimuth, back;
+    EXPECT_FALSE(GeodesicInverse(&g.ellipsoid, 0.1, 0.1, 0.2, 0.2, &s, &azimuth, &back));
+    EXPECT_FALSE(GeodesicDirect(&g.ellipsoid, 0.1, 0.1, 1000.0, 0.2, &s, &azimuth, &back));
+    EXPECT_FALSE(GeodesicInverse(nullptr, 0.1, 0.1, 0.2, 0.2, &s, &azimuth, &back));
+}
+
+// ---- Coefficients of the degree-4 polynomial -----------------------------------------------------
+
+TEST(Poly4Coefficients, AppendsThirtyValuesInTableOrder)
+{
+    std::vector<CoordOpParmVal *> values;
+    auto existing = std::make_unique<CoordOpParmVal>();
+    values.push_back(existing.get());
+    MakePoly4ParameterValues(values, false);
+    ASSERT_EQ(values.size(), 31u);
+    EXPECT_EQ(values[0], existing.get());
+    std::vector<std::unique_ptr<CoordOpParmVal>> owned(values.begin() + 1, values.end());
+    EXPECT_EQ(owned.front()->parameterCode, 8623);
+    EXPECT_EQ(owned.front()->value, -5.56098e-06);
+    EXPECT_EQ(owned[15]->parameterCode, 8639);
+    EXPECT_EQ(owned[15]->value, 1.48944e-05);
+    EXPECT_EQ(owned.back()->parameterCode, 8653);
+    EXPECT_EQ(owned.back()->value, 7.62236e-09);
+    for (const auto &v : owned) {
+        EXPECT_EQ(v->uomCode, 9203);
+        EXPECT_EQ(v->uom, nullptr);
+        EXPECT_EQ(v->operationCode, 0);
+    }
+
+    std::vector<CoordOpParmVal *> negated;
+    MakePoly4ParameterValues(negated, true);
+    std::vector<std::unique_ptr<CoordOpParmVal>> ownedNegated(negated.begin(), negated.end());
+    ASSERT_EQ(ownedNegated.size(), 30u);
+    EXPECT_EQ(ownedNegated.front()->value, 5.56098e-06);
+    EXPECT_EQ(ownedNegated.back()->value, -7.62236e-09);
+}

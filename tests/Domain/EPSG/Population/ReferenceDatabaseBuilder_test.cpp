@@ -1,0 +1,778 @@
+// The reference database built from the EPSG dataset that Debian's proj-data installs, read back
+// through the program's own data-access objects; and the builder's refusals of unfit input.
+#include "Domain/EPSG/Population/ReferenceDatabaseBuilder.h"
+
+#include "DB/SQLite.h"
+#include "Domain/EPSG/Entities/CodeRanges.h"
+#include "Domain/EPSG/Entities/CoordAxis.h"
+#include "Domain/EPSG/Entities/CoordAxisName.h"
+#include "Domain/EPSG/Entities/CoordOp.h"
+#include "Domain/EPSG/Entities/CoordOpMethod.h"
+#include "Domain/EPSG/Entities/CoordOpParm.h"
+#include "Domain/EPSG/Entities/CoordOpParmVal.h"
+#include "Domain/EPSG/Database/Tables/CoordOp_EPSG_DAO.h"
+#include "Domain/EPSG/Entities/CoordRefSys.h"
+#include "Domain/EPSG/Database/Tables/CoordRefSys_EPSG_DAO.h"
+#include "Domain/EPSG/Entities/CoordSys.h"
+#include "Domain/EPSG/Database/DBVersion.h"
+#include "Domain/EPSG/Entities/Datum.h"
+#include "Domain/EPSG/Database/EPSG_DB.h"
+#include "Domain/EPSG/Population/EPSG_DB_PopulatorRows.h"
+#include "Domain/EPSG/Entities/Ellipsoid.h"
+#include "Domain/EPSG/Entities/EntityTypes.h"
+#include "Domain/EPSG/Database/Schema.h"
+#include "Domain/EPSG/Entities/Extent.h"
+#include "Domain/EPSG/Entities/PrimeMeridian.h"
+#include "Domain/EPSG/Entities/UOM.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace Domain::EPSG;
+namespace fs = std::filesystem;
+
+// proj-data's dataset; ZELQ_EPSG_DATASET names another release in the same layout to check.
+const char *const kProjDataset = [] {
+    const char *given = std::getenv("ZELQ_EPSG_DATASET");
+    return given != nullptr && *given != '\0' ? given : "/usr/share/proj/proj.db";
+}();
+constexpr double kPi = 3.14159265358979323846;
+
+int CountRows(DB::SQLite &db, const std::string &sql) { return db.ExecuteScalar(sql); }
+
+std::string ReadFile(const fs::path &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The database built once from proj.db and shared by the tests of this suite.
+
+class ReferenceDatabaseFromProj : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!fs::exists(kProjDataset))
+            return;
+        s_folder = std::make_unique<TestSupport::TempDir>();
+        s_path = (s_folder->Path() / "EPSG" / "epsg_v10.db").string();
+        s_builder = std::make_unique<ReferenceDatabaseBuilder>();
+        s_built = s_builder->Build(kProjDataset, s_path, false);
+        if (s_built)
+            s_db = EPSG_DB::CreateReferenceDB(s_path, s_folder->Path().string());
+    }
+    static void TearDownTestSuite() {
+        s_db.reset();
+        s_builder.reset();
+        s_folder.reset();
+    }
+    void SetUp() override {
+        if (!fs::exists(kProjDataset))
+            GTEST_SKIP() << kProjDataset << " is not installed (apt-get install proj-data)";
+        ASSERT_TRUE(s_built) << s_builder->GetError();
+        ASSERT_TRUE(s_db && !s_db->IsNotOpen()) << (s_db ? s_db->GetErrorMessage() : "");
+    }
+
+    static EPSG_DB &Db() { return *s_db; }
+
+    static std::unique_ptr<TestSupport::TempDir> s_folder;
+    static std::unique_ptr<ReferenceDatabaseBuilder> s_builder;
+    static std::unique_ptr<EPSG_DB> s_db;
+    static std::string s_path;
+    static bool s_built;
+};
+
+std::unique_ptr<TestSupport::TempDir> ReferenceDatabaseFromProj::s_folder;
+std::unique_ptr<ReferenceDatabaseBuilder> ReferenceDatabaseFromProj::s_builder;
+std::unique_ptr<EPSG_DB> ReferenceDatabaseFromProj::s_db;
+std::string ReferenceDatabaseFromProj::s_path;
+bool ReferenceDatabaseFromProj::s_built = false;
+
+TEST_F(ReferenceDatabaseFromProj, OpensAsCurrentModelWithTheDatasetVersionAndAttribution) {
+    DB::SQLite source(kProjDataset, DB::SQLite::ReadOnly);
+    auto version = source.ExecuteQuery("select value from metadata where key = 'EPSG.VERSION'");
+    auto date = source.ExecuteQuery("select value from metadata where key = 'EPSG.DATE'");
+    ASSERT_TRUE(version && date);
+    std::string expectedVersion = version->GetString(0);
+    if (!expectedVersion.empty() && expectedVersion[0] == 'v')
+        expectedVersion.erase(0, 1);
+
+    EXPECT_EQ(Db().GetDataModel(), EPSG_DB::DataModelCurrent);
+    EXPECT_EQ(Db().GetSQLite()->ExecuteScalar("pragma user_version"), SchemaVersion);
+
+    Domain::DBVersion dbVersion(&Db());
+    EXPECT_EQ(dbVersion.Authority, "EPSG");
+    EXPECT_EQ(dbVersion.VersionNumber, expectedVersion);
+    EXPECT_EQ(FormatDateText(dbVersion.VersionDate), date->GetString(0));
+
+    auto remarks = Db().GetSQLite()->ExecuteQuery(
+        "select version_remarks from epsg_versionhistory");
+    ASSERT_TRUE(remarks);
+    const std::string attribution = remarks->GetString(0);
+    EXPECT_NE(attribution.find("EPSG Geodetic Parameter Dataset v" + expectedVersion),
+              std::string::npos)
+        << attribution;
+    EXPECT_EQ(attribution, s_builder->GetInfo().attribution);
+
+    // Only this schema's tables and the version history: none of PROJ's tables came along.
+    auto tables = Db().GetSQLite()->ExecuteQuery(
+        "select name from sqlite_master where type = 'table' order by name");
+    std::set<std::string> names;
+    for (bool more = tables != nullptr; more; more = tables->Next())
+        names.insert(tables->GetString(0));
+    std::set<std::string> expected(GetSchemaTableNames().begin(), GetSchemaTableNames().end());
+    expected.insert("epsg_versionhistory");
+    EXPECT_EQ(names, expected);
+}
+
+TEST_F(ReferenceDatabaseFromProj, CountsEqualTheDatasetsEPSGRecords) {
+    DB::SQLite source(kProjDataset, DB::SQLite::ReadOnly);
+    auto epsgCount = [&](const std::vector<std::string> &tables) {
+        int total = 0;
+        for (const std::string &table : tables) {
+            if (CountRows(source, "select count(*) from sqlite_master where name = '" + table +
+                                      "'") > 0)
+                total += CountRows(source, "select count(*) from " + table +
+                                               " where auth_name = 'EPSG'");
+        }
+        return total;
+    };
+    DB::SQLite &built = *Db().GetSQLite();
+    struct Case {
+        const char *what;
+        std::vector<std::string> sourceTables;
+        const char *builtTable;
+    };
+    const Case cases[] = {
+        {"CRSs",
+         {"geodetic_crs", "projected_crs", "vertical_crs", "compound_crs", "engineering_crs"},
+         "epsg_coordinatereferencesystem"},
+        {"datums", {"geodetic_datum", "vertical_datum", "engineering_datum"}, "epsg_datum"},
+        {"ellipsoids", {"ellipsoid"}, "epsg_ellipsoid"},
+        {"prime meridians", {"prime_meridian"}, "epsg_primemeridian"},
+        {"operations",
+         {"conversion_table", "helmert_transformation_table", "grid_transformation",
+          "other_transformation", "concatenated_operation"},
+         "epsg_coordoperation"},
+        {"units", {"unit_of_measure"}, "epsg_unitofmeasure"},
+        {"extents", {"extent"}, "epsg_extent"},
+        {"axes", {"axis"}, "epsg_coordinateaxis"},
+        {"coordinate systems", {"coordinate_system"}, "epsg_coordinatesystem"},
+    };
+    for (const Case &c : cases) {
+        const int expected = epsgCount(c.sourceTables);
+        EXPECT_GT(expected, 0) << c.what;
+        EXPECT_EQ(CountRows(built, std::string("select count(*) from ") + c.builtTable), expected)
+            << c.what;
+    }
+    EXPECT_EQ(s_builder->GetInfo().crsCount, epsgCount(cases[0].sourceTables));
+    EXPECT_EQ(s_builder->GetInfo().operationCount, epsgCount(cases[4].sourceTables));
+    // Every usage of an EPSG object became a usage row with a code of its own.
+    EXPECT_EQ(CountRows(built, "select count(distinct usage_code) from epsg_usage"),
+              CountRows(built, "select count(*) from epsg_usage"));
+    EXPECT_GT(CountRows(built, "select count(*) from epsg_usage"), 0);
+}
+
+// Walks the whole tree below a CRS, asks every entity for its completeness messages and checks
+// the links that the messages do not cover (units of values, parameters of methods).
+class TreeCheck {
+public:
+    TreeCheck(std::set<int> axesWithoutUnit, std::map<int, std::size_t> storedValueCounts)
+        : m_axesWithoutUnit(std::move(axesWithoutUnit)),
+          m_storedValueCounts(std::move(storedValueCounts)) {}
+
+    void Visit(CoordRefSys *crs) {
+        if (!First(crs, "CRS"))
+            return;
+        if (crs->extent == nullptr)
+            Fault(crs, "CRS", "extent of its usage not loaded");
+        Visit(crs->coordSys);
+        Visit(crs->datum);
+        Visit(crs->baseCRS);
+        Visit(crs->projection);
+        Visit(crs->horizontalCRS);
+        Visit(crs->verticalCRS);
+    }
+    void Visit(CoordSys *cs) {
+        if (!First(cs, "CS"))
+            return;
+        for (CoordAxis *axis : {cs->axis1, cs->axis2, cs->axis3}) {
+            if (axis == nullptr || !First(axis, "axis"))
+                continue;
+            Visit(axis->uom);
+        }
+    }
+    void Visit(Datum *datum) {
+        if (!First(datum, "datum"))
+            return;
+        if (datum->ellipsoid != nullptr && First(datum->ellipsoid, "ellipsoid"))
+            Visit(datum->ellipsoid->uom);
+        if (datum->primeMeridian != nullptr && First(datum->primeMeridian, "prime meridian"))
+            Visit(datum->primeMeridian->uom);
+    }
+    void Visit(UOM *uom) {
+        if (uom != nullptr && First(uom, "UOM"))
+            Visit(uom->GetTargetUOM());
+    }
+    void Visit(CoordOp *op) {
+        if (!First(op, "operation"))
+            return;
+        // Every stored value reaches the operation (values whose parameter the method does
+        // not list would be dropped on loading).
+        const auto stored = m_storedValueCounts.find(op->code);
+        const std::size_t expected = stored == m_storedValueCounts.end() ? 0 : stored->second;
+        if (op->parameterValues.size() != expected)
+            Fault(op, "operation",
+                  std::to_string(op->parameterValues.size()) + " parameter values loaded of " +
+                      std::to_string(expected));
+        if (op->method != nullptr) {
+            First(op->method, "method");
+            std::set<int> methodParameters;
+            for (CoordOpParm *parameter : op->method->parameters)
+                if (parameter != nullptr)
+                    methodParameters.insert(parameter->code);
+            for (CoordOpParmVal *value : op->parameterValues) {
+                if (methodParameters.count(value->parameterCode) == 0)
+                    Fault(op, "operation",
+                          "value of parameter " + std::to_string(value->parameterCode) +
+                              " that its method does not list");
+                if (value->uomCode != 0 && value->uom == nullptr)
+                    Fault(op, "operation", "unit " + std::to_string(value->uomCode) + " not loaded");
+                Visit(value->uom);
+            }
+        }
+        for (CoordOp *step : op->steps)
+            Visit(step);
+    }
+
+    const std::vector<std::string> &Faults() const { return m_faults; }
+    std::size_t Visited() const { return m_seen.size(); }
+
+private:
+    bool First(Entity *entity, const std::string &what) {
+        if (entity == nullptr || !m_seen.insert(entity).second)
+            return false;
+        entity->ClearIntegrityMessages();
+        entity->CheckCompleteness();
+        for (const std::string &message : entity->GetIntegrityMessages()) {
+            // The dataset itself gives a few axes (bin grids, ordinal axes) no unit.
+            if (what == "axis" && message == "uom is missing" &&
+                m_axesWithoutUnit.count(entity->GetCode()) > 0)
+                continue;
+            // PROJ's layout keeps no source and target CRS for conversions, also not for the
+            // geographic 3D to 2D conversions that the program handles as transformations.
+            if (what == "operation" && static_cast<CoordOp *>(entity)->type == otConversion &&
+                (message == "source CRS is missing" || message == "target CRS is missing"))
+                continue;
+            Fault(entity, what, message);
+        }
+        return true;
+    }
+    void Fault(Entity *entity, const std::string &what, const std::string &message) {
+        m_faults.push_back(what + " " + std::to_string(entity->GetCode()) + ": " + message);
+    }
+
+    std::set<int> m_axesWithoutUnit;
+    std::map<int, std::size_t> m_storedValueCounts;
+    std::set<const Entity *> m_seen;
+    std::vector<std::string> m_faults;
+};
+
+TreeCheck MakeTreeCheck(EPSG_DB &db) {
+    std::set<int> axesWithoutUnit;
+    {
+        DB::SQLite source(kProjDataset, DB::SQLite::ReadOnly);
+        auto rows = source.ExecuteQuery(
+            "select cast(code as integer) from axis where auth_name = 'EPSG' and uom_code is null");
+        for (bool more = rows != nullptr; more; more = rows->Next())
+            axesWithoutUnit.insert(rows->GetInt(0));
+    }
+    std::map<int, std::size_t> storedValueCounts;
+    auto rows = db.GetSQLite()->ExecuteQuery(
+        "select coord_op_code, count(*) from epsg_coordoperationparamvalue group by 1");
+    for (bool more = rows != nullptr; more; more = rows->Next())
+        storedValueCounts[rows->GetInt(0)] = static_cast<std::size_t>(rows->GetInt(1));
+    return TreeCheck(axesWithoutUnit, storedValueCounts);
+}
+
+std::vector<int> Codes(EPSG_DB &db, const std::string &sql) {
+    std::vector<int> codes;
+    auto rows = db.GetSQLite()->ExecuteQuery(sql);
+    for (bool more = rows != nullptr; more; more = rows->Next())
+        codes.push_back(rows->GetInt(0));
+    return codes;
+}
+
+std::string Sample(const std::vector<std::string> &faults) {
+    std::string sample;
+    for (std::size_t i = 0; i < faults.size() && i < 20; ++i)
+        sample += faults[i] + "\n";
+    return sample;
+}
+
+TEST_F(ReferenceDatabaseFromProj, EveryCRSLoadsWithItsWholeTree) {
+    const std::vector<int> codes =
+        Codes(Db(), "select coord_ref_sys_code from epsg_coordinatereferencesystem order by 1");
+    ASSERT_FALSE(codes.empty());
+    TreeCheck check = MakeTreeCheck(Db());
+    std::vector<int> missing;
+    for (int code : codes) {
+        CoordRefSys *crs = Db().CoordRefSysDAO->GetByCode(code);
+        if (crs == nullptr)
+            missing.push_back(code);
+        check.Visit(crs);
+    }
+    EXPECT_TRUE(missing.empty()) << missing.size() << " CRSs did not load, first "
+                                 << missing.front();
+    EXPECT_TRUE(check.Faults().empty())
+        << check.Faults().size() << " unexplained faults, for example:\n"
+        << Sample(check.Faults());
+    EXPECT_GT(check.Visited(), codes.size());
+}
+
+TEST_F(ReferenceDatabaseFromProj, EveryOperationLoadsWithItsCRSsMethodValuesAndSteps) {
+    const std::vector<int> codes =
+        Codes(Db(), "select coord_op_code from epsg_coordoperation order by 1");
+    ASSERT_FALSE(codes.empty());
+    TreeCheck check = MakeTreeCheck(Db());
+    std::size_t notLoaded = 0;
+    for (int code : codes) {
+        CoordOp *op = Db().CoordOpDAO->GetByCode(code);
+        notLoaded += op == nullptr ? 1 : 0;
+        check.Visit(op);
+        if (op != nullptr) {
+            check.Visit(op->sourceCRS);
+            check.Visit(op->targetCRS);
+        }
+    }
+    EXPECT_EQ(notLoaded, 0u);
+    EXPECT_TRUE(check.Faults().empty())
+        << check.Faults().size() << " unexplained faults, for example:\n"
+        << Sample(check.Faults());
+    // Each concatenated operation has all its steps, in path order.
+    EXPECT_EQ(CountRows(*Db().GetSQLite(),
+                        "select count(*) from epsg_coordoperation o where coord_op_type ="
+                        " 'concatenated operation' and (select count(*) from"
+                        " epsg_coordoperationpath p where p.concat_operation_code = o.coord_op_code)"
+                        " < 2"),
+              0);
+}
+
+// The well-known CRSs, with the values that the EPSG dataset publishes for them.
+TEST_F(ReferenceDatabaseFromProj, GeographicCRSsCarryTheDatasetsDatumAndEllipsoid) {
+    struct Case {
+        int code;
+        const char *name;
+        int datum;
+        const char *datumName;
+        int ellipsoid;
+        double semiMajorAxis;
+        double inverseFlattening;
+    };
+    const Case cases[] = {
+        {4326, "WGS 84", 6326, "World Geodetic System 1984 ensemble", 7030, 6378137.0,
+         298.257223563},
+        {4230, "ED50", 6230, "European Datum 1950", 7022, 6378388.0, 297.0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code);
+        CoordRefSys *crs = Db().CoordRefSysDAO->GetByCode(c.code);
+        ASSERT_NE(crs, nullptr);
+        EXPECT_EQ(crs->name, c.name);
+        EXPECT_EQ(crs->kind, crsGeographic2D);
+        ASSERT_NE(crs->datum, nullptr);
+        EXPECT_EQ(crs->datum->code, c.datum);
+        EXPECT_EQ(crs->datum->name, c.datumName);
+        ASSERT_NE(crs->datum->ellipsoid, nullptr);
+        EXPECT_EQ(crs->datum->ellipsoid->code, c.ellipsoid);
+        EXPECT_DOUBLE_EQ(crs->datum->ellipsoid->semiMajorAxis, c.semiMajorAxis);
+        EXPECT_DOUBLE_EQ(crs->datum->ellipsoid->inverseFlattening, c.inverseFlattening);
+        EXPECT_TRUE(crs->datum->ellipsoid->shape);
+        ASSERT_NE(crs->datum->ellipsoid->uom, nullptr);
+        EXPECT_EQ(crs->datum->ellipsoid->uom->GetCode(), 9001);
+        ASSERT_NE(crs->datum->primeMeridian, nullptr);
+        EXPECT_EQ(crs->datum->primeMeridian->code, 8901);
+        EXPECT_EQ(crs->datum->primeMeridian->greenwichLongitude, 0.0);
+
+        // Ellipsoidal 2D CS: latitude north, then longitude east, in degrees.
+        ASSERT_NE(crs->coordSys, nullptr);
+        EXPECT_EQ(crs->coordSys->code, 6422);
+        EXPECT_EQ(crs->coordSys->type, GetCSTypeIndex("ellipsoidal"));
+        EXPECT_EQ(crs->coordSys->dimension, 2);
+        EXPECT_EQ(crs->coordSys->name.rfind("Ellipsoidal 2D CS. Axes: ", 0), 0u)
+            << crs->coordSys->name;
+        ASSERT_NE(crs->coordSys->axis1, nullptr);
+        ASSERT_NE(crs->coordSys->axis2, nullptr);
+        ASSERT_NE(crs->coordSys->axis1->axisName, nullptr);
+        EXPECT_EQ(crs->coordSys->axis1->axisName->GetName(), "Geodetic latitude");
+        EXPECT_EQ(crs->coordSys->axis1->orientation, "north");
+        EXPECT_EQ(crs->coordSys->axis2->orientation, "east");
+        ASSERT_NE(crs->coordSys->axis1->uom, nullptr);
+        EXPECT_EQ(crs->coordSys->axis1->uom->GetCode(), 9122);
+        EXPECT_NE(crs->extent, nullptr);
+    }
+}
+
+TEST_F(ReferenceDatabaseFromProj, ProjectedCRSsCarryTheDatasetsProjectionParametersAndUnits) {
+    struct Parameter {
+        int code;
+        double value;
+        int uom;
+        const char *uomName;
+    };
+    struct Case {
+        int code;
+        const char *name;
+        int baseCRS;
+        int projection;
+        const char *projectionName;
+        std::vector<Parameter> parameters; // in the method's order
+    };
+    const std::vector<Parameter> utm31 = {{8801, 0.0, 9102, "degree"},
+                                          {8802, 3.0, 9102, "degree"},
+                                          {8805, 0.9996, 9201, "unity"},
+                                          {8806, 500000.0, 9001, "metre"},
+                                          {8807, 0.0, 9001, "metre"}};
+    const Case cases[] = {
+        {23031, "ED50 / UTM zone 31N", 4230, 16031, "UTM zone 31N", utm31},
+        {32631, "WGS 84 / UTM zone 31N", 4326, 16031, "UTM zone 31N", utm31},
+        {27700,
+         "OSGB36 / British National Grid",
+         4277,
+         19916,
+         "British National Grid",
+         {{8801, 49.0, 9102, "degree"},
+          {8802, -2.0, 9102, "degree"},
+          {8805, 0.9996012717, 9201, "unity"},
+          {8806, 400000.0, 9001, "metre"},
+          {8807, -100000.0, 9001, "metre"}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code);
+        CoordRefSys *crs = Db().CoordRefSysDAO->GetByCode(c.code);
+        ASSERT_NE(crs, nullptr);
+        EXPECT_EQ(crs->name, c.name);
+        EXPECT_EQ(crs->kind, crsProjected);
+        ASSERT_NE(crs->baseCRS, nullptr);
+        EXPECT_EQ(crs->baseCRS->code, c.baseCRS);
+        ASSERT_NE(crs->coordSys, nullptr);
+        EXPECT_EQ(crs->coordSys->code, 4400);
+        EXPECT_EQ(crs->coordSys->name,
+                  "Cartesian 2D CS. Axes: easting, northing (E,N). Orientations: east, north. "
+                  "UoM: m.");
+        ASSERT_NE(crs->projection, nullptr);
+        CoordOp *projection = crs->projection;
+        EXPECT_EQ(projection->code, c.projection);
+        EXPECT_EQ(projection->name, c.projectionName);
+        EXPECT_EQ(projection->type, otConversion);
+        ASSERT_NE(projection->method, nullptr);
+        EXPECT_EQ(projection->method->code, 9807);
+        EXPECT_EQ(projection->method->name, "Transverse Mercator");
+        ASSERT_EQ(projection->method->parameters.size(), c.parameters.size());
+        ASSERT_EQ(projection->parameterValues.size(), c.parameters.size());
+        for (std::size_t i = 0; i < c.parameters.size(); ++i) {
+            const Parameter &expected = c.parameters[i];
+            SCOPED_TRACE(expected.code);
+            EXPECT_EQ(projection->method->parameters[i]->code, expected.code);
+            const CoordOpParmVal *value = projection->parameterValues[i];
+            EXPECT_EQ(value->parameterCode, expected.code);
+            EXPECT_DOUBLE_EQ(value->value, expected.value);
+            ASSERT_NE(value->uom, nullptr);
+            EXPECT_EQ(value->uom->GetCode(), expected.uom);
+            EXPECT_EQ(value->uom->GetName(), expected.uomName);
+        }
+        // The unit factors carry a value to its base unit: degrees to radians.
+        const CoordOpParmVal *longitude = projection->parameterValues[1];
+        EXPECT_NEAR(longitude->uom->ConvertToBase(longitude->value),
+                    c.parameters[1].value * kPi / 180.0, 1e-15);
+    }
+}
+
+TEST_F(ReferenceDatabaseFromProj, OperationsBetweenED50AndWGS84AreFound) {
+    std::vector<CoordOp *> operations;
+    Db().CoordOpDAO->GetOperationsBetween(4230, 4326, operations);
+    ASSERT_FALSE(operations.empty());
+    const CoordOp *first = nullptr;
+    for (const CoordOp *op : operations) {
+        EXPECT_EQ(op->sourceCRSCode, 4230) << op->code;
+        EXPECT_EQ(op->targetCRSCode, 4326) << op->code;
+        EXPECT_TRUE(op->type == otTransformation || op->type == otConcatenated) << op->code;
+        if (op->code == 1133)
+            first = op;
+    }
+    // "ED50 to WGS 84 (1)": geocentric translations -87, -98, -121 metres.
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->name, "ED50 to WGS 84 (1)");
+    EXPECT_EQ(first->variant, 1);
+    ASSERT_NE(first->sourceCRS, nullptr);
+    ASSERT_NE(first->targetCRS, nullptr);
+    EXPECT_EQ(first->sourceCRS->name, "ED50");
+    ASSERT_NE(first->method, nullptr);
+    EXPECT_EQ(first->method->code, 9603);
+    EXPECT_TRUE(first->method->reversible);
+    ASSERT_EQ(first->parameterValues.size(), 3u);
+    const int codes[] = {8605, 8606, 8607};
+    const double values[] = {-87.0, -98.0, -121.0};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(first->parameterValues[i]->parameterCode, codes[i]);
+        EXPECT_DOUBLE_EQ(first->parameterValues[i]->value, values[i]);
+        ASSERT_NE(first->parameterValues[i]->uom, nullptr);
+        EXPECT_EQ(first->parameterValues[i]->uom->GetCode(), 9001);
+    }
+    EXPECT_GT(first->accuracy, 0.0);
+    EXPECT_NE(first->extent, nullptr);
+
+    // Backwards, the same reversible transformations are offered.
+    std::vector<CoordOp *> backwards;
+    Db().CoordOpDAO->GetOperationsBetween(4326, 4230, backwards);
+    EXPECT_EQ(backwards.size(), operations.size());
+}
+
+TEST_F(ReferenceDatabaseFromProj, HelmertGridAndConcatenatedOperationsKeepTheirParts) {
+    // "MGI (Ferro) to WGS 84 (2)": a longitude rotation (3895) then a Helmert step (1618).
+    CoordOp *concatenated = Db().CoordOpDAO->GetByCode(3896);
+    ASSERT_NE(concatenated, nullptr);
+    EXPECT_EQ(concatenated->type, otConcatenated);
+    ASSERT_EQ(concatenated->steps.size(), 2u);
+    EXPECT_EQ(concatenated->steps[0]->code, 3895);
+    EXPECT_EQ(concatenated->steps[1]->code, 1618);
+    EXPECT_FALSE(concatenated->steps[1]->parameterValues.empty());
+
+    // NTv2 "NTv2_0.gsb" (NAD27 to NAD83 (4)): a file reference instead of a value.
+    CoordOp *grid = Db().CoordOpDAO->GetByCode(1313);
+    ASSERT_NE(grid, nullptr);
+    ASSERT_NE(grid->method, nullptr);
+    EXPECT_EQ(grid->method->code, 9615);
+    ASSERT_EQ(grid->parameterValues.size(), 1u);
+    EXPECT_EQ(grid->parameterValues[0]->parameterCode, 8656);
+    EXPECT_EQ(grid->parameterValues[0]->fileName, "NTv2_0.gsb");
+    EXPECT_EQ(grid->parameterValues[0]->uom, nullptr);
+
+    // A seven-parameter transformation keeps the order and the sign convention of its method:
+    // position vector rotations reverse sign with the direction, translations too.
+    DB::SQLite &built = *Db().GetSQLite();
+    EXPECT_EQ(CountRows(built, "select count(*) from epsg_coordoperationparamusage where"
+                               " coord_op_method_code = 9606 and param_sign_reversal = 'Yes'"),
+              7);
+    EXPECT_EQ(CountRows(built, "select sort_order from epsg_coordoperationparamusage where"
+                               " coord_op_method_code = 9606 and parameter_code = 8611"),
+              7);
+}
+
+TEST_F(ReferenceDatabaseFromProj, AxisNamesUseTheReferenceCodesAndStableCodesForTheRest) {
+    DB::SQLite &built = *Db().GetSQLite();
+    // EPSG's own codes for the common names.
+    EXPECT_EQ(CountRows(built, "select coord_axis_name_code from epsg_coordinateaxisname"
+                               " where coord_axis_name = 'Easting'"),
+              9906);
+    EXPECT_EQ(CountRows(built, "select coord_axis_name_code from epsg_coordinateaxisname"
+                               " where coord_axis_name = 'Geodetic latitude'"),
+              9901);
+    // Every axis refers to a name that exists; names missing from the reference rows get the
+    // stable code of their name.
+    EXPECT_EQ(CountRows(built, "select count(*) from epsg_coordinateaxis a where not exists"
+                               " (select 1 from epsg_coordinateaxisname n"
+                               " where n.coord_axis_name_code = a.coord_axis_name_code)"),
+              0);
+    auto extra = built.ExecuteQuery("select coord_axis_name_code, coord_axis_name from"
+                                    " epsg_coordinateaxisname where coord_axis_name_code > 60000000");
+    for (bool more = extra != nullptr; more; more = extra->Next()) {
+        const int code = extra->GetInt(0);
+        EXPECT_GE(code, StableAxisNameCode(extra->GetString(1)));
+        EXPECT_LT(code, StableAxisNameCode(extra->GetString(1)) + 10);
+        EXPECT_TRUE(IsEPSGCode(code));
+    }
+}
+
+TEST_F(ReferenceDatabaseFromProj, CoordinateSystemsAreNamedLikeTheUserDatabasesReferenceRows) {
+    DB::SQLite &built = *Db().GetSQLite();
+    // The name of a system in the built database; nullopt when the system is missing.
+    auto builtName = [&built](int code) -> std::optional<std::string> {
+        auto query = built.GetQuery(
+            "select coord_sys_name from epsg_coordinatesystem where coord_sys_code = ?1");
+        query->BindInt(code);
+        auto result = built.ExecuteQuery(*query);
+        return result ? std::optional<std::string>(result->GetString(0)) : std::nullopt;
+    };
+    // The dataset's names of systems the program names by code, and one off the pattern.
+    const std::pair<int, const char *> printed[] = {
+        {4400, "Cartesian 2D CS. Axes: easting, northing (E,N). Orientations: east, north. "
+               "UoM: m."},
+        {6422, "Ellipsoidal 2D CS. Axes: latitude, longitude. Orientations: north, east. "
+               "UoM: degree"},
+        {6499, "Vertical CS. Axis: height (H). Orientation: up. UoM: m."},
+        {32761, "Bin grid I=J-90 CS (datatype=integer). Axes: I,J."},
+    };
+    for (const auto &[code, name] : printed)
+        EXPECT_EQ(builtName(code), std::optional<std::string>(name)) << code;
+    // A system outside the reference rows gets a name composed from its axes, with the unit
+    // as the dataset writes it.
+    EXPECT_EQ(built.ExecuteScalar("select count(*) from epsg_coordinatesystem"
+                                  " where coord_sys_code = 6405 and coord_sys_name ="
+                                  " 'Ellipsoidal 2D CS. Axes: geodetic latitude, geodetic longitude"
+                                  " (Lat,Long). Orientations: north, east. UoM: degree.'"),
+              1);
+    EXPECT_EQ(built.ExecuteScalar("select count(*) from epsg_coordinatesystem"
+                                  " where coord_sys_code = 6401 and coord_sys_name like"
+                                  " '% UoM: degree minute second hemisphere, m.'"),
+              1);
+    EXPECT_EQ(built.ExecuteScalar("select count(*) from epsg_coordinatesystem"
+                                  " where coord_sys_name = '' or coord_sys_name is null"),
+              0);
+
+    // Every system of the reference rows that the dataset holds carries the same name in the
+    // reference database as in a populated user database: the generator of the rows composes
+    // the names the builder composes.
+    TestSupport::TempDir folder;
+    DB::SQLite rows((folder.Path() / "rows.db").string(), DB::SQLite::ReadWrite);
+    rows.ExecuteScript(GetSchemaScript());
+    for (const PopulatorRows::Statement &statement : PopulatorRows::CoordSystemStatements())
+        rows.ExecuteScript(statement.sql);
+    auto result = rows.ExecuteQuery("select coord_sys_code, coord_sys_name from"
+                                    " epsg_coordinatesystem order by 1");
+    int compared = 0;
+    for (bool more = result != nullptr; more; more = result->Next()) {
+        if (const auto own = builtName(result->GetInt(0))) {
+            EXPECT_EQ(*own, result->GetString(1)) << result->GetInt(0);
+            ++compared;
+        }
+    }
+    EXPECT_GE(compared, 100);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Input that is not a dataset, and targets that must not be touched. No proj.db needed.
+
+class ReferenceDatabaseBuilderRefusals : public ::testing::Test {
+protected:
+    TestSupport::TempDir m_dir;
+
+    fs::path MakeSQLite(const std::string &name, const std::string &script) {
+        const fs::path path = m_dir / name;
+        DB::SQLite db(path.string(), DB::SQLite::ReadWrite);
+        db.ExecuteScript(script);
+        return path;
+    }
+    bool NoLeftovers(const fs::path &folder, const std::string &keep) {
+        for (const auto &entry : fs::directory_iterator(folder))
+            if (entry.path().filename().string().find(".building-") != std::string::npos ||
+                (entry.path().filename() != keep && entry.path().extension() == ".db" &&
+                 entry.path().filename().string().rfind("out", 0) == 0))
+                return false;
+        return true;
+    }
+};
+
+TEST_F(ReferenceDatabaseBuilderRefusals, InputThatIsNoPROJLayoutEPSGDatasetIsRefused) {
+    struct Case {
+        const char *what;
+        fs::path input;
+        const char *expectedText;
+    };
+    std::ofstream(m_dir / "text.db") << "not a database at all, just some text\n";
+    const fs::path ours = MakeSQLite(
+        "ours.db", "create table epsg_coordinatereferencesystem (coord_ref_sys_code integer);");
+    const fs::path noVersion = MakeSQLite(
+        "noversion.db",
+        "create table metadata (key text, value text);"
+        "create table unit_of_measure (x); create table ellipsoid (x);"
+        "create table prime_meridian (x); create table geodetic_datum (x);"
+        "create table coordinate_system (x); create table axis (x);"
+        "create table geodetic_crs (x); create table projected_crs (x);"
+        "create table conversion_table (x); create table extent (x); create table scope (x);"
+        "create table usage (x);"
+        "insert into metadata values ('PROJ.VERSION', '9.1.1');");
+    const Case cases[] = {
+        {"missing file", m_dir / "absent.db", "cannot find the EPSG dataset"},
+        {"text file", m_dir / "text.db", "is not an EPSG dataset in PROJ's SQLite layout"},
+        {"other schema", ours, "the table \"metadata\" is missing"},
+        {"no EPSG version", noVersion, "EPSG.VERSION"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ReferenceDatabaseBuilder builder;
+        const fs::path out = m_dir / "out.db";
+        EXPECT_FALSE(builder.Build(c.input.string(), out.string(), false));
+        EXPECT_NE(builder.GetError().find(c.expectedText), std::string::npos)
+            << builder.GetError();
+        EXPECT_FALSE(fs::exists(out));
+        EXPECT_TRUE(NoLeftovers(m_dir.Path(), ""));
+    }
+}
+
+TEST_F(ReferenceDatabaseBuilderRefusals, AFailedBuildLeavesTheExistingDatabaseUntouched) {
+    // Every table PROJ's layout needs is there, but not with its columns: the build gets past
+    // the checks and fails half-way, after the target's temporary file was begun.
+    const fs::path broken = MakeSQLite(
+        "broken.db",
+        "create table metadata (key text, value text);"
+        "insert into metadata values ('EPSG.VERSION', 'v10.999');"
+        "insert into metadata values ('EPSG.DATE', '2024-01-02');"
+        "create table unit_of_measure (auth_name, code); create table ellipsoid (x);"
+        "insert into unit_of_measure values ('EPSG', 9001);"
+        "create table prime_meridian (x); create table geodetic_datum (x);"
+        "create table coordinate_system (x); create table axis (x);"
+        "create table geodetic_crs (x); create table projected_crs (x);"
+        "create table conversion_table (x); create table extent (x); create table scope (x);"
+        "create table usage (x);");
+    const fs::path out = m_dir / "out.db";
+    std::ofstream(out, std::ios::binary) << "the user's own reference database";
+    const std::string before = ReadFile(out);
+
+    for (bool overwrite : {false, true}) {
+        SCOPED_TRACE(overwrite);
+        ReferenceDatabaseBuilder builder;
+        EXPECT_FALSE(builder.Build(broken.string(), out.string(), overwrite));
+        EXPECT_FALSE(builder.GetError().empty());
+        EXPECT_EQ(ReadFile(out), before);
+        EXPECT_TRUE(NoLeftovers(m_dir.Path(), "out.db"));
+    }
+}
+
+TEST_F(ReferenceDatabaseBuilderRefusals, AnExistingTargetIsReplacedOnlyWhenAskedTo) {
+    if (!fs::exists(kProjDataset))
+        GTEST_SKIP() << kProjDataset << " is not installed (apt-get install proj-data)";
+    const fs::path out = m_dir / "sub" / "EPSG" / "out.db";
+    fs::create_directories(out.parent_path());
+    std::ofstream(out, std::ios::binary) << "keep me";
+
+    ReferenceDatabaseBuilder builder;
+    EXPECT_FALSE(builder.Build(kProjDataset, out.string(), false));
+    EXPECT_NE(builder.GetError().find("already exists"), std::string::npos) << builder.GetError();
+    EXPECT_EQ(ReadFile(out), "keep me");
+
+    ASSERT_TRUE(builder.Build(kProjDataset, out.string(), true)) << builder.GetError();
+    DB::SQLite db(out.string(), DB::SQLite::ReadOnly);
+    EXPECT_EQ(db.ExecuteScalar("select count(*) from epsg_coordinatereferencesystem"),
+              builder.GetInfo().crsCount);
+    EXPECT_TRUE(NoLeftovers(out.parent_path(), "out.db"));
+}
+
+TEST(StableAxisNameCode, SameNameSameCodeInTheReservedEPSGRange) {
+    for (const std::string name : {"Local height", "Plant East", "x", ""}) {
+        const int code = StableAxisNameCode(name);
+        EXPECT_EQ(code, StableAxisNameCode(name));
+        EXPECT_GE(code, 61000000);
+        EXPECT_LE(code, 61999999);
+        EXPECT_TRUE(IsEPSGCode(code));
+        EXPECT_FALSE(IsInUserCodeRange(code));
+    }
+    EXPECT_NE(StableAxisNameCode("Local height"), StableAxisNameCode("Local depth"));
+}
+
+} // namespace

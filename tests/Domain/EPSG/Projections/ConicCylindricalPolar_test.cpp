@@ -1,0 +1,442 @@
+// Behaviour of the Lambert conic, Mercator, Cassini-Soldner, Transverse Mercator and polar
+// stereographic classes beyond the worked examples: origins, special cases, signs of the
+// convergence, scale factors and the faults they must not have.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+
+#include "App/ApplicationConstants.h"
+#include "Domain/EPSG/Projections/Projection.h"
+#include "Domain/EPSG/Projections/ProjectionFactory.h"
+#include "Domain/EPSG/Projections/TM_Projection.h"
+#include "Domain/EPSG/Projections/ProjectionTestSupport.h"
+
+using namespace Domain::EPSG;
+using namespace ProjectionTest;
+
+namespace {
+
+struct Grid {
+    double E = 0, N = 0, convergence = 0, scale = 0;
+};
+
+Grid Fwd(const Projection &p, double lat, double lon)
+{
+    Grid g;
+    EXPECT_TRUE(p.TryForward(lat, lon, &g.E, &g.N, &g.convergence, &g.scale));
+    return g;
+}
+
+// ---- Lambert conic conformal ------------------------------------------------------------------
+
+TEST(LambertConic, OriginsMapToTheFalseOrigin)
+{
+    Fixture f1 = JamaicaGrid();
+    f1->conversion.parameterValues[2]->value = 0.9996; // k0 other than 1
+    auto sp1 = Make(f1);
+    Grid g = Fwd(*sp1, DMS(18), DMS(-77));
+    EXPECT_NEAR(g.E, 250000.0, 1e-6);
+    EXPECT_NEAR(g.N, 150000.0, 1e-6);
+    EXPECT_NEAR(g.convergence, 0.0, 1e-15);
+    EXPECT_NEAR(g.scale, 0.9996, 1e-14);
+
+    Fixture f2 = TexasSouthCentral();
+    auto sp2 = Make(f2);
+    g = Fwd(*sp2, DMS(27, 50), DMS(-99));
+    EXPECT_NEAR(g.E, 2000000.0 * 1200.0 / 3937.0, 1e-6);
+    EXPECT_NEAR(g.N, 0.0, 1e-6);
+    EXPECT_NEAR(sp2->OriginLatitude(), DMS(27, 50), 1e-15);
+    EXPECT_NEAR(sp2->OriginLongitude(), DMS(-99), 1e-15);
+    // The standard parallels are true to scale.
+    EXPECT_NEAR(Fwd(*sp2, DMS(28, 23), DMS(-97)).scale, 1.0, 1e-12);
+    EXPECT_NEAR(Fwd(*sp2, DMS(30, 17), DMS(-97)).scale, 1.0, 1e-12);
+}
+
+TEST(LambertConic, SouthernTwoParallelGrid)
+{
+    // Both standard parallels south: the cone opens to the south (n < 0).
+    auto f = std::make_unique<CRSFixture>(9802, "Lambert Conic Conformal (2SP)", 6378137.0, 298.257223563);
+    f->Degrees(8823, -36.0).Degrees(8824, -38.0).Degrees(8821, -37.0).Degrees(8822, 145.0);
+    f->Metres(8826, 2500000.0).Metres(8827, 2500000.0);
+    auto p = Make(f);
+    const double lat = -38.5 * Deg, lon = 147.0 * Deg;
+    Grid g = Fwd(*p, lat, lon);
+    EXPECT_GT(g.convergence, 0.0); // positive east of the central meridian
+    double lat2 = 0, lon2 = 0;
+    ASSERT_TRUE(p->TryInverse(g.E, g.N, &lat2, &lon2));
+    EXPECT_NEAR(lat2, lat, 1e-12);
+    EXPECT_NEAR(lon2, lon, 1e-12);
+    // The inverse-then-forward rule gives what the forward gave.
+    double c = 0, k = 0;
+    p->PointScaleAndConvergence(g.E, g.N, &c, &k);
+    EXPECT_NEAR(c, g.convergence, 1e-12);
+    EXPECT_NEAR(k, g.scale, 1e-12);
+}
+
+TEST(LambertConic, TwoEqualStandardParallelsMakeTheTangentCone)
+{
+    // The 2SP cone constant is 0/0 for equal parallels; its limit is the 1SP grid on that parallel.
+    auto f2 = std::make_unique<CRSFixture>(9802, "Lambert Conic Conformal (2SP)", 6378206.4, 294.9787);
+    f2->Degrees(8823, 18.0).Degrees(8824, 18.0).Degrees(8821, 18.0).Degrees(8822, -77.0);
+    f2->Metres(8826, 250000.0).Metres(8827, 150000.0);
+    auto sp2 = Make(f2);
+    Fixture f1 = JamaicaGrid();
+    auto sp1 = Make(f1);
+    for (double lat : {16.0, 18.0, 19.5}) {
+        Grid a = Fwd(*sp1, lat * Deg, -76.0 * Deg);
+        Grid b = Fwd(*sp2, lat * Deg, -76.0 * Deg);
+        EXPECT_NEAR(b.E, a.E, 1e-6) << lat;
+        EXPECT_NEAR(b.N, a.N, 1e-6) << lat;
+        EXPECT_NEAR(b.scale, a.scale, 1e-12) << lat;
+    }
+}
+
+TEST(LambertConic, LineScaleFactorIncludesTheScaleAtTheOrigin)
+{
+    // A 1SP grid with k0 = 0.9996: a short line through the origin has scale k0, not 1.
+    Fixture f = JamaicaGrid();
+    f->conversion.parameterValues[2]->value = 0.9996;
+    auto p = Make(f);
+    EXPECT_NEAR(p->LineScaleFactor(250000.0, 150000.0, 250100.0, 150000.0), 0.9996, 1e-12);
+    // Away from the origin the approximation follows the point scales along the line.
+    for (double dN : {-100000.0, 50000.0, 120000.0}) {
+        double c = 0, k1 = 0, km = 0, k2 = 0;
+        p->PointScaleAndConvergence(250000.0, 150000.0 + dN, &c, &k1);
+        p->PointScaleAndConvergence(250000.0, 150000.0 + dN + 5000.0, &c, &km);
+        p->PointScaleAndConvergence(250000.0, 150000.0 + dN + 10000.0, &c, &k2);
+        const double simpson = 6.0 / (1.0 / k1 + 4.0 / km + 1.0 / k2);
+        EXPECT_NEAR(p->LineScaleFactor(250000.0, 150000.0 + dN, 250000.0, 150000.0 + dN + 10000.0), simpson, 2e-6)
+            << dN;
+    }
+
+    // 2SP: about the parallel of least scale, which lies between the standard parallels (the
+    // second-order approximation is good to some 1e-6 within 2 degrees of that parallel).
+    Fixture f2 = TexasSouthCentral();
+    auto sp2 = Make(f2);
+    for (double lat : {27.0, 29.3, 31.0}) {
+        Grid a = Fwd(*sp2, lat * Deg, DMS(-99));
+        Grid b = Fwd(*sp2, (lat + 0.01) * Deg, DMS(-99));
+        EXPECT_NEAR(sp2->LineScaleFactor(a.E, a.N, b.E, b.N), (a.scale + b.scale) / 2.0, 1e-5) << lat;
+    }
+}
+
+// ---- Mercator ---------------------------------------------------------------------------------
+
+TEST(Mercator, WorldMercatorOnTheEquator)
+{
+    Fixture f = WorldMercator();
+    auto p = Make(f);
+    Grid g = Fwd(*p, 0.0, 90.0 * Deg);
+    EXPECT_NEAR(g.E, 6378137.0 * Pi / 2.0, 1e-8);
+    EXPECT_NEAR(g.N, 0.0, 1e-8);
+    EXPECT_EQ(g.convergence, 0.0);
+    EXPECT_EQ(g.scale, 1.0);
+}
+
+TEST(Mercator, VariantBScaleFromTheStandardParallel)
+{
+    double k0[2] = {0, 0};
+    for (int i = 0; i < 2; ++i) {
+        Fixture f = CaspianSea();
+        f->conversion.parameterValues[0]->value = i == 0 ? 42.0 : -42.0;
+        auto p = Make(f);
+        double c = 0, k = 0;
+        p->PointScaleAndConvergence(0.0, 0.0, &c, &k); // on the equator
+        k0[i] = k;
+        EXPECT_EQ(c, 0.0);
+        Grid g = Fwd(*p, 42.0 * Deg, 51.0 * Deg);
+        EXPECT_NEAR(g.scale, 1.0, 1e-14);
+        p->PointScaleAndConvergence(g.E, g.N, &c, &k);
+        EXPECT_NEAR(k, 1.0, 1e-12);
+        EXPECT_EQ(p->OriginLatitude(), 0.0);
+    }
+    EXPECT_EQ(k0[0], k0[1]);
+    EXPECT_LT(k0[0], 1.0);
+}
+
+TEST(Mercator, LongitudesBeyondTheAntimeridian)
+{
+    Fixture f = WorldMercator();
+    auto p = Make(f);
+    // 200 degrees east: beyond the edge of the map on the forward side, wrapped on the way back.
+    Grid g = Fwd(*p, 10.0 * Deg, 200.0 * Deg);
+    EXPECT_NEAR(g.E, 6378137.0 * 200.0 * Deg, 1e-6);
+    double lat = 0, lon = 0;
+    ASSERT_TRUE(p->TryInverse(g.E, g.N, &lat, &lon));
+    EXPECT_NEAR(lon, -160.0 * Deg, 1e-12);
+    EXPECT_NEAR(lat, 10.0 * Deg, 1e-11);
+}
+
+TEST(Mercator, InverseUsesTheExactExponential)
+{
+    // A base of 2.718281828 in place of e moves the inverse latitude by 5e-11 to 1.1e-10 rad (up
+    // to a millimetre) between 60 and 84 degrees; the exact exponential returns the point to the
+    // series' accuracy (below 2e-13 rad).
+    Fixture f = WorldMercator();
+    auto p = Make(f);
+    for (double lat : {60.0, 80.0, 84.0, -80.0}) {
+        Grid g = Fwd(*p, lat * Deg, 5.0 * Deg);
+        double lat2 = 0, lon2 = 0;
+        ASSERT_TRUE(p->TryInverse(g.E, g.N, &lat2, &lon2));
+        EXPECT_NEAR(lat2, lat * Deg, 1e-12) << lat;
+    }
+}
+
+// ---- Cassini-Soldner -------------------------------------------------------------------------
+
+TEST(CassiniSoldner, ConvergenceAndScaleAreReportedAsNotComputed)
+{
+    Fixture f = TrinidadGrid();
+    auto p = Make(f);
+    Grid g = Fwd(*p, DMS(10, 30), DMS(-61));
+    EXPECT_EQ(g.convergence, NotComputedDouble);
+    EXPECT_EQ(g.scale, NotComputedDouble);
+    double c = 0, k = 0;
+    p->PointScaleAndConvergence(g.E, g.N, &c, &k);
+    EXPECT_EQ(c, NotComputedDouble);
+    EXPECT_EQ(k, NotComputedDouble);
+    EXPECT_EQ(p->LineScaleFactor(0.0, 0.0, 1000.0, 1000.0), NotComputedDouble);
+}
+
+TEST(CassiniSoldner, NaturalOriginMapsToTheFalseOrigin)
+{
+    Fixture f = TrinidadGrid();
+    auto p = Make(f);
+    double E = 0, N = 0, c = 0, k = 0;
+    ASSERT_TRUE(p->ForwardInCRSUnits(DMS(10, 26, 30), DMS(-61, 20), &E, &N, &c, &k));
+    EXPECT_NEAR(E, 430000.0, 1e-6);
+    EXPECT_NEAR(N, 325000.0, 1e-6);
+    double lat = 0, lon = 0;
+    ASSERT_TRUE(p->InverseFromCRSUnits(430000.0, 325000.0, &lat, &lon));
+    EXPECT_NEAR(lat, DMS(10, 26, 30), 1e-11);
+    EXPECT_NEAR(lon, DMS(-61, 20), 1e-11);
+}
+
+// ---- Transverse Mercator ---------------------------------------------------------------------
+
+TEST(TransverseMercator, CentralMeridianOfAUtmZone)
+{
+    auto f = std::make_unique<CRSFixture>(9807, "Transverse Mercator", 6378137.0, 298.257223563);
+    f->Degrees(8801, 0.0).Degrees(8802, -3.0).Unity(8805, 0.9996).Metres(8806, 500000.0).Metres(8807, 0.0);
+    auto p = Make(f);
+    EXPECT_EQ(dynamic_cast<TM_Projection &>(*p).GetM0(), 0.0);
+    Grid g = Fwd(*p, 52.0 * Deg, -3.0 * Deg);
+    EXPECT_NEAR(g.E, 500000.0, 1e-9);
+    EXPECT_NEAR(g.convergence, 0.0, 1e-15);
+    EXPECT_NEAR(g.scale, 0.9996, 1e-15);
+    // WGS 84 meridian distance to 52 N, scaled by k0.
+    EXPECT_NEAR(g.N, 5761038.21, 0.05);
+}
+
+TEST(TransverseMercator, OriginAtThePole)
+{
+    // The meridian quadrant of WGS 84 is 10001965.729 m.
+    for (double lat : {90.0, 90.0 - 1e-14 / Deg}) {
+        auto f = std::make_unique<CRSFixture>(9807, "Transverse Mercator", 6378137.0, 298.257223563);
+        f->Add(8801, lat * Deg, &f->units.radian).Degrees(8802, 0.0).Unity(8805, 1.0).Metres(8806, 0.0).Metres(8807, 0.0);
+        auto p = Make(f);
+        EXPECT_NEAR(dynamic_cast<TM_Projection &>(*p).GetM0(), 10001965.729, 0.001) << lat;
+        // The pole itself then lies at the false origin.
+        Grid g = Fwd(*p, 90.0 * Deg, 0.0);
+        EXPECT_NEAR(g.N, 0.0, 0.001);
+    }
+    // Within two arc-seconds of the pole the meridian arc series takes over, seamlessly.
+    auto near = std::make_unique<CRSFixture>(9807, "Transverse Mercator", 6378137.0, 298.257223563);
+    near->Add(8801, 1.5707865, &near->units.radian).Degrees(8802, 0.0).Unity(8805, 1.0).Metres(8806, 0.0).Metres(8807, 0.0);
+    auto pn = Make(near);
+    Grid g = Fwd(*pn, 1.5707865, 0.0);
+    EXPECT_NEAR(g.N, 0.0, 0.01);
+}
+
+TEST(TransverseMercator, LongitudeDifferenceTakesTheShortWay)
+{
+    Fixture f = Utm31N();
+    auto p = Make(f);
+    // 190 degrees east of the central meridian is 170 degrees west of it.
+    Grid a = Fwd(*p, 60.0 * Deg, (3.0 + 190.0) * Deg);
+    Grid b = Fwd(*p, 60.0 * Deg, (3.0 - 170.0) * Deg);
+    EXPECT_NEAR(a.E, b.E, 1e-6);
+    EXPECT_NEAR(a.N, b.N, 1e-6);
+    EXPECT_NEAR(a.convergence, b.convergence, 1e-12);
+    double c = 0, k = 0;
+    p->PointScaleAndConvergence(a.E, a.N, &c, &k);
+    EXPECT_NEAR(c, b.convergence, 1e-3); // the easting series, far outside its range
+}
+
+TEST(TransverseMercator, ConvergenceSignAndSize)
+{
+    // About -omega sin(phi) = -1.51 degrees 2 degrees east at 49 N, whatever the origin latitude.
+    double conv[2] = {0, 0};
+    for (int i = 0; i < 2; ++i) {
+        auto f = std::make_unique<CRSFixture>(9807, "Transverse Mercator", 6377563.396, 299.3249646);
+        f->Degrees(8801, i == 0 ? 49.0 : 0.0).Degrees(8802, -2.0).Unity(8805, 0.9996012717);
+        f->Metres(8806, 400000.0).Metres(8807, -100000.0);
+        auto p = Make(f);
+        conv[i] = Fwd(*p, 49.0 * Deg, 0.0).convergence;
+    }
+    EXPECT_NEAR(conv[0] / Deg, -1.5094, 1e-3);
+    EXPECT_EQ(conv[0], conv[1]);
+}
+
+TEST(TransverseMercator, PointScaleFromTheEastingAgreesWithTheForward)
+{
+    Fixture f = BritishNationalGrid();
+    auto p = Make(f);
+    for (double lon : {-7.0, -2.0, 1.5}) {
+        Grid g = Fwd(*p, 55.0 * Deg, lon * Deg);
+        double c = 0, k = 0;
+        p->PointScaleAndConvergence(g.E, g.N, &c, &k);
+        // Two truncated series (in the easting and in the longitude difference).
+        EXPECT_NEAR(k, g.scale, 1e-7) << lon;
+        EXPECT_NEAR(c, g.convergence, 1e-9) << lon;
+    }
+    // Simpson's rule along an east-west line grows with the distance from the central meridian.
+    EXPECT_GT(p->LineScaleFactor(600000.0, 500000.0, 650000.0, 500000.0),
+              p->LineScaleFactor(400000.0, 500000.0, 450000.0, 500000.0));
+}
+
+TEST(TransverseMercator, NonFiniteInputFailsInsteadOfLooping)
+{
+    Fixture f = Utm31N();
+    auto p = Make(f);
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    double lat = 0, lon = 0;
+    EXPECT_FALSE(p->TryInverse(nan, 5000000.0, &lat, &lon));
+    EXPECT_FALSE(p->TryInverse(500000.0, nan, &lat, &lon));
+    EXPECT_FALSE(p->TryInverse(inf, 5000000.0, &lat, &lon));
+    EXPECT_FALSE(p->TryInverse(500000.0, -inf, &lat, &lon));
+    EXPECT_FALSE(p->InverseFromCRSUnits(nan, nan, &lat, &lon));
+    // The same grid still answers ordinary points afterwards.
+    EXPECT_TRUE(p->TryInverse(500000.0, 5000000.0, &lat, &lon));
+}
+
+TEST(TransverseMercatorSouthOrientated, MirrorsTheOrdinaryGrid)
+{
+    // Non-zero false origin: W = 2 FE - E and S = 2 FN - N of the ordinary grid.
+    auto make = [](int code) {
+        auto f = std::make_unique<CRSFixture>(code, "TM", 6378137.0, 298.257223563);
+        f->Degrees(8801, -10.0).Degrees(8802, 29.0).Unity(8805, 0.9999).Metres(8806, 100000.0).Metres(8807, 200000.0);
+        return f;
+    };
+    Fixture fn = make(9807), fs = make(9808);
+    auto tm = Make(fn), so = Make(fs);
+    for (double lon : {27.5, 29.0, 30.8}) {
+        Grid n = Fwd(*tm, -26.0 * Deg, lon * Deg);
+        Grid s = Fwd(*so, -26.0 * Deg, lon * Deg);
+        EXPECT_NEAR(s.E, 2.0 * 100000.0 - n.E, 1e-6);
+        EXPECT_NEAR(s.N, 2.0 * 200000.0 - n.N, 1e-6);
+        EXPECT_EQ(s.convergence, n.convergence);
+        EXPECT_EQ(s.scale, n.scale);
+        double lat = 0, lon2 = 0, c = 0, k = 0;
+        ASSERT_TRUE(so->TryInverse(s.E, s.N, &lat, &lon2));
+        EXPECT_NEAR(lat, -26.0 * Deg, 1e-12);
+        EXPECT_NEAR(lon2, lon * Deg, 1e-12);
+        so->PointScaleAndConvergence(s.E, s.N, &c, &k);
+        EXPECT_NEAR(k, s.scale, 1e-8);
+        EXPECT_NEAR(c, s.convergence, 1e-9);
+    }
+}
+
+// ---- Polar stereographic ----------------------------------------------------------------------
+
+TEST(PolarStereographic, UniversalPolarStereographicGrids)
+{
+    Fixture fn = UpsNorth();
+    auto north = Make(fn);
+    Grid pole = Fwd(*north, 90.0 * Deg, 0.0);
+    EXPECT_NEAR(pole.E, 2000000.0, 1e-6);
+    EXPECT_NEAR(pole.N, 2000000.0, 1e-6);
+    Grid east = Fwd(*north, 80.0 * Deg, 90.0 * Deg);
+    EXPECT_NEAR(east.N, 2000000.0, 1e-6);
+    EXPECT_GT(east.E, 2000000.0);
+    EXPECT_NEAR(north->OriginLatitude(), 90.0 * Deg, 1e-14);
+
+    Fixture fs = UpsSouth();
+    auto south = Make(fs);
+    Grid g = Fwd(*south, -80.0 * Deg, 0.0);
+    EXPECT_GT(g.N, 2000000.0);
+    EXPECT_NEAR(g.E, 2000000.0, 1e-6);
+    // At the pole the scale is k0 (the formula's 0/0 there must not read as a scale of 0).
+    EXPECT_NEAR(Fwd(*south, -90.0 * Deg, 0.0).scale, 0.994, 1e-12);
+    EXPECT_NEAR(Fwd(*north, 90.0 * Deg, 0.0).scale, 0.994, 1e-12);
+}
+
+TEST(PolarStereographic, ConvergenceSignByPole)
+{
+    struct Case {
+        Fixture (*make)();
+        double lat, lambda0, sign;
+    };
+    const Case cases[] = {{UpsNorth, 75.0, 0.0, -1.0}, {UpsSouth, -75.0, 0.0, 1.0}, {AustralianAntarctic, -75.0, 70.0, 1.0}};
+    for (const Case &c : cases) {
+        Fixture f = c.make();
+        auto p = Make(f);
+        Grid g = Fwd(*p, c.lat * Deg, (c.lambda0 + 10.0) * Deg);
+        EXPECT_NEAR(g.convergence, c.sign * 10.0 * Deg, 1e-12);
+        double conv = 0, k = 0;
+        p->PointScaleAndConvergence(g.E, g.N, &conv, &k);
+        EXPECT_NEAR(conv, g.convergence, 1e-12);
+        EXPECT_NEAR(k, g.scale, 1e-12);
+    }
+}
+
+TEST(PolarStereographic, StandardParallelIsTrueToScale)
+{
+    Fixture f = AustralianAntarctic();
+    auto p = Make(f);
+    Grid g = Fwd(*p, -71.0 * Deg, 100.0 * Deg);
+    EXPECT_NEAR(g.scale, 1.0, 1e-12);
+    EXPECT_LT(Fwd(*p, -90.0 * Deg, 0.0).scale, 1.0); // k0 below 1
+}
+
+TEST(PolarStereographic, VariantCFalseOriginOnTheStandardParallel)
+{
+    Fixture f = TerreAdelie();
+    auto p = Make(f);
+    Grid g = Fwd(*p, -67.0 * Deg, 140.0 * Deg);
+    EXPECT_NEAR(g.E, 300000.0, 1e-6);
+    EXPECT_NEAR(g.N, 200000.0, 1e-6);
+    double lat = 0, lon = 0;
+    ASSERT_TRUE(p->TryInverse(300000.0, 200000.0, &lat, &lon));
+    EXPECT_NEAR(lat, -67.0 * Deg, 1e-12);
+    EXPECT_NEAR(lon, 140.0 * Deg, 1e-12);
+
+    // The north pole case of variant C converts forward and back.
+    auto fn = std::make_unique<CRSFixture>(9830, "Polar Stereographic (variant C)", 6378388.0, 297.0);
+    fn->Degrees(8832, 67.0).Degrees(8833, -40.0).Metres(8826, 300000.0).Metres(8827, 200000.0);
+    auto pn = Make(fn);
+    Grid o = Fwd(*pn, 67.0 * Deg, -40.0 * Deg);
+    EXPECT_NEAR(o.E, 300000.0, 1e-6);
+    EXPECT_NEAR(o.N, 200000.0, 1e-6);
+    for (double la : {60.0, 75.0, 89.0}) {
+        for (double lo : {-170.0, -40.0, 20.0}) {
+            Grid x = Fwd(*pn, la * Deg, lo * Deg);
+            ASSERT_TRUE(pn->TryInverse(x.E, x.N, &lat, &lon));
+            EXPECT_NEAR(lat, la * Deg, 1e-12);
+            EXPECT_NEAR(lon, lo * Deg, 1e-12);
+        }
+    }
+}
+
+TEST(PolarStereographic, LineScaleIsGridOverGeodesicDistance)
+{
+    Fixture f = UpsNorth();
+    auto p = Make(f);
+    Grid a = Fwd(*p, 80.0 * Deg, 30.0 * Deg);
+    Grid b = Fwd(*p, 80.01 * Deg, 30.01 * Deg);
+    double c = 0, k = 0, km = 0;
+    p->PointScaleAndConvergence((a.E + b.E) / 2.0, (a.N + b.N) / 2.0, &c, &km);
+    EXPECT_NEAR(p->LineScaleFactor(a.E, a.N, b.E, b.N), km, 1e-8);
+    p->PointScaleAndConvergence(a.E, a.N, &c, &k);
+    // A line of no length has the scale of its point.
+    EXPECT_NEAR(p->LineScaleFactor(a.E, a.N, a.E, a.N), k, 1e-15);
+    // An end that gives no geodesic (here a grid point that is not a number) is reported as not
+    // computed, never as a ratio that a reduction could use.
+    EXPECT_EQ(p->LineScaleFactor(a.E, a.N, std::nan(""), b.N), NotComputedDouble);
+}
+
+} // namespace

@@ -1,0 +1,335 @@
+// Oblique stereographic, New Zealand Map Grid and Hotine oblique Mercator: the worked examples of
+// EPSG Guidance Note 7 part 2, round trips over each grid's area and the edge rows.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+
+#include "Domain/EPSG/Projections/NZMG_Projection.h"
+#include "Domain/EPSG/Projections/OM_Projection.h"
+#include "Domain/EPSG/Projections/OS_Projection.h"
+#include "Domain/EPSG/Projections/ProjectionFactory.h"
+#include "App/ApplicationConstants.h"
+#include "Domain/EPSG/Projections/ProjectionTestSupport.h"
+
+using namespace Domain::EPSG;
+using ProjectionTest::ArcSec;
+using ProjectionTest::CRSFixture;
+using ProjectionTest::Deg;
+using ProjectionTest::DMS;
+using ProjectionTest::ExpectRoundTrips;
+using ProjectionTest::Fixture;
+using ProjectionTest::Make;
+using ProjectionTest::RDNew;
+using ProjectionTest::RoundTripTolerance;
+using ProjectionTest::RSOBorneo;
+
+namespace {
+
+// The New Zealand Map Grid example: International 1924, origin 41 S 173 E, no false origin.
+Fixture NZMGExample()
+{
+    auto f = std::make_unique<CRSFixture>(9811, "New Zealand Map Grid", 6378388.0, 297.0);
+    f->Degrees(8801, -41.0).Degrees(8802, 173.0).Metres(8806, 0.0).Metres(8807, 0.0);
+    return f;
+}
+
+} // namespace
+
+// ---- Oblique stereographic -----------------------------------------------------------------------
+
+TEST(ObliqueStereographic, GuidanceNoteExample)
+{
+    auto f = RDNew();
+    auto p = Make(*f);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->GetName(), "Oblique Stereographic");
+    const auto *os = dynamic_cast<const OS_Projection *>(p.get());
+    ASSERT_NE(os, nullptr);
+    EXPECT_NEAR(os->ConformalRadius(), 6382644.571, 0.001);
+    EXPECT_NEAR(os->LongitudeFactor(), 1.000475857, 1e-9);
+    EXPECT_NEAR(os->LatitudeFactor(), 1.007576465, 1e-9);
+    EXPECT_NEAR(os->ConformalOriginLatitude(), 0.909684757, 1e-9);
+
+    double E, N, convergence = 0, k = 0;
+    ASSERT_TRUE(p->TryForward(53.0 * Deg, 6.0 * Deg, &E, &N, &convergence, &k));
+    EXPECT_NEAR(E, 196105.283, 0.001);
+    EXPECT_NEAR(N, 557057.739, 0.001);
+    // The guidance note's text quotes 0.99997214; the formula of the class gives 0.99997256, and
+    // so does the length of a short parallel arc measured on the grid (below).
+    EXPECT_NEAR(k, 0.9999725590, 1e-9);
+    EXPECT_NEAR(convergence / Deg, 0.48634, 1e-5);
+    const double h = 1e-7;
+    double E1, N1, E2, N2, c, kk;
+    ASSERT_TRUE(p->TryForward(53.0 * Deg, 6.0 * Deg - h, &E1, &N1, &c, &kk));
+    ASSERT_TRUE(p->TryForward(53.0 * Deg, 6.0 * Deg + h, &E2, &N2, &c, &kk));
+    ASSERT_TRUE(f->ellipsoid.ComputeConstants());
+    const double e2 = f->ellipsoid.e2, sinPhi = std::sin(53.0 * Deg);
+    const double parallelRadius = f->ellipsoid.a * std::cos(53.0 * Deg) / std::sqrt(1.0 - e2 * sinPhi * sinPhi);
+    EXPECT_NEAR(std::hypot(E2 - E1, N2 - N1) / (2 * h * parallelRadius), k, 1e-8);
+
+    double phi, lambda;
+    ASSERT_TRUE(p->TryInverse(196105.283, 557057.739, &phi, &lambda));
+    EXPECT_NEAR(phi, 53.0 * Deg, 0.0001 * ArcSec);
+    EXPECT_NEAR(lambda, 6.0 * Deg, 0.0001 * ArcSec);
+}
+
+TEST(ObliqueStereographic, OriginHasScaleK0AndNoConvergence)
+{
+    auto f = RDNew();
+    auto p = Make(*f);
+    ASSERT_NE(p, nullptr);
+    double E, N, convergence = 1, k = 0;
+    ASSERT_TRUE(p->TryForward(p->OriginLatitude(), p->OriginLongitude(), &E, &N, &convergence, &k));
+    EXPECT_NEAR(E, 155000.0, 1e-6);
+    EXPECT_NEAR(N, 463000.0, 1e-6);
+    EXPECT_NEAR(k, 0.9999079, 1e-12);
+    EXPECT_NEAR(convergence, 0.0, 1e-15);
+    // West of the origin's meridian in the northern hemisphere the sign turns.
+    ASSERT_TRUE(p->TryForward(53.0 * Deg, 4.0 * Deg, &E, &N, &convergence, &k));
+    EXPECT_LT(convergence, 0.0);
+}
+
+TEST(ObliqueStereographic, RoundTripsOverTheNetherlandsAndBeyond)
+{
+    auto f = RDNew();
+    auto p = Make(*f);
+    ASSERT_NE(p, nullptr);
+    ExpectRoundTrips(*p, 45.0, 60.0, -5.0, 15.0);
+}
+
+TEST(ObliqueStereographic, LongitudeDifferenceBeyondPiIsNotReduced)
+{
+    auto f = RDNew();
+    auto p = Make(*f);
+    ASSERT_NE(p, nullptr);
+    // n != 1, so lambda and lambda - 2 pi land on different conformal longitudes.
+    double E1, N1, E2, N2, c, k;
+    ASSERT_TRUE(p->TryForward(52.0 * Deg, 10.0 * Deg, &E1, &N1, &c, &k));
+    ASSERT_TRUE(p->TryForward(52.0 * Deg, 10.0 * Deg + 2 * M_PI, &E2, &N2, &c, &k));
+    EXPECT_GT(std::hypot(E2 - E1, N2 - N1), 100.0);
+}
+
+TEST(ObliqueStereographic, PolesHaveGridCoordinates)
+{
+    auto f = RDNew();
+    auto p = Make(*f);
+    ASSERT_NE(p, nullptr);
+    for (double pole : {M_PI / 2, -M_PI / 2}) {
+        SCOPED_TRACE(pole);
+        double E, N, E2, N2, c, k;
+        ASSERT_TRUE(p->TryForward(pole, 0.0, &E, &N, &c, &k));
+        ASSERT_TRUE(p->TryForward(pole - std::copysign(1e-9, pole), 0.0, &E2, &N2, &c, &k));
+        EXPECT_NEAR(E, E2, 0.05);
+        EXPECT_NEAR(N, N2, 0.05);
+    }
+}
+
+// The inverse's iteration is bounded: a not-a-number grid point ends in false, not in a hang.
+TEST(ObliqueStereographic, InverseOfNotANumberFails)
+{
+    auto f = RDNew();
+    auto p = Make(*f);
+    ASSERT_NE(p, nullptr);
+    double phi = -1, lambda = -1;
+    EXPECT_FALSE(p->TryInverse(std::numeric_limits<double>::quiet_NaN(), 463000.0, &phi, &lambda));
+    EXPECT_EQ(phi, -1);
+}
+
+TEST(ObliqueStereographic, LineScaleFactorIsGridOverGeodesicDistance)
+{
+    auto f = RDNew();
+    auto p = Make(*f);
+    ASSERT_NE(p, nullptr);
+    // A short line: close to the point scale at its midpoint.
+    double c, kMid;
+    p->PointScaleAndConvergence(200000.0, 500050.0, &c, &kMid);
+    EXPECT_NEAR(p->LineScaleFactor(200000.0, 500000.0, 200000.0, 500100.0), kMid, 1e-8);
+    EXPECT_NEAR(c, 0.0, 1.0 * Deg); // near the origin's meridian
+}
+
+// ---- New Zealand Map Grid ------------------------------------------------------------------------
+
+TEST(NewZealandMapGrid, GuidanceNoteExample)
+{
+    auto f = NZMGExample();
+    auto p = Make(*f);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->GetName(), "New Zealand Map Grid");
+
+    double E, N, convergence = 1, k = 0;
+    ASSERT_TRUE(p->TryForward(-41.0 * Deg, 173.0 * Deg, &E, &N, &convergence, &k));
+    EXPECT_NEAR(E, 0.0, 1e-6);
+    EXPECT_NEAR(N, 0.0, 1e-6);
+    EXPECT_NEAR(convergence, 0.0, 1e-12);
+    EXPECT_NEAR(k, 0.99997550, 1e-8);
+
+    ASSERT_TRUE(p->TryForward(-34.444 * Deg, 172.739 * Deg, &E, &N, &convergence, &k));
+    EXPECT_NEAR(E, -22917.161, 0.001);
+    EXPECT_NEAR(N, 727907.087, 0.001);
+    EXPECT_NEAR(k, 1.00000657, 1e-8);
+    EXPECT_NEAR(convergence / Deg, 0.03413, 1e-5);
+
+    double phi, lambda;
+    ASSERT_TRUE(p->TryInverse(E, N, &phi, &lambda));
+    EXPECT_NEAR(phi, -34.444 * Deg, 1e-10 * Deg);
+    EXPECT_NEAR(lambda, 172.739 * Deg, 1e-10 * Deg);
+}
+
+TEST(NewZealandMapGrid, WestLongitudesAreTakenEastOfGreenwich)
+{
+    auto f = NZMGExample();
+    auto p = Make(*f);
+    ASSERT_NE(p, nullptr);
+    double E1, N1, E2, N2, c, k;
+    ASSERT_TRUE(p->TryForward(-44.0 * Deg, -176.5 * Deg, &E1, &N1, &c, &k));
+    ASSERT_TRUE(p->TryForward(-44.0 * Deg, 183.5 * Deg, &E2, &N2, &c, &k));
+    EXPECT_NEAR(E1, E2, 1e-6);
+    EXPECT_NEAR(N1, N2, 1e-6);
+    double phi, lambda;
+    ASSERT_TRUE(p->TryInverse(E1, N1, &phi, &lambda));
+    EXPECT_NEAR(lambda, -176.5 * Deg, 1e-9 * Deg);
+    EXPECT_NEAR(phi, -44.0 * Deg, 1e-9 * Deg);
+}
+
+TEST(NewZealandMapGrid, RoundTripsOverNewZealand)
+{
+    // The series are fitted to New Zealand: two Newton steps hold 1e-9 degrees over the islands.
+    auto f = NZMGExample();
+    auto p = Make(*f);
+    ASSERT_NE(p, nullptr);
+    ExpectRoundTrips(*p, -47.5, -34.0, 166.0, 179.0);
+}
+
+TEST(NewZealandMapGrid, LineScaleIsTheMeanOfThreePointScales)
+{
+    auto f = NZMGExample();
+    auto p = Make(*f);
+    ASSERT_NE(p, nullptr);
+    double c, k1, k2, km;
+    p->PointScaleAndConvergence(0.0, 0.0, &c, &k1);
+    EXPECT_NEAR(k1, 0.99997550, 1e-8);
+    EXPECT_NEAR(p->LineScaleFactor(0.0, 0.0, 0.0, 0.0), k1, 1e-15);
+    p->PointScaleAndConvergence(-300000.0, 600000.0, &c, &k2);
+    p->PointScaleAndConvergence(-150000.0, 300000.0, &c, &km);
+    EXPECT_NEAR(p->LineScaleFactor(0.0, 0.0, -300000.0, 600000.0), (k1 + k2 + km) / 3.0, 1e-15);
+}
+
+// ---- Hotine oblique Mercator --------------------------------------------------------------------
+
+TEST(HotineObliqueMercator, GuidanceNoteExampleBothVariants)
+{
+    for (bool variantB : {false, true}) {
+        SCOPED_TRACE(variantB ? "variant B" : "variant A");
+        auto f = RSOBorneo(variantB);
+        auto p = Make(*f);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->GetName(), variantB ? "Hotine Oblique Mercator Variant B" : "Hotine Oblique Mercator Variant A");
+        const auto *om = dynamic_cast<const OM_Projection *>(p.get());
+        ASSERT_NE(om, nullptr);
+        EXPECT_NEAR(om->ConstantB(), 1.003303209, 1e-9);
+        EXPECT_NEAR(om->ConstantA(), 6376278.686, 0.001);
+        EXPECT_NEAR(om->ConstantH(), 1.000002991, 1e-9);
+        EXPECT_NEAR(om->NaturalOriginLongitude(), 1.914373469, 1e-9);
+        EXPECT_NEAR(om->CentreU(), 738096.09, 0.01);
+
+        const double phi = DMS(5, 23, 14.1129), lambda = DMS(115, 48, 19.8196);
+        double E, N, convergence = 0, k = 0;
+        ASSERT_TRUE(p->TryForward(phi, lambda, &E, &N, &convergence, &k));
+        EXPECT_NEAR(E, 679245.73, 0.005);
+        EXPECT_NEAR(N, 596562.78, 0.005);
+        EXPECT_NEAR(k, 0.99990013, 1e-8);
+        EXPECT_NEAR(convergence / Deg, -0.24357, 1e-5);
+
+        double phiBack, lambdaBack;
+        ASSERT_TRUE(p->TryInverse(679245.73, 596562.78, &phiBack, &lambdaBack));
+        EXPECT_NEAR(phiBack, phi, 0.001 * ArcSec);
+        EXPECT_NEAR(lambdaBack, lambda, 0.001 * ArcSec);
+    }
+}
+
+TEST(HotineObliqueMercator, RoundTripsOverBorneo)
+{
+    for (bool variantB : {false, true}) {
+        SCOPED_TRACE(variantB ? "variant B" : "variant A");
+        auto f = RSOBorneo(variantB);
+        auto p = Make(*f);
+        ASSERT_NE(p, nullptr);
+        ExpectRoundTrips(*p, 0.0, 8.0, 108.0, 120.0);
+    }
+}
+
+// The convergence from the derivative chain agrees with the direction of the meridian found by
+// differencing the grid coordinates along it.
+TEST(HotineObliqueMercator, ConvergenceMatchesTheMeridianDirection)
+{
+    for (bool variantB : {false, true}) {
+        auto f = RSOBorneo(variantB);
+        auto p = Make(*f);
+        ASSERT_NE(p, nullptr);
+        for (double lambdaDeg : {110.0, 115.0, 119.0})
+            for (double phiDeg : {1.0, 4.0, 7.0}) {
+                SCOPED_TRACE(testing::Message() << variantB << " " << phiDeg << " " << lambdaDeg);
+                const double h = 1e-7;
+                double E1, N1, E2, N2, E, N, convergence, k;
+                ASSERT_TRUE(p->TryForward(phiDeg * Deg - h, lambdaDeg * Deg, &E1, &N1, &convergence, &k));
+                ASSERT_TRUE(p->TryForward(phiDeg * Deg + h, lambdaDeg * Deg, &E2, &N2, &convergence, &k));
+                ASSERT_TRUE(p->TryForward(phiDeg * Deg, lambdaDeg * Deg, &E, &N, &convergence, &k));
+                EXPECT_NEAR(convergence, std::atan2(E2 - E1, N2 - N1), 1e-7);
+            }
+    }
+}
+
+TEST(HotineObliqueMercator, CentreOnTheEquatorHasNoVariantBOffset)
+{
+    auto f = std::make_unique<CRSFixture>(9815, "Hotine Oblique Mercator (variant B)", 6378137.0, 298.257223563);
+    f->Degrees(8811, 0.0).Degrees(8812, 20.0).Degrees(8813, 30.0).Degrees(8814, 30.0).Unity(8815, 1.0);
+    f->Metres(8816, 1000.0).Metres(8817, 2000.0);
+    auto p = Make(*f);
+    ASSERT_NE(p, nullptr);
+    const auto *om = dynamic_cast<const OM_Projection *>(p.get());
+    // uc is computed (sign 0 makes it 0 for a centre on the equator) and no offset is applied.
+    EXPECT_EQ(om->CentreU(), 0.0);
+    ExpectRoundTrips(*p, -5.0, 5.0, 15.0, 25.0, 4);
+}
+
+TEST(HotineObliqueMercator, AzimuthOfNinetyDegreesGivesUcFromTheLongitudes)
+{
+    auto f = std::make_unique<CRSFixture>(9815, "Hotine Oblique Mercator (variant B)", 6378137.0, 298.257223563);
+    f->Degrees(8811, 45.0).Degrees(8812, 10.0).Add(8813, M_PI / 2, &f->units.radian).Degrees(8814, 90.0);
+    f->Unity(8815, 1.0).Metres(8816, 0.0).Metres(8817, 0.0);
+    auto p = Make(*f);
+    ASSERT_NE(p, nullptr);
+    const auto *om = dynamic_cast<const OM_Projection *>(p.get());
+    EXPECT_NEAR(om->CentreU(), om->ConstantA() * (10.0 * Deg - om->NaturalOriginLongitude()), 1e-6);
+    // A point on the centre's meridian gets u' = 0: its grid point lies on the line v-axis.
+    double E, N, c, k;
+    ASSERT_TRUE(p->TryForward(47.0 * Deg, 10.0 * Deg, &E, &N, &c, &k));
+    EXPECT_NEAR(E * std::sin(M_PI / 2) + N * std::cos(M_PI / 2), 0.0, 1e-6);
+}
+
+// At a pole the derivative chain of the convergence is undefined: it is reported as not computed.
+TEST(HotineObliqueMercator, PoleHasUnitScaleAndNoComputedConvergence)
+{
+    auto f = RSOBorneo(false);
+    auto p = Make(*f);
+    ASSERT_NE(p, nullptr);
+    double E, N, c = 0, k = 0;
+    ASSERT_TRUE(p->TryForward(M_PI / 2, 115.0 * Deg, &E, &N, &c, &k));
+    EXPECT_EQ(k, 1.0);
+    EXPECT_EQ(c, NotComputedDouble);
+}
+
+TEST(HotineObliqueMercator, LongitudeDifferenceAcrossPiIsBroughtBackByOneStep)
+{
+    auto f = RSOBorneo(false);
+    auto p = Make(*f);
+    ASSERT_NE(p, nullptr);
+    double E1, N1, E2, N2, c, k;
+    ASSERT_TRUE(p->TryForward(5.0 * Deg, 116.0 * Deg, &E1, &N1, &c, &k));
+    ASSERT_TRUE(p->TryForward(5.0 * Deg, 116.0 * Deg + 2 * M_PI, &E2, &N2, &c, &k));
+    EXPECT_NEAR(E1, E2, 1e-6);
+    EXPECT_NEAR(N1, N2, 1e-6);
+}

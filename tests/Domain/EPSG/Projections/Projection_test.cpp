@@ -1,0 +1,258 @@
+// The projection base and factory: the checks of the construction chain, parameter loading in
+// base units, the guarded wrappers, the unit conversions of the CRS's axes and the shared rules for
+// point and line scale.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Domain/EPSG/Entities/MethodCodes.h"
+#include "Domain/EPSG/Projections/Projection.h"
+#include "Domain/EPSG/Projections/ProjectionFactory.h"
+#include "Domain/EPSG/Projections/ProjectionTestSupport.h"
+#include "Utils/MathError.h"
+
+using namespace Domain::EPSG;
+using namespace ProjectionTest;
+
+namespace {
+
+std::unique_ptr<Projection> Create(CRSFixture &f, std::string &error)
+{
+    return std::unique_ptr<Projection>(CreateProjection(&f.crs, error));
+}
+
+TEST(ProjectionFactory, RefusesWhatIsNoUsableProjectedCRS)
+{
+    std::string error = "untouched";
+    EXPECT_EQ(CreateProjection(nullptr, error), nullptr);
+    EXPECT_EQ(error, "Invalid CRS");
+
+    struct Case {
+        const char *name;
+        void (*breakIt)(CRSFixture &);
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"geographic CRS", [](CRSFixture &f) { f.crs.kind = 3; },
+         "CRS 32000 test projected CRS is not a projected CRS"},
+        {"no conversion", [](CRSFixture &f) { f.crs.projection = nullptr; },
+         "CRS 32000 test projected CRS does not have a projection operation"},
+        {"no method", [](CRSFixture &f) { f.conversion.method = nullptr; },
+         "Unable to find projection method for CRS 32000 test projected CRS"},
+        {"unsupported method", [](CRSFixture &f) { f.method.code = 1024; f.method.name = "Popular Visualisation Pseudo Mercator"; },
+         "Popular Visualisation Pseudo Mercator\n\nMethod not supported - please contact ZELQ"},
+        {"no base CRS", [](CRSFixture &f) { f.crs.baseCRS = nullptr; },
+         "test projected CRS\n\nBase Geographic CRS undefined"},
+        {"no datum", [](CRSFixture &f) { f.baseCRS.datum = nullptr; }, "test projected CRS\n\nDatum undefined"},
+        {"no ellipsoid", [](CRSFixture &f) { f.datum.ellipsoid = nullptr; },
+         "test projected CRS\n\nEllipsoid undefined"},
+        {"no prime meridian", [](CRSFixture &f) { f.datum.primeMeridian = nullptr; },
+         "test projected CRS\n\nPrime meridian undefined"},
+        {"ellipsoid without unit", [](CRSFixture &f) { f.ellipsoid.uom = nullptr; },
+         "test projected CRS\n\nCannot compute Ellipsoid constants"},
+        {"one parameter value short", [](CRSFixture &f) { f.conversion.parameterValues.pop_back(); },
+         "test conversion\nTransverse Mercator\n\nParameters required: 5\nParameters found: 4"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f = Utm31N();
+        c.breakIt(*f);
+        std::string text;
+        EXPECT_EQ(Create(*f, text), nullptr);
+        EXPECT_EQ(text, c.expected);
+    }
+}
+
+TEST(ProjectionFactory, MathErrorsOfTheSetUpAreReportedNotThrown)
+{
+    // A standard parallel at the pole: the logarithm of t = 0 while the cone constant is computed.
+    Fixture f = TexasSouthCentral();
+    f->conversion.parameterValues[2]->value = 90.0; // 1st standard parallel, sexagesimal DMS
+    std::string error;
+    std::unique_ptr<Projection> p;
+    EXPECT_NO_THROW(p = Create(*f, error));
+    EXPECT_EQ(p, nullptr);
+    EXPECT_EQ(error.rfind("test projected CRS\n\nCannot compute projection constants: Math error type SING: log", 0), 0u)
+        << error;
+}
+
+TEST(ProjectionFactory, BuildsTheClassOfEveryProjectionMethod)
+{
+    struct Case {
+        int code;
+        int parameters;
+        int variant;
+    };
+    // Required parameter counts and variants by method code.
+    const Case cases[] = {{9801, 5, 4}, {9802, 6, 5}, {9804, 5, 1}, {9805, 4, 2}, {9806, 4, 0}, {9807, 5, 0},
+                          {9808, 5, 0}, {9809, 5, 0}, {9810, 5, 1}, {9811, 4, 0}, {9812, 7, 1}, {9815, 7, 2},
+                          {9818, 4, 0}, {9820, 4, 0}, {9822, 6, 0}, {9829, 4, 2}, {9830, 4, 3}};
+    // The factory's methods and the entity model's list of supported projection methods agree.
+    std::vector<int> listed = GetSupportedProjectionMethodCodes();
+    ASSERT_EQ(listed.size(), std::size(cases));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_NE(std::find(listed.begin(), listed.end(), c.code), listed.end());
+        // A count check failure names the class's own count, so one value too many shows it
+        // without depending on any class's formulas.
+        CRSFixture f(c.code, "method " + std::to_string(c.code), 6378137.0, 298.257223563);
+        for (int i = 0; i <= c.parameters; ++i)
+            f.Unity(9000 + i, 0.0);
+        std::string error;
+        EXPECT_EQ(Create(f, error), nullptr);
+        EXPECT_EQ(error, "test conversion\nmethod " + std::to_string(c.code) + "\n\nParameters required: " +
+                             std::to_string(c.parameters) + "\nParameters found: " + std::to_string(c.parameters + 1));
+    }
+}
+
+TEST(ProjectionFactory, NamesAndVariantsOfTheConicCylindricalAndPolarClasses)
+{
+    struct Case {
+        Fixture (*make)();
+        const char *name;
+        int variant;
+    };
+    const Case cases[] = {
+        {JamaicaGrid, "Lambert Conic Conformal Projection SP1", 4},
+        {TexasSouthCentral, "Lambert Conic Conformal Projection SP2", 5},
+        {Neiez, "Mercator Variant A", 1},
+        {CaspianSea, "Mercator Variant B", 2},
+        {TrinidadGrid, "Cassini Soldner", 0},
+        {BritishNationalGrid, "Transverse Mercator", 0},
+        {Lo29, "Transverse Mercator South Oriented", 0},
+        {UpsNorth, "Polar Stereographic Variant A", 1},
+        {AustralianAntarctic, "Polar Stereographic Variant B", 2},
+        {TerreAdelie, "Polar Stereographic Variant C", 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f = c.make();
+        std::string error = "untouched";
+        auto p = Create(*f, error);
+        ASSERT_NE(p, nullptr) << error;
+        EXPECT_EQ(error, "untouched");
+        EXPECT_EQ(p->GetName(), c.name);
+        EXPECT_EQ(p->GetVariant(), c.variant);
+        EXPECT_FALSE(p->HasError());
+    }
+}
+
+TEST(ProjectionBase, VariantSuffixes)
+{
+    const char *expected[] = {"", "A", "B", "C", "SP1", "SP2", ""};
+    for (int v = 0; v <= 6; ++v)
+        EXPECT_EQ(Projection::VariantSuffix(v), expected[v]) << v;
+    EXPECT_EQ(Projection::VariantSuffix(-1), "");
+}
+
+TEST(ProjectionBase, ParametersArriveInBaseUnits)
+{
+    Fixture f = TexasSouthCentral();
+    std::string error;
+    auto p = Create(*f, error);
+    ASSERT_NE(p, nullptr) << error;
+    const auto &parms = p->GetParameters();
+    // 27.50 in sexagesimal DMS is 27 degrees 50 minutes; 2000000 US survey feet in metres.
+    EXPECT_NEAR(parms.at(PC::LatitudeOfFalseOrigin), DMS(27, 50), 1e-15);
+    EXPECT_NEAR(parms.at(PC::LatitudeOf1stStandardParallel), DMS(28, 23), 1e-15);
+    EXPECT_NEAR(parms.at(PC::EastingAtFalseOrigin), 2000000.0 * 1200.0 / 3937.0, 1e-6);
+    EXPECT_DOUBLE_EQ(p->OriginLatitude(), parms.at(PC::LatitudeOfFalseOrigin));
+    EXPECT_DOUBLE_EQ(p->OriginLongitude(), parms.at(PC::LongitudeOfFalseOrigin));
+}
+
+TEST(ProjectionBase, ValuesWithoutUnitAndUnknownCodes)
+{
+    // A value without a unit is taken as it stands; a conversion with the right number of values
+    // but a foreign code leaves the class's parameter at 0.
+    Fixture f = Utm31N();
+    f->conversion.parameterValues[4]->uom = nullptr; // false northing 0 stays 0
+    f->conversion.parameterValues[0]->parameterCode = 8899;
+    f->conversion.parameterValues[3]->uom = nullptr;
+    f->conversion.parameterValues[3]->value = 123.0;
+    std::string error;
+    auto p = Create(*f, error);
+    ASSERT_NE(p, nullptr) << error;
+    EXPECT_EQ(p->GetParameters().at(PC::FalseEasting), 123.0);
+    EXPECT_EQ(p->GetParameters().at(PC::LatitudeOfNaturalOrigin), 0.0);
+    EXPECT_EQ(p->GetParameters().count(static_cast<PC>(8899)), 1u);
+}
+
+TEST(ProjectionBase, GridCoordinatesInTheUnitOfTheAxes)
+{
+    Fixture f = TexasSouthCentral();
+    std::string error;
+    auto p = Create(*f, error);
+    ASSERT_NE(p, nullptr) << error;
+    const double lat = DMS(28, 30), lon = DMS(-96);
+    double Em = 0, Nm = 0, Ef = 0, Nf = 0, c = 0, k = 0;
+    ASSERT_TRUE(p->TryForward(lat, lon, &Em, &Nm, &c, &k));
+    ASSERT_TRUE(p->ForwardInCRSUnits(lat, lon, &Ef, &Nf, &c, &k));
+    EXPECT_NEAR(Ef, Em * 3937.0 / 1200.0, 1e-6);
+    EXPECT_NEAR(Nf, Nm * 3937.0 / 1200.0, 1e-6);
+    double lat2 = 0, lon2 = 0;
+    ASSERT_TRUE(p->InverseFromCRSUnits(Ef, Nf, &lat2, &lon2));
+    EXPECT_NEAR(lat2, lat, 1e-12);
+    EXPECT_NEAR(lon2, lon, 1e-12);
+
+    // Without a unit on the first axis (or without axes at all) the grid stays in metres.
+    for (int variant = 0; variant < 2; ++variant) {
+        if (variant == 0)
+            f->SetAxisUnit(nullptr);
+        else
+            f->crs.coordSys = nullptr;
+        ASSERT_TRUE(p->ForwardInCRSUnits(lat, lon, &Ef, &Nf, &c, &k));
+        EXPECT_EQ(Ef, Em);
+        EXPECT_EQ(Nf, Nm);
+        ASSERT_TRUE(p->InverseFromCRSUnits(Em, Nm, &lat2, &lon2));
+        EXPECT_NEAR(lat2, lat, 1e-12);
+    }
+}
+
+TEST(ProjectionBase, MathErrorsBecomeAFalseResult)
+{
+    // Mercator at the south pole takes the logarithm of 0: the math error raised inside Forward
+    // carries its text up to the guarded wrappers, which report a failed point.
+    Fixture f = WorldMercator();
+    std::string error;
+    auto p = Create(*f, error);
+    ASSERT_NE(p, nullptr) << error;
+    double E = 0, N = 0, c = 0, k = 0;
+    try {
+        p->Forward(-90.0 * Deg, 0.0, &E, &N, true, &c, &k);
+        ADD_FAILURE() << "no math error at the south pole";
+    } catch (const X_EMathError &ex) {
+        EXPECT_NE(std::string(ex.what()).find("Math error type SING: log"), std::string::npos) << ex.what();
+    }
+    EXPECT_FALSE(p->TryForward(-90.0 * Deg, 0.0, &E, &N, &c, &k));
+    EXPECT_FALSE(p->GeographicToGrid(-90.0 * Deg, 0.0, &E, &N));
+    EXPECT_FALSE(p->ForwardInCRSUnits(-90.0 * Deg, 0.0, &E, &N, &c, &k));
+    // At +90 degrees the tangent is finite in doubles: a very large northing, no failure.
+    ASSERT_TRUE(p->GeographicToGrid(90.0 * Deg, 0.0, &E, &N));
+    EXPECT_GT(N, 1e8);
+
+    // Transverse Mercator on the equator 90 degrees from the central meridian: atanh(1).
+    Fixture utm = Utm31N();
+    auto tm = Create(*utm, error);
+    ASSERT_NE(tm, nullptr) << error;
+    EXPECT_FALSE(tm->TryForward(0.0, 93.0 * Deg, &E, &N, &c, &k));
+}
+
+TEST(ProjectionBase, SimpsonsRuleOnALineOfNoLengthGivesThePointScale)
+{
+    Fixture f = Utm31N();
+    std::string error;
+    auto p = Create(*f, error);
+    ASSERT_NE(p, nullptr) << error;
+    double c = 0, k = 0;
+    p->PointScaleAndConvergence(650000.0, 5500000.0, &c, &k);
+    EXPECT_NEAR(p->LineScaleFactor(650000.0, 5500000.0, 650000.0, 5500000.0), k, 1e-15);
+    // A line along the central meridian has the central scale.
+    EXPECT_NEAR(p->LineScaleFactor(500000.0, 5000000.0, 500000.0, 5100000.0), 0.9996, 1e-15);
+}
+
+} // namespace

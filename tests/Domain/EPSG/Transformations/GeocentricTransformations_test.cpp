@@ -1,0 +1,360 @@
+// Geocentric-space transformations: geocentric translations, seven-parameter Helmert in both
+// conventions, Molodensky-Badekas and the time-dependent Helmert, on the EPSG Guidance Note 7-2
+// examples and on the relations between the methods.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "Domain/EPSG/Transformations/CoordinateTransformation.h"
+#include "Domain/EPSG/Transformations/CoordinateTransformationFactory.h"
+#include "Domain/EPSG/Geodesy/Epsg_geo.h"
+#include "Domain/EPSG/Transformations/TransformationTestSupport.h"
+
+using namespace Domain::EPSG;
+using namespace TransformationTest;
+
+namespace {
+
+using Ptr = std::unique_ptr<CoordinateTransformation>;
+
+Ptr CreateOk(CoordOp *op, bool reverse = false)
+{
+    std::string error;
+    Ptr t(CreateCoordinateTransformation(op, reverse, error, ""));
+    EXPECT_TRUE(t) << error;
+    return t;
+}
+
+// Seven Helmert values: translations (m), rotations (arc-seconds), scale difference (ppm).
+struct Helmert {
+    double tx, ty, tz, rx, ry, rz, ds;
+};
+
+// An operation by `method` between two CRSs of the given kinds (2 geocentric, 4 geographic 3D).
+struct Operation {
+    Bank bank;
+    CoordOp *op = nullptr;
+
+    Operation(int method, const Helmert &p, int sourceKind = 2, int targetKind = 2)
+    {
+        op = bank.MakeOperation("test operation", method, "Helmert",
+                                bank.Geographic("source", bank.wgs72Ellipsoid, nullptr, sourceKind),
+                                bank.Geographic("target", bank.wgs84Ellipsoid, nullptr, targetKind));
+        bank.AddValue(op, 8605, p.tx, bank.metre);
+        bank.AddValue(op, 8606, p.ty, bank.metre);
+        bank.AddValue(op, 8607, p.tz, bank.metre);
+        if (method == 1031 || method == 1035 || method == 9603)
+            return;
+        bank.AddValue(op, 8608, p.rx, bank.arcSecond);
+        bank.AddValue(op, 8609, p.ry, bank.arcSecond);
+        bank.AddValue(op, 8610, p.rz, bank.arcSecond);
+        bank.AddValue(op, 8611, p.ds, bank.ppm);
+    }
+
+    void EvaluationPoint(double X, double Y, double Z)
+    {
+        bank.AddValue(op, 8617, X, bank.metre, false);
+        bank.AddValue(op, 8618, Y, bank.metre, false);
+        bank.AddValue(op, 8667, Z, bank.metre, false);
+    }
+};
+
+Point Geocentric(CoordinateTransformation &t, double X, double Y, double Z)
+{
+    Point p{0.1, 0.2, 0.3, X, Y, Z};
+    EXPECT_TRUE(t.TryTransform(p.lat, p.lon, p.h, p.X, p.Y, p.Z));
+    return p;
+}
+
+constexpr Helmert WGS72toWGS84{0.0, 0.0, 4.5, 0.0, 0.0, 0.554, 0.219};
+constexpr double Xs = 3657660.66, Ys = 255768.55, Zs = 5201382.11;
+
+} // namespace
+
+TEST(SevenParameter, GuidanceNoteExampleInBothConventions)
+{
+    // EPSG Guidance Note 7-2, position vector example WGS 72 to WGS 84; the coordinate frame
+    // form of the same transformation has the rotation's sign reversed.
+    Helmert frame = WGS72toWGS84;
+    frame.rz = -frame.rz;
+    struct Case {
+        int method;
+        Helmert p;
+    };
+    for (const Case &c : {Case{1037, WGS72toWGS84}, Case{9606, WGS72toWGS84}, Case{1038, frame}, Case{9607, frame}}) {
+        SCOPED_TRACE(c.method);
+        Operation o(c.method, c.p);
+        Ptr t = CreateOk(o.op);
+        ASSERT_TRUE(t);
+        // The example's input is rounded to centimetres, so its output holds to about 1 cm.
+        const Point p = Geocentric(*t, Xs, Ys, Zs);
+        EXPECT_NEAR(3657660.78, p.X, 0.01);
+        EXPECT_NEAR(255778.43, p.Y, 0.01);
+        EXPECT_NEAR(5201387.75, p.Z, 0.01);
+        // Geocentric to geocentric: the geographic values pass through.
+        EXPECT_EQ(0.1, p.lat);
+        EXPECT_EQ(0.2, p.lon);
+        EXPECT_EQ(0.3, p.h);
+    }
+}
+
+TEST(SevenParameter, FromGeographicTheResultIsGeocentricAndTheInputStays)
+{
+    Operation o(9606, WGS72toWGS84, 4, 2);
+    Ptr t = CreateOk(o.op);
+    ASSERT_TRUE(t);
+    Point p{55.0 * Deg, 4.0 * Deg, 0.0, 0.0, 0.0, 0.0};
+    EXPECT_TRUE(t->TryTransform(p.lat, p.lon, p.h, p.X, p.Y, p.Z));
+    EXPECT_NEAR(3657660.78, p.X, 0.01);
+    EXPECT_NEAR(255778.43, p.Y, 0.01);
+    EXPECT_NEAR(5201387.75, p.Z, 0.01);
+    EXPECT_EQ(55.0 * Deg, p.lat);
+    EXPECT_EQ(0.0, p.h);
+}
+
+TEST(SevenParameter, GeographicToGeographicGoesThroughBothDatums)
+{
+    Operation o(9606, WGS72toWGS84, 4, 4);
+    Ptr t = CreateOk(o.op);
+    ASSERT_TRUE(t);
+    Point p{55.0 * Deg, 4.0 * Deg, 0.0, 0.0, 0.0, 0.0};
+    EXPECT_TRUE(t->TryTransform(p.lat, p.lon, p.h, p.X, p.Y, p.Z));
+    double X = 0, Y = 0, Z = 0;
+    ASSERT_TRUE(DatumGeographicToGeocentric(o.op->targetCRS->datum, p.lat, p.lon, p.h, &X, &Y, &Z));
+    EXPECT_NEAR(3657660.78, X, 0.01);
+    EXPECT_NEAR(255778.43, Y, 0.01);
+    EXPECT_NEAR(5201387.75, Z, 0.01);
+    // EPSG Guidance Note 7-2: 55°00'00.090"N, 4°00'00.554"E, 3.22 m on WGS 84.
+    EXPECT_NEAR(DMS(55, 0, 0.090), p.lat, 0.001 * ArcSec);
+    EXPECT_NEAR(DMS(4, 0, 0.554), p.lon, 0.001 * ArcSec);
+    EXPECT_NEAR(3.22, p.h, 0.01);
+}
+
+TEST(SevenParameter, ConventionsDifferOnlyInTheRotations)
+{
+    const Helmert noRotation{10.0, -20.0, 30.0, 0.0, 0.0, 0.0, 1.5};
+    Operation pv(9606, noRotation), cf(9607, noRotation);
+    Ptr a = CreateOk(pv.op), b = CreateOk(cf.op);
+    ASSERT_TRUE(a && b);
+    const Point pa = Geocentric(*a, Xs, Ys, Zs), pb = Geocentric(*b, Xs, Ys, Zs);
+    EXPECT_EQ(pa.X, pb.X);
+    EXPECT_EQ(pa.Y, pb.Y);
+    EXPECT_EQ(pa.Z, pb.Z);
+}
+
+TEST(SevenParameter, ReverseIsTheFormulaWithNegatedParameters)
+{
+    const Helmert p{-100.0, 50.0, 80.0, 1.2, -0.8, 2.5, 4.0};
+    const Helmert negated{100.0, -50.0, -80.0, -1.2, 0.8, -2.5, -4.0};
+    for (int method : {9606, 9607}) {
+        SCOPED_TRACE(method);
+        Operation forward(method, p), mirror(method, negated);
+        Ptr f = CreateOk(forward.op), r = CreateOk(forward.op, true), m = CreateOk(mirror.op);
+        ASSERT_TRUE(f && r && m);
+        const Point moved = Geocentric(*f, Xs, Ys, Zs);
+        const Point back = Geocentric(*r, moved.X, moved.Y, moved.Z);
+        const Point viaMirror = Geocentric(*m, moved.X, moved.Y, moved.Z);
+        EXPECT_DOUBLE_EQ(viaMirror.X, back.X);
+        EXPECT_DOUBLE_EQ(viaMirror.Z, back.Z);
+        // Undone only to second order in rotations and scale (a few millimetres here).
+        EXPECT_NEAR(Xs, back.X, 0.01);
+        EXPECT_NEAR(Ys, back.Y, 0.01);
+        EXPECT_NEAR(Zs, back.Z, 0.01);
+        EXPECT_GT(std::fabs(Xs - back.X) + std::fabs(Ys - back.Y) + std::fabs(Zs - back.Z), 1e-6);
+    }
+}
+
+TEST(GeocentricTranslations, ShiftForwardAndBack)
+{
+    for (int method : {1031, 1035, 9603}) {
+        SCOPED_TRACE(method);
+        Operation o(method, Helmert{-87.0, -98.0, -121.0, 0, 0, 0, 0});
+        Ptr f = CreateOk(o.op), r = CreateOk(o.op, true);
+        ASSERT_TRUE(f && r);
+        const Point p = Geocentric(*f, Xs, Ys, Zs);
+        EXPECT_DOUBLE_EQ(Xs - 87.0, p.X);
+        EXPECT_DOUBLE_EQ(Ys - 98.0, p.Y);
+        EXPECT_DOUBLE_EQ(Zs - 121.0, p.Z);
+        const Point q = Geocentric(*r, p.X, p.Y, p.Z);
+        EXPECT_DOUBLE_EQ(Xs, q.X);
+        EXPECT_DOUBLE_EQ(Zs, q.Z);
+    }
+}
+
+TEST(GeocentricSpace, AConversionThatFailsFailsThePointAndLeavesItAlone)
+{
+    struct Case {
+        const char *name;
+        int sourceKind, targetKind;
+        bool breakSource;
+    };
+    for (const Case &c : {Case{"source datum without prime meridian", 4, 2, true},
+                          Case{"target datum without prime meridian", 2, 4, false}}) {
+        SCOPED_TRACE(c.name);
+        Operation o(9603, Helmert{1.0, 2.0, 3.0, 0, 0, 0, 0}, c.sourceKind, c.targetKind);
+        (c.breakSource ? o.op->sourceCRS : o.op->targetCRS)->datum->primeMeridian = nullptr;
+        Ptr t = CreateOk(o.op);
+        ASSERT_TRUE(t);
+        Point p{0.9, 0.1, 10.0, Xs, Ys, Zs};
+        EXPECT_FALSE(t->TryTransform(p.lat, p.lon, p.h, p.X, p.Y, p.Z));
+        EXPECT_EQ(0.9, p.lat);
+        EXPECT_EQ(0.1, p.lon);
+        EXPECT_EQ(10.0, p.h);
+        EXPECT_EQ(Xs, p.X);
+        EXPECT_EQ(Zs, p.Z);
+    }
+}
+
+// ---- Molodensky-Badekas ---------------------------------------------------------------------
+
+namespace {
+// EPSG Guidance Note 7-2, Molodensky-Badekas example La Canoa to REGVEN (coordinate frame).
+constexpr Helmert LaCanoa{-270.933, 115.599, -360.226, -5.266, -1.238, 2.381, -5.109};
+constexpr double XP = 2464351.59, YP = -5783466.61, ZP = 974809.81;
+constexpr double XLC = 2550408.96, YLC = -5749912.26, ZLC = 1054891.11;
+} // namespace
+
+TEST(MolodenskyBadekas, GuidanceNoteExampleAndExactReverse)
+{
+    Operation o(1034, LaCanoa, 2, 2);
+    o.EvaluationPoint(XP, YP, ZP);
+    Ptr f = CreateOk(o.op), r = CreateOk(o.op, true);
+    ASSERT_TRUE(f && r);
+    // Input and output of the example are rounded to centimetres.
+    const Point p = Geocentric(*f, XLC, YLC, ZLC);
+    EXPECT_NEAR(2550138.46, p.X, 0.01);
+    EXPECT_NEAR(-5749799.87, p.Y, 0.01);
+    EXPECT_NEAR(1054530.82, p.Z, 0.01);
+    const Point q = Geocentric(*r, p.X, p.Y, p.Z);
+    EXPECT_NEAR(XLC, q.X, 1e-6);
+    EXPECT_NEAR(YLC, q.Y, 1e-6);
+    EXPECT_NEAR(ZLC, q.Z, 1e-6);
+}
+
+TEST(MolodenskyBadekas, ReverseOfAPointDoesNotDependOnEarlierPoints)
+{
+    Operation o(1063, LaCanoa, 4, 4);
+    o.EvaluationPoint(XP, YP, ZP);
+    const double points[3][3] = {{XLC, YLC, ZLC}, {XLC + 5000.0, YLC - 3000.0, ZLC + 100.0}, {XP, YP, ZP}};
+    Point alone[3];
+    for (int i = 0; i < 3; ++i) {
+        Ptr r = CreateOk(o.op, true);
+        ASSERT_TRUE(r);
+        alone[i] = Geocentric(*r, points[i][0], points[i][1], points[i][2]);
+    }
+    Ptr r = CreateOk(o.op, true);
+    ASSERT_TRUE(r);
+    for (int i = 0; i < 3; ++i) {
+        const Point p = Geocentric(*r, points[i][0], points[i][1], points[i][2]);
+        EXPECT_EQ(alone[i].lat, p.lat);
+        EXPECT_EQ(alone[i].lon, p.lon);
+        EXPECT_EQ(alone[i].h, p.h);
+    }
+}
+
+TEST(MolodenskyBadekas, AtTheOriginItIsTheSevenParameterTransformation)
+{
+    struct Case {
+        int molodensky, sevenParameter;
+    };
+    for (const Case &c : {Case{1034, 9607}, Case{9636, 9607}, Case{1061, 9606}, Case{1063, 9606}}) {
+        SCOPED_TRACE(c.molodensky);
+        Operation mb(c.molodensky, LaCanoa, 2, 2), helmert(c.sevenParameter, LaCanoa, 2, 2);
+        mb.EvaluationPoint(0.0, 0.0, 0.0);
+        Ptr a = CreateOk(mb.op), b = CreateOk(helmert.op);
+        ASSERT_TRUE(a && b);
+        const Point pa = Geocentric(*a, XLC, YLC, ZLC), pb = Geocentric(*b, XLC, YLC, ZLC);
+        EXPECT_NEAR(pb.X, pa.X, 1e-6);
+        EXPECT_NEAR(pb.Y, pa.Y, 1e-6);
+        EXPECT_NEAR(pb.Z, pa.Z, 1e-6);
+    }
+}
+
+// ---- time-dependent Helmert -----------------------------------------------------------------
+
+namespace {
+// EPSG Guidance Note 7-2, time-dependent coordinate frame example ITRF2008 to GDA94.
+struct TimeDependent {
+    Bank bank;
+    CoordOp *op;
+    explicit TimeDependent(int method)
+    {
+        op = bank.MakeOperation("ITRF2008 to GDA94 (1)", method, "Time-dependent Coordinate Frame rotation (geocen)",
+                                bank.Geographic("ITRF2008", bank.grs80, nullptr, 2),
+                                bank.Geographic("GDA94", bank.grs80, nullptr, 2));
+        bank.AddValue(op, 8605, -84.68, bank.millimetre);
+        bank.AddValue(op, 8606, -19.42, bank.millimetre);
+        bank.AddValue(op, 8607, 32.01, bank.millimetre);
+        bank.AddValue(op, 8608, -0.4254, bank.milliarcSecond);
+        bank.AddValue(op, 8609, 2.2578, bank.milliarcSecond);
+        bank.AddValue(op, 8610, 2.4015, bank.milliarcSecond);
+        bank.AddValue(op, 8611, 9.71, bank.ppb);
+        bank.AddValue(op, 1040, 1.42, bank.mmPerYear);
+        bank.AddValue(op, 1041, 1.34, bank.mmPerYear);
+        bank.AddValue(op, 1042, 0.90, bank.mmPerYear);
+        bank.AddValue(op, 1043, 1.5461, bank.masPerYear);
+        bank.AddValue(op, 1044, 1.1820, bank.masPerYear);
+        bank.AddValue(op, 1045, 1.1551, bank.masPerYear);
+        bank.AddValue(op, 1046, 0.109, bank.ppbPerYear);
+        bank.AddValue(op, 1047, 1994.0, bank.year, false);
+    }
+};
+} // namespace
+
+TEST(TimeDependentHelmert, GuidanceNoteExampleAtTheCoordinateEpoch)
+{
+    TimeDependent td(1056);
+    Ptr t = CreateOk(td.op);
+    ASSERT_TRUE(t);
+    t->SetCoordinateEpoch(2013.9);
+    const Point p = Geocentric(*t, -3789470.710, 4841770.404, -1690893.952);
+    EXPECT_NEAR(-3789470.004, p.X, 0.002);
+    EXPECT_NEAR(4841770.686, p.Y, 0.002);
+    EXPECT_NEAR(-1690895.108, p.Z, 0.002);
+}
+
+TEST(TimeDependentHelmert, AtTheReferenceEpochItIsTheSevenParameterTransformation)
+{
+    struct Case {
+        int timeDependent, sevenParameter;
+    };
+    for (const Case &c : {Case{1056, 1038}, Case{1053, 1037}}) {
+        SCOPED_TRACE(c.timeDependent);
+        TimeDependent td(c.timeDependent);
+        Operation helmert(c.sevenParameter, Helmert{-0.08468, -0.01942, 0.03201, -0.0004254, 0.0022578, 0.0024015, 0.00971});
+        Ptr a = CreateOk(td.op), b = CreateOk(helmert.op);
+        ASSERT_TRUE(a && b);
+        a->SetCoordinateEpoch(1994.0);
+        const Point pa = Geocentric(*a, Xs, Ys, Zs), pb = Geocentric(*b, Xs, Ys, Zs);
+        EXPECT_NEAR(pb.X, pa.X, 1e-7);
+        EXPECT_NEAR(pb.Y, pa.Y, 1e-7);
+        EXPECT_NEAR(pb.Z, pa.Z, 1e-7);
+    }
+}
+
+TEST(TimeDependentHelmert, OneYearLaterEveryParameterHasMovedByItsRate)
+{
+    TimeDependent td(1056);
+    // The same transformation with the values of 1995.0 and no rates.
+    Operation helmert(1038, Helmert{-0.08468 + 0.00142, -0.01942 + 0.00134, 0.03201 + 0.00090,
+                                    -0.0004254 + 0.0015461, 0.0022578 + 0.0011820,
+                                    0.0024015 + 0.0011551, 0.00971 + 0.000109});
+    Ptr a = CreateOk(td.op), b = CreateOk(helmert.op);
+    ASSERT_TRUE(a && b);
+    a->SetCoordinateEpoch(1995.0);
+    const Point pa = Geocentric(*a, Xs, Ys, Zs), pb = Geocentric(*b, Xs, Ys, Zs);
+    EXPECT_NEAR(pb.X, pa.X, 1e-7);
+    EXPECT_NEAR(pb.Y, pa.Y, 1e-7);
+    EXPECT_NEAR(pb.Z, pa.Z, 1e-7);
+
+    // Reverse: values and rates negated, reference epoch kept.
+    Ptr r = CreateOk(td.op, true);
+    ASSERT_TRUE(r);
+    r->SetCoordinateEpoch(1995.0);
+    const Point back = Geocentric(*r, pa.X, pa.Y, pa.Z);
+    EXPECT_NEAR(Xs, back.X, 1e-4);
+    EXPECT_NEAR(Ys, back.Y, 1e-4);
+    EXPECT_NEAR(Zs, back.Z, 1e-4);
+}

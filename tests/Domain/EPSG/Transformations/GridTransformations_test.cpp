@@ -1,0 +1,475 @@
+// Grid-shift transformations (NTv2 on the real French grid, NADCON on small grid pairs written
+// here) and concatenated operations.
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "Domain/EPSG/Transformations/Concatenated_CoordinateTransformation.h"
+#include "Domain/EPSG/Transformations/CoordinateTransformation.h"
+#include "Domain/EPSG/Transformations/CoordinateTransformationFactory.h"
+#include "Domain/EPSG/Grids/NTv2.h"
+#include "Domain/EPSG/Transformations/NTv2_CoordinateTransformation.h"
+#include "Domain/EPSG/Transformations/Nadcon_CoordinateTransformation.h"
+#include "Domain/EPSG/Transformations/TransformationTestSupport.h"
+#include "support/TestSupport.h"
+
+namespace fs = std::filesystem;
+using namespace Domain::EPSG;
+using namespace TransformationTest;
+
+namespace {
+
+using Ptr = std::unique_ptr<CoordinateTransformation>;
+
+const fs::path ProjData = "/usr/share/proj";
+
+Ptr Create(CoordOp *op, bool reverse, std::string &error, const fs::path &folder)
+{
+    return Ptr(CreateCoordinateTransformation(op, reverse, error, folder.string()));
+}
+
+bool Apply(CoordinateTransformation &t, Point &p)
+{
+    return t.TryTransform(p.lat, p.lon, p.h, p.X, p.Y, p.Z);
+}
+
+// A databases folder with an "NTv2" folder holding the French NTF to RGF93 grid.
+struct NTv2Folder {
+    TestSupport::TempDir dir;
+    NTv2Folder()
+    {
+        fs::create_directories(dir / "NTv2");
+        fs::copy_file(ProjData / "ntf_r93.gsb", dir / "NTv2" / "ntf_r93.gsb");
+    }
+    fs::path Grid() const { return dir / "NTv2" / "ntf_r93.gsb"; }
+};
+
+CoordOp *NTv2Operation(Bank &bank, const std::string &fileName)
+{
+    CoordOp *op = bank.MakeOperation("NTF to RGF93 (1)", 9615, "NTv2", bank.Geographic("NTF", bank.grs80),
+                                     bank.Geographic("RGF93", bank.grs80));
+    bank.AddFile(op, 8656, fileName);
+    return op;
+}
+
+} // namespace
+
+// ---- NTv2 -----------------------------------------------------------------------------------
+
+TEST(NTv2Transformation, ShiftsAsTheGridHandleAndReverseReturns)
+{
+    if (!fs::exists(ProjData / "ntf_r93.gsb"))
+        GTEST_SKIP() << "ntf_r93.gsb (proj-data) is not installed";
+    NTv2Folder folder;
+    Bank bank;
+    CoordOp *op = NTv2Operation(bank, "ntf_r93.gsb");
+    std::string error;
+    Ptr forward = Create(op, false, error, folder.dir.Path());
+    Ptr reverse = Create(op, true, error, folder.dir.Path());
+    ASSERT_TRUE(forward && reverse) << error;
+
+    bool ok = false;
+    NTv2 handle(folder.Grid().string(), ok);
+    ASSERT_TRUE(ok);
+    for (const auto &[latDeg, lonDeg] : {std::pair{48.85, 2.35}, {43.6, 1.44}, {47.2, -1.55}, {49.5, 7.5}}) {
+        SCOPED_TRACE(std::to_string(latDeg) + " " + std::to_string(lonDeg));
+        Point p{latDeg * Deg, lonDeg * Deg, 12.0, 1.0, 2.0, 3.0};
+        ASSERT_TRUE(Apply(*forward, p));
+        double lat = latDeg * Deg, lon = lonDeg * Deg;
+        ASSERT_TRUE(handle.Shift(lat, lon, false));
+        EXPECT_EQ(lat, p.lat);
+        EXPECT_EQ(lon, p.lon);
+        // NTF to RGF93 moves points by a few arc-seconds.
+        const double moved = std::hypot(p.lat - latDeg * Deg, p.lon - lonDeg * Deg) / ArcSec;
+        EXPECT_GT(moved, 0.1);
+        EXPECT_LT(moved, 10.0);
+        EXPECT_EQ(12.0, p.h);
+        EXPECT_EQ(3.0, p.Z);
+        ASSERT_TRUE(Apply(*reverse, p));
+        EXPECT_NEAR(latDeg * Deg, p.lat, 1e-11);
+        EXPECT_NEAR(lonDeg * Deg, p.lon, 1e-11);
+    }
+
+    Point outside{10.0 * Deg, 2.0 * Deg, 0.0, 0.0, 0.0, 0.0};
+    EXPECT_FALSE(Apply(*forward, outside));
+    EXPECT_EQ(10.0 * Deg, outside.lat);
+    EXPECT_EQ(2.0 * Deg, outside.lon);
+}
+
+TEST(NTv2Transformation, ReportsMissingUnreadableAndUnsafeGridFiles)
+{
+    if (!fs::exists(ProjData / "ntf_r93.gsb"))
+        GTEST_SKIP() << "ntf_r93.gsb (proj-data) is not installed";
+    NTv2Folder folder;
+    std::ofstream(folder.dir / "NTv2" / "broken.gsb") << "not a grid";
+    const std::string grids = (folder.dir / "NTv2").string();
+    struct Case {
+        std::string fileName;
+        std::string expected; // prefix of the error text
+    };
+    const Case cases[] = {
+        {"absent.gsb", "NTv2 gridfile not found:\n\n" + grids + "/absent.gsb"},
+        {"broken.gsb", "Error initialising NTv2: "},
+        // Names from the database never reach outside the grid folder, even where a file exists.
+        {"../NTv2/ntf_r93.gsb", "Invalid NTv2 gridfile name:\n\n../NTv2/ntf_r93.gsb"},
+        {(ProjData / "ntf_r93.gsb").string(), "Invalid NTv2 gridfile name:\n\n"},
+        {"..\\ntf_r93.gsb", "Invalid NTv2 gridfile name:\n\n"},
+        {"", "Invalid NTv2 gridfile name:\n\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fileName);
+        Bank bank;
+        std::string error;
+        EXPECT_FALSE(Create(NTv2Operation(bank, c.fileName), false, error, folder.dir.Path()));
+        EXPECT_EQ(c.expected, error.substr(0, c.expected.size()));
+        EXPECT_GT(error.size(), c.expected.size() - 1);
+    }
+}
+
+TEST(NTv2Transformation, NeedsAGridFolder)
+{
+    Bank bank;
+    NTv2_CoordinateTransformation t(NTv2Operation(bank, "ntf_r93.gsb"), false, "");
+    t.SetUp();
+    EXPECT_EQ("No NTv2 directory given", t.GetErrorText());
+}
+
+// ---- NADCON ---------------------------------------------------------------------------------
+
+namespace {
+
+void Put32(std::string &b, std::size_t off, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b[off + static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xff);
+}
+
+// One NADCON grid file with the same value (arc-seconds) at every node: header record, then one
+// record per row of 4 unused bytes and the nodes.
+std::string ConstantGrid(int columns, int rows, float minLon, float minLat, float lonSpacing,
+                         float latSpacing, float value)
+{
+    const std::size_t recordLength = 4 * (static_cast<std::size_t>(columns) + 1);
+    std::string b(std::max<std::size_t>(recordLength * (static_cast<std::size_t>(rows) + 1), 96), '\0');
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c)
+            Put32(b, (r + 1) * recordLength + 4 + 4 * static_cast<std::size_t>(c), std::bit_cast<std::uint32_t>(value));
+    std::memcpy(&b[0], "NADCON TEST GRID", 16);
+    std::memcpy(&b[56], "NADGRD  ", 8);
+    Put32(b, 64, static_cast<std::uint32_t>(columns));
+    Put32(b, 68, static_cast<std::uint32_t>(rows));
+    Put32(b, 72, 1);
+    Put32(b, 76, std::bit_cast<std::uint32_t>(minLon));
+    Put32(b, 80, std::bit_cast<std::uint32_t>(lonSpacing));
+    Put32(b, 84, std::bit_cast<std::uint32_t>(minLat));
+    Put32(b, 88, std::bit_cast<std::uint32_t>(latSpacing));
+    return b;
+}
+
+void WriteFile(const fs::path &path, const std::string &bytes)
+{
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A pair named `area` covering a square of `size` degrees from (minLat, minLon), shifting
+// latitude by `dLat` and longitude by `dLonWest` arc-seconds (positive west).
+void WritePair(const fs::path &folder, const std::string &area, float minLat, float minLon, float size,
+               float dLat, float dLonWest)
+{
+    // A record must hold the 96-byte header, so a grid has at least 23 columns.
+    const int columns = 25, rows = 5;
+    const float lonSpacing = size / (columns - 1), latSpacing = size / (rows - 1);
+    WriteFile(folder / (area + ".las"), ConstantGrid(columns, rows, minLon, minLat, lonSpacing, latSpacing, dLat));
+    WriteFile(folder / (area + ".los"), ConstantGrid(columns, rows, minLon, minLat, lonSpacing, latSpacing, dLonWest));
+}
+
+CoordOp *NadconOperation(Bank &bank, const std::string &las, const std::string &los)
+{
+    CoordOp *op = bank.MakeOperation("NAD27 to NAD83 (1)", 9613, "NADCON", bank.Geographic("NAD27", bank.grs80),
+                                     bank.Geographic("NAD83", bank.grs80));
+    bank.AddFile(op, 8657, las);
+    bank.AddFile(op, 8658, los);
+    return op;
+}
+
+struct NadconFolder {
+    TestSupport::TempDir dir;
+    fs::path grids = dir / "Nadcon";
+    NadconFolder() { fs::create_directories(grids); }
+};
+
+} // namespace
+
+TEST(NadconTransformation, ShiftsWithTheNamedPairAndReverseReturns)
+{
+    NadconFolder folder;
+    WritePair(folder.grids, "conus", 30.0f, -100.0f, 4.0f, 1.5f, 2.0f);
+    Bank bank;
+    CoordOp *op = NadconOperation(bank, "conus.las", "conus.los");
+    std::string error;
+    Ptr forward = Create(op, false, error, folder.dir.Path());
+    Ptr reverse = Create(op, true, error, folder.dir.Path());
+    ASSERT_TRUE(forward && reverse) << error;
+    Point p{31.3 * Deg, -98.7 * Deg, 5.0, 1.0, 2.0, 3.0};
+    ASSERT_TRUE(Apply(*forward, p));
+    EXPECT_NEAR(31.3 * Deg + 1.5 * ArcSec, p.lat, 1e-12);
+    EXPECT_NEAR(-98.7 * Deg - 2.0 * ArcSec, p.lon, 1e-12); // the files count longitude west
+    EXPECT_EQ(5.0, p.h);
+    ASSERT_TRUE(Apply(*reverse, p));
+    EXPECT_NEAR(31.3 * Deg, p.lat, 1e-10);
+    EXPECT_NEAR(-98.7 * Deg, p.lon, 1e-10);
+
+    Point outside{10.0 * Deg, -98.7 * Deg, 0.0, 0.0, 0.0, 0.0};
+    EXPECT_FALSE(Apply(*forward, outside));
+    EXPECT_EQ(10.0 * Deg, outside.lat);
+    EXPECT_EQ(-98.7 * Deg, outside.lon);
+}
+
+TEST(NadconTransformation, UsesTheNamedPairWhereGridsOverlap)
+{
+    // St. Paul Island lies inside the Alaska grid, and a HARN grid shares the extent of the
+    // NAD 27 grid: each operation must shift with its own files, whatever else the folder holds.
+    NadconFolder folder;
+    WritePair(folder.grids, "alaska", 50.0f, -175.0f, 20.0f, 1.0f, 1.0f);
+    WritePair(folder.grids, "stpaul", 56.0f, -171.0f, 2.0f, 7.0f, 7.0f);
+    WritePair(folder.grids, "akhpgn", 50.0f, -175.0f, 20.0f, 0.25f, -0.5f);
+    struct Case {
+        const char *area;
+        double dLat, dLonWest;
+    };
+    for (const Case &c : {Case{"alaska", 1.0, 1.0}, Case{"stpaul", 7.0, 7.0}, Case{"akhpgn", 0.25, -0.5}}) {
+        SCOPED_TRACE(c.area);
+        Bank bank;
+        const std::string area = c.area;
+        std::string error;
+        Ptr t = Create(NadconOperation(bank, area + ".las", area + ".los"), false, error, folder.dir.Path());
+        ASSERT_TRUE(t) << error;
+        Point p{57.0 * Deg, -170.0 * Deg, 0.0, 0.0, 0.0, 0.0};
+        ASSERT_TRUE(Apply(*t, p));
+        EXPECT_NEAR(57.0 * Deg + c.dLat * ArcSec, p.lat, 1e-12);
+        EXPECT_NEAR(-170.0 * Deg - c.dLonWest * ArcSec, p.lon, 1e-12);
+    }
+}
+
+TEST(NadconTransformation, ReportsMissingUnreadableAndUnsafeFiles)
+{
+    NadconFolder folder;
+    WritePair(folder.grids, "conus", 30.0f, -100.0f, 4.0f, 1.5f, 2.0f);
+    WriteFile(folder.grids / "hawaii.las", "short");
+    WriteFile(folder.grids / "hawaii.los", "short");
+    const std::string grids = folder.grids.string();
+    struct Case {
+        std::string las, los, expected;
+    };
+    const Case cases[] = {
+        {"conus.las", "alaska.los", "File not found:\n\n" + grids + "/alaska.los"},
+        {"alaska.las", "alaska.los", "File not found:\n\n" + grids + "/alaska.las"},
+        {"hawaii.las", "hawaii.los", "Error initialising NADCON"},
+        {"../Nadcon/conus.las", "conus.los", "Invalid NADCON file name:\n\n../Nadcon/conus.las"},
+        {"conus.las", grids + "/conus.los", "Invalid NADCON file name:\n\n" + grids + "/conus.los"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.las + " " + c.los);
+        Bank bank;
+        std::string error;
+        EXPECT_FALSE(Create(NadconOperation(bank, c.las, c.los), false, error, folder.dir.Path()));
+        EXPECT_EQ(c.expected, error);
+    }
+}
+
+TEST(NadconTransformation, NeedsAGridFolder)
+{
+    Bank bank;
+    Nadcon_CoordinateTransformation t(NadconOperation(bank, "conus.las", "conus.los"), false, "");
+    t.SetUp();
+    EXPECT_EQ("No Nadcon directory given", t.GetErrorText());
+}
+
+// Without a data folder the factory gives the grid classes no folder: the files are not looked
+// for relative to the current folder.
+TEST(GridTransformations, WithoutADataFolderThereIsNoGridFolder)
+{
+    Bank bank;
+    std::string error;
+    EXPECT_FALSE(Create(NadconOperation(bank, "conus.las", "conus.los"), false, error, ""));
+    EXPECT_EQ("No Nadcon directory given", error);
+    EXPECT_FALSE(Create(NTv2Operation(bank, "ntf_r93.gsb"), false, error, ""));
+    EXPECT_EQ("No NTv2 directory given", error);
+}
+
+// ---- concatenated operations ----------------------------------------------------------------
+
+namespace {
+// Three geographic CRSs A, B, C on one datum, with offsets and rotations between them.
+struct Chain {
+    Bank bank;
+    CoordRefSys *A = bank.Geographic("A", bank.grs80);
+    CoordRefSys *B = bank.Geographic("B", bank.grs80);
+    CoordRefSys *C = bank.Geographic("C", bank.grs80);
+
+    CoordOp *Offsets(CoordRefSys *from, CoordRefSys *to, double dLatSec, double dLonSec)
+    {
+        CoordOp *op = bank.MakeOperation("offsets " + from->name + " to " + to->name, 9619, "Geographic2D offsets", from, to);
+        bank.AddValue(op, 8601, dLatSec, bank.arcSecond);
+        bank.AddValue(op, 8602, dLonSec, bank.arcSecond);
+        return op;
+    }
+    CoordOp *Concatenated(CoordRefSys *from, CoordRefSys *to, std::vector<CoordOp *> steps)
+    {
+        CoordOp *op = bank.MakeOperation("Chain", 0, "", from, to, 2);
+        op->steps = std::move(steps);
+        return op;
+    }
+};
+} // namespace
+
+TEST(ConcatenatedTransformation, RotationThenTranslationRoundTrips)
+{
+    Chain chain;
+    CoordRefSys *paris = chain.bank.Geographic("NTF (Paris)", chain.bank.grs80, chain.bank.paris, 4);
+    CoordRefSys *ntf = chain.bank.MakeCRS("NTF", 4, paris->datum);
+    ntf->datum = chain.bank.MakeDatum("NTF", chain.bank.grs80);
+    CoordRefSys *wgs84 = chain.bank.Geographic("WGS 84", chain.bank.wgs84Ellipsoid, nullptr, 4);
+    CoordOp *rotation = chain.bank.MakeOperation("NTF (Paris) to NTF", 9601, "Longitude rotation", paris, ntf);
+    chain.bank.AddValue(rotation, 8602, 2.5969213, chain.bank.grad);
+    CoordOp *translation = chain.bank.MakeOperation("NTF to WGS 84", 9603, "Geocentric translations", ntf, wgs84);
+    for (auto [code, value] : {std::pair{8605, -168.0}, {8606, -60.0}, {8607, 320.0}})
+        chain.bank.AddValue(translation, code, value, chain.bank.metre);
+    CoordOp *op = chain.Concatenated(paris, wgs84, {rotation, translation});
+
+    std::string error;
+    Ptr forward = Create(op, false, error, "");
+    Ptr reverse = Create(op, true, error, "");
+    ASSERT_TRUE(forward && reverse) << error;
+    Point p{DMS(48, 50), 0.0, 100.0, 0.0, 0.0, 0.0};
+    ASSERT_TRUE(Apply(*forward, p));
+    EXPECT_GT(std::fabs(p.lon - 2.5969213 * Pi / 200.0), 1.0 * ArcSec); // translated, not only rotated
+    ASSERT_TRUE(Apply(*reverse, p));
+    EXPECT_NEAR(DMS(48, 50), p.lat, 1e-9);
+    EXPECT_NEAR(0.0, p.lon, 1e-9);
+    EXPECT_NEAR(100.0, p.h, 1e-3);
+}
+
+TEST(ConcatenatedTransformation, AStepThatCannotBeCreatedNamesItsNumberAndText)
+{
+    Chain chain;
+    CoordOp *unsupported = chain.bank.MakeOperation("B to C", 9604, "Molodensky", chain.B, chain.C);
+    CoordOp *op = chain.Concatenated(chain.A, chain.C, {chain.Offsets(chain.A, chain.B, 1, 1), unsupported});
+    std::string error;
+    EXPECT_FALSE(Create(op, false, error, ""));
+    EXPECT_EQ("Unable to create step 2 for concatenated operation Chain\n\nMolodensky\n\n"
+              "Method not supported - contact ZELQ",
+              error);
+}
+
+// An edited database can make a chain name itself as a step, directly or through another chain:
+// building it must end with an error, not recurse until the stack runs out.
+TEST(ConcatenatedTransformation, AChainThatContainsItselfIsRefused)
+{
+    Chain chain;
+    CoordOp *offsets = chain.Offsets(chain.A, chain.B, 1, 1);
+    CoordOp *self = chain.Concatenated(chain.A, chain.B, {});
+    self->steps = {offsets, self};
+    std::string error;
+    EXPECT_FALSE(Create(self, false, error, ""));
+    EXPECT_EQ("Unable to create step 2 for concatenated operation Chain\n\nChain\n\n"
+              "Concatenated operation contains itself as a step",
+              error);
+
+    CoordOp *outer = chain.Concatenated(chain.A, chain.C, {});
+    outer->name = "Outer";
+    CoordOp *inner = chain.Concatenated(chain.A, chain.C, {outer});
+    inner->name = "Inner";
+    outer->steps = {inner};
+    error.clear();
+    EXPECT_FALSE(Create(outer, true, error, ""));
+    EXPECT_EQ("Unable to create step 1 for concatenated operation Outer\n\n"
+              "Unable to create step 1 for concatenated operation Inner\n\nOuter\n\n"
+              "Concatenated operation contains itself as a step",
+              error);
+
+    // The same chain may still appear twice side by side: only nesting inside itself is refused.
+    CoordOp *leg = chain.Concatenated(chain.A, chain.B, {offsets});
+    CoordOp *twice = chain.Concatenated(chain.A, chain.B, {leg, leg});
+    error.clear();
+    EXPECT_TRUE(Create(twice, false, error, "")) << error;
+}
+
+TEST(ConcatenatedTransformation, StopsAtTheFirstStepThatFails)
+{
+    NadconFolder folder;
+    WritePair(folder.grids, "conus", 30.0f, -100.0f, 4.0f, 1.5f, 2.0f);
+    Chain chain;
+    CoordOp *grid = NadconOperation(chain.bank, "conus.las", "conus.los");
+    grid->sourceCRS = chain.A;
+    grid->targetCRS = chain.B;
+    grid->sourceCRSCode = chain.A->code;
+    grid->targetCRSCode = chain.B->code;
+    CoordOp *drop = chain.bank.MakeOperation("B to C", 9659, "Geographic3D to 2D conversion", chain.B, chain.C);
+    CoordOp *op = chain.Concatenated(chain.A, chain.C, {grid, drop});
+    std::string error;
+    Ptr t = Create(op, false, error, folder.dir.Path());
+    ASSERT_TRUE(t) << error;
+    Point inside{31.0 * Deg, -99.0 * Deg, 50.0, 0.0, 0.0, 0.0};
+    EXPECT_TRUE(Apply(*t, inside));
+    EXPECT_EQ(0.0, inside.h);
+    Point outside{10.0 * Deg, -99.0 * Deg, 50.0, 0.0, 0.0, 0.0};
+    EXPECT_FALSE(Apply(*t, outside));
+    EXPECT_EQ(50.0, outside.h); // the second step did not run
+}
+
+TEST(ConcatenatedTransformation, StepsRunAgainstTheirDefinitionWhereTheChainNeedsIt)
+{
+    // A -> B as stored, then C -> B, which the chain A -> C must run from B to C.
+    Chain chain;
+    CoordOp *op = chain.Concatenated(chain.A, chain.C, {chain.Offsets(chain.A, chain.B, 10, 20),
+                                                        chain.Offsets(chain.C, chain.B, 3, 4)});
+    std::string error;
+    Ptr forward = Create(op, false, error, "");
+    Ptr reverse = Create(op, true, error, "");
+    ASSERT_TRUE(forward && reverse) << error;
+    Point p{0.5, 0.1, 0.0, 0.0, 0.0, 0.0};
+    ASSERT_TRUE(Apply(*forward, p));
+    EXPECT_NEAR(0.5 + 7.0 * ArcSec, p.lat, 1e-15);
+    EXPECT_NEAR(0.1 + 16.0 * ArcSec, p.lon, 1e-15);
+    ASSERT_TRUE(Apply(*reverse, p));
+    EXPECT_NEAR(0.5, p.lat, 1e-15);
+    EXPECT_NEAR(0.1, p.lon, 1e-15);
+}
+
+TEST(ConcatenatedTransformation, TheCoordinateEpochReachesTimeDependentSteps)
+{
+    Chain chain;
+    CoordRefSys *geocentric = chain.bank.MakeCRS("A geocentric", 2, chain.A->datum);
+    CoordRefSys *other = chain.bank.MakeCRS("B geocentric", 2, chain.B->datum);
+    CoordOp *td = chain.bank.MakeOperation("time-dependent", 1053, "Time-dependent Position Vector tfm (geocentric)", geocentric, other);
+    // Only the X translation moves: 1 cm a year.
+    const int codes[] = {8605, 8606, 8607, 8608, 8609, 8610, 8611, 1040, 1041, 1042, 1043, 1044, 1045, 1046};
+    for (int code : codes)
+        chain.bank.AddValue(td, code, code == 1040 ? 10.0 : 0.0, code == 1040 ? chain.bank.mmPerYear : chain.bank.metre);
+    chain.bank.AddValue(td, 1047, 2000.0, chain.bank.year, false);
+    CoordOp *op = chain.Concatenated(geocentric, other, {td});
+
+    std::string error;
+    Ptr alone = Create(td, false, error, "");
+    Ptr concatenated = Create(op, false, error, "");
+    ASSERT_TRUE(alone && concatenated) << error;
+    alone->SetCoordinateEpoch(2020.0);
+    concatenated->SetCoordinateEpoch(2020.0);
+    Point a{0.0, 0.0, 0.0, 4000000.0, 0.0, 5000000.0}, b = a;
+    ASSERT_TRUE(Apply(*alone, a));
+    ASSERT_TRUE(Apply(*concatenated, b));
+    EXPECT_NEAR(4000000.0 + 0.2, a.X, 1e-6); // 20 years after the reference epoch
+    EXPECT_EQ(a.X, b.X);
+    EXPECT_EQ(a.Y, b.Y);
+    EXPECT_EQ(a.Z, b.Z);
+}
