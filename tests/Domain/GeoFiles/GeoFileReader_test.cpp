@@ -12,6 +12,7 @@ using Domain::datum_struct;
 using Domain::GeoFileReader;
 using Domain::projection_struct;
 using GeoFileTest::Ed50Utm31Lines;
+using GeoFileTest::With;
 
 namespace {
 
@@ -32,17 +33,6 @@ Read ReadLines(const std::vector<std::string> &lines)
     GeoFileReader reader;
     r.ok = reader.Read(path.string(), r.d, r.p);
     return r;
-}
-
-std::vector<std::string> With(std::vector<std::string> lines,
-                              std::initializer_list<std::pair<int, std::string>> changes)
-{
-    for (const auto &[index, text] : changes) {
-        if (index >= static_cast<int>(lines.size()))
-            lines.resize(index + 1);
-        lines[index] = text;
-    }
-    return lines;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,18 @@ inline std::vector<std::string> Ed50Utm31Lines()
         "0",                         // 23 false northing
         "0.9996",                    // 24 scale factor
     };
+}
+
+// The lines with some of them replaced (index, text); lines past the end are added.
+inline std::vector<std::string> With(std::vector<std::string> lines,
+                                     std::initializer_list<std::pair<int, std::string>> changes)
+{
+    for (const auto &[index, text] : changes) {
+        if (index >= static_cast<int>(lines.size()))
+            lines.resize(index + 1);
+        lines[index] = text;
+    }
+    return lines;
 }
 
 inline std::string JoinLines(const std::vector<std::string> &lines, const char *end = "\n")
