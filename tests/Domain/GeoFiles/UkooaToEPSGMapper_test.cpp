@@ -216,3 +216,251 @@ TEST_F(MapperTest, SecondImportAddsNoEllipsoidDatumOrGeographicCRS)
               "ED50 to WGS 84 (2)|4230");
     EXPECT_EQ(mapper->GetGeographicCRSName(), "ED50 (North Sea)");
 }
+
+// ---- variants ----------------------------------------------------------------------------------
+
+TEST_F(MapperTest, UnknownDatumGetsUserCodes)
+{
+    ASSERT_TRUE(Import(With(Ed50Utm31Lines(), {{11, "My datum"}}), {"", "", "", "Hayford"}))
+        << mapper->GetLastError();
+    const auto &codes = mapper->GetCRSCodes();
+    ASSERT_EQ(codes.size(), 4u);
+    EXPECT_GE(codes[1], 33000);
+    EXPECT_EQ(mapper->GetCandidates()[1].coord_ref_sys_code, 0);
+    EXPECT_EQ(Row("select c.coord_ref_sys_name, d.datum_name, d.datum_type, e.ellipsoid_name, "
+                  "e.semi_minor_axis from epsg_coordinatereferencesystem c join epsg_datum d on "
+                  "d.datum_code = c.datum_code join epsg_ellipsoid e on e.ellipsoid_code = "
+                  "d.ellipsoid_code where c.coord_ref_sys_code = " + std::to_string(codes[1])),
+              "My datum|My datum|geodetic|Hayford|6356911.946");
+    EXPECT_EQ(Count("epsg_ellipsoid", "ellipsoid_code < 33000 and ellipsoid_code <> 7030"), 0);
+    EXPECT_EQ(Count("epsg_datum", "datum_code = 6230"), 0);
+    EXPECT_EQ(Row("select coord_op_name from epsg_coordoperation where coord_op_method_code = "
+                  "9606"),
+              "From My datum to WGS 84");
+}
+
+TEST_F(MapperTest, NonMetricGridGetsItsUnitAndCoordinateSystem)
+{
+    ASSERT_TRUE(Import(With(Ed50Utm31Lines(), {{15, "0.3048"}, {22, "1640416.67"}})))
+        << mapper->GetLastError();
+    const int unit = mapper->GetLinearUnitCode();
+    const int cs = mapper->GetCoordSysCode();
+    EXPECT_NE(unit, 9001);
+    EXPECT_NE(cs, 4400);
+    EXPECT_EQ(Row("select unit_of_meas_name, unit_of_meas_type, target_uom_code, factor_b, "
+                  "factor_c from epsg_unitofmeasure where uom_code = " + std::to_string(unit)),
+              "Non-metric|length|9001|0.3048|1.0");
+    EXPECT_EQ(Row("select coord_sys_name, coord_sys_type, dimension from epsg_coordinatesystem "
+                  "where coord_sys_code = " + std::to_string(cs)),
+              "Cartesian 2D CS. Axes: easting, northing (E,N). Orientations: east, north. UoM: "
+              "non-metric|cartesian|2");
+    EXPECT_EQ(Row("select group_concat(coord_axis_name_code || ' ' || coord_axis_orientation || "
+                  "' ' || coord_axis_abbreviation || ' ' || (uom_code = " + std::to_string(unit) +
+                  ") || ' ' || coord_axis_order, ', ') from (select * from epsg_coordinateaxis "
+                  "where coord_sys_code = " + std::to_string(cs) + " order by coord_axis_order)"),
+              "9906 east E 1 1, 9907 north N 1 2");
+    const int conversion = mapper->GetProjectionCode();
+    EXPECT_EQ(ValueUnit(conversion, 8806), unit);
+    EXPECT_EQ(ValueUnit(conversion, 8807), unit);
+    EXPECT_EQ(ValueUnit(conversion, 8802), 9102);
+    EXPECT_EQ(ValueUnit(conversion, 8805), 9201);
+    EXPECT_EQ(Value(conversion, 8806), 1640416.67);
+    EXPECT_EQ(sql().ExecuteScalar("select coord_sys_code from epsg_coordinatereferencesystem "
+                                  "where coord_ref_sys_code = " +
+                                  std::to_string(mapper->GetProjectedCRSCode())),
+              cs);
+}
+
+TEST_F(MapperTest, ProjectionMethodsAndValues)
+{
+    struct Case {
+        const char *what;
+        std::vector<std::string> lines;
+        int method;
+        std::vector<std::pair<int, double>> values; // parameter, value
+    };
+    const auto base = Ed50Utm31Lines();
+    const auto hotine = With(base, {{14, "8"}, {16, "1"}, {19, "RSO Borneo"},
+                                    {20, "004  00  00.0000N"}, {21, "115  00  00.0000E"},
+                                    {22, "000  00  00.0000E"}, {23, "053  18  56.9158E"},
+                                    {29, "1"}, {30, "590476.87"}, {31, "442857.65"},
+                                    {32, "0.99984"}});
+    const Case cases[] = {
+        {"UTM south", With(base, {{14, "1"}, {16, "32"}, {23, "10000000"}}), 9807,
+         {{8807, 10000000.0}}},
+        {"Hotine A, skew 0", hotine, 9812,
+         {{8811, 4.0}, {8812, 115.0}, {8814, 360.0}, {8815, 0.99984}, {8806, 590476.87},
+          {8807, 442857.65}}},
+        {"Hotine B", With(hotine, {{29, "0"}}), 9815,
+         {{8814, 360.0}, {8816, 590476.87}, {8817, 442857.65}}},
+        {"Mercator with scale factor", With(base, {{14, "6"}, {16, "0"}, {20, "0.997"},
+                                                   {22, "3900000"}, {23, "900000"},
+                                                   {24, "110  00  00.0000E"}}),
+         9804, {{8801, 0.0}, {8802, 110.0}, {8805, 0.997}, {8806, 3900000.0}}},
+        {"Mercator with a latitude", With(base, {{14, "6"}, {16, "1"}, {21, "042  00  00.0000N"},
+                                                 {22, "0"}, {23, "0"},
+                                                 {24, "051  00  00.0000E"}}),
+         9805, {{8823, 42.0}, {8802, 51.0}, {8806, 0.0}, {8807, 0.0}}},
+        {"Polar stereographic B", With(base, {{14, "9"}, {20, "071  00  00.0000S"},
+                                              {22, "070  00  00.0000E"}, {23, "6000000"},
+                                              {24, "6000000"}, {25, "1"}}),
+         9829, {{8832, -71.0}, {8833, 70.0}, {8806, 6000000.0}}},
+        {"Lambert 2SP", With(base, {{14, "5"}, {20, "049  00  00.0000N"},
+                                    {21, "044  00  00.0000N"}, {22, "003  00  00.0000E"},
+                                    {23, "700000"}, {24, "6600000"}, {25, "046  30  00.0000N"}}),
+         9802, {{8821, 46.5}, {8822, 3.0}, {8823, 49.0}, {8824, 44.0}, {8826, 700000.0},
+                {8827, 6600000.0}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Import(c.lines)) << mapper->GetLastError();
+        const int conversion = mapper->GetProjectionCode();
+        EXPECT_EQ(sql().ExecuteScalar("select coord_op_method_code from epsg_coordoperation "
+                                      "where coord_op_code = " + std::to_string(conversion)),
+                  c.method);
+        for (const auto &[parameter, value] : c.values)
+            EXPECT_NEAR(Value(conversion, parameter), value, 1e-9) << parameter;
+        EXPECT_EQ(Count("epsg_coordoperationparamvalue",
+                        "coord_op_code = " + std::to_string(conversion) +
+                            " and parameter_code in (8801, 8805) and " + std::to_string(c.method) +
+                            " in (9805, 9829)"),
+                  0);
+    }
+    EXPECT_EQ(Row("select coord_op_name from epsg_coordoperation where coord_op_method_code = "
+                  "9807 and coord_op_name like '%S'"),
+              "UTM zone 33S");
+}
+
+TEST_F(MapperTest, Wgs84FileGivesNoTransformation)
+{
+    ASSERT_TRUE(Import(With(Ed50Utm31Lines(), {{8, "6378137"}, {9, "298.257223563"},
+                                               {11, "WGS84"}, {12, "27"}})))
+        << mapper->GetLastError();
+    EXPECT_EQ(mapper->GetCRSCodes(), (std::vector<int>{0, 4326, 40000}));
+    EXPECT_EQ(Count("epsg_coordoperation", "coord_op_type = 'transformation'"), 0);
+    EXPECT_EQ(Count("epsg_coordoperation", "coord_op_method_code = 9659"), 0);
+    EXPECT_EQ(Row("select coord_ref_sys_name, base_crs_code from epsg_coordinatereferencesystem "
+                  "where coord_ref_sys_code = 40000"),
+              "WGS 84 / UTM 31N|4326");
+    EXPECT_EQ(Row("select datum_type, ellipsoid_code from epsg_datum where datum_code = 6326"),
+              "ensemble|7030");
+}
+
+// Definition lists given to Map directly: kinds, reference indexes and the 3D flag.
+TEST_F(MapperTest, TransformationKindsAndReferences)
+{
+    const auto entry = [](const char *name, double a, double invf, int reference, int kind) {
+        datum_struct d;
+        d.SetName(name);
+        d.SetEllipsoidName("International 1924");
+        d.semi_major_axis = a;
+        d.inverse_flattening = invf;
+        d.direction = reference;
+        d.shift_kind = kind;
+        d.dx = -87;
+        d.SetRotationX(1.5);
+        d.SetScalePPM(2.5);
+        return d;
+    };
+    projection_struct utm;
+    utm.SetName("UTM 31N");
+    utm.grid_unit_factor = 1.0;
+    utm.zone = 31;
+
+    struct Case {
+        int kind;
+        int method;
+        int values;
+        bool swapped;
+    };
+    for (const Case c : {Case{0, 9606, 7, false}, Case{1, 9607, 7, false}, Case{2, 9651, 33, false},
+                         Case{3, 9651, 33, false}, Case{4, 9613, 2, false}, Case{5, 9613, 2, true}}) {
+        SCOPED_TRACE(c.kind);
+        UkooaToEPSGMapper m(db.get());
+        // Entry 1 to WGS 84 by its own kind; entry 2 from entry 1 by the same kind.
+        const std::vector<datum_struct> list = {datum_struct(), entry("Datum A", 6378388, 297, 0, c.kind),
+                                                entry("Datum B", 6378388, 297, 1, c.kind)};
+        ASSERT_TRUE(m.Map(list, utm, false)) << m.GetLastError();
+        const auto &codes = m.GetCRSCodes();
+        ASSERT_EQ(m.GetTransformationCodes().size(), 2u);
+        const int toWGS84 = m.GetTransformationCodes()[0];
+        const int aToB = m.GetTransformationCodes()[1];
+        const std::string expectedAToB = c.swapped ? "From Datum B to Datum A|" +
+                                                         std::to_string(codes[2]) + "|" +
+                                                         std::to_string(codes[1])
+                                                   : "From Datum A to Datum B|" +
+                                                         std::to_string(codes[1]) + "|" +
+                                                         std::to_string(codes[2]);
+        EXPECT_EQ(Row("select coord_op_name, source_crs_code, target_crs_code from "
+                      "epsg_coordoperation where coord_op_code = " + std::to_string(aToB)),
+                  expectedAToB);
+        for (int op : {toWGS84, aToB}) {
+            EXPECT_EQ(sql().ExecuteScalar("select coord_op_method_code from epsg_coordoperation "
+                                          "where coord_op_code = " + std::to_string(op)),
+                      c.method);
+            EXPECT_EQ(Count("epsg_coordoperationparamvalue", "coord_op_code = " + std::to_string(op)),
+                      c.values);
+        }
+        if (c.kind <= 1) {
+            EXPECT_NEAR(Value(aToB, 8608), 1.5, 1e-9);
+            EXPECT_NEAR(Value(aToB, 8611), 2.5, 1e-9);
+        } else if (c.kind <= 3) {
+            EXPECT_EQ(Value(aToB, 8617), 55.0);
+            EXPECT_EQ(Value(aToB, 8696), 1.0);
+        } else {
+            EXPECT_EQ(Row("select group_concat(param_value_file_ref) from (select * from "
+                          "epsg_coordoperationparamvalue where coord_op_code = " +
+                          std::to_string(aToB) + " order by parameter_code)"),
+                      "conus.las,conus.los");
+        }
+    }
+    // Kinds 2 and 3 differ only in the signs of the coefficients.
+    EXPECT_EQ(Count("epsg_coordoperationparamvalue a join epsg_coordoperationparamvalue b on "
+                    "a.parameter_code = b.parameter_code and a.parameter_value = "
+                    "-b.parameter_value and a.parameter_value <> 0",
+                    "a.coord_op_method_code = 9651 and b.coord_op_method_code = 9651 and "
+                    "a.coord_op_code < b.coord_op_code"),
+              2 * 30 * 2);
+}
+
+TEST_F(MapperTest, ThreeDimensionalFlagAndWgs84Entries)
+{
+    projection_struct utm;
+    utm.SetName("UTM 31N");
+    utm.grid_unit_factor = 1.0;
+    utm.zone = 31;
+    datum_struct mine;
+    mine.SetName("My datum");
+    mine.semi_major_axis = 6378388;
+    mine.inverse_flattening = 297;
+    {
+        UkooaToEPSGMapper m(db.get());
+        ASSERT_TRUE(m.Map({datum_struct(), mine}, utm, true)) << m.GetLastError();
+        const auto &codes = m.GetCRSCodes();
+        ASSERT_EQ(codes.size(), 5u);
+        EXPECT_EQ(codes[2], 4326);
+        EXPECT_EQ(codes[3], m.GetProjectedCRSCode());
+        EXPECT_EQ(codes[4], 4979);
+        EXPECT_EQ(Row("select coord_op_name, coord_op_type, source_crs_code, target_crs_code, "
+                      "coord_op_method_code from epsg_coordoperation where coord_op_code = " +
+                      std::to_string(m.GetTransformationCodes().back())),
+                  "From WGS 84 to WGS 84|conversion|4979|4326|9659");
+    }
+    // Two WGS 84 entries, the second from the first: 2D and 3D joined by 9659 without values,
+    // and no extra conversion.
+    datum_struct wgs84;
+    wgs84.SetName("WGS 84");
+    wgs84.semi_major_axis = 6378137.0;
+    wgs84.inverse_flattening = 298.257223563;
+    datum_struct second = wgs84;
+    second.direction = 1;
+    UkooaToEPSGMapper m(db.get());
+    const int before = Count("epsg_coordoperation", "coord_op_method_code = 9659");
+    ASSERT_TRUE(m.Map({datum_struct(), wgs84, second}, utm, true)) << m.GetLastError();
+    EXPECT_EQ(m.GetCRSCodes(), (std::vector<int>{0, 4326, 4979, m.GetProjectedCRSCode()}));
+    ASSERT_EQ(m.GetTransformationCodes().size(), 1u);
+    EXPECT_EQ(Count("epsg_coordoperation", "coord_op_method_code = 9659"), before + 1);
+    EXPECT_EQ(Count("epsg_coordoperationparamvalue",
+                    "coord_op_code = " + std::to_string(m.GetTransformationCodes()[0])),
+              0);
+}
