@@ -20,6 +20,7 @@ using Domain::GeoFileReader;
 using Domain::projection_struct;
 using Domain::UkooaToEPSGMapper;
 using Domain::EPSG::EPSG_DB;
+using Domain::EPSG::EPSG_DB_Populator;
 using GeoFileTest::Ed50Utm31Lines;
 using GeoFileTest::With;
 
@@ -463,4 +464,198 @@ TEST_F(MapperTest, ThreeDimensionalFlagAndWgs84Entries)
     EXPECT_EQ(Count("epsg_coordoperationparamvalue",
                     "coord_op_code = " + std::to_string(m.GetTransformationCodes()[0])),
               0);
+}
+
+// ---- refusals and faults -----------------------------------------------------------------------
+
+TEST_F(MapperTest, FailedSaveRollsTheWholeMappingBack)
+{
+    EPSG_DB_Populator(db.get()).Populate();
+    const std::string before = Counts();
+    // The transformation is the last record the mapping writes.
+    sql().ExecuteCommand("CREATE TRIGGER refuse BEFORE INSERT ON epsg_coordoperation WHEN "
+                         "NEW.coord_op_type = 'transformation' BEGIN SELECT RAISE(ABORT, "
+                         "'refused'); END;");
+    EXPECT_FALSE(Import(Ed50Utm31Lines()));
+    EXPECT_NE(mapper->GetLastError().find("From ED50 to WGS 84"), std::string::npos)
+        << mapper->GetLastError();
+    EXPECT_EQ(Counts(), before);
+    EXPECT_FALSE(db->IsInTransaction());
+    EXPECT_EQ(mapper->GetProjectedCRSCode(), 0);
+
+    // The same file maps once the store accepts it again.
+    sql().ExecuteCommand("DROP TRIGGER refuse");
+    ASSERT_TRUE(Import(Ed50Utm31Lines())) << mapper->GetLastError();
+    EXPECT_EQ(Count("epsg_coordinatereferencesystem", "coord_ref_sys_code in (4230, 4326)"), 2);
+}
+
+TEST_F(MapperTest, RefusedDefinitionsWriteNothing)
+{
+    const auto base = Ed50Utm31Lines();
+    struct Case {
+        const char *what;
+        std::vector<std::string> lines;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"empty file", {}, "neither a datum nor a projection"},
+        {"no names", With(base, {{11, "  "}, {19, ""}}), "neither a datum nor a projection"},
+        {"semi-major axis missing", With(base, {{8, ""}}), "semi-major axis"},
+        {"semi-major axis not a number", With(base, {{8, "6378388 m"}}), "semi-major axis"},
+        {"semi-major axis NAN", With(base, {{8, "NAN"}}), "semi-major axis"},
+        {"semi-major axis negative", With(base, {{8, "-6378388"}}), "semi-major axis"},
+        {"inverse flattening below 1", With(base, {{9, "0.5"}}), "inverse flattening"},
+        {"grid unit missing", With(base, {{15, ""}}), "grid unit"},
+        {"grid unit zero", With(base, {{15, "0"}}), "grid unit"},
+        {"grid unit negative", With(base, {{15, "-0.3048"}}), "grid unit"},
+        {"grid unit infinite", With(base, {{15, "INF"}}), "grid unit"},
+        {"TM south orientated", With(base, {{14, "3"}}), "projection type 4"},
+        {"Cassini-Soldner", With(base, {{14, "7"}}), "projection type 8"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(Import(c.lines));
+        EXPECT_NE(mapper->GetLastError().find(c.reason), std::string::npos)
+            << mapper->GetLastError();
+        // Not even the reference rows.
+        EXPECT_EQ(Counts(), "0 0 0 0 0 0 0 0 ");
+        EXPECT_EQ(Count("epsg_coordoperationmethod"), 0);
+    }
+}
+
+TEST_F(MapperTest, ReferenceIndexOutsideTheListIsRefused)
+{
+    projection_struct utm;
+    utm.SetName("UTM 31N");
+    utm.grid_unit_factor = 1.0;
+    for (int reference : {-1, 2, 7}) {
+        datum_struct d;
+        d.SetName("My datum");
+        d.semi_major_axis = 6378388;
+        d.inverse_flattening = 297;
+        d.direction = reference;
+        UkooaToEPSGMapper m(db.get());
+        EXPECT_FALSE(m.Map({datum_struct(), d}, utm, false));
+        EXPECT_NE(m.GetLastError().find("reference index"), std::string::npos) << m.GetLastError();
+        EXPECT_EQ(Counts(), "0 0 0 0 0 0 0 0 ");
+    }
+}
+
+TEST_F(MapperTest, FileDirectionFromWgs84)
+{
+    ASSERT_TRUE(Import(With(Ed50Utm31Lines(), {{10, "1"}}))) << mapper->GetLastError();
+    ASSERT_EQ(mapper->GetTransformationCodes().size(), 1u);
+    const int op = mapper->GetTransformationCodes()[0];
+    EXPECT_EQ(Row("select coord_op_name, source_crs_code, target_crs_code, coord_op_method_code "
+                  "from epsg_coordoperation where coord_op_code = " + std::to_string(op)),
+              "From WGS 84 to ED50|4326|4230|9606");
+    EXPECT_EQ(Value(op, 8605), -87.0);
+    EXPECT_NEAR(Value(op, 8610), 1.5, 1e-9);
+    EXPECT_NEAR(Value(op, 8611), 2.5, 1e-9);
+    // The projected CRS stands on the file's datum.
+    EXPECT_EQ(Row("select base_crs_code from epsg_coordinatereferencesystem where "
+                  "coord_ref_sys_code = " + std::to_string(mapper->GetProjectedCRSCode())),
+              "4230");
+
+    ASSERT_TRUE(Import(With(Ed50Utm31Lines(), {{10, "-3"}}), {"", "", "WGS 84 to ED50 (mine)", ""}))
+        << mapper->GetLastError();
+    EXPECT_EQ(Row("select coord_op_name, source_crs_code, target_crs_code from "
+                  "epsg_coordoperation where coord_op_code = " +
+                  std::to_string(mapper->GetTransformationCodes()[0])),
+              "WGS 84 to ED50 (mine)|4326|4230");
+}
+
+TEST_F(MapperTest, KnownRecordsInTheDatabaseStandAsTheyAre)
+{
+    // Records of the user's own under the codes the identification gives.
+    sql().ExecuteScript(
+        "INSERT INTO epsg_primemeridian VALUES (8901, 'Greenwich (mine)', 0.0, 9102, '', '', "
+        "'USER', '2020-01-01', '', 0);"
+        "INSERT INTO epsg_ellipsoid VALUES (7022, 'Hayford 1909', 6378388.0, 9001, 297.0, "
+        "6356911.946, 1, '', '', 'USER', '2020-01-01', '', 0);"
+        "INSERT INTO epsg_coordinatereferencesystem (coord_ref_sys_code, coord_ref_sys_name, "
+        "coord_ref_sys_kind, coord_sys_code, datum_code, data_source, revision_date, deprecated, "
+        "show_crs) VALUES (4230, 'ED50 (mine)', 'geographic 2D', 6422, 6230, 'USER', "
+        "'2020-01-01', 0, 1);");
+    ASSERT_TRUE(Import(Ed50Utm31Lines(), {"ED50 renamed", "", "", "Other ellipsoid"}))
+        << mapper->GetLastError();
+    EXPECT_EQ(Row("select prime_meridian_name from epsg_primemeridian"), "Greenwich (mine)");
+    EXPECT_EQ(Row("select ellipsoid_name, semi_minor_axis from epsg_ellipsoid where "
+                  "ellipsoid_code = 7022"),
+              "Hayford 1909|6356911.946");
+    EXPECT_EQ(Row("select coord_ref_sys_name from epsg_coordinatereferencesystem where "
+                  "coord_ref_sys_code = 4230"),
+              "ED50 (mine)");
+    // The missing datum is made from its table row.
+    EXPECT_EQ(Row("select datum_name, ellipsoid_code from epsg_datum where datum_code = 6230"),
+              "European Datum 1950|7022");
+    EXPECT_EQ(mapper->GetGeographicCRSName(), "ED50 (mine)");
+    EXPECT_EQ(Row("select coord_ref_sys_name from epsg_coordinatereferencesystem where "
+                  "coord_ref_sys_code = 40000"),
+              "ED50 (mine) / UTM 31N");
+}
+
+TEST_F(MapperTest, MissingKnownDatumsAreMadeFromTheirRows)
+{
+    struct Case {
+        const char *name;
+        const char *a;
+        const char *invf;
+        int datum;
+        const char *expected; // type|publication date|frame epoch|ellipsoid
+    };
+    const Case cases[] = {
+        {"WGS 84", "6378137", "298.257223563", 6326, "ensemble||0.0|7030"},
+        {"ETRS89", "6378137", "298.257222101", 6258, "ensemble||0.0|7019"},
+        {"ITRF2014", "6378137", "298.257222101", 1165, "dynamic geodetic|2016-01-22|2010.0|7019"},
+        {"AGD 66", "6378160", "298.25", 6202, "geodetic|1968|0.0|7003"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Import(With(Ed50Utm31Lines(), {{8, c.a}, {9, c.invf}, {11, c.name}})))
+            << mapper->GetLastError();
+        EXPECT_EQ(Row("select datum_type, ifnull(publication_date, ''), "
+                      "ifnull(frame_reference_epoch, 0.0), ellipsoid_code from epsg_datum where "
+                      "datum_code = " + std::to_string(c.datum)),
+                  c.expected);
+    }
+}
+
+TEST_F(MapperTest, SphereGetsItsRadiusAsSemiMinorAxis)
+{
+    ASSERT_TRUE(Import(With(Ed50Utm31Lines(), {{8, "6371000"}, {9, "0"}, {11, "My sphere"},
+                                               {12, "32"}})))
+        << mapper->GetLastError();
+    EXPECT_EQ(Row("select ellipsoid_name, semi_major_axis, semi_minor_axis, inv_flattening, "
+                  "ellipsoid_shape from epsg_ellipsoid where ellipsoid_code >= 33000"),
+              "Sphere|6371000.0|6371000.0|0.0|0");
+}
+
+TEST_F(MapperTest, NoProjectedCRSWithoutConversionOrBase)
+{
+    // Type 12: no projection; the geographic CRS and the transformation are still made.
+    ASSERT_TRUE(Import(With(Ed50Utm31Lines(), {{14, "11"}, {15, ""}}))) << mapper->GetLastError();
+    EXPECT_EQ(mapper->GetProjectionCode(), 0);
+    EXPECT_EQ(mapper->GetProjectedCRSCode(), 0);
+    EXPECT_EQ(Count("epsg_coordinatereferencesystem", "coord_ref_sys_kind = 'projected'"), 0);
+    EXPECT_EQ(Count("epsg_coordoperation", "coord_op_type = 'conversion'"), 0);
+    EXPECT_EQ(Count("epsg_unitofmeasure", "unit_of_meas_name = 'Non-metric'"), 0);
+    EXPECT_EQ(Count("epsg_coordoperation", "coord_op_name = 'From ED50 to WGS 84'"), 1);
+
+    // A datum without an ellipsoid has no CRS: no transformation and no projected CRS.
+    datum_struct geocentric;
+    geocentric.SetName("My geocentric");
+    geocentric.SetEllipsoidName("GEOCENTRIC");
+    geocentric.shift_kind = 1;
+    projection_struct utm;
+    utm.SetName("UTM 31N");
+    utm.grid_unit_factor = 1.0;
+    utm.zone = 31;
+    const int operations = Count("epsg_coordoperation");
+    UkooaToEPSGMapper m(db.get());
+    ASSERT_TRUE(m.Map({datum_struct(), geocentric}, utm, false)) << m.GetLastError();
+    EXPECT_EQ(m.GetCRSCodes(), (std::vector<int>{0, 0, 4326}));
+    EXPECT_TRUE(m.GetTransformationCodes().empty());
+    EXPECT_EQ(m.GetProjectedCRSCode(), 0);
+    EXPECT_EQ(Count("epsg_coordoperation"), operations + 1); // the conversion alone
 }
