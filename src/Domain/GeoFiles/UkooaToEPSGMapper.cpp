@@ -97,7 +97,6 @@ bool UkooaToEPSGMapper::MapGeoDefinition(const datum_struct &datum,
     }
     std::vector<datum_struct> definitions(2);
     definitions[1] = datum;
-    definitions[1].shift_kind = 0;
     if (datum.direction == 0 || datum.IsWGS84()) {
         // The shift goes from the datum to WGS 84 (or the datum is WGS 84 and needs none).
         definitions[1].direction = 0;
