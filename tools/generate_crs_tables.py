@@ -37,6 +37,8 @@ import os
 import sqlite3
 import sys
 
+from generate_populator_rows import cpp_literal
+
 STRIP_CHARACTERS = " /\\-_'"
 
 # The built-in CRS table's rows, in row order: (coord_ref_sys_code, coord_ref_sys_name).
@@ -951,20 +953,6 @@ def year_alias(name):
     if not year.isdigit():
         raise SystemExit("alias rule: %r does not end in a year" % name)
     return name[:-4] + year[2:]
-
-
-def cpp_literal(text):
-    out = []
-    for ch in text:
-        if ch == "\\":
-            out.append("\\\\")
-        elif ch == '"':
-            out.append('\\"')
-        elif ord(ch) < 0x20:
-            out.append("\\%03o" % ord(ch))
-        else:
-            out.append(ch)
-    return '"' + "".join(out) + '"'
 
 
 def cpp_double(value):

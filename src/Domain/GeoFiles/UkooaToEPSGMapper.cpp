@@ -63,6 +63,13 @@ bool IsPositiveNumber(double value) { return std::isfinite(value) && value > 0.0
 
 std::string NumberText(double value) { return FloatToText(value); }
 
+// The record of a known entry's code when the database holds it: such a record is used as it
+// stands. Null for an entry without a candidate and for a code the database lacks.
+template <class DAO> auto *PresentKnownRecord(const CRS_Summary &candidate, DAO &dao, int code)
+{
+    return candidate.coord_ref_sys_code > 0 ? dao.GetByCode(code) : nullptr;
+}
+
 } // namespace
 
 UkooaToEPSGMapper::UkooaToEPSGMapper(EPSG_DB *database)
@@ -277,13 +284,10 @@ void UkooaToEPSGMapper::MapEllipsoids(const std::vector<datum_struct> &definitio
             continue;
         const CRS_Summary &candidate = m_candidates[i];
         const bool known = candidate.coord_ref_sys_code > 0;
-        if (known) {
-            // A known ellipsoid already in the database is used as it stands.
-            if (Ellipsoid *present = m_database->EllipsoidDAO->GetByCode(candidate.ellipsoid_code)) {
-                m_ellipsoids[i] = present;
-                continue;
-            }
-        }
+        m_ellipsoids[i] =
+            PresentKnownRecord(candidate, *m_database->EllipsoidDAO, candidate.ellipsoid_code);
+        if (m_ellipsoids[i] != nullptr)
+            continue;
         auto ellipsoid = std::make_unique<Ellipsoid>();
         std::string name = TrimText(m_ellipsoidName);
         if (i != 1 || name.empty())
@@ -328,12 +332,9 @@ void UkooaToEPSGMapper::MapDatums(const std::vector<datum_struct> &definitions)
             continue;
         const CRS_Summary &candidate = m_candidates[i];
         const bool known = candidate.coord_ref_sys_code > 0;
-        if (known) {
-            if (Datum *present = m_database->DatumDAO->GetByCode(candidate.datum_code)) {
-                m_datums[i] = present;
-                continue;
-            }
-        }
+        m_datums[i] = PresentKnownRecord(candidate, *m_database->DatumDAO, candidate.datum_code);
+        if (m_datums[i] != nullptr)
+            continue;
         auto datum = std::make_unique<Datum>();
         datum->name = entry.GetName();
         datum->type = dtGeodetic;
@@ -550,12 +551,9 @@ void UkooaToEPSGMapper::MapCRSs(std::vector<datum_struct> &definitions,
             (seen2D ? seen3D : seen2D) = true;
         } else {
             const CRS_Summary &candidate = m_candidates[i];
-            CoordRefSys *present = candidate.coord_ref_sys_code > 0
-                                       ? m_database->CoordRefSysDAO->GetByCode(
-                                             candidate.coord_ref_sys_code)
-                                       : nullptr;
+            CoordRefSys *present = PresentKnownRecord(candidate, *m_database->CoordRefSysDAO,
+                                                      candidate.coord_ref_sys_code);
             if (present != nullptr) {
-                // A known CRS already in the database is used as it stands.
                 code = present->GetCode();
                 name = present->GetName();
             } else {
