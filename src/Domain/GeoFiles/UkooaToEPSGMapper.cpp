@@ -450,34 +450,33 @@ void UkooaToEPSGMapper::MakeProjectionValues(const projection_struct &p, int ope
     const auto length = [&](int parameter, double value) {
         AddParameterValue(values, parameter, value, m_linearUnitCode);
     };
+    // Latitude and longitude of the natural origin, its scale factor, false easting and northing.
+    const auto naturalOrigin = [&](double latitude, bool withScale) {
+        degrees(8801, latitude);
+        degrees(8802, p.longitude_of_origin);
+        if (withScale)
+            scale(8805, p.scale_factor);
+        length(8806, p.false_easting);
+        length(8807, p.false_northing);
+    };
     switch (p.type) {
     case gptUTMNorth:
     case gptUTMSouth:
     case gptTransverseMercator:
-        degrees(8801, p.latitude_of_origin);
-        degrees(8802, p.longitude_of_origin);
-        scale(8805, p.scale_factor);
-        length(8806, p.false_easting);
-        length(8807, p.false_northing);
+        naturalOrigin(p.latitude_of_origin, true);
         break;
     case gptMercator:
         if (methodCode == kMethodMercatorB) {
             degrees(8823, p.latitude_of_origin);
             degrees(8802, p.longitude_of_origin);
+            length(8806, p.false_easting);
+            length(8807, p.false_northing);
         } else {
-            degrees(8801, p.latitude_of_origin);
-            degrees(8802, p.longitude_of_origin);
-            scale(8805, p.scale_factor);
+            naturalOrigin(p.latitude_of_origin, true);
         }
-        length(8806, p.false_easting);
-        length(8807, p.false_northing);
         break;
     case gptLambert1SP:
-        degrees(8801, p.standard_parallel_1);
-        degrees(8802, p.longitude_of_origin);
-        scale(8805, p.scale_factor);
-        length(8806, p.false_easting);
-        length(8807, p.false_northing);
+        naturalOrigin(p.standard_parallel_1, true);
         break;
     case gptLambert2SP:
         degrees(8821, p.latitude_of_origin);
@@ -489,10 +488,7 @@ void UkooaToEPSGMapper::MakeProjectionValues(const projection_struct &p, int ope
         break;
     case gptNewZealand:
     case gptPolyconic:
-        degrees(8801, p.latitude_of_origin);
-        degrees(8802, p.longitude_of_origin);
-        length(8806, p.false_easting);
-        length(8807, p.false_northing);
+        naturalOrigin(p.latitude_of_origin, false);
         break;
     case gptHotine:
         degrees(8811, p.standard_parallel_2);
@@ -510,15 +506,13 @@ void UkooaToEPSGMapper::MakeProjectionValues(const projection_struct &p, int ope
         break;
     case gptPolarStereographic:
         if (p.variant == 0) {
-            degrees(8801, p.latitude_of_origin);
-            degrees(8802, p.longitude_of_origin);
-            scale(8805, p.scale_factor);
+            naturalOrigin(p.latitude_of_origin, true);
         } else {
             degrees(8832, p.latitude_of_origin);
             degrees(8833, p.longitude_of_origin);
+            length(8806, p.false_easting);
+            length(8807, p.false_northing);
         }
-        length(8806, p.false_easting);
-        length(8807, p.false_northing);
         break;
     default:
         break;

@@ -306,6 +306,14 @@ TEST_F(MapperTest, ProjectionMethodsAndValues)
                                               {22, "070  00  00.0000E"}, {23, "6000000"},
                                               {24, "6000000"}, {25, "1"}}),
          9829, {{8832, -71.0}, {8833, 70.0}, {8806, 6000000.0}}},
+        {"Lambert 1SP", With(base, {{14, "4"}, {20, "018  00  00.0000N"}, {21, ""},
+                                    {22, "077  00  00.0000W"}, {23, "250000"}, {24, "150000"},
+                                    {26, "1"}}),
+         9801, {{8801, 18.0}, {8802, -77.0}, {8805, 1.0}, {8806, 250000.0}, {8807, 150000.0}}},
+        {"New Zealand Map Grid", With(base, {{14, "10"}, {20, "173  00  00.0000E"},
+                                             {21, "041  00  00.0000S"}, {22, "2510000"},
+                                             {23, "6023150"}}),
+         9811, {{8801, -41.0}, {8802, 173.0}, {8806, 2510000.0}, {8807, 6023150.0}}},
         {"Lambert 2SP", With(base, {{14, "5"}, {20, "049  00  00.0000N"},
                                     {21, "044  00  00.0000N"}, {22, "003  00  00.0000E"},
                                     {23, "700000"}, {24, "6600000"}, {25, "046  30  00.0000N"}}),
@@ -323,8 +331,9 @@ TEST_F(MapperTest, ProjectionMethodsAndValues)
             EXPECT_NEAR(Value(conversion, parameter), value, 1e-9) << parameter;
         EXPECT_EQ(Count("epsg_coordoperationparamvalue",
                         "coord_op_code = " + std::to_string(conversion) +
-                            " and parameter_code in (8801, 8805) and " + std::to_string(c.method) +
-                            " in (9805, 9829)"),
+                            " and (parameter_code in (8801, 8805) and " +
+                            std::to_string(c.method) + " in (9805, 9829) or parameter_code = 8805 and " +
+                            std::to_string(c.method) + " = 9811)"),
                   0);
     }
     EXPECT_EQ(Row("select coord_op_name from epsg_coordoperation where coord_op_method_code = "
