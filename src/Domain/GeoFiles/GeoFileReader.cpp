@@ -96,13 +96,6 @@ std::vector<std::string> SplitLines(const std::string &content)
     return lines;
 }
 
-void TakeAsUtf8(std::vector<std::string> &lines)
-{
-    for (std::string &line : lines)
-        if (!IsValidUtf8(line))
-            line = Cp1252ToUtf8(line);
-}
-
 } // namespace
 
 bool GeoFileReader::Read(const std::string &path, datum_struct &datum,
@@ -111,7 +104,6 @@ bool GeoFileReader::Read(const std::string &path, datum_struct &datum,
     m_lines.clear();
     if (!ReadTextFileLines(path, m_lines))
         return false;
-    TakeAsUtf8(m_lines);
     return TakeValues(datum, projection);
 }
 
@@ -119,7 +111,6 @@ bool GeoFileReader::ReadText(const std::string &content, datum_struct &datum,
                              projection_struct &projection)
 {
     m_lines = SplitLines(content);
-    TakeAsUtf8(m_lines);
     return TakeValues(datum, projection);
 }
 
@@ -162,19 +153,27 @@ bool GeoFileReader::TakeValues(datum_struct &datum, projection_struct &projectio
     return true;
 }
 
-std::string GeoFileReader::GetText(int index) const
+const std::string &GeoFileReader::GetLine(int index) const
 {
+    static const std::string empty;
     if (index < 0 || index >= static_cast<int>(m_lines.size()))
-        return {};
+        return empty;
     return m_lines[index];
 }
 
-double GeoFileReader::GetDouble(int index) const { return TextToFloat(GetText(index), 0.0); }
+std::string GeoFileReader::GetText(int index) const
+{
+    const std::string &line = GetLine(index);
+    return IsValidUtf8(line) ? line : Cp1252ToUtf8(line);
+}
 
-int GeoFileReader::GetInteger(int index) const { return TextToInt(GetText(index), 0); }
+double GeoFileReader::GetDouble(int index) const { return TextToFloat(GetLine(index), 0.0); }
+
+int GeoFileReader::GetInteger(int index) const { return TextToInt(GetLine(index), 0); }
 
 double GeoFileReader::GetAngle(int index) const
 {
+    // Columns count the file's bytes, whatever the code page.
     if (index < 0 || index >= static_cast<int>(m_lines.size()))
         return 0.0;
     return FixedDMSTextToRadians(m_lines[index]);

@@ -31,6 +31,8 @@ public:
     bool ReadText(const std::string &content, datum_struct &datum, projection_struct &projection);
 
     // The four ways of reading a line of the last file read; a missing line gives "" or 0.
+    // Texts come as UTF-8 (a line that is not valid UTF-8 is converted from Windows-1252);
+    // angles are read from the line's bytes as the file holds them.
     std::string GetText(int index) const;
     double GetDouble(int index) const;
     int GetInteger(int index) const;
@@ -42,12 +44,14 @@ public:
     // Fills the parameter fields of the record by its type and variant from lines 20 to 32.
     void ReadProjectionParameters(projection_struct &projection) const;
 
+    // The lines as the file holds them.
     const std::vector<std::string> &GetLines() const { return m_lines; }
 
 private:
     bool TakeValues(datum_struct &datum, projection_struct &projection);
+    const std::string &GetLine(int index) const;
 
-    std::vector<std::string> m_lines; // UTF-8
+    std::vector<std::string> m_lines;
 };
 
 } // namespace Domain

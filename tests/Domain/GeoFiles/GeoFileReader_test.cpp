@@ -193,6 +193,8 @@ TEST(GeoFileReader, LineTableCases)
              EXPECT_EQ(d.GetName(), "Réseau 1950");
              EXPECT_EQ(static_cast<unsigned char>(d.name[1]), 0xE9);
          }},
+        {"Windows-1252 degree sign in an angle line", With(base, {{20, "003\xB0 30  00.0000W"}}),
+         [](auto &, auto &p) { EXPECT_NEAR(p.longitude_of_origin, -3.5 * kDeg, 1e-15); }},
         {"UTF-8 name", With(base, {{11, "Réseau 1950"}}),
          [](auto &d, auto &) { EXPECT_EQ(d.GetName(), "Réseau 1950"); }},
     };
