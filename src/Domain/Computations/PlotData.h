@@ -1,0 +1,89 @@
+// The arithmetic of the network plot, apart from any drawing surface: the layout of the network
+// on a canvas, the transform between network and canvas coordinates, the colour class of an error
+// ellipse, the bearing of a mouse drag, and the tick values of the page axes.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Domain/Computations/NetworkData.h"
+
+namespace Domain {
+
+// ---- Error ellipse classes --------------------------------------------------------------------
+
+// The colour class of a node's ellipse by its semi-major axis (base unit): 0 below 5, 1 below 10,
+// 2 below 20, 3 below 100; -1 (no ellipse drawn) for 100 and above, 0 or less, or NaN.
+int EllipseClass(double semiMajor);
+
+// ---- Mouse readouts ---------------------------------------------------------------------------
+
+// The bearing in degrees (0 up to 360, clockwise from up) of a drag of dx, dy network units (dy
+// positive upwards): 0 straight up, 90 right, 180 down, 270 left; a drag of no length gives 180.
+double DragBearingDegrees(double dx, double dy);
+
+// ---- Layout -----------------------------------------------------------------------------------
+
+struct PlotMargins {
+    int left = 20;
+    int right = 20;
+    int top = 20;
+    int bottom = 20;
+};
+
+struct PlotWidening {
+    bool widened = false;
+    double above = 0.0; // distances from the first node's coordinate on that axis
+    double below = 0.0;
+};
+
+struct PlotLayoutInput {
+    int canvas_width = 0;
+    int canvas_height = 0;
+    int plot_width = 0;
+    int plot_height = 0;
+    PlotMargins margins;  // before the centring of the plot on the canvas
+    PlotWidening x, y;    // Zoom Out X / Zoom Out Y
+    bool true_scale = false; // both axes at the smaller scale
+};
+
+struct PlotLayout {
+    double x_min = 0.0, x_max = 0.0, y_min = 0.0, y_max = 0.0;
+    double x_scale = 1.0, y_scale = 1.0; // pixels per unit
+    PlotMargins margins;                  // after centring
+    int area_width = 0, area_height = 0;
+    int canvas_height = 0;
+
+    // Canvas column and row of a network point (north up; halves go up).
+    int Column(double x) const;
+    int Row(double y) const;
+    // The network point under a canvas pixel (the exact inverse, without rounding).
+    double XAt(double column) const;
+    double YAt(double row) const;
+};
+
+// The layout of the points (x[i], y[i]) whose `shown` entry is set (all when `shown` is empty);
+// a widened axis spans the first point's coordinate minus `below` to plus `above`; an axis
+// narrower than 0.001 is widened by 1 on each side, so nothing is divided by 0.
+PlotLayout ComputePlotLayout(const std::vector<double> &x, const std::vector<double> &y,
+                             const std::vector<bool> &shown, const PlotLayoutInput &input);
+
+// The widening of Zoom Out X (or Y): a tenth of the current range added, half on each side,
+// held as distances from the first point's coordinate `origin`.
+PlotWidening WidenAxis(double minimum, double maximum, double origin);
+
+// ---- Page axes --------------------------------------------------------------------------------
+
+// The tick interval of an axis spanning `range` units over `plotPixels` pixels at
+// `pixelsPerInch`: about one tick per inch and at least two; 0.1 when the range is below 1.
+double TickInterval(double range, int plotPixels, int pixelsPerInch);
+
+// The tick values of an axis from `minimum` to `maximum`: the whole multiples of `interval` from
+// one interval below the minimum up to one above the maximum, each computed as a multiple (no
+// sums that drift), whatever the distance of the axis from 0.
+std::vector<double> TickValues(double minimum, double maximum, double interval);
+
+// The text of a tick value: one decimal when the interval is at most 1, none otherwise.
+std::string TickText(double value, double interval);
+
+} // namespace Domain
