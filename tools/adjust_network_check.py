@@ -45,6 +45,7 @@ CASES = {
     "grid6_blunder_weight": (1e-6, 10, 0, 6, 4, 0, 1),
     "heights": (1e-6, 10, 0, 6, 4, 1, 0),
     "cartesian": (1e-6, 10, 0, 6, 4, 1, 0),
+    "grid48": (1e-6, 10, 0, 6, 4, 1, 0),
 }
 DATA_FILE = {"grid6_blunder_weight": "grid6_blunder"}
 
@@ -346,6 +347,32 @@ def make_data():
             d = cp[b][ax] - cp[a][ax] + rng.normal(0, 0.003)
             lines.append("%d %d %s 9001 %.4f 0.004" % (a + 1, b + 1, name, d))
     open(os.path.join(DATA, "cartesian.txt"), "w").write("\n".join(lines) + "\n")
+
+    # A grid of 8 x 6 stations: large enough for the normal matrix to be sparse.
+    rng = np.random.default_rng(48)
+    cols, rows = 8, 6
+    lines = ["/ 8 x 6 stations 100 m apart, distances and bearings to neighbours", "[NODES]"]
+    for r in range(rows):
+        for c in range(cols):
+            de, dn = rng.normal(0, 0.3, 2) if r or c else (0.0, 0.0)
+            lines.append("%d G%d 9001 %.3f %.3f 0" % (r * cols + c + 1, r * cols + c + 1,
+                                                      1000 + 100 * c + de, 5000 + 100 * r + dn))
+    lines.append("[OBSERVATIONS]")
+    lines.append("1 1 EAST 9001 1000 0.001")
+    lines.append("1 1 NORTH 9001 5000 0.001")
+    for r in range(rows):
+        for c in range(cols):
+            for c2, r2 in ((c + 1, r), (c, r + 1), (c + 1, r + 1)):
+                if c2 >= cols or r2 >= rows or (c2 != c and r2 != r and (c + r) % 3):
+                    continue
+                a, b = r * cols + c + 1, r2 * cols + c2 + 1
+                de, dn = 100.0 * (c2 - c), 100.0 * (r2 - r)
+                lines.append("%d %d DIST 9001 %.4f 0.005" % (a, b, math.hypot(de, dn) +
+                                                            rng.normal(0, 0.003)))
+                if r2 == r or c2 == c:
+                    lines.append("%d %d BRNG 9101 %.8f 0.00002" % (
+                        a, b, math.atan2(de, dn) + rng.normal(0, 1e-5)))
+    open(os.path.join(DATA, "grid48.txt"), "w").write("\n".join(lines) + "\n")
 
 
 def main():

@@ -47,7 +47,8 @@ TEST(NetworkAdjustment, AgreesWithTheIndependentAdjustment)
     // The sample has no redundancy; grid6 is a redundant grid at one height; its blunder of
     // 0.5 m in one distance is rejected (or reweighted); heights has stations far apart in
     // height, where bearings must be differentiated on the plane; cartesian holds every type from
-    // X to DZ.
+    // X to DZ; grid48 is large enough for the factor of its normal matrix to be sparse, so the
+    // cofactors come from the selected inverse, not a full one.
     const Case cases[] = {
         {"sample", "sample.txt"},
         {"grid6", "grid6.txt"},
@@ -55,6 +56,7 @@ TEST(NetworkAdjustment, AgreesWithTheIndependentAdjustment)
         {"grid6_blunder_weight", "grid6_blunder.txt"},
         {"heights", "heights.txt"},
         {"cartesian", "cartesian.txt"},
+        {"grid48", "grid48.txt"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.fixture);
