@@ -120,6 +120,81 @@ PlotWidening WidenAxis(double minimum, double maximum, double origin)
     return widening;
 }
 
+PageSize PreviewPageSize(int screenWidth, int screenHeight, double pageAspect)
+{
+    PageSize page;
+    if (!(pageAspect > 0.0))
+        return page;
+    const float p = static_cast<float>(pageAspect);
+    page.height = static_cast<int>(0.8f * static_cast<float>(screenHeight));
+    page.width = static_cast<int>(
+        std::min(static_cast<float>(page.height) / p, 0.8f * static_cast<float>(screenWidth)));
+    page.height = static_cast<int>(static_cast<float>(page.width) * p);
+    return page;
+}
+
+PageSize PagePlotSize(int canvasWidth, int canvasHeight, double imageAspect)
+{
+    PageSize plot;
+    if (!(imageAspect > 0.0))
+        return plot;
+    const float a = static_cast<float>(imageAspect);
+    plot.width = static_cast<int>(
+        std::min(static_cast<float>(canvasHeight) / a, static_cast<float>(canvasWidth)));
+    plot.height = static_cast<int>(
+        std::min(static_cast<float>(plot.width) * a, static_cast<float>(canvasHeight)));
+    plot.width = static_cast<int>(static_cast<float>(plot.height) / a);
+    return plot;
+}
+
+std::string NodeHintText(int row, const NetNode &node, const NodeEllipse *ellipse)
+{
+    std::string text = "No: " + std::to_string(row) + "\nName: " + node.name +
+                       "\nE: " + FloatToFixedText(node.easting, 3) +
+                       "\nN: " + FloatToFixedText(node.northing, 3) + "\nSMA: ";
+    if (ellipse != nullptr)
+        text += FloatToFixedText(ellipse->semi_major, 1);
+    return text;
+}
+
+LabelPlacer::LabelPlacer(int width, int height)
+    : m_width(std::max(width, 0)), m_height(std::max(height, 0)),
+      m_taken(static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height), 0)
+{
+}
+
+bool LabelPlacer::Place(int column, int row, int textWidth, int textHeight,
+                        const LabelPosition (&positions)[4], int &left, int &top)
+{
+    for (const LabelPosition &p : positions) {
+        const int x = column + p.dx + p.kx * textWidth;
+        const int y = row + p.dy + p.ky * textHeight;
+        const int x0 = std::max(x, 0);
+        const int x1 = std::min(x + textWidth, m_width);
+        const int y0 = std::max(y, 0);
+        const int y1 = std::min(y + textHeight, m_height);
+        bool free = true;
+        for (int r = y0; r < y1 && free; ++r) {
+            for (int c = x0; c < x1; ++c) {
+                if (m_taken[static_cast<std::size_t>(r) * m_width + c]) {
+                    free = false;
+                    break;
+                }
+            }
+        }
+        if (!free)
+            continue;
+        for (int r = y0; r < y1; ++r) {
+            for (int c = x0; c < x1; ++c)
+                m_taken[static_cast<std::size_t>(r) * m_width + c] = 1;
+        }
+        left = x0;
+        top = y;
+        return true;
+    }
+    return false;
+}
+
 double TickInterval(double range, int plotPixels, int pixelsPerInch)
 {
     if (!(range >= 1.0) || !std::isfinite(range))

@@ -72,6 +72,54 @@ PlotLayout ComputePlotLayout(const std::vector<double> &x, const std::vector<dou
 // held as distances from the first point's coordinate `origin`.
 PlotWidening WidenAxis(double minimum, double maximum, double origin);
 
+// ---- Page geometry ---------------------------------------------------------------------------
+
+struct PageSize {
+    int width = 0;
+    int height = 0;
+};
+
+// The preview page on a screen: 80 % of the screen height, narrower when the page's aspect
+// (height / width) would make it wider than 80 % of the screen width, always in that aspect.
+PageSize PreviewPageSize(int screenWidth, int screenHeight, double pageAspect);
+// The plot on a page of canvasWidth x canvasHeight that keeps the screen plot's aspect
+// (height / width); the layout centres it.
+PageSize PagePlotSize(int canvasWidth, int canvasHeight, double imageAspect);
+
+// ---- Texts ------------------------------------------------------------------------------------
+
+// The five lines of a node's click hint: "No: <row>", "Name: ", "E: %.3f", "N: %.3f",
+// "SMA: %.1f" (just "SMA: " without an ellipse).
+std::string NodeHintText(int row, const NetNode &node, const NodeEllipse *ellipse);
+
+// ---- Node labels ------------------------------------------------------------------------------
+
+// A label place relative to a node: the box's left edge at column + dx + kx * width and its top
+// at row + dy + ky * height.
+struct LabelPosition {
+    int dx, dy, kx, ky;
+};
+// Left-below, right-above, right-below, left-above, each 2 pixels from the node.
+inline constexpr LabelPosition DefaultLabelPositions[4] = {
+    {-2, 2, -1, 0}, {2, -2, 0, -1}, {2, 2, 0, 0}, {-2, -2, -1, -1}};
+
+// Places labels without overlap on a plot of width x height pixels: each label takes the first
+// of the four places whose box covers no pixel taken by an earlier label. Boxes are cut at the
+// plot's edges.
+class LabelPlacer {
+public:
+    LabelPlacer(int width, int height);
+    // The top-left corner of the label of `textWidth` x `textHeight` at the node (column, row),
+    // with its pixels taken; false when all four places are taken (no label).
+    bool Place(int column, int row, int textWidth, int textHeight,
+               const LabelPosition (&positions)[4], int &left, int &top);
+
+private:
+    int m_width;
+    int m_height;
+    std::vector<unsigned char> m_taken;
+};
+
 // ---- Page axes --------------------------------------------------------------------------------
 
 // The tick interval of an axis spanning `range` units over `plotPixels` pixels at

@@ -114,3 +114,57 @@ TEST(PlotData, TicksAreMultiplesFromTheAxisMinimum)
     EXPECT_TRUE(TickValues(0.0, 1.0, 0.0).empty());
     EXPECT_TRUE(TickValues(0.0, 1e300, 1e-300).empty());
 }
+
+TEST(PlotData, PageGeometryKeepsTheProportions)
+{
+    // A landscape page on a 1920 x 1080 screen: as wide as 80 % of the screen allows.
+    const PageSize landscape = PreviewPageSize(1920, 1080, 0.5);
+    EXPECT_EQ(landscape.width, 1536);
+    EXPECT_EQ(landscape.height, 768);
+    const PageSize portrait = PreviewPageSize(1920, 1080, 2.0);
+    EXPECT_EQ(portrait.height, 864);
+    EXPECT_EQ(portrait.width, 432);
+    // A screen plot twice as wide as high fills a landscape page of that shape; a square one
+    // takes its height and is centred across.
+    const PageSize wide = PagePlotSize(1536, 768, 0.5);
+    EXPECT_EQ(wide.width, 1536);
+    EXPECT_EQ(wide.height, 768);
+    const PageSize square = PagePlotSize(1536, 768, 1.0);
+    EXPECT_EQ(square.width, 768);
+    EXPECT_EQ(square.height, 768);
+    EXPECT_EQ(PreviewPageSize(1920, 1080, 0.0).width, 0);
+}
+
+TEST(PlotData, NodeHints)
+{
+    NetNode node;
+    node.name = "Stn_2";
+    node.easting = 116.30104;
+    node.northing = 503.98377;
+    NodeEllipse ellipse;
+    ellipse.semi_major = 10.3877;
+    EXPECT_EQ(NodeHintText(1, node, &ellipse), "No: 1\nName: Stn_2\nE: 116.301\nN: 503.984\nSMA: 10.4");
+    EXPECT_EQ(NodeHintText(1, node, nullptr), "No: 1\nName: Stn_2\nE: 116.301\nN: 503.984\nSMA: ");
+}
+
+TEST(PlotData, LabelsTakeTheFirstFreePlace)
+{
+    LabelPlacer placer(100, 100);
+    struct Expect {
+        int left, top;
+    };
+    // Four labels at one node go round it: left-below, right-above, right-below, left-above.
+    const Expect places[] = {{28, 52}, {52, 38}, {52, 52}, {28, 38}};
+    for (const Expect &e : places) {
+        int left = -1, top = -1;
+        ASSERT_TRUE(placer.Place(50, 50, 20, 10, DefaultLabelPositions, left, top));
+        EXPECT_EQ(left, e.left);
+        EXPECT_EQ(top, e.top);
+    }
+    int left = -1, top = -1;
+    EXPECT_FALSE(placer.Place(50, 50, 20, 10, DefaultLabelPositions, left, top));
+    // At the left edge the box is cut and the text starts at column 0.
+    ASSERT_TRUE(placer.Place(1, 80, 20, 10, DefaultLabelPositions, left, top));
+    EXPECT_EQ(left, 0);
+    EXPECT_EQ(top, 82);
+}
