@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -293,16 +294,28 @@ bool Reader::Finish()
 
 } // namespace
 
-double LeadingNumber(std::string_view text)
+namespace {
+
+// The position after the leading white space and an optional sign of a number's text.
+std::size_t SkipBlanksAndSign(std::string_view text, bool &negative)
 {
     std::size_t i = 0;
     while (i < text.size() && IsWhiteSpace(text[i]))
         ++i;
-    bool negative = false;
+    negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
         negative = text[i] == '-';
         ++i;
     }
+    return i;
+}
+
+} // namespace
+
+double LeadingNumber(std::string_view text)
+{
+    bool negative = false;
+    const std::size_t i = SkipBlanksAndSign(text, negative);
     // from_chars reads the longest decimal number at the start; signs and the words for the
     // special values are no number here.
     if (i >= text.size() || !(std::isdigit(static_cast<unsigned char>(text[i])) || text[i] == '.'))
@@ -318,14 +331,8 @@ double LeadingNumber(std::string_view text)
 
 int LeadingInteger(std::string_view text)
 {
-    std::size_t i = 0;
-    while (i < text.size() && IsWhiteSpace(text[i]))
-        ++i;
     bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
+    std::size_t i = SkipBlanksAndSign(text, negative);
     long long value = 0;
     for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
         value = value * 10 + (text[i] - '0');

@@ -171,3 +171,32 @@ TEST(NetworkReport, NodeSummaryColumns)
     EXPECT_EQ(all[4], "   1 TwentyOneCharactersXY       1234.6          0.0           0.0"
                       "           0.0            28.6             12.3       4");
 }
+
+TEST(NetworkReport, ARejectionRepeatsItsPassAndIsListedOnce)
+{
+    TestSupport::TempDir dir;
+    const std::filesystem::path data = dir / "blunder.txt";
+    std::filesystem::copy_file(DataFile("grid6_blunder.txt"), data);
+    Network network = ReadDataFile("grid6_blunder.txt");
+    AdjustmentReportSettings settings;
+    settings.data_file_path = data.string();
+    const AdjustmentResult result =
+        AdjustNetwork(network, ReadExpected("grid6_blunder").options, Units(), settings);
+    ASSERT_TRUE(result.solved);
+    const std::string text = ReadFile(result.report_file_name);
+    auto count = [&text](const std::string &what) {
+        std::size_t n = 0;
+        for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("\nITERATION 2\n"), 2u); // the pass that rejected, then its repeat
+    EXPECT_EQ(count("\nITERATION 1\n"), 1u);
+    const std::string label = network.observations[7].label;
+    EXPECT_EQ(count("\nObservation 7 " + label + " Autorejected - normalized residual "), 1u);
+    EXPECT_NE(text.find("\nOBSERVATIONS AUTO-REJECTED/AUTO-WEIGHTED:\n   7 " + label +
+                        " Auto-rejected\n\nNODE SUMMARY:"),
+              std::string::npos);
+    // Listed in the observation tables of the passes up to its rejection only.
+    EXPECT_EQ(count("   7 " + label + " "), 2u + 1u);
+}
