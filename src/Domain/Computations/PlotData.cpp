@@ -120,6 +120,78 @@ PlotWidening WidenAxis(double minimum, double maximum, double origin)
     return widening;
 }
 
+PlotPositions PositionNodes(const PlotLayout &layout, const std::vector<double> &x,
+                            const std::vector<double> &y, const std::vector<bool> &shown)
+{
+    PlotPositions positions;
+    const std::size_t count = std::min(x.size(), y.size());
+    positions.column.resize(count);
+    positions.row.resize(count);
+    positions.shown.assign(count, true);
+    for (std::size_t i = 0; i < count; ++i) {
+        positions.column[i] = layout.Column(x[i]);
+        positions.row[i] = layout.Row(y[i]);
+        if (i < shown.size())
+            positions.shown[i] = shown[i];
+    }
+    return positions;
+}
+
+PlotCounts CountInView(const PlotPositions &positions,
+                       const std::vector<NetObservation> &observations, int viewWidth,
+                       int viewHeight)
+{
+    const auto count = static_cast<int>(positions.column.size());
+    auto inView = [&](int i) {
+        const int c = positions.column[static_cast<std::size_t>(i)];
+        const int r = positions.row[static_cast<std::size_t>(i)];
+        return c > 0 && c < viewWidth - 15 && r > 0 && r < viewHeight - 15;
+    };
+    PlotCounts counts;
+    for (int i = 0; i < count; ++i) {
+        if (positions.shown[static_cast<std::size_t>(i)] && inView(i))
+            ++counts.nodes;
+    }
+    for (const NetObservation &obs : observations) {
+        if (obs.from_index < 0 || obs.to_index < 0 || obs.from_index >= count ||
+            obs.to_index >= count)
+            continue;
+        if (inView(obs.from_index) || inView(obs.to_index))
+            ++counts.observations;
+    }
+    return counts;
+}
+
+std::vector<int> NodesUnderMouse(const PlotPositions &positions, int column, int row)
+{
+    std::vector<int> under;
+    for (std::size_t i = 0; i < positions.column.size(); ++i) {
+        if (positions.shown[i] && std::abs(positions.column[i] - column) < 2 &&
+            std::abs(positions.row[i] - row) < 2)
+            under.push_back(static_cast<int>(i));
+    }
+    return under;
+}
+
+std::string HoverText(const std::vector<NetNode> &nodes, const std::vector<int> &under,
+                      const std::function<int(const std::string &)> &textWidth, int maxLineWidth)
+{
+    std::string text;
+    std::string line;
+    for (std::size_t k = 0; k < under.size(); ++k) {
+        const NetNode &node = nodes[static_cast<std::size_t>(under[k])];
+        const std::string entry =
+            (k > 0 && !line.empty() ? ";  " : "") + std::to_string(node.id) + " " + node.name;
+        text += entry;
+        line += entry;
+        if (textWidth && textWidth(line) > maxLineWidth && k + 1 < under.size()) {
+            text += ";  \n";
+            line.clear();
+        }
+    }
+    return text;
+}
+
 PageSize PreviewPageSize(int screenWidth, int screenHeight, double pageAspect)
 {
     PageSize page;

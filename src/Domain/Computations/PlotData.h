@@ -3,6 +3,7 @@
 // ellipse, the bearing of a mouse drag, and the tick values of the page axes.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,35 @@ PlotLayout ComputePlotLayout(const std::vector<double> &x, const std::vector<dou
 // The widening of Zoom Out X (or Y): a tenth of the current range added, half on each side,
 // held as distances from the first point's coordinate `origin`.
 PlotWidening WidenAxis(double minimum, double maximum, double origin);
+
+// ---- What is in view and under the mouse ---------------------------------------------------------
+
+// Canvas positions of the nodes in the last drawing, and which take part in the plot.
+struct PlotPositions {
+    std::vector<int> column;
+    std::vector<int> row;
+    std::vector<bool> shown;
+};
+
+// The positions of every node (shown or not) in a layout.
+PlotPositions PositionNodes(const PlotLayout &layout, const std::vector<double> &x,
+                            const std::vector<double> &y, const std::vector<bool> &shown);
+
+// Shown nodes in view, and observations (both nodes known) with at least one node in view; a
+// position is in view when 0 < column < viewWidth - 15 and 0 < row < viewHeight - 15.
+struct PlotCounts {
+    int nodes = 0;
+    int observations = 0;
+};
+PlotCounts CountInView(const PlotPositions &positions, const std::vector<NetObservation> &observations,
+                       int viewWidth, int viewHeight);
+
+// The shown nodes, in table order, whose column and row both lie within 1 pixel of the mouse.
+std::vector<int> NodesUnderMouse(const PlotPositions &positions, int column, int row);
+// The hover text of those nodes: "<id> <name>" entries joined by ";  ", a line break after an
+// entry once the line is wider than `maxLineWidth` by `textWidth` (a font's measure).
+std::string HoverText(const std::vector<NetNode> &nodes, const std::vector<int> &under,
+                      const std::function<int(const std::string &)> &textWidth, int maxLineWidth);
 
 // ---- Page geometry ---------------------------------------------------------------------------
 

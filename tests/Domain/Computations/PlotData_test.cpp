@@ -168,3 +168,43 @@ TEST(PlotData, LabelsTakeTheFirstFreePlace)
     EXPECT_EQ(left, 0);
     EXPECT_EQ(top, 82);
 }
+
+TEST(PlotData, CountsInViewAndNodesUnderTheMouse)
+{
+    PlotLayoutInput input;
+    input.canvas_width = input.plot_width = 240;
+    input.canvas_height = input.plot_height = 240;
+    // Two nodes on one pixel, one far right, one hidden by a zoom.
+    const std::vector<double> x = {0.0, 0.0, 100.0, 50.0};
+    const std::vector<double> y = {0.0, 0.0, 100.0, 50.0};
+    const std::vector<bool> shown = {true, true, true, false};
+    const PlotLayout layout = ComputePlotLayout(x, y, shown, input);
+    const PlotPositions positions = PositionNodes(layout, x, y, shown);
+    EXPECT_EQ(positions.column[2], 220);
+    EXPECT_EQ(positions.row[2], 20);
+
+    std::vector<NetObservation> observations(3);
+    observations[0].from_index = 0;
+    observations[0].to_index = 2;
+    observations[1].from_index = 2;
+    observations[1].to_index = 2;
+    observations[2].from_index = 3;
+    observations[2].to_index = -1; // a missing node is never counted
+    // A view narrower than the plot: the node at column 220 is out of view (220 >= 230 - 15).
+    const PlotCounts counts = CountInView(positions, observations, 230, 240);
+    EXPECT_EQ(counts.nodes, 2);
+    EXPECT_EQ(counts.observations, 1);
+
+    EXPECT_EQ(NodesUnderMouse(positions, 21, 219), (std::vector<int>{0, 1}));
+    EXPECT_TRUE(NodesUnderMouse(positions, 22, 220).empty());
+    EXPECT_TRUE(NodesUnderMouse(positions, 120, 120).empty()); // hidden node 3
+
+    std::vector<NetNode> nodes(2);
+    nodes[0].id = 17;
+    nodes[0].name = "North";
+    nodes[1].id = 18;
+    nodes[1].name = "South";
+    const auto width = [](const std::string &text) { return static_cast<int>(text.size()) * 7; };
+    EXPECT_EQ(HoverText(nodes, {0, 1}, width, 1000), "17 North;  18 South");
+    EXPECT_EQ(HoverText(nodes, {0, 1}, width, 50), "17 North;  \n18 South");
+}
