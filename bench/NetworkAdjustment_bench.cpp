@@ -1,0 +1,133 @@
+// A generated grid network of 1,000 nodes (40 x 25 stations 100 m apart) with about 4,000
+// observations (distances and bearings to the east and north neighbours, a few diagonals, the
+// datum on the first station), start values perturbed by up to half a metre: read from its data
+// file, adjusted with the window's default options and reported, end to end. Target: under 2 s.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <unistd.h>
+#include <string>
+
+#include "Domain/Computations/NetworkAdjustment.h"
+#include "Domain/Computations/NetworkReader.h"
+#include "Domain/EPSG/Entities/EntityTypes.h"
+#include "Domain/EPSG/Entities/UOM.h"
+
+namespace {
+
+using Domain::EPSG::UOM;
+
+constexpr int Columns = 40;
+constexpr int Rows = 25;
+constexpr double Spacing = 100.0;
+constexpr double DistanceSD = 0.005;
+constexpr double BearingSD = 1e-5;
+
+Domain::UnitLookup Units()
+{
+    static const std::map<int, std::shared_ptr<UOM>> units = {
+        {9001, std::make_shared<UOM>(9001, "metre", Domain::EPSG::utLength, 9001, 1.0, 1.0)},
+        {9101, std::make_shared<UOM>(9101, "radian", Domain::EPSG::utAngle, 9101, 1.0, 1.0)},
+    };
+    return [](int code) -> const UOM * {
+        const auto found = units.find(code);
+        return found == units.end() ? nullptr : found->second.get();
+    };
+}
+
+std::string GridNetworkText()
+{
+    std::mt19937 random(1000);
+    std::normal_distribution<double> distanceNoise(0.0, DistanceSD);
+    std::normal_distribution<double> bearingNoise(0.0, BearingSD);
+    std::uniform_real_distribution<double> offset(-0.5, 0.5);
+    auto id = [](int c, int r) { return r * Columns + c + 1; };
+    auto east = [](int c) { return 500000.0 + c * Spacing; };
+    auto north = [](int r) { return 6000000.0 + r * Spacing; };
+
+    std::ostringstream text;
+    text.precision(12);
+    text << "[NODES]\n";
+    for (int r = 0; r < Rows; ++r) {
+        for (int c = 0; c < Columns; ++c) {
+            const bool first = r == 0 && c == 0;
+            text << id(c, r) << " S" << id(c, r) << " 9001 " << east(c) + (first ? 0 : offset(random))
+                 << " " << north(r) + (first ? 0 : offset(random)) << " 100\n";
+        }
+    }
+    text << "[OBSERVATIONS]\n";
+    text << "1 1 EAST 9001 " << east(0) << " 0.001\n";
+    text << "1 1 NORTH 9001 " << north(0) << " 0.001\n";
+    auto observe = [&](int c, int r, int c2, int r2) {
+        const double dE = east(c2) - east(c);
+        const double dN = north(r2) - north(r);
+        text << id(c, r) << " " << id(c2, r2) << " DIST 9001 "
+             << std::hypot(dE, dN) + distanceNoise(random) << " " << DistanceSD << "\n";
+        text << id(c, r) << " " << id(c2, r2) << " BRNG 9101 "
+             << std::atan2(dE, dN) + bearingNoise(random) << " " << BearingSD << "\n";
+    };
+    for (int r = 0; r < Rows; ++r) {
+        for (int c = 0; c < Columns; ++c) {
+            if (c + 1 < Columns)
+                observe(c, r, c + 1, r);
+            if (r + 1 < Rows)
+                observe(c, r, c, r + 1);
+            if (c + 1 < Columns && r + 1 < Rows && (c + r) % 16 == 0) {
+                text << id(c, r) << " " << id(c + 1, r + 1) << " DIST 9001 "
+                     << std::sqrt(2.0) * Spacing + distanceNoise(random) << " " << DistanceSD
+                     << "\n";
+            }
+        }
+    }
+    return text.str();
+}
+
+void BM_AdjustGridNetwork1000(benchmark::State &state)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("zelq_bench_network_" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string data = (folder / "grid1000.txt").string();
+    std::ofstream(data) << GridNetworkText();
+    const Domain::UnitLookup units = Units();
+
+    int observations = 0;
+    int passes = 0;
+    for (auto _ : state) {
+        Domain::Network network;
+        Domain::NetworkReadResult read;
+        if (!Domain::ReadNetworkFile(data, units, network, read)) {
+            state.SkipWithError(read.error.c_str());
+            break;
+        }
+        Domain::AdjustmentReportSettings report;
+        report.data_file_path = data;
+        const Domain::AdjustmentResult result =
+            Domain::AdjustNetwork(network, Domain::AdjustmentOptions{}, units, report);
+        if (!result.solved || !result.report_error.empty()) {
+            state.SkipWithError((result.error + result.report_error).c_str());
+            break;
+        }
+        observations = network.ObservationCount();
+        passes = result.passes;
+        state.PauseTiming();
+        std::filesystem::remove(result.report_file_name);
+        state.ResumeTiming();
+    }
+    state.counters["nodes"] = Columns * Rows;
+    state.counters["observations"] = observations;
+    state.counters["passes"] = passes;
+    std::filesystem::remove_all(folder);
+}
+
+} // namespace
+
+BENCHMARK(BM_AdjustGridNetwork1000)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,708 @@
+#include "Domain/Computations/NetworkAdjustment.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include <Eigen/Dense>
+#include <Eigen/Sparse>
+
+#include "Domain/Computations/NetworkReader.h"
+#include "Domain/Computations/NetworkReport.h"
+#include "Domain/EPSG/Entities/UOM.h"
+#include "Utils/Mathutils.h"
+
+namespace Domain {
+
+namespace {
+
+constexpr double ZeroDifference = 1e-7;      // a coordinate difference of exactly 0 becomes this
+constexpr double ZeroSDWeight = 99999.9;     // weight of an observation whose SD is exactly 0
+constexpr double ResidualBound = 10000.0;    // residuals and MDEs are bounded to +-this
+constexpr double ReliabilityBound = 10000.0; // external reliabilities to at most this
+// An effect on a coordinate below a nanometre is no effect: it is only the rounding of the
+// solve, and naming the observation that gives it would name one at random.
+constexpr double MinReliability = 1e-9;
+constexpr double NoRedundancyVarianceFactor = 100000.0;
+constexpr double EllipseScale95 = 2.447; // sqrt of the 95 % quantile of chi-square, 2 d.o.f.
+// Cofactors that differ by less than this part of their size describe a circle, whose
+// orientation is only the rounding of the solve: it is given as 0.
+constexpr double CircleTolerance = 1e-9;
+// A redundancy number p * s_v^2 below this marks an observation that nothing else controls: its
+// residual cannot be tested (w = 0) and no error of it can be detected (MDE at the bound).
+constexpr double MinRedundancyNumber = 1e-9;
+// A pivot of the factorization that falls below this part of its diagonal element means the
+// normal matrix is singular (rank-deficient) at that unknown.
+constexpr double SingularPivotRatio = 1e-10;
+// Columns of Q solved for at once for the external reliability.
+constexpr int ReliabilityBlock = 64;
+
+using SparseMatrix = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
+using Factorization = Eigen::SimplicialLDLT<SparseMatrix, Eigen::Lower, Eigen::AMDOrdering<int>>;
+
+// One design row: at most four unknowns with their coefficients.
+struct DesignRow {
+    int count = 0;
+    int unknown[4] = {0, 0, 0, 0};
+    double coefficient[4] = {0, 0, 0, 0};
+    void Add(int j, double a)
+    {
+        unknown[count] = j;
+        coefficient[count] = a;
+        ++count;
+    }
+    double Dot(const Eigen::VectorXd &x) const
+    {
+        double sum = 0.0;
+        for (int t = 0; t < count; ++t)
+            sum += coefficient[t] * x[unknown[t]];
+        return sum;
+    }
+};
+
+double NonZero(double difference) { return difference == 0.0 ? ZeroDifference : difference; }
+
+// The design row and computed value of one observation at the current coordinates.
+void Linearize(const Network &network, const NetObservation &obs, int k, DesignRow &row,
+               double &computed)
+{
+    const NetNode &from = network.nodes[static_cast<std::size_t>(obs.from_index)];
+    const NetNode &to = network.nodes[static_cast<std::size_t>(obs.to_index)];
+    const double dE = NonZero(to.easting - from.easting);
+    const double dN = NonZero(to.northing - from.northing);
+    const double dH = NonZero(to.height - from.height);
+    const int F = obs.from_index * k;
+    const int T = obs.to_index * k;
+    row.count = 0;
+    switch (obs.type) {
+    case otDist: {
+        // The spatial distance: in a grid network the heights are fixed and enter only here.
+        const double D = std::sqrt(dE * dE + dN * dN + dH * dH);
+        row.Add(F, -dE / D);
+        row.Add(F + 1, -dN / D);
+        row.Add(T, dE / D);
+        row.Add(T + 1, dN / D);
+        computed = D;
+        break;
+    }
+    case otBrng: {
+        // The bearing atan2(dE, dN) depends on the plane differences alone, so its derivatives
+        // divide by the plane distance squared, whatever the heights.
+        const double P2 = dE * dE + dN * dN;
+        row.Add(F, -dN / P2);
+        row.Add(F + 1, dE / P2);
+        row.Add(T, dN / P2);
+        row.Add(T + 1, -dE / P2);
+        computed = ArcTan2(dE, dN);
+        break;
+    }
+    case otEast:
+    case otX:
+        row.Add(F, 1.0);
+        computed = from.easting;
+        break;
+    case otNorth:
+    case otY:
+        row.Add(F + 1, 1.0);
+        computed = from.northing;
+        break;
+    case otZ:
+        row.Add(F + 2, 1.0);
+        computed = from.height;
+        break;
+    case otDX:
+        row.Add(F, -1.0);
+        row.Add(T, 1.0);
+        computed = dE;
+        break;
+    case otDY:
+        row.Add(F + 1, -1.0);
+        row.Add(T + 1, 1.0);
+        computed = dN;
+        break;
+    case otDZ:
+        row.Add(F + 2, -1.0);
+        row.Add(T + 2, 1.0);
+        computed = dH;
+        break;
+    default:
+        computed = 0.0;
+        break;
+    }
+}
+
+// Entries of Q = N^-1 on the pattern of the factor L of P N P^T = L D L^T (Takahashi's
+// recurrence, from the last column to the first). Q(i, j) of the original unknowns is
+// Z(P i, P j); every pair of unknowns that one observation joins, and each node's own block,
+// lies on that pattern.
+class SelectedInverse {
+public:
+    void Compute(const Factorization &ldlt)
+    {
+        const SparseMatrix &L = ldlt.matrixL().nestedExpression();
+        const Eigen::VectorXd D = ldlt.vectorD();
+        m_outer = L.outerIndexPtr();
+        m_inner = L.innerIndexPtr();
+        const double *values = L.valuePtr();
+        const int n = static_cast<int>(L.cols());
+        m_perm = ldlt.permutationP().indices();
+        m_offDiagonal.assign(static_cast<std::size_t>(L.nonZeros()), 0.0);
+        m_diagonal.assign(static_cast<std::size_t>(n), 0.0);
+        for (int j = n - 1; j >= 0; --j) {
+            const int begin = m_outer[j];
+            const int end = m_outer[j + 1];
+            for (int a = begin; a < end; ++a) {
+                const int i = m_inner[a];
+                double sum = 0.0;
+                for (int b = begin; b < end; ++b)
+                    sum += values[b] * Z(i, m_inner[b]);
+                m_offDiagonal[static_cast<std::size_t>(a)] = -sum;
+            }
+            double sum = 0.0;
+            for (int b = begin; b < end; ++b)
+                sum += values[b] * m_offDiagonal[static_cast<std::size_t>(b)];
+            m_diagonal[static_cast<std::size_t>(j)] = 1.0 / D[j] - sum;
+        }
+    }
+
+    // Q(i, j) of the original unknowns.
+    double Q(int i, int j) const { return Z(m_perm[i], m_perm[j]); }
+
+private:
+    double Z(int i, int j) const
+    {
+        if (i == j)
+            return m_diagonal[static_cast<std::size_t>(i)];
+        if (i < j)
+            std::swap(i, j);
+        const int *first = m_inner + m_outer[j];
+        const int *last = m_inner + m_outer[j + 1];
+        const int *found = std::lower_bound(first, last, i);
+        if (found == last || *found != i)
+            return 0.0; // not on the pattern: no pair of this kind is ever asked for
+        return m_offDiagonal[static_cast<std::size_t>(found - m_inner)];
+    }
+
+    const int *m_outer = nullptr;
+    const int *m_inner = nullptr;
+    Eigen::VectorXi m_perm;
+    std::vector<double> m_offDiagonal;
+    std::vector<double> m_diagonal;
+};
+
+// The quadratic form a Q a^T of one design row.
+double RowCofactor(const DesignRow &row, const SelectedInverse &Q)
+{
+    double q = 0.0;
+    for (int s = 0; s < row.count; ++s) {
+        for (int t = 0; t < row.count; ++t)
+            q += row.coefficient[s] * row.coefficient[t] * Q.Q(row.unknown[s], row.unknown[t]);
+    }
+    return q;
+}
+
+double Bound(double value, double bound) { return std::clamp(value, -bound, bound); }
+
+struct Solver {
+    Solver(Network &net, const AdjustmentOptions &opts, const UnitLookup &lookup,
+           NetworkReport &out, AdjustmentResult &res)
+        : network(net), options(opts), units(lookup), report(out), result(res)
+    {
+    }
+
+    Network &network;
+    const AdjustmentOptions &options;
+    const UnitLookup &units;
+    NetworkReport &report;
+    AdjustmentResult &result;
+
+    int k = 2;
+    int u = 0;
+    std::vector<DesignRow> rows;
+    std::vector<double> misclosure;
+    Factorization ldlt;
+    SelectedInverse Q;
+    Eigen::VectorXd x;
+
+    // Builds and factorizes the normal equations of the observations in use; false (with the
+    // message) when they are singular.
+    bool Solve()
+    {
+        std::vector<Eigen::Triplet<double, int>> triplets;
+        triplets.reserve(result.used_observations.size() * 10 + static_cast<std::size_t>(u) * 2);
+        Eigen::VectorXd b = Eigen::VectorXd::Zero(u);
+        for (const int o : result.used_observations) {
+            const DesignRow &row = rows[static_cast<std::size_t>(o)];
+            const double p = result.obs_weight[static_cast<std::size_t>(o)];
+            for (int s = 0; s < row.count; ++s) {
+                const int i = row.unknown[s];
+                b[i] += row.coefficient[s] * p * misclosure[static_cast<std::size_t>(o)];
+                for (int t = 0; t < row.count; ++t) {
+                    const int j = row.unknown[t];
+                    if (j <= i)
+                        triplets.emplace_back(i, j, row.coefficient[s] * row.coefficient[t] * p);
+                }
+            }
+        }
+        // Each node's own block is kept on the pattern (explicit zeros where nothing joins its
+        // axes), so its cofactors, which give its error ellipse, are always computed.
+        for (int node = 0; node < network.NodeCount(); ++node) {
+            for (int a = 0; a < k; ++a) {
+                for (int c = 0; c <= a; ++c)
+                    triplets.emplace_back(node * k + a, node * k + c, 0.0);
+            }
+        }
+        SparseMatrix N(u, u);
+        N.setFromTriplets(triplets.begin(), triplets.end());
+        ldlt.compute(N);
+
+        const Eigen::VectorXd D = ldlt.vectorD();
+        const auto &perm = ldlt.permutationPinv().indices();
+        int failed = -1;
+        if (ldlt.info() == Eigen::Success && D.size() == u) {
+            for (int j = 0; j < u; ++j) {
+                const int unknown = perm[j];
+                const double diagonal = N.coeff(unknown, unknown);
+                if (!(D[j] > SingularPivotRatio * diagonal) || !std::isfinite(D[j])) {
+                    failed = unknown;
+                    break;
+                }
+            }
+        } else {
+            // The factorization stopped at an exactly zero pivot: name the first zero one.
+            failed = 0;
+            for (int j = 0; j < D.size(); ++j) {
+                if (D[j] == 0.0) {
+                    failed = perm[j];
+                    break;
+                }
+            }
+        }
+        if (failed >= 0) {
+            result.error = "Singular matrix\n\nCannot solve for node " +
+                           network.nodes[static_cast<std::size_t>(failed / k)].name;
+            return false;
+        }
+        x = ldlt.solve(b);
+        Q.Compute(ldlt);
+        return true;
+    }
+
+    void Run();
+    void Statistics(double delta0, int &worst, int &worstWeighable);
+    void EllipsesAndReliability();
+};
+
+void Solver::Statistics(double delta0, int &worst, int &worstWeighable)
+{
+    for (const int o : result.used_observations) {
+        const auto i = static_cast<std::size_t>(o);
+        const DesignRow &row = rows[i];
+        const double p = result.obs_weight[i];
+        const double v = Bound(misclosure[i] - row.Dot(x), ResidualBound);
+        result.residuals[i] = v;
+        network.observations[i].residual = v;
+        const double q = RowCofactor(row, Q);
+        double sv = std::sqrt(std::fabs(1.0 / p - q));
+        if (p * sv * sv < MinRedundancyNumber) {
+            result.residual_sd[i] = 0.0;
+            result.mde[i] = ResidualBound;
+            result.w_stats[i] = 0.0;
+            continue;
+        }
+        result.residual_sd[i] = sv;
+        result.mde[i] = Bound(delta0 / p / sv, ResidualBound);
+        result.w_stats[i] = v / sv;
+    }
+    worst = -1;
+    worstWeighable = -1;
+    double largest = 0.0;
+    double largestWeighable = 0.0;
+    for (const int o : result.used_observations) {
+        const double w = std::fabs(result.w_stats[static_cast<std::size_t>(o)]);
+        if (w > largest) {
+            largest = w;
+            worst = o;
+        }
+        // An observation held exactly (SD 0) keeps its weight: reweighting cannot change it.
+        if (result.obs_sd[static_cast<std::size_t>(o)] > 0.0 && w > largestWeighable) {
+            largestWeighable = w;
+            worstWeighable = o;
+        }
+    }
+}
+
+void Solver::Run()
+{
+    const int nodeCount = network.NodeCount();
+    const int obsCount = network.ObservationCount();
+    k = network.UnknownsPerNode();
+    u = nodeCount * k;
+    const auto nObs = static_cast<std::size_t>(obsCount);
+
+    result.used_observations.resize(nObs);
+    for (int o = 0; o < obsCount; ++o)
+        result.used_observations[static_cast<std::size_t>(o)] = o;
+    result.obs_sd.assign(nObs, 0.0);
+    result.obs_weight.assign(nObs, 0.0);
+    result.residuals.assign(nObs, 0.0);
+    result.residual_sd.assign(nObs, 0.0);
+    result.mde.assign(nObs, 0.0);
+    result.w_stats.assign(nObs, 0.0);
+    rows.assign(nObs, DesignRow());
+    misclosure.assign(nObs, 0.0);
+
+    for (int i = 0; i < nodeCount; ++i) {
+        NetNode &node = network.nodes[static_cast<std::size_t>(i)];
+        const NetNodeStart &start = network.starts[static_cast<std::size_t>(i)];
+        node.easting = start.easting;
+        node.northing = start.northing;
+        node.height = start.height;
+    }
+    for (int o = 0; o < obsCount; ++o) {
+        network.observations[static_cast<std::size_t>(o)].state = osUsed;
+        result.obs_sd[static_cast<std::size_t>(o)] = network.observations[static_cast<std::size_t>(o)].sd;
+    }
+
+    const double critical = result.critical_value;
+    const double delta0 = result.delta0;
+    // Repeats of one counted pass: each reweights or rejects one observation, so more than one
+    // per observation in use cannot help.
+    int repeatsThisPass = 0;
+    int n = 0;
+    while (n < options.max_iterations) {
+        for (const int o : result.used_observations) {
+            const auto i = static_cast<std::size_t>(o);
+            const double s = result.obs_sd[i];
+            result.obs_weight[i] = s == 0.0 ? ZeroSDWeight : 1.0 / s / s;
+            double computed = 0.0;
+            const NetObservation &obs = network.observations[i];
+            Linearize(network, obs, k, rows[i], computed);
+            double m = obs.value - computed;
+            if (obs.type == otBrng) {
+                if (m > M_PI)
+                    m -= 2.0 * M_PI;
+                else if (m < -M_PI)
+                    m += 2.0 * M_PI;
+            }
+            misclosure[i] = m;
+        }
+
+        report.PassHeader(n + 1, network);
+        if (!Solve()) {
+            result.solved = false;
+            ++result.passes;
+            return;
+        }
+        result.solved = true;
+
+        int largest = 0;
+        for (int j = 1; j < u; ++j) {
+            if (std::fabs(x[j]) > std::fabs(x[largest]))
+                largest = j;
+        }
+        report.MaxNodeMovement(network, largest, x[largest]);
+        result.converged = std::fabs(x[largest]) < options.convergence;
+
+        int worst = -1;
+        int worstWeighable = -1;
+        Statistics(delta0, worst, worstWeighable);
+
+        report.ObservationHeader();
+        for (const int o : result.used_observations) {
+            const auto i = static_cast<std::size_t>(o);
+            const NetObservation &obs = network.observations[i];
+            report.ObservationLine(o, obs, units ? units(obs.uom_code) : nullptr, result.obs_sd[i],
+                                   result.obs_weight[i], result.residuals[i], result.w_stats[i],
+                                   result.mde[i]);
+        }
+
+        const int r = static_cast<int>(result.used_observations.size()) - u;
+        double sum = 0.0;
+        for (const int o : result.used_observations) {
+            const auto i = static_cast<std::size_t>(o);
+            sum += result.obs_weight[i] * result.residuals[i] * result.residuals[i];
+        }
+        result.degrees_of_freedom = r;
+        result.variance_factor = r <= 0 ? NoRedundancyVarianceFactor : sum / r;
+
+        const bool mayAct = n > 0 && !result.converged &&
+                            repeatsThisPass < static_cast<int>(result.used_observations.size());
+        if (mayAct && options.auto_weight && worstWeighable >= 0 &&
+            std::fabs(result.w_stats[static_cast<std::size_t>(worstWeighable)]) > critical) {
+            const auto i = static_cast<std::size_t>(worstWeighable);
+            result.obs_sd[i] *= std::fabs(result.w_stats[i]) / critical;
+            network.observations[i].state = osAutoWeighted;
+            report.AutoWeighted(network.observations[i], result.w_stats[i]);
+            report.VarianceFactor(result.variance_factor, r);
+            ++repeatsThisPass;
+            ++result.repeats;
+            continue;
+        }
+        if (mayAct && !options.auto_weight && options.auto_reject && worst >= 0 &&
+            std::fabs(result.w_stats[static_cast<std::size_t>(worst)]) > critical) {
+            const auto i = static_cast<std::size_t>(worst);
+            network.observations[i].state = osAutoRejected;
+            report.AutoRejected(worst, network.observations[i], result.w_stats[i]);
+            report.VarianceFactor(result.variance_factor, r);
+            result.used_observations.erase(
+                std::find(result.used_observations.begin(), result.used_observations.end(), worst));
+            ++repeatsThisPass;
+            ++result.repeats;
+            continue;
+        }
+        report.VarianceFactor(result.variance_factor, r);
+        // Scaling by the variance factor needs redundancy: without it the factor is a marker.
+        if (!result.converged && options.auto_scale && r > 0) {
+            const double scale = std::sqrt(result.variance_factor);
+            for (const int o : result.used_observations)
+                result.obs_sd[static_cast<std::size_t>(o)] *= scale;
+        }
+        for (int i = 0; i < nodeCount; ++i) {
+            NetNode &node = network.nodes[static_cast<std::size_t>(i)];
+            node.easting += x[i * k];
+            node.northing += x[i * k + 1];
+            if (k == 3)
+                node.height += x[i * k + 2];
+        }
+        ++result.passes;
+        repeatsThisPass = 0;
+        if (result.converged)
+            break;
+        ++n;
+    }
+    if (result.passes > 0 && result.solved)
+        EllipsesAndReliability();
+}
+
+void Solver::EllipsesAndReliability()
+{
+    const int nodeCount = network.NodeCount();
+    result.node_ellipses.assign(static_cast<std::size_t>(nodeCount), NodeEllipse());
+    for (int i = 0; i < nodeCount; ++i) {
+        const int a = i * k;
+        if (k == 2) {
+            result.node_ellipses[static_cast<std::size_t>(i)] =
+                GridErrorEllipse(Q.Q(a, a), Q.Q(a + 1, a + 1), Q.Q(a, a + 1));
+        } else {
+            double q[3][3];
+            for (int r = 0; r < 3; ++r) {
+                for (int c = 0; c < 3; ++c)
+                    q[r][c] = Q.Q(a + r, a + c);
+            }
+            result.node_ellipses[static_cast<std::size_t>(i)] = CartesianErrorEllipse(q);
+        }
+    }
+
+    // External reliability: for unknown j and observation o, |p MDE (Q a_o^T)_j|, the largest
+    // over the observations in use other than EAST and NORTH. Q is solved for in column blocks.
+    result.ext_reliability.assign(static_cast<std::size_t>(u), 0.0);
+    result.ext_reliability_obs.assign(static_cast<std::size_t>(u), -1);
+    std::vector<int> tested;
+    for (const int o : result.used_observations) {
+        const int type = network.observations[static_cast<std::size_t>(o)].type;
+        if (type != otEast && type != otNorth)
+            tested.push_back(o);
+    }
+    for (int first = 0; first < u; first += ReliabilityBlock) {
+        const int width = std::min(ReliabilityBlock, u - first);
+        Eigen::MatrixXd unit = Eigen::MatrixXd::Zero(u, width);
+        for (int c = 0; c < width; ++c)
+            unit(first + c, c) = 1.0;
+        const Eigen::MatrixXd columns = ldlt.solve(unit);
+        for (int c = 0; c < width; ++c) {
+            const int j = first + c;
+            double best = MinReliability;
+            int bestObs = -1;
+            for (const int o : tested) {
+                const auto i = static_cast<std::size_t>(o);
+                const DesignRow &row = rows[i];
+                double t = 0.0;
+                for (int s = 0; s < row.count; ++s)
+                    t += row.coefficient[s] * columns(row.unknown[s], c);
+                const double value = std::fabs(result.obs_weight[i] * result.mde[i] * t);
+                if (value > best) {
+                    best = value;
+                    bestObs = o;
+                }
+            }
+            result.ext_reliability[static_cast<std::size_t>(j)] =
+                bestObs < 0 ? 0.0 : std::min(best, ReliabilityBound);
+            result.ext_reliability_obs[static_cast<std::size_t>(j)] = bestObs;
+        }
+    }
+}
+
+} // namespace
+
+double ConvergenceFromText(const std::string &text) { return LeadingNumber(text); }
+
+int MaxIterationsFromText(const std::string &text)
+{
+    const double value = std::trunc(LeadingNumber(text));
+    if (value > 1e6)
+        return 1000000;
+    if (value < -1e6)
+        return -1000000;
+    return static_cast<int>(value);
+}
+
+NodeEllipse GridErrorEllipse(double qEE, double qNN, double qEN)
+{
+    auto axis = [&](double theta) {
+        const double c = std::cos(theta);
+        const double s = std::sin(theta);
+        return std::sqrt(std::fabs(qNN * c * c + qEE * s * s + 2.0 * qEN * s * c));
+    };
+    NodeEllipse e;
+    const bool circle = std::fabs(qNN - qEE) <= CircleTolerance * (std::fabs(qNN) + std::fabs(qEE)) &&
+                        std::fabs(qEN) <= CircleTolerance * (std::fabs(qNN) + std::fabs(qEE));
+    e.orientation = circle ? 0.0 : ArcTan2(2.0 * qEN, qNN - qEE) / 2.0;
+    e.semi_major = axis(e.orientation);
+    e.semi_minor = axis(e.orientation + M_PI / 2.0);
+    if (e.semi_major < e.semi_minor)
+        std::swap(e.semi_major, e.semi_minor);
+    e.semi_major *= EllipseScale95;
+    e.semi_minor *= EllipseScale95;
+    return e;
+}
+
+NodeEllipse CartesianErrorEllipse(const double q[3][3])
+{
+    // One ellipse per coordinate plane (first, second axis): XY, XZ, YZ.
+    const int planes[3][2] = {{0, 1}, {0, 2}, {1, 2}};
+    double theta[3];
+    double major[3];
+    auto axis = [&](int p, double angle) {
+        const int a = planes[p][0];
+        const int b = planes[p][1];
+        const double c = std::cos(angle);
+        const double s = std::sin(angle);
+        return std::sqrt(std::fabs(q[b][b] * c * c + q[a][a] * s * s + 2.0 * q[a][b] * s * c));
+    };
+    for (int p = 0; p < 3; ++p) {
+        const int a = planes[p][0];
+        const int b = planes[p][1];
+        theta[p] = ArcTan2(2.0 * q[a][b], q[b][b] - q[a][a]) / 2.0;
+        major[p] = axis(p, theta[p]);
+    }
+    int largest = 0;
+    if (major[1] > major[0])
+        largest = 1;
+    if (major[2] > major[0] && major[2] > major[1])
+        largest = 2;
+    int smallest = 0;
+    if (major[1] < major[0])
+        smallest = 1;
+    if (major[2] < std::min(major[0], major[1]))
+        smallest = 2;
+    NodeEllipse e;
+    e.semi_major = major[largest];
+    e.orientation = theta[largest];
+    e.semi_minor = axis(smallest, theta[smallest] + M_PI / 2.0);
+    if (e.semi_major < e.semi_minor)
+        std::swap(e.semi_major, e.semi_minor);
+    e.semi_major *= EllipseScale95;
+    e.semi_minor *= EllipseScale95;
+    return e;
+}
+
+void NodeExternalReliability(const AdjustmentResult &result, int node, int unknownsPerNode,
+                             double &value, int &observation)
+{
+    value = 0.0;
+    observation = -1;
+    std::size_t best = 0;
+    bool found = false;
+    for (int a = 0; a < unknownsPerNode; ++a) {
+        const auto j = static_cast<std::size_t>(node * unknownsPerNode + a);
+        if (j >= result.ext_reliability.size() || j >= result.ext_reliability_obs.size())
+            break;
+        if (!found || result.ext_reliability[j] > result.ext_reliability[best]) {
+            best = j;
+            found = true;
+        }
+    }
+    if (found) {
+        value = result.ext_reliability[best];
+        observation = result.ext_reliability_obs[best];
+    }
+}
+
+AdjustmentResult AdjustNetwork(Network &network, const AdjustmentOptions &options,
+                               const UnitLookup &units, const AdjustmentReportSettings &settings)
+{
+    AdjustmentResult result;
+    const int confidence = options.confidence_index >= 0 && options.confidence_index < ConfidenceLevelCount
+                               ? options.confidence_index
+                               : DefaultConfidenceIndex;
+    const int power = options.power_index >= 0 && options.power_index < PowerLevelCount
+                          ? options.power_index
+                          : DefaultPowerIndex;
+    // The critical value is the one the window shows, three decimals.
+    result.critical_value = LeadingNumber(CriticalValueText(confidence));
+    result.delta0 = ConfidenceValues[static_cast<std::size_t>(confidence)] +
+                    PowerValues[static_cast<std::size_t>(power)];
+
+    if (options.max_iterations < 1) {
+        result.error = "Max Iterations must be 1 or more";
+        return result;
+    }
+    if (network.NodeCount() < 2 || network.network_kind == nkNone ||
+        network.starts.size() != network.nodes.size()) {
+        result.error = "No network to adjust";
+        return result;
+    }
+    for (const NetObservation &obs : network.observations) {
+        if (obs.from_index < 0 || obs.to_index < 0 || obs.from_index >= network.NodeCount() ||
+            obs.to_index >= network.NodeCount() || obs.type < 0 || obs.type >= ObservationTypeCount) {
+            result.error = "Observation " + obs.label + " does not join two nodes of the network";
+            return result;
+        }
+    }
+
+    NetworkReport report;
+    if (!settings.data_file_path.empty()) {
+        if (!report.Create(settings.data_file_path)) {
+            result.error = report.Error();
+            result.report_error = report.Error();
+            return result;
+        }
+        result.report_file_name = report.FileName();
+        report.Title(settings.data_file_path, settings.clock ? settings.clock() : NowDateTime());
+    }
+
+    result.started = true;
+    Solver solver(network, options, units, report, result);
+    try {
+        solver.Run();
+    } catch (const std::bad_alloc &) {
+        result.solved = false;
+        result.node_ellipses.clear();
+        result.ext_reliability.clear();
+        result.ext_reliability_obs.clear();
+        result.error = "Not enough memory to adjust a network of " +
+                       std::to_string(network.NodeCount()) + " nodes and " +
+                       std::to_string(network.ObservationCount()) + " observations";
+    }
+
+    report.ActionList(network);
+    if (result.solved && !result.node_ellipses.empty()) {
+        const int k = network.UnknownsPerNode();
+        std::vector<double> reliability(network.nodes.size(), 0.0);
+        std::vector<int> observation(network.nodes.size(), -1);
+        for (int i = 0; i < network.NodeCount(); ++i)
+            NodeExternalReliability(result, i, k, reliability[static_cast<std::size_t>(i)],
+                                    observation[static_cast<std::size_t>(i)]);
+        report.NodeSummary(network, result.node_ellipses, reliability, observation);
+    } else {
+        report.NoSolution(result.error.empty() ? "no pass was run" : result.error);
+    }
+    if (report.IsOpen() && !report.Close())
+        result.report_error = report.Error();
+    else if (report.Failed())
+        result.report_error = report.Error();
+    return result;
+}
+
+} // namespace Domain

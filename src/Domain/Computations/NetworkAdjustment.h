@@ -1,0 +1,94 @@
+// Least-squares adjustment of a survey network by iterated Gauss-Newton passes over the normal
+// equations, with Baarda's w-test of every observation, automatic reweighting or rejection of the
+// worst one, error ellipses and external reliability.
+//
+// Every node is an unknown: k = 2 (easting, northing) per node in a grid network, 3 (X, Y, Z) in a
+// cartesian one, numbered node by node. The datum comes only from observed coordinates. Each
+// observation gives a design row of at most four terms; the normal matrix N = AᵀPA is assembled
+// sparse and factorized by a sparse LDLᵀ (Cholesky) decomposition with a fill-reducing ordering.
+// The cofactors that the statistics need (the entries of Q = N⁻¹ on the pattern of the factor,
+// which holds every pair of unknowns of one observation and every node's own block) come from the
+// selected inverse of the factor; the full columns of Q that the external reliability needs are
+// solved for in blocks after the last pass. A pivot that vanishes against its diagonal is the
+// singular case ("Singular matrix", "Cannot solve for node %s").
+//
+// The report is written while the passes run (NetworkReport.h); the clock is passed in.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Domain/Computations/NetworkData.h"
+#include "Utils/DateTime.h"
+
+namespace Domain {
+
+struct AdjustmentOptions {
+    double convergence = 0.1; // largest correction (base unit) below which a pass has converged
+    int max_iterations = 10;  // counted passes; below 1 the adjustment is refused
+    bool auto_scale = false;  // scale every SD by the root of the variance factor each pass
+    int confidence_index = DefaultConfidenceIndex;
+    int power_index = DefaultPowerIndex;
+    bool auto_reject = true;
+    bool auto_weight = false; // tested before auto_reject when both are set
+};
+
+// Reads the options' texts as the window's edit boxes hold them: the leading number of each
+// (0 when there is none); Max Iterations truncated towards zero.
+double ConvergenceFromText(const std::string &text);
+int MaxIterationsFromText(const std::string &text);
+
+struct AdjustmentReportSettings {
+    // The data file the network came from; the report goes beside it. Empty: no report.
+    std::string data_file_path;
+    // The clock of the report's date line.
+    std::function<DateTime()> clock = NowDateTime;
+};
+
+struct AdjustmentResult {
+    // False when the adjustment was refused before any pass (options, memory); `error` says why.
+    bool started = false;
+    // True when the last pass solved the normal equations: the statistics, ellipses and
+    // reliabilities below belong to the adjusted network. False after a failed solve.
+    bool solved = false;
+    std::string error; // refusal or failed solve ("Singular matrix\n\nCannot solve for node X")
+    bool converged = false;
+    int passes = 0;  // counted passes run
+    int repeats = 0; // passes repeated after an automatic reweighting or rejection
+    double critical_value = 0.0;
+    double delta0 = 0.0;
+    double variance_factor = 0.0;
+    int degrees_of_freedom = 0;
+
+    // The observation rows still in use, in table order.
+    std::vector<int> used_observations;
+    // Per observation row (valid for the rows in use after the last pass).
+    std::vector<double> obs_sd, obs_weight, residuals, residual_sd, mde, w_stats;
+    // Per node; empty when there is no solution.
+    std::vector<NodeEllipse> node_ellipses;
+    // Per unknown, and per node the observation row that gives it (-1 for none); empty when there
+    // is no solution.
+    std::vector<double> ext_reliability;
+    std::vector<int> ext_reliability_obs;
+
+    // The report written (empty when none) and, when a write failed, why.
+    std::string report_file_name;
+    std::string report_error;
+};
+
+// Adjusts the network in place: node coordinates restored from the start values and corrected,
+// every observation's state reset and set, the residuals of the observations used written. Units
+// (for the report's observation values) come through `units`.
+AdjustmentResult AdjustNetwork(Network &network, const AdjustmentOptions &options,
+                               const UnitLookup &units, const AdjustmentReportSettings &report);
+
+// The 95 % ellipse of a node from its cofactors (grid: qEE, qNN, qEN).
+NodeEllipse GridErrorEllipse(double qEE, double qNN, double qEN);
+// The 95 % ellipse of a cartesian node from its 3 x 3 cofactor block (row-major).
+NodeEllipse CartesianErrorEllipse(const double q[3][3]);
+// The largest external reliability of a node's unknowns and the observation row that gives it.
+void NodeExternalReliability(const AdjustmentResult &result, int node, int unknownsPerNode,
+                             double &value, int &observation);
+
+} // namespace Domain

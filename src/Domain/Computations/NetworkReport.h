@@ -1,0 +1,73 @@
+// The adjustment report: a numbered text file beside the data file ("net.00.adjust.log",
+// "net.01.adjust.log", ...), written while the adjustment runs.
+//
+// A report is always a new file: it is created exclusively, so an existing file (also one that
+// appears between the choice of the name and the opening) is never written over; the next free
+// number is taken instead. Every write is checked; the first failure is kept as the report's
+// error and nothing more is written. Numbers use "." whatever the locale.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Domain/Computations/NetworkData.h"
+#include "Utils/DateTime.h"
+
+namespace Domain {
+
+// "Monday 14 December 2026 - 05:18pm": full day name, two-digit day, full month name, year,
+// hour on the 12-hour clock, minutes, am/pm.
+std::string FormatReportDate(DateTime value);
+
+// "%-20s": the text padded on the right to `width`, never cut. "%13.5f" and "%4d" likewise.
+std::string PadRight(const std::string &text, int width);
+std::string FixedColumn(double value, int width, int decimals);
+std::string IntColumn(long long value, int width);
+
+class NetworkReport {
+public:
+    NetworkReport() = default;
+    ~NetworkReport();
+    NetworkReport(const NetworkReport &) = delete;
+    NetworkReport &operator=(const NetworkReport &) = delete;
+
+    // Creates the first free numbered report beside the data file. False (with the error) when
+    // no new file could be created.
+    bool Create(const std::string &dataFilePath);
+    // Writes one piece of text; nothing after a failure.
+    void Write(const std::string &text);
+    // Closes the file; false when it or any write failed.
+    bool Close();
+
+    bool IsOpen() const { return m_file != nullptr; }
+    bool Failed() const { return !m_error.empty(); }
+    const std::string &FileName() const { return m_fileName; }
+    const std::string &Error() const { return m_error; }
+
+    // ---- The sections ----
+    void Title(const std::string &dataFilePath, DateTime now);
+    void PassHeader(int pass, const Network &network);
+    void MaxNodeMovement(const Network &network, int unknown, double correction);
+    void ObservationHeader();
+    void ObservationLine(int row, const NetObservation &obs, const EPSG::UOM *unit, double sd,
+                         double weight, double residual, double w, double mde);
+    void AutoWeighted(const NetObservation &obs, double w);
+    void AutoRejected(int row, const NetObservation &obs, double w);
+    void VarianceFactor(double value, int degreesOfFreedom);
+    void ActionList(const Network &network);
+    // The node summary with ellipses and reliability (the vectors per node).
+    void NodeSummary(const Network &network, const std::vector<NodeEllipse> &ellipses,
+                     const std::vector<double> &reliability, const std::vector<int> &observation);
+    // In place of the node summary when the adjustment has no solution.
+    void NoSolution(const std::string &reason);
+
+private:
+    void Fail(const std::string &what, int error);
+
+    std::FILE *m_file = nullptr;
+    std::string m_fileName;
+    std::string m_error;
+};
+
+} // namespace Domain

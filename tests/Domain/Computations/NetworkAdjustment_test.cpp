@@ -1,0 +1,279 @@
+// The least-squares adjustment against an independent adjustment of the same data files
+// (tools/adjust_network_check.py, dense numpy algebra from the observation equations), the
+// format description's worked example, and the cases where the adjustment must stop or hold back.
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "ComputationsTestSupport.h"
+#include "Domain/Computations/NetworkAdjustment.h"
+#include "Domain/Computations/NetworkReader.h"
+#include "support/TestSupport.h"
+
+using namespace Domain;
+using namespace ComputationsTest;
+
+namespace {
+
+AdjustmentResult Adjust(Network &network, const AdjustmentOptions &options)
+{
+    return AdjustNetwork(network, options, Units(), AdjustmentReportSettings{});
+}
+
+// Equal to 1e-6, relative for values above 1.
+void ExpectClose(double actual, double expected, const std::string &what)
+{
+    EXPECT_NEAR(actual, expected, 1e-6 * std::max(1.0, std::fabs(expected))) << what;
+}
+
+std::string ReadFile(const std::filesystem::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+} // namespace
+
+TEST(NetworkAdjustment, AgreesWithTheIndependentAdjustment)
+{
+    struct Case {
+        const char *fixture;
+        const char *data;
+    };
+    // The sample has no redundancy; grid6 is a redundant grid at one height; its blunder of
+    // 0.5 m in one distance is rejected (or reweighted); heights has stations far apart in
+    // height, where bearings must be differentiated on the plane; cartesian holds every type from
+    // X to DZ; grid48 is large enough for the factor of its normal matrix to be sparse, so the
+    // cofactors come from the selected inverse, not a full one.
+    const Case cases[] = {
+        {"sample", "sample.txt"},
+        {"grid6", "grid6.txt"},
+        {"grid6_blunder", "grid6_blunder.txt"},
+        {"grid6_blunder_weight", "grid6_blunder.txt"},
+        {"heights", "heights.txt"},
+        {"cartesian", "cartesian.txt"},
+        {"grid48", "grid48.txt"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const Expected expected = ReadExpected(c.fixture);
+        Network network = ReadDataFile(c.data);
+        ASSERT_EQ(network.NodeCount(), expected.nodes);
+        ASSERT_EQ(network.ObservationCount(), expected.observations);
+        const AdjustmentResult result = Adjust(network, expected.options);
+        ASSERT_TRUE(result.started) << result.error;
+        ASSERT_TRUE(result.solved) << result.error;
+        EXPECT_EQ(result.passes, expected.passes);
+        EXPECT_EQ(result.degrees_of_freedom, expected.dof);
+        ExpectClose(result.variance_factor, expected.variance_factor, "variance factor");
+        const int k = network.UnknownsPerNode();
+        for (int i = 0; i < network.NodeCount(); ++i) {
+            const std::string node = "node " + std::to_string(i);
+            const NetNode &n = network.nodes[static_cast<std::size_t>(i)];
+            const ExpectedNode &e = expected.node[static_cast<std::size_t>(i)];
+            ExpectClose(n.easting, e.e, node + " E");
+            ExpectClose(n.northing, e.n, node + " N");
+            ExpectClose(n.height, e.h, node + " H");
+            const NodeEllipse &ell = result.node_ellipses[static_cast<std::size_t>(i)];
+            ExpectClose(ell.semi_major, e.semi_major, node + " semi-major");
+            ExpectClose(ell.semi_minor, e.semi_minor, node + " semi-minor");
+            // A circle has no orientation worth comparing.
+            if (e.semi_major - e.semi_minor > 1e-6 * e.semi_major) {
+                ExpectClose(ell.orientation, e.orientation, node + " orientation");
+            }
+            double reliability = 0.0;
+            int observation = -1;
+            NodeExternalReliability(result, i, k, reliability, observation);
+            ExpectClose(reliability, e.reliability, node + " external reliability");
+            // Which observation gives it is only told apart where the values are.
+            if (e.reliability > 1e-6 && e.reliability < 10000.0) {
+                EXPECT_EQ(observation, e.reliability_obs) << node;
+            }
+        }
+        for (int o = 0; o < network.ObservationCount(); ++o) {
+            const auto i = static_cast<std::size_t>(o);
+            const std::string obs = "observation " + std::to_string(o);
+            const ExpectedObservation &e = expected.obs[i];
+            EXPECT_EQ(network.observations[i].state, e.state) << obs;
+            ExpectClose(result.obs_sd[i], e.sd, obs + " SD");
+            if (e.state == osAutoRejected)
+                continue; // its statistics are those of the pass that rejected it
+            ExpectClose(network.observations[i].residual, e.residual, obs + " residual");
+            ExpectClose(result.residual_sd[i], e.sv, obs + " s_v");
+            ExpectClose(result.w_stats[i], e.w, obs + " w");
+            ExpectClose(result.mde[i], e.mde, obs + " MDE");
+        }
+    }
+}
+
+TEST(NetworkAdjustment, SolvesTheFormatDescriptionsExample)
+{
+    // No redundancy: Stn_2 lies 429.1 m in space from Stn_1, 4 m higher, on the bearing 16.7°.
+    Network network = ReadDataFile("sample.txt");
+    const AdjustmentResult result = Adjust(network, AdjustmentOptions{});
+    ASSERT_TRUE(result.solved);
+    const double plane = std::sqrt(429.1 * 429.1 - 4.0 * 4.0);
+    EXPECT_NEAR(network.nodes[1].easting, -7 + plane * std::sin(16.7 * M_PI / 180), 1e-9);
+    EXPECT_NEAR(network.nodes[1].northing, 93 + plane * std::cos(16.7 * M_PI / 180), 1e-9);
+    EXPECT_NEAR(network.nodes[1].easting, 116.3010, 5e-5);
+    EXPECT_NEAR(network.nodes[1].northing, 503.9838, 5e-5);
+    EXPECT_NEAR(network.nodes[2].easting, 305.6703, 5e-5);
+    EXPECT_NEAR(network.nodes[2].northing, 504.7143, 5e-5);
+    EXPECT_EQ(result.degrees_of_freedom, 0);
+    EXPECT_DOUBLE_EQ(result.variance_factor, 100000.0);
+    // The w-test at 99.9 % takes the two-sided normal quantile, and delta0 adds the power's.
+    EXPECT_DOUBLE_EQ(result.critical_value, 3.291);
+    EXPECT_DOUBLE_EQ(result.delta0, 3.291 + 0.842);
+    EXPECT_EQ(CriticalValueText(6), "3.291");
+    EXPECT_EQ(CriticalValueText(2), "1.960");
+}
+
+TEST(NetworkAdjustment, ABearingNearTheSouthWrapsItsMisclosure)
+{
+    // Observed 3.1 rad; the start values put the bearing at about -3.1 rad. Without the wrap the
+    // misclosure of 6.2 rad would throw the point to the wrong side.
+    Network network = ReadText("[NODES]\n1 A 9001 0 0 0\n2 B 9001 -4.2 -100 0\n"
+                               "[OBSERVATIONS]\n1 1 EAST 9001 0 0.01\n1 1 NORTH 9001 0 0.01\n"
+                               "1 2 DIST 9001 100 0.01\n1 2 BRNG 9101 3.1 0.0001\n");
+    AdjustmentOptions options;
+    options.convergence = 1e-9;
+    const AdjustmentResult result = Adjust(network, options);
+    ASSERT_TRUE(result.solved);
+    EXPECT_NEAR(network.nodes[1].easting, 100 * std::sin(3.1), 1e-7);
+    EXPECT_NEAR(network.nodes[1].northing, 100 * std::cos(3.1), 1e-7);
+}
+
+TEST(NetworkAdjustment, ASingularNetworkHasNoSolutionAndNoEllipses)
+{
+    // Cartesian baselines without any observed X: the X of the network is free.
+    Network network = ReadText("[NODES]\n1 C1 9001 0 0 0\n2 C2 9001 10 0 0\n3 C3 9001 0 10 0\n"
+                               "[OBSERVATIONS]\n1 1 Y 9001 0 0.01\n1 1 Z 9001 0 0.01\n"
+                               "1 2 DX 9001 10 0.01\n1 2 DY 9001 0 0.01\n1 2 DZ 9001 0 0.01\n"
+                               "2 3 DX 9001 -10 0.01\n2 3 DY 9001 10 0.01\n2 3 DZ 9001 0 0.01\n");
+    TestSupport::TempDir dir;
+    const std::string data = (dir / "free.txt").string();
+    AdjustmentReportSettings report;
+    report.data_file_path = data;
+    const AdjustmentResult result = AdjustNetwork(network, AdjustmentOptions{}, Units(), report);
+    EXPECT_TRUE(result.started);
+    EXPECT_FALSE(result.solved);
+    EXPECT_EQ(result.error.rfind("Singular matrix\n\nCannot solve for node C", 0), 0u) << result.error;
+    EXPECT_TRUE(result.node_ellipses.empty());
+    EXPECT_TRUE(result.ext_reliability.empty());
+    // The nodes keep the coordinates they had when the solve failed.
+    EXPECT_DOUBLE_EQ(network.nodes[1].easting, 10.0);
+    const std::string text = ReadFile(dir / "free.00.adjust.log");
+    EXPECT_NE(text.find("NO SOLUTION: Singular matrix - Cannot solve for node C"), std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("MAX NODE MOVEMENT"), std::string::npos);
+}
+
+TEST(NetworkAdjustment, RefusesFewerThanOneIterationBeforeWritingAnything)
+{
+    EXPECT_EQ(MaxIterationsFromText("10.9"), 10);
+    EXPECT_EQ(MaxIterationsFromText("2.5"), 2);
+    EXPECT_EQ(MaxIterationsFromText("ten"), 0);
+    EXPECT_DOUBLE_EQ(ConvergenceFromText(" 0.25m"), 0.25);
+    EXPECT_DOUBLE_EQ(ConvergenceFromText("x"), 0.0);
+
+    Network network = ReadDataFile("sample.txt");
+    TestSupport::TempDir dir;
+    AdjustmentOptions options;
+    options.max_iterations = MaxIterationsFromText("ten");
+    AdjustmentReportSettings report;
+    report.data_file_path = (dir / "net.txt").string();
+    const AdjustmentResult result = AdjustNetwork(network, options, Units(), report);
+    EXPECT_FALSE(result.started);
+    EXPECT_FALSE(result.solved);
+    EXPECT_EQ(result.error, "Max Iterations must be 1 or more");
+    EXPECT_TRUE(result.node_ellipses.empty());
+    EXPECT_FALSE(std::filesystem::exists(dir / "net.00.adjust.log"));
+}
+
+TEST(NetworkAdjustment, AutoWeightingEndsAndLeavesAnExactObservationAlone)
+{
+    // The blunder, held exactly (SD 0), pushes its error onto the others: before, it was found
+    // again and again and reweighted without end. Now it keeps its SD and state, others are
+    // reweighted, and the passes end.
+    Network network = ReadDataFile("grid6_blunder.txt");
+    network.observations[7].sd = 0.0;
+    AdjustmentOptions options;
+    options.convergence = 0.0; // never converges: auto-weighting may act in every pass
+    options.auto_weight = true;
+    options.auto_reject = false;
+    const AdjustmentResult result = Adjust(network, options);
+    ASSERT_TRUE(result.solved);
+    EXPECT_EQ(result.passes, options.max_iterations);
+    EXPECT_EQ(network.observations[7].state, osUsed);
+    EXPECT_EQ(result.obs_sd[7], 0.0);
+    EXPECT_GT(result.repeats, 0);
+    EXPECT_LE(result.repeats, options.max_iterations * network.ObservationCount());
+    for (const NetObservation &obs : network.observations)
+        EXPECT_NE(obs.state, osAutoRejected);
+}
+
+TEST(NetworkAdjustment, NeverScalesWithoutRedundancy)
+{
+    // r = 0 gives the variance factor 100000 as a marker: scaling by it made every SD 316 times
+    // larger a pass.
+    Network network = ReadDataFile("sample.txt");
+    AdjustmentOptions options;
+    options.convergence = 0.0;
+    options.auto_scale = true;
+    const AdjustmentResult result = Adjust(network, options);
+    ASSERT_TRUE(result.solved);
+    for (int o = 0; o < network.ObservationCount(); ++o)
+        EXPECT_EQ(result.obs_sd[static_cast<std::size_t>(o)],
+                  network.observations[static_cast<std::size_t>(o)].sd);
+
+    // With redundancy every pass that does not converge scales by the root of its factor.
+    Network grid = ReadDataFile("grid6.txt");
+    options.max_iterations = 1;
+    const AdjustmentResult scaled = Adjust(grid, options);
+    ASSERT_TRUE(scaled.solved);
+    EXPECT_NEAR(scaled.obs_sd[2], grid.observations[2].sd * std::sqrt(scaled.variance_factor),
+                1e-15);
+}
+
+TEST(NetworkAdjustment, EveryComputationStartsFromTheFile)
+{
+    Network network = ReadDataFile("grid6_blunder.txt");
+    const Expected expected = ReadExpected("grid6_blunder");
+    Adjust(network, expected.options);
+    ASSERT_EQ(network.observations[7].state, osAutoRejected);
+    AdjustmentOptions plain = expected.options;
+    plain.auto_reject = false;
+    const AdjustmentResult again = Adjust(network, plain);
+    EXPECT_EQ(network.observations[7].state, osUsed);
+    EXPECT_EQ(again.used_observations.size(), static_cast<std::size_t>(network.ObservationCount()));
+    Network fresh = ReadDataFile("grid6_blunder.txt");
+    Adjust(fresh, plain);
+    EXPECT_EQ(network.nodes[4].easting, fresh.nodes[4].easting);
+}
+
+TEST(NetworkAdjustment, ErrorEllipsesFromCofactors)
+{
+    // Cofactors 4 along north and 1 along east: the semi-major axis (2 x 2.447) points north.
+    NodeEllipse north = GridErrorEllipse(1.0, 4.0, 0.0);
+    EXPECT_DOUBLE_EQ(north.semi_major, 2 * 2.447);
+    EXPECT_DOUBLE_EQ(north.semi_minor, 2.447);
+    EXPECT_DOUBLE_EQ(north.orientation, 0.0);
+    // Along east: the swap keeps the orientation of the formula (the axis of the larger value).
+    NodeEllipse east = GridErrorEllipse(4.0, 1.0, 0.0);
+    EXPECT_DOUBLE_EQ(east.semi_major, 2 * 2.447);
+    EXPECT_NEAR(std::fabs(east.orientation), M_PI / 2, 1e-15);
+    // Correlated: the axis along the bearing 45°.
+    NodeEllipse diagonal = GridErrorEllipse(2.5, 2.5, 1.5);
+    EXPECT_NEAR(diagonal.orientation, M_PI / 4, 1e-15);
+    EXPECT_NEAR(diagonal.semi_major, 2.447 * 2.0, 1e-12);
+    EXPECT_NEAR(diagonal.semi_minor, 2.447 * 1.0, 1e-12);
+    // Cartesian: the plane of the largest axis gives semi-major and orientation.
+    const double q[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 9}};
+    NodeEllipse spatial = CartesianErrorEllipse(q);
+    EXPECT_DOUBLE_EQ(spatial.semi_major, 3 * 2.447);
+    EXPECT_DOUBLE_EQ(spatial.semi_minor, 2.447);
+}

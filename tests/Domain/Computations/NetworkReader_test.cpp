@@ -1,0 +1,276 @@
+// The network data-file reader: the format description's example, the completion of a grid
+// network, every refusal with its record number, the limits, and that a failed read keeps the
+// network that was there.
+#include <cmath>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "ComputationsTestSupport.h"
+#include "Domain/Computations/NetworkReader.h"
+
+using namespace Domain;
+using ComputationsTest::ReadText;
+using ComputationsTest::Units;
+
+namespace {
+
+bool Read(const std::string &text, Network &network, NetworkReadResult &result)
+{
+    std::istringstream in(text);
+    return ReadNetwork(in, Units(), network, result);
+}
+
+constexpr double Degree = M_PI / 180.0;
+
+const char *const Sample = "[NODES]\n"
+                           "1 Stn_1 9001 -7 93 1\n"
+                           "2 Stn_2 9001 114 497 5\n"
+                           "3 Stn_3 9001 304 506 12\n"
+                           "[OBSERVATIONS]\n"
+                           "1 1 EAST 9001 -7 2\n"
+                           "1 1 NORTH 9001 93 2\n"
+                           "1 2 DIST 9001 429.1 2\n"
+                           "1 2 BRNG 9102 16.7 0.5\n"
+                           "1 3 DIST 9001 517.1 2\n"
+                           "2 3 DIST 9001 189.5 2\n"
+                           "/ This is a comment and will not be read\n";
+
+} // namespace
+
+TEST(NetworkReader, ReadsTheFormatDescriptionsExampleAsItStands)
+{
+    // The example of the format description, word for word, is the sample data file.
+    std::string example;
+    const auto &lines = DataFileFormatDescription();
+    ASSERT_EQ(lines.size(), 38u);
+    for (std::size_t i = 26; i < lines.size(); ++i)
+        example += lines[i] + "\n";
+    EXPECT_EQ(example, Sample);
+
+    const Network network = ReadText(Sample);
+    ASSERT_EQ(network.NodeCount(), 3);
+    ASSERT_EQ(network.ObservationCount(), 6); // EAST, NORTH and BRNG are there: nothing added
+    EXPECT_EQ(network.network_kind, nkGrid);
+    EXPECT_EQ(network.nodes[2].name, "Stn_3");
+    EXPECT_DOUBLE_EQ(network.starts[2].height, 12.0);
+    const NetObservation &brng = network.observations[3];
+    EXPECT_EQ(brng.label, "0 Stn_1 to 1 Stn_2 BRNG");
+    EXPECT_EQ(brng.uom_code, 9102);
+    EXPECT_NEAR(brng.value, 16.7 * Degree, 1e-15);
+    EXPECT_NEAR(brng.sd, 0.5 * Degree, 1e-15);
+    EXPECT_EQ(brng.record, 9);
+    EXPECT_EQ(network.observations[0].label, "0 Stn_1 to 0 Stn_1 EAST");
+}
+
+TEST(NetworkReader, CompletesAGridNetworkWithItsDatumOnTheFirstTwoNodes)
+{
+    const Network network = ReadText("[NODES]\n"
+                                     "7 A 9002 100 200 0\n"
+                                     "8 B 9001 130 240 0\n"
+                                     "9 C 9001 100 260 0\n"
+                                     "[OBSERVATIONS]\n"
+                                     "7 8 DIST 9001 50 0.01\n"
+                                     "8 9 DIST 9001 36.05 0.01\n"
+                                     "9 7 DIST 9001 60 0.01\n");
+    ASSERT_EQ(network.ObservationCount(), 6);
+    const NetObservation &east = network.observations[3];
+    const NetObservation &north = network.observations[4];
+    const NetObservation &brng = network.observations[5];
+    EXPECT_EQ(east.label, "A EAST");
+    EXPECT_EQ(east.type, otEast);
+    EXPECT_EQ(east.at_id, 7);
+    EXPECT_EQ(east.uom_code, 9002);
+    EXPECT_DOUBLE_EQ(east.value, 100 * 0.3048); // the node's coordinate in metres
+    EXPECT_DOUBLE_EQ(east.sd, 0.1);
+    EXPECT_EQ(north.label, "A NORTH");
+    EXPECT_DOUBLE_EQ(north.value, 200 * 0.3048);
+    EXPECT_EQ(brng.label, "A to B BRNG");
+    EXPECT_EQ(brng.uom_code, 9101);
+    EXPECT_EQ(brng.from_index, 0);
+    EXPECT_EQ(brng.to_index, 1);
+    EXPECT_DOUBLE_EQ(brng.value, std::atan2(130 - 30.48, 240 - 60.96));
+    EXPECT_DOUBLE_EQ(brng.sd, 0.001);
+}
+
+TEST(NetworkReader, RefusesBadRecordsNamingThem)
+{
+    struct Case {
+        const char *what;
+        const char *text;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"node of five fields", "[NODES]\n1 A 9001 0 0\n",
+         "Valid field delimiter not found in datafile record 2"},
+        {"blank line after the observations",
+         "[NODES]\n1 A 9001 0 0 0\n2 B 9001 10 0 0\n[OBSERVATIONS]\n1 2 DIST 9001 10 1\n\n",
+         "Valid field delimiter not found in datafile record 6"},
+        {"node unit not in the database", "/ c\n[NODES]\n1 A 9999 0 0 0\n",
+         "Invalid unit of measure code in datafile record 3"},
+        {"unit code 0", "[NODES]\n1 A 0 0 0 0\n",
+         "Invalid unit of measure code in datafile record 2"},
+        {"observation unit not in the database",
+         "[NODES]\n1 A 9001 0 0 0\n[OBSERVATIONS]\n1 1 EAST 12 0 1\n",
+         "Invalid unit of measure code in datafile record 4"},
+        {"unknown keyword", "[OBSERVATIONS]\n1 2 DISTX 9001 10 1\n",
+         "Invalid observation type in datafile record 2"},
+        {"grid after cartesian", "[OBSERVATIONS]\n1 1 X 9001 10 1\n1 2 DIST 9001 10 1\n",
+         "Invalid observation type in datafile record 3\n\n Cannot mix grid and cartesian "
+         "observations"},
+        {"unknown keyword in a cartesian file", "[OBSERVATIONS]\n1 1 x 9001 10 1\n1 2 DXY 9001 1 1\n",
+         "Invalid observation type in datafile record 3\n\n Cannot mix grid and cartesian "
+         "observations"},
+        {"one node", "[NODES]\n1 A 9001 0 0 0\n", "Less than 2 nodes found"},
+        {"node in one observation",
+         "[NODES]\n1 A 9001 0 0 0\n2 B 9001 10 0 0\n3 C 9001 0 10 0\n[OBSERVATIONS]\n"
+         "1 2 DIST 9001 10 1\n2 3 DIST 9001 14 1\n",
+         "3 C has less than 2 observations"},
+        {"observation to a node that does not exist",
+         "[NODES]\n1 A 9001 0 0 0\n2 B 9001 10 0 0\n[OBSERVATIONS]\n1 2 DIST 9001 10 1\n"
+         "1 9 DIST 9001 10 1\n",
+         "Node 9 not found for the observation in datafile record 6"},
+        {"observation from a node that does not exist",
+         "[OBSERVATIONS]\n4 1 DIST 9001 10 1\n[NODES]\n1 A 9001 0 0 0\n2 B 9001 10 0 0\n",
+         "Node 4 not found for the observation in datafile record 2"},
+    };
+    for (const Case &c : cases) {
+        Network network;
+        NetworkReadResult result;
+        EXPECT_FALSE(Read(c.text, network, result)) << c.what;
+        EXPECT_EQ(result.error, c.message) << c.what;
+    }
+
+    // A line longer than a record goes on in the next record: a comment's tail is data.
+    Network network;
+    NetworkReadResult result;
+    EXPECT_FALSE(Read("[NODES]\n/" + std::string(300, 'x') + "\n", network, result));
+    EXPECT_EQ(result.error, "Valid field delimiter not found in datafile record 3");
+}
+
+TEST(NetworkReader, AFailedReadLeavesThePreviousNetwork)
+{
+    Network network = ReadText(Sample);
+    NetworkReadResult result;
+    EXPECT_FALSE(Read("[NODES]\n1 A 9001 0 0 0\n2 B 9001 1 1 1\n[OBSERVATIONS]\n1 2 DIST 9001 1\n",
+                      network, result));
+    ASSERT_EQ(network.NodeCount(), 3);
+    ASSERT_EQ(network.ObservationCount(), 6);
+    EXPECT_EQ(network.nodes[1].name, "Stn_2");
+    EXPECT_EQ(network.observations[5].label, "1 Stn_2 to 2 Stn_3 DIST");
+
+    // A file that cannot be opened changes nothing either.
+    EXPECT_FALSE(ReadNetworkFile("/nonexistent/net.txt", Units(), network, result));
+    EXPECT_EQ(result.error, "File: /nonexistent/net.txt - No such file or directory");
+    EXPECT_EQ(network.NodeCount(), 3);
+}
+
+TEST(NetworkReader, ReadsFieldsTheWayTheFormatSplitsThem)
+{
+    // Comma and space: each field ends at its space, so a name keeps its comma and the numbers
+    // still read; five fields and a comma give height 0; the observations may come first; a
+    // lower-case header before any section is ignored and upper/lower-case TYPE matches; the last
+    // line needs no line break; the label gives rows, not IDs.
+    const Network network = ReadText("[nodes]\n"
+                                     "[OBSERVATIONS]\n"
+                                     "20 10 dist 9001 100 0.01\n"
+                                     "10 30 Dist 9001 50 0.01\n"
+                                     "30 20 DIST 9001 112 0.01\n"
+                                     "[NODES]\n"
+                                     "10, First, 9001, 1.5, 2.5, 3.5\n"
+                                     "20\tSecond\t9001\t100\t0\t7\n"
+                                     "30 Third 9001 0 50,\n"
+                                     "[OBSERVATIONS]\n"
+                                     "10 10 EAST 9001 1.5 0.01\n"
+                                     "10 10 NORTH 9001 2.5 0.01\n"
+                                     "10 20 BRNG 9101 1.5 0.001");
+    ASSERT_EQ(network.NodeCount(), 3);
+    EXPECT_EQ(network.nodes[0].name, "First,");
+    EXPECT_EQ(network.nodes[0].id, 10);
+    EXPECT_DOUBLE_EQ(network.nodes[0].height, 3.5);
+    EXPECT_EQ(network.nodes[1].name, "Second");
+    EXPECT_DOUBLE_EQ(network.nodes[1].height, 7.0);
+    EXPECT_DOUBLE_EQ(network.nodes[2].northing, 50.0);
+    EXPECT_DOUBLE_EQ(network.nodes[2].height, 0.0);
+    ASSERT_EQ(network.ObservationCount(), 6);
+    EXPECT_EQ(network.observations[0].label, "1 Second to 0 First, DIST");
+    EXPECT_EQ(network.observations[0].type, otDist);
+    EXPECT_EQ(network.observations[5].type, otBrng);
+}
+
+TEST(NetworkReader, CutsLongNamesAndLabels)
+{
+    const Network network = ReadText("[NODES]\n"
+                                     "1 ABCDEFGHIJKLMNOPQRSTUVWXYZ0123 9001 0 0 0\n"
+                                     "2 LateAndLongNameOfNodeTwo_ 9001 0 10 0\n"
+                                     "[OBSERVATIONS]\n"
+                                     "1 2 DIST 9001 10 1\n"
+                                     "2 1 DIST 9001 10 1\n");
+    EXPECT_EQ(network.nodes[0].name, "ABCDEFGHIJKLMNOPQRSTU");
+    // Two names of 21 characters make a label longer than the field: it is cut to 51.
+    EXPECT_EQ(network.observations[0].label,
+              "0 ABCDEFGHIJKLMNOPQRSTU to 1 LateAndLongNameOfNode ");
+    EXPECT_EQ(network.observations[0].label.size(), MaxLabelLength);
+}
+
+TEST(NetworkReader, ObservationsOfARepeatedIdGoToItsLastNode)
+{
+    // The first "2" takes only what the reader adds on the first node (EAST, NORTH, BRNG).
+    const Network network = ReadText("[NODES]\n2 Early 9001 5 5 0\n1 A 9001 0 0 0\n"
+                                     "2 Late 9001 0 10 0\n[OBSERVATIONS]\n"
+                                     "1 2 DIST 9001 10 1\n2 1 DIST 9001 10 1\n");
+    EXPECT_EQ(network.observations[0].to_index, 2);
+    EXPECT_EQ(network.observations[1].from_index, 2);
+    EXPECT_EQ(network.ObservationCount(), 5);
+
+    // Elsewhere in the table nothing gives the earlier node two observations.
+    Network refused;
+    NetworkReadResult result;
+    EXPECT_FALSE(Read("[NODES]\n1 A 9001 0 0 0\n2 Early 9001 5 5 0\n2 Late 9001 0 10 0\n"
+                      "[OBSERVATIONS]\n1 2 DIST 9001 10 1\n2 1 DIST 9001 10 1\n",
+                      refused, result));
+    EXPECT_EQ(result.error, "2 Early has less than 2 observations");
+}
+
+TEST(NetworkReader, KeepsTheFirstNodesAndObservationsOfAnOversizedFile)
+{
+    std::string text = "[NODES]\n";
+    for (int id = 1; id <= MaxNetworkNodes + 1; ++id)
+        text += std::to_string(id) + " N" + std::to_string(id) + " 9001 " + std::to_string(id) +
+                " 0 0\n";
+    text += "[OBSERVATIONS]\n";
+    for (int id = 1; id < MaxNetworkNodes; ++id) {
+        text += std::to_string(id) + " " + std::to_string(id + 1) + " DIST 9001 1 0.01\n";
+        text += std::to_string(id + 1) + " " + std::to_string(id) + " DIST 9001 1 0.01\n";
+    }
+    for (int o = 2 * (MaxNetworkNodes - 1); o <= MaxNetworkObservations; ++o)
+        text += "1 2 DIST 9001 1 0.01\n";
+    Network network;
+    NetworkReadResult result;
+    ASSERT_TRUE(Read(text, network, result)) << result.error;
+    EXPECT_EQ(network.NodeCount(), MaxNetworkNodes);
+    // 50,000 read, then EAST, NORTH and BRNG added.
+    EXPECT_EQ(network.ObservationCount(), MaxNetworkObservations + 3);
+    ASSERT_EQ(result.warnings.size(), 2u);
+    EXPECT_EQ(result.warnings[0], "Number of nodes found exceeds maximum allowed of 5000");
+    EXPECT_EQ(result.warnings[1], "Number of observations found exceeds maximum allowed of 50000");
+}
+
+TEST(NetworkReader, ReadsNumbersAsTheCLibraryDoesWithAPoint)
+{
+    struct Case {
+        const char *text;
+        double number;
+        int integer;
+    };
+    const Case cases[] = {
+        {"10.9", 10.9, 10},  {"  -3.5e2x", -350.0, -3}, {"abc", 0.0, 0},
+        {".5", 0.5, 0},      {"+7", 7.0, 7},            {"1,5", 1.0, 1},
+        {"nan", 0.0, 0},     {"1e999", 0.0, 1},         {"99999999999", 99999999999.0, 2147483647},
+        {"-", 0.0, 0},
+    };
+    for (const Case &c : cases) {
+        EXPECT_DOUBLE_EQ(LeadingNumber(c.text), c.number) << c.text;
+        EXPECT_EQ(LeadingInteger(c.text), c.integer) << c.text;
+    }
+}

@@ -1,0 +1,202 @@
+// The adjustment report: the sample's whole report as a golden file, numbered names that never
+// write over a file, checked writes, the date line and the orientation column.
+#include <csignal>
+#include <fstream>
+#include <sstream>
+#include <sys/resource.h>
+
+#include <gtest/gtest.h>
+
+#include "ComputationsTestSupport.h"
+#include "Domain/Computations/NetworkAdjustment.h"
+#include "Domain/Computations/NetworkReport.h"
+#include "support/TestSupport.h"
+
+using namespace Domain;
+using namespace ComputationsTest;
+
+namespace {
+
+DateTime At(int year, int month, int day, int hour, int minute)
+{
+    DateTimeParts parts;
+    parts.year = year;
+    parts.month = month;
+    parts.day = day;
+    parts.hour = hour;
+    parts.minute = minute;
+    DateTime value = 0;
+    EXPECT_TRUE(TryEncodeDateTime(parts, value));
+    return value;
+}
+
+std::string ReadFile(const std::filesystem::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+AdjustmentResult AdjustSampleBeside(const std::filesystem::path &data)
+{
+    std::filesystem::copy_file(DataFile("sample.txt"), data,
+                               std::filesystem::copy_options::overwrite_existing);
+    Network network = ReadDataFile("sample.txt");
+    AdjustmentReportSettings report;
+    report.data_file_path = data.string();
+    report.clock = [] { return At(2026, 12, 14, 17, 18); };
+    return AdjustNetwork(network, AdjustmentOptions{}, Units(), report);
+}
+
+} // namespace
+
+TEST(NetworkReport, TheSamplesReportIsTheGoldenFile)
+{
+    TestSupport::TempDir dir;
+    const AdjustmentResult result = AdjustSampleBeside(dir / "net.txt");
+    ASSERT_TRUE(result.solved) << result.error;
+    EXPECT_TRUE(result.report_error.empty()) << result.report_error;
+    EXPECT_EQ(result.report_file_name, (dir / "net.00.adjust.log").string());
+    EXPECT_EQ(ReadFile(dir / "net.00.adjust.log"), ReadFile(DataFile("sample.00.adjust.log")));
+}
+
+TEST(NetworkReport, TakesTheFirstFreeNumberAndNeverWritesOverAFile)
+{
+    TestSupport::TempDir dir;
+    for (int number = 0; number <= 9; ++number) {
+        std::ofstream((dir / ("net.0" + std::to_string(number) + ".adjust.log")).string())
+            << "keep " << number;
+    }
+    const AdjustmentResult tenth = AdjustSampleBeside(dir / "net.txt");
+    EXPECT_EQ(tenth.report_file_name, (dir / "net.10.adjust.log").string());
+    EXPECT_EQ(ReadFile(dir / "net.03.adjust.log"), "keep 3");
+
+    std::filesystem::remove(dir / "net.03.adjust.log");
+    const AdjustmentResult freed = AdjustSampleBeside(dir / "net.txt");
+    EXPECT_EQ(freed.report_file_name, (dir / "net.03.adjust.log").string());
+
+    // A name taken by something that is no file (a folder) is passed over, not opened.
+    TestSupport::TempDir other;
+    std::filesystem::create_directory(other / "net.00.adjust.log");
+    const AdjustmentResult past = AdjustSampleBeside(other / "net.txt");
+    EXPECT_EQ(past.report_file_name, (other / "net.01.adjust.log").string());
+}
+
+TEST(NetworkReport, AReportThatCannotBeWrittenIsReported)
+{
+    // No folder to create it in: nothing is computed.
+    Network network = ReadDataFile("sample.txt");
+    AdjustmentReportSettings nowhere;
+    nowhere.data_file_path = "/nonexistent/folder/net.txt";
+    const AdjustmentResult refused = AdjustNetwork(network, AdjustmentOptions{}, Units(), nowhere);
+    EXPECT_FALSE(refused.started);
+    EXPECT_EQ(refused.report_error.rfind("Unable to create the adjustment report:\n\n"
+                                        "/nonexistent/folder/net.00.adjust.log",
+                                        0),
+              0u)
+        << refused.report_error;
+
+    // A write that fails half-way (the file size limit stands in for a full disk): the
+    // adjustment still ends and says that the report is incomplete.
+    TestSupport::TempDir dir;
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 600;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const AdjustmentResult full = AdjustSampleBeside(dir / "net.txt");
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_TRUE(full.solved);
+    EXPECT_EQ(full.report_error.rfind("Unable to write the adjustment report:\n\n" +
+                                          (dir / "net.00.adjust.log").string(),
+                                      0),
+              0u)
+        << full.report_error;
+}
+
+TEST(NetworkReport, DateLineOnTheTwelveHourClock)
+{
+    struct Case {
+        DateTime when;
+        const char *text;
+    };
+    const Case cases[] = {
+        {At(2026, 12, 14, 17, 18), "Monday 14 December 2026 - 05:18pm"},
+        {At(2024, 2, 29, 0, 5), "Thursday 29 February 2024 - 12:05am"},
+        {At(2000, 1, 1, 12, 0), "Saturday 01 January 2000 - 12:00pm"},
+        {At(1899, 12, 30, 9, 59), "Saturday 30 December 1899 - 09:59am"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(FormatReportDate(c.when), c.text);
+}
+
+TEST(NetworkReport, NodeSummaryColumns)
+{
+    Network network;
+    network.network_kind = nkGrid;
+    network.nodes.resize(3);
+    network.nodes[0].name = "A";
+    network.nodes[1].name = "TwentyOneCharactersXY";
+    network.nodes[2].name = "C";
+    network.nodes[1].easting = 1234.56;
+    std::vector<NodeEllipse> ellipses(3);
+    ellipses[0].orientation = -0.5;
+    ellipses[1].orientation = 0.5;
+    const std::vector<double> reliability = {0.0, 12.345, 0.0};
+    const std::vector<int> observation = {-1, 4, -1};
+
+    TestSupport::TempDir dir;
+    NetworkReport report;
+    ASSERT_TRUE(report.Create((dir / "n.txt").string()));
+    report.NodeSummary(network, ellipses, reliability, observation);
+    ASSERT_TRUE(report.Close());
+    std::istringstream lines(ReadFile(dir / "n.00.adjust.log"));
+    std::string line;
+    std::vector<std::string> all;
+    while (std::getline(lines, line))
+        all.push_back(line);
+    ASSERT_EQ(all.size(), 6u);
+    char header[200];
+    std::snprintf(header, sizeof header, "%4s %-20s %12s %12s %13s %13s %15s %16s %7s", "Num",
+                  "Name", "Easting (m)", "Northing (m)", "95% SMA (m)", "95% SMinA (m)",
+                  "Orientation (\xB0)", "Ext. Reliability", "Obs Num");
+    EXPECT_EQ(all[2], header);
+    // -0.5 rad is shown as 331.4 degrees, 0.5 rad as 28.6.
+    EXPECT_EQ(all[3], "   0 A                             0.0          0.0           0.0"
+                      "           0.0           331.4              0.0      -1");
+    // A name of 21 characters pushes the rest of its line one place to the right.
+    EXPECT_EQ(all[4], "   1 TwentyOneCharactersXY       1234.6          0.0           0.0"
+                      "           0.0            28.6             12.3       4");
+}
+
+TEST(NetworkReport, ARejectionRepeatsItsPassAndIsListedOnce)
+{
+    TestSupport::TempDir dir;
+    const std::filesystem::path data = dir / "blunder.txt";
+    std::filesystem::copy_file(DataFile("grid6_blunder.txt"), data);
+    Network network = ReadDataFile("grid6_blunder.txt");
+    AdjustmentReportSettings settings;
+    settings.data_file_path = data.string();
+    const AdjustmentResult result =
+        AdjustNetwork(network, ReadExpected("grid6_blunder").options, Units(), settings);
+    ASSERT_TRUE(result.solved);
+    const std::string text = ReadFile(result.report_file_name);
+    auto count = [&text](const std::string &what) {
+        std::size_t n = 0;
+        for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("\nITERATION 2\n"), 2u); // the pass that rejected, then its repeat
+    EXPECT_EQ(count("\nITERATION 1\n"), 1u);
+    const std::string label = network.observations[7].label;
+    EXPECT_EQ(count("\nObservation 7 " + label + " Autorejected - normalized residual "), 1u);
+    EXPECT_NE(text.find("\nOBSERVATIONS AUTO-REJECTED/AUTO-WEIGHTED:\n   7 " + label +
+                        " Auto-rejected\n\nNODE SUMMARY:"),
+              std::string::npos);
+    // Listed in the observation tables of the passes up to its rejection only.
+    EXPECT_EQ(count("   7 " + label + " "), 2u + 1u);
+}
