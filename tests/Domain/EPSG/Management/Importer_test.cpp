@@ -16,7 +16,7 @@
 #include "Domain/EPSG/Database/Tables/CoordAxis_EPSG_DAO.h"
 #include "Domain/EPSG/Database/DAOTransaction.h"
 #include "Domain/EPSG/Database/DBVersion.h"
-#include "../Database/DBTestSupport.h"
+#include "Domain/EPSG/Database/DBTestSupport.h"
 #include "ManagementFixture.h"
 
 #include <gtest/gtest.h>
