@@ -1,0 +1,20 @@
+// Conversion between UTF-8 and the Windows-1252 code page, the 8-bit code page in which the
+// geodetic definition records keep their texts and in which older *.geo files are written.
+#pragma once
+
+#include <string>
+
+namespace Domain {
+
+// Every character as its Windows-1252 byte; a character the code page lacks, and every byte of
+// a broken UTF-8 sequence, becomes "?".
+std::string Utf8ToCp1252(const std::string &utf8);
+// Every Windows-1252 byte as its UTF-8 character. The five bytes the code page leaves undefined
+// (0x81, 0x8D, 0x8F, 0x90, 0x9D) become the control characters of the same number, so that a
+// text goes back to the same bytes.
+std::string Cp1252ToUtf8(const std::string &cp1252);
+// True when the text is well-formed UTF-8 (no overlong forms, surrogates or values above
+// U+10FFFF).
+bool IsValidUtf8(const std::string &text);
+
+} // namespace Domain

@@ -1,0 +1,266 @@
+#include "Domain/GeoFiles/GeoFileReader.h"
+
+#include <array>
+#include <climits>
+#include <exception>
+
+#include "Domain/GeoFiles/Cp1252.h"
+#include "Utils/Angularutils.h"
+#include "Utils/Fileutils.h"
+#include "Utils/MathError.h"
+#include "Utils/Stringutils.h"
+
+namespace Domain {
+
+namespace {
+
+constexpr std::array<const char *, 54> kEllipsoidNames = {
+    "CGCS2000",
+    "Airy 1830",
+    "Airy Modified 1849",
+    "Australian National Spheroid",
+    "Bessel 1841",
+    "Bessel Modified",
+    "Bessel Namibia",
+    "Clarke 1858",
+    "Clarke 1866",
+    "Clarke 1866 Michigan",
+    "Clarke 1880 (Benoit)",
+    "Clarke 1880 (IGN)",
+    "Clarke 1880 (RGS)",
+    "Clarke 1880 (Arc)",
+    "Clarke 1880 (SGA 1922)",
+    "Everest 1830 (1937 Adjustment)",
+    "Everest 1830 (1967 Definition)",
+    "Everest 1830 Modified",
+    "GRS 1980",
+    "Helmert 1906",
+    "Indonesian National Spheroid",
+    "International 1924",
+    "Krassowsky 1940",
+    "NWL 9D",
+    "Plessis 1817",
+    "Struve 1860",
+    "War Office",
+    "WGS 84",
+    "GEM 10C",
+    "OSU86F",
+    "OSU91A",
+    "Clarke 1880",
+    "Sphere",
+    "GRS 1967",
+    "Average Terrestrial System 1977",
+    "Everest (1830 Definition)",
+    "WGS 72",
+    "Everest 1830 (1962 Definition)",
+    "Everest 1830 (1975 Definition)",
+    "Bessel Namibia (GLM)",
+    "GRS 1980 Authalic Sphere",
+    "GRS 1980 Authalic Sphere",
+    "IAG 1975",
+    "GRS 1967 Modified",
+    "Danish 1876",
+    "Clarke 1866 Authalic Sphere",
+    "Hough 1960",
+    "PZ-90",
+    "Clarke 1880 (international foot)",
+    "Everest 1830 (RSO 1969)",
+    "International 1924 Authalic Sphere",
+    "Hughes 1980",
+    "Popular Visualisation Sphere",
+    "International",
+};
+
+// Line indexes.
+enum : int {
+    kDx = 1, kDy, kDz, kRx, kRy, kRz, kScalePPM,
+    kSemiMajorAxis = 8, kInverseFlattening, kDirection, kDatumName, kEllipsoidNumber,
+    kProjectionType = 14, kGridUnit, kZone,
+    kProjectionName = 19,
+};
+
+std::vector<std::string> SplitLines(const std::string &content)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < content.size()) {
+        std::size_t end = content.find('\n', start);
+        if (end == std::string::npos)
+            end = content.size();
+        std::string line = content.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(std::move(line));
+        start = end + 1;
+    }
+    return lines;
+}
+
+} // namespace
+
+bool GeoFileReader::Read(const std::string &path, datum_struct &datum,
+                         projection_struct &projection)
+{
+    m_lines.clear();
+    if (!ReadTextFileLines(path, m_lines))
+        return false;
+    return TakeValues(datum, projection);
+}
+
+bool GeoFileReader::ReadText(const std::string &content, datum_struct &datum,
+                             projection_struct &projection)
+{
+    m_lines = SplitLines(content);
+    return TakeValues(datum, projection);
+}
+
+bool GeoFileReader::TakeValues(datum_struct &datum, projection_struct &projection)
+{
+    try {
+        datum.SetName(GetText(kDatumName));
+        datum.SetEllipsoidName(GetEllipsoidName(GetInteger(kEllipsoidNumber)));
+        datum.semi_major_axis = GetDouble(kSemiMajorAxis);
+        datum.inverse_flattening = GetDouble(kInverseFlattening);
+        datum.dx = GetDouble(kDx);
+        datum.dy = GetDouble(kDy);
+        datum.dz = GetDouble(kDz);
+        datum.SetRotationX(GetDouble(kRx));
+        datum.SetRotationY(GetDouble(kRy));
+        datum.SetRotationZ(GetDouble(kRz));
+        datum.SetScalePPM(GetDouble(kScalePPM));
+        datum.direction = GetInteger(kDirection);
+
+        projection.SetName(GetText(kProjectionName));
+        projection.grid_unit_factor = GetDouble(kGridUnit);
+        // Counted from 0 in the file; a type below 1 counts as 1. Computed in 64 bits: the
+        // file's largest integer must stay a type above 13 (none), not wrap to a negative one.
+        const long long type = static_cast<long long>(GetInteger(kProjectionType)) + 1;
+        projection.type = type < 1 ? 1 : static_cast<std::int32_t>(type > INT_MAX ? INT_MAX : type);
+        const long long n = GetInteger(kZone);
+        projection.zone = n + 1 < 0 ? 0 : static_cast<std::int32_t>(n + 1 > INT_MAX ? INT_MAX : n + 1);
+        projection.variant = n < 0 ? 0 : static_cast<std::int32_t>(n);
+
+        ReadProjectionParameters(projection);
+    } catch (const X_EMathError &) {
+        datum.Reset();
+        projection.Reset();
+        return false;
+    } catch (const std::exception &) {
+        datum.Reset();
+        projection.Reset();
+        return false;
+    }
+    return true;
+}
+
+const std::string &GeoFileReader::GetLine(int index) const
+{
+    static const std::string empty;
+    if (index < 0 || index >= static_cast<int>(m_lines.size()))
+        return empty;
+    return m_lines[index];
+}
+
+std::string GeoFileReader::GetText(int index) const
+{
+    const std::string &line = GetLine(index);
+    return IsValidUtf8(line) ? line : Cp1252ToUtf8(line);
+}
+
+double GeoFileReader::GetDouble(int index) const { return TextToFloat(GetLine(index), 0.0); }
+
+int GeoFileReader::GetInteger(int index) const { return TextToInt(GetLine(index), 0); }
+
+double GeoFileReader::GetAngle(int index) const
+{
+    // Columns count the file's bytes, whatever the code page.
+    if (index < 0 || index >= static_cast<int>(m_lines.size()))
+        return 0.0;
+    return FixedDMSTextToRadians(m_lines[index]);
+}
+
+std::string GeoFileReader::GetEllipsoidName(int number)
+{
+    if (number < 0 || number >= static_cast<int>(kEllipsoidNames.size()))
+        return {};
+    return kEllipsoidNames[number];
+}
+
+void GeoFileReader::ReadProjectionParameters(projection_struct &p) const
+{
+    const auto zeroOrOne = [](int value) { return value == 1 ? 1 : 0; };
+    switch (p.type) {
+    case gptUTMNorth:
+    case gptUTMSouth:
+    case gptTransverseMercator:
+        p.longitude_of_origin = GetAngle(20);
+        p.latitude_of_origin = GetAngle(21);
+        p.false_easting = GetDouble(22);
+        p.false_northing = GetDouble(23);
+        p.scale_factor = GetDouble(24);
+        break;
+    case gptLambert1SP:
+        p.standard_parallel_1 = GetAngle(20);
+        p.longitude_of_origin = GetAngle(22);
+        p.false_easting = GetDouble(23);
+        p.false_northing = GetDouble(24);
+        p.scale_factor = GetDouble(26);
+        break;
+    case gptLambert2SP:
+        p.standard_parallel_1 = GetAngle(20);
+        p.standard_parallel_2 = GetAngle(21);
+        p.longitude_of_origin = GetAngle(22);
+        p.false_easting = GetDouble(23);
+        p.false_northing = GetDouble(24);
+        p.latitude_of_origin = GetAngle(25);
+        p.scale_factor = GetDouble(26);
+        break;
+    case gptMercator:
+        if (p.variant == 0)
+            p.scale_factor = GetDouble(20);
+        else if (p.variant == 1)
+            p.latitude_of_origin = GetAngle(21);
+        else
+            break;
+        p.false_easting = GetDouble(22);
+        p.false_northing = GetDouble(23);
+        p.longitude_of_origin = GetAngle(24);
+        break;
+    case gptHotine:
+        if (p.variant != 1)
+            break;
+        p.standard_parallel_2 = GetAngle(20);
+        p.centre_longitude = GetAngle(21);
+        p.skew_angle = GetAngle(22);
+        p.azimuth = GetAngle(23);
+        p.oblique_variant = zeroOrOne(GetInteger(29));
+        p.false_easting = GetDouble(30);
+        p.false_northing = GetDouble(31);
+        p.scale_factor = GetDouble(32);
+        break;
+    case gptPolarStereographic:
+        p.latitude_of_origin = GetAngle(20);
+        p.scale_factor = GetDouble(21);
+        p.longitude_of_origin = GetAngle(22);
+        p.false_easting = GetDouble(23);
+        p.false_northing = GetDouble(24);
+        p.variant = zeroOrOne(GetInteger(25));
+        break;
+    case gptNewZealand:
+        p.longitude_of_origin = GetAngle(20);
+        p.latitude_of_origin = GetAngle(21);
+        p.false_easting = GetDouble(22);
+        p.false_northing = GetDouble(23);
+        break;
+    case gptPolyconic:
+        p.latitude_of_origin = GetAngle(20);
+        p.longitude_of_origin = GetAngle(21);
+        p.false_easting = GetDouble(22);
+        p.false_northing = GetDouble(23);
+        break;
+    default: // 4, 8, 12 and above 13: the file holds no parameters for them
+        break;
+    }
+}
+
+} // namespace Domain

@@ -1,0 +1,259 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <numbers>
+
+#include "Domain/GeoFiles/GeoFileReader.h"
+#include "GeoFileTestSupport.h"
+#include "support/TestSupport.h"
+
+using Domain::datum_struct;
+using Domain::GeoFileReader;
+using Domain::projection_struct;
+using GeoFileTest::Ed50Utm31Lines;
+using GeoFileTest::With;
+
+namespace {
+
+constexpr double kDeg = std::numbers::pi / 180.0;
+
+struct Read {
+    bool ok = false;
+    datum_struct d;
+    projection_struct p;
+};
+
+Read ReadLines(const std::vector<std::string> &lines)
+{
+    TestSupport::TempDir dir;
+    const auto path = dir / "test.geo";
+    GeoFileTest::WriteFile(path, GeoFileTest::JoinLines(lines));
+    Read r;
+    GeoFileReader reader;
+    r.ok = reader.Read(path.string(), r.d, r.p);
+    return r;
+}
+
+} // namespace
+
+TEST(GeoFileReader, WorkedExampleFile)
+{
+    const Read r = ReadLines(Ed50Utm31Lines());
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.d.GetName(), "ED50");
+    EXPECT_EQ(r.d.GetEllipsoidName(), "International 1924");
+    EXPECT_EQ(r.d.semi_major_axis, 6378388.0);
+    EXPECT_EQ(r.d.inverse_flattening, 297.0);
+    EXPECT_EQ(r.d.dx, -87.0);
+    EXPECT_EQ(r.d.dy, -98.0);
+    EXPECT_EQ(r.d.dz, -121.0);
+    EXPECT_EQ(r.d.rx, 1.5 * 4.8481368e-06);
+    EXPECT_EQ(r.d.rz, 1.5 * 4.8481368e-06);
+    EXPECT_DOUBLE_EQ(r.d.scale, 1.0000025);
+    EXPECT_EQ(r.d.direction, 0);
+    EXPECT_EQ(r.d.shift_kind, 0);
+    EXPECT_EQ(r.d.axis_unit_factor, 1.0);
+    EXPECT_EQ(r.p.GetName(), "UTM 31N");
+    EXPECT_EQ(r.p.type, 1);
+    EXPECT_EQ(r.p.zone, 31);
+    EXPECT_EQ(r.p.variant, 30);
+    EXPECT_EQ(r.p.grid_unit_factor, 1.0);
+    EXPECT_NEAR(r.p.longitude_of_origin, 3.0 * kDeg, 1e-15);
+    EXPECT_EQ(r.p.latitude_of_origin, 0.0);
+    EXPECT_EQ(r.p.false_easting, 500000.0);
+    EXPECT_EQ(r.p.false_northing, 0.0);
+    EXPECT_EQ(r.p.scale_factor, 0.9996);
+}
+
+// One row per behaviour of the line table: the lines changed from the worked example, and what
+// the records hold after reading them.
+TEST(GeoFileReader, LineTableCases)
+{
+    struct Case {
+        const char *what;
+        std::vector<std::string> lines;
+        std::function<void(const datum_struct &, const projection_struct &)> check;
+    };
+    const auto base = Ed50Utm31Lines();
+    const Case cases[] = {
+        {"empty file", {},
+         [](auto &d, auto &p) {
+             EXPECT_EQ(d.GetName(), "");
+             EXPECT_EQ(d.GetEllipsoidName(), "CGCS2000");
+             EXPECT_EQ(d.scale, 1.0);
+             EXPECT_EQ(d.semi_major_axis, 0.0);
+             EXPECT_EQ(d.dx, 0.0);
+             EXPECT_EQ(p.type, 1);
+             EXPECT_EQ(p.zone, 1);
+             EXPECT_EQ(p.variant, 0);
+             EXPECT_EQ(p.grid_unit_factor, 0.0);
+             EXPECT_EQ(p.GetName(), "");
+             EXPECT_EQ(p.scale_factor, 0.0); // line 24 read from a missing line
+         }},
+        {"ellipsoid 54", With(base, {{12, "54"}}),
+         [](auto &d, auto &) { EXPECT_EQ(d.GetEllipsoidName(), ""); }},
+        {"ellipsoid -1", With(base, {{12, "-1"}}),
+         [](auto &d, auto &) { EXPECT_EQ(d.GetEllipsoidName(), ""); }},
+        {"ellipsoid 3", With(base, {{12, "3"}}),
+         [](auto &d, auto &) { EXPECT_EQ(d.GetEllipsoidName(), "Australian National"); }},
+        {"ellipsoid 15", With(base, {{12, "15"}}),
+         [](auto &d, auto &) { EXPECT_EQ(std::string(d.ellipsoid), "Everest 1830 (1937 "); }},
+        {"ellipsoid 53", With(base, {{12, "53"}}),
+         [](auto &d, auto &) { EXPECT_EQ(d.GetEllipsoidName(), "International"); }},
+        {"type 0", With(base, {{14, "0"}}), [](auto &, auto &p) { EXPECT_EQ(p.type, 1); }},
+        {"type -5", With(base, {{14, "-5"}}), [](auto &, auto &p) { EXPECT_EQ(p.type, 1); }},
+        {"type 12", With(base, {{14, "12"}}), [](auto &, auto &p) { EXPECT_EQ(p.type, 13); }},
+        {"type largest int", With(base, {{14, "2147483647"}, {16, "2147483647"}}),
+         [](auto &, auto &p) {
+             EXPECT_GT(p.type, 13);
+             EXPECT_GT(p.zone, 0);
+             EXPECT_EQ(p.scale_factor, 1.0);
+         }},
+        {"zone -1", With(base, {{16, "-1"}}),
+         [](auto &, auto &p) {
+             EXPECT_EQ(p.zone, 0);
+             EXPECT_EQ(p.variant, 0);
+         }},
+        {"zone -3", With(base, {{16, "-3"}}),
+         [](auto &, auto &p) {
+             EXPECT_EQ(p.zone, 0);
+             EXPECT_EQ(p.variant, 0);
+         }},
+        {"not a number", With(base, {{1, "abc"}, {8, "6378,388"}, {10, "x"}}),
+         [](auto &d, auto &) {
+             EXPECT_EQ(d.dx, 0.0);
+             EXPECT_EQ(d.semi_major_axis, 0.0);
+             EXPECT_EQ(d.direction, 0);
+         }},
+        {"direction 1", With(base, {{10, "1"}}),
+         [](auto &d, auto &) { EXPECT_EQ(d.direction, 1); }},
+        {"polar stereographic variant from line 25",
+         With(base, {{14, "9"}, {16, "1"}, {20, "090  00  00.0000S"}, {21, "0.994"}, {25, "7"}}),
+         [](auto &, auto &p) {
+             EXPECT_EQ(p.type, 10);
+             EXPECT_EQ(p.variant, 0);
+             EXPECT_NEAR(p.latitude_of_origin, -90.0 * kDeg, 1e-15);
+             EXPECT_EQ(p.scale_factor, 0.994);
+         }},
+        {"Hotine without variant 1 reads nothing", With(base, {{14, "8"}, {16, "0"}}),
+         [](auto &, auto &p) {
+             EXPECT_EQ(p.type, 9);
+             EXPECT_EQ(p.longitude_of_origin, 0.0);
+             EXPECT_EQ(p.false_easting, 0.0);
+             EXPECT_EQ(p.scale_factor, 1.0);
+         }},
+        {"Hotine variant 1",
+         With(base, {{14, "8"}, {16, "1"}, {20, "004  00  00.0000N"}, {21, "115  00  00.0000E"},
+                     {22, "053  07  48.3685E"}, {23, "053  18  56.9158E"}, {29, "5"},
+                     {30, "590476.87"}, {31, "442857.65"}, {32, "0.99984"}}),
+         [](auto &, auto &p) {
+             EXPECT_NEAR(p.standard_parallel_2, 4.0 * kDeg, 1e-15);
+             EXPECT_NEAR(p.centre_longitude, 115.0 * kDeg, 1e-15);
+             EXPECT_NEAR(p.azimuth, (53 + 18 / 60.0 + 56.9158 / 3600) * kDeg, 1e-15);
+             EXPECT_EQ(p.oblique_variant, 0); // 5 is neither 0 nor 1
+             EXPECT_EQ(p.false_easting, 590476.87);
+             EXPECT_EQ(p.scale_factor, 0.99984);
+         }},
+        {"Mercator scale factor", With(base, {{14, "6"}, {16, "0"}, {20, "0.997"}, {21, "1"}}),
+         [](auto &, auto &p) {
+             EXPECT_EQ(p.scale_factor, 0.997);
+             EXPECT_EQ(p.latitude_of_origin, 0.0);
+             EXPECT_EQ(p.false_easting, 500000.0);
+         }},
+        {"Mercator latitude",
+         With(base, {{14, "6"}, {16, "1"}, {20, "0.997"}, {21, "042  00  00.0000N"}}),
+         [](auto &, auto &p) {
+             EXPECT_EQ(p.scale_factor, 1.0);
+             EXPECT_NEAR(p.latitude_of_origin, 42.0 * kDeg, 1e-15);
+         }},
+        {"hemisphere letter in column 17 only",
+         With(base, {{20, "003  30  00.0000w"}, {21, "052  00  00.0000"}}),
+         [](auto &, auto &p) {
+             EXPECT_NEAR(p.longitude_of_origin, -3.5 * kDeg, 1e-15);
+             EXPECT_NEAR(p.latitude_of_origin, 52.0 * kDeg, 1e-15);
+         }},
+        {"Lambert 2SP lines", With(base, {{14, "5"}, {20, "049  00  00.0000N"},
+                                          {21, "044  00  00.0000N"}, {22, "003  00  00.0000E"},
+                                          {23, "700000"}, {24, "6600000"},
+                                          {25, "046  30  00.0000N"}, {26, "1"}}),
+         [](auto &, auto &p) {
+             EXPECT_EQ(p.type, 6);
+             EXPECT_NEAR(p.standard_parallel_1, 49 * kDeg, 1e-15);
+             EXPECT_NEAR(p.standard_parallel_2, 44 * kDeg, 1e-15);
+             EXPECT_NEAR(p.latitude_of_origin, 46.5 * kDeg, 1e-15);
+             EXPECT_EQ(p.false_easting, 700000.0);
+             EXPECT_EQ(p.false_northing, 6600000.0);
+             EXPECT_EQ(p.scale_factor, 1.0);
+         }},
+        {"long Windows-1252 name", With(base, {{11, "Nouvelle Triangulation Fran\xE7\x61ise"}}),
+         [](auto &d, auto &) { EXPECT_EQ(d.GetName(), "Nouvelle Triangula"); }},
+        {"Windows-1252 name", With(base, {{11, "R\xE9seau 1950"}}),
+         [](auto &d, auto &) {
+             EXPECT_EQ(d.GetName(), "Réseau 1950");
+             EXPECT_EQ(static_cast<unsigned char>(d.name[1]), 0xE9);
+         }},
+        {"Windows-1252 degree sign in an angle line", With(base, {{20, "003\xB0 30  00.0000W"}}),
+         [](auto &, auto &p) { EXPECT_NEAR(p.longitude_of_origin, -3.5 * kDeg, 1e-15); }},
+        {"UTF-8 name", With(base, {{11, "Réseau 1950"}}),
+         [](auto &d, auto &) { EXPECT_EQ(d.GetName(), "Réseau 1950"); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Read r = ReadLines(c.lines);
+        ASSERT_TRUE(r.ok);
+        c.check(r.d, r.p);
+    }
+}
+
+TEST(GeoFileReader, CrLfLinesAndTextInMemoryReadAlike)
+{
+    datum_struct d1, d2;
+    projection_struct p1, p2;
+    GeoFileReader reader;
+    ASSERT_TRUE(reader.ReadText(GeoFileTest::JoinLines(Ed50Utm31Lines(), "\r\n"), d1, p1));
+    EXPECT_EQ(reader.GetText(11), "ED50");
+    EXPECT_EQ(p1.GetName(), "UTM 31N");
+    EXPECT_EQ(p1.scale_factor, 0.9996);
+    ASSERT_TRUE(reader.ReadText(GeoFileTest::JoinLines(Ed50Utm31Lines()), d2, p2));
+    EXPECT_EQ(d2.GetName(), d1.GetName());
+    EXPECT_EQ(d2.scale, d1.scale);
+    EXPECT_EQ(p2.false_easting, p1.false_easting);
+    EXPECT_EQ(p2.longitude_of_origin, p1.longitude_of_origin);
+}
+
+TEST(GeoFileReader, SecondReadSeesOnlyTheSecondFile)
+{
+    GeoFileReader reader;
+    datum_struct d;
+    projection_struct p;
+    ASSERT_TRUE(reader.ReadText(GeoFileTest::JoinLines(Ed50Utm31Lines()), d, p));
+    ASSERT_TRUE(reader.ReadText("first\n1\n", d, p));
+    EXPECT_EQ(reader.GetLines().size(), 2u);
+    EXPECT_EQ(reader.GetText(11), "");
+    EXPECT_EQ(d.dx, 1.0);
+    EXPECT_EQ(d.GetName(), "");
+}
+
+TEST(GeoFileReader, MissingFileLeavesTheRecords)
+{
+    TestSupport::TempDir dir;
+    GeoFileReader reader;
+    datum_struct d;
+    d.SetName("kept");
+    projection_struct p;
+    p.type = 7;
+    EXPECT_FALSE(reader.Read((dir / "none.geo").string(), d, p));
+    EXPECT_EQ(d.GetName(), "kept");
+    EXPECT_EQ(p.type, 7);
+}
+
+TEST(GeoFileReader, EllipsoidList)
+{
+    EXPECT_EQ(GeoFileReader::GetEllipsoidName(0), "CGCS2000");
+    EXPECT_EQ(GeoFileReader::GetEllipsoidName(40), "GRS 1980 Authalic Sphere");
+    EXPECT_EQ(GeoFileReader::GetEllipsoidName(41), "GRS 1980 Authalic Sphere");
+    EXPECT_EQ(GeoFileReader::GetEllipsoidName(53), "International");
+    EXPECT_EQ(GeoFileReader::GetEllipsoidName(54), "");
+    EXPECT_EQ(GeoFileReader::GetEllipsoidName(-1), "");
+}
