@@ -32,6 +32,9 @@
 #include "Domain/EPSG/Entities/UOM.h"
 #include "Domain/EPSG/Entities/Usage.h"
 #include "Domain/EPSG/Management/Importer.h"
+#include "Domain/GeoFiles/GeoFileReader.h"
+#include "Domain/GeoFiles/GeodeticRecords.h"
+#include "Domain/GeoFiles/UkooaToEPSGMapper.h"
 #include "Utils/Stringutils.h"
 
 namespace Domain::EPSG {
@@ -800,6 +803,57 @@ void CRSManager::DeleteDependents(EPSG_DB *db, const std::vector<UsageSummary> &
         for (const UsageSummary &entry : dependents)
             if (entry.entityType == type)
                 DeleteEntity(db, type, entry.summary.code);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Geodetic parameter files
+
+bool CRSManager::ReadGeoFileNames(const std::string &path, std::string &geographicCRSName,
+                                  std::string &projectedCRSName, std::string &transformationName,
+                                  std::string &ellipsoidName)
+{
+    geographicCRSName.clear();
+    projectedCRSName.clear();
+    transformationName.clear();
+    ellipsoidName.clear();
+    Domain::datum_struct datum;
+    Domain::projection_struct projection;
+    Domain::GeoFileReader reader;
+    if (!reader.Read(path, datum, projection))
+        return false;
+    geographicCRSName = datum.GetName();
+    projectedCRSName = projection.GetName();
+    ellipsoidName = datum.GetEllipsoidName();
+    if (!geographicCRSName.empty() && !datum.IsWGS84())
+        transformationName = datum.direction == 0 ? "From " + geographicCRSName + " to WGS 84"
+                                                  : "From WGS 84 to " + geographicCRSName;
+    return true;
+}
+
+bool CRSManager::ImportGeoFile(EPSG_DB *db, const std::string &path,
+                               const std::string &geographicCRSName,
+                               const std::string &projectedCRSName,
+                               const std::string &transformationName,
+                               const std::string &ellipsoidName)
+{
+    Domain::datum_struct datum;
+    Domain::projection_struct projection;
+    Domain::GeoFileReader reader;
+    if (!reader.Read(path, datum, projection)) {
+        m_lastError = "unable to read geo file " + path;
+        return false;
+    }
+    if (db == nullptr || db->IsNotOpen()) {
+        m_lastError = "no database to import the geo file into";
+        return false;
+    }
+    Domain::UkooaToEPSGMapper mapper(db);
+    mapper.SetNames(geographicCRSName, projectedCRSName, transformationName, ellipsoidName);
+    if (!mapper.MapGeoDefinition(datum, projection, false)) {
+        m_lastError = mapper.GetLastError();
+        return false;
+    }
+    return true;
 }
 
 } // namespace Domain::EPSG

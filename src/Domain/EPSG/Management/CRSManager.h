@@ -73,6 +73,20 @@ public:
                                     std::vector<UsageSummary> &dependents);
     void DeleteDependents(EPSG_DB *db, const std::vector<UsageSummary> &dependents);
 
+    // ---- Geodetic parameter files (*.geo)
+    // The names under which the file's records would be made: its datum, projection and
+    // ellipsoid names, and "From <datum> to WGS 84" (direction 0) or "From WGS 84 to <datum>"
+    // unless the datum is WGS 84. False, with four empty names, when the file cannot be read.
+    static bool ReadGeoFileNames(const std::string &path, std::string &geographicCRSName,
+                                 std::string &projectedCRSName, std::string &transformationName,
+                                 std::string &ellipsoidName);
+    // Reads the file again and maps it into the database under the names given. False when the
+    // file cannot be read ("unable to read geo file " + path) or the mapping fails (the
+    // mapper's reason); a failed mapping writes nothing.
+    bool ImportGeoFile(EPSG_DB *db, const std::string &path, const std::string &geographicCRSName,
+                       const std::string &projectedCRSName, const std::string &transformationName,
+                       const std::string &ellipsoidName);
+
 private:
     // A part named by a source, as a code of the target: unchanged when it lies there (or names
     // no database), else copied. False when the copy failed.
