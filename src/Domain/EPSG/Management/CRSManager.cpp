@@ -766,25 +766,28 @@ void CRSManager::CollectDependents(EPSG_DB *db, int entityType, int code,
     if (std::find(path.begin(), path.end(), key) != path.end())
         return;
     path.push_back(key);
+    // Parts are followed by their codes, whether or not the loaded entity's pointer could be
+    // resolved (a reference back along a cycle is left unresolved by the data-access layer).
+    auto crsPart = [&](int partCode) {
+        if (partCode == 0)
+            return;
+        AddExclusiveDependent(db, code, db->CoordRefSysDAO->GetByCode(partCode), dependents);
+        CollectDependents(db, etCoordRefSys, partCode, dependents, path);
+    };
     if (entityType == etCoordRefSys) {
         if (CoordRefSys *crs = db->CoordRefSysDAO->GetByCode(code)) {
             if (crs->IsProjected()) {
-                AddExclusiveDependent(db, code, crs->baseCRS, dependents);
-                if (crs->baseCRS != nullptr)
-                    CollectDependents(db, etCoordRefSys, crs->baseCRS->code, dependents, path);
+                crsPart(crs->baseCRSCode);
             } else if (crs->IsGeographic()) {
-                AddExclusiveDependent(db, code, crs->datum, dependents);
-                if (crs->datum != nullptr)
-                    CollectDependents(db, etDatum, crs->datum->code, dependents, path);
+                const int datum = crs->datumCode;
+                AddExclusiveDependent(db, code, db->DatumDAO->GetByCode(datum), dependents);
+                if (datum != 0)
+                    CollectDependents(db, etDatum, datum, dependents, path);
             } else if (crs->IsCompound()) {
-                AddExclusiveDependent(db, code, crs->horizontalCRS, dependents);
-                if (crs->horizontalCRS != nullptr)
-                    CollectDependents(db, etCoordRefSys, crs->horizontalCRS->code, dependents,
-                                      path);
-                AddExclusiveDependent(db, code, crs->verticalCRS, dependents);
-                if (crs->verticalCRS != nullptr)
-                    CollectDependents(db, etCoordRefSys, crs->verticalCRS->code, dependents,
-                                      path);
+                const int horizontal = crs->horizontalCRSCode;
+                const int vertical = crs->verticalCRSCode;
+                crsPart(horizontal);
+                crsPart(vertical);
             }
         }
     } else if (entityType == etDatum) {

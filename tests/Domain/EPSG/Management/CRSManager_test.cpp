@@ -489,4 +489,22 @@ TEST_F(CRSManagerTest, CopiesOfAUserCodedCRSLandOnOneCodeUntilTheCopyIsDeleted)
     EXPECT_EQ(manager.GetLastError(), "unable to import Coordinate Reference System 49999");
 }
 
+TEST_F(CRSManagerTest, ExclusiveDependentsOfCRSsThatAreEachOthersBaseEndTheirWalk)
+{
+    Exec(User(), R"(
+        INSERT INTO epsg_coordinatereferencesystem (coord_ref_sys_code, coord_ref_sys_name,
+          coord_ref_sys_kind, base_crs_code, data_source, revision_date, show_crs, deprecated)
+          VALUES (45100, 'Loop A', 'projected', 45101, 'USER', '2024-01-01', 1, 0);
+        INSERT INTO epsg_coordinatereferencesystem (coord_ref_sys_code, coord_ref_sys_name,
+          coord_ref_sys_kind, base_crs_code, data_source, revision_date, show_crs, deprecated)
+          VALUES (45101, 'Loop B', 'projected', 45100, 'USER', '2024-01-01', 1, 0);
+    )");
+    CRSManager manager;
+    std::vector<UsageSummary> dependents;
+    manager.CollectExclusiveDependents(&User(), etCoordRefSys, 45100, dependents);
+    ASSERT_EQ(dependents.size(), 2u);
+    EXPECT_EQ(dependents[0].summary.code, 45101);
+    EXPECT_EQ(dependents[1].summary.code, 45100);
+}
+
 } // namespace
