@@ -340,6 +340,32 @@ void CRSManager::BuildParameterValues(EPSG_DB *target, CoordOp &operation,
     }
 }
 
+CoordOp *CRSManager::SaveOperation(EPSG_DB *target, std::unique_ptr<CoordOp> operation,
+                                   const ParmOptionsMap &parameters, const EntitySource &extent,
+                                   const std::string &scope, const std::string &failure)
+{
+    BuildParameterValues(target, *operation, parameters);
+    struct Values { // frees the values of an operation that was not handed over
+        CoordOp *operation;
+        ~Values()
+        {
+            if (operation != nullptr)
+                for (CoordOpParmVal *value : operation->parameterValues)
+                    delete value;
+        }
+    } values{operation.get()};
+
+    // The code is taken once every part is in place, so no part can have taken it meanwhile.
+    operation->code = target->CoordOpDAO->GetNewCode();
+    if (!SaveUsage(target, Usage_EPSG_DAO::CoordOpTable, operation->code, extent, scope))
+        return nullptr;
+    values.operation = nullptr;
+    CoordOp *saved = target->CoordOpDAO->SaveNew(operation.release());
+    if (saved == nullptr)
+        m_lastError = failure;
+    return saved;
+}
+
 CoordOp *CRSManager::SaveProjection(EPSG_DB *target, const ProjectionOptions &options)
 {
     int methodCode = 0;
@@ -354,26 +380,8 @@ CoordOp *CRSManager::SaveProjection(EPSG_DB *target, const ProjectionOptions &op
     operation->type = otConversion;
     operation->methodCode = methodCode;
     operation->metadata = options.metadata;
-    BuildParameterValues(target, *operation, options.parameterValues);
-    struct Values { // frees the values of an operation that was not handed over
-        CoordOp *operation;
-        ~Values()
-        {
-            if (operation != nullptr)
-                for (CoordOpParmVal *value : operation->parameterValues)
-                    delete value;
-        }
-    } values{operation.get()};
-
-    operation->code = target->CoordOpDAO->GetNewCode();
-    if (!SaveUsage(target, Usage_EPSG_DAO::CoordOpTable, operation->code, options.extent,
-                   options.scope))
-        return nullptr;
-    values.operation = nullptr;
-    CoordOp *saved = target->CoordOpDAO->SaveNew(operation.release());
-    if (saved == nullptr)
-        m_lastError = "unable to save new Projection to database";
-    return saved;
+    return SaveOperation(target, std::move(operation), options.parameterValues, options.extent,
+                         options.scope, "unable to save new Projection to database");
 }
 
 CoordOp *CRSManager::SaveNewProjection(EPSG_DB *target, const ProjectionOptions &options)
@@ -495,27 +503,11 @@ bool CRSManager::SaveNewTransformation(EPSG_DB *target, TransformationOptions &o
         return false;
     }
     operation->metadata = options.metadata;
-    BuildParameterValues(target, *operation, options.parameterValues);
-    struct Values {
-        CoordOp *operation;
-        ~Values()
-        {
-            if (operation != nullptr)
-                for (CoordOpParmVal *value : operation->parameterValues)
-                    delete value;
-        }
-    } values{operation.get()};
-
-    operation->code = target->CoordOpDAO->GetNewCode();
-    if (!SaveUsage(target, Usage_EPSG_DAO::CoordOpTable, operation->code, options.extent,
-                   options.scope))
+    CoordOp *saved =
+        SaveOperation(target, std::move(operation), options.parameterValues, options.extent,
+                      options.scope, "unable to save new Transformation to database");
+    if (saved == nullptr)
         return false;
-    values.operation = nullptr;
-    CoordOp *saved = target->CoordOpDAO->SaveNew(operation.release());
-    if (saved == nullptr) {
-        m_lastError = "unable to save new Transformation to database";
-        return false;
-    }
     guard.Commit();
     mark.Keep();
     options.result = saved;

@@ -11,6 +11,7 @@
 // 0) and leave a lower-case message in GetLastError.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,10 @@ private:
     void BuildParameterValues(EPSG_DB *target, CoordOp &operation,
                               const ParmOptionsMap &parameters);
     CoordOp *SaveProjection(EPSG_DB *target, const ProjectionOptions &options);
+    // The values, code, usage and row of a new operation whose parts are in place.
+    CoordOp *SaveOperation(EPSG_DB *target, std::unique_ptr<CoordOp> operation,
+                           const ParmOptionsMap &parameters, const EntitySource &extent,
+                           const std::string &scope, const std::string &failure);
     void FindColumnUsages(EPSG_DAO *dao, int userType, const std::string &column, int code,
                           std::vector<UsageSummary> &users);
     void FindConcatenatedUsages(EPSG_DB *db, int code, std::vector<UsageSummary> &users);
