@@ -98,7 +98,11 @@ EPSG_IntegrityChecker::~EPSG_IntegrityChecker()
 
 void EPSG_IntegrityChecker::DatabaseClosed()
 {
+    // The entities go with the database, which forgets its observers too; a closed database is
+    // not examined again.
     m_observed.clear();
+    m_watching = false;
+    m_userDB = nullptr;
 }
 
 bool EPSG_IntegrityChecker::BothDatabasesOpen() const

@@ -13,6 +13,8 @@
 #include "Domain/EPSG/Entities/CoordSys.h"
 #include "Domain/EPSG/Entities/Datum.h"
 #include "Domain/EPSG/Entities/Extent.h"
+#include "Domain/EPSG/Entities/Usage.h"
+#include "Domain/EPSG/Database/Tables/Usage_EPSG_DAO.h"
 #include "Domain/EPSG/Database/Tables/CoordAxis_EPSG_DAO.h"
 #include "Domain/EPSG/Database/DAOTransaction.h"
 #include "Domain/EPSG/Database/DBVersion.h"
@@ -272,6 +274,17 @@ TEST_F(ImporterTest, DataSourceOfACopy)
             << "given \"" << c.given << "\"";
         ++code;
     }
+}
+
+TEST_F(ImporterTest, UsageTableFilterBindsTheTableName)
+{
+    std::vector<Usage *> usages;
+    Ref().UsageDAO->GetByFilter(usages, UsageTableFilter("epsg_coordinatereferencesystem", 23031));
+    ASSERT_FALSE(usages.empty());
+    EXPECT_EQ(usages.front()->objectCode, 23031);
+    Ref().UsageDAO->GetByFilter(
+        usages, UsageTableFilter("epsg_coordinatereferencesystem' or 'a' = 'a", 23031));
+    EXPECT_TRUE(usages.empty());
 }
 
 TEST(ImporterOldModel, AnAreaBecomesAnExtentOfTheSameCodeAndNoUsageIsCopied)

@@ -171,6 +171,14 @@ TEST_F(IntegrityCheckerTest, MissingReferenceRecordAndClosedDatabases)
     noUser.CheckAll();
     EXPECT_TRUE(noUser.GetReport().empty());
     EXPECT_EQ(noUser.CheckEntity(lost, lines), 0);
+
+    // A checker that outlives its user database lets go of it.
+    auto closing = std::make_unique<EPSG_IntegrityChecker>(&Ref(), &User());
+    closing->CheckAll();
+    m_user.reset();
+    EXPECT_FALSE(closing->BothDatabasesOpen());
+    closing->CheckAll();
+    closing.reset();
 }
 
 TEST(IntegrityComparisons, TextsNumbersAndReferences)
