@@ -337,7 +337,12 @@ int Importer::ImportCoordOpMethod(int code)
             CoordOpParm_EPSG_DAO *parms = m_target->CoordOpParmDAO.get();
             if (parms == nullptr)
                 return;
-            parms->DeleteParameterUsages(to.code);
+            // The parameters and their usage rows are part of the method: a row that cannot be
+            // written fails the copy like the method's own row.
+            if (!parms->DeleteParameterUsages(to.code)) {
+                m_failed = true;
+                return;
+            }
             for (const CoordOpParm *parm : from.parameters) {
                 if (parm == nullptr)
                     continue;
@@ -345,14 +350,21 @@ int Importer::ImportCoordOpMethod(int code)
                 copy->code = parm->code;
                 copy->name = parm->name;
                 copy->description = parm->description;
-                parms->SaveNew(copy.release());
+                if (parms->SaveNew(copy.release()) == nullptr) {
+                    m_failed = true;
+                    return;
+                }
                 Reference(parm->GetDefaultUOMCode(), etUOM);
             }
             int sortOrder = 0;
             for (const CoordOpParm *parm : from.parameters) {
                 if (parm == nullptr)
                     continue;
-                parms->InsertParameterUsage(to.code, parm->code, sortOrder++, parm->signReversal);
+                if (!parms->InsertParameterUsage(to.code, parm->code, sortOrder++,
+                                                 parm->signReversal)) {
+                    m_failed = true;
+                    return;
+                }
             }
         });
 }
@@ -431,7 +443,10 @@ int Importer::ImportDatum(int code)
                     row->ensembleCode = to.code;
                     row->datumCode = memberCode;
                     row->sequence = member->sequence;
-                    m_target->DatumEnsembleMemberDAO->SaveNew(row.release());
+                    if (m_target->DatumEnsembleMemberDAO->SaveNew(row.release()) == nullptr) {
+                        m_failed = true;
+                        return;
+                    }
                 }
             }
             to.name = from.name;

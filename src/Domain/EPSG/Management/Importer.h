@@ -9,8 +9,9 @@
 //
 // One request (Import) copies every entity once: a map from source to target code answers
 // every further reference to it, which also ends reference cycles. The request runs in one
-// transaction of the target: a record that cannot be saved fails the whole request, which is
-// rolled back, and the result is 0. A reference to a record that the source does not hold is
+// transaction of the target: a record that cannot be saved (or a row that belongs to it: a
+// method's parameters and their usage rows, an ensemble's member rows) fails the whole request,
+// which is rolled back, and the result is 0. A reference to a record that the source does not hold is
 // left at 0, as the source's data stands.
 #pragma once
 

@@ -211,22 +211,35 @@ TEST_F(ImporterTest, OneRequestCopiesEachRecordOnceAndEndsReferenceCycles)
     EXPECT_EQ(importer.GetLog().size(), 3u);
 }
 
-TEST_F(ImporterTest, ARecordThatCannotBeSavedFailsTheWholeRequest)
+TEST_F(ImporterTest, ARowThatCannotBeWrittenFailsTheWholeRequest)
 {
-    Exec(User(), "CREATE TRIGGER refuse_23031 BEFORE INSERT ON epsg_coordinatereferencesystem "
-                 "WHEN new.coord_ref_sys_code = 23031 BEGIN SELECT RAISE(ABORT, 'refused'); END;");
-    const int crsBefore = Count(User(), "epsg_coordinatereferencesystem");
-    const int usagesBefore = Count(User(), "epsg_usage");
-    Importer importer(&Ref(), &User());
-    EXPECT_EQ(importer.Import(23031, etCoordRefSys), 0);
-    EXPECT_TRUE(importer.GetLog().empty());
-    EXPECT_EQ(Count(User(), "epsg_coordinatereferencesystem"), crsBefore);
-    EXPECT_EQ(Count(User(), "epsg_datum where datum_code = 6230"), 0);
-    EXPECT_EQ(Count(User(), "epsg_coordoperation where coord_op_code = 16031"), 0);
-    EXPECT_EQ(Count(User(), "epsg_usage"), usagesBefore);
-    EXPECT_FALSE(User().IsInTransaction());
-    // The caches serve what the database holds.
-    EXPECT_EQ(User().DatumDAO->GetByCode(6230), nullptr);
+    struct Case {
+        const char *refused; // table whose inserts a trigger refuses
+        const char *when;
+        int code;
+    };
+    const Case cases[] = {
+        {"epsg_coordinatereferencesystem", "new.coord_ref_sys_code = 23031", 23031},
+        {"epsg_coordoperationparamusage", "new.coord_op_method_code = 9807", 23031},
+        {"epsg_datumensemblemember", "1", 4326},
+    };
+    for (const Case &c : cases) {
+        Exec(User(), std::string("CREATE TRIGGER refuse BEFORE INSERT ON ") + c.refused +
+                         " WHEN " + c.when + " BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+        const int crsBefore = Count(User(), "epsg_coordinatereferencesystem");
+        const int usagesBefore = Count(User(), "epsg_usage");
+        Importer importer(&Ref(), &User());
+        EXPECT_EQ(importer.Import(c.code, etCoordRefSys), 0) << c.refused;
+        EXPECT_TRUE(importer.GetLog().empty());
+        EXPECT_EQ(Count(User(), "epsg_coordinatereferencesystem"), crsBefore) << c.refused;
+        EXPECT_EQ(Count(User(), "epsg_datum where datum_code in (6230, 6326)"), 0) << c.refused;
+        EXPECT_EQ(Count(User(), "epsg_coordoperation where coord_op_code = 16031"), 0);
+        EXPECT_EQ(Count(User(), "epsg_usage"), usagesBefore);
+        EXPECT_FALSE(User().IsInTransaction());
+        // The caches serve what the database holds.
+        EXPECT_EQ(User().DatumDAO->GetByCode(6230), nullptr);
+        Exec(User(), "DROP TRIGGER refuse;");
+    }
 }
 
 TEST_F(ImporterTest, RequestsThatNameNothingCopyableWriteNothing)
