@@ -667,7 +667,10 @@ bool CRSManager::DeleteEntity(EPSG_DB *db, int entityType, int code)
 {
     const std::string subject = GetEntityTypeName(entityType) + " code " + std::to_string(code);
     const std::string failed = "Unable to delete " + subject + " from database";
-    if (db == nullptr || db->IsNotOpen() || !IsDeletableType(entityType) ||
+    // Areas exist only in databases of the old model, which have no extents.
+    const bool noSuchTable = entityType == etArea && db != nullptr &&
+                             db->GetDataModel() != EPSG_DB::DataModelV9;
+    if (db == nullptr || db->IsNotOpen() || !IsDeletableType(entityType) || noSuchTable ||
         db->GetDAO(entityType) == nullptr || !db->GetDAO(entityType)->Exists(code)) {
         m_lastError = failed;
         return false;

@@ -440,7 +440,8 @@ TEST_F(CRSManagerTest, ARefusalDeletesNothing)
         int type;
         int code;
     };
-    for (const Case &c : {Case{etCoordSys, 4400}, Case{etUOM, 9001}, Case{etCoordRefSys, 4999}}) {
+    for (const Case &c : {Case{etCoordSys, 4400}, Case{etUOM, 9001}, Case{etCoordRefSys, 4999},
+                          Case{etArea, 1262}}) {
         EXPECT_FALSE(manager.DeleteEntity(&User(), c.type, c.code));
         EXPECT_EQ(manager.GetLastError(), "Unable to delete " + GetEntityTypeName(c.type) +
                                               " code " + std::to_string(c.code) +
