@@ -384,12 +384,9 @@ TEST_F(CRSManagerTest, DeleteRefusesWhileUsedAndTakesOperationsAndUsagesAlong)
 
     std::vector<UsageSummary> dependents;
     manager.CollectExclusiveDependents(&User(), etCoordRefSys, 23031, dependents);
-    std::vector<std::string> lines;
-    for (const UsageSummary &row : dependents)
-        lines.push_back(CRSManager::FormatUsage(row));
-    EXPECT_EQ(lines, (std::vector<std::string>{"Coordinate Reference System: 4230 - ED50",
-                                               "Datum: 6230 - European Datum 1950",
-                                               "Ellipsoid: 7022 - International 1924"}));
+    EXPECT_EQ(FormatUsages(dependents), (std::vector<std::string>{"Coordinate Reference System: 4230 - ED50",
+                                                             "Datum: 6230 - European Datum 1950",
+                                                             "Ellipsoid: 7022 - International 1924"}));
 
     const std::size_t logBefore = manager.GetLog().size();
     ASSERT_TRUE(manager.DeleteEntity(&User(), etCoordRefSys, 23031)) << manager.GetLastError();

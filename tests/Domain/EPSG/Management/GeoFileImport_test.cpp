@@ -87,12 +87,9 @@ TEST_F(GeoFileImportTest, Ed50FileIsImportedCheckedWalkedCopiedAndDeleted)
         << manager.GetLastError();
     std::vector<UsageSummary> dependents;
     manager.CollectExclusiveDependents(&User(), etCoordRefSys, 40000, dependents);
-    std::vector<std::string> lines;
-    for (const UsageSummary &row : dependents)
-        lines.push_back(CRSManager::FormatUsage(row));
-    EXPECT_EQ(lines, (std::vector<std::string>{"Coordinate Reference System: 4230 - ED50",
-                                               "Datum: 6230 - European Datum 1950",
-                                               "Ellipsoid: 7022 - International 1924"}));
+    EXPECT_EQ(FormatUsages(dependents), (std::vector<std::string>{"Coordinate Reference System: 4230 - ED50",
+                                                             "Datum: 6230 - European Datum 1950",
+                                                             "Ellipsoid: 7022 - International 1924"}));
     ASSERT_TRUE(manager.DeleteEntity(&User(), etCoordRefSys, 40000)) << manager.GetLastError();
     manager.DeleteDependents(&User(), dependents);
     for (const char *gone : {"epsg_coordinatereferencesystem where coord_ref_sys_code in "

@@ -4,6 +4,7 @@
 
 #include "DB/SQLite.h"
 #include "Domain/EPSG/Database/DBVersion.h"
+#include "Domain/EPSG/Management/CRSManager.h"
 #include "Domain/EPSG/Population/EPSG_DB_Populator.h"
 #include "Domain/EPSG/Population/ReferenceDatabaseBuilder.h"
 
@@ -69,6 +70,14 @@ std::string Text(EPSG_DB &db, const std::string &sql)
 }
 
 void Exec(EPSG_DB &db, const std::string &sql) { db.GetSQLite()->ExecuteScript(sql); }
+
+std::vector<std::string> FormatUsages(const std::vector<Domain::EPSG::UsageSummary> &rows)
+{
+    std::vector<std::string> lines;
+    for (const Domain::EPSG::UsageSummary &row : rows)
+        lines.push_back(Domain::EPSG::CRSManager::FormatUsage(row));
+    return lines;
+}
 
 void RealDatabases::SetUp()
 {

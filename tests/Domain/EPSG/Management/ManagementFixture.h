@@ -6,10 +6,12 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "Domain/EPSG/Database/EPSG_DB.h"
+#include "Domain/EPSG/Entities/EntityRecords.h"
 #include "support/TestSupport.h"
 
 namespace ManagementTest {
@@ -23,6 +25,8 @@ std::string ReferenceDataSource();
 int Count(Domain::EPSG::EPSG_DB &db, const std::string &fromWhere);
 std::string Text(Domain::EPSG::EPSG_DB &db, const std::string &sql);
 void Exec(Domain::EPSG::EPSG_DB &db, const std::string &sql);
+// The where-used lines of a list, as the CRS Manager window shows them.
+std::vector<std::string> FormatUsages(const std::vector<Domain::EPSG::UsageSummary> &rows);
 
 class RealDatabases : public ::testing::Test {
 protected:
