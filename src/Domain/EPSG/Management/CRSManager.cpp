@@ -341,9 +341,18 @@ void CRSManager::BuildParameterValues(EPSG_DB *target, CoordOp &operation,
 }
 
 CoordOp *CRSManager::SaveOperation(EPSG_DB *target, std::unique_ptr<CoordOp> operation,
-                                   const ParmOptionsMap &parameters, const EntitySource &extent,
-                                   const std::string &scope, const std::string &failure)
+                                   EPSG_DB *unitSource, const ParmOptionsMap &parameters,
+                                   const EntitySource &extent, const std::string &scope,
+                                   const std::string &failure)
 {
+    // A value is read in the unit it was typed in: a unit that the target lacks comes along
+    // from the method's database, as the validation read it there.
+    for (const auto &[parameter, given] : parameters) {
+        int unit = 0;
+        if (given.uomCode != 0 && !target->UOMDAO->Exists(given.uomCode) &&
+            !TakePart(target, EntitySource(given.uomCode, unitSource), etUOM, unit))
+            return nullptr;
+    }
     BuildParameterValues(target, *operation, parameters);
     struct Values { // frees the values of an operation that was not handed over
         CoordOp *operation;
@@ -380,7 +389,8 @@ CoordOp *CRSManager::SaveProjection(EPSG_DB *target, const ProjectionOptions &op
     operation->type = otConversion;
     operation->methodCode = methodCode;
     operation->metadata = options.metadata;
-    return SaveOperation(target, std::move(operation), options.parameterValues, options.extent,
+    return SaveOperation(target, std::move(operation), options.method.database,
+                         options.parameterValues, options.extent,
                          options.scope, "unable to save new Projection to database");
 }
 
@@ -504,7 +514,8 @@ bool CRSManager::SaveNewTransformation(EPSG_DB *target, TransformationOptions &o
     }
     operation->metadata = options.metadata;
     CoordOp *saved =
-        SaveOperation(target, std::move(operation), options.parameterValues, options.extent,
+        SaveOperation(target, std::move(operation), options.method.database,
+                      options.parameterValues, options.extent,
                       options.scope, "unable to save new Transformation to database");
     if (saved == nullptr)
         return false;

@@ -98,8 +98,9 @@ private:
     CoordOp *SaveProjection(EPSG_DB *target, const ProjectionOptions &options);
     // The values, code, usage and row of a new operation whose parts are in place.
     CoordOp *SaveOperation(EPSG_DB *target, std::unique_ptr<CoordOp> operation,
-                           const ParmOptionsMap &parameters, const EntitySource &extent,
-                           const std::string &scope, const std::string &failure);
+                           EPSG_DB *unitSource, const ParmOptionsMap &parameters,
+                           const EntitySource &extent, const std::string &scope,
+                           const std::string &failure);
     void FindColumnUsages(EPSG_DAO *dao, int userType, const std::string &column, int code,
                           std::vector<UsageSummary> &users);
     void FindConcatenatedUsages(EPSG_DB *db, int code, std::vector<UsageSummary> &users);
