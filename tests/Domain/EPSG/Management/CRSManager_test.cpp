@@ -277,7 +277,7 @@ TEST_F(CRSManagerTest, ProjectedCRSWithANewTransverseMercatorProjection)
 TEST_F(CRSManagerTest, AValueIsStoredInTheUnitItWasTypedInWhereverTheUnitLies)
 {
     // The working database holds no units yet: the projection's units come from the method's
-    // database, so "3 30 0 E" in degrees-minutes-seconds-hemisphere is 3.5, not a plain number.
+    // database, so "3 30" in degrees and minutes is 3.5, not a plain number.
     CRSManager manager;
     CRSOptions options;
     options.name = "ED50 / Site TM";
@@ -290,16 +290,16 @@ TEST_F(CRSManagerTest, AValueIsStoredInTheUnitItWasTypedInWhereverTheUnitLies)
     for (int code : {8801, 8805, 8806, 8807})
         tm.parameterValues[code].value = "0";
     tm.parameterValues[8805].value = "0.9996";
-    tm.parameterValues[8802].value = "3 30 0 E";
-    tm.parameterValues[8802].uomCode = 9108;
-    ASSERT_EQ(Count(Working(), "epsg_unitofmeasure where uom_code = 9108"), 0);
+    tm.parameterValues[8802].value = "3 30";
+    tm.parameterValues[8802].uomCode = 9115;
+    ASSERT_EQ(Count(Working(), "epsg_unitofmeasure where uom_code = 9115"), 0);
     ASSERT_TRUE(manager.SaveNewCRS(&Working(), options)) << manager.GetLastError();
     ASSERT_NE(options.result->projection, nullptr);
     const CoordOpParmVal *longitude = options.result->projection->parameterValues[1];
     EXPECT_EQ(longitude->parameterCode, 8802);
     EXPECT_DOUBLE_EQ(longitude->value, 3.5);
-    EXPECT_EQ(longitude->uomCode, 9108);
-    EXPECT_EQ(Count(Working(), "epsg_unitofmeasure where uom_code = 9108"), 1);
+    EXPECT_EQ(longitude->uomCode, 9115);
+    EXPECT_EQ(Count(Working(), "epsg_unitofmeasure where uom_code = 9115"), 1);
 }
 
 TEST_F(CRSManagerTest, TheNewCodeIsTakenAfterAUserCodedPartWasCopied)
