@@ -74,6 +74,13 @@ TEST_F(IntegrityCheckerTest, CopiedAndUserRecordsAgreeWithTheReference)
     {
         CoordRefSys *wgs84 = EnsureWGS84CRS(&User(), false);
         ASSERT_NE(wgs84, nullptr);
+        // The ensemble's row carries the figure and meridian, as the reference's does.
+        EXPECT_EQ(Text(User(), "select ellipsoid_code || '|' || prime_meridian_code from "
+                               "epsg_datum where datum_code = 6326"),
+                  Text(Ref(), "select ellipsoid_code || '|' || prime_meridian_code from "
+                              "epsg_datum where datum_code = 6326"));
+        EXPECT_EQ(Text(User(), "select ellipsoid_code from epsg_datum where datum_code = 6326"),
+                  "7030");
         EPSG_IntegrityChecker checker(&Ref(), &User());
         checker.CheckAll();
         EXPECT_EQ(Report(checker), "");
