@@ -54,8 +54,9 @@ protected:
         }
         ASSERT_TRUE(manager.SaveNewTransformation(&User(), transformation))
             << manager.GetLastError();
-        if (withProjected)
+        if (withProjected) {
             ASSERT_EQ(manager.ImportEntity(&Ref(), &User(), etCoordRefSys, 23031), 23031);
+        }
     }
 
     static std::string Report(const EPSG_IntegrityChecker &checker)
@@ -204,10 +205,11 @@ TEST(IntegrityComparisons, TextsNumbersAndReferences)
         Ellipsoid user;
         EXPECT_EQ(EPSG_IntegrityChecker::CompareText(user, "name", c.expected, c.found), c.agree)
             << c.expected << " / " << c.found;
-        if (!c.agree)
+        if (!c.agree) {
             EXPECT_EQ(user.GetIntegrityMessages(),
                       std::vector<std::string>{EPSG_IntegrityChecker::FormatMismatch(
                           "name", c.expected, c.found)});
+        }
     }
 
     Ellipsoid user;
