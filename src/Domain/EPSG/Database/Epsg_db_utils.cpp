@@ -85,8 +85,9 @@ CoordRefSys *EnsureWGS84CRS(EPSG_DB *db, bool threeDimensional)
         ensemble->code = kWGS84Ensemble;
         ensemble->name = "World Geodetic System 1984 ensemble";
         ensemble->type = dtEnsemble;
-        ensemble->ellipsoidCode = 0;
-        ensemble->primeMeridianCode = 0;
+        // As its members and the EPSG record have them.
+        ensemble->ellipsoidCode = kWGS84Ellipsoid;
+        ensemble->primeMeridianCode = kGreenwich;
         ensemble->metadata.remarks = kGenerated;
         db->DatumDAO->SaveNew(ensemble.release());
     }

@@ -270,6 +270,8 @@ public:
                           PopulatorRows::ParamUsageStatements());
         LoadReferenceRows(m_db, "epsg_coordinatesystem", "ref_cs",
                           PopulatorRows::CoordSystemStatements());
+        LoadReferenceRows(m_db, "epsg_unitofmeasure", "ref_uom",
+                          PopulatorRows::UnitOfMeasureStatements());
         CopyUnits();
         CopyEllipsoidsAndPrimeMeridians();
         CopyExtentsScopesUsages();
@@ -352,6 +354,12 @@ private:
              " u.conv_factor, case when u.conv_factor is null then null else 1.0 end,"
              " null, null, 'EPSG', ?1, null, u.deprecated"
              " from src.unit_of_measure u where u.auth_name = 'EPSG'");
+        // The units that every user database receives keep EPSG's own target and b/c pair
+        // (degree: pi over 180, not PROJ's single factor), so that a unit has the same figures
+        // in both databases.
+        m_db.ExecuteCommand("update main.epsg_unitofmeasure set target_uom_code = r.target_uom_code,"
+             " factor_b = r.factor_b, factor_c = r.factor_c from temp.ref_uom r"
+             " where r.uom_code = main.epsg_unitofmeasure.uom_code");
     }
 
     void CopyEllipsoidsAndPrimeMeridians() {

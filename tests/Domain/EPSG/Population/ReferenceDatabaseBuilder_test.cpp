@@ -776,3 +776,38 @@ TEST(StableAxisNameCode, SameNameSameCodeInTheReservedEPSGRange) {
 }
 
 } // namespace
+
+namespace {
+
+// The units of measure that every user database receives keep EPSG's own target unit and b/c
+// pair in the built reference (9102: pi and 180, not PROJ's single factor over 1), so that a
+// unit compares equal in both databases.
+TEST_F(ReferenceDatabaseFromProj, UnitsOfTheReferenceRowsKeepTheirTargetAndFactorPair) {
+    DB::SQLite rows(":memory:", DB::SQLite::ReadWrite);
+    rows.ExecuteScript(GetSchemaScript());
+    for (const PopulatorRows::Statement &statement : PopulatorRows::UnitOfMeasureStatements())
+        rows.ExecuteScript(statement.sql);
+    auto expected = rows.ExecuteQuery("select uom_code, target_uom_code, factor_b, factor_c"
+                                      " from epsg_unitofmeasure order by 1");
+    ASSERT_TRUE(expected);
+    int compared = 0;
+    do {
+        const int code = expected->GetInt(0);
+        auto query = Db().GetSQLite()->GetQuery("select target_uom_code, factor_b, factor_c"
+                                                " from epsg_unitofmeasure where uom_code = ?1");
+        query->BindInt(code);
+        auto built = Db().GetSQLite()->ExecuteQuery(*query);
+        if (!built)
+            continue; // a unit that this release of the dataset lacks
+        ++compared;
+        EXPECT_EQ(built->GetInt(0), expected->GetInt(1)) << code;
+        EXPECT_EQ(built->GetDouble(1), expected->GetDouble(2)) << code;
+        EXPECT_EQ(built->GetDouble(2), expected->GetDouble(3)) << code;
+    } while (expected->Next());
+    EXPECT_GT(compared, 80);
+    EXPECT_EQ(Db().GetSQLite()->ExecuteScalar("select count(*) from epsg_unitofmeasure where"
+                                              " uom_code = 9102 and factor_c = 180"),
+              1);
+}
+
+} // namespace

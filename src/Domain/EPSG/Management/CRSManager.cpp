@@ -1,0 +1,868 @@
+#include "Domain/EPSG/Management/CRSManager.h"
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+#include "Domain/EPSG/Database/EPSG_DB.h"
+#include "Domain/EPSG/Database/Filters.h"
+#include "Domain/EPSG/Database/Tables/Area_EPSG_DAO.h"
+#include "Domain/EPSG/Database/Tables/CoordOpMethod_EPSG_DAO.h"
+#include "Domain/EPSG/Database/Tables/CoordOp_EPSG_DAO.h"
+#include "Domain/EPSG/Database/Tables/CoordRefSys_EPSG_DAO.h"
+#include "Domain/EPSG/Database/Tables/CoordSys_EPSG_DAO.h"
+#include "Domain/EPSG/Database/Tables/Datum_EPSG_DAO.h"
+#include "Domain/EPSG/Database/Tables/Ellipsoid_EPSG_DAO.h"
+#include "Domain/EPSG/Database/Tables/Extent_EPSG_DAO.h"
+#include "Domain/EPSG/Database/Tables/PrimeMeridian_EPSG_DAO.h"
+#include "Domain/EPSG/Database/Tables/Scope_EPSG_DAO.h"
+#include "Domain/EPSG/Database/Tables/UOM_EPSG_DAO.h"
+#include "Domain/EPSG/Database/Tables/Usage_EPSG_DAO.h"
+#include "Domain/EPSG/Entities/CoordOp.h"
+#include "Domain/EPSG/Entities/CoordOpMethod.h"
+#include "Domain/EPSG/Entities/CoordOpParm.h"
+#include "Domain/EPSG/Entities/CoordOpParmVal.h"
+#include "Domain/EPSG/Entities/CoordRefSys.h"
+#include "Domain/EPSG/Entities/CoordSys.h"
+#include "Domain/EPSG/Entities/Datum.h"
+#include "Domain/EPSG/Entities/Ellipsoid.h"
+#include "Domain/EPSG/Entities/MethodCodes.h"
+#include "Domain/EPSG/Entities/PrimeMeridian.h"
+#include "Domain/EPSG/Entities/Scope.h"
+#include "Domain/EPSG/Entities/UOM.h"
+#include "Domain/EPSG/Entities/Usage.h"
+#include "Domain/EPSG/Management/Importer.h"
+#include "Domain/GeoFiles/GeoFileReader.h"
+#include "Domain/GeoFiles/GeodeticRecords.h"
+#include "Domain/GeoFiles/UkooaToEPSGMapper.h"
+#include "Utils/Stringutils.h"
+
+namespace Domain::EPSG {
+
+namespace {
+
+// Drops the log entries of a request that did not commit: its copies were rolled back.
+class LogMark {
+public:
+    explicit LogMark(CRSManagerLog &log) : m_log(log), m_size(log.size()) {}
+    ~LogMark()
+    {
+        if (!m_kept)
+            m_log.resize(std::min(m_size, m_log.size()));
+    }
+    void Keep() { m_kept = true; }
+
+private:
+    CRSManagerLog &m_log;
+    std::size_t m_size;
+    bool m_kept = false;
+};
+
+std::string TableOfType(int entityType)
+{
+    switch (entityType) {
+    case etCoordOp: return Usage_EPSG_DAO::CoordOpTable;
+    case etCoordRefSys: return Usage_EPSG_DAO::CRSTable;
+    case etDatum: return Usage_EPSG_DAO::DatumTable;
+    default: return std::string();
+    }
+}
+
+} // namespace
+
+CRSManager::CRSManager(CRSManagerListener *listener) : m_listener(listener) {}
+
+// ---------------------------------------------------------------------------------------------
+// Validation
+
+bool CRSManager::CheckDatabase(const EntitySource &source)
+{
+    if (source.database != nullptr)
+        return true;
+    m_lastError = "invalid database for " + source.label;
+    return false;
+}
+
+bool CRSManager::CheckCodeExists(int code, EPSG_DAO *dao, const std::string &partName)
+{
+    if (dao == nullptr) {
+        m_lastError = "unable to access database for " + partName;
+        return false;
+    }
+    if (dao->Exists(code))
+        return true;
+    if (code == 0)
+        m_lastError = "code not given for " + partName;
+    else
+        m_lastError =
+            "unable to find " + partName + " with code " + std::to_string(code) + " in database";
+    return false;
+}
+
+bool CRSManager::CheckCoordSysDimension(const EntitySource &source, int type, int dimension)
+{
+    CoordSys *cs = source.database && source.database->CoordSysDAO
+                       ? source.database->CoordSysDAO->GetByCode(source.code)
+                       : nullptr;
+    const std::string code = std::to_string(source.code);
+    if (cs == nullptr) {
+        m_lastError = "unable to find coordinate system with code " + code;
+        return false;
+    }
+    if (cs->type != type) {
+        m_lastError = "coordinate system " + code + " is type " + GetCSTypeName(cs->type) +
+                      " but expected " + GetCSTypeName(type);
+        return false;
+    }
+    if (cs->dimension != dimension) {
+        m_lastError = "coordinate system " + code + " has " + std::to_string(cs->dimension) +
+                      " dimensions but expected " + std::to_string(dimension);
+        return false;
+    }
+    return true;
+}
+
+bool CRSManager::ValidateMethodParameters(const EntitySource &source,
+                                          const ParmOptionsMap &parameters)
+{
+    EPSG_DB *db = source.database;
+    CoordOpMethod *method =
+        db && db->CoordOpMethodDAO ? db->CoordOpMethodDAO->GetByCode(source.code) : nullptr;
+    if (method == nullptr) {
+        m_lastError = "unable to find method with code " + std::to_string(source.code);
+        return false;
+    }
+    for (const CoordOpParm *parm : method->parameters) {
+        if (parm == nullptr)
+            continue;
+        const auto entry = parameters.find(parm->code);
+        const ParmOptions given = entry != parameters.end() ? entry->second : ParmOptions();
+        const std::string which =
+            std::to_string(parm->code) + ": " + GetParameterShortName(parm->code);
+        if (given.value.empty()) {
+            m_lastError = "no value for method parm " + which;
+            return false;
+        }
+        if (parm->IsFileParameter())
+            continue;
+        // A value that its unit cannot read would be stored as 0.
+        double value = 0.0;
+        const UOM *unit = db->UOMDAO ? db->UOMDAO->GetByCode(given.uomCode) : nullptr;
+        const bool readable = unit != nullptr ? unit->TryParseValueText(given.value, value)
+                                              : TryTextToFloat(TrimText(given.value), value);
+        if (!readable) {
+            m_lastError = "invalid value for method parm " + which;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CRSManager::ValidateCRSOptions(const CRSOptions &o)
+{
+    auto dao = [](const EntitySource &s, int type) -> EPSG_DAO * {
+        return s.database ? s.database->GetDAO(type) : nullptr;
+    };
+    auto exists = [&](const EntitySource &s, int type, const std::string &part) {
+        return CheckCodeExists(s.code, dao(s, type), part);
+    };
+    switch (o.kind) {
+    case crsCompound:
+        return CheckDatabase(o.horizontalCRS) && CheckDatabase(o.verticalCRS) &&
+               exists(o.horizontalCRS, etCoordRefSys, "horizontal CRS") &&
+               exists(o.verticalCRS, etCoordRefSys, "vertical CRS");
+    case crsEngineering:
+        return CheckDatabase(o.engineeringDatum) && CheckDatabase(o.coordinateSystem) &&
+               exists(o.engineeringDatum, etDatum, "engineering datum") &&
+               exists(o.coordinateSystem, etCoordSys, "affine coordinate system") &&
+               CheckCoordSysDimension(o.coordinateSystem, 11, 2);
+    case crsGeographic2D:
+    case crsGeographic3D: {
+        const bool is3D = o.kind == crsGeographic3D;
+        return CheckDatabase(o.geodeticDatum) && CheckDatabase(o.coordinateSystem) &&
+               exists(o.geodeticDatum, etDatum, "geographic datum") &&
+               exists(o.coordinateSystem, etCoordSys,
+                      is3D ? "ellipsoidal 3D coordinate system"
+                           : "ellipsoidal 2D coordinate system") &&
+               CheckCoordSysDimension(o.coordinateSystem, 3, is3D ? 3 : 2);
+    }
+    case crsProjected:
+        if (!o.newProjection)
+            return CheckDatabase(o.baseCRS) && CheckDatabase(o.projection) &&
+                   CheckDatabase(o.coordinateSystem) &&
+                   exists(o.baseCRS, etCoordRefSys, "base geographic CRS") &&
+                   exists(o.projection, etCoordOp, "projection") &&
+                   exists(o.coordinateSystem, etCoordSys, "cartesian 2D coordinate system") &&
+                   CheckCoordSysDimension(o.coordinateSystem, 0, 2);
+        return CheckDatabase(o.baseCRS) && CheckDatabase(o.coordinateSystem) &&
+               CheckDatabase(o.projectionOptions.method) &&
+               (o.projectionOptions.extent.code == 0 ||
+                CheckDatabase(o.projectionOptions.extent)) &&
+               exists(o.baseCRS, etCoordRefSys, "base geographic CRS") &&
+               exists(o.projectionOptions.method, etCoordOpMethod, "projection method") &&
+               exists(o.coordinateSystem, etCoordSys, "cartesian 2D coordinate system") &&
+               CheckCoordSysDimension(o.coordinateSystem, 0, 2) &&
+               ValidateMethodParameters(o.projectionOptions.method,
+                                        o.projectionOptions.parameterValues);
+    case crsVertical:
+        return CheckDatabase(o.verticalDatum) && CheckDatabase(o.coordinateSystem) &&
+               exists(o.verticalDatum, etDatum, "vertical datum") &&
+               exists(o.coordinateSystem, etCoordSys, "vertical coordinate system") &&
+               CheckCoordSysDimension(o.coordinateSystem, 9, 1);
+    default:
+        return false; // geocentric, image, derived: not made here
+    }
+}
+
+bool CRSManager::ValidateTransformationOptions(const TransformationOptions &o)
+{
+    auto exists = [&](const EntitySource &s, int type, const std::string &part) {
+        return CheckCodeExists(s.code, s.database ? s.database->GetDAO(type) : nullptr, part);
+    };
+    if (!CheckDatabase(o.sourceCRS) || !exists(o.sourceCRS, etCoordRefSys, "source CRS"))
+        return false;
+    if (!CheckDatabase(o.targetCRS) || !exists(o.targetCRS, etCoordRefSys, "target CRS"))
+        return false;
+    if (o.operationType == otConcatenated) {
+        for (const EntitySource &step : o.steps)
+            if (!CheckDatabase(step) || !exists(step, etCoordOp, "concat step"))
+                return false;
+        return true;
+    }
+    return CheckDatabase(o.method) && exists(o.method, etCoordOpMethod, "method") &&
+           ValidateMethodParameters(o.method, o.parameterValues);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Copies and usages
+
+bool CRSManager::ImportFromReference(EPSG_DB *target, int code, EPSG_DB *source,
+                                     const std::string & /*label*/, int entityType,
+                                     int &targetCode)
+{
+    if (source == nullptr || !source->IsOtherDatabase(target)) {
+        targetCode = code;
+        return false;
+    }
+    Importer importer(source, target);
+    const int copied = importer.Import(code, entityType);
+    if (copied != 0)
+        targetCode = copied;
+    else
+        m_lastError = "unable to import " + GetEntityTypeName(entityType) + " " +
+                      std::to_string(code);
+    const CRSManagerLog entries = importer.GetLog();
+    m_log.insert(m_log.end(), entries.begin(), entries.end());
+    return copied != 0;
+}
+
+bool CRSManager::TakePart(EPSG_DB *target, const EntitySource &source, int entityType, int &code)
+{
+    code = source.code;
+    if (source.database == nullptr || !source.database->IsOtherDatabase(target) ||
+        source.code == 0)
+        return true;
+    return ImportFromReference(target, source.code, source.database, source.label, entityType,
+                               code);
+}
+
+bool CRSManager::SaveUsage(EPSG_DB *target, const std::string &objectTable, int objectCode,
+                           const EntitySource &extent, const std::string &scopeText)
+{
+    int extentCode = 0;
+    if (!TakePart(target, extent, etExtent, extentCode))
+        return false;
+    auto scope = std::make_unique<Scope>();
+    scope->code = target->ScopeDAO->GetNewCode();
+    scope->scope = scopeText;
+    Scope *savedScope = target->ScopeDAO->SaveNew(scope.release());
+    if (savedScope == nullptr) {
+        m_lastError = "unable to save scope to database";
+        return false;
+    }
+    auto usage = std::make_unique<Usage>();
+    usage->code = target->UsageDAO->GetNewCode();
+    usage->objectTableName = objectTable;
+    usage->objectCode = objectCode;
+    usage->extentCode = extentCode;
+    usage->scopeCode = savedScope->code;
+    if (target->UsageDAO->SaveNew(usage.release()) == nullptr) {
+        m_lastError = "unable to save usage to database";
+        return false;
+    }
+    return true;
+}
+
+int CRSManager::ImportEntity(EPSG_DB *source, EPSG_DB *target, int entityType, int code)
+{
+    if (source == nullptr || target == nullptr) {
+        m_lastError = "unable to import " + GetEntityTypeName(entityType) + " " +
+                      std::to_string(code);
+        return 0;
+    }
+    Importer importer(source, target);
+    const int copied = importer.ImportWithHistory(code, entityType, m_log);
+    const CRSManagerLog entries = importer.GetLog();
+    m_log.insert(m_log.end(), entries.begin(), entries.end());
+    if (copied == 0)
+        m_lastError = "unable to import " + GetEntityTypeName(entityType) + " " +
+                      std::to_string(code);
+    return copied;
+}
+
+// ---------------------------------------------------------------------------------------------
+// New records
+
+void CRSManager::BuildParameterValues(EPSG_DB *target, CoordOp &operation,
+                                      const ParmOptionsMap &parameters)
+{
+    CoordOpMethod *method = target->CoordOpMethodDAO->GetByCode(operation.methodCode);
+    if (method == nullptr)
+        return;
+    for (const CoordOpParm *parm : method->parameters) {
+        if (parm == nullptr)
+            continue;
+        const auto entry = parameters.find(parm->code);
+        const ParmOptions given = entry != parameters.end() ? entry->second : ParmOptions();
+        auto value = std::make_unique<CoordOpParmVal>();
+        value->parameterCode = parm->code;
+        value->uomCode = given.uomCode;
+        value->uom = target->UOMDAO->GetByCode(given.uomCode);
+        if (parm->IsFileParameter()) {
+            value->fileName = given.value;
+        } else if (value->uom != nullptr) {
+            double parsed = 0.0;
+            value->value = value->uom->TryParseValueText(given.value, parsed) ? parsed : 0.0;
+        } else {
+            value->value = TextToFloat(TrimText(given.value), 0.0);
+        }
+        operation.parameterValues.push_back(value.release());
+    }
+}
+
+CoordOp *CRSManager::SaveOperation(EPSG_DB *target, std::unique_ptr<CoordOp> operation,
+                                   EPSG_DB *unitSource, const ParmOptionsMap &parameters,
+                                   const EntitySource &extent, const std::string &scope,
+                                   const std::string &failure)
+{
+    // A value is read in the unit it was typed in: a unit that the target lacks comes along
+    // from the method's database, as the validation read it there.
+    for (const auto &[parameter, given] : parameters) {
+        int unit = 0;
+        if (given.uomCode != 0 && !target->UOMDAO->Exists(given.uomCode) &&
+            !TakePart(target, EntitySource(given.uomCode, unitSource), etUOM, unit))
+            return nullptr;
+    }
+    BuildParameterValues(target, *operation, parameters);
+    struct Values { // frees the values of an operation that was not handed over
+        CoordOp *operation;
+        ~Values()
+        {
+            if (operation != nullptr)
+                for (CoordOpParmVal *value : operation->parameterValues)
+                    delete value;
+        }
+    } values{operation.get()};
+
+    // The code is taken once every part is in place, so no part can have taken it meanwhile.
+    operation->code = target->CoordOpDAO->GetNewCode();
+    if (!SaveUsage(target, Usage_EPSG_DAO::CoordOpTable, operation->code, extent, scope))
+        return nullptr;
+    values.operation = nullptr;
+    CoordOp *saved = target->CoordOpDAO->SaveNew(operation.release());
+    if (saved == nullptr)
+        m_lastError = failure;
+    return saved;
+}
+
+CoordOp *CRSManager::SaveProjection(EPSG_DB *target, const ProjectionOptions &options)
+{
+    int methodCode = 0;
+    if (!TakePart(target, options.method, etCoordOpMethod, methodCode))
+        return nullptr;
+    if (target->CoordOpMethodDAO->GetByCode(methodCode) == nullptr) {
+        m_lastError = "unable to find method with code " + std::to_string(methodCode);
+        return nullptr;
+    }
+    auto operation = std::make_unique<CoordOp>();
+    operation->name = options.name;
+    operation->type = otConversion;
+    operation->methodCode = methodCode;
+    operation->metadata = options.metadata;
+    return SaveOperation(target, std::move(operation), options.method.database,
+                         options.parameterValues, options.extent,
+                         options.scope, "unable to save new Projection to database");
+}
+
+CoordOp *CRSManager::SaveNewProjection(EPSG_DB *target, const ProjectionOptions &options)
+{
+    if (target == nullptr || target->IsNotOpen()) {
+        m_lastError = "unable to save new Projection to database";
+        return nullptr;
+    }
+    LogMark mark(m_log);
+    TransactionGuard guard(*target);
+    CoordOp *saved = SaveProjection(target, options);
+    if (saved == nullptr)
+        return nullptr;
+    guard.Commit();
+    mark.Keep();
+    return saved;
+}
+
+bool CRSManager::SaveNewCRS(EPSG_DB *target, CRSOptions &options)
+{
+    m_lastError.clear();
+    options.result = nullptr;
+    if (!ValidateCRSOptions(options))
+        return false;
+    if (target == nullptr || target->IsNotOpen()) {
+        m_lastError = "unable to save new CRS to database";
+        return false;
+    }
+    LogMark mark(m_log);
+    TransactionGuard guard(*target);
+
+    auto crs = std::make_unique<CoordRefSys>();
+    crs->name = options.name;
+    crs->kind = options.kind;
+    crs->metadata = options.metadata;
+    bool ok = true;
+    switch (options.kind) {
+    case crsCompound:
+        ok = TakePart(target, options.horizontalCRS, etCoordRefSys, crs->horizontalCRSCode) &&
+             TakePart(target, options.verticalCRS, etCoordRefSys, crs->verticalCRSCode);
+        break;
+    case crsEngineering:
+        ok = TakePart(target, options.coordinateSystem, etCoordSys, crs->coordSysCode) &&
+             TakePart(target, options.engineeringDatum, etDatum, crs->datumCode);
+        break;
+    case crsGeographic2D:
+    case crsGeographic3D:
+        ok = TakePart(target, options.coordinateSystem, etCoordSys, crs->coordSysCode) &&
+             TakePart(target, options.geodeticDatum, etDatum, crs->datumCode);
+        break;
+    case crsProjected:
+        ok = TakePart(target, options.coordinateSystem, etCoordSys, crs->coordSysCode) &&
+             TakePart(target, options.baseCRS, etCoordRefSys, crs->baseCRSCode);
+        if (ok && options.newProjection) {
+            CoordOp *projection = SaveProjection(target, options.projectionOptions);
+            ok = projection != nullptr;
+            if (ok)
+                crs->projectionCode = projection->code;
+        } else if (ok) {
+            ok = TakePart(target, options.projection, etCoordOp, crs->projectionCode);
+        }
+        break;
+    case crsVertical:
+        ok = TakePart(target, options.coordinateSystem, etCoordSys, crs->coordSysCode) &&
+             TakePart(target, options.verticalDatum, etDatum, crs->datumCode);
+        break;
+    default:
+        ok = false;
+    }
+    if (!ok)
+        return false;
+
+    // The code is taken once every part is in place, so no part can have taken it meanwhile.
+    crs->code = target->CoordRefSysDAO->GetNewCode();
+    if (!SaveUsage(target, Usage_EPSG_DAO::CRSTable, crs->code, options.extent, options.scope))
+        return false;
+    CoordRefSys *saved = target->CoordRefSysDAO->SaveNew(crs.release());
+    if (saved == nullptr) {
+        m_lastError = "unable to save new CRS to database";
+        return false;
+    }
+    guard.Commit();
+    mark.Keep();
+    options.result = saved;
+    if (m_listener != nullptr)
+        m_listener->OnNewCRS(target->GetMode(), saved->code);
+    return true;
+}
+
+bool CRSManager::SaveNewTransformation(EPSG_DB *target, TransformationOptions &options)
+{
+    m_lastError.clear();
+    options.result = nullptr;
+    if (!ValidateTransformationOptions(options))
+        return false;
+    if (target == nullptr || target->IsNotOpen()) {
+        m_lastError = "unable to save new Transformation to database";
+        return false;
+    }
+    LogMark mark(m_log);
+    TransactionGuard guard(*target);
+
+    auto operation = std::make_unique<CoordOp>();
+    operation->name = options.name;
+    operation->type = options.operationType;
+    if (!TakePart(target, options.sourceCRS, etCoordRefSys, operation->sourceCRSCode) ||
+        !TakePart(target, options.targetCRS, etCoordRefSys, operation->targetCRSCode) ||
+        !TakePart(target, options.method, etCoordOpMethod, operation->methodCode))
+        return false;
+    if (operation->IsConcatenated()) {
+        for (const EntitySource &step : options.steps) {
+            int stepCode = 0;
+            if (!TakePart(target, step, etCoordOp, stepCode))
+                return false;
+            operation->steps.push_back(target->CoordOpDAO->GetByCode(stepCode));
+        }
+    } else if (target->CoordOpMethodDAO->GetByCode(operation->methodCode) == nullptr) {
+        m_lastError = "unable to find method with code " + std::to_string(operation->methodCode);
+        return false;
+    }
+    operation->metadata = options.metadata;
+    CoordOp *saved =
+        SaveOperation(target, std::move(operation), options.method.database,
+                      options.parameterValues, options.extent,
+                      options.scope, "unable to save new Transformation to database");
+    if (saved == nullptr)
+        return false;
+    guard.Commit();
+    mark.Keep();
+    options.result = saved;
+    if (m_listener != nullptr)
+        m_listener->OnNewTransformation(target->GetMode(), saved->code);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Where used and delete
+
+std::string CRSManager::FormatUsage(const UsageSummary &row)
+{
+    return GetEntityTypeName(row.entityType) + ": " + std::to_string(row.summary.code) + " - " +
+           row.summary.name;
+}
+
+void CRSManager::FindColumnUsages(EPSG_DAO *dao, int userType, const std::string &column,
+                                  int code, std::vector<UsageSummary> &users)
+{
+    if (dao == nullptr)
+        return;
+    std::vector<EntitySummary> rows;
+    dao->GetSummaries(rows, FilterFieldByCode(column, code));
+    for (const EntitySummary &row : rows)
+        users.push_back(UsageSummary{userType, row});
+}
+
+void CRSManager::FindConcatenatedUsages(EPSG_DB *db, int code, std::vector<UsageSummary> &users)
+{
+    std::vector<CoordOp *> concatenated;
+    db->CoordOpDAO->GetByFilter(concatenated, SimpleFilter(12));
+    for (const CoordOp *operation : concatenated) {
+        for (const CoordOp *step : operation->steps) {
+            if (step != nullptr && step->code == code) {
+                UsageSummary row;
+                row.entityType = etCoordOp;
+                row.summary.code = operation->code;
+                row.summary.name = operation->name;
+                users.push_back(row);
+                break;
+            }
+        }
+    }
+}
+
+bool CRSManager::FindUsages(EPSG_DB *db, int entityType, int code,
+                            std::vector<UsageSummary> &users)
+{
+    users.clear();
+    if (db == nullptr || db->IsNotOpen())
+        return false;
+    EPSG_DAO *operations = db->CoordOpDAO.get();
+    EPSG_DAO *crss = db->CoordRefSysDAO.get();
+    EPSG_DAO *datums = db->DatumDAO.get();
+    switch (entityType) {
+    case etArea:
+        FindColumnUsages(operations, etCoordOp, "area_of_use_code", code, users);
+        FindColumnUsages(crss, etCoordRefSys, "area_of_use_code", code, users);
+        FindColumnUsages(datums, etDatum, "area_of_use_code", code, users);
+        break;
+    case etCoordOp:
+        FindColumnUsages(crss, etCoordRefSys, "projection_conv_code", code, users);
+        FindConcatenatedUsages(db, code, users);
+        break;
+    case etCoordRefSys:
+        FindColumnUsages(crss, etCoordRefSys, "base_crs_code", code, users);
+        FindColumnUsages(crss, etCoordRefSys, "cmpd_horizcrs_code", code, users);
+        FindColumnUsages(crss, etCoordRefSys, "cmpd_vertcrs_code", code, users);
+        break;
+    case etDatum:
+        FindColumnUsages(crss, etCoordRefSys, "datum_code", code, users);
+        break;
+    case etEllipsoid:
+        FindColumnUsages(datums, etDatum, "ellipsoid_code", code, users);
+        break;
+    case etExtent: {
+        if (db->GetDataModel() == EPSG_DB::DataModelV9 || !db->UsageDAO)
+            break;
+        std::vector<Usage *> usages;
+        db->UsageDAO->GetByFilter(usages, FilterFieldByCode("extent_code", code));
+        for (const Usage *usage : usages) {
+            if (usage->objectTableName == Usage_EPSG_DAO::CoordOpTable)
+                FindColumnUsages(operations, etCoordOp, "coord_op_code", usage->objectCode, users);
+            else if (usage->objectTableName == Usage_EPSG_DAO::CRSTable)
+                FindColumnUsages(crss, etCoordRefSys, "coord_ref_sys_code", usage->objectCode,
+                                 users);
+            else if (usage->objectTableName == Usage_EPSG_DAO::DatumTable)
+                FindColumnUsages(datums, etDatum, "datum_code", usage->objectCode, users);
+        }
+        break;
+    }
+    case etPrimeMeridian:
+        FindColumnUsages(datums, etDatum, "prime_meridian_code", code, users);
+        break;
+    default:
+        break;
+    }
+    return !users.empty();
+}
+
+std::string CRSManager::UsedByText(const std::string &subject,
+                                   const std::vector<UsageSummary> &users)
+{
+    std::string text = subject + " cannot be deleted because it is still used by the following:\n\n";
+    for (const UsageSummary &user : users)
+        text += FormatUsage(user) + "\n\n";
+    return text;
+}
+
+namespace {
+
+// The typed delete of a record of one of the types that the manager deletes.
+bool DeleteRow(EPSG_DB &db, int entityType, int code)
+{
+    switch (entityType) {
+    case etArea: return db.AreaDAO && db.AreaDAO->DeleteByCode(code);
+    case etCoordOp: return db.CoordOpDAO->DeleteByCode(code);
+    case etCoordRefSys: return db.CoordRefSysDAO->DeleteByCode(code);
+    case etDatum: return db.DatumDAO->DeleteByCode(code);
+    case etEllipsoid: return db.EllipsoidDAO->DeleteByCode(code);
+    case etExtent: return db.ExtentDAO->DeleteByCode(code);
+    case etPrimeMeridian: return db.PrimeMeridianDAO->DeleteByCode(code);
+    default: return false;
+    }
+}
+
+// A CRS or datum takes its usage rows along (an operation's data-access object does that).
+bool DeleteUsagesOf(EPSG_DB &db, int entityType, int code)
+{
+    if ((entityType != etCoordRefSys && entityType != etDatum) || !db.UsageDAO ||
+        db.GetDataModel() == EPSG_DB::DataModelV9)
+        return true;
+    for (int usage : db.UsageDAO->GetUsageCodesOfObject(TableOfType(entityType), code))
+        if (!db.UsageDAO->DeleteByCode(usage))
+            return false;
+    return true;
+}
+
+bool IsDeletableType(int entityType)
+{
+    switch (entityType) {
+    case etArea:
+    case etCoordOp:
+    case etCoordRefSys:
+    case etDatum:
+    case etEllipsoid:
+    case etExtent:
+    case etPrimeMeridian: return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
+bool CRSManager::DeleteEntity(EPSG_DB *db, int entityType, int code)
+{
+    const std::string subject = GetEntityTypeName(entityType) + " code " + std::to_string(code);
+    const std::string failed = "Unable to delete " + subject + " from database";
+    // Areas exist only in databases of the old model, which have no extents.
+    const bool noSuchTable = entityType == etArea && db != nullptr &&
+                             db->GetDataModel() != EPSG_DB::DataModelV9;
+    if (db == nullptr || db->IsNotOpen() || !IsDeletableType(entityType) || noSuchTable ||
+        db->GetDAO(entityType) == nullptr || !db->GetDAO(entityType)->Exists(code)) {
+        m_lastError = failed;
+        return false;
+    }
+    // Every check comes before the first delete: a refusal deletes nothing.
+    std::vector<UsageSummary> users;
+    if (FindUsages(db, entityType, code, users)) {
+        m_lastError = UsedByText(subject, users);
+        return false;
+    }
+    std::vector<int> operations;
+    if (entityType == etCoordRefSys) {
+        std::vector<EntitySummary> summaries;
+        db->CoordOpDAO->GetOperationSummariesOfCRS(code, summaries, true);
+        for (const EntitySummary &summary : summaries) {
+            if (FindUsages(db, etCoordOp, summary.code, users)) {
+                m_lastError = UsedByText(GetEntityTypeName(etCoordOp) + " code " +
+                                             std::to_string(summary.code),
+                                         users);
+                return false;
+            }
+            operations.push_back(summary.code);
+        }
+    }
+
+    TransactionGuard guard(*db);
+    for (int operation : operations) {
+        if (!DeleteRow(*db, etCoordOp, operation)) {
+            m_lastError = "Unable to delete " + GetEntityTypeName(etCoordOp) + " code " +
+                          std::to_string(operation) + " from database";
+            return false;
+        }
+    }
+    if (!DeleteUsagesOf(*db, entityType, code) || !DeleteRow(*db, entityType, code)) {
+        m_lastError = failed;
+        return false;
+    }
+    guard.Commit();
+
+    auto logDeleted = [&](int type, int deleted) {
+        CRSManagerLogEntry entry;
+        entry.targetMode = db->GetMode();
+        entry.targetCode = deleted;
+        entry.entityType = type;
+        entry.action = CRSManagerLogEntry::Deleted;
+        m_log.push_back(entry);
+    };
+    for (int operation : operations)
+        logDeleted(etCoordOp, operation);
+    if (entityType == etCoordRefSys || entityType == etCoordOp)
+        logDeleted(entityType, code);
+    return true;
+}
+
+void CRSManager::AddExclusiveDependent(EPSG_DB *db, int parentCode, Entity *part,
+                                       std::vector<UsageSummary> &dependents)
+{
+    if (part == nullptr)
+        return;
+    std::vector<UsageSummary> users;
+    FindUsages(db, part->GetEntityType(), part->GetCode(), users);
+    if (users.size() != 1 || users.front().summary.code != parentCode)
+        return;
+    for (const UsageSummary &listed : dependents)
+        if (listed.entityType == part->GetEntityType() && listed.summary.code == part->GetCode())
+            return;
+    UsageSummary row;
+    row.entityType = part->GetEntityType();
+    row.summary.code = part->GetCode();
+    row.summary.name = part->GetName();
+    dependents.push_back(row);
+}
+
+void CRSManager::CollectExclusiveDependents(EPSG_DB *db, int entityType, int code,
+                                            std::vector<UsageSummary> &dependents)
+{
+    std::vector<int> path;
+    CollectDependents(db, entityType, code, dependents, path);
+}
+
+void CRSManager::CollectDependents(EPSG_DB *db, int entityType, int code,
+                                   std::vector<UsageSummary> &dependents, std::vector<int> &path)
+{
+    if (db == nullptr || db->IsNotOpen())
+        return;
+    // CRS codes are kept as they are, datum codes negated: a walk never re-enters its own path.
+    const int key = entityType == etDatum ? -code : code;
+    if (std::find(path.begin(), path.end(), key) != path.end())
+        return;
+    path.push_back(key);
+    // Parts are followed by their codes, whether or not the loaded entity's pointer could be
+    // resolved (a reference back along a cycle is left unresolved by the data-access layer).
+    auto crsPart = [&](int partCode) {
+        if (partCode == 0)
+            return;
+        AddExclusiveDependent(db, code, db->CoordRefSysDAO->GetByCode(partCode), dependents);
+        CollectDependents(db, etCoordRefSys, partCode, dependents, path);
+    };
+    if (entityType == etCoordRefSys) {
+        if (CoordRefSys *crs = db->CoordRefSysDAO->GetByCode(code)) {
+            if (crs->IsProjected()) {
+                crsPart(crs->baseCRSCode);
+            } else if (crs->IsGeographic()) {
+                const int datum = crs->datumCode;
+                AddExclusiveDependent(db, code, db->DatumDAO->GetByCode(datum), dependents);
+                if (datum != 0)
+                    CollectDependents(db, etDatum, datum, dependents, path);
+            } else if (crs->IsCompound()) {
+                const int horizontal = crs->horizontalCRSCode;
+                const int vertical = crs->verticalCRSCode;
+                crsPart(horizontal);
+                crsPart(vertical);
+            }
+        }
+    } else if (entityType == etDatum) {
+        if (Datum *datum = db->DatumDAO->GetByCode(code)) {
+            AddExclusiveDependent(db, code, datum->ellipsoid, dependents);
+            AddExclusiveDependent(db, code, datum->primeMeridian, dependents);
+        }
+    }
+    path.pop_back();
+}
+
+void CRSManager::DeleteDependents(EPSG_DB *db, const std::vector<UsageSummary> &dependents)
+{
+    for (int type : {etCoordOp, etCoordRefSys, etDatum, etEllipsoid, etPrimeMeridian, etArea,
+                     etExtent})
+        for (const UsageSummary &entry : dependents)
+            if (entry.entityType == type)
+                DeleteEntity(db, type, entry.summary.code);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Geodetic parameter files
+
+bool CRSManager::ReadGeoFileNames(const std::string &path, std::string &geographicCRSName,
+                                  std::string &projectedCRSName, std::string &transformationName,
+                                  std::string &ellipsoidName)
+{
+    geographicCRSName.clear();
+    projectedCRSName.clear();
+    transformationName.clear();
+    ellipsoidName.clear();
+    Domain::datum_struct datum;
+    Domain::projection_struct projection;
+    Domain::GeoFileReader reader;
+    if (!reader.Read(path, datum, projection))
+        return false;
+    geographicCRSName = datum.GetName();
+    projectedCRSName = projection.GetName();
+    ellipsoidName = datum.GetEllipsoidName();
+    if (!geographicCRSName.empty() && !datum.IsWGS84())
+        transformationName = datum.direction == 0 ? "From " + geographicCRSName + " to WGS 84"
+                                                  : "From WGS 84 to " + geographicCRSName;
+    return true;
+}
+
+bool CRSManager::ImportGeoFile(EPSG_DB *db, const std::string &path,
+                               const std::string &geographicCRSName,
+                               const std::string &projectedCRSName,
+                               const std::string &transformationName,
+                               const std::string &ellipsoidName)
+{
+    Domain::datum_struct datum;
+    Domain::projection_struct projection;
+    Domain::GeoFileReader reader;
+    if (!reader.Read(path, datum, projection)) {
+        m_lastError = "unable to read geo file " + path;
+        return false;
+    }
+    if (db == nullptr || db->IsNotOpen()) {
+        m_lastError = "no database to import the geo file into";
+        return false;
+    }
+    Domain::UkooaToEPSGMapper mapper(db);
+    mapper.SetNames(geographicCRSName, projectedCRSName, transformationName, ellipsoidName);
+    if (!mapper.MapGeoDefinition(datum, projection, false)) {
+        m_lastError = mapper.GetLastError();
+        return false;
+    }
+    return true;
+}
+
+} // namespace Domain::EPSG

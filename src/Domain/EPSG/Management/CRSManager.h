@@ -1,0 +1,118 @@
+// The service behind the CRS Manager window: new CRSs, projections and transformations made
+// of parts picked in any open EPSG database, copies between databases, where-used search and
+// delete, and the import of geodetic parameter files.
+//
+// The manager holds no database: every operation is handed the databases it works on. Its own
+// state is the text of the last failure, the log of the CRSs and operations that it copied or
+// deleted, and an optional listener.
+//
+// Every save, copy and delete is all or nothing: it runs in its own transaction of the target
+// database, which a failure anywhere rolls back. Operations that fail return false (or null, or
+// 0) and leave a lower-case message in GetLastError.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Domain/EPSG/Entities/EntityOptions.h"
+#include "Domain/EPSG/Entities/EntityRecords.h"
+#include "Domain/EPSG/Management/CRSManagerLogEntry.h"
+
+namespace Domain::EPSG {
+
+class EPSG_DB;
+class EPSG_DAO;
+class CoordOp;
+class Entity;
+
+class CRSManagerListener {
+public:
+    virtual ~CRSManagerListener() = default;
+    // The mode of the target database (0 reference, 1 user, 2 working) and the new code.
+    virtual void OnNewCRS(int databaseMode, int code) = 0;
+    virtual void OnNewTransformation(int databaseMode, int code) = 0;
+};
+
+class CRSManager {
+public:
+    explicit CRSManager(CRSManagerListener *listener = nullptr);
+
+    std::string GetLastError() const { return m_lastError; }
+    const CRSManagerLog &GetLog() const { return m_log; }
+
+    // ---- New records
+    bool SaveNewCRS(EPSG_DB *target, CRSOptions &options);
+    bool ValidateCRSOptions(const CRSOptions &options);
+    bool CheckDatabase(const EntitySource &source);
+    bool CheckCodeExists(int code, EPSG_DAO *dao, const std::string &partName);
+    bool CheckCoordSysDimension(const EntitySource &coordSys, int type, int dimension);
+    bool ValidateMethodParameters(const EntitySource &method, const ParmOptionsMap &parameters);
+    CoordOp *SaveNewProjection(EPSG_DB *target, const ProjectionOptions &options);
+    bool SaveNewTransformation(EPSG_DB *target, TransformationOptions &options);
+    bool ValidateTransformationOptions(const TransformationOptions &options);
+
+    // ---- Copies
+    // Copies a record of another database into the target and gives its code there. A record
+    // of the target itself, or of no database, keeps its code and nothing is copied (false).
+    // True when a copy was made; false with "unable to import ..." when it failed.
+    bool ImportFromReference(EPSG_DB *target, int code, EPSG_DB *source, const std::string &label,
+                             int entityType, int &targetCode);
+    // A new Scope and a Usage that ties the object to its extent (copied first when it lies in
+    // another database) and scope. False when the extent cannot be copied or a row not saved.
+    bool SaveUsage(EPSG_DB *target, const std::string &objectTable, int objectCode,
+                   const EntitySource &extent, const std::string &scope);
+    // Copies a chosen record between databases, with the log as the history of earlier copies.
+    // The code of the copy, 0 on failure.
+    int ImportEntity(EPSG_DB *source, EPSG_DB *target, int entityType, int code);
+
+    // ---- Where used and delete
+    bool FindUsages(EPSG_DB *db, int entityType, int code, std::vector<UsageSummary> &users);
+    static std::string FormatUsage(const UsageSummary &row);
+    bool DeleteEntity(EPSG_DB *db, int entityType, int code);
+    void CollectExclusiveDependents(EPSG_DB *db, int entityType, int code,
+                                    std::vector<UsageSummary> &dependents);
+    void DeleteDependents(EPSG_DB *db, const std::vector<UsageSummary> &dependents);
+
+    // ---- Geodetic parameter files (*.geo)
+    // The names under which the file's records would be made: its datum, projection and
+    // ellipsoid names, and "From <datum> to WGS 84" (direction 0) or "From WGS 84 to <datum>"
+    // unless the datum is WGS 84. False, with four empty names, when the file cannot be read.
+    static bool ReadGeoFileNames(const std::string &path, std::string &geographicCRSName,
+                                 std::string &projectedCRSName, std::string &transformationName,
+                                 std::string &ellipsoidName);
+    // Reads the file again and maps it into the database under the names given. False when the
+    // file cannot be read ("unable to read geo file " + path) or the mapping fails (the
+    // mapper's reason); a failed mapping writes nothing.
+    bool ImportGeoFile(EPSG_DB *db, const std::string &path, const std::string &geographicCRSName,
+                       const std::string &projectedCRSName, const std::string &transformationName,
+                       const std::string &ellipsoidName);
+
+private:
+    // A part named by a source, as a code of the target: unchanged when it lies there (or names
+    // no database), else copied. False when the copy failed.
+    bool TakePart(EPSG_DB *target, const EntitySource &source, int entityType, int &code);
+    // The parameter values of a new operation from the typed texts, in the method's order.
+    void BuildParameterValues(EPSG_DB *target, CoordOp &operation,
+                              const ParmOptionsMap &parameters);
+    CoordOp *SaveProjection(EPSG_DB *target, const ProjectionOptions &options);
+    // The values, code, usage and row of a new operation whose parts are in place.
+    CoordOp *SaveOperation(EPSG_DB *target, std::unique_ptr<CoordOp> operation,
+                           EPSG_DB *unitSource, const ParmOptionsMap &parameters,
+                           const EntitySource &extent, const std::string &scope,
+                           const std::string &failure);
+    void FindColumnUsages(EPSG_DAO *dao, int userType, const std::string &column, int code,
+                          std::vector<UsageSummary> &users);
+    void FindConcatenatedUsages(EPSG_DB *db, int code, std::vector<UsageSummary> &users);
+    void CollectDependents(EPSG_DB *db, int entityType, int code,
+                           std::vector<UsageSummary> &dependents, std::vector<int> &path);
+    void AddExclusiveDependent(EPSG_DB *db, int parentCode, Entity *part,
+                               std::vector<UsageSummary> &dependents);
+    std::string UsedByText(const std::string &subject, const std::vector<UsageSummary> &users);
+
+    CRSManagerListener *m_listener; // not owned
+    std::string m_lastError;
+    CRSManagerLog m_log;
+};
+
+} // namespace Domain::EPSG

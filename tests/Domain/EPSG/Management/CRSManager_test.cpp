@@ -1,0 +1,536 @@
+// The CRS manager: validation messages on the small reference fixture; saves, copies and deletes
+// on the reference built from proj-data, a user database file and a working database.
+#include "Domain/EPSG/Management/CRSManager.h"
+
+#include "Domain/EPSG/Database/RefDbFixture.h"
+#include "Domain/EPSG/Database/Tables/CoordOp_EPSG_DAO.h"
+#include "Domain/EPSG/Database/Tables/CoordRefSys_EPSG_DAO.h"
+#include "Domain/EPSG/Entities/CoordOp.h"
+#include "Domain/EPSG/Entities/CoordOpParmVal.h"
+#include "Domain/EPSG/Entities/CoordRefSys.h"
+#include "ManagementFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <utility>
+
+namespace {
+
+using namespace Domain::EPSG;
+using namespace ManagementTest;
+
+// ---------------------------------------------------------------------------------------------
+// Validation, on the small reference fixture
+
+struct ValidationCase {
+    const char *what;
+    std::function<void(CRSOptions &, EPSG_DB *)> fill;
+    const char *message;
+};
+
+TEST(CRSManagerValidation, TheFirstFailingCheckNamesThePartAndNothingIsWritten)
+{
+    auto db = RefDb::Open();
+    EPSG_DB *d = db.get();
+    const ValidationCase cases[] = {
+        {"geographic 2D on a cartesian CS",
+         [](CRSOptions &o, EPSG_DB *d) {
+             o.kind = crsGeographic2D;
+             o.geodeticDatum = EntitySource(6230, d);
+             o.coordinateSystem = EntitySource(4400, d);
+         },
+         "coordinate system 4400 is type cartesian but expected ellipsoidal"},
+        {"geographic 3D on a 2D CS",
+         [](CRSOptions &o, EPSG_DB *d) {
+             o.kind = crsGeographic3D;
+             o.geodeticDatum = EntitySource(6230, d);
+             o.coordinateSystem = EntitySource(6422, d);
+         },
+         "coordinate system 6422 has 2 dimensions but expected 3"},
+        {"projected without projection code",
+         [](CRSOptions &o, EPSG_DB *d) {
+             o.baseCRS = EntitySource(4230, d);
+             o.projection.database = d;
+             o.coordinateSystem = EntitySource(4400, d);
+         },
+         "code not given for projection"},
+        {"geographic datum missing",
+         [](CRSOptions &o, EPSG_DB *d) {
+             o.kind = crsGeographic2D;
+             o.geodeticDatum = EntitySource(6999, d);
+             o.coordinateSystem = EntitySource(6422, d);
+         },
+         "unable to find geographic datum with code 6999 in database"},
+        {"compound without database",
+         [](CRSOptions &o, EPSG_DB *d) {
+             o.kind = crsCompound;
+             o.verticalCRS = EntitySource(4230, d);
+         },
+         "invalid database for CRS horizontal CRS"},
+        {"vertical judged by its own checks",
+         [](CRSOptions &o, EPSG_DB *d) {
+             o.kind = crsVertical;
+             o.engineeringDatum = EntitySource(6230, d);
+             o.coordinateSystem = EntitySource(6422, d);
+         },
+         "invalid database for CRS vertical datum"},
+        {"new projection without a parameter",
+         [](CRSOptions &o, EPSG_DB *d) {
+             o.newProjection = true;
+             o.baseCRS = EntitySource(4230, d);
+             o.coordinateSystem = EntitySource(4400, d);
+             o.projectionOptions.method = EntitySource(9807, d);
+             o.projectionOptions.parameterValues[8802] = {};
+             o.projectionOptions.parameterValues[8802].value = "3";
+         },
+         "no value for method parm 8801: Latitude of natural origin"},
+        {"new projection with a value its unit cannot read",
+         [](CRSOptions &o, EPSG_DB *d) {
+             o.newProjection = true;
+             o.baseCRS = EntitySource(4230, d);
+             o.coordinateSystem = EntitySource(4400, d);
+             o.projectionOptions.method = EntitySource(9807, d);
+             for (int code : {8801, 8802, 8805, 8806, 8807})
+                 o.projectionOptions.parameterValues[code].value = "0";
+             o.projectionOptions.parameterValues[8805].value = "0,9996";
+             o.projectionOptions.parameterValues[8805].uomCode = 9201;
+         },
+         "invalid value for method parm 8805: Scale factor at natural origin"},
+        {"new projection method missing",
+         [](CRSOptions &o, EPSG_DB *d) {
+             o.newProjection = true;
+             o.baseCRS = EntitySource(4230, d);
+             o.coordinateSystem = EntitySource(4400, d);
+             o.projectionOptions.method = EntitySource(9999, d);
+         },
+         "unable to find projection method with code 9999 in database"},
+        {"geocentric is not made here", [](CRSOptions &o, EPSG_DB *) { o.kind = crsGeocentric; },
+         ""},
+    };
+    for (const ValidationCase &c : cases) {
+        const int before = RefDb::Count(*d, "epsg_coordinatereferencesystem") +
+                           RefDb::Count(*d, "epsg_usage") + RefDb::Count(*d, "epsg_scope");
+        CRSOptions options;
+        options.name = "New";
+        c.fill(options, d);
+        CRSManager manager;
+        EXPECT_FALSE(manager.SaveNewCRS(d, options)) << c.what;
+        EXPECT_EQ(manager.GetLastError(), c.message) << c.what;
+        EXPECT_EQ(options.result, nullptr);
+        EXPECT_EQ(RefDb::Count(*d, "epsg_coordinatereferencesystem") +
+                      RefDb::Count(*d, "epsg_usage") + RefDb::Count(*d, "epsg_scope"),
+                  before)
+            << c.what;
+    }
+}
+
+TEST(CRSManagerValidation, TransformationChecks)
+{
+    auto db = RefDb::Open();
+    EPSG_DB *d = db.get();
+    struct Case {
+        const char *what;
+        std::function<void(TransformationOptions &)> fill;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"no source database", [](TransformationOptions &) {}, "invalid database for source CRS"},
+        {"target missing",
+         [d](TransformationOptions &o) {
+             o.sourceCRS = EntitySource(4230, d);
+             o.sourceCRS.label = "source CRS";
+             o.targetCRS = EntitySource(4999, d);
+         },
+         "unable to find target CRS with code 4999 in database"},
+        {"step missing",
+         [d](TransformationOptions &o) {
+             o.operationType = otConcatenated;
+             o.sourceCRS = EntitySource(4230, d);
+             o.targetCRS = EntitySource(4326, d);
+             o.steps = {EntitySource(1133, d), EntitySource(1999, d)};
+         },
+         "unable to find concat step with code 1999 in database"},
+        {"method parameter without value",
+         [d](TransformationOptions &o) {
+             o.sourceCRS = EntitySource(4230, d);
+             o.targetCRS = EntitySource(4326, d);
+             o.method = EntitySource(9603, d);
+             o.parameterValues[8605].value = "-87";
+         },
+         "no value for method parm 8606: Y-axis translation"},
+    };
+    for (const Case &c : cases) {
+        TransformationOptions options;
+        c.fill(options);
+        CRSManager manager;
+        EXPECT_FALSE(manager.SaveNewTransformation(d, options)) << c.what;
+        EXPECT_EQ(manager.GetLastError(), c.message) << c.what;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Saves, copies and deletes on real databases
+
+struct Listener : CRSManagerListener {
+    std::vector<std::pair<int, int>> crss, transformations;
+    void OnNewCRS(int mode, int code) override { crss.emplace_back(mode, code); }
+    void OnNewTransformation(int mode, int code) override
+    {
+        transformations.emplace_back(mode, code);
+    }
+};
+
+class CRSManagerTest : public RealDatabases {
+protected:
+    // A geographic 2D CRS on the reference's ED50 datum and the user database's CS 6422.
+    CRSOptions GeographicOnED50()
+    {
+        CRSOptions options;
+        options.kind = crsGeographic2D;
+        options.name = "My ED50";
+        options.scope = "Site survey.";
+        options.geodeticDatum = EntitySource(6230, &Ref());
+        options.coordinateSystem = EntitySource(6422, &User());
+        options.extent = EntitySource(1262, &Ref());
+        return options;
+    }
+
+    TransformationOptions PositionVector(int source, EPSG_DB *sourceDb)
+    {
+        TransformationOptions options;
+        options.name = "My ED50 to WGS 84";
+        options.sourceCRS = EntitySource(source, sourceDb);
+        options.targetCRS = EntitySource(4326, &Ref());
+        options.method = EntitySource(9606, &Ref());
+        const std::pair<int, const char *> values[] = {{8605, "-87"},  {8606, "-98"},
+                                                      {8607, "-121"}, {8608, "1.5"},
+                                                      {8609, "0"},    {8610, "0"},
+                                                      {8611, "2.5"}};
+        for (const auto &[code, text] : values) {
+            options.parameterValues[code].value = text;
+            options.parameterValues[code].uomCode = code <= 8607 ? 9001 : code == 8611 ? 9202 : 9104;
+        }
+        return options;
+    }
+};
+
+TEST_F(CRSManagerTest, GeographicCRSOnAReferenceDatumCopiesTheDatumAndWritesItsUsage)
+{
+    Listener listener;
+    CRSManager manager(&listener);
+    CRSOptions options = GeographicOnED50();
+    ASSERT_TRUE(manager.SaveNewCRS(&User(), options)) << manager.GetLastError();
+    ASSERT_NE(options.result, nullptr);
+    const int code = options.result->code;
+    EXPECT_EQ(code, 40000);
+    EXPECT_EQ(manager.GetLastError(), "");
+    EXPECT_EQ(Text(User(), "select coord_sys_code || '|' || datum_code || '|' || "
+                           "coalesce(base_crs_code, 0) || '|' || coord_ref_sys_kind from "
+                           "epsg_coordinatereferencesystem where coord_ref_sys_code = 40000"),
+              "6422|6230|0|geographic 2D");
+    EXPECT_EQ(Text(User(), "select ellipsoid_code from epsg_datum where datum_code = 6230"), "7022");
+    EXPECT_EQ(Text(User(), "select u.extent_code || '|' || s.scope from epsg_usage u join "
+                           "epsg_scope s on s.scope_code = u.scope_code where "
+                           "u.object_table_name = 'epsg_coordinatereferencesystem' and "
+                           "u.object_code = 40000"),
+              "1262|Site survey.");
+    EXPECT_TRUE(manager.GetLog().empty()); // a datum is not logged
+    ASSERT_EQ(listener.crss.size(), 1u);
+    EXPECT_EQ(listener.crss[0], std::make_pair(EPSG_DB::UserMode, 40000));
+}
+
+TEST_F(CRSManagerTest, ProjectedCRSWithANewTransverseMercatorProjection)
+{
+    CRSManager manager;
+    CRSOptions options;
+    options.name = "ED50 / Site TM";
+    options.baseCRS = EntitySource(4230, &Ref());
+    options.coordinateSystem = EntitySource(4400, &User());
+    options.newProjection = true;
+    ProjectionOptions &tm = options.projectionOptions;
+    tm.name = "Site TM";
+    tm.method = EntitySource(9807, &Ref());
+    const std::pair<int, std::pair<const char *, int>> values[] = {
+        {8801, {"0", 9102}},      {8802, {"3 30 0 E", 9108}}, {8805, {"0.9996", 9201}},
+        {8806, {"500000", 9001}}, {8807, {"0", 9001}}};
+    for (const auto &[code, value] : values) {
+        tm.parameterValues[code].value = value.first;
+        tm.parameterValues[code].uomCode = value.second;
+    }
+    ASSERT_TRUE(manager.SaveNewCRS(&User(), options)) << manager.GetLastError();
+    CoordRefSys *crs = options.result;
+    ASSERT_NE(crs, nullptr);
+    ASSERT_NE(crs->projection, nullptr);
+    EXPECT_EQ(crs->projectionCode, 35000);
+    EXPECT_EQ(crs->baseCRSCode, 4230);
+    EXPECT_EQ(crs->projection->methodCode, 9807);
+    ASSERT_EQ(crs->projection->parameterValues.size(), 5u);
+    EXPECT_DOUBLE_EQ(crs->projection->parameterValues[1]->value, 3.5);
+    EXPECT_DOUBLE_EQ(crs->projection->parameterValues[2]->value, 0.9996);
+    // The base CRS was copied and logged; the conversion and the CRS each have a usage.
+    ASSERT_EQ(manager.GetLog().size(), 1u);
+    EXPECT_EQ(manager.GetLog()[0].sourceCode, 4230);
+    EXPECT_EQ(Count(User(), "epsg_usage where object_code in (35000, 40000)"), 2);
+}
+
+TEST_F(CRSManagerTest, AValueIsStoredInTheUnitItWasTypedInWhereverTheUnitLies)
+{
+    // The working database holds no units yet: the projection's units come from the method's
+    // database, so "3 30" in degrees and minutes is 3.5, not a plain number.
+    CRSManager manager;
+    CRSOptions options;
+    options.name = "ED50 / Site TM";
+    options.baseCRS = EntitySource(4230, &Ref());
+    options.coordinateSystem = EntitySource(4400, &Ref());
+    options.newProjection = true;
+    ProjectionOptions &tm = options.projectionOptions;
+    tm.name = "Site TM";
+    tm.method = EntitySource(9807, &Ref());
+    for (int code : {8801, 8805, 8806, 8807})
+        tm.parameterValues[code].value = "0";
+    tm.parameterValues[8805].value = "0.9996";
+    tm.parameterValues[8802].value = "3 30";
+    tm.parameterValues[8802].uomCode = 9115;
+    ASSERT_EQ(Count(Working(), "epsg_unitofmeasure where uom_code = 9115"), 0);
+    ASSERT_TRUE(manager.SaveNewCRS(&Working(), options)) << manager.GetLastError();
+    ASSERT_NE(options.result->projection, nullptr);
+    const CoordOpParmVal *longitude = options.result->projection->parameterValues[1];
+    EXPECT_EQ(longitude->parameterCode, 8802);
+    EXPECT_DOUBLE_EQ(longitude->value, 3.5);
+    EXPECT_EQ(longitude->uomCode, 9115);
+    EXPECT_EQ(Count(Working(), "epsg_unitofmeasure where uom_code = 9115"), 1);
+}
+
+TEST_F(CRSManagerTest, TheNewCodeIsTakenAfterAUserCodedPartWasCopied)
+{
+    // A user-coded geographic CRS of the working database, copied in as the base CRS, takes the
+    // user database's next CRS code; the new CRS must take the one after, not overwrite it.
+    CRSManager manager;
+    CRSOptions site = GeographicOnED50();
+    site.name = "Working ED50";
+    site.coordinateSystem = EntitySource(6422, &Ref());
+    ASSERT_TRUE(manager.SaveNewCRS(&Working(), site)) << manager.GetLastError();
+    ASSERT_EQ(site.result->code, 40000);
+
+    CRSOptions options;
+    options.name = "Working ED50 / UTM 31N";
+    options.baseCRS = EntitySource(40000, &Working());
+    options.projection = EntitySource(16031, &Ref());
+    options.coordinateSystem = EntitySource(4400, &User());
+    ASSERT_TRUE(manager.SaveNewCRS(&User(), options)) << manager.GetLastError();
+    EXPECT_EQ(options.result->code, 40001);
+    EXPECT_EQ(options.result->baseCRSCode, 40000);
+    EXPECT_EQ(Text(User(), "select coord_ref_sys_name from epsg_coordinatereferencesystem "
+                           "where coord_ref_sys_code = 40000"),
+              "Working ED50");
+    EXPECT_EQ(Count(User(), "epsg_usage where object_table_name = "
+                            "'epsg_coordinatereferencesystem' and object_code = 40001"),
+              1);
+}
+
+TEST_F(CRSManagerTest, APartThatCannotBeCopiedFailsTheSaveAndLeavesNothing)
+{
+    Exec(User(), "CREATE TRIGGER refuse_7022 BEFORE INSERT ON epsg_ellipsoid WHEN "
+                 "new.ellipsoid_code = 7022 BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    const int before = Count(User(), "epsg_coordinatereferencesystem") +
+                       Count(User(), "epsg_datum") + Count(User(), "epsg_usage") +
+                       Count(User(), "epsg_scope");
+    CRSManager manager;
+    CRSOptions options = GeographicOnED50();
+    EXPECT_FALSE(manager.SaveNewCRS(&User(), options));
+    EXPECT_EQ(manager.GetLastError(), "unable to import Datum 6230");
+    EXPECT_EQ(options.result, nullptr);
+    EXPECT_EQ(Count(User(), "epsg_coordinatereferencesystem") + Count(User(), "epsg_datum") +
+                  Count(User(), "epsg_usage") + Count(User(), "epsg_scope"),
+              before);
+    EXPECT_FALSE(User().IsInTransaction());
+
+    EXPECT_TRUE(manager.GetLog().empty());
+
+    // A usage that cannot be saved fails likewise, and the copies the request logged go with it.
+    Exec(User(), "DROP TRIGGER refuse_7022; CREATE TRIGGER refuse_usage BEFORE INSERT ON "
+                 "epsg_usage WHEN new.object_table_name = 'epsg_coordoperation' BEGIN "
+                 "SELECT RAISE(ABORT, 'refused'); END;");
+    TransformationOptions transformation = PositionVector(4230, &Ref());
+    EXPECT_FALSE(manager.SaveNewTransformation(&User(), transformation));
+    EXPECT_EQ(manager.GetLastError(), "unable to save usage to database");
+    EXPECT_EQ(Count(User(), "epsg_coordoperation"), 0);
+    EXPECT_EQ(Count(User(), "epsg_coordinatereferencesystem where coord_ref_sys_code = 4230"), 0);
+    EXPECT_TRUE(manager.GetLog().empty());
+}
+
+TEST_F(CRSManagerTest, TransformationAndConcatenatedOperation)
+{
+    Listener listener;
+    CRSManager manager(&listener);
+    TransformationOptions options = PositionVector(4230, &Ref());
+    ASSERT_TRUE(manager.SaveNewTransformation(&User(), options)) << manager.GetLastError();
+    CoordOp *op = options.result;
+    ASSERT_NE(op, nullptr);
+    EXPECT_EQ(op->code, 35000);
+    EXPECT_EQ(op->sourceCRSCode, 4230);
+    EXPECT_EQ(op->targetCRSCode, 4326);
+    ASSERT_EQ(op->parameterValues.size(), 7u);
+    EXPECT_DOUBLE_EQ(op->parameterValues[3]->value, 1.5);
+    EXPECT_EQ(op->parameterValues[3]->uomCode, 9104);
+    EXPECT_EQ(listener.transformations,
+              (std::vector<std::pair<int, int>>{{EPSG_DB::UserMode, 35000}}));
+
+    TransformationOptions chain;
+    chain.operationType = otConcatenated;
+    chain.name = "ED50 to WGS 84 twice";
+    chain.sourceCRS = EntitySource(4230, &User());
+    chain.targetCRS = EntitySource(4326, &User());
+    chain.steps = {EntitySource(35000, &User()), EntitySource(1133, &Ref())};
+    ASSERT_TRUE(manager.SaveNewTransformation(&User(), chain)) << manager.GetLastError();
+    EXPECT_EQ(chain.result->code, 35001);
+    EXPECT_EQ(chain.result->methodCode, 0);
+    EXPECT_EQ(Text(User(), "select group_concat(single_operation_code || ':' || op_path_step) "
+                           "from (select * from epsg_coordoperationpath where "
+                           "concat_operation_code = 35001 order by op_path_step)"),
+              "35000:1,1133:2");
+}
+
+TEST_F(CRSManagerTest, DeleteRefusesWhileUsedAndTakesOperationsAndUsagesAlong)
+{
+    CRSManager manager;
+    ASSERT_EQ(manager.ImportEntity(&Ref(), &User(), etCoordRefSys, 23031), 23031);
+    TransformationOptions options = PositionVector(4230, &User());
+    ASSERT_TRUE(manager.SaveNewTransformation(&User(), options)) << manager.GetLastError();
+
+    std::vector<UsageSummary> users{UsageSummary{}};
+    EXPECT_TRUE(manager.FindUsages(&User(), etCoordRefSys, 4230, users));
+    ASSERT_EQ(users.size(), 1u);
+    EXPECT_EQ(CRSManager::FormatUsage(users[0]),
+              "Coordinate Reference System: 23031 - ED50 / UTM zone 31N");
+    EXPECT_FALSE(manager.DeleteEntity(&User(), etCoordRefSys, 4230));
+    EXPECT_EQ(manager.GetLastError(),
+              "Coordinate Reference System code 4230 cannot be deleted because it is still used "
+              "by the following:\n\nCoordinate Reference System: 23031 - ED50 / UTM zone "
+              "31N\n\n");
+
+    std::vector<UsageSummary> dependents;
+    manager.CollectExclusiveDependents(&User(), etCoordRefSys, 23031, dependents);
+    EXPECT_EQ(FormatUsages(dependents), (std::vector<std::string>{"Coordinate Reference System: 4230 - ED50",
+                                                             "Datum: 6230 - European Datum 1950",
+                                                             "Ellipsoid: 7022 - International 1924"}));
+
+    const std::size_t logBefore = manager.GetLog().size();
+    ASSERT_TRUE(manager.DeleteEntity(&User(), etCoordRefSys, 23031)) << manager.GetLastError();
+    EXPECT_EQ(Count(User(), "epsg_usage where object_table_name = "
+                            "'epsg_coordinatereferencesystem' and object_code = 23031"),
+              0);
+    manager.DeleteDependents(&User(), dependents);
+    for (const char *gone : {"epsg_coordinatereferencesystem where coord_ref_sys_code = 4230",
+                             "epsg_coordoperation where coord_op_code = 35000",
+                             "epsg_datum where datum_code = 6230",
+                             "epsg_ellipsoid where ellipsoid_code = 7022",
+                             "epsg_usage where object_code in (4230, 6230, 35000)"})
+        EXPECT_EQ(Count(User(), gone), 0) << gone;
+    const CRSManagerLog &log = manager.GetLog();
+    ASSERT_EQ(log.size(), logBefore + 3);
+    EXPECT_EQ(log[logBefore].targetCode, 23031);
+    EXPECT_EQ(log[logBefore + 1].targetCode, 35000);
+    EXPECT_EQ(log[logBefore + 1].entityType, etCoordOp);
+    EXPECT_EQ(log[logBefore + 2].targetCode, 4230);
+    for (std::size_t i = logBefore; i < log.size(); ++i) {
+        EXPECT_EQ(log[i].action, CRSManagerLogEntry::Deleted);
+        EXPECT_EQ(log[i].targetMode, EPSG_DB::UserMode);
+    }
+}
+
+TEST_F(CRSManagerTest, ARefusalDeletesNothing)
+{
+    CRSManager manager;
+    TransformationOptions options = PositionVector(4230, &Ref());
+    ASSERT_TRUE(manager.SaveNewTransformation(&User(), options));
+    TransformationOptions chain;
+    chain.operationType = otConcatenated;
+    chain.name = "Chain";
+    chain.sourceCRS = EntitySource(4230, &User());
+    chain.targetCRS = EntitySource(4326, &User());
+    chain.steps = {EntitySource(35000, &User())};
+    ASSERT_TRUE(manager.SaveNewTransformation(&User(), chain));
+
+    // 4230's own transformation is a step of the chain: the CRS stays, and so does everything.
+    EXPECT_FALSE(manager.DeleteEntity(&User(), etCoordRefSys, 4230));
+    EXPECT_EQ(manager.GetLastError(),
+              "Coordinate Operation code 35000 cannot be deleted because it is still used by the "
+              "following:\n\nCoordinate Operation: 35001 - Chain\n\n");
+    EXPECT_EQ(Count(User(), "epsg_coordoperation"), 2);
+    EXPECT_EQ(Count(User(), "epsg_coordinatereferencesystem where coord_ref_sys_code = 4230"), 1);
+
+    struct Case {
+        int type;
+        int code;
+    };
+    for (const Case &c : {Case{etCoordSys, 4400}, Case{etUOM, 9001}, Case{etCoordRefSys, 4999},
+                          Case{etArea, 1262}}) {
+        EXPECT_FALSE(manager.DeleteEntity(&User(), c.type, c.code));
+        EXPECT_EQ(manager.GetLastError(), "Unable to delete " + GetEntityTypeName(c.type) +
+                                              " code " + std::to_string(c.code) +
+                                              " from database");
+    }
+
+    // An ellipsoid used by two datums.
+    ASSERT_EQ(manager.ImportEntity(&Ref(), &User(), etDatum, 6231), 6231); // also International 1924
+    EXPECT_FALSE(manager.DeleteEntity(&User(), etEllipsoid, 7022));
+    EXPECT_EQ(manager.GetLastError(),
+              "Ellipsoid code 7022 cannot be deleted because it is still used by the "
+              "following:\n\nDatum: 6230 - European Datum 1950\n\nDatum: 6231 - European Datum "
+              "1987\n\n");
+}
+
+TEST_F(CRSManagerTest, CopiesOfAUserCodedCRSLandOnOneCodeUntilTheCopyIsDeleted)
+{
+    CRSManager manager;
+    CRSOptions first = GeographicOnED50();
+    ASSERT_TRUE(manager.SaveNewCRS(&User(), first));
+    CRSOptions second = GeographicOnED50();
+    second.name = "Other ED50";
+    ASSERT_TRUE(manager.SaveNewCRS(&User(), second));
+    ASSERT_EQ(second.result->code, 40001);
+
+    const int copy = manager.ImportEntity(&User(), &Working(), etCoordRefSys, 40000);
+    ASSERT_NE(copy, 0) << manager.GetLastError();
+    EXPECT_EQ(manager.ImportEntity(&User(), &Working(), etCoordRefSys, 40000), copy);
+    EXPECT_EQ(Count(Working(), "epsg_coordinatereferencesystem"), 1);
+    // One usage and one scope of the copy, however often it is copied.
+    EXPECT_EQ(Count(Working(), "epsg_usage where object_table_name = "
+                               "'epsg_coordinatereferencesystem'"),
+              1);
+    EXPECT_EQ(Count(Working(), "epsg_scope where scope = 'Site survey.'"), 1);
+
+    // Deleted, and its code taken by another copy: the next copy must not overwrite that one.
+    ASSERT_TRUE(manager.DeleteEntity(&Working(), etCoordRefSys, copy));
+    ASSERT_EQ(manager.ImportEntity(&User(), &Working(), etCoordRefSys, 40001), copy);
+    const int again = manager.ImportEntity(&User(), &Working(), etCoordRefSys, 40000);
+    EXPECT_NE(again, copy);
+    EXPECT_EQ(Text(Working(), "select coord_ref_sys_name from epsg_coordinatereferencesystem "
+                              "where coord_ref_sys_code = " + std::to_string(copy)),
+              "Other ED50");
+
+    EXPECT_EQ(manager.ImportEntity(&User(), &Working(), etCoordRefSys, 49999), 0);
+    EXPECT_EQ(manager.GetLastError(), "unable to import Coordinate Reference System 49999");
+}
+
+TEST_F(CRSManagerTest, ExclusiveDependentsOfCRSsThatAreEachOthersBaseEndTheirWalk)
+{
+    Exec(User(), R"(
+        INSERT INTO epsg_coordinatereferencesystem (coord_ref_sys_code, coord_ref_sys_name,
+          coord_ref_sys_kind, base_crs_code, data_source, revision_date, show_crs, deprecated)
+          VALUES (45100, 'Loop A', 'projected', 45101, 'USER', '2024-01-01', 1, 0);
+        INSERT INTO epsg_coordinatereferencesystem (coord_ref_sys_code, coord_ref_sys_name,
+          coord_ref_sys_kind, base_crs_code, data_source, revision_date, show_crs, deprecated)
+          VALUES (45101, 'Loop B', 'projected', 45100, 'USER', '2024-01-01', 1, 0);
+    )");
+    CRSManager manager;
+    std::vector<UsageSummary> dependents;
+    manager.CollectExclusiveDependents(&User(), etCoordRefSys, 45100, dependents);
+    ASSERT_EQ(dependents.size(), 2u);
+    EXPECT_EQ(dependents[0].summary.code, 45101);
+    EXPECT_EQ(dependents[1].summary.code, 45100);
+}
+
+} // namespace

@@ -1,0 +1,149 @@
+// A *.geo file through the CRS manager into a user database file, then checked, walked, copied
+// and deleted against the reference built from proj-data.
+#include "Domain/EPSG/Management/CRSManager.h"
+
+#include "Domain/EPSG/Database/Tables/CoordRefSys_EPSG_DAO.h"
+#include "Domain/EPSG/Database/Tables/CoordOp_EPSG_DAO.h"
+#include "Domain/EPSG/Entities/CoordOp.h"
+#include "Domain/EPSG/Entities/CoordRefSys.h"
+#include "Domain/EPSG/Management/EPSG_IntegrityChecker.h"
+#include "Domain/EPSG/Management/TreeWalkers.h"
+#include "Domain/GeoFiles/GeoFileTestSupport.h"
+#include "ManagementFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace Domain::EPSG;
+using namespace ManagementTest;
+
+class GeoFileImportTest : public RealDatabases {
+protected:
+    std::string WriteGeoFile(const std::vector<std::string> &lines, const char *name = "ed50.geo")
+    {
+        const std::string path = (m_folder->Path() / name).string();
+        GeoFileTest::WriteFile(path, GeoFileTest::JoinLines(lines));
+        return path;
+    }
+};
+
+TEST_F(GeoFileImportTest, Ed50FileIsImportedCheckedWalkedCopiedAndDeleted)
+{
+    const std::string path = WriteGeoFile(GeoFileTest::Ed50Utm31Lines());
+    std::string geographic, projected, transformation, ellipsoid;
+    ASSERT_TRUE(
+        CRSManager::ReadGeoFileNames(path, geographic, projected, transformation, ellipsoid));
+    EXPECT_EQ(geographic, "ED50");
+    EXPECT_EQ(projected, "UTM 31N");
+    EXPECT_EQ(transformation, "From ED50 to WGS 84");
+    EXPECT_EQ(ellipsoid, "International 1924");
+
+    CRSManager manager;
+    ASSERT_TRUE(
+        manager.ImportGeoFile(&User(), path, geographic, projected, transformation, ellipsoid))
+        << manager.GetLastError();
+    CoordRefSys *utm = User().CoordRefSysDAO->GetByCode(40000);
+    ASSERT_NE(utm, nullptr);
+    EXPECT_EQ(utm->name, "UTM 31N");
+    EXPECT_EQ(utm->baseCRSCode, 4230);
+
+    // Every record agrees with the reference: EPSG-coded ones by value, user-coded ones complete.
+    EPSG_IntegrityChecker checker(&Ref(), &User());
+    checker.CheckAll();
+    std::string report;
+    for (const std::string &line : checker.GetReport())
+        report += line + "\n";
+    EXPECT_EQ(report, "");
+    EXPECT_EQ(User().CoordRefSysDAO->GetByCode(4230)->GetIntegrityStatus(), isEPSGAgrees);
+    EXPECT_EQ(utm->GetIntegrityStatus(), isEPSGAgrees);
+    EXPECT_EQ(User().CoordOpDAO->GetByCode(35001)->GetIntegrityStatus(), isUserComplete);
+
+    // The projected CRS's tree: 4230's transformation under 4230's heading, none of its own.
+    std::vector<TreeNode> nodes;
+    CoordRefSysTreeWalker(utm, utm->name, &User()).Walk(nodes, 0);
+    std::vector<std::pair<int, std::string>> headings, transformations;
+    for (const TreeNode &node : nodes) {
+        if (node.isHeading)
+            headings.emplace_back(node.level, node.name);
+        else if (node.roleLabel == "Transformation")
+            transformations.emplace_back(node.level, std::to_string(node.code));
+    }
+    EXPECT_EQ(headings, (std::vector<std::pair<int, std::string>>{{2, "Transformations"}}));
+    EXPECT_EQ(transformations, (std::vector<std::pair<int, std::string>>{{3, "35001"}}));
+
+    // Copied into the working database twice: one code.
+    const int copy = manager.ImportEntity(&User(), &Working(), etCoordRefSys, 40000);
+    ASSERT_NE(copy, 0) << manager.GetLastError();
+    EXPECT_EQ(manager.ImportEntity(&User(), &Working(), etCoordRefSys, 40000), copy);
+    EXPECT_EQ(Count(Working(), "epsg_coordinatereferencesystem where coord_ref_sys_kind = "
+                               "'projected'"),
+              1);
+
+    // 4230 is the base of the projected CRS; the projected CRS goes, then what only it used.
+    EXPECT_FALSE(manager.DeleteEntity(&User(), etCoordRefSys, 4230));
+    EXPECT_NE(manager.GetLastError().find("Coordinate Reference System: 40000 - UTM 31N"),
+              std::string::npos)
+        << manager.GetLastError();
+    std::vector<UsageSummary> dependents;
+    manager.CollectExclusiveDependents(&User(), etCoordRefSys, 40000, dependents);
+    EXPECT_EQ(FormatUsages(dependents), (std::vector<std::string>{"Coordinate Reference System: 4230 - ED50",
+                                                             "Datum: 6230 - European Datum 1950",
+                                                             "Ellipsoid: 7022 - International 1924"}));
+    ASSERT_TRUE(manager.DeleteEntity(&User(), etCoordRefSys, 40000)) << manager.GetLastError();
+    manager.DeleteDependents(&User(), dependents);
+    for (const char *gone : {"epsg_coordinatereferencesystem where coord_ref_sys_code in "
+                             "(40000, 4230)",
+                             "epsg_coordoperation where coord_op_code = 35001",
+                             "epsg_datum where datum_code = 6230",
+                             "epsg_ellipsoid where ellipsoid_code = 7022"})
+        EXPECT_EQ(Count(User(), gone), 0) << gone;
+    EXPECT_EQ(Count(User(), "epsg_coordinatereferencesystem where coord_ref_sys_code = 4326"), 1);
+}
+
+TEST_F(GeoFileImportTest, NamesOfDirectionsWgs84AndUnreadableFiles)
+{
+    struct Case {
+        std::vector<std::string> lines;
+        const char *geographic;
+        const char *transformation;
+    };
+    const Case cases[] = {
+        {GeoFileTest::With(GeoFileTest::Ed50Utm31Lines(), {{10, "1"}}), "ED50",
+         "From WGS 84 to ED50"},
+        {GeoFileTest::With(GeoFileTest::Ed50Utm31Lines(), {{10, "-1"}}), "ED50",
+         "From WGS 84 to ED50"},
+        {GeoFileTest::With(GeoFileTest::Ed50Utm31Lines(),
+                           {{8, "6378137"}, {9, "298.257223563"}, {11, "WGS 84"}}),
+         "WGS 84", ""},
+        {GeoFileTest::With(GeoFileTest::Ed50Utm31Lines(), {{11, ""}}), "", ""},
+    };
+    for (const Case &c : cases) {
+        const std::string path = WriteGeoFile(c.lines, "case.geo");
+        std::string geographic = "x", projected = "x", transformation = "x", ellipsoid = "x";
+        ASSERT_TRUE(
+            CRSManager::ReadGeoFileNames(path, geographic, projected, transformation, ellipsoid));
+        EXPECT_EQ(geographic, c.geographic);
+        EXPECT_EQ(transformation, c.transformation) << c.geographic;
+        EXPECT_EQ(projected, "UTM 31N");
+    }
+
+    std::string geographic = "x", projected = "x", transformation = "x", ellipsoid = "x";
+    const std::string missing = (m_folder->Path() / "missing.geo").string();
+    EXPECT_FALSE(
+        CRSManager::ReadGeoFileNames(missing, geographic, projected, transformation, ellipsoid));
+    EXPECT_EQ(geographic + projected + transformation + ellipsoid, "");
+
+    const int before = Count(User(), "epsg_coordinatereferencesystem");
+    CRSManager manager;
+    EXPECT_FALSE(manager.ImportGeoFile(&User(), missing, "", "", "", ""));
+    EXPECT_EQ(manager.GetLastError(), "unable to read geo file " + missing);
+    // A file the mapper refuses (neither datum nor projection name): its reason, nothing written.
+    const std::string empty = WriteGeoFile(
+        GeoFileTest::With(GeoFileTest::Ed50Utm31Lines(), {{11, ""}, {19, ""}}), "nameless.geo");
+    EXPECT_FALSE(manager.ImportGeoFile(&User(), empty, "", "", "", ""));
+    EXPECT_NE(manager.GetLastError(), "");
+    EXPECT_EQ(Count(User(), "epsg_coordinatereferencesystem"), before);
+}
+
+} // namespace

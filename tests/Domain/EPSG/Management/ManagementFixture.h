@@ -1,0 +1,45 @@
+// The databases of the CRS management tests: the reference database built once per test program
+// from the EPSG dataset of Debian's proj-data by the program's own builder, a user database file
+// made by EPSG_DB::CreateUserDB in a temporary folder and brought up to date by the populator,
+// and an in-memory working database.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Domain/EPSG/Database/EPSG_DB.h"
+#include "Domain/EPSG/Entities/EntityRecords.h"
+#include "support/TestSupport.h"
+
+namespace ManagementTest {
+
+// Null when the dataset is missing or the build failed (ReferenceError says why).
+Domain::EPSG::EPSG_DB *Reference();
+std::string ReferenceError();
+// "EPSG " + the reference's dataset version, as copies from it are stamped.
+std::string ReferenceDataSource();
+
+int Count(Domain::EPSG::EPSG_DB &db, const std::string &fromWhere);
+std::string Text(Domain::EPSG::EPSG_DB &db, const std::string &sql);
+void Exec(Domain::EPSG::EPSG_DB &db, const std::string &sql);
+// The where-used lines of a list, as the CRS Manager window shows them.
+std::vector<std::string> FormatUsages(const std::vector<Domain::EPSG::UsageSummary> &rows);
+
+class RealDatabases : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    Domain::EPSG::EPSG_DB &Ref() { return *Reference(); }
+    Domain::EPSG::EPSG_DB &User() { return *m_user; }
+    Domain::EPSG::EPSG_DB &Working() { return *m_working; }
+
+    std::unique_ptr<TestSupport::TempDir> m_folder;
+    std::unique_ptr<Domain::EPSG::EPSG_DB> m_user;
+    std::unique_ptr<Domain::EPSG::EPSG_DB> m_working;
+};
+
+} // namespace ManagementTest
