@@ -98,6 +98,22 @@ void RadiansToDMSParts(double radians, int axis, double &degrees, double &minute
     seconds = (m - minutes) * 60.0;
 }
 
+void RoundDMSSeconds(double &degrees, double &minutes, double &seconds, int decimals)
+{
+    if (!std::isfinite(seconds))
+        return;
+    const double scale = std::pow(10.0, decimals < 0 ? 0 : (decimals > 15 ? 15 : decimals));
+    seconds = std::round(seconds * scale) / scale;
+    if (seconds >= 60.0) {
+        seconds -= 60.0;
+        minutes += 1.0;
+    }
+    if (minutes >= 60.0) {
+        minutes -= 60.0;
+        degrees += 1.0;
+    }
+}
+
 double DMSToDegrees(double degrees, double minutes, double seconds, char letter)
 {
     const double value = degrees + minutes / 60.0 + seconds / 3600.0;

@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "App/KelvarinProject.h"
 #include "Domain/Stations/KelvarinStation.h"
 
 namespace Domain::EPSG {
+class CoordRefSys;
 class CoordOp;
 class CoordinateTransformation;
 class Projection;
@@ -41,6 +43,20 @@ struct FormatFieldRange {
 
     bool IsPresent() const { return first >= 0; }
     int Width() const { return last - first + 1; }
+};
+
+// Everything one import or conversion run needs, built by the import dialog. The CRSs and the
+// operation belong to the database's cache.
+struct StationImportProcessParms {
+    StationImportParms parms;
+    int mode = 0; // 1 file conversion, 0 import into the station file
+    Domain::EPSG::CoordRefSys *input_crs = nullptr;
+    Domain::EPSG::CoordRefSys *output_crs = nullptr;      // null: none
+    Domain::EPSG::CoordRefSys *input_base_crs = nullptr;  // base geographic CRS, or the CRS itself
+    Domain::EPSG::CoordRefSys *output_base_crs = nullptr;
+    Domain::EPSG::CoordOp *transformation = nullptr;      // between the two base CRSs; null none
+    bool reversed = false;                                // applied from its target to its source
+    std::vector<std::string> input_files;                 // full paths
 };
 
 // The working state of one run: the step list, the current record's values, and the projections
