@@ -15,7 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -463,6 +466,45 @@ TEST_F(StationImportTest, ProgressRisesToAHundredPercent)
     ASSERT_TRUE(run.Prepare());
     ASSERT_TRUE(run.Run());
     EXPECT_EQ(progress.seen, (std::vector<int>{0, 50, 100}));
+}
+
+} // namespace
+
+namespace {
+
+// ED50 to WGS 84 / UTM zone 31N through ED50 to WGS 84 (1), file to file, against PROJ's cs2cs on
+// the same definition (tests/data/stations/cs2cs_ed50_to_utm31n.txt says how its values were
+// made). PROJ passes the heights of these 2D CRSs through, so eastings and northings are compared.
+TEST_F(StationImportTest, AgreesWithCs2csWithinAMillimetre)
+{
+    std::ifstream reference(TestSupport::DataDir() / "stations" / "cs2cs_ed50_to_utm31n.txt");
+    ASSERT_TRUE(reference) << "missing fixture";
+    std::string input;
+    std::vector<std::array<double, 2>> expected;
+    int n = 0;
+    for (std::string line; std::getline(reference, line);) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        const std::vector<std::string> v = SplitText(line, ' ', true);
+        ASSERT_EQ(v.size(), 6u) << line;
+        input += "P" + std::to_string(++n) + "," + v[1] + "," + v[0] + "," + v[2] + "\n";
+        expected.push_back({TextToFloat(v[3], 0), TextToFloat(v[4], 0)});
+    }
+    ASSERT_EQ(expected.size(), 4u);
+    WriteBytes(Path("ed50.csv"), input);
+    StationImportProcessParms p = Parms(1, 4230, 32631, 1133, ifDelimited, "nDdz", {"ed50.csv"});
+    p.parms.output_geog = p.parms.output_geog_height = p.parms.output_grid_elev = p.parms.output_geocen = false;
+    ASSERT_TRUE(Run(p));
+    std::istringstream out(FileBytes(Path("ed50.out.csv")));
+    std::size_t i = 0;
+    for (std::string line; std::getline(out, line); ++i) {
+        const std::vector<std::string> v = SplitText(line, ',', true);
+        ASSERT_EQ(v.size(), 3u) << line;
+        ASSERT_LT(i, expected.size());
+        EXPECT_NEAR(TextToFloat(v[1], 0), expected[i][0], 1e-3) << line;
+        EXPECT_NEAR(TextToFloat(v[2], 0), expected[i][1], 1e-3) << line;
+    }
+    EXPECT_EQ(i, expected.size());
 }
 
 } // namespace
