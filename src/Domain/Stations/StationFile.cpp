@@ -92,6 +92,9 @@ bool StationFile::Read()
 
     std::vector<KelvarinStation> records;
     try {
+        // Room for the stations added later, so that an append to a large file does not move
+        // every record (pages that are never touched cost no memory).
+        records.reserve(count + count / 4 + 64);
         records.resize(count);
     } catch (const std::bad_alloc &) {
         m_ErrorText = "not enough memory to read station file " + m_FileName;
