@@ -42,19 +42,8 @@ int LeadingInt(const std::string &field)
     return value;
 }
 
-// The longest leading decimal number ("." separator, an exponent only when digits follow it)
-// after blanks; nothing readable gives 0. The words "inf" and "nan" are no numbers here.
-double LeadingFloat(const std::string &field)
-{
-    const char *first = NumberStart(field);
-    const char *end = field.data() + field.size();
-    const char *body = (first != end && *first == '-') ? first + 1 : first;
-    if (body == end || !((*body >= '0' && *body <= '9') || *body == '.'))
-        return 0.0;
-    double value = 0.0;
-    const auto result = std::from_chars(first, end, value, std::chars_format::general);
-    return result.ec == std::errc() ? value : 0.0;
-}
+// The longest leading decimal number after blanks; nothing readable gives 0.
+double LeadingFloat(const std::string &field) { return LeadingTextToFloat(field); }
 
 } // namespace
 

@@ -31,8 +31,6 @@ const char *const StationFormatDescription =
 
 namespace {
 
-constexpr std::string_view kBlank = " \t\r\n\f\v";
-
 // Columns first..last (1-based) of a record, fewer when it is shorter.
 std::string_view Columns(std::string_view record, int first, int last)
 {
@@ -105,6 +103,23 @@ PrintedDMS Printed(double d, double m, double s, int decimals)
     return {d, m, s};
 }
 
+// Zero-padded degrees (degreeWidth digits), minutes (2) and seconds (2 digits before the point and
+// `secondDecimals` after it), then the hemisphere letter; `delimiter` between them unless 0.
+void AppendDMS(std::string &out, const PrintedDMS &dms, char hemisphere, int degreeWidth, int secondDecimals,
+               char delimiter)
+{
+    AppendFixed(out, dms.d, 0, degreeWidth, true);
+    if (delimiter != 0)
+        out += delimiter;
+    AppendFixed(out, dms.m, 0, 2, true);
+    if (delimiter != 0)
+        out += delimiter;
+    AppendFixed(out, dms.s, secondDecimals, 3 + secondDecimals, true);
+    if (delimiter != 0)
+        out += delimiter;
+    out += hemisphere;
+}
+
 // Columns first..last as read, padded with blanks to their width when the record is shorter.
 void AppendColumnsPadded(std::string &out, std::string_view record, int first, int last)
 {
@@ -137,23 +152,6 @@ FieldRanges ComputeFieldRanges(const std::string &format, bool fixedWidth)
         }
     }
     return ranges;
-}
-
-double LeadingNumber(std::string_view field)
-{
-    std::size_t i = 0;
-    while (i < field.size() && kBlank.find(field[i]) != std::string_view::npos)
-        ++i;
-    if (i < field.size() && field[i] == '+')
-        ++i;
-    const char *first = field.data() + i;
-    const char *end = field.data() + field.size();
-    const char *body = (first != end && *first == '-') ? first + 1 : first;
-    if (body == end || !((*body >= '0' && *body <= '9') || *body == '.'))
-        return 0.0;
-    double value = 0.0;
-    const auto result = std::from_chars(first, end, value, std::chars_format::general);
-    return result.ec == std::errc() ? value : 0.0;
 }
 
 void ReadFixedWidthRecord(std::string_view record, const FieldRanges &ranges, ImportOperation &op)
@@ -217,17 +215,17 @@ void ReadP190MainCard(std::string_view card, ImportOperation &op, std::string &p
 {
     op.name.assign(Trimmed(Columns(card, 1, 25)));
     pointNumber.assign(Trimmed(Columns(card, 20, 25)));
-    op.lat_deg = LeadingNumber(Columns(card, 26, 27));
-    op.lat_min = LeadingNumber(Columns(card, 28, 29));
-    op.lat_sec = LeadingNumber(Columns(card, 30, 34));
+    op.lat_deg = LeadingTextToFloat(Columns(card, 26, 27));
+    op.lat_min = LeadingTextToFloat(Columns(card, 28, 29));
+    op.lat_sec = LeadingTextToFloat(Columns(card, 30, 34));
     op.lat_hem = card.size() >= 35 ? card[34] : ' ';
-    op.lon_deg = LeadingNumber(Columns(card, 36, 38));
-    op.lon_min = LeadingNumber(Columns(card, 39, 40));
-    op.lon_sec = LeadingNumber(Columns(card, 41, 45));
+    op.lon_deg = LeadingTextToFloat(Columns(card, 36, 38));
+    op.lon_min = LeadingTextToFloat(Columns(card, 39, 40));
+    op.lon_sec = LeadingTextToFloat(Columns(card, 41, 45));
     op.lon_hem = card.size() >= 46 ? card[45] : ' ';
-    op.easting = LeadingNumber(Columns(card, 47, 55));
-    op.northing = LeadingNumber(Columns(card, 56, 64));
-    op.elevation = LeadingNumber(Columns(card, 65, 70));
+    op.easting = LeadingTextToFloat(Columns(card, 47, 55));
+    op.northing = LeadingTextToFloat(Columns(card, 56, 64));
+    op.elevation = LeadingTextToFloat(Columns(card, 65, 70));
 }
 
 bool ReadP190ReceiverGroup(std::string_view card, int group, const std::string &pointNumber, ImportOperation &op)
@@ -237,9 +235,9 @@ bool ReadP190ReceiverGroup(std::string_view card, int group, const std::string &
     if (receiver.empty())
         return false;
     op.name = "SP  " + pointNumber + " R" + std::string(receiver);
-    op.easting = LeadingNumber(Columns(card, c + 4, c + 12));
-    op.northing = LeadingNumber(Columns(card, c + 13, c + 21));
-    op.elevation = LeadingNumber(Columns(card, c + 22, c + 25));
+    op.easting = LeadingTextToFloat(Columns(card, c + 4, c + 12));
+    op.northing = LeadingTextToFloat(Columns(card, c + 13, c + 21));
+    op.elevation = LeadingTextToFloat(Columns(card, c + 22, c + 25));
     return true;
 }
 
@@ -256,9 +254,9 @@ bool SwitchesToOlderSPSLayout(std::string_view record)
 void ReadSPSRecord(std::string_view record, bool layout21, ImportOperation &op)
 {
     op.name.assign(Trimmed(Columns(record, 1, layout21 ? 26 : 28)));
-    op.easting = LeadingNumber(Columns(record, 47, 55));
-    op.northing = LeadingNumber(Columns(record, 56, 65));
-    op.elevation = LeadingNumber(Columns(record, 66, 71));
+    op.easting = LeadingTextToFloat(Columns(record, 47, 55));
+    op.northing = LeadingTextToFloat(Columns(record, 56, 65));
+    op.elevation = LeadingTextToFloat(Columns(record, 66, 71));
 }
 
 DelimitedOutputFields OutputFieldsOf(const StationImportParms &parms, const FieldRanges &ranges)
@@ -312,69 +310,74 @@ void AppendFixed(std::string &out, double value, int decimals, int width, bool z
     }
 }
 
-void AppendDelimitedLine(std::string &out, const ImportOperation &op, const DelimitedLineFormat &format)
+void AppendDelimitedLine(std::string &out, const DelimitedLineValues &v, const DelimitedLineFormat &format)
 {
     const DelimitedOutputFields &f = format.fields;
     const char d = format.delimiter;
     bool written = false;
     if (f.name) {
         AppendDelimiter(out, written, d);
-        for (char c : op.name)
+        for (char c : v.name)
             out += c == d ? '_' : c;
     }
     if (f.geographic) {
         AppendDelimiter(out, written, d);
         if (format.dmsh) {
-            const PrintedDMS lat = Printed(op.lat_deg, op.lat_min, op.lat_sec, 4);
-            const PrintedDMS lon = Printed(op.lon_deg, op.lon_min, op.lon_sec, 4);
-            AppendFixed(out, lat.d, 0, 2, true);
+            AppendDMS(out, Printed(v.lat_deg, v.lat_min, v.lat_sec, 4), v.lat_hem, 2, 4, d);
             out += d;
-            AppendFixed(out, lat.m, 0, 2, true);
-            out += d;
-            AppendFixed(out, lat.s, 4, 7, true);
-            out += d;
-            out += op.lat_hem;
-            out += d;
-            AppendFixed(out, lon.d, 0, 3, true);
-            out += d;
-            AppendFixed(out, lon.m, 0, 2, true);
-            out += d;
-            AppendFixed(out, lon.s, 4, 7, true);
-            out += d;
-            out += op.lon_hem;
+            AppendDMS(out, Printed(v.lon_deg, v.lon_min, v.lon_sec, 4), v.lon_hem, 3, 4, d);
         } else {
-            AppendFixed(out, DMSToDegrees(op.lat_deg, op.lat_min, op.lat_sec, op.lat_hem), format.ndpDeg);
+            AppendFixed(out, v.latitude, format.ndpDeg);
             out += d;
-            AppendFixed(out, DMSToDegrees(op.lon_deg, op.lon_min, op.lon_sec, op.lon_hem), format.ndpDeg);
+            AppendFixed(out, v.longitude, format.ndpDeg);
         }
     }
-    if (f.height) {
+    const auto group = [&](std::initializer_list<double> values, int decimals) {
         AppendDelimiter(out, written, d);
-        AppendFixed(out, op.height, 3);
-    }
-    if (f.grid) {
-        AppendDelimiter(out, written, d);
-        AppendFixed(out, op.easting, 3);
-        out += d;
-        AppendFixed(out, op.northing, 3);
-    }
-    if (f.elevation) {
-        AppendDelimiter(out, written, d);
-        AppendFixed(out, op.elevation, 3);
-    }
-    if (f.geocentric) {
-        AppendDelimiter(out, written, d);
-        AppendFixed(out, op.X, 3);
-        out += d;
-        AppendFixed(out, op.Y, 3);
-        out += d;
-        AppendFixed(out, op.Z, 3);
-    }
-    if (f.epoch) {
-        AppendDelimiter(out, written, d);
-        AppendFixed(out, op.epoch, 2);
-    }
+        bool first = true;
+        for (double value : values) {
+            if (!first)
+                out += d;
+            first = false;
+            AppendFixed(out, value, decimals);
+        }
+    };
+    if (f.height)
+        group({v.height}, 3);
+    if (f.grid)
+        group({v.easting, v.northing}, 3);
+    if (f.elevation)
+        group({v.elevation}, 3);
+    if (f.geocentric)
+        group({v.X, v.Y, v.Z}, 3);
+    if (f.epoch)
+        group({v.epoch}, 2);
     out += CoordinateLineEnd;
+}
+
+void AppendDelimitedLine(std::string &out, const ImportOperation &op, const DelimitedLineFormat &format)
+{
+    DelimitedLineValues v;
+    v.name = op.name;
+    v.lat_deg = op.lat_deg;
+    v.lat_min = op.lat_min;
+    v.lat_sec = op.lat_sec;
+    v.lat_hem = op.lat_hem;
+    v.lon_deg = op.lon_deg;
+    v.lon_min = op.lon_min;
+    v.lon_sec = op.lon_sec;
+    v.lon_hem = op.lon_hem;
+    v.latitude = DMSToDegrees(op.lat_deg, op.lat_min, op.lat_sec, op.lat_hem);
+    v.longitude = DMSToDegrees(op.lon_deg, op.lon_min, op.lon_sec, op.lon_hem);
+    v.height = op.height;
+    v.easting = op.easting;
+    v.northing = op.northing;
+    v.elevation = op.elevation;
+    v.X = op.X;
+    v.Y = op.Y;
+    v.Z = op.Z;
+    v.epoch = op.epoch;
+    AppendDelimitedLine(out, v, format);
 }
 
 void AppendHeaderLines(std::string &out, const char *tag)
@@ -399,16 +402,8 @@ void AppendCopiedRecord(std::string &out, std::string_view record)
 void AppendP190MainCard(std::string &out, std::string_view card, const ImportOperation &op)
 {
     AppendColumnsPadded(out, card, 1, 25);
-    const PrintedDMS lat = Printed(op.lat_deg, op.lat_min, op.lat_sec, 2);
-    const PrintedDMS lon = Printed(op.lon_deg, op.lon_min, op.lon_sec, 2);
-    AppendFixed(out, lat.d, 0, 2, true);
-    AppendFixed(out, lat.m, 0, 2, true);
-    AppendFixed(out, lat.s, 2, 5, true);
-    out += op.lat_hem;
-    AppendFixed(out, lon.d, 0, 3, true);
-    AppendFixed(out, lon.m, 0, 2, true);
-    AppendFixed(out, lon.s, 2, 5, true);
-    out += op.lon_hem;
+    AppendDMS(out, Printed(op.lat_deg, op.lat_min, op.lat_sec, 2), op.lat_hem, 2, 2, 0);
+    AppendDMS(out, Printed(op.lon_deg, op.lon_min, op.lon_sec, 2), op.lon_hem, 3, 2, 0);
     AppendFixed(out, op.easting, 1, 9);
     AppendFixed(out, op.northing, 1, 9);
     out.append(Columns(card, 65, 80));

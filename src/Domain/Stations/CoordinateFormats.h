@@ -48,10 +48,6 @@ FieldRanges ComputeFieldRanges(const std::string &format, bool fixedWidth);
 // A record beginning with "/" is a comment: never imported, copied unchanged when converting.
 inline bool IsCommentRecord(std::string_view record) { return !record.empty() && record[0] == '/'; }
 
-// The C library's leading-number rule: blanks skipped, the longest leading decimal number taken,
-// 0.0 when there is none ("." separator whatever the locale).
-double LeadingNumber(std::string_view field);
-
 // ---- Readers: fill the working state from one record -------------------------------------------
 
 void ReadFixedWidthRecord(std::string_view record, const FieldRanges &ranges, ImportOperation &op);
@@ -92,6 +88,22 @@ struct DelimitedLineFormat {
     bool dmsh = true; // degrees, minutes, seconds and hemisphere, else decimal degrees
     int ndpDeg = 8;   // decimals of decimal degrees
 };
+// The values of one line: degrees, minutes and seconds as magnitudes with the hemisphere letter,
+// the same angles in signed decimal degrees, lengths in the unit to be written.
+struct DelimitedLineValues {
+    std::string_view name;
+    double lat_deg = 0, lat_min = 0, lat_sec = 0;
+    char lat_hem = 'N';
+    double lon_deg = 0, lon_min = 0, lon_sec = 0;
+    char lon_hem = 'E';
+    double latitude = 0, longitude = 0; // decimal degrees
+    double height = 0, easting = 0, northing = 0, elevation = 0, X = 0, Y = 0, Z = 0, epoch = 0;
+};
+// The groups of the format, one delimiter between groups and between the values of a group; the
+// name with every delimiter character replaced by "_"; seconds rounded to their 4 decimals and
+// carried, so they never read 60.
+void AppendDelimitedLine(std::string &out, const DelimitedLineValues &values, const DelimitedLineFormat &format);
+// The line of the working state (decimal degrees from its converted parts).
 void AppendDelimitedLine(std::string &out, const ImportOperation &op, const DelimitedLineFormat &format);
 
 // The two warning lines that head a converted card file ("H2600" for P1/90, "H26" for SPS).

@@ -41,21 +41,13 @@ private:
     std::map<int, const Domain::EPSG::UOM *> m_Units;
 };
 
-void AppendDMS(std::string &out, double radians, int axis, char d)
+// Degrees, minutes and seconds of an angle as the line wants them.
+void SplitDMS(double radians, int axis, double &degrees, double &minutes, double &seconds, char &letter)
 {
     int wholeDegrees = 0, wholeMinutes = 0;
-    double seconds = 0.0;
-    char letter = ' ';
     RadiansToDMS(radians, axis, wholeDegrees, wholeMinutes, seconds, letter);
-    double degrees = wholeDegrees, minutes = wholeMinutes;
-    RoundDMSSeconds(degrees, minutes, seconds, 4);
-    AppendFixed(out, degrees, 0, axis == 0 ? 2 : 3, true);
-    out += d;
-    AppendFixed(out, minutes, 0, 2, true);
-    out += d;
-    AppendFixed(out, seconds, 4, 7, true);
-    out += d;
-    out += letter;
+    degrees = wholeDegrees;
+    minutes = wholeMinutes;
 }
 
 } // namespace
@@ -84,60 +76,28 @@ bool ExportStations(const std::string &fileName, Domain::EPSG::EPSG_DB *database
     }
 
     UnitConverter units(database);
-    const char d = parms.delimiter;
-    std::string line;
+    const DelimitedLineFormat format{{parms.output_name, parms.output_geog, parms.output_geog_height, parms.output_grid,
+                                      parms.output_grid_elev, parms.output_geocen, parms.output_epoch},
+                                     parms.delimiter, parms.output_dmsh, parms.ndp_deg};
+    std::string line, name;
     for (const KelvarinStation &s : stations) {
+        DelimitedLineValues v;
+        name = s.GetName();
+        v.name = name;
+        SplitDMS(s.latitude, 0, v.lat_deg, v.lat_min, v.lat_sec, v.lat_hem);
+        SplitDMS(s.longitude, 1, v.lon_deg, v.lon_min, v.lon_sec, v.lon_hem);
+        v.latitude = s.latitude * kDegreesPerRadian;
+        v.longitude = s.longitude * kDegreesPerRadian;
+        v.height = units.ToBase(s.height, s.height_uom_code);
+        v.easting = units.ToBase(s.easting, s.grid_uom_code);
+        v.northing = units.ToBase(s.northing, s.grid_uom_code);
+        v.elevation = units.ToBase(s.elevation, s.elevation_uom_code);
+        v.X = units.ToBase(s.X, s.geocen_uom_code);
+        v.Y = units.ToBase(s.Y, s.geocen_uom_code);
+        v.Z = units.ToBase(s.Z, s.geocen_uom_code);
+        v.epoch = s.epoch;
         line.clear();
-        bool written = false;
-        const auto group = [&] {
-            if (written)
-                line += d;
-            written = true;
-        };
-        if (parms.output_name) {
-            group();
-            for (char c : s.GetName())
-                line += c == d ? '_' : c;
-        }
-        if (parms.output_geog) {
-            group();
-            if (parms.output_dmsh) {
-                AppendDMS(line, s.latitude, 0, d);
-                line += d;
-                AppendDMS(line, s.longitude, 1, d);
-            } else {
-                AppendFixed(line, s.latitude * kDegreesPerRadian, parms.ndp_deg);
-                line += d;
-                AppendFixed(line, s.longitude * kDegreesPerRadian, parms.ndp_deg);
-            }
-        }
-        if (parms.output_geog_height) {
-            group();
-            AppendFixed(line, units.ToBase(s.height, s.height_uom_code), 3);
-        }
-        if (parms.output_grid) {
-            group();
-            AppendFixed(line, units.ToBase(s.easting, s.grid_uom_code), 3);
-            line += d;
-            AppendFixed(line, units.ToBase(s.northing, s.grid_uom_code), 3);
-        }
-        if (parms.output_grid_elev) {
-            group();
-            AppendFixed(line, units.ToBase(s.elevation, s.elevation_uom_code), 3);
-        }
-        if (parms.output_geocen) {
-            group();
-            AppendFixed(line, units.ToBase(s.X, s.geocen_uom_code), 3);
-            line += d;
-            AppendFixed(line, units.ToBase(s.Y, s.geocen_uom_code), 3);
-            line += d;
-            AppendFixed(line, units.ToBase(s.Z, s.geocen_uom_code), 3);
-        }
-        if (parms.output_epoch) {
-            group();
-            AppendFixed(line, s.epoch, 2);
-        }
-        line += CoordinateLineEnd;
+        AppendDelimitedLine(line, v, format);
         writer.Write(line);
     }
     if (!writer.Commit(reason)) {

@@ -416,6 +416,14 @@ void StationImport::Emit()
     m_Line.clear();
 }
 
+void StationImport::CopyToOutput(const std::string &record)
+{
+    if (m_Mode != 1)
+        return;
+    AppendCopiedRecord(m_Line, record);
+    Emit();
+}
+
 void StationImport::WriteDelimited()
 {
     AppendDelimitedLine(m_Line, m_Op, m_LineFormat);
@@ -434,10 +442,7 @@ void StationImport::WriteHeaderOnce(const char *tag)
 bool StationImport::FixedWidthRecord(const std::string &record)
 {
     if (IsCommentRecord(record)) {
-        if (m_Mode == 1) {
-            AppendCopiedRecord(m_Line, record);
-            Emit();
-        }
+        CopyToOutput(record);
         return true;
     }
     ReadFixedWidthRecord(record, m_Ranges, m_Op);
@@ -451,10 +456,7 @@ bool StationImport::FixedWidthRecord(const std::string &record)
 bool StationImport::DelimitedRecord(const std::string &record, long recordNumber)
 {
     if (IsCommentRecord(record)) {
-        if (m_Mode == 1) {
-            AppendCopiedRecord(m_Line, record);
-            Emit();
-        }
+        CopyToOutput(record);
         return true;
     }
     int fields = 0;
@@ -512,10 +514,8 @@ bool StationImport::P190Record(const std::string &record)
         }
         return true;
     }
-    if (m_Mode == 1 && ownFormat) {
-        AppendCopiedRecord(m_Line, record);
-        Emit();
-    }
+    if (ownFormat)
+        CopyToOutput(record);
     return true;
 }
 
@@ -524,10 +524,7 @@ bool StationImport::SPSRecord(const std::string &record)
     if (SwitchesToOlderSPSLayout(record))
         m_Layout21 = false;
     if (!IsSPSDataRecord(record)) {
-        if (m_Mode == 1) {
-            AppendCopiedRecord(m_Line, record);
-            Emit();
-        }
+        CopyToOutput(record);
         return true;
     }
     WriteHeaderOnce("H26");

@@ -82,6 +82,8 @@ private:
     // Converts the working state's point and stores or keeps it; false (with a message) on failure.
     bool ConvertPoint();
     void WriteDelimited();
+    // A record copied unchanged into a converted file (nothing in an import).
+    void CopyToOutput(const std::string &record);
     void WriteHeaderOnce(const char *tag);
     void Emit();
     int Error(const std::string &text, int buttons);

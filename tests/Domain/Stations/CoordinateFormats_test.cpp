@@ -6,6 +6,7 @@
 #include "StationTestSupport.h"
 #include "support/TestSupport.h"
 #include "Utils/Angularutils.h"
+#include "Utils/Stringutils.h"
 
 #include <gtest/gtest.h>
 
@@ -241,18 +242,6 @@ TEST(CoordinateFormats, DelimitedLines)
     out.clear();
     AppendDelimitedLine(out, op, DelimitedLineFormat{{true}, ',', true, 8});
     EXPECT_EQ(out, "100%s %n\r\n");
-}
-
-TEST(CoordinateFormats, LeadingNumbersFollowTheCLibraryRule)
-{
-    struct Case {
-        const char *text;
-        double value;
-    };
-    const Case cases[] = {{"  12.5", 12.5}, {"+3", 3}, {"-0.5abc", -0.5}, {"", 0}, {"   ", 0}, {"x1", 0},
-                          {".5", 0.5},      {"1e3", 1000}, {"inf", 0}, {"12 34", 12}};
-    for (const Case &c : cases)
-        EXPECT_EQ(LeadingNumber(c.text), c.value) << c.text;
 }
 
 TEST(CoordinateFileReader, ReadsWholeLinesOfAnyLengthAndALastLineWithoutLineEnd)
