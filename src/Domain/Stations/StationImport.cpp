@@ -563,17 +563,23 @@ bool StationImport::ConvertPoint()
         return false;
     };
 
+    // Grid values on a projection; the grid CRS and the elevation follow them.
+    const auto toGrid = [&](const EPSG::Projection &projection, const EPSG::CoordRefSys *grid) {
+        if (!projection.ForwardInCRSUnits(latitude, longitude, &op.easting, &op.northing, &convergence, &scale))
+            return false;
+        station.grid_crs_code = CodeOf(grid);
+        op.elevation = op.height;
+        return true;
+    };
+
     for (const ImportProcessStep step : op.steps) {
         switch (step) {
         case InputGeographicToGrid:
             if (!op.input_projection)
                 break;
-            if (!op.input_projection->ForwardInCRSUnits(latitude, longitude, &op.easting, &op.northing,
-                                                        &convergence, &scale))
+            if (!toGrid(*op.input_projection, m_InputCRS))
                 return fail("Error computing input Geographic to Grid coordinates");
-            station.grid_crs_code = CodeOf(m_InputCRS);
             station.geog_crs_code = CodeOf(m_InputBaseCRS);
-            op.elevation = op.height;
             break;
         case InputGridToGeographic:
             if (!op.input_projection)
@@ -607,13 +613,8 @@ bool StationImport::ConvertPoint()
             break;
         case OutputGeographicToGrid:
             station.geog_crs_code = CodeOf(m_OutputBaseCRS);
-            if (!op.output_projection)
-                break;
-            if (!op.output_projection->ForwardInCRSUnits(latitude, longitude, &op.easting, &op.northing,
-                                                         &convergence, &scale))
+            if (op.output_projection && !toGrid(*op.output_projection, m_OutputCRS))
                 return fail("Error computing output Geographic to Grid coordinates");
-            station.grid_crs_code = CodeOf(m_OutputCRS);
-            op.elevation = op.height;
             break;
         case OutputGeographicToGeocentric:
             station.geog_crs_code = CodeOf(m_OutputBaseCRS);
