@@ -47,6 +47,9 @@ void AppendUtf8(std::string &out, char32_t cp)
     }
 }
 
+// What NextCodePoint gives for bytes that are not UTF-8: no character at all.
+constexpr char32_t kMalformed = 0x110000;
+
 // The next code point of UTF-8 text at `i` (advanced past it); a byte that does not start a
 // well-formed sequence counts as one character outside every table.
 char32_t NextCodePoint(const std::string &text, std::size_t &i)
@@ -68,17 +71,17 @@ char32_t NextCodePoint(const std::string &text, std::size_t &i)
         cp = byte & 0x07;
     } else {
         ++i;
-        return 0xFFFD;
+        return kMalformed;
     }
     if (i + extra >= text.size()) {
         ++i;
-        return 0xFFFD;
+        return kMalformed;
     }
     for (int k = 1; k <= extra; ++k) {
         const auto next = static_cast<unsigned char>(text[i + k]);
         if ((next & 0xC0) != 0x80) {
             ++i;
-            return 0xFFFD;
+            return kMalformed;
         }
         cp = (cp << 6) | (next & 0x3F);
     }
@@ -117,6 +120,14 @@ std::string Utf8ToAnsi(const std::string &text)
     for (std::size_t i = 0; i < text.size();)
         out += CodePointToAnsi(NextCodePoint(text, i));
     return out;
+}
+
+std::string FileTextToUtf8(const std::string &text)
+{
+    for (std::size_t i = 0; i < text.size();)
+        if (NextCodePoint(text, i) == kMalformed)
+            return AnsiToUtf8(text);
+    return text;
 }
 
 void Utf8ToAnsiField(char *field, std::size_t width, const std::string &text)

@@ -121,7 +121,8 @@ bool StationImport::Prepare()
 
     // Without an operation, values on one datum must not be labelled with a CRS on another.
     if (m_OutputCRS != nullptr && m_Operation == nullptr && m_InputBaseCRS != nullptr &&
-        m_OutputBaseCRS != nullptr && m_InputBaseCRS->datumCode != m_OutputBaseCRS->datumCode) {
+        m_OutputBaseCRS != nullptr && m_InputBaseCRS->datumCode != 0 && m_OutputBaseCRS->datumCode != 0 &&
+        m_InputBaseCRS->datumCode != m_OutputBaseCRS->datumCode) {
         Error("No transformation between the datums of the input and output CRS\n\n" +
                   m_InputBaseCRS->GetName() + "\n" + m_OutputBaseCRS->GetName() +
                   "\n\nChoose a transformation between them.",
@@ -546,7 +547,7 @@ bool StationImport::ConvertPoint()
 {
     ImportOperation &op = m_Op;
     KelvarinStation station;
-    CopyToStationName(station.name, TrimText(op.name));
+    CopyToStationName(station.name, FileTextToUtf8(TrimText(op.name)));
     station.geog_crs_code = m_InputCRS->baseCRSCode;
     station.grid_crs_code = 0;
     station.geog_uom_code = 9108;

@@ -79,6 +79,18 @@ TEST(StationFile, ReadingAFileInAMissingFolderFailsAndWritesNothingLater)
     EXPECT_FALSE(fs::exists(fs::path(path).parent_path()));
 }
 
+TEST(StationFile, AFileThatCannotBeReadWholeFailsAndKeepsTheRecords)
+{
+    Opened o({34000});
+    const std::string folder = (o.dir / "folder.stn").string();
+    fs::create_directory(folder);
+    StationFile file(folder, nullptr);
+    EXPECT_FALSE(file.Read()); // a folder: nothing to read
+    EXPECT_TRUE(file.IsReadOnly());
+    EXPECT_EQ(file.AddNewStation(), -1);
+    EXPECT_TRUE(fs::is_directory(folder));
+}
+
 TEST(StationFile, NewCodesAreTheSmallestFreeOnesFrom34000)
 {
     struct Case {

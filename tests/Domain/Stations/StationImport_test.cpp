@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <fstream>
@@ -432,6 +433,16 @@ TEST_F(StationImportTest, P190MainCardWithAFullReceiverCardGivesFourStations)
     EXPECT_EQ(lines[3].substr(64), main.substr(64));
     EXPECT_EQ(lines[4].substr(0, 5), "R  12");
     EXPECT_EQ(lines[4].substr(79), "1");
+
+    // Converted to delimited lines: the header card is dropped, each receiver has a line.
+    p.parms.output_format = ofComma;
+    p.parms.output_geog = p.parms.output_geog_height = p.parms.output_grid_elev = p.parms.output_geocen = false;
+    prompter.answers = {StationImportPrompter::IdYes};
+    ASSERT_TRUE(Run(p));
+    const std::string text = FileBytes(Path("line.out.p190"));
+    EXPECT_EQ(text.substr(0, 6), "H2600 ");
+    EXPECT_NE(text.find("\r\nSP  1234 R14,"), std::string::npos) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 6); // two warnings, four points
 }
 
 TEST_F(StationImportTest, SPSHeaderWithoutVersion21SwitchesToTheOlderNameWidth)
