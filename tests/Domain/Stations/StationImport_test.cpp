@@ -362,6 +362,20 @@ TEST_F(StationImportTest, WrongFieldCountsAreReportedAndSkipped)
     EXPECT_EQ(file->GetStation(1).GetName(), std::string(80, 'L'));
 }
 
+TEST_F(StationImportTest, AStationFileThatCannotBeWrittenStopsTheImport)
+{
+    WriteBytes(Path("a.csv"), "p1,1,2,3\np2,4,5,6\n");
+    auto file = OpenStationFile();
+    {
+        StationTest::FileSizeLimit limit(1000); // not even one record fits
+        EXPECT_FALSE(Run(Parms(0, 4326, 0, 0, ifDelimited, "nDdz", {"a.csv"}), file.get()));
+    }
+    EXPECT_EQ(file->GetCount(), 0);
+    EXPECT_EQ(fs::file_size(Path("stations.stn")), 0u);
+    ASSERT_EQ(prompter.boxes.size(), 1u); // once, not once per station
+    EXPECT_EQ(prompter.boxes[0].text.rfind("Unable to write station file:\n\n", 0), 0u);
+}
+
 TEST_F(StationImportTest, ImportsOf1000StationsOrMoreAskFirst)
 {
     // Records of the wrong shape count as expected stations but add none, so the runs stay quick.
