@@ -37,7 +37,16 @@ constexpr const char *kCs2csDefinition =
     "+proj=longlat +ellps=intl +towgs84=-87,-98,-121 +no_defs +type=crs +to +proj=utm +zone=31 +datum=WGS84 "
     "+units=m +no_defs +type=crs";
 
+// Everything of the run; the temporary folder goes when the program ends.
 struct Subject {
+    ~Subject()
+    {
+        db.reset();
+        if (!folder.empty()) {
+            std::error_code ec;
+            fs::remove_all(folder, ec);
+        }
+    }
     fs::path folder;
     std::unique_ptr<Domain::EPSG::EPSG_DB> db;
     std::string input, cs2csInput, output, cs2csOutput;
@@ -49,21 +58,17 @@ struct Subject {
 
 Subject &TheSubject()
 {
-    static Subject s = [] {
-        Subject s;
+    static Subject s;
+    static const bool ready = [](Subject &s) {
         if (const char *given = std::getenv("ZELQ_BENCH_LINES"))
             s.lines = std::atol(given) > 0 ? std::atol(given) : s.lines;
         s.folder = fs::temp_directory_path() / ("zelq-bench-conversion-" + std::to_string(::getpid()));
         fs::create_directories(s.folder);
-        std::atexit([] {
-            std::error_code ec;
-            fs::remove_all(TheSubject().folder, ec);
-        });
         Domain::EPSG::ReferenceDatabaseBuilder builder;
         const std::string path = (s.folder / "EPSG" / "epsg_v10.db").string();
         if (!fs::exists(kProjDataset) || !builder.Build(kProjDataset, path, true)) {
             s.error = "no reference database: " + builder.GetError();
-            return s;
+            return true;
         }
         s.db = Domain::EPSG::EPSG_DB::CreateReferenceDB(path, s.folder.string());
         // Points spread over the zone's ED50 area: 0-6 E, 38-62 N, heights 0-1000 m.
@@ -94,8 +99,9 @@ Subject &TheSubject()
         s.output = (s.folder / "points.out.csv").string();
         s.cs2csOutput = (s.folder / "points.utm").string();
         s.haveCs2cs = std::system("command -v cs2cs > /dev/null 2>&1") == 0;
-        return s;
-    }();
+        return true;
+    }(s);
+    (void)ready;
     return s;
 }
 

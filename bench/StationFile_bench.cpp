@@ -28,7 +28,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Everything of the run; the temporary folder goes when the program ends.
 struct Subject {
+    ~Subject()
+    {
+        db.reset();
+        file.reset();
+        if (!folder.empty()) {
+            std::error_code ec;
+            fs::remove_all(folder, ec);
+        }
+    }
     fs::path folder;
     std::string path;
     std::unique_ptr<Domain::EPSG::EPSG_DB> db;
@@ -39,22 +49,17 @@ struct Subject {
 
 Subject &TheSubject()
 {
-    static Subject s = [] {
-        Subject s;
+    static Subject s;
+    static const bool ready = [](Subject &s) {
         if (const char *given = std::getenv("ZELQ_BENCH_STATIONS"))
             s.stations = std::atol(given) > 0 ? std::atol(given) : s.stations;
         s.folder = fs::temp_directory_path() / ("zelq-bench-stations-" + std::to_string(::getpid()));
         fs::create_directories(s.folder);
-        std::atexit([] {
-            TheSubject().file.reset();
-            std::error_code ec;
-            fs::remove_all(TheSubject().folder, ec);
-        });
         Domain::EPSG::ReferenceDatabaseBuilder builder;
         const std::string dbPath = (s.folder / "EPSG" / "epsg_v10.db").string();
         if (!builder.Build("/usr/share/proj/proj.db", dbPath, true)) {
             s.error = "no reference database: " + builder.GetError();
-            return s;
+            return true;
         }
         s.db = Domain::EPSG::EPSG_DB::CreateReferenceDB(dbPath, s.folder.string());
 
@@ -64,7 +69,7 @@ Subject &TheSubject()
         std::string error;
         if (!writer.Open(error)) {
             s.error = error;
-            return s;
+            return true;
         }
         KelvarinStation station;
         station.geog_uom_code = 9108;
@@ -80,8 +85,9 @@ Subject &TheSubject()
         }
         if (!writer.Commit(error))
             s.error = error;
-        return s;
-    }();
+        return true;
+    }(s);
+    (void)ready;
     return s;
 }
 
