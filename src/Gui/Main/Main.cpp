@@ -720,6 +720,8 @@ void TMain::MainMenuFileSaveStationFileAsClick()
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilters({StationFilesFilter[0], StationFilesFilter[1]});
+    // An existing file is refused below, so there is nothing to confirm.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
     SetupSaveDialog(&dialog, project_.StationFile, project_.WorkFolder);
     if (dialog.exec() != QDialog::Accepted || SelectedPath(&dialog).empty())
         return;
