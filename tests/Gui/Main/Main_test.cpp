@@ -47,26 +47,7 @@ std::string ReadFile(const fs::path &p)
     return s.str();
 }
 
-class ScopedEnv {
-public:
-    ScopedEnv(const char *name, const std::string &value) : name_(name)
-    {
-        if (const char *old = std::getenv(name))
-            old_ = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv()
-    {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-
-private:
-    const char *name_;
-    std::optional<std::string> old_;
-};
+using TestSupport::ScopedEnv;
 
 // Acts on the next modal window as soon as it is up (a dialog's exec() runs its own loop).
 void WhenModal(std::function<void(QWidget *)> act)
