@@ -508,7 +508,9 @@ TEST_F(MainWindowTest, PendingCommandsAreShownDisabledWithTheirHints)
     for (QAction *item : {main->MainMenuStationImport, main->MainMenuStationExport,
                           main->MainMenuStationFileConversion, main->MainMenuComputeGeodeticForward,
                           main->MainMenuComputeGridForward, main->MainMenuComputeNetworkAdjustment,
-                          main->MainMenuToolsOptions, main->MainMenuWindowList}) {
+                          main->MainMenuToolsOptions, main->MainMenuWindowList,
+                          main->MainMenuStationTable, main->MainMenuToolsCRSInspector,
+                          main->MainMenuToolsCRSManager}) {
         SCOPED_TRACE(item->objectName().toStdString());
         EXPECT_FALSE(item->isEnabled());
         EXPECT_FALSE(item->text().isEmpty());
