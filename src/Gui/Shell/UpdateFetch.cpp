@@ -57,14 +57,17 @@ FetchResult UpdateFetcher::Get(const QString &address, qint64 maxBytes)
 
 void UpdateFetcher::Abort()
 {
-    aborted_ = true;
-    if (reply_)
+    if (reply_) {
+        aborted_ = true;
         reply_->abort();
+    }
 }
 
 FetchResult UpdateFetcher::Run(const QString &address, bool head, qint64 maxBytes)
 {
     FetchResult result;
+    if (!reply_)
+        aborted_ = false;
     if (!App::IsHttpsAddress(address.toStdString())) {
         result.error = "only https addresses are used: " + address;
         return result;
@@ -98,7 +101,6 @@ FetchResult UpdateFetcher::Run(const QString &address, bool head, qint64 maxByte
     }
     request.setHeader(QNetworkRequest::UserAgentHeader, "Kelvarin update check");
 
-    aborted_ = false;
     QNetworkReply *reply = head ? manager_->head(request) : manager_->get(request);
     reply_ = reply;
     bool tooLong = false;

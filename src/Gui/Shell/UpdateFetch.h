@@ -38,6 +38,8 @@ public:
     // Ends the request in flight (only that one: a later request starts afresh).
     void Abort();
     bool Busy() const { return !reply_.isNull(); }
+    // Whether the last request was ended by Abort.
+    bool WasAborted() const { return aborted_; }
 
     // Milliseconds a request may take without progress before it is given up (default 15,000).
     static void SetTimeout(int milliseconds);

@@ -159,6 +159,7 @@ bool TWebUpdateForm::IsNewVersionAvailable()
 {
     newVersionAvailable_ = false;
     reached_ = false;
+    cancelled_ = false;
     lastError_.clear();
     controlFile_ = App::UpdateControlFile();
     busy_ = true;
@@ -183,6 +184,7 @@ bool TWebUpdateForm::IsNewVersionAvailable()
         lastError_ = error;
     }
 
+    cancelled_ = fetcher_->WasAborted();
     busy_ = false;
     CancelButton->setEnabled(false);
     ProgressBar->setValue(newVersionAvailable_ ? 100 : 0);
@@ -275,7 +277,7 @@ void WebUpdateManager::Check(bool tellWhenNothingIsNew)
             form_->exec();
         return;
     }
-    if (!tellWhenNothingIsNew)
+    if (!tellWhenNothingIsNew || form_->Cancelled())
         return;
     if (!form_->ServerReached()) {
         WarningBox("Unable to reach the update server:\n\n" + form_->ServerAddress() + "\n\n" +
@@ -289,3 +291,18 @@ void WebUpdateManager::Check(bool tellWhenNothingIsNew)
 }
 
 } // namespace App
+
+void RunStartupUpdateCheck(QWidget *owner, const App::Settings &settings,
+                           const App::UpdateAddresses &addresses)
+{
+    App::UpdateCheckState state;
+    state.Frequency = settings.GetUpdateCheckFrequency();
+    state.LastCheckStored = settings.HasLastUpdateCheck();
+    state.LastCheck = settings.GetLastUpdateCheck();
+    {
+        App::WebUpdateManager manager(GetProgramName(), owner, addresses);
+        manager.CheckAutomatically(state);
+    }
+    if (state.StoreLastCheck)
+        settings.SetLastUpdateCheck(state.LastCheck);
+}

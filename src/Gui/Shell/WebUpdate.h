@@ -53,6 +53,8 @@ public:
 
     // How the last check ended.
     bool ServerReached() const { return reached_; }
+    // The last check was ended by Cancel or by closing the window.
+    bool Cancelled() const { return cancelled_; }
     const std::string &LastError() const { return lastError_; }
     const std::string &ControlFileAddress() const { return controlFileAddress_; }
     const std::string &ServerAddress() const { return addresses_.ServerAddress; }
@@ -92,6 +94,7 @@ private:
     bool newVersionAvailable_ = false;
     bool busy_ = false;
     bool reached_ = false;
+    bool cancelled_ = false;
     std::string lastError_;
 };
 
@@ -121,3 +124,13 @@ private:
 };
 
 } // namespace App
+
+namespace App {
+class Settings;
+}
+
+// The start-up check of the main window: reads "UpdateCheckFrequency" and "LastUpdateCheck",
+// checks when due (telling only of a newer version) and stores "LastUpdateCheck" when a check ran
+// or none was stored yet.
+void RunStartupUpdateCheck(QWidget *owner, const App::Settings &settings,
+                           const App::UpdateAddresses &addresses = App::UpdateAddresses::FromSettings());

@@ -17,6 +17,7 @@
 #include "Gui/MessageBoxes.h"
 #include "Gui/Shell/LogViewFrame.h"
 #include "Gui/Shell/UpdateFetch.h"
+#include "Utils/DateTime.h"
 #include "Utils/UiHooks.h"
 #include "Utils/Versioninfoutils.h"
 #include "ShellTest.h"
@@ -233,6 +234,17 @@ TEST_F(WebUpdateTest, ClosingTheWindowAbortsTheFetchAndAnOldCancelDoesNotStopThe
     EXPECT_FALSE(form.IsNewVersionAvailable());
     EXPECT_LT(clock.elapsed(), 10000); // ended by the close, not by the timeout
     EXPECT_FALSE(form.IsBusy());
+    EXPECT_TRUE(form.Cancelled());
+
+    // A check closed by the user is not reported as an unreachable server.
+    App::WebUpdateManager closing("Kelvarin", nullptr, silent.Addresses());
+    QTimer::singleShot(200, closing.Form(), [&closing] { closing.Form()->close(); });
+    Gui::SetNextMessageBoxAnswer(Gui::MsgResult::Ok);
+    InformationBox("marker");
+    Gui::SetNextMessageBoxAnswer(Gui::MsgResult::Ok);
+    closing.CheckOnRequest();
+    EXPECT_EQ(Gui::LastMessageBox().text, "marker");
+    Gui::ClearNextMessageBoxAnswer();
 
     // Cancel while idle, then a check against a server that answers: it runs to its end.
     TestUpdateServer server("localhost", TestUpdateServer::Serve, NewerControlFile);
@@ -240,6 +252,7 @@ TEST_F(WebUpdateTest, ClosingTheWindowAbortsTheFetchAndAnOldCancelDoesNotStopThe
     QTest::mouseClick(second.CancelButton, Qt::LeftButton); // disabled and idle: nothing
     second.CancelButtonClick();
     EXPECT_TRUE(second.IsNewVersionAvailable());
+    EXPECT_FALSE(second.Cancelled());
 
     // Cancel during the check ends that check only.
     QTimer::singleShot(200, &form, [&form] { form.CancelButtonClick(); });
@@ -254,6 +267,38 @@ TEST_F(WebUpdateTest, AControlFileLargerThanTheLimitIsNotRead)
     TWebUpdateForm form(nullptr, "Kelvarin", server.Addresses());
     EXPECT_FALSE(form.IsNewVersionAvailable());
     EXPECT_NE(form.LastError().find("longer"), std::string::npos) << form.LastError();
+}
+
+} // namespace
+
+#include "App/Settings.h"
+
+namespace {
+
+TEST_F(WebUpdateTest, StartupCheckStoresTheLastCheckOnlyWhenOneRanOrNoneWasStored)
+{
+    TestUpdateServer server("localhost", TestUpdateServer::Serve,
+                            "[Update]\nVersion=" + QByteArray::fromStdString(GetProgramVersion()) + "\n");
+    TestSupport::TempDir dir;
+    const App::Settings settings((dir / "k.ini").string());
+
+    // First start, monthly: no check, but the time is stored from now on.
+    RunStartupUpdateCheck(nullptr, settings, server.Addresses());
+    EXPECT_TRUE(server.requests.isEmpty());
+    ASSERT_TRUE(settings.HasLastUpdateCheck());
+    const DateTime first = settings.GetLastUpdateCheck();
+
+    // Ten days later nothing runs and the stored time stays.
+    settings.SetLastUpdateCheck(first - 10);
+    RunStartupUpdateCheck(nullptr, settings, server.Addresses());
+    EXPECT_TRUE(server.requests.isEmpty());
+    EXPECT_DOUBLE_EQ(settings.GetLastUpdateCheck(), first - 10);
+
+    // Thirty-one days: the check runs (silently, nothing new) and the time is stored.
+    settings.SetLastUpdateCheck(first - 31);
+    RunStartupUpdateCheck(nullptr, settings, server.Addresses());
+    EXPECT_FALSE(server.requests.isEmpty());
+    EXPECT_GT(settings.GetLastUpdateCheck(), first - 1);
 }
 
 } // namespace
