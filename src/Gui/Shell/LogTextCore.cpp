@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -541,6 +542,39 @@ void LogTextCore::ToggleUnderline()
     MergeStyle(edit_, [](QTextCharFormat &f, const QTextCharFormat &now) {
         f.setFontUnderline(!now.fontUnderline());
     });
+}
+
+QAction *LogTextCore::AddMenuItem(QMenu *menu, const QString &text, const char *name)
+{
+    QAction *a = menu->addAction(text);
+    a->setObjectName(name);
+    return a;
+}
+
+LogTextCore::PopupItems LogTextCore::BuildPopupMenu(QWidget *filterOwner)
+{
+    PopupItems items{};
+    items.Menu = new QMenu(window_);
+    items.Menu->setObjectName("PopupMenu");
+    items.Find = AddMenuItem(items.Menu, tr("Find"), "PopupMenuFind");
+    items.Replace = AddMenuItem(items.Menu, tr("Replace"), "PopupMenuReplace");
+    items.Filter = AddMenuItem(items.Menu, tr("Filter"), "PopupMenuFilter");
+    items.Menu->addSeparator();
+    items.SelectAll = AddMenuItem(items.Menu, tr("Select All"), "PopupMenuSelectAll");
+    items.Copy = AddMenuItem(items.Menu, tr("Copy"), "PopupMenuCopy");
+    items.Paste = AddMenuItem(items.Menu, tr("Paste"), "PopupMenuPaste");
+    items.Menu->addSeparator();
+    QMenu *menu = items.Menu;
+    edit_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(edit_, &QWidget::customContextMenuRequested, menu,
+            [this, menu](const QPoint &p) { menu->popup(edit_->mapToGlobal(p)); });
+    connect(items.Find, &QAction::triggered, this, &LogTextCore::OpenFind);
+    connect(items.Replace, &QAction::triggered, this, &LogTextCore::OpenReplace);
+    connect(items.Filter, &QAction::triggered, this, [this, filterOwner] { Filter(filterOwner); });
+    connect(items.SelectAll, &QAction::triggered, edit_, &QTextEdit::selectAll);
+    connect(items.Copy, &QAction::triggered, edit_, &QTextEdit::copy);
+    connect(items.Paste, &QAction::triggered, edit_, &QTextEdit::paste);
+    return items;
 }
 
 void LogTextCore::Print(const QString &title, bool margins)

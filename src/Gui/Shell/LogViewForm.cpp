@@ -21,9 +21,7 @@ const QString ViewFilter = "Text Files (*.txt)|*.txt|Log Files (*.log)|*.LOG|Ric
 
 QAction *Item(QMenu *menu, const QString &text, const char *name)
 {
-    QAction *a = menu->addAction(text);
-    a->setObjectName(name);
-    return a;
+    return Gui::LogTextCore::AddMenuItem(menu, text, name);
 }
 
 } // namespace
@@ -78,30 +76,19 @@ void TLogView::Build(bool plainText)
         StatusBar->showMessage(s);
     });
 
-    PopupMenu = new QMenu(this);
-    PopupMenu->setObjectName("PopupMenu");
-    PopupMenuFind = Item(PopupMenu, tr("Find"), "PopupMenuFind");
-    PopupMenuReplace = Item(PopupMenu, tr("Replace"), "PopupMenuReplace");
-    PopupMenuFilter = Item(PopupMenu, tr("Filter"), "PopupMenuFilter");
-    PopupMenu->addSeparator();
-    PopupMenuSelectAll = Item(PopupMenu, tr("Select All"), "PopupMenuSelectAll");
-    PopupMenuCopy = Item(PopupMenu, tr("Copy"), "PopupMenuCopy");
-    PopupMenuPaste = Item(PopupMenu, tr("Paste"), "PopupMenuPaste");
-    PopupMenu->addSeparator();
+    const Gui::LogTextCore::PopupItems shared = core_->BuildPopupMenu(this);
+    PopupMenu = shared.Menu;
+    PopupMenuFind = shared.Find;
+    PopupMenuReplace = shared.Replace;
+    PopupMenuFilter = shared.Filter;
+    PopupMenuSelectAll = shared.SelectAll;
+    PopupMenuCopy = shared.Copy;
+    PopupMenuPaste = shared.Paste;
     PopupMenuPrint = Item(PopupMenu, tr("Print"), "PopupMenuPrint");
     PopupMenuSaveAs = Item(PopupMenu, tr("Save As"), "PopupMenuSaveAs");
     PopupMenuOpen = Item(PopupMenu, tr("Open"), "PopupMenuOpen");
     PopupMenu->addSeparator();
     PopupMenuClose = Item(PopupMenu, tr("Close"), "PopupMenuClose");
-    MainLog->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(MainLog, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &p) { PopupMenu->popup(MainLog->mapToGlobal(p)); });
-    connect(PopupMenuFind, &QAction::triggered, this, &TLogView::PopupMenuFindClick);
-    connect(PopupMenuReplace, &QAction::triggered, this, &TLogView::PopupMenuReplaceClick);
-    connect(PopupMenuFilter, &QAction::triggered, this, &TLogView::PopupMenuFilterClick);
-    connect(PopupMenuSelectAll, &QAction::triggered, MainLog, &QTextEdit::selectAll);
-    connect(PopupMenuCopy, &QAction::triggered, MainLog, &QTextEdit::copy);
-    connect(PopupMenuPaste, &QAction::triggered, MainLog, &QTextEdit::paste);
     connect(PopupMenuPrint, &QAction::triggered, this, &TLogView::PopupMenuPrintClick);
     connect(PopupMenuSaveAs, &QAction::triggered, this, &TLogView::PopupMenuSaveAsClick);
     connect(PopupMenuOpen, &QAction::triggered, this, &TLogView::PopupMenuOpenClick);
@@ -186,21 +173,6 @@ void TLogView::closeEvent(QCloseEvent *event)
 {
     core_->CloseDialogs();
     event->accept();
-}
-
-void TLogView::PopupMenuFindClick()
-{
-    core_->OpenFind();
-}
-
-void TLogView::PopupMenuReplaceClick()
-{
-    core_->OpenReplace();
-}
-
-void TLogView::PopupMenuFilterClick()
-{
-    core_->Filter(this);
 }
 
 void TLogView::PopupMenuPrintClick()

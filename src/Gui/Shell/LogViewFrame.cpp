@@ -19,9 +19,7 @@ namespace {
 
 QAction *Item(QMenu *menu, const QString &text, const char *name)
 {
-    QAction *a = menu->addAction(text);
-    a->setObjectName(name);
-    return a;
+    return Gui::LogTextCore::AddMenuItem(menu, text, name);
 }
 
 void StartAt(QFileDialog *dialog, const std::string &path)
@@ -69,30 +67,19 @@ TLogViewFrame::TLogViewFrame(QWidget *owner, QWidget *parentPanel, const std::st
     connect(core_, &Gui::LogTextCore::StatusChanged, StatusBar,
             [this](const QString &s) { StatusBar->showMessage(s); });
 
-    PopupMenu = new QMenu(this);
-    PopupMenu->setObjectName("PopupMenu");
-    PopupMenuFind = Item(PopupMenu, tr("Find"), "PopupMenuFind");
-    PopupMenuReplace = Item(PopupMenu, tr("Replace"), "PopupMenuReplace");
-    PopupMenuFilter = Item(PopupMenu, tr("Filter"), "PopupMenuFilter");
-    PopupMenu->addSeparator();
-    PopupMenuSelectAll = Item(PopupMenu, tr("Select All"), "PopupMenuSelectAll");
-    PopupMenuCopy = Item(PopupMenu, tr("Copy"), "PopupMenuCopy");
-    PopupMenuPaste = Item(PopupMenu, tr("Paste"), "PopupMenuPaste");
-    PopupMenu->addSeparator();
+    const Gui::LogTextCore::PopupItems shared = core_->BuildPopupMenu(owner_ ? owner_ : this);
+    PopupMenu = shared.Menu;
+    PopupMenuFind = shared.Find;
+    PopupMenuReplace = shared.Replace;
+    PopupMenuFilter = shared.Filter;
+    PopupMenuSelectAll = shared.SelectAll;
+    PopupMenuCopy = shared.Copy;
+    PopupMenuPaste = shared.Paste;
     PopupMenuOpen = Item(PopupMenu, tr("Open"), "PopupMenuOpen");
     PopupMenuSave = Item(PopupMenu, tr("Save"), "PopupMenuSave");
     PopupMenuSaveAs = Item(PopupMenu, tr("Save As"), "PopupMenuSaveAs");
     PopupMenu->addSeparator();
     PopupMenuPrint = Item(PopupMenu, tr("Print"), "PopupMenuPrint");
-    Log->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(Log, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &p) { PopupMenu->popup(Log->mapToGlobal(p)); });
-    connect(PopupMenuFind, &QAction::triggered, core_, &Gui::LogTextCore::OpenFind);
-    connect(PopupMenuReplace, &QAction::triggered, core_, &Gui::LogTextCore::OpenReplace);
-    connect(PopupMenuFilter, &QAction::triggered, this, [this] { core_->Filter(owner_ ? owner_ : this); });
-    connect(PopupMenuSelectAll, &QAction::triggered, Log, &QTextEdit::selectAll);
-    connect(PopupMenuCopy, &QAction::triggered, Log, &QTextEdit::copy);
-    connect(PopupMenuPaste, &QAction::triggered, Log, &QTextEdit::paste);
     connect(PopupMenuOpen, &QAction::triggered, this, &TLogViewFrame::PopupMenuOpenClick);
     connect(PopupMenuSave, &QAction::triggered, this, &TLogViewFrame::PopupMenuSaveClick);
     connect(PopupMenuSaveAs, &QAction::triggered, this, &TLogViewFrame::PopupMenuSaveAsClick);
