@@ -7,7 +7,6 @@
 #include <QMenu>
 #include <QLineEdit>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QSaveFile>
 #include <QScrollBar>
 #include <QStringDecoder>
@@ -22,6 +21,7 @@
 #include "Gui/MessageBoxes.h"
 #include "Gui/Shell/DialogForm.h"
 #include "Gui/Shell/FindReplaceDialogs.h"
+#include "Gui/Shell/Printing.h"
 
 namespace Gui {
 
@@ -579,20 +579,23 @@ LogTextCore::PopupItems LogTextCore::BuildPopupMenu(QWidget *filterOwner)
 
 void LogTextCore::Print(const QString &title, bool margins)
 {
-    if (QPrinterInfo::defaultPrinter().isNull()) {
+    QPrinter &printer = ApplicationPrinter();
+    if (printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty()) {
         ErrorBox("Unable to print:\n\nNo printer is installed.");
         return;
     }
     CloseDialogs();
-    QPrinter printer(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
+    const QPageLayout layout = printer.pageLayout();
     printer.setDocName(title);
     if (margins) {
-        const QSizeF page = printer.pageLayout().fullRectPoints().size();
-        printer.setPageMargins(QMarginsF(page.width() * 0.1, page.height() * 0.1,
-                                         page.width() * 0.1, page.height() * 0.1),
+        // A tenth of the page clear on every side.
+        const QSizeF page = layout.fullRectPoints().size();
+        printer.setPageMargins(QMarginsF(page.width() * 0.1, page.height() * 0.1, page.width() * 0.1,
+                                         page.height() * 0.1),
                                QPageLayout::Point);
     }
     edit_->document()->print(&printer);
+    printer.setPageLayout(layout);
 }
 
 bool LogTextCore::eventFilter(QObject *watched, QEvent *event)

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "Gui/MessageBoxes.h"
+#include "Gui/Shell/Dialogutils.h"
 #include "Gui/Shell/FindReplaceDialogs.h"
 #include "Gui/Shell/LogTextCore.h"
 #include "Utils/Pathutils.h"
@@ -231,7 +232,7 @@ bool TLogView::PopupMenuSaveAsClick()
 void TLogView::PopupMenuOpenClick()
 {
     core_->ReplaceDialog->hide();
-    OpenDialog->setDirectory(QString::fromStdString(FileFolder));
+    SetupOpenDialog(OpenDialog, FileFolder, std::string());
     if (OpenDialog->exec() != QDialog::Accepted || OpenDialog->selectedFiles().isEmpty())
         return;
     const QString path = OpenDialog->selectedFiles().first();
