@@ -3,6 +3,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QFile>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QLineEdit>
@@ -549,6 +550,18 @@ QAction *LogTextCore::AddMenuItem(QMenu *menu, const QString &text, const char *
     QAction *a = menu->addAction(text);
     a->setObjectName(name);
     return a;
+}
+
+void LogTextCore::MakeFileDialogs(QWidget *parent, QFileDialog *&openDialog, QFileDialog *&saveDialog)
+{
+    openDialog = new QFileDialog(parent, tr("Open File"));
+    openDialog->setObjectName("OpenDialog");
+    openDialog->setOption(QFileDialog::DontUseNativeDialog);
+    openDialog->setFileMode(QFileDialog::ExistingFile);
+    saveDialog = new QFileDialog(parent, tr("Save File"));
+    saveDialog->setObjectName("SaveDialog");
+    saveDialog->setOption(QFileDialog::DontUseNativeDialog);
+    saveDialog->setAcceptMode(QFileDialog::AcceptSave);
 }
 
 LogTextCore::PopupItems LogTextCore::BuildPopupMenu(QWidget *filterOwner)

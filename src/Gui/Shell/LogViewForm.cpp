@@ -95,16 +95,9 @@ void TLogView::Build(bool plainText)
     connect(PopupMenuOpen, &QAction::triggered, this, &TLogView::PopupMenuOpenClick);
     connect(PopupMenuClose, &QAction::triggered, this, &QWidget::close);
 
-    OpenDialog = new QFileDialog(this, tr("Open File"));
-    OpenDialog->setObjectName("OpenDialog");
-    OpenDialog->setOption(QFileDialog::DontUseNativeDialog);
-    OpenDialog->setFileMode(QFileDialog::ExistingFile);
+    Gui::LogTextCore::MakeFileDialogs(this, OpenDialog, SaveDialog);
     OpenDialog->setNameFilters(Gui::QtNameFilters(ViewFilter));
-    SaveDialog = new QFileDialog(this, tr("Save File"));
-    SaveDialog->setObjectName("SaveDialog");
-    SaveDialog->setOption(QFileDialog::DontUseNativeDialog);
     SaveDialog->setOption(QFileDialog::DontConfirmOverwrite); // asked below, in our words
-    SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
     SaveDialog->setNameFilters(Gui::QtNameFilters(ViewFilter));
     connect(SaveDialog, &QFileDialog::filterSelected, this, [this](const QString &filter) {
         const qsizetype i = SaveDialog->nameFilters().indexOf(filter);

@@ -76,14 +76,7 @@ TLogViewFrame::TLogViewFrame(QWidget *owner, QWidget *parentPanel, const std::st
     connect(PopupMenuSaveAs, &QAction::triggered, this, &TLogViewFrame::PopupMenuSaveAsClick);
     connect(PopupMenuPrint, &QAction::triggered, this, &TLogViewFrame::PopupMenuPrintClick);
 
-    OpenDialog = new QFileDialog(this, tr("Open File"));
-    OpenDialog->setObjectName("OpenDialog");
-    OpenDialog->setOption(QFileDialog::DontUseNativeDialog);
-    OpenDialog->setFileMode(QFileDialog::ExistingFile);
-    SaveDialog = new QFileDialog(this, tr("Save File"));
-    SaveDialog->setObjectName("SaveDialog");
-    SaveDialog->setOption(QFileDialog::DontUseNativeDialog);
-    SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
+    Gui::LogTextCore::MakeFileDialogs(this, OpenDialog, SaveDialog);
 
     SetRichText(false);
     SetEditable(false);
