@@ -316,6 +316,10 @@ void TMain::BuildStationMenu()
     MainMenuStationFileConversion = AddPendingMenuItem(
         m, "MainMenuStationFileConversion", "File Conversion",
         &TMain::MainMenuStationFileConversionClick, "Convert coordinate files between CRSs");
+    // The toolbar's commands are in the menus too.
+    m->addSeparator();
+    MainMenuStationTable = AddPendingMenuItem(m, "MainMenuStationTable", "Station Table",
+                                              &TMain::StationBtnClick, "Station Table");
 }
 
 void TMain::BuildComputeMenu()
@@ -339,6 +343,11 @@ void TMain::BuildToolsMenu()
     m->setObjectName("MainMenuToolsMenu");
     MainMenuToolsOptions = AddMenuItem(m, "MainMenuToolsOptions", "Options", &TMain::MainMenuToolsOptionsClick);
     MainMenuToolsOptions->setToolTip("Options");
+    m->addSeparator();
+    MainMenuToolsCRSInspector = AddPendingMenuItem(m, "MainMenuToolsCRSInspector", "CRS Inspector",
+                                                   &TMain::CRSInspectorBtnClick, "CRS Inspector");
+    MainMenuToolsCRSManager = AddPendingMenuItem(m, "MainMenuToolsCRSManager", "CRS Manager",
+                                                 &TMain::CRSManagerButtonClick, "CRS Manager");
 }
 
 void TMain::BuildWindowMenu()

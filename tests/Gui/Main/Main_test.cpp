@@ -451,6 +451,28 @@ TEST_F(MainWindowTest, OpenProjectTakesOnlyProjectFilesOfTheProjectsFolder)
     EXPECT_EQ(main->GetProject().CRS_Code, 4230);
 }
 
+TEST_F(MainWindowTest, SaveProjectAsKeepsTheOldFileAndShowsTheNewName)
+{
+    KelvarinProject site;
+    site.name = "Site";
+    site.CRS_Code = 4326;
+    site.WorkFolder = (dir / "work").string();
+    fs::create_directories(dir / "work");
+    SaveProject(site);
+    auto main = Start({"Site"});
+
+    AnswerFileDialog("Save Project As", (projects / "Copy.prj").string());
+    main->MainMenuFileSaveProjectAs->trigger();
+    EXPECT_EQ(main->GetProject().name, "Copy");
+    EXPECT_EQ(main->GetStatusText(), "Project: Copy");
+    EXPECT_TRUE(fs::is_regular_file(projects / "Site.prj"));
+    EXPECT_NE(ReadFile(projects / "Copy.prj").find("CRS_Code=4326"), std::string::npos);
+
+    AnswerFileDialog("Save Project As", ""); // cancelled: nothing changes
+    main->MainMenuFileSaveProjectAs->trigger();
+    EXPECT_EQ(main->GetProject().name, "Copy");
+}
+
 TEST_F(MainWindowTest, SaveStationFileAsCopiesButNeverOverwrites)
 {
     KelvarinProject site;
@@ -511,7 +533,9 @@ TEST_F(MainWindowTest, PendingCommandsAreShownDisabledWithTheirHints)
     auto main = Start();
     for (QAction *item : {main->MainMenuStationImport, main->MainMenuStationExport,
                           main->MainMenuStationFileConversion, main->MainMenuComputeGeodeticForward,
-                          main->MainMenuComputeGridForward, main->MainMenuComputeNetworkAdjustment}) {
+                          main->MainMenuComputeGridForward, main->MainMenuComputeNetworkAdjustment,
+                          main->MainMenuStationTable, main->MainMenuToolsCRSInspector,
+                          main->MainMenuToolsCRSManager}) {
         SCOPED_TRACE(item->objectName().toStdString());
         EXPECT_FALSE(item->isEnabled());
         EXPECT_FALSE(item->text().isEmpty());
