@@ -8,6 +8,7 @@ ZELQ_PACKAGES=(
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev googletest
   libbenchmark-dev libproj-dev proj-data
+  libgeographiclib-dev
 )
 
 zelq_missing_packages() {
