@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "Domain/EPSG/Database/RefDbFixture.h"
+#include "support/TestSupport.h"
+
+#include <filesystem>
 #include "Domain/EPSG/Database/DBTestSupport.h"
 #include "Domain/EPSG/Entities/Area.h"
 #include "Domain/EPSG/Database/Tables/CoordAxisName_EPSG_DAO.h"
@@ -370,4 +373,17 @@ TEST(CRSAccessVersion9, RecordsOfTheOldLayoutHaveAnAreaOfUse)
     ASSERT_NE(datum, nullptr);
     EXPECT_EQ(datum->areaOfUse, crs->areaOfUse);
     EXPECT_EQ(datum->extent, nullptr);
+}
+
+// Seed for the damaged-database fuzz target: the reference fixture as a database file.
+TEST(FuzzSeeds, ReferenceDatabaseFile)
+{
+    const std::filesystem::path folder = TestSupport::FuzzSeedFolder("EPSG_DB_fuzzer");
+    if (folder.empty())
+        GTEST_SKIP() << "ZELQ_FUZZ_SEED_DIR is not set";
+    const std::filesystem::path file = folder / "refdb.db";
+    std::filesystem::remove(file);
+    auto db = RefDb::Open();
+    RefDb::Exec(*db, "VACUUM INTO '" + file.string() + "'");
+    EXPECT_TRUE(std::filesystem::exists(file));
 }
