@@ -30,16 +30,24 @@ CoordinateTransformation::CoordinateTransformation(CoordOp *operation, bool reve
     }
     if (operation->type != otConcatenated && operation->method == nullptr)
         SetError(operation->name + "\n\nMethod undefined");
-    if (operation->type == otConversion)
-        return; // a conversion relates no two CRSs here: nothing to choose or check
     if (HasError())
         return;
-    CoordRefSys *source = reverse ? operation->targetCRS : operation->sourceCRS;
-    CoordRefSys *target = reverse ? operation->sourceCRS : operation->targetCRS;
+    // A conversion of the dataset may name no CRSs (the caller then gives the pair, UseCRSPair);
+    // where it names both, they serve as a transformation's do.
+    if (operation->type == otConversion && (operation->sourceCRS == nullptr || operation->targetCRS == nullptr))
+        return;
+    UseCRSPair(operation->sourceCRS, operation->targetCRS);
+}
+
+void CoordinateTransformation::UseCRSPair(CoordRefSys *operationSource, CoordRefSys *operationTarget)
+{
+    CoordRefSys *source = m_reverse ? operationTarget : operationSource;
+    CoordRefSys *target = m_reverse ? operationSource : operationTarget;
+    const std::string name = m_operation != nullptr ? m_operation->name : std::string();
     m_sourceCRS = source;
     m_targetCRS = target;
-    ValidateCRS(source, operation->name + ": Input ");
-    ValidateCRS(target, operation->name + ": Output ");
+    ValidateCRS(source, name + ": Input ");
+    ValidateCRS(target, name + ": Output ");
     if (HasError())
         return;
     m_sourceDatum = source->datum;

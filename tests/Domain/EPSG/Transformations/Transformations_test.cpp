@@ -384,16 +384,42 @@ TEST(GeographicGeocentric, ForwardWritesXYZAndReverseWritesLatLonH)
     EXPECT_EQ(p.X, q.X);
 }
 
-TEST(GeographicGeocentric, WithoutADatumThePointFailsAndStaysUnchanged)
+// The dataset's geographic/geocentric operations are conversions that name no CRSs: made alone
+// they could convert no point, so the factory refuses them (it once reported success and every
+// point then failed); given the caller's CRS pair they convert, on its ellipsoid. A conversion
+// that names its CRSs uses them.
+TEST(GeographicGeocentric, ConversionsTakeTheirEllipsoidFromTheCRSPair)
 {
     Bank bank;
-    CoordOp *op = bank.MakeOperation("conversion", 9602, "Geographic/geocentric conversions", nullptr, nullptr, 0);
-    Ptr t = CreateOk(op);
-    ASSERT_TRUE(t);
-    Point p{0.5, 0.2, 10.0, 1.0, 2.0, 3.0};
-    EXPECT_FALSE(t->TryTransform(p.lat, p.lon, p.h, p.X, p.Y, p.Z));
-    EXPECT_EQ(1.0, p.X);
-    EXPECT_EQ(3.0, p.Z);
+    CoordRefSys *geog = bank.Geographic("WGS 84", bank.wgs84Ellipsoid, nullptr, 4);
+    CoordRefSys *geocentric = bank.MakeCRS("WGS 84 geocentric", 2, geog->datum);
+    CoordOp *bare = bank.MakeOperation("WGS 84 geocentric to geog3D", 9602, "Geographic/geocentric conversions",
+                                       nullptr, nullptr, otConversion);
+    std::string error;
+    EXPECT_FALSE(Create(bare, false, error));
+    EXPECT_NE(error.find("No ellipsoid"), std::string::npos) << error;
+
+    CoordOp *named = bank.MakeOperation("WGS 84 geocentric to geog3D", 9602, "Geographic/geocentric conversions",
+                                        geocentric, geog, otConversion);
+    for (CoordOp *op : {bare, named})
+        for (bool reverse : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (op == bare ? "pair given" : "named CRSs") << " reverse " << reverse);
+            std::string text;
+            Ptr t(CreateCoordinateTransformation(op, geocentric, geog, reverse, text, ""));
+            ASSERT_TRUE(t) << text;
+            Point p{DMS(53, 48, 33.82), DMS(2, 7, 46.38), 73.0, 3771793.968, 140253.342, 5124304.349};
+            Point q = reverse ? Point{0.0, 0.0, 0.0, p.X, p.Y, p.Z} : Point{p.lat, p.lon, p.h, 0.0, 0.0, 0.0};
+            ASSERT_TRUE(t->TryTransform(q.lat, q.lon, q.h, q.X, q.Y, q.Z));
+            if (reverse) { // from X, Y, Z rounded to the millimetre: 2e-10 rad
+                EXPECT_NEAR(p.lat, q.lat, 2e-10);
+                EXPECT_NEAR(p.lon, q.lon, 2e-10);
+                EXPECT_NEAR(p.h, q.h, 1e-3);
+            } else {
+                EXPECT_NEAR(p.X, q.X, 1e-3);
+                EXPECT_NEAR(p.Y, q.Y, 1e-3);
+                EXPECT_NEAR(p.Z, q.Z, 1e-3);
+            }
+        }
 }
 
 // ---- degree-4 polynomial --------------------------------------------------------------------
