@@ -171,15 +171,18 @@ struct MethodRow {
 };
 
 inline void PrintTable(const std::string &title, const std::string &itemWord, const std::string &unit,
-                       const std::map<int, MethodRow> &rows)
+                       const std::map<int, MethodRow> &rows, bool withRoundTrip)
 {
     std::printf("\n%s\n", title.c_str());
-    std::printf("%-6s %-48s %6s %7s %12s %8s %10s\n", "method", "name", itemWord.c_str(), "points",
-                ("worst " + unit).c_str(), "at", "back deg");
+    std::printf("%-6s %-48s %6s %7s %12s %8s %s\n", "method", "name", itemWord.c_str(), "points",
+                ("worst " + unit).c_str(), "at", withRoundTrip ? "  back deg" : "");
     long items = 0, points = 0;
     for (const auto &[code, row] : rows) {
-        std::printf("%-6d %-48.48s %6d %7ld %12.3e %8d %10.1e\n", code, row.name.c_str(), row.items, row.points,
-                    row.worst, row.worstItem, row.worstBack);
+        std::printf("%-6d %-48.48s %6d %7ld %12.3e %8d", code, row.name.c_str(), row.items, row.points, row.worst,
+                    row.worstItem);
+        if (withRoundTrip)
+            std::printf(" %10.1e", row.worstBack);
+        std::printf("\n");
         items += row.items;
         points += row.points;
     }

@@ -192,7 +192,7 @@ TEST(ProjectionsAgreeWithProj, EveryProjectedCRSOverItsAreaOfUse)
         }
     }
     PrintTable("Projected CRSs against PROJ (worst grid difference in metres, worst round trip in degrees)", "CRSs",
-               "m", table);
+               "m", table, true);
     std::printf("not swept: %d CRSs of methods the factory does not support, %d that PROJ cannot build, %d whose"
                 " extent has no bounding box; %ld points PROJ does not project\n",
                 unsupported, projCannot, noBoundingBox, projCannotPoints);

@@ -130,17 +130,27 @@ TEST(TransformationParameters, AreLoadedInBaseUnits)
     EXPECT_DOUBLE_EQ(0.000001, Param(*t, 8611));
 }
 
-TEST(TransformationParameters, ReverseNegatesOnlyFlaggedValuesExceptForMolodenskyBadekas)
+TEST(TransformationParameters, ReverseNegatesOnlyFlaggedValuesExceptWhereItSolvesTheFormula)
 {
     Bank bank;
-    CoordOp *op = SevenParameter(bank);
-    op->parameterValues[1]->signReversal = false; // 8606 keeps its sign
-    Ptr t = CreateOk(op, true);
+    CoordOp *translations = bank.MakeOperation("A to B (2)", 9603, "Geocentric translations (geog2D domain)",
+                                               bank.Geographic("A", bank.wgs72Ellipsoid),
+                                               bank.Geographic("B", bank.wgs84Ellipsoid));
+    bank.AddValue(translations, 8605, 1.0, bank.metre);
+    bank.AddValue(translations, 8606, 2.0, bank.metre)->signReversal = false; // keeps its sign
+    bank.AddValue(translations, 8607, 3.0, bank.metre);
+    Ptr t = CreateOk(translations, true);
     ASSERT_TRUE(t);
     EXPECT_DOUBLE_EQ(-1.0, Param(*t, 8605));
     EXPECT_DOUBLE_EQ(2.0, Param(*t, 8606));
-    EXPECT_DOUBLE_EQ(-4.0 * ArcSec, Param(*t, 8608));
-    EXPECT_DOUBLE_EQ(-7.0e-6, Param(*t, 8611));
+    EXPECT_DOUBLE_EQ(-3.0, Param(*t, 8607));
+
+    // The seven-parameter reverse solves the forward formula: its values stay as stored.
+    Ptr seven = CreateOk(SevenParameter(bank), true);
+    ASSERT_TRUE(seven);
+    EXPECT_DOUBLE_EQ(1.0, Param(*seven, 8605));
+    EXPECT_DOUBLE_EQ(4.0 * ArcSec, Param(*seven, 8608));
+    EXPECT_DOUBLE_EQ(7.0e-6, Param(*seven, 8611));
 
     CoordOp *mb = bank.MakeOperation("MB", 1034, "Molodensky-Badekas (CF geocentric domain)",
                                      bank.Geographic("C", bank.grs80, nullptr, 2),
