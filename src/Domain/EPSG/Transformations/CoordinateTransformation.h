@@ -77,7 +77,9 @@ public:
     double GetCoordinateEpoch() const { return m_coordinateEpoch; }
 
     // Transform guarded: a failure of a mathematics function (X_EMathError) or any other standard
-    // exception inside the method gives false instead of ending the caller's run.
+    // exception inside the method gives false instead of ending the caller's run; so do source
+    // coordinates that are not finite and a result the method made not finite (the point is then
+    // left as it was).
     bool TryTransform(double &lat, double &lon, double &h, double &X, double &Y, double &Z);
 
     // Sets the error flag (never cleared) and replaces the text: the last error recorded wins.

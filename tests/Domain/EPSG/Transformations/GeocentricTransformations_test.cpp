@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include <limits>
+
 #include <memory>
 #include <string>
 
@@ -163,6 +167,27 @@ TEST(SevenParameter, ReverseUndoesTheForwardExactly)
             EXPECT_NEAR(Ys, back.Y, 1e-6);
             EXPECT_NEAR(Zs, back.Z, 1e-6);
         }
+}
+
+// A point that is not finite has no transform (it once came out as a "successful" NaN): false,
+// and the point as it was, for geographic and geocentric source CRSs alike.
+TEST(SevenParameter, NoResultForPointsThatAreNotFinite)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (int kind : {4, 2}) {
+        SCOPED_TRACE(kind == 2 ? "geocentric" : "geographic 3D");
+        Operation o(9606, WGS72toWGS84, kind, kind);
+        Ptr t = CreateOk(o.op);
+        ASSERT_TRUE(t);
+        const Point bad[] = {{nan, 0.2, 0.0, nan, 1.0, 2.0}, {0.1, inf, 0.0, 1.0, inf, 2.0},
+                             {-inf, 0.2, 0.0, 1.0, 2.0, -inf}};
+        for (const Point &p : bad) {
+            Point q = p;
+            EXPECT_FALSE(t->TryTransform(q.lat, q.lon, q.h, q.X, q.Y, q.Z));
+            EXPECT_EQ(std::memcmp(&q, &p, sizeof q), 0);
+        }
+    }
 }
 
 TEST(GeocentricTranslations, ShiftForwardAndBack)
