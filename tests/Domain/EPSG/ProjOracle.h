@@ -190,4 +190,40 @@ inline void PrintTable(const std::string &title, const std::string &itemWord, co
     std::fflush(stdout);
 }
 
+// A few faults of each method (the text after "method " keys them), for the failure message.
+inline std::string FaultSample(const std::vector<std::string> &faults, int perMethod)
+{
+    std::string sample;
+    std::map<std::string, int> shown;
+    for (const std::string &fault : faults) {
+        const std::size_t at = fault.find("method ");
+        const std::string key = at == std::string::npos ? fault.substr(0, 12) : fault.substr(at, 11);
+        if (++shown[key] <= perMethod)
+            sample += fault + "\n";
+    }
+    return sample;
+}
+
+// The fixture of a sweep: skips where proj-data is not installed, else gives the reference
+// database and a PROJ context.
+class Sweep : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ReferenceDatabase &reference = ReferenceDatabase::Get();
+        if (!reference.Available())
+            GTEST_SKIP() << Dataset() << " is not installed (apt-get install proj-data)";
+        db = reference.Db();
+        ASSERT_NE(db, nullptr) << reference.Error();
+        ctx = m_context.get();
+    }
+    static std::vector<int> Codes(const std::string &sql) { return ReferenceDatabase::Get().Codes(sql); }
+
+    Domain::EPSG::EPSG_DB *db = nullptr;
+    PJ_CONTEXT *ctx = nullptr;
+
+private:
+    Context m_context;
+};
+
 } // namespace ProjOracle

@@ -42,14 +42,17 @@ Fixture Mercator41()
     return f;
 }
 
-// WGS 84 / NIWA Albers (origin 40 S 175 E, standard parallels 30 S and 50 S).
-Fixture NiwaAlbers()
+// A cone about New Zealand: false origin 40 S 175 E, standard parallels 30 S and 50 S (as WGS 84
+// / NIWA Albers has them).
+Fixture NewZealandCone(int method, const std::string &name)
 {
-    auto f = Wgs84(9822, "Albers Equal Area");
+    auto f = Wgs84(method, name);
     f->Degrees(8821, -40.0).Degrees(8822, 175.0).Degrees(8823, -30.0).Degrees(8824, -50.0);
     f->Metres(8826, 0.0).Metres(8827, 0.0);
     return f;
 }
+Fixture NiwaAlbers() { return NewZealandCone(9822, "Albers Equal Area"); }
+Fixture Lambert2SPSouth() { return NewZealandCone(9802, "Lambert Conic Conformal (2SP)"); }
 
 Fixture Laea(double phi0, double lambda0)
 {
@@ -65,14 +68,6 @@ Fixture CentredAt(int method, const std::string &name, double phi0, double lambd
     if (withScale)
         f->Unity(8805, 1.0);
     f->Metres(8806, 0.0).Metres(8807, 0.0);
-    return f;
-}
-
-Fixture Lambert2SPSouth()
-{
-    auto f = Wgs84(9802, "Lambert Conic Conformal (2SP)");
-    f->Degrees(8821, -40.0).Degrees(8822, 175.0).Degrees(8823, -30.0).Degrees(8824, -50.0);
-    f->Metres(8826, 0.0).Metres(8827, 0.0);
     return f;
 }
 

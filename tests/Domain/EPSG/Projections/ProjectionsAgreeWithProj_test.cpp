@@ -47,22 +47,16 @@ std::string ExclusionReason(const Projection &projection)
 
 } // namespace
 
-TEST(ProjectionsAgreeWithProj, EveryProjectedCRSOverItsAreaOfUse)
-{
-    ReferenceDatabase &reference = ReferenceDatabase::Get();
-    if (!reference.Available())
-        GTEST_SKIP() << Dataset() << " is not installed (apt-get install proj-data)";
-    EPSG_DB *db = reference.Db();
-    ASSERT_NE(db, nullptr) << reference.Error();
-    Context context;
-    PJ_CONTEXT *ctx = context.get();
+class ProjectionsAgreeWithProj : public Sweep {};
 
+TEST_F(ProjectionsAgreeWithProj, EveryProjectedCRSOverItsAreaOfUse)
+{
     std::map<int, MethodRow> table;
     std::vector<std::string> faults;
     std::map<std::string, std::vector<int>> exclusions;
     int unsupported = 0, projCannot = 0, noBoundingBox = 0;
     long projCannotPoints = 0;
-    const std::vector<int> codes = reference.Codes(
+    const std::vector<int> codes = Codes(
         "select coord_ref_sys_code from epsg_coordinatereferencesystem where coord_ref_sys_kind = 'projected'"
         " order by 1");
     ASSERT_GT(codes.size(), 4000u);
@@ -203,13 +197,5 @@ TEST(ProjectionsAgreeWithProj, EveryProjectedCRSOverItsAreaOfUse)
         std::printf("\n");
     }
     // A few faults of each method.
-    std::ostringstream sample;
-    std::map<std::string, int> shown;
-    for (const std::string &fault : faults) {
-        const std::size_t at = fault.find("method ");
-        const std::string key = at == std::string::npos ? fault.substr(0, 20) : fault.substr(at, 11);
-        if (++shown[key] <= 6)
-            sample << fault << "\n";
-    }
-    EXPECT_TRUE(faults.empty()) << faults.size() << " disagreements, for example:\n" << sample.str();
+    EXPECT_TRUE(faults.empty()) << faults.size() << " disagreements, for example:\n" << FaultSample(faults, 6);
 }

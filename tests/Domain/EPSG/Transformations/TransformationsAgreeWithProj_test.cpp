@@ -116,22 +116,17 @@ bool Finite(const PJ_COORD &c)
 
 } // namespace
 
-TEST(TransformationsAgreeWithProj, EveryOperationOverItsAreaOfUseBothWays)
+class TransformationsAgreeWithProj : public Sweep {};
+
+TEST_F(TransformationsAgreeWithProj, EveryOperationOverItsAreaOfUseBothWays)
 {
-    ReferenceDatabase &reference = ReferenceDatabase::Get();
-    if (!reference.Available())
-        GTEST_SKIP() << Dataset() << " is not installed (apt-get install proj-data)";
-    EPSG_DB *db = reference.Db();
-    ASSERT_NE(db, nullptr) << reference.Error();
-    Context context;
-    PJ_CONTEXT *ctx = context.get();
     GridFolder grids;
 
     std::map<int, MethodRow> table;
     std::vector<std::string> faults;
     std::map<std::string, int> notSwept;
     std::vector<std::string> exclusions;
-    const std::vector<int> codes = reference.Codes(
+    const std::vector<int> codes = Codes(
         "select coord_op_code from epsg_coordoperation where coord_op_type in ('transformation',"
         " 'concatenated operation') order by 1");
     ASSERT_GT(codes.size(), 2000u);
@@ -266,13 +261,5 @@ TEST(TransformationsAgreeWithProj, EveryOperationOverItsAreaOfUseBothWays)
         std::printf("not swept: %d %s\n", count, why.c_str());
     for (const std::string &exclusion : exclusions)
         std::printf("excluded in part: %s\n", exclusion.c_str());
-    std::ostringstream sample;
-    std::map<std::string, int> shown;
-    for (const std::string &fault : faults) {
-        const std::size_t at = fault.find("method ");
-        const std::string key = at == std::string::npos ? fault.substr(0, 12) : fault.substr(at, 11);
-        if (++shown[key] <= 5)
-            sample << fault << "\n";
-    }
-    EXPECT_TRUE(faults.empty()) << faults.size() << " disagreements, for example:\n" << sample.str();
+    EXPECT_TRUE(faults.empty()) << faults.size() << " disagreements, for example:\n" << FaultSample(faults, 6);
 }
