@@ -16,7 +16,10 @@
 #include "Domain/EPSG/Entities/CoordOp.h"
 #include "Domain/EPSG/Entities/CoordOpMethod.h"
 #include "Domain/EPSG/Entities/CoordRefSys.h"
+#include "Domain/EPSG/Entities/Datum.h"
 #include "Domain/EPSG/Entities/Extent.h"
+#include "Domain/EPSG/Entities/PrimeMeridian.h"
+#include "Domain/EPSG/Entities/UOM.h"
 #include "Domain/EPSG/Projections/Projection.h"
 #include "Domain/EPSG/Projections/ProjectionFactory.h"
 #include "ProjOracle.h"
@@ -132,8 +135,14 @@ TEST_F(ProjectionsAgreeWithProj, EveryProjectedCRSOverItsAreaOfUse)
         MethodRow &row = table[method];
         row.name = crs->projection->method->GetName();
         ++row.items;
+        // Extents are in Greenwich longitudes; the projection takes them from the base CRS's
+        // prime meridian (Ferro, Paris, ...).
+        const PrimeMeridian *meridian = crs->baseCRS->datum->primeMeridian;
+        const double meridianLongitude =
+            meridian->uom != nullptr ? meridian->uom->ConvertToBase(meridian->greenwichLongitude) : 0.0;
         for (const LatLon &point : SpreadOver(extent)) {
-            const double lat = point.lat * Deg, lon = point.lon * Deg;
+            const double lat = point.lat * Deg;
+            const double lon = std::remainder(point.lon * Deg - meridianLongitude, 2.0 * M_PI);
             PJ_COORD in = latitudeFirst ? proj_coord(lat / baseUnit, lon / baseUnit, 0.0, 0.0)
                                         : proj_coord(lon / baseUnit, lat / baseUnit, 0.0, 0.0);
             PJ_COORD out = proj_trans(op.get(), PJ_FWD, in);
