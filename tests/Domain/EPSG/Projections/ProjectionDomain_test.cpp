@@ -79,6 +79,18 @@ struct Case {
     double tolerance;           // metres
 };
 
+// The case's grid coordinates forwards, and the point back from them within 1e-9 degrees.
+void ExpectForwardAndBack(const Projection &p, const Case &c, double *E, double *N, double *convergence, double *k)
+{
+    ASSERT_TRUE(p.TryForward(c.latitude * Deg, c.longitude * Deg, E, N, convergence, k));
+    EXPECT_NEAR(*E, c.E, c.tolerance);
+    EXPECT_NEAR(*N, c.N, c.tolerance);
+    double lat = 0, lon = 0;
+    ASSERT_TRUE(p.TryInverse(*E, *N, &lat, &lon));
+    EXPECT_NEAR(lat, c.latitude * Deg, 1e-9 * Deg);
+    EXPECT_NEAR(lon, c.longitude * Deg, 1e-9 * Deg);
+}
+
 } // namespace
 
 // A longitude difference is taken the short way round, and the inverse gives the longitude back
@@ -107,18 +119,12 @@ TEST(ProjectionDomain, PointsAcrossTheAntimeridianOfTheOrigin)
         auto p = Make(f);
         ASSERT_NE(p, nullptr);
         double E = 0, N = 0, convergence = 0, k = 0;
-        ASSERT_TRUE(p->TryForward(c.latitude * Deg, c.longitude * Deg, &E, &N, &convergence, &k));
-        EXPECT_NEAR(E, c.E, c.tolerance);
-        EXPECT_NEAR(N, c.N, c.tolerance);
+        ExpectForwardAndBack(*p, c, &E, &N, &convergence, &k);
         // The same place given a turn further east.
         double E2 = 0, N2 = 0;
         ASSERT_TRUE(p->TryForward(c.latitude * Deg, c.longitude * Deg + 2.0 * M_PI, &E2, &N2, &convergence, &k));
         EXPECT_NEAR(E2, E, 1e-6);
         EXPECT_NEAR(N2, N, 1e-6);
-        double lat = 0, lon = 0;
-        ASSERT_TRUE(p->TryInverse(E, N, &lat, &lon));
-        EXPECT_NEAR(lat, c.latitude * Deg, 1e-9 * Deg);
-        EXPECT_NEAR(lon, c.longitude * Deg, 1e-9 * Deg);
     }
 }
 
@@ -142,13 +148,7 @@ TEST(LambertAzimuthal, PolarAspectsAndFarPoints)
         auto p = Make(f);
         ASSERT_NE(p, nullptr);
         double E = 0, N = 0, convergence = 0, k = 0;
-        ASSERT_TRUE(p->TryForward(c.latitude * Deg, c.longitude * Deg, &E, &N, &convergence, &k));
-        EXPECT_NEAR(E, c.E, c.tolerance);
-        EXPECT_NEAR(N, c.N, c.tolerance);
-        double lat = 0, lon = 0;
-        ASSERT_TRUE(p->TryInverse(E, N, &lat, &lon));
-        EXPECT_NEAR(lat, c.latitude * Deg, 1e-9 * Deg);
-        EXPECT_NEAR(lon, c.longitude * Deg, 1e-9 * Deg);
+        ExpectForwardAndBack(*p, c, &E, &N, &convergence, &k);
 
         // Convergence and scale against the grid itself: the direction of a short step north
         // along the meridian, and the length of a short step along the parallel over its length
