@@ -10,6 +10,7 @@ ZELQ_PACKAGES=(
   libbenchmark-dev libproj-dev proj-data
   libeigen3-dev
   proj-bin
+  libgeographiclib-dev
 )
 
 zelq_missing_packages() {
