@@ -15,9 +15,10 @@ namespace Gui {
 
 void TextTable::SetRowCount(int count)
 {
+    const std::size_t old = m_rows.size();
     m_rows.resize(count < 0 ? 0 : count);
-    for (auto &row : m_rows)
-        row.resize(m_columnCount);
+    for (std::size_t row = old; row < m_rows.size(); ++row)
+        m_rows[row].resize(m_columnCount);
 }
 
 void TextTable::SetColumnCount(int count)
@@ -439,6 +440,8 @@ int DBQuickView::Fill(int type)
         std::unique_ptr<DB::SQLiteResult> result = m_db->GetSQLite()->ExecuteQuery(sql);
         if (result) {
             const int columns = result->GetColumnCount();
+            if (m_grid->ColumnCount() < columns + 1)
+                m_grid->SetColumnCount(columns + 1);
             do {
                 ++count;
                 m_grid->SetCell(count, 0, std::to_string(count));
