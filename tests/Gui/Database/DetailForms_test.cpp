@@ -9,8 +9,11 @@
 #include <QTextEdit>
 #include <QTableWidget>
 #include <QDate>
+#include <QDateEdit>
+#include <QVBoxLayout>
 
 #include "WindowFixture.h"
+#include "Domain/EPSG/Entities/Entity.h"
 #include "Gui/Database/ColumnControls.h"
 #include "Gui/Database/DBFormFactory.h"
 #include "Gui/Database/DetailForms.h"
@@ -384,4 +387,109 @@ TEST_F(WindowTest, NadconFilesOfAnyLetterCase)
     for (QWidget *w : QApplication::topLevelWidgets())
         if (auto *form = qobject_cast<Gui::TExtentDetailsForm *>(w))
             delete form;
+}
+
+TEST_F(WindowTest, NavigationDisablesTheEndsAndReplacesTheForm)
+{
+    // One prime meridian: only "<" is disabled; ">" opens no form and closes this one.
+    auto *meridian = new Gui::TPrimeMeridianDetails(nullptr, ref.get(), 40, 60, 8901);
+    QPointer<DBForm> first(meridian);
+    EXPECT_FALSE(meridian->findChild<QPushButton *>("PreviousBtn")->isEnabled());
+    EXPECT_TRUE(meridian->findChild<QPushButton *>("NextBtn")->isEnabled());
+    QTest::mouseClick(meridian->findChild<QPushButton *>("NextBtn"), Qt::LeftButton);
+    Flush();
+    EXPECT_TRUE(first.isNull());
+
+    // Ellipsoids 7001, 7022, 7030: ">" on 7001 opens 7022 in the same place.
+    auto *ellipsoid = new Gui::TEllipsoidDetails(nullptr, ref.get(), 40, 60, 7001);
+    ellipsoid->show();
+    QPointer<DBForm> old(ellipsoid);
+    EXPECT_FALSE(ellipsoid->findChild<QPushButton *>("PreviousBtn")->isEnabled());
+    QTest::mouseClick(ellipsoid->findChild<QPushButton *>("NextBtn"), Qt::LeftButton);
+    Flush();
+    EXPECT_TRUE(old.isNull());
+    Gui::TEllipsoidDetails *next = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *form = qobject_cast<Gui::TEllipsoidDetails *>(w); form && form->isVisible())
+            next = form;
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->GetCode(), 7022);
+    EXPECT_EQ(next->pos(), QPoint(40, 60)); // left 40, top 60, as the first form
+    delete next;
+}
+
+// A change saved in one window reaches the other windows of that database.
+TEST_F(WindowTest, ChangesElsewhereRefreshOpenForms)
+{
+    Gui::TCoordAxisDetails axis(nullptr, user.get(), 0, 0, 1);
+    EXPECT_EQ(axis.Name->currentText(), "Easting");
+    auto *name = new Gui::TCoordAxisNameDetails(nullptr, user.get(), 0, 0, 9906);
+    name->IDFrame()->Name->setText("Easting (renamed)");
+    Gui::QueueMessageBoxAnswer(Yes);
+    EXPECT_TRUE(name->close());
+    EXPECT_EQ(Query("select coord_axis_name from epsg_coordinateaxisname where "
+                    "coord_axis_name_code = 9906"),
+              "Easting (renamed)");
+    EXPECT_EQ(axis.Name->currentText(), "Easting (renamed)");
+}
+
+TEST_F(WindowTest, EmbeddedFormsShowTheirEditPanelWithoutReferenceButtons)
+{
+    QWidget host;
+    auto *layout = new QVBoxLayout(&host);
+    (void)layout;
+    DBForm *form = CreateEmbeddedDBForm(8, &host, &host, 4400, ref.get());
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(form->HasEntity());
+    EXPECT_EQ(form->GetEditPanel()->parentWidget(), &host);
+    form->PrepareForEmbedding();
+    EXPECT_FALSE(form->IsStandalone());
+    EXPECT_TRUE(form->findChild<QPushButton *>("Axis1Btn") == nullptr ||
+                form->findChild<QPushButton *>("Axis1Btn")->isHidden());
+    EXPECT_EQ(CreateEmbeddedDBForm(8, &host, &host, 0, ref.get()), nullptr);
+}
+
+TEST_F(WindowTest, IntegrityStatusAndReport)
+{
+    Gui::TDatumDetails form(nullptr, ref.get(), 0, 0, 6230);
+    auto *frame = form.IDFrame();
+    EXPECT_TRUE(frame->ReportIntegrityErrors->isHidden());
+    Domain::EPSG::Entity *datum = form.GetEntity();
+    datum->SetIntegrityStatus(Domain::EPSG::isHasMessages);
+    datum->AddIntegrityMessage("ellipsoid differs");
+    datum->AddIntegrityMessage("name differs");
+    frame->ShowEntity(datum, false);
+    EXPECT_FALSE(frame->ReportIntegrityErrors->isHidden());
+    EXPECT_FALSE(frame->IntegrityStatus->isHidden());
+    QTest::mouseClick(frame->ReportIntegrityErrors, Qt::LeftButton);
+    auto *report = frame->findChild<Gui::TIntegrityCheckDetailsForm *>();
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->windowTitle(), "Integrity errors for Datum 6230");
+    EXPECT_EQ(report->DetailsMemo->toPlainText(), "ellipsoid differs\nname differs");
+    QTest::mouseClick(report->ReloadButton, Qt::LeftButton); // no observer: nothing changes
+    datum->SetIntegrityStatus(Domain::EPSG::isEPSGAgrees);
+    frame->ShowEntity(datum, false);
+    EXPECT_TRUE(frame->ReportIntegrityErrors->isHidden());
+    EXPECT_FALSE(frame->IntegrityStatus->isHidden());
+    // A read-only frame's deprecated choice snaps back.
+    Choose(frame->Deprecated, 1);
+    EXPECT_EQ(frame->Deprecated->currentText(), "No");
+    datum->SetIntegrityStatus(Domain::EPSG::isNoResult);
+    datum->ClearIntegrityMessages();
+
+    // A metadata frame without an entity shows the defaults of a new record, writable.
+    Gui::TEntityMetaFrame meta(nullptr, false, nullptr, nullptr);
+    EXPECT_EQ(meta.DataSource->text(), "USER");
+    EXPECT_EQ(meta.RevisionDate->date(), QDate::currentDate());
+    EXPECT_FALSE(meta.Remarks->isReadOnly());
+}
+
+TEST_F(WindowTest, FormsLetGoOfAClosedDatabase)
+{
+    auto *form = new Gui::TUOMDetails(nullptr, user.get(), 0, 0, 9001);
+    user->Close();
+    EXPECT_EQ(form->GetDatabase(), nullptr);
+    EXPECT_TRUE(form->close()); // no question: nothing to save into
+    Flush();
+    user.reset();
 }
