@@ -9,6 +9,8 @@ ZELQ_PACKAGES=(
   libgtest-dev libgmock-dev googletest
   libbenchmark-dev libproj-dev proj-data
 )
+# Coastlines (world.dat) from which the extent window draws its world map.
+ZELQ_PACKAGES+=(gnuplot-doc)
 
 zelq_missing_packages() {
   local p missing=()

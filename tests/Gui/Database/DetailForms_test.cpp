@@ -19,6 +19,7 @@
 #include "Gui/Database/DetailForms.h"
 #include "Gui/Database/EntityFrames.h"
 #include "Gui/Database/ExtentDetailsForm.h"
+#include "Gui/Logic/Coastlines.h"
 
 using Gui::DBForm;
 using namespace Gui::MsgResult;
@@ -492,4 +493,20 @@ TEST_F(WindowTest, FormsLetGoOfAClosedDatabase)
     EXPECT_TRUE(form->close()); // no question: nothing to save into
     Flush();
     user.reset();
+}
+
+TEST_F(WindowTest, WorldMapIsWorldMercatorWithCoastlines)
+{
+    const QImage &map = Gui::TExtentDetailsForm::WorldMap();
+    ASSERT_EQ(map.size(), QSize(640, 518));
+    EXPECT_EQ(map.format(), QImage::Format_RGB888);
+    if (!std::filesystem::exists(Gui::CoastlinesPath))
+        GTEST_SKIP() << "no coastlines at " << Gui::CoastlinesPath;
+    int coast = 0;
+    for (int y = 0; y < map.height(); ++y)
+        for (int x = 0; x < map.width(); ++x)
+            coast += map.pixelColor(x, y).green() < 150;
+    EXPECT_GT(coast, 1000);
+    // Greenwich on the equator lies in the sea off Africa, at the centre of the map.
+    EXPECT_EQ(map.pixelColor(322, 262), QColor(214, 232, 248));
 }
