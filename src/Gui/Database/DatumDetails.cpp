@@ -33,11 +33,6 @@ using namespace Domain::EPSG;
 namespace Gui {
 
 namespace {
-DBForm *CreateDatumForm(EPSG_DB *db, int left, int top, int code)
-{
-    return new TDatumDetails(nullptr, db, left, top, code);
-}
-
 bool HasEllipsoid(int type) { return type == dtGeodetic || type == dtEnsemble; }
 } // namespace
 
@@ -83,9 +78,9 @@ TDatumDetails::TDatumDetails(QWidget *owner, EPSG_DB *db, int left, int top, int
     connect(SaveBtn, &QPushButton::clicked, this, [this] { ValidateAndSave(); });
     connect(DeleteBtn, &QPushButton::clicked, this, [this] { ConfirmAndDelete(etDatum); });
     connect(PreviousBtn, &QPushButton::clicked, this,
-            [this] { Navigate(m_db->DatumDAO.get(), PreviousBtn, true, CreateDatumForm); });
+            [this] { Navigate(m_db->DatumDAO.get(), PreviousBtn, true, CreateForm<TDatumDetails>); });
     connect(NextBtn, &QPushButton::clicked, this,
-            [this] { Navigate(m_db->DatumDAO.get(), NextBtn, true, CreateDatumForm); });
+            [this] { Navigate(m_db->DatumDAO.get(), NextBtn, true, CreateForm<TDatumDetails>); });
     LoadEntity(code);
     if (!HasEntity())
         return;
@@ -100,13 +95,7 @@ TDatumDetails::~TDatumDetails() = default;
 
 void TDatumDetails::LoadEntity(int code)
 {
-    Datum *datum = nullptr;
-    try {
-        datum = m_db ? m_db->DatumDAO->GetByCode(code) : nullptr;
-    } catch (const DB::SQLiteException &) {
-        datum = nullptr;
-    }
-    m_datum = datum;
+    m_datum = m_db ? LoadByCode<Datum>(m_db->DatumDAO.get(), code) : nullptr;
     SetEntity(m_datum);
 }
 

@@ -215,8 +215,12 @@ TEST_F(WindowTest, NewAndCopyStoreUserRecordsAndOpenThemCascaded)
         EXPECT_GE(code, 33000);
         EXPECT_EQ(Query("select data_source" + where), "USER");
         EXPECT_EQ(Query("select revision_date" + where), today);
-        if (c.copy)
-            EXPECT_NE(Query(std::string("select ") + (c.type == 9 ? "datum_name" : "ellipsoid_name") + where), "");
+        if (c.copy) {
+            const std::string name = c.type == 9 ? "datum_name" : "ellipsoid_name";
+            EXPECT_EQ(Query("select " + name + where),
+                      Query("select " + name + " from " + c.table + " where " + c.codeColumn +
+                            " = " + std::to_string(c.code)));
+        }
         const auto opened = form->findChildren<DBForm *>();
         ASSERT_EQ(opened.size(), 1);
         EXPECT_EQ(opened[0]->GetCode(), code);
