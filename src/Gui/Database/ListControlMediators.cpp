@@ -215,7 +215,7 @@ ColumnComboMediator::ColumnComboMediator(TColumnComboBox *combo, int layout)
     : ListControlMediator(combo, false)
 {
     // The wheel scrolls the window, not the choice.
-    combo->setFocusPolicy(Qt::StrongFocus);
+    combo->SetMouseWheel(false);
     SetUpColumns(layout);
 }
 
