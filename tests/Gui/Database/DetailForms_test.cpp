@@ -20,6 +20,9 @@
 #include "Gui/Database/EntityFrames.h"
 #include "Gui/Database/ExtentDetailsForm.h"
 #include "Gui/Logic/Coastlines.h"
+#include "Gui/Logic/SelectionRules.h"
+#include "Domain/EPSG/Database/Tables/CoordRefSys_EPSG_DAO.h"
+#include "Domain/EPSG/Entities/CoordOp.h"
 
 using Gui::DBForm;
 using namespace Gui::MsgResult;
@@ -513,4 +516,40 @@ TEST_F(WindowTest, WorldMapIsWorldMercatorWithCoastlines)
     EXPECT_GT(coast, 1000);
     // Greenwich on the equator lies in the sea off Africa, at the centre of the map.
     EXPECT_EQ(map.pixelColor(322, 262), QColor(214, 232, 248));
+}
+
+// The CRS and operation records made by New/Copy are stored the same way (their forms come with
+// the CRS and operation windows).
+TEST_F(WindowTest, CRSAndOperationRecordsAreCopiedAsUserRecords)
+{
+    Gui::TDatumDetails form(nullptr, user.get(), 0, 0, 6230);
+    auto *crs = user->CoordRefSysDAO->GetByCode(23031);
+    form.NewCRSRecord(crs);
+    EXPECT_EQ(Query("select coord_ref_sys_name || '|' || data_source || '|' || "
+                    "projection_conv_code from epsg_coordinatereferencesystem where "
+                    "coord_ref_sys_code >= 33000"),
+              "ED50 / UTM zone 31N|USER|16031");
+
+    Domain::EPSG::CoordOp *op = nullptr;
+    {
+        bool reversed = false;
+        op = Gui::ChooseTransformation(
+            user.get(), user->CoordRefSysDAO->GetByCode(4326),
+            user->CoordRefSysDAO->GetByCode(4277), &reversed,
+            [](const std::vector<Domain::EPSG::CoordOp *> &) { return nullptr; });
+    }
+    ASSERT_NE(op, nullptr);
+    form.CopyCoordOpRecord(op);
+    const std::string code =
+        Query("select coord_op_code from epsg_coordoperation where coord_op_code >= 33000");
+    EXPECT_EQ(Query("select coord_op_name from epsg_coordoperation where coord_op_code = " + code),
+              "OSGB36 to WGS 84 (6)");
+    EXPECT_EQ(Count("from epsg_coordoperationparamvalue where coord_op_code = " + code), 7);
+    EXPECT_EQ(Count("from epsg_coordoperationparamvalue where coord_op_code = 1314"), 7);
+
+    form.NewCoordOpRecord(2);
+    EXPECT_EQ(Query("select coord_op_type from epsg_coordoperation where coord_op_code >= 33000 "
+                    "order by coord_op_code desc limit 1"),
+              "concatenated operation");
+    EXPECT_TRUE(Gui::TakeMessageBoxRecords().empty());
 }
