@@ -16,6 +16,7 @@
 #include "Domain/EPSG/Entities/CoordRefSys.h"
 #include "Gui/Database/ColumnControls.h"
 #include "Gui/Database/DataMenu.h"
+#include "Gui/Database/EPSGImages.h"
 #include "Gui/Database/ListControlMediators.h"
 #include "Gui/Database/SelectionDialogs.h"
 #include "Gui/Logic/DataTables.h"
@@ -275,4 +276,23 @@ TEST_F(WindowTest, ComboMediatorTurnsTheWheelOff)
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(&combo, &wheel);
     EXPECT_EQ(mediator.GetSelectedCode(), 4231);
+}
+
+TEST_F(WindowTest, EveryPictureComesFromTheResources)
+{
+    const auto &images = Gui::TEPSG_ImagesForm::Instance();
+    struct Case {
+        const QList<QIcon> *list;
+        int count, size;
+    } cases[] = {{&images.ButtonsImageList_24, 2, 24},       {&images.DBImageList_96, 4, 96},
+                 {&images.DBImageList_48, 4, 48},            {&images.DBImageList_16, 3, 16},
+                 {&images.EntityImageList_16, 1, 16},        {&images.IntegrityStatusImageList_16, 3, 16},
+                 {&images.StatusImageList, 2, 24}};
+    for (const Case &c : cases) {
+        ASSERT_EQ(c.list->size(), c.count);
+        for (const QIcon &icon : *c.list) {
+            ASSERT_FALSE(icon.isNull());
+            EXPECT_EQ(icon.availableSizes().value(0), QSize(c.size, c.size));
+        }
+    }
 }
