@@ -33,7 +33,12 @@ using namespace Domain::EPSG;
 namespace Gui {
 
 namespace {
-bool HasEllipsoid(int type) { return type == dtGeodetic || type == dtEnsemble; }
+// A dynamic geodetic datum has its ellipsoid and prime meridian as a static one does: shown,
+// and kept when the datum is saved.
+bool HasEllipsoid(int type)
+{
+    return type == dtGeodetic || type == dtEnsemble || type == dtDynamicGeodetic;
+}
 } // namespace
 
 TDatumDetails::TDatumDetails(QWidget *owner, EPSG_DB *db, int left, int top, int code)
@@ -192,7 +197,7 @@ bool TDatumDetails::IsUnchanged()
 
 bool TDatumDetails::ValidateFields()
 {
-    if (m_datum && m_datum->type == dtGeodetic) {
+    if (m_datum && (m_datum->type == dtGeodetic || m_datum->type == dtDynamicGeodetic)) {
         if (m_ellipsoid->GetItemIndex() < 0) {
             Ellipsoid->setFocus();
             return false;

@@ -10,6 +10,7 @@
 #include <QTableWidget>
 #include <QDate>
 #include <QDateEdit>
+#include <QFormLayout>
 #include <QVBoxLayout>
 
 #include "WindowFixture.h"
@@ -552,4 +553,69 @@ TEST_F(WindowTest, CRSAndOperationRecordsAreCopiedAsUserRecords)
                     "order by coord_op_code desc limit 1"),
               "concatenated operation");
     EXPECT_TRUE(Gui::TakeMessageBoxRecords().empty());
+}
+
+// The datum and extent forms follow the data model: areas of use and realization epochs on the
+// version 9 model, extents and publication dates on version 10, the anchor epoch on the newest.
+TEST_F(WindowTest, DatumAndExtentFormsFollowTheDataModel)
+{
+    auto v9 = DatabaseFiles::OpenReference(DatabaseFiles::WriteV9File(dir.Path()));
+    auto v10 = DatabaseFiles::OpenReference(DatabaseFiles::WriteV10File(dir.Path()));
+    auto label = [](Gui::TDatumDetails &form, QWidget *field) {
+        auto *layout = form.findChild<QFormLayout *>();
+        return static_cast<QLabel *>(layout->labelForField(field))->text();
+    };
+    {
+        Gui::TDatumDetails form(nullptr, v9.get(), 0, 0, 42001);
+        ASSERT_TRUE(form.HasEntity());
+        EXPECT_EQ(form.windowTitle(), "Geodetic Datum: Block K datum");
+        EXPECT_EQ(label(form, form.PublicationDate), "Realization Epoch:");
+        EXPECT_EQ(label(form, form.Extent->parentWidget()), "Area of Use:");
+        EXPECT_EQ(form.PublicationDate->text(), "2011");
+        EXPECT_EQ(form.Extent->currentText(), "Survey block K");
+        EXPECT_FALSE(form.AnchorEpoch->isVisibleTo(&form));
+        for (int type : {0, 12}) {
+            DBForm *area = CreateDBForm(type, nullptr, 46001, 0, 0, v9.get());
+            ASSERT_TRUE(area && area->HasEntity());
+            EXPECT_EQ(area->windowTitle(), "Area: Survey block K");
+            EXPECT_EQ(static_cast<Gui::TExtentDetailsForm *>(area)->DescriptionLabel->text(),
+                      "Area Of Use:");
+            delete area;
+        }
+    }
+    {
+        Gui::TDatumDetails form(nullptr, v10.get(), 0, 0, 1152);
+        EXPECT_EQ(form.windowTitle(), "Dynamic geodetic Datum: World Geodetic System 1984 (G730)");
+        EXPECT_EQ(label(form, form.PublicationDate), "Publication Date:");
+        EXPECT_EQ(form.PublicationDate->text(), "1994");
+        EXPECT_FALSE(form.AnchorEpoch->isVisibleTo(&form));
+        EXPECT_TRUE(form.Ellipsoid->isVisibleTo(&form));
+        EXPECT_EQ(form.Ellipsoid->currentText(), "WGS 84");
+    }
+    {
+        // Saving a dynamic geodetic datum keeps its ellipsoid and prime meridian.
+        Gui::TDatumDetails form(nullptr, user.get(), 0, 0, 1152);
+        form.Origin->setPlainText("Transit and GPS stations");
+        QTest::mouseClick(form.findChild<QPushButton *>("SaveBtn"), Qt::LeftButton);
+        EXPECT_TRUE(Gui::TakeMessageBoxRecords().empty());
+        EXPECT_EQ(Query("select ellipsoid_code || '|' || prime_meridian_code || '|' || "
+                        "origin_description from epsg_datum where datum_code = 1152"),
+                  "7030|8901|Transit and GPS stations");
+    }
+    {
+        // A vertical datum has neither: saving stores 0 for both.
+        user->GetSQLite()->ExecuteCommand("update epsg_datum set datum_type = 'vertical' where "
+                                          "datum_code = 6231");
+        user->ResetCaches();
+        Gui::TDatumDetails form(nullptr, user.get(), 0, 0, 6231);
+        EXPECT_FALSE(form.Ellipsoid->isVisibleTo(&form));
+        QTest::mouseClick(form.findChild<QPushButton *>("SaveBtn"), Qt::LeftButton);
+        EXPECT_EQ(Query("select coalesce(ellipsoid_code, 0) || '|' || "
+                        "coalesce(prime_meridian_code, 0) from epsg_datum where datum_code = 6231"),
+                  "0|0");
+    }
+    Gui::TDatumDetails current(nullptr, user.get(), 0, 0, 6230);
+    EXPECT_TRUE(current.AnchorEpoch->isVisibleTo(&current));
+    EXPECT_EQ(current.AnchorEpoch->text(), "");
+    EXPECT_EQ(current.Extent->currentText(), "Europe - ED50 by country");
 }
