@@ -257,7 +257,7 @@ bool TCoordAxisNameDetails::SaveEntity()
 // ---- TCoordOpMethodDetails ----------------------------------------------------------------------
 
 namespace {
-QToolButton *AddDropDown(DBForm *form, QFormLayout *layout, QWidget *parent, const char *name,
+QToolButton *AddDropDown(QFormLayout *layout, QWidget *parent, const char *name,
                          const QString &label, QTextEdit **editor, const char *editorName)
 {
     auto *button = new QToolButton(parent);
@@ -271,7 +271,6 @@ QToolButton *AddDropDown(DBForm *form, QFormLayout *layout, QWidget *parent, con
     QObject::connect(button, &QToolButton::toggled, *editor, &QWidget::setVisible);
     layout->addRow(new QLabel(label, parent), button);
     layout->addRow(*editor);
-    (void)form;
     return button;
 }
 } // namespace
@@ -287,9 +286,9 @@ TCoordOpMethodDetails::TCoordOpMethodDetails(QWidget *owner, EPSG_DB *db, int le
     EntityIdPanel = AddHostPanel("EntityIdPanel", 65);
     Reversible = AddCombo("Reversible", "Reversible:");
     FormulaDropDown =
-        AddDropDown(this, EditLayout, EditPanel, "FormulaDropDown", "Formula:", &Formula, "Formula");
+        AddDropDown(EditLayout, EditPanel, "FormulaDropDown", "Formula:", &Formula, "Formula");
     ExampleDropDown =
-        AddDropDown(this, EditLayout, EditPanel, "ExampleDropDown", "Example:", &Example, "Example");
+        AddDropDown(EditLayout, EditPanel, "ExampleDropDown", "Example:", &Example, "Example");
     ParmGrid = new QTableWidget(1, 4, EditPanel);
     ParmGrid->setObjectName("ParmGrid");
     ParmGrid->setHorizontalHeaderLabels({"Order", "Code", "Type", "Sign Reversal"});

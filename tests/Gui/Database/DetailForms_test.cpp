@@ -359,7 +359,6 @@ TEST_F(WindowTest, ExtentAcrossTheAntimeridianDrawsTwoRectangles)
     const QImage &map = form.MapImage();
     ASSERT_EQ(map.size(), QSize(640, 518));
     auto red = [&map](int x, int y) { return map.pixelColor(x, y) == QColor(Qt::red); };
-    const int top = 259 + 16; // 10°S is 1,111,951 m south: 17 pixels, less one for the edge
     int redAtLeftEdge = 0, redAtRightEdge = 0, redInMiddle = 0;
     for (int y = 0; y < map.height(); ++y) {
         redAtLeftEdge += red(0, y);
@@ -369,7 +368,6 @@ TEST_F(WindowTest, ExtentAcrossTheAntimeridianDrawsTwoRectangles)
     EXPECT_GT(redAtLeftEdge, 0);
     EXPECT_GT(redAtRightEdge, 0);
     EXPECT_EQ(redInMiddle, 0);
-    (void)top;
 
     Gui::TExtentDetailsForm world(nullptr, ref.get(), 0, 0, 1262);
     EXPECT_EQ(world.BoundN->text(), "90");
@@ -445,8 +443,7 @@ TEST_F(WindowTest, ChangesElsewhereRefreshOpenForms)
 TEST_F(WindowTest, EmbeddedFormsShowTheirEditPanelWithoutReferenceButtons)
 {
     QWidget host;
-    auto *layout = new QVBoxLayout(&host);
-    (void)layout;
+    new QVBoxLayout(&host); // the host panel's layout takes the edit panel
     DBForm *form = CreateEmbeddedDBForm(8, &host, &host, 4400, ref.get());
     ASSERT_NE(form, nullptr);
     ASSERT_TRUE(form->HasEntity());
