@@ -10,6 +10,7 @@
 #include <QTableWidget>
 #include <QDate>
 #include <QDateEdit>
+#include <QToolButton>
 #include <QFormLayout>
 #include <QVBoxLayout>
 
@@ -615,4 +616,22 @@ TEST_F(WindowTest, DatumAndExtentFormsFollowTheDataModel)
     EXPECT_TRUE(current.AnchorEpoch->isVisibleTo(&current));
     EXPECT_EQ(current.AnchorEpoch->text(), "");
     EXPECT_EQ(current.Extent->currentText(), "Europe - ED50 by country");
+}
+
+TEST_F(WindowTest, MethodFormShortensLongTextsInItsDropDowns)
+{
+    const std::string fifty(50, 'f');
+    user->GetSQLite()->ExecuteCommand("update epsg_coordoperationmethod set formula = '" + fifty +
+                                      "x', example = '" + fifty +
+                                      "' where coord_op_method_code = 9807");
+    Gui::TCoordOpMethodDetails form(nullptr, user.get(), 0, 0, 9807);
+    EXPECT_EQ(form.FormulaDropDown->text().toStdString(), std::string(47, 'f') + "...");
+    EXPECT_EQ(form.Formula->toPlainText().toStdString(), fifty + "x");
+    EXPECT_EQ(form.ExampleDropDown->text().toStdString(), fifty);
+    // The parameters in the method's order, with their sign reversal.
+    EXPECT_EQ(form.ParmGrid->item(0, 1)->text(), "8801");
+    EXPECT_EQ(form.ParmGrid->item(4, 2)->text(), "False northing");
+    EXPECT_EQ(form.ParmGrid->item(4, 3)->text(), "No");
+    Gui::TCoordOpMethodDetails translations(nullptr, ref.get(), 0, 0, 9603);
+    EXPECT_EQ(translations.ParmGrid->item(0, 3)->text(), "Yes");
 }
