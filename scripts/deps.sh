@@ -12,6 +12,8 @@ ZELQ_PACKAGES=(
   proj-bin
   libgeographiclib-dev
 )
+# Coastlines (world.dat) from which the extent window draws its world map.
+ZELQ_PACKAGES+=(gnuplot-doc)
 
 zelq_missing_packages() {
   local p missing=()
