@@ -312,6 +312,10 @@ void TMain::BuildStationMenu()
     MainMenuStationFileConversion = AddPendingMenuItem(
         m, "MainMenuStationFileConversion", "File Conversion",
         &TMain::MainMenuStationFileConversionClick, "Convert coordinate files between CRSs");
+    // The toolbar's commands are in the menus too.
+    m->addSeparator();
+    MainMenuStationTable = AddPendingMenuItem(m, "MainMenuStationTable", "Station Table",
+                                              &TMain::StationBtnClick, "Station Table");
 }
 
 void TMain::BuildComputeMenu()
@@ -335,6 +339,11 @@ void TMain::BuildToolsMenu()
     m->setObjectName("MainMenuToolsMenu");
     MainMenuToolsOptions = AddPendingMenuItem(m, "MainMenuToolsOptions", "Options",
                                               &TMain::MainMenuToolsOptionsClick, "Options");
+    m->addSeparator();
+    MainMenuToolsCRSInspector = AddPendingMenuItem(m, "MainMenuToolsCRSInspector", "CRS Inspector",
+                                                   &TMain::CRSInspectorBtnClick, "CRS Inspector");
+    MainMenuToolsCRSManager = AddPendingMenuItem(m, "MainMenuToolsCRSManager", "CRS Manager",
+                                                 &TMain::CRSManagerButtonClick, "CRS Manager");
 }
 
 void TMain::BuildWindowMenu()
@@ -720,6 +729,8 @@ void TMain::MainMenuFileSaveStationFileAsClick()
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilters({StationFilesFilter[0], StationFilesFilter[1]});
+    // An existing file is refused below, so there is nothing to confirm.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
     SetupSaveDialog(&dialog, project_.StationFile, project_.WorkFolder);
     if (dialog.exec() != QDialog::Accepted || SelectedPath(&dialog).empty())
         return;

@@ -121,12 +121,15 @@ public:
     QAction *MainMenuStationImport = nullptr;
     QAction *MainMenuStationExport = nullptr;
     QAction *MainMenuStationFileConversion = nullptr;
+    QAction *MainMenuStationTable = nullptr;
     QMenu *MainMenuComputeMenu = nullptr;
     QAction *MainMenuComputeGeodeticForward = nullptr;
     QAction *MainMenuComputeGridForward = nullptr;
     QAction *MainMenuComputeNetworkAdjustment = nullptr;
     QMenu *MainMenuToolsMenu = nullptr;
     QAction *MainMenuToolsOptions = nullptr;
+    QAction *MainMenuToolsCRSInspector = nullptr;
+    QAction *MainMenuToolsCRSManager = nullptr;
     QMenu *MainMenuWindowMenu = nullptr;
     QAction *MainMenuWindowList = nullptr;
     QMenu *MainMenuHelpMenu = nullptr;

@@ -47,26 +47,7 @@ std::string ReadFile(const fs::path &p)
     return s.str();
 }
 
-class ScopedEnv {
-public:
-    ScopedEnv(const char *name, const std::string &value) : name_(name)
-    {
-        if (const char *old = std::getenv(name))
-            old_ = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv()
-    {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-
-private:
-    const char *name_;
-    std::optional<std::string> old_;
-};
+using TestSupport::ScopedEnv;
 
 // Acts on the next modal window as soon as it is up (a dialog's exec() runs its own loop).
 void WhenModal(std::function<void(QWidget *)> act)
@@ -414,6 +395,134 @@ TEST_F(MainWindowTest, AProjectFileThatCannotBeWrittenIsReportedWithItsPath)
     fs::remove_all(projects / "Site.prj");
 }
 
+// Chooses a file in the next file dialog, or cancels it when `path` is empty.
+void AnswerFileDialog(const std::string &expectedTitle, const std::string &path)
+{
+    WhenModal([=](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        if (!dialog) {
+            ADD_FAILURE() << "expected a file dialog, got " << modal->metaObject()->className();
+            modal->close();
+            return;
+        }
+        EXPECT_EQ(dialog->windowTitle().toStdString(), expectedTitle);
+        if (path.empty()) {
+            QMetaObject::invokeMethod(dialog, "reject");
+            return;
+        }
+        dialog->selectFile(QString::fromStdString(path));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+}
+
+TEST_F(MainWindowTest, OpenProjectTakesOnlyProjectFilesOfTheProjectsFolder)
+{
+    for (const char *name : {"Site", "Other"}) {
+        KelvarinProject p;
+        p.name = name;
+        p.WorkFolder = (dir / "work").string();
+        p.CRS_Code = std::string(name) == "Site" ? 4326 : 4230;
+        SaveProject(p);
+    }
+    fs::create_directories(dir / "work");
+    auto main = Start({"Site"});
+    ASSERT_EQ(main->GetProject().name, "Site");
+
+    AnswerFileDialog("Open Project", (projects / "Other.prj").string());
+    main->MainMenuFileOpenProject->trigger();
+    EXPECT_EQ(main->GetProject().name, "Other");
+    EXPECT_EQ(main->GetProject().CRS_Code, 4230);
+    EXPECT_EQ(main->GetStatusText(), "Project: Other");
+
+    fs::create_directories(dir / "outside");
+    const fs::path outside = dir / "outside" / "Site.prj";
+    std::ofstream(outside) << "[PROJECT]\nCRS_Code=27700\n";
+    Gui::SetNextMessageBoxAnswer(Gui::MsgResult::Ok);
+    AnswerFileDialog("Open Project", outside.string());
+    main->MainMenuFileOpenProject->trigger();
+    EXPECT_EQ(Gui::LastMessageBox().kind, Gui::mkError);
+    EXPECT_NE(Gui::LastMessageBox().text.find(outside.string()), std::string::npos);
+    EXPECT_NE(Gui::LastMessageBox().text.find(projects.string()), std::string::npos);
+    EXPECT_EQ(main->GetProject().name, "Other"); // nothing changed
+    EXPECT_EQ(main->GetProject().CRS_Code, 4230);
+}
+
+TEST_F(MainWindowTest, SaveProjectAsKeepsTheOldFileAndShowsTheNewName)
+{
+    KelvarinProject site;
+    site.name = "Site";
+    site.CRS_Code = 4326;
+    site.WorkFolder = (dir / "work").string();
+    fs::create_directories(dir / "work");
+    SaveProject(site);
+    auto main = Start({"Site"});
+
+    AnswerFileDialog("Save Project As", (projects / "Copy.prj").string());
+    main->MainMenuFileSaveProjectAs->trigger();
+    EXPECT_EQ(main->GetProject().name, "Copy");
+    EXPECT_EQ(main->GetStatusText(), "Project: Copy");
+    EXPECT_TRUE(fs::is_regular_file(projects / "Site.prj"));
+    EXPECT_NE(ReadFile(projects / "Copy.prj").find("CRS_Code=4326"), std::string::npos);
+
+    AnswerFileDialog("Save Project As", ""); // cancelled: nothing changes
+    main->MainMenuFileSaveProjectAs->trigger();
+    EXPECT_EQ(main->GetProject().name, "Copy");
+}
+
+TEST_F(MainWindowTest, SaveStationFileAsCopiesButNeverOverwrites)
+{
+    KelvarinProject site;
+    site.name = "Site";
+    site.WorkFolder = (dir / "work").string();
+    site.StationFile = (dir / "work" / "a.stn").string();
+    fs::create_directories(dir / "work");
+    const std::string stations(1788, 'A');
+    std::ofstream(dir / "work" / "a.stn", std::ios::binary) << stations;
+    std::ofstream(dir / "work" / "taken.stn", std::ios::binary) << "keep";
+    SaveProject(site);
+    auto main = Start({"Site"});
+
+    Gui::SetNextMessageBoxAnswer(Gui::MsgResult::Ok);
+    AnswerFileDialog("Save Station File As", (dir / "work" / "taken.stn").string());
+    main->MainMenuFileSaveStationFileAs->trigger();
+    EXPECT_EQ(Gui::LastMessageBox().kind, Gui::mkError);
+    EXPECT_EQ(ReadFile(dir / "work" / "taken.stn"), "keep");
+    EXPECT_EQ(main->GetProject().StationFile, site.StationFile);
+
+    AnswerFileDialog("Save Station File As", (dir / "work" / "copy.stn").string());
+    main->MainMenuFileSaveStationFileAs->trigger();
+    EXPECT_EQ(ReadFile(dir / "work" / "copy.stn"), stations);
+    EXPECT_EQ(main->GetProject().StationFile, (dir / "work" / "copy.stn").string());
+    EXPECT_EQ(main->GetStationFileCount(), 2);
+    EXPECT_NE(ReadFile(projects / "Site.prj").find("copy.stn"), std::string::npos);
+}
+
+// Records the order in which a window and the reference database go.
+class ClosingObserver : public Domain::EPSG::EPSG_DB_Observer {
+public:
+    explicit ClosingObserver(std::vector<std::string> &events) : events_(events) {}
+    void EntityTypeChanged(int) override {}
+    void AllEntitiesChanged() override {}
+    void DatabaseClosed() override { events_.push_back("database closed"); }
+
+private:
+    std::vector<std::string> &events_;
+};
+
+TEST_F(MainWindowTest, OwnedWindowsGoBeforeTheDatabases)
+{
+    AnswerProjectDialog("New Project", "");
+    auto main = Start();
+    std::vector<std::string> events;
+    ClosingObserver observer(events);
+    main->GetReferenceDatabase()->AddObserver(&observer);
+    auto *window = new QWidget(main.get(), Qt::Window);
+    window->show();
+    QObject::connect(window, &QObject::destroyed, [&] { events.push_back("window"); });
+    main.reset();
+    EXPECT_EQ(events, (std::vector<std::string>{"window", "database closed"}));
+}
+
 TEST_F(MainWindowTest, PendingCommandsAreShownDisabledWithTheirHints)
 {
     AnswerProjectDialog("New Project", "");
@@ -421,7 +530,9 @@ TEST_F(MainWindowTest, PendingCommandsAreShownDisabledWithTheirHints)
     for (QAction *item : {main->MainMenuStationImport, main->MainMenuStationExport,
                           main->MainMenuStationFileConversion, main->MainMenuComputeGeodeticForward,
                           main->MainMenuComputeGridForward, main->MainMenuComputeNetworkAdjustment,
-                          main->MainMenuToolsOptions, main->MainMenuWindowList}) {
+                          main->MainMenuToolsOptions, main->MainMenuWindowList,
+                          main->MainMenuStationTable, main->MainMenuToolsCRSInspector,
+                          main->MainMenuToolsCRSManager}) {
         SCOPED_TRACE(item->objectName().toStdString());
         EXPECT_FALSE(item->isEnabled());
         EXPECT_FALSE(item->text().isEmpty());
