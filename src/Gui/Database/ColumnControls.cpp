@@ -1,6 +1,7 @@
 #include "Gui/Database/ColumnControls.h"
 
 #include <QHeaderView>
+#include <QWheelEvent>
 #include <QStandardItemModel>
 #include <QTreeView>
 #include <QVariant>
@@ -88,6 +89,14 @@ QString TColumnComboBox::RowText(int row, int column) const
 {
     const QStandardItem *item = m_model->item(row, column);
     return item ? item->text() : QString();
+}
+
+void TColumnComboBox::wheelEvent(QWheelEvent *event)
+{
+    if (m_wheel)
+        QComboBox::wheelEvent(event);
+    else
+        event->ignore();
 }
 
 void TColumnComboBox::SetDropDownHeight(int height) { m_view->setMinimumHeight(height); }

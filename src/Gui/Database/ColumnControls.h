@@ -65,8 +65,15 @@ public:
     int ControlWidth() const override { return width(); }
     // Height of the dropped-down list in pixels.
     void SetDropDownHeight(int height);
+    // With the wheel off, turning it over the closed box scrolls the window, not the choice.
+    void SetMouseWheel(bool enabled) { m_wheel = enabled; }
+    bool MouseWheel() const { return m_wheel; }
+
+protected:
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
+    bool m_wheel = true;
     QStandardItemModel *m_model;
     QTreeView *m_view;
     QList<int> m_styles;

@@ -249,16 +249,6 @@ Entity *SaveNewEmpty(DAO *dao)
     }
 }
 
-template <class T, class DAO>
-bool SaveAgain(DAO *dao, Entity *record)
-{
-    try {
-        return dao->Save(static_cast<T *>(record));
-    } catch (const DB::SQLiteException &) {
-        return false;
-    }
-}
-
 } // namespace
 
 Entity *DBForm::SaveCopy(int entityType, Entity *source)
@@ -280,11 +270,11 @@ void DBForm::OpenNewRecord(int entityType, Entity *record)
     if (record) {
         switch (entityType) {
         case etCoordRefSys:
-            saved = SaveAgain<CoordRefSys>(m_db->CoordRefSysDAO.get(), record);
+            saved = StoreEntity(m_db->CoordRefSysDAO.get(), static_cast<CoordRefSys *>(record));
             break;
-        case etCoordOp: saved = SaveAgain<CoordOp>(m_db->CoordOpDAO.get(), record); break;
-        case etDatum: saved = SaveAgain<Datum>(m_db->DatumDAO.get(), record); break;
-        case etEllipsoid: saved = SaveAgain<Ellipsoid>(m_db->EllipsoidDAO.get(), record); break;
+        case etCoordOp: saved = StoreEntity(m_db->CoordOpDAO.get(), static_cast<CoordOp *>(record)); break;
+        case etDatum: saved = StoreEntity(m_db->DatumDAO.get(), static_cast<Datum *>(record)); break;
+        case etEllipsoid: saved = StoreEntity(m_db->EllipsoidDAO.get(), static_cast<Ellipsoid *>(record)); break;
         default: break;
         }
     }
@@ -499,6 +489,14 @@ void DBForm::Navigate(EPSG_DAO *dao, QObject *sender, bool askFirst,
         next->raise();
     }
     Release();
+}
+
+void DBForm::Check(bool ok, QWidget *control, bool &valid)
+{
+    if (ok)
+        return;
+    control->setFocus();
+    valid = false;
 }
 
 bool DBForm::ConfirmAndDelete(int entityType)

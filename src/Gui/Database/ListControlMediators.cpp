@@ -2,6 +2,8 @@
 
 #include <QGuiApplication>
 
+#include <algorithm>
+
 #include "DB/SQLiteException.h"
 #include "Domain/EPSG/Database/EPSG_DAO.h"
 #include "Domain/EPSG/Entities/Entity.h"
@@ -67,7 +69,7 @@ void ListControlMediator::SetUpColumns(int layout)
             style = csBlue;
         if (column.kind == lcStatus || column.kind == lcDeprecated)
             style = csImage;
-        m_control->AddColumn(column.width, style);
+        m_control->AddColumn(std::max(column.width, 0), style);
         if (column.kind == lcCode)
             m_codeColumn = i;
         if (column.kind == lcName)
@@ -80,7 +82,7 @@ void ListControlMediator::AdjustColumnWidths()
 {
     const auto columns = ListColumns(m_layout, m_control->ControlWidth());
     for (int i = 0; i < static_cast<int>(columns.size()) && i < m_control->ColumnCount(); ++i)
-        m_control->SetColumnWidth(i, columns[i].width);
+        m_control->SetColumnWidth(i, std::max(columns[i].width, 0));
 }
 
 void ListControlMediator::AddItem(const EntitySummary &summary)
@@ -215,7 +217,7 @@ ColumnComboMediator::ColumnComboMediator(TColumnComboBox *combo, int layout)
     : ListControlMediator(combo, false)
 {
     // The wheel scrolls the window, not the choice.
-    combo->setFocusPolicy(Qt::StrongFocus);
+    combo->SetMouseWheel(false);
     SetUpColumns(layout);
 }
 
