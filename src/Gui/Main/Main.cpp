@@ -39,6 +39,8 @@
 #include "Gui/Shell/Printing.h"
 #include "Gui/Shell/WebUpdate.h"
 #include "Gui/Shell/WindowListForm.h"
+#include "Gui/Stations/ExportCoordinatesDialog.h"
+#include "Gui/Stations/ImportCoordinatesDialog.h"
 #include "Utils/Pathutils.h"
 #include "Utils/Systemutils.h"
 #include "Utils/Versioninfoutils.h"
@@ -782,9 +784,26 @@ void TMain::MainMenuDataDatabaseUserClick()
 // The handlers below open windows that come with later parts of the program; their items are
 // disabled until then.
 void TMain::DataTableClick() {}
-void TMain::MainMenuStationImportClick() {}
-void TMain::MainMenuStationExportClick() {}
-void TMain::MainMenuStationFileConversionClick() {}
+void TMain::MainMenuStationImportClick()
+{
+    (new Gui::TImportCoordinatesDialog(this, this, currentStationFile_, activeDatabase_, project_.WorkFolder,
+                                       &project_.ImportParms, false))
+        ->show();
+}
+
+void TMain::MainMenuStationExportClick()
+{
+    (new Gui::TExportCoordinatesDialog(this, this, project_.WorkFolder, currentStationFile_, activeDatabase_,
+                                       &project_.ExportParms))
+        ->show();
+}
+
+void TMain::MainMenuStationFileConversionClick()
+{
+    (new Gui::TImportCoordinatesDialog(this, this, currentStationFile_, activeDatabase_, project_.WorkFolder,
+                                       &project_.ImportParms, true))
+        ->show();
+}
 void TMain::MainMenuComputeGeodeticForwardClick() {}
 void TMain::MainMenuComputeGridForwardClick() {}
 void TMain::MainMenuComputeNetworkAdjustmentClick() {}

@@ -34,6 +34,7 @@
 #include "Gui/Database/DBFormFactory.h"
 #include "Gui/Database/SelectionDialogs.h"
 #include "Gui/MessageBoxes.h"
+#include "Gui/Shell/Graphicsutils.h"
 #include "Gui/UiHooks.h"
 #include "Utils/Stringutils.h"
 
@@ -131,7 +132,7 @@ QWidget *UnitRow(QWidget *parent, QWidget *field, QPushButton *button)
 
 TStationDetails::TStationDetails(QWidget *owner, int page, int stationIndex, int top, int left,
                                  Domain::EPSG::EPSG_DB *db, StationFile *file)
-    : DBForm(owner, db), stationIndex_(stationIndex), stationFile_(file)
+    : DBForm(owner ? owner : GetApplicationMainForm(), db), stationIndex_(stationIndex), stationFile_(file)
 {
     setObjectName("StationDetails");
     setWindowTitle("Station Details");
