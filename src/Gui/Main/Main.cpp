@@ -318,6 +318,8 @@ void TMain::BuildStationMenu()
     MainMenuStationFileConversion = AddPendingMenuItem(
         m, "MainMenuStationFileConversion", "File Conversion",
         &TMain::MainMenuStationFileConversionClick, "Convert coordinate files between CRSs");
+    for (QAction *item : {MainMenuStationImport, MainMenuStationExport, MainMenuStationFileConversion})
+        item->setEnabled(true);
     // The toolbar's commands are in the menus too.
     m->addSeparator();
     MainMenuStationTable = AddPendingMenuItem(m, "MainMenuStationTable", "Station Table",

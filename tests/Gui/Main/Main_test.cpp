@@ -31,6 +31,8 @@
 #include "Gui/MessageBoxes.h"
 #include "Gui/Shell/ApplicationSettingsForm.h"
 #include "Gui/Shell/WindowListForm.h"
+#include "Gui/Stations/RadioGroup.h"
+#include <QCheckBox>
 #include <QComboBox>
 #include "GuiTestApp.h"
 #include "Utils/Systemutils.h"
@@ -531,8 +533,8 @@ TEST_F(MainWindowTest, PendingCommandsAreShownDisabledWithTheirHints)
 {
     AnswerProjectDialog("New Project", "");
     auto main = Start();
-    for (QAction *item : {main->MainMenuStationImport, main->MainMenuStationExport,
-                          main->MainMenuStationFileConversion, main->MainMenuComputeGeodeticForward,
+    // (Station > Import, Export and File Conversion are live: see the Station menu test.)
+    for (QAction *item : {main->MainMenuComputeGeodeticForward,
                           main->MainMenuComputeGridForward, main->MainMenuComputeNetworkAdjustment,
                           main->MainMenuStationTable, main->MainMenuToolsCRSInspector,
                           main->MainMenuToolsCRSManager}) {
@@ -650,6 +652,40 @@ TEST(EventHandlers, AnExceptionIsShownAndTheRunGoesOn)
     EXPECT_EQ(Gui::LastMessageBox().text, "disk full");
     EXPECT_EQ(Gui::LastMessageBox().kind, Gui::mkError);
     EXPECT_TRUE(Gui::RunEventHandler([] { return true; }));
+}
+
+// The Station menu opens the import, conversion and export dialogs on the project's options and
+// station file; what they hand back is stored in the project file.
+TEST_F(MainWindowTest, TheStationMenuOpensTheStationDialogsOnTheProjectsOptions)
+{
+    KelvarinProject site;
+    site.name = "Site";
+    site.ImportParms.format_string = "nENz";
+    site.ExportParms.delimiter = '\t';
+    SaveProject(site);
+    auto main = Start({"Site"});
+    ASSERT_FALSE(main->StartupFailed());
+    auto dialogs = [&main] { return main->findChildren<Gui::TImportCoordinatesDialog *>(); };
+
+    ASSERT_TRUE(main->MainMenuStationImport->isEnabled());
+    main->MainMenuStationImport->trigger();
+    main->MainMenuStationFileConversion->trigger();
+    ASSERT_EQ(dialogs().size(), 2);
+    EXPECT_EQ(dialogs()[0]->windowTitle(), "Import Stations");
+    EXPECT_EQ(dialogs()[1]->windowTitle(), "Coordinate File Conversion");
+    EXPECT_EQ(dialogs()[0]->Format->text(), "nENz");
+    dialogs()[1]->Format->setText("nDdz");
+    dialogs()[1]->close();
+    EXPECT_EQ(main->GetProject().ImportParms.format_string, "nDdz");
+    EXPECT_NE(ReadFile(projects / "Site.prj").find("nDdz"), std::string::npos);
+
+    main->MainMenuStationExport->trigger();
+    auto exports = main->findChildren<Gui::TExportCoordinatesDialog *>();
+    ASSERT_EQ(exports.size(), 1);
+    EXPECT_EQ(exports[0]->FileType->ItemIndex(), 1);
+    exports[0]->OutputEpoch->setChecked(true);
+    exports[0]->close();
+    EXPECT_TRUE(main->GetProject().ExportParms.output_epoch);
 }
 
 } // namespace
