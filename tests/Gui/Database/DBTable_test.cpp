@@ -7,12 +7,16 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QTest>
+#include <QTimer>
 
 #include "WindowFixture.h"
 #include "Domain/Stations/KelvarinStation.h"
 #include "Domain/Stations/StationFile.h"
 #include "Gui/Database/DBTableForm.h"
+#include "Gui/Shell/GridDialogs.h"
 
 using namespace Gui::MsgResult;
 using Gui::TDBTable;
@@ -128,18 +132,22 @@ TEST_F(TableTest, AFilteredMultiRowDeleteTakesExactlyTheSelectedRecords)
     ThreeUserCRSs();
     TDBTable table(nullptr, stations.get(), user.get());
     table.ShowTable(6, true);
-    // Keep the rows of 40001 and 40003 only, as a filter would, then delete both.
-    const int a = RowsOf(table, 40001).front();
-    const int c = RowsOf(table, 40003).front();
-    auto &grid = const_cast<Gui::TextTable &>(table.Table());
-    const auto rowA = grid.Row(a), rowC = grid.Row(c), heading = grid.Row(0);
-    grid.SetRowCount(1);
-    for (size_t col = 0; col < rowA.size(); ++col) {
-        grid.SetCell(1, static_cast<int>(col), rowA[col]);
-        grid.SetCell(2, static_cast<int>(col), rowC[col]);
-    }
-    table.Grid->model()->layoutChanged();
-    table.Grid->reset();
+    // Keep the rows of "site A" and "site C" only with the filter, then delete both.
+    user->GetSQLite()->ExecuteScript(
+        "UPDATE epsg_coordinatereferencesystem SET coord_ref_sys_name = 'other' WHERE "
+        "coord_ref_sys_code = 40002;");
+    table.ShowTable(6, true);
+    QTimer::singleShot(0, [&table] {
+        TGridFilterDialog *filter = table.FilterDialog;
+        filter->Column->setCurrentIndex(filter->Column->findText("COORD_REF_SYS_NAME"));
+        filter->Value->setText("site");
+        filter->MatchWhole->setChecked(false);
+        filter->OkBtnClick();
+    });
+    table.FilterClick();
+    ASSERT_EQ(table.Table().RowCount(), 3);
+    EXPECT_EQ(RowsOf(table, 40001), std::vector<int>{1});
+    EXPECT_EQ(RowsOf(table, 40003), std::vector<int>{2});
     table.SelectRows(1, 2);
     Gui::SetNextMessageBoxAnswer(Ok);
     table.DeleteBtn->click();
