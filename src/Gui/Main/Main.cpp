@@ -41,6 +41,7 @@
 #include "Gui/Shell/WindowListForm.h"
 #include "Gui/Stations/ExportCoordinatesDialog.h"
 #include "Gui/Stations/ImportCoordinatesDialog.h"
+#include "Gui/Stations/StationWindowHooks.h"
 #include "Utils/Pathutils.h"
 #include "Utils/Systemutils.h"
 #include "Utils/Versioninfoutils.h"
@@ -320,6 +321,7 @@ void TMain::BuildStationMenu()
         &TMain::MainMenuStationFileConversionClick, "Convert coordinate files between CRSs");
     for (QAction *item : {MainMenuStationImport, MainMenuStationExport, MainMenuStationFileConversion})
         item->setEnabled(true);
+    Gui::InstallStationWindowHooks();
     // The toolbar's commands are in the menus too.
     m->addSeparator();
     MainMenuStationTable = AddPendingMenuItem(m, "MainMenuStationTable", "Station Table",

@@ -15,6 +15,9 @@
 #include "Gui/Stations/ExportCoordinatesDialog.h"
 #include "Gui/Stations/ImportCoordinatesDialog.h"
 #include "Gui/Stations/RadioGroup.h"
+#include "Gui/Stations/StationDetails.h"
+#include "Gui/Stations/StationWindowHooks.h"
+#include "Gui/Database/DBTableForm.h"
 #include "StationWindowFixture.h"
 #include "Utils/Stringutils.h"
 
@@ -315,6 +318,34 @@ TEST_F(ImportExportTest, TheExportSelectionFollowsTheStationsThroughDeletions)
     EXPECT_EQ(observer.exports.size(), 2u);
     dialog->close();
     EXPECT_EQ(observer.exports.size(), 3u);
+}
+
+// With the hooks the main window installs: an import opens the station table at its last row, and
+// the table's Form button opens the details of the row's station.
+TEST_F(ImportExportTest, AnImportOpensTheStationTableWhoseFormOpensTheStation)
+{
+    Gui::InstallStationWindowHooks();
+    Write(Path("points.csv"), "P1,50.5,2.25,100\r\nP2,51.0,3.5,12\r\nP3,51.5,3.0,1\r\n");
+    TImportCoordinatesDialog *dialog = Dialog(false, 4230, 23031);
+    dialog->AddFiles({Path("points.csv")});
+    QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
+    Gui::TDBTable *table = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *t = qobject_cast<Gui::TDBTable *>(w); t && t->isVisible())
+            table = t;
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->CurrentType(), 27);
+    EXPECT_EQ(table->RecordCount(), 3);
+    EXPECT_EQ(table->CurrentRow(), 3);
+
+    QTest::mouseClick(table->FormBtn, Qt::LeftButton);
+    Gui::TStationDetails *details = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<Gui::TStationDetails *>(w); d && d->isVisible())
+            details = d;
+    ASSERT_NE(details, nullptr);
+    EXPECT_EQ(details->Name->text(), "P3");
+    EXPECT_EQ(details->GetStationIndex(), 2);
 }
 
 } // namespace
