@@ -12,6 +12,8 @@
 #include <QTest>
 
 #include "Gui/Database/SelectionDialogs.h"
+#include "Gui/Logic/EntitySearch.h"
+#include <QTimer>
 #include "Gui/Stations/StationDetails.h"
 #include "Gui/Stations/StationForm.h"
 #include "StationWindowFixture.h"
@@ -303,6 +305,67 @@ TEST_F(StationDetailsTest, ShowStationFormRefusesPositionsOutsideTheFileAndPlace
     EXPECT_FALSE(w->PreviousBtn->isEnabled());
     EXPECT_FALSE(w->NextBtn->isEnabled());
     EXPECT_EQ(w->Axis1->text(), "Easting:");
+}
+
+// Picks `code` in the CRS search dialog that "Change" opens (through the recently used codes).
+void ChooseInTheSearchDialog(Domain::EPSG::EPSG_DB *db, int code)
+{
+    Gui::CRSEntitySearch(5, db, true).RememberCode(code);
+    QTimer::singleShot(0, [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *dialog = qobject_cast<Gui::TEntitySearchDialog *>(w); dialog && dialog->isVisible()) {
+                QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
+                return;
+            }
+        ADD_FAILURE() << "no search dialog";
+    });
+}
+
+TEST_F(StationDetailsTest, ChangingToAProjectedCRSComputesTheGridAtOnce)
+{
+    KelvarinStation s = Ed50Station("A", 50.5, 2.25, 100);
+    s.geog_crs_code = 4326;
+    s.grid_crs_code = 0;
+    ASSERT_EQ(Add(s), 0);
+    TStationDetails *w = Open(0);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->CRS->text(), "WGS 84");
+    ChooseInTheSearchDialog(db, 32631);
+    QTest::mouseClick(w->SelectGeogCRSButton, Qt::LeftButton);
+    EXPECT_EQ(w->CRS->text(), "WGS 84 / UTM zone 31N");
+    EXPECT_EQ(w->Projection->text(), "UTM zone 31N");
+    EXPECT_EQ(w->CRS0->text(), "WGS 84");
+    EXPECT_EQ(Gui::GetSelectedComboCode(w->GridUnits), 9001);
+    EXPECT_NEAR(Num(w->E), 446809.4914, 1e-3); // cs2cs, as in the import tests
+    EXPECT_NEAR(Num(w->N), 5594494.0283, 1e-3);
+    EXPECT_TRUE(TStationDetails::IsFresh(w->E));
+    EXPECT_TRUE(Gui::TakeMessageBoxRecords().empty());
+    QTest::mouseClick(w->SaveBtn, Qt::LeftButton);
+    EXPECT_EQ(file->GetStation(0).grid_crs_code, 32631);
+    EXPECT_EQ(file->GetStation(0).geog_crs_code, 4326);
+}
+
+TEST_F(StationDetailsTest, ChangingToACRSWithoutATransformationAsksAndNoKeepsTheCoordinates)
+{
+    KelvarinStation s = Ed50Station("A", 50.5, 2.25, 100);
+    s.grid_crs_code = 0;
+    ASSERT_EQ(Add(s), 0);
+    TStationDetails *w = Open(0);
+    ASSERT_NE(w, nullptr);
+    const QString lat = w->Lat->text();
+    ChooseInTheSearchDialog(db, 4283);
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::No);
+    QTest::mouseClick(w->SelectGeogCRSButton, Qt::LeftButton);
+    const auto boxes = Gui::TakeMessageBoxRecords();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, "Unable to find transformation from ED50 (geographic 2D) to GDA94 (geographic 2D)");
+    EXPECT_EQ(boxes[1].text, "Transformation failed for these coordinates from ED50 to GDA94\n\nContinue? "
+                             "(coordinates will be cleared)");
+    EXPECT_EQ(w->CRS->text(), "GDA94");
+    EXPECT_EQ(w->Lat->text(), lat);
+    EXPECT_TRUE(TStationDetails::IsStale(w->Lat));
+    EXPECT_TRUE(TStationDetails::IsStale(w->X));
 }
 
 } // namespace
