@@ -22,6 +22,7 @@
 #include "Gui/Shell/Dialogutils.h"
 #include "Gui/Shell/LogViewForm.h"
 #include "Gui/Shell/WinParmsMediator.h"
+#include "Gui/Stations/OutputFieldsBox.h"
 #include "Gui/Stations/RadioGroup.h"
 #include "Gui/Stations/StationForm.h"
 #include "Gui/UiHooks.h"
@@ -47,42 +48,19 @@ TExportCoordinatesDialog::TExportCoordinatesDialog(QWidget *owner, ExportCoordin
     FileType = new TRadioGroup("Format", {"Space delimited", "Tab delimited", "Comma delimited"}, 1, top);
     FileType->setObjectName("FileType");
     FileType->SetItemIndex(0);
-    auto *fieldsBox = new QGroupBox("Output Fields", top);
-    OutputFields = fieldsBox;
-    OutputFields->setObjectName("OutputFields");
-    auto check = [fieldsBox](const char *name, const char *text) {
-        auto *box = new QCheckBox(text, fieldsBox);
-        box->setObjectName(name);
-        return box;
-    };
-    OutputName = check("OutputName", "Name");
-    OutputGeog = check("OutputGeog", "Lat Lon");
-    OutputHeight = check("OutputHeight", "Height (m)");
-    OutputGrid = check("OutputGrid", "Easting Northing (m)");
-    OutputElev = check("OutputElev", "Elevation (m)");
-    OutputXYZ = check("OutputXYZ", "X Y Z");
-    OutputEpoch = check("OutputEpoch", "Epoch");
-    Dmsh = new QRadioButton("Dmsh", fieldsBox);
-    Dmsh->setObjectName("Dmsh");
-    Decimal = new QRadioButton("Decimal deg", fieldsBox);
-    Decimal->setObjectName("Decimal");
-    Dmsh->setAutoExclusive(false);
-    Decimal->setAutoExclusive(false);
-    DegNDP = new QLineEdit("8", fieldsBox);
-    DegNDP->setObjectName("DegNDP");
-    DegNDP->setValidator(new QIntValidator(0, 99, DegNDP));
-    DegNDP->setToolTip("Deg NDP");
-    auto *fields = new QGridLayout(fieldsBox);
-    fields->addWidget(OutputName, 0, 0);
-    fields->addWidget(OutputGeog, 1, 0);
-    fields->addWidget(Dmsh, 1, 1);
-    fields->addWidget(Decimal, 1, 2);
-    fields->addWidget(DegNDP, 1, 3);
-    fields->addWidget(OutputHeight, 2, 0);
-    fields->addWidget(OutputGrid, 3, 0);
-    fields->addWidget(OutputElev, 3, 1);
-    fields->addWidget(OutputXYZ, 4, 0);
-    fields->addWidget(OutputEpoch, 4, 1);
+    const OutputFieldControls fields = MakeOutputFields(top, [this] { UpdateControls(); });
+    outputFields_ = fields;
+    OutputFields = fields.box;
+    OutputName = fields.name;
+    OutputGeog = fields.geog;
+    OutputHeight = fields.height;
+    OutputGrid = fields.grid;
+    OutputElev = fields.elev;
+    OutputXYZ = fields.xyz;
+    OutputEpoch = fields.epoch;
+    Decimal = fields.decimal;
+    Dmsh = fields.dmsh;
+    DegNDP = fields.degNDP;
     topLayout->addWidget(new QLabel("File:", top), 0, 0);
     topLayout->addWidget(FileName, 0, 1);
     topLayout->addWidget(Browse, 0, 2);
@@ -129,15 +107,6 @@ TExportCoordinatesDialog::TExportCoordinatesDialog(QWidget *owner, ExportCoordin
     resize(888, 510);
 
     connect(Browse, &QPushButton::clicked, this, [this] { BrowseClick(); });
-    for (QAbstractButton *b : std::initializer_list<QAbstractButton *>{OutputGeog, Dmsh, Decimal})
-        connect(b, &QAbstractButton::clicked, this, [this, b] {
-            // The two radio buttons exclude each other.
-            if (b == Dmsh && Dmsh->isChecked())
-                Decimal->setChecked(false);
-            if (b == Decimal && Decimal->isChecked())
-                Dmsh->setChecked(false);
-            UpdateControls();
-        });
     connect(IncludeBtn, &QToolButton::clicked, this, [this] { IncludeSelected(); });
     connect(ExcludeBtn, &QToolButton::clicked, this, [this] { ExcludeSelected(); });
     connect(IncAllBtn, &QToolButton::clicked, this, [this] { IncludeAll(); });
@@ -205,12 +174,7 @@ void TExportCoordinatesDialog::UpdateControls()
     IncAllBtn->setEnabled(AvailableFrame->GetCount() > 0);
     ExcludeBtn->setEnabled(SelectedFrame->GetCount() > 0);
     ExAllBtn->setEnabled(SelectedFrame->GetCount() > 0);
-    const bool geog = OutputGeog->isChecked();
-    Dmsh->setVisible(geog);
-    Decimal->setVisible(geog);
-    if (geog && !Dmsh->isChecked() && !Decimal->isChecked())
-        Decimal->setChecked(true);
-    DegNDP->setVisible(geog && Decimal->isChecked());
+    UpdateDegreeControls(outputFields_);
 }
 
 void TExportCoordinatesDialog::SetControlsFromParms(const StationExportParms &p)
@@ -221,15 +185,7 @@ void TExportCoordinatesDialog::SetControlsFromParms(const StationExportParms &p)
         FileType->SetItemIndex(0);
     else if (p.delimiter == ',')
         FileType->SetItemIndex(2);
-    OutputName->setChecked(p.output_name);
-    OutputGeog->setChecked(p.output_geog);
-    OutputHeight->setChecked(p.output_geog_height);
-    OutputGrid->setChecked(p.output_grid);
-    OutputElev->setChecked(p.output_grid_elev);
-    OutputXYZ->setChecked(p.output_geocen);
-    OutputEpoch->setChecked(p.output_epoch);
-    Dmsh->setChecked(p.output_dmsh);
-    DegNDP->setText(QString::number(p.ndp_deg));
+    SetOutputFields(outputFields_, p);
     UpdateControls();
 }
 
@@ -242,15 +198,7 @@ StationExportParms TExportCoordinatesDialog::GetParmsFromControls() const
     case 2: p.delimiter = ','; break;
     default: break;
     }
-    p.output_name = OutputName->isChecked();
-    p.output_geog = OutputGeog->isChecked();
-    p.output_dmsh = Dmsh->isChecked();
-    p.output_geog_height = OutputHeight->isChecked();
-    p.output_grid = OutputGrid->isChecked();
-    p.output_grid_elev = OutputElev->isChecked();
-    p.output_geocen = OutputXYZ->isChecked();
-    p.output_epoch = OutputEpoch->isChecked();
-    p.ndp_deg = ControlTextToInt(DegNDP, 0);
+    GetOutputFields(outputFields_, p);
     return p;
 }
 

@@ -16,6 +16,7 @@
 #include "App/KelvarinProject.h"
 #include "Domain/Stations/StationFile.h"
 #include "Gui/Database/DBForm.h"
+#include "Gui/Stations/OutputFieldsBox.h"
 #include "Gui/Stations/StationListFrame.h"
 
 class QCheckBox;
@@ -87,6 +88,7 @@ private:
     std::string workFolder_;
     ExportCoordinatesDialogObserver *observer_;
     std::unique_ptr<WinParmsMediator> placement_;
+    OutputFieldControls outputFields_;
     std::map<int, bool> selection_; // station code -> to be exported
     bool attached_ = false;
     bool closing_ = false;

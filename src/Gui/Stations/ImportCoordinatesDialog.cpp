@@ -37,6 +37,7 @@
 #include "Gui/Shell/Dialogutils.h"
 #include "Gui/Shell/LogViewForm.h"
 #include "Gui/Shell/WinParmsMediator.h"
+#include "Gui/Stations/OutputFieldsBox.h"
 #include "Gui/Stations/RadioGroup.h"
 #include "Gui/UiHooks.h"
 #include "Utils/Pathutils.h"
@@ -120,43 +121,19 @@ TImportCoordinatesDialog::TImportCoordinatesDialog(QWidget *owner, ImportCoordin
         this);
     OutputFormatChoice->setObjectName("OutputFormatChoice");
 
-    auto *fieldsBox = new QGroupBox("Output Fields", this);
-    OutputFields = fieldsBox;
-    OutputFields->setObjectName("OutputFields");
-    auto *fields = new QGridLayout(fieldsBox);
-    auto check = [fieldsBox](const char *name, const char *text) {
-        auto *box = new QCheckBox(text, fieldsBox);
-        box->setObjectName(name);
-        return box;
-    };
-    OutputName = check("OutputName", "Name");
-    OutputGeog = check("OutputGeog", "Lat Lon");
-    OutputHeight = check("OutputHeight", "Height (m)");
-    OutputGrid = check("OutputGrid", "Easting Northing (m)");
-    OutputElev = check("OutputElev", "Elevation (m)");
-    OutputXYZ = check("OutputXYZ", "X Y Z");
-    OutputEpoch = check("OutputEpoch", "Epoch");
-    Decimal = new QRadioButton("Decimal deg", fieldsBox);
-    Decimal->setObjectName("Decimal");
-    Dmsh = new QRadioButton("Dmsh", fieldsBox);
-    Dmsh->setObjectName("Dmsh");
-    Decimal->setAutoExclusive(false);
-    Dmsh->setAutoExclusive(false);
-    DegNDPLabel = new QLabel("Deg NDP", fieldsBox);
-    DegNDP = new QLineEdit("8", fieldsBox);
-    DegNDP->setObjectName("DegNDP");
-    DegNDP->setValidator(new QIntValidator(0, 99, DegNDP));
-    fields->addWidget(OutputName, 0, 0);
-    fields->addWidget(OutputGeog, 1, 0);
-    fields->addWidget(Decimal, 1, 1);
-    fields->addWidget(Dmsh, 1, 2);
-    fields->addWidget(DegNDPLabel, 2, 1);
-    fields->addWidget(DegNDP, 2, 2);
-    fields->addWidget(OutputHeight, 3, 0);
-    fields->addWidget(OutputGrid, 4, 0);
-    fields->addWidget(OutputElev, 5, 0);
-    fields->addWidget(OutputXYZ, 6, 0);
-    fields->addWidget(OutputEpoch, 7, 0);
+    const OutputFieldControls fields = MakeOutputFields(this, [this] { UpdateVisibility(); });
+    outputFields_ = fields;
+    OutputFields = fields.box;
+    OutputName = fields.name;
+    OutputGeog = fields.geog;
+    OutputHeight = fields.height;
+    OutputGrid = fields.grid;
+    OutputElev = fields.elev;
+    OutputXYZ = fields.xyz;
+    OutputEpoch = fields.epoch;
+    Decimal = fields.decimal;
+    Dmsh = fields.dmsh;
+    DegNDP = fields.degNDP;
     OutputMask = new QCheckBox("Use input format", this);
     OutputMask->setObjectName("OutputMask");
 
@@ -264,9 +241,6 @@ TImportCoordinatesDialog::TImportCoordinatesDialog(QWidget *owner, ImportCoordin
         (OutputOptionChoice->ItemIndex() == 1 ? outputFolderText_ : modifierText_) = text.toStdString();
     });
     connect(NewFolderBtn, &QPushButton::clicked, this, [this] { NewFolderBtnClick(); });
-    connect(OutputGeog, &QCheckBox::clicked, this, [this] { OutputGeogClick(); });
-    connect(Decimal, &QRadioButton::clicked, this, [this] { DecimalClick(); });
-    connect(Dmsh, &QRadioButton::clicked, this, [this] { DmshClick(); });
     connect(OutputMask, &QCheckBox::clicked, this, [this] { UpdateVisibility(); });
     connect(FromCRSBtn, &QPushButton::clicked, this, [this] { FromCRSBtnClick(); });
     connect(ToCRSBtn, &QPushButton::clicked, this, [this] { ToCRSBtnClick(); });
@@ -309,18 +283,9 @@ void TImportCoordinatesDialog::SetControlsFromParms(const StationImportParms &p)
     StartRecord->setText(QString::number(p.start_record));
     SetInputCRS(p.from_crs_code);
     SetOutputCRS(p.to_crs_code);
-    OutputName->setChecked(p.output_name);
-    OutputGeog->setChecked(p.output_geog);
-    OutputGrid->setChecked(p.output_grid);
-    OutputHeight->setChecked(p.output_geog_height);
-    OutputElev->setChecked(p.output_grid_elev);
-    OutputXYZ->setChecked(p.output_geocen);
-    OutputEpoch->setChecked(p.output_epoch);
-    Dmsh->setChecked(p.output_dmsh);
-    Decimal->setChecked(!p.output_dmsh);
+    SetOutputFields(outputFields_, p);
     OutputFormatChoice->SetItemIndex(p.output_format);
     OutputMask->setChecked(p.use_mask_for_output);
-    DegNDP->setText(QString::number(p.ndp_deg));
     OutputOptionChoice->SetItemIndex(p.output_option);
     outputFolderText_ = p.output_folder;
     modifierText_ = p.file_name_modifier;
@@ -336,20 +301,12 @@ StationImportParms TImportCoordinatesDialog::GetParmsFromControls() const
     p.start_record = ControlTextToInt(StartRecord, 0);
     p.from_crs_code = inputCode_;
     p.to_crs_code = outputCode_;
-    p.output_name = OutputName->isChecked();
-    p.output_geog = OutputGeog->isChecked();
-    p.output_geog_height = OutputHeight->isChecked();
-    p.output_dmsh = Dmsh->isChecked();
-    p.output_grid = OutputGrid->isChecked();
-    p.output_grid_elev = OutputElev->isChecked();
-    p.output_geocen = OutputXYZ->isChecked();
-    p.output_epoch = OutputEpoch->isChecked();
+    GetOutputFields(outputFields_, p);
     const int format = OutputFormatChoice->ItemIndex();
     if (format >= 0 && format < 5)
         p.output_delimiter = OutputDelimiters[format];
     p.output_format = format;
     p.use_mask_for_output = OutputMask->isChecked();
-    p.ndp_deg = ControlTextToInt(DegNDP, 0);
     p.output_option = OutputOptionChoice->ItemIndex();
     if (p.output_option == 1)
         p.output_folder = OutputFolder->text().toStdString();
@@ -392,12 +349,7 @@ void TImportCoordinatesDialog::UpdateVisibility()
     const bool maskShown = conversion_ && input == ifFixedWidth && output == 0;
     OutputMask->setVisible(maskShown);
     OutputFields->setVisible(conversion_ && output >= 0 && output <= 2 && !(maskShown && OutputMask->isChecked()));
-    const bool geog = OutputGeog->isChecked();
-    Decimal->setVisible(geog);
-    Dmsh->setVisible(geog);
-    const bool ndp = geog && Decimal->isChecked();
-    DegNDP->setVisible(ndp);
-    DegNDPLabel->setVisible(ndp);
+    UpdateDegreeControls(outputFields_);
 }
 
 void TImportCoordinatesDialog::InputFileTypeClick(int index)
@@ -431,27 +383,6 @@ void TImportCoordinatesDialog::OutputFormatChoiceClick(int index)
         OutputFormatChoice->SetItemIndex(previousOutputFormat_);
     }
     previousOutputFormat_ = OutputFormatChoice->ItemIndex();
-    UpdateVisibility();
-}
-
-void TImportCoordinatesDialog::OutputGeogClick()
-{
-    if (OutputGeog->isChecked() && !Decimal->isChecked() && !Dmsh->isChecked())
-        Decimal->setChecked(true);
-    UpdateVisibility();
-}
-
-void TImportCoordinatesDialog::DecimalClick()
-{
-    if (Decimal->isChecked())
-        Dmsh->setChecked(false);
-    UpdateVisibility();
-}
-
-void TImportCoordinatesDialog::DmshClick()
-{
-    if (Dmsh->isChecked())
-        Decimal->setChecked(false);
     UpdateVisibility();
 }
 

@@ -16,6 +16,7 @@
 #include "App/KelvarinProject.h"
 #include "Domain/Stations/StationImport.h"
 #include "Gui/Database/DBForm.h"
+#include "Gui/Stations/OutputFieldsBox.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -83,9 +84,6 @@ public:
     // Handlers.
     void InputFileTypeClick(int index);
     void OutputFormatChoiceClick(int index);
-    void OutputGeogClick();
-    void DecimalClick();
-    void DmshClick();
     void OutputOptionChoiceClick(int index);
     void NewFolderBtnClick();
     void AddFilesBtnClick();
@@ -112,7 +110,6 @@ public:
     QCheckBox *OutputName, *OutputGeog, *OutputHeight, *OutputGrid, *OutputElev, *OutputXYZ, *OutputEpoch;
     QRadioButton *Decimal, *Dmsh;
     QLineEdit *DegNDP;
-    QLabel *DegNDPLabel;
     QCheckBox *OutputMask;
     QLabel *FileCoordRefSys, *NewCoordRefSys;
     QLineEdit *FromCRS, *ToCRS;
@@ -143,6 +140,7 @@ private:
     StationFile *stationFile_;
     ImportCoordinatesDialogObserver *observer_;
     std::unique_ptr<WinParmsMediator> placement_;
+    OutputFieldControls outputFields_;
     int previousOutputFormat_ = -1;
     std::string outputFolderText_, modifierText_;
     std::string lastFile_;

@@ -898,23 +898,35 @@ void TStationDetails::closeEvent(QCloseEvent *event)
 
 // ---- Computations ----------------------------------------------------------------------------------
 
+bool TStationDetails::GeodeticUnits(const UOM *&geo, const UOM *&height, const UOM *&cart)
+{
+    const std::pair<QComboBox *, const char *> units[] = {
+        {GeoUnits, "Select Unit of Measure for Geographic Coordinates"},
+        {HeightUnits, "Select Unit of Measure for Height"},
+        {CartUnits, "Select Unit of Measure for Geocentric Coordinates"}};
+    const UOM **found[] = {&geo, &height, &cart};
+    for (int i = 0; i < 3; ++i) {
+        *found[i] = SelectedUnit(units[i].first);
+        if (!*found[i]) {
+            ErrorBox(units[i].second);
+            return false;
+        }
+    }
+    return true;
+}
+
+void TStationDetails::ShowConvergenceAndScale(double convergence, double scale)
+{
+    SetText(Convergence, ConvergenceText(convergence));
+    SetText(ScaleFactor, ScaleText(scale));
+    SetColour({Convergence, ScaleFactor}, FreshColour);
+}
+
 bool TStationDetails::ComputeGeocentric()
 {
-    const UOM *geoUnit = SelectedUnit(GeoUnits);
-    if (!geoUnit) {
-        ErrorBox("Select Unit of Measure for Geographic Coordinates");
+    const UOM *geoUnit = nullptr, *heightUnit = nullptr, *cartUnit = nullptr;
+    if (!GeodeticUnits(geoUnit, heightUnit, cartUnit))
         return false;
-    }
-    const UOM *heightUnit = SelectedUnit(HeightUnits);
-    if (!heightUnit) {
-        ErrorBox("Select Unit of Measure for Height");
-        return false;
-    }
-    const UOM *cartUnit = SelectedUnit(CartUnits);
-    if (!cartUnit) {
-        ErrorBox("Select Unit of Measure for Geocentric Coordinates");
-        return false;
-    }
     const double lat = Parse(geoUnit, Lat), lon = Parse(geoUnit, Lon), h = Parse(heightUnit, Height);
     double x = 0, y = 0, z = 0;
     std::string error;
@@ -981,10 +993,9 @@ bool TStationDetails::ComputeGrid()
     ShowGridAxisLabels(gridCRS_);
     SetText(E, gridUnit->FormatBaseValue(easting, 0));
     SetText(N, gridUnit->FormatBaseValue(northing, 0));
-    SetText(Convergence, ConvergenceText(convergence));
-    SetText(ScaleFactor, ScaleText(scale));
+    ShowConvergenceAndScale(convergence, scale);
     updating_ = wasUpdating;
-    SetColour({E, N, Convergence, ScaleFactor}, FreshColour);
+    SetColour({E, N}, FreshColour);
     prevGridCRS_ = gridCRS_;
     GridComputeButton->setEnabled(false);
     return true;
@@ -1055,9 +1066,7 @@ void TStationDetails::ComputeGeographicFromGrid()
     SetColour({Lat, Lon, Height, E, N}, FreshColour);
     GridComputeButton->setEnabled(false);
     if (forward) {
-        SetText(Convergence, ConvergenceText(convergence));
-        SetText(ScaleFactor, ScaleText(scale));
-        SetColour({Convergence, ScaleFactor}, FreshColour);
+        ShowConvergenceAndScale(convergence, scale);
     }
     if (ComputeGeocentric()) {
         GeoComputeButton->setEnabled(false);
@@ -1077,21 +1086,9 @@ bool TStationDetails::TransformToNewGeographicCRS()
                  " to " + (geogCRS_ ? geogCRS_->GetDisplayText() : ""));
         return false;
     }
-    const UOM *geoUnit = SelectedUnit(GeoUnits);
-    if (!geoUnit) {
-        ErrorBox("Select Unit of Measure for Geographic Coordinates");
+    const UOM *geoUnit = nullptr, *heightUnit = nullptr, *cartUnit = nullptr;
+    if (!GeodeticUnits(geoUnit, heightUnit, cartUnit))
         return false;
-    }
-    const UOM *heightUnit = SelectedUnit(HeightUnits);
-    if (!heightUnit) {
-        ErrorBox("Select Unit of Measure for Height");
-        return false;
-    }
-    const UOM *cartUnit = SelectedUnit(CartUnits);
-    if (!cartUnit) {
-        ErrorBox("Select Unit of Measure for Geocentric Coordinates");
-        return false;
-    }
     std::string error;
     std::unique_ptr<Domain::EPSG::CoordinateTransformation> transformation(
         Domain::EPSG::CreateCoordinateTransformation(operation, reversed, error, m_db->GetDatabaseFolder()));

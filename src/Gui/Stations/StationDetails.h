@@ -130,6 +130,12 @@ private:
     void SetText(QLineEdit *edit, const std::string &text);
     double Parse(const Domain::EPSG::UOM *unit, const QLineEdit *edit) const;
     void UpdateNavigation();
+    // The units selected for geographic, height and geocentric values; false (after saying which
+    // is missing) when one is not chosen.
+    bool GeodeticUnits(const Domain::EPSG::UOM *&geo, const Domain::EPSG::UOM *&height,
+                       const Domain::EPSG::UOM *&cart);
+    // "NOT COMPUTED" for the marker; both fields fresh.
+    void ShowConvergenceAndScale(double convergence, double scale);
     void ShowCRSName();
 
     bool updating_ = false;

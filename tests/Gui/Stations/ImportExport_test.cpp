@@ -212,15 +212,17 @@ TEST_F(ImportExportTest, FormatChoicesFollowTheInputAndTheOutputTextsAreKeptPerO
     EXPECT_FALSE(dialog->NewFolderBtn->isVisible());
 
     // "Lat Lon" shows the number format; with neither chosen, decimal degrees.
-    dialog->OutputGeog->setChecked(false);
-    dialog->OutputGeogClick();
-    EXPECT_FALSE(dialog->Decimal->isVisible());
+    EXPECT_FALSE(dialog->Decimal->isVisible()); // "Lat Lon" is off in these options
     dialog->Decimal->setChecked(false);
     dialog->Dmsh->setChecked(false);
-    dialog->OutputGeog->setChecked(true);
-    dialog->OutputGeogClick();
+    dialog->OutputGeog->click();
     EXPECT_TRUE(dialog->Decimal->isChecked());
     EXPECT_TRUE(dialog->DegNDP->isVisible());
+    dialog->Dmsh->click();
+    EXPECT_FALSE(dialog->Decimal->isChecked());
+    EXPECT_FALSE(dialog->DegNDP->isVisible());
+    dialog->OutputGeog->click();
+    EXPECT_FALSE(dialog->Dmsh->isVisible());
 
     dialog->close();
     ASSERT_FALSE(observer.imports.empty());
