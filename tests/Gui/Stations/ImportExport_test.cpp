@@ -3,6 +3,7 @@
 // one table, the stop without a transformation, and exports.
 #include <QCheckBox>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QTableView>
 #include <QToolButton>
 #include <QLineEdit>
@@ -117,6 +118,12 @@ TEST_F(ImportExportTest, ConversionOfTwoFilesWithRenameWritesBothOutputs)
     EXPECT_FALSE(dialog->ClearToCRSButton->isVisible());
     dialog->AddFiles({Path("a.csv"), Path("b.csv"), Path("c.zip")});
     EXPECT_EQ(dialog->FileList->topLevelItemCount(), 2);
+    // "Size" sorts ascending, then descending (b.csv is the smaller file).
+    dialog->FileListColumnClick(2);
+    EXPECT_EQ(dialog->GetFiles(), (std::vector<std::string>{Path("b.csv"), Path("a.csv")}));
+    dialog->FileListColumnClick(2);
+    EXPECT_EQ(dialog->GetFiles(), (std::vector<std::string>{Path("a.csv"), Path("b.csv")}));
+    EXPECT_EQ(dialog->FileList->topLevelItem(1)->text(2), "16");
     dialog->OutputOptionChoice->Item(0)->click();
     dialog->OutputFolder->setText("_wgs");
     QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
@@ -223,6 +230,11 @@ TEST_F(ImportExportTest, FormatChoicesFollowTheInputAndTheOutputTextsAreKeptPerO
     EXPECT_FALSE(dialog->DegNDP->isVisible());
     dialog->OutputGeog->click();
     EXPECT_FALSE(dialog->Dmsh->isVisible());
+
+    // The progress bar never moves back during a run.
+    dialog->ImportProgress(50);
+    dialog->ImportProgress(30);
+    EXPECT_EQ(dialog->ProgressBar->value(), 50);
 
     dialog->close();
     ASSERT_FALSE(observer.imports.empty());
