@@ -673,7 +673,8 @@ void TStationDetails::RefreshEntityList(int entityType)
             CRS->clear();
         }
         gridCRS_ = HasStation() ? CRSByCode(Stored().grid_crs_code) : nullptr;
-        SetText(CRS, gridCRS_ ? gridCRS_->GetName() : std::string());
+        // A station without a grid CRS keeps showing its geographic CRS.
+        SetText(CRS, gridCRS_ ? gridCRS_->GetName() : NameOf(geogCRS_));
     } else if (entityType == 3) {
         SetText(Projection, gridCRS_ && gridCRS_->projection ? gridCRS_->projection->GetName() : "");
     }

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTextEdit>
 #include <QTreeWidget>
 
 #include "Domain/Stations/CoordinateFormats.h"
@@ -154,6 +155,7 @@ TEST_F(ImportExportTest, TheChecksOfARunStopWithTheirMessages)
         bool withFile;
         Gui::MessageKind kind;
         const char *text;
+        int answer = Gui::MsgResult::Ok;
     };
     const std::string geographic = "Input Coordinate Reference System is Geographic but format string does not specify ";
     const Case cases[] = {
@@ -171,6 +173,14 @@ TEST_F(ImportExportTest, TheChecksOfARunStopWithTheirMessages)
         {false, 4230, 0, ifDelimited, "nENz", true, Gui::mkError, nullptr}, // + latitude text
         {false, 4230, 0, ifSPS, "", true, Gui::mkError,
          "Input Coordinate Reference System is Geographic but SPS format specifies Grid coordinates only"},
+        {false, 23031, 0, ifDelimited, "nDdz", true, Gui::mkWarning,
+         "Input Coordinate Reference System is Projected but format string does not specify Easting (E)\n\n"
+         "Converting from geographical coordinates",
+         Gui::MsgResult::Cancel},
+        {false, 4230, 0, ifP190, "", true, Gui::mkWarning,
+         "P1/90 R Records will not be converted because the Input Coordinate Reference System is "
+         "Geographic\nContinue?",
+         Gui::MsgResult::No},
     };
     for (const Case &c : cases) {
         observer.imports.clear();
@@ -178,7 +188,7 @@ TEST_F(ImportExportTest, TheChecksOfARunStopWithTheirMessages)
         dialog->InputFileType->SetItemIndex(c.fileType);
         if (c.withFile)
             dialog->AddFiles({Path("a.csv")});
-        Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+        Gui::QueueMessageBoxAnswer(c.answer);
         QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
         const auto boxes = Gui::TakeMessageBoxRecords();
         ASSERT_EQ(boxes.size(), 1u) << c.format;
@@ -360,6 +370,21 @@ TEST_F(ImportExportTest, AnImportOpensTheStationTableWhoseFormOpensTheStation)
     ASSERT_NE(details, nullptr);
     EXPECT_EQ(details->Name->text(), "P3");
     EXPECT_EQ(details->GetStationIndex(), 2);
+}
+
+// Records the engine could not read are collected and shown in a log viewer after the run.
+TEST_F(ImportExportTest, TheRunsMessagesAreShownInALogViewer)
+{
+    Write(Path("points.csv"), "P1,50.5,2.25,100\r\nP2,51.0\r\n");
+    TImportCoordinatesDialog *dialog = Dialog(false, 4230, 0);
+    dialog->AddFiles({Path("points.csv")});
+    QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
+    EXPECT_EQ(file->GetCount(), 1);
+    ASSERT_NE(dialog->GetLogView(), nullptr);
+    EXPECT_TRUE(dialog->GetLogView()->isVisible());
+    EXPECT_FALSE(dialog->GetLogView()->MainLog->toPlainText().isEmpty());
+    EXPECT_FALSE(dialog->ProgressBar->isVisible());
+    ASSERT_EQ(tablesOpened.size(), 1u);
 }
 
 } // namespace
