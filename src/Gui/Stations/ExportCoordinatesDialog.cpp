@@ -245,7 +245,8 @@ void TExportCoordinatesDialog::BrowseClick()
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilters({"Space Delimited Files (*.txt)", "Tab Delimited Files (*.txt)",
                            "Comma Delimited Files (*.csv)"});
-    SetupOpenDialog(&dialog, workFolder_ + "/", workFolder_);
+    dialog.selectNameFilter(dialog.nameFilters().front());
+    SetupSaveDialog(&dialog, FileName->text().toStdString(), workFolder_);
     if (dialog.exec() == QDialog::Accepted) {
         const std::string path = SelectedPath(&dialog);
         if (!path.empty())

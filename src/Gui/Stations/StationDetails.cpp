@@ -859,7 +859,9 @@ void TStationDetails::DeleteBtnClick()
 
 void TStationDetails::NextPrevBtnClick(bool next)
 {
-    if (!(m_db && m_db->IsReadOnly()) && !IsUnchanged()) {
+    // The question comes whatever the database: the station lives in the station file, which is
+    // writable while the reference database is not, so skipping it would drop the edits unasked.
+    if (!IsUnchanged()) {
         switch (WarningBox("Record not saved\n\n Save now?", MsgButtons::YesNoCancel)) {
         case MsgResult::Yes:
             if (!SaveStation())

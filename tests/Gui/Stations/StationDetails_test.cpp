@@ -193,8 +193,17 @@ TEST_F(StationDetailsTest, NextReplacesTheWindowAndDeleteClosesIt)
     ASSERT_EQ(Add(Ed50Station("B", 51.0, 3.5, 12)), 1);
     TStationDetails *w = Open(0);
     ASSERT_NE(w, nullptr);
+    // Unsaved edits are asked about also on the read-only reference database: Cancel stays.
+    ASSERT_TRUE(db->IsReadOnly());
+    Type(w->Name, "A2");
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Cancel);
+    QTest::mouseClick(w->NextBtn, Qt::LeftButton);
+    EXPECT_EQ(Gui::LastMessageBox().text, "Record not saved\n\n Save now?");
+    EXPECT_EQ(WindowOf(34000), w);
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::No);
     QTest::mouseClick(w->NextBtn, Qt::LeftButton);
     Flush();
+    EXPECT_EQ(file->GetStation(0).GetName(), "A");
     EXPECT_EQ(WindowOf(34000), nullptr);
     TStationDetails *second = WindowOf(34001);
     ASSERT_NE(second, nullptr);
