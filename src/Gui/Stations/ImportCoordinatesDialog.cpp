@@ -563,6 +563,11 @@ void TImportCoordinatesDialog::RunImport()
     }
     const StationImportParms parms = GetParmsFromControls();
     HandOver();
+    // Without a station file an import would read every record and keep none.
+    if (!conversion_ && !stationFile_) {
+        Gui::ErrorBox("No station file is open: the stations cannot be imported.");
+        return;
+    }
 
     CoordRefSys *input = inputCode_ != 0 && m_db ? m_db->CoordRefSysDAO->GetByCode(inputCode_) : nullptr;
     CoordRefSys *output = outputCode_ != 0 && m_db ? m_db->CoordRefSysDAO->GetByCode(outputCode_) : nullptr;

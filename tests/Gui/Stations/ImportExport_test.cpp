@@ -387,4 +387,20 @@ TEST_F(ImportExportTest, TheRunsMessagesAreShownInALogViewer)
     ASSERT_EQ(tablesOpened.size(), 1u);
 }
 
+TEST_F(ImportExportTest, AnImportWithoutAStationFileIsRefused)
+{
+    Write(Path("a.csv"), "P1,50.5,2.25,100\r\n");
+    StationImportParms p;
+    p.format_string = "nDdz";
+    p.from_crs_code = 4230;
+    auto *dialog = new TImportCoordinatesDialog(nullptr, &observer, nullptr, db, dir.Path().string(), &p, false);
+    dialog->show();
+    dialog->AddFiles({Path("a.csv")});
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+    QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
+    EXPECT_EQ(Gui::LastMessageBox().kind, Gui::mkError);
+    EXPECT_EQ(Gui::LastMessageBox().text, "No station file is open: the stations cannot be imported.");
+    EXPECT_TRUE(tablesOpened.empty());
+}
+
 } // namespace
