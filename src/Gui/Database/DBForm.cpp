@@ -386,6 +386,7 @@ QWidget *DBForm::AddHostPanel(const char *name, int height)
     auto *panel = new QWidget(EditPanel);
     panel->setObjectName(name);
     panel->setMinimumHeight(height);
+    panel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
     EditLayout->addRow(panel);
@@ -413,6 +414,7 @@ TColumnComboBox *DBForm::AddCombo(const char *name, const QString &label, QPushB
                                   const char *buttonName, const QString &hint)
 {
     auto *field = new QWidget(EditPanel);
+    field->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *row = new QHBoxLayout(field);
     row->setContentsMargins(0, 0, 0, 0);
     auto *combo = new TColumnComboBox(field);

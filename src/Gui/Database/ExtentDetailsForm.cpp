@@ -300,6 +300,7 @@ void TExtentDetailsForm::ShowEntity()
         if (m_metaFrame)
             m_metaFrame->ShowEntity(GetEntity(), false);
     }
+    Description->setCursorPosition(0);
     DrawExtentOnMap();
 }
 
