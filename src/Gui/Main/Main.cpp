@@ -23,6 +23,11 @@
 #include <QVBoxLayout>
 
 #include "App/ApplicationConstants.h"
+#include "Gui/Database/CRSInspector.h"
+#include "Gui/Database/CRSManagerForm.h"
+#include "Gui/Database/DBFormFactory.h"
+#include "Gui/Database/DBTableForm.h"
+#include "Gui/Database/DataMenu.h"
 #include "App/Settings.h"
 #include "Domain/EPSG/Database/EPSG_DB.h"
 #include "Domain/EPSG/Database/Tables/CoordRefSys_EPSG_DAO.h"
@@ -118,6 +123,7 @@ TMain::TMain(QWidget *owner, const QStringList &arguments) : QMainWindow(owner),
     show();
     ChooseStartupProject();
     MainMenuDataDatabaseReference->setChecked(true);
+    AddDatabaseCommands();
     BuildHelpMenu();
     OpenStationFile();
     UpdateProjectDisplay();
@@ -787,7 +793,28 @@ void TMain::MainMenuDataDatabaseUserClick()
 
 // The handlers below open windows that come with later parts of the program; their items are
 // disabled until then.
-void TMain::DataTableClick() {}
+void TMain::AddDatabaseCommands()
+{
+    Gui::BuildDataMenu(MainMenuDataMenu, [this](int type) { OpenDataTable(type); },
+                       activeDatabase_ ? activeDatabase_->GetDataModel() : 2);
+    for (QAction *item : {MainMenuStationTable, MainMenuToolsCRSInspector, MainMenuToolsCRSManager})
+        item->setEnabled(true);
+    for (QToolButton *button : {StationBtn, CRSInspectorBtn, CRSManagerButton})
+        button->setEnabled(true);
+}
+
+void TMain::OpenDataTable(int type)
+{
+    auto *table = new Gui::TDBTable(this, currentStationFile_, activeDatabase_);
+    table->ShowTable(type, true);
+    table->show();
+}
+
+void TMain::DataTableClick()
+{
+    if (auto *item = qobject_cast<QAction *>(sender()))
+        OpenDataTable(item->data().toInt());
+}
 void TMain::MainMenuStationImportClick()
 {
     (new Gui::TImportCoordinatesDialog(this, this, currentStationFile_, activeDatabase_, project_.WorkFolder,
@@ -830,12 +857,30 @@ void TMain::MainMenuWindowListClick()
 {
     (new Gui::TWindowListForm(this))->show();
 }
-void TMain::StationBtnClick() {}
+void TMain::StationBtnClick()
+{
+    OpenDataTable(27);
+}
+
 void TMain::GeodeticForwardBtnClick() {}
 void TMain::NetworkAdjustmentBtnClick() {}
-void TMain::CRSInspectorBtnClick() {}
-void TMain::CRSManagerButtonClick() {}
-void TMain::DefaultCRSDblClick() {}
+void TMain::CRSInspectorBtnClick()
+{
+    auto *inspector = new Gui::TCRSInspectorForm(this, activeDatabase_, QString(), 0);
+    inspector->show();
+}
+
+void TMain::CRSManagerButtonClick()
+{
+    auto *manager = new Gui::TCRSManagerForm(this, referenceDatabase_.get(), userDatabase_.get(),
+                                             nullptr, nullptr);
+    manager->show();
+}
+
+void TMain::DefaultCRSDblClick()
+{
+    ShowDBForm(7, this, project_.CRS_Code, activeDatabase_);
+}
 
 void TMain::OnlineServices() {}
 void TMain::About()

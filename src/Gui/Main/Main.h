@@ -202,6 +202,10 @@ private:
 
     bool CreateProjectsFolder();
     Domain::EPSG::CoordRefSys *LookupCRS(int code) const;
+    // The data-table items after "DATABASE" and the CRS and table commands, once the databases
+    // are open.
+    void AddDatabaseCommands();
+    void OpenDataTable(int type);
     // Refuses, with an error box naming the projects folder, a project file elsewhere.
     bool AcceptProjectLocation(const std::string &path);
     void DeleteOwnedWindows();

@@ -25,6 +25,10 @@
 #include "Domain/EPSG/Database/DBVersion.h"
 #include "Domain/EPSG/Database/EPSG_DB.h"
 #include "Domain/EPSG/Population/ReferenceDatabaseBuilder.h"
+#include "Gui/Database/CRSForms.h"
+#include "Gui/Database/CRSInspector.h"
+#include "Gui/Database/CRSManagerForm.h"
+#include "Gui/Database/DBTableForm.h"
 #include "Gui/Main/Application.h"
 #include "Gui/Main/ProjectDialog.h"
 #include "App/Settings.h"
@@ -535,9 +539,7 @@ TEST_F(MainWindowTest, PendingCommandsAreShownDisabledWithTheirHints)
     auto main = Start();
     // (Station > Import, Export and File Conversion are live: see the Station menu test.)
     for (QAction *item : {main->MainMenuComputeGeodeticForward,
-                          main->MainMenuComputeGridForward, main->MainMenuComputeNetworkAdjustment,
-                          main->MainMenuStationTable, main->MainMenuToolsCRSInspector,
-                          main->MainMenuToolsCRSManager}) {
+                          main->MainMenuComputeGridForward, main->MainMenuComputeNetworkAdjustment}) {
         SCOPED_TRACE(item->objectName().toStdString());
         EXPECT_FALSE(item->isEnabled());
         EXPECT_FALSE(item->text().isEmpty());
@@ -689,3 +691,42 @@ TEST_F(MainWindowTest, TheStationMenuOpensTheStationDialogsOnTheProjectsOptions)
 }
 
 } // namespace
+
+TEST_F(MainWindowTest, DatabaseCommandsOpenTheirWindowsOnTheActiveDatabase)
+{
+    KelvarinProject site;
+    site.name = "Site";
+    site.CRS_Code = 4326;
+    site.WorkFolder = (dir / "work").string();
+    SaveProject(site);
+    fs::create_directories(dir / "work");
+    auto main = Start({QString::fromStdString((projects / "Site.prj").string())});
+    ASSERT_FALSE(main->StartupFailed());
+    for (QAction *item : {main->MainMenuStationTable, main->MainMenuToolsCRSInspector,
+                          main->MainMenuToolsCRSManager})
+        EXPECT_TRUE(item->isEnabled()) << item->objectName().toStdString();
+    // The table items follow "DATABASE" in the Data menu.
+    const QList<QAction *> data = main->MainMenuDataMenu->actions();
+    ASSERT_GT(data.size(), 2);
+    EXPECT_EQ(data[0]->menu(), main->MainMenuDataDatabaseMenu);
+    QStringList captions;
+    for (QAction *item : data)
+        captions << item->text();
+    EXPECT_TRUE(captions.contains("DATA TABLE")) << captions.join("|").toStdString();
+
+    main->StationBtn->click();
+    main->CRSManagerButton->click();
+    main->MainMenuToolsCRSInspector->trigger();
+    auto *table = main->findChild<Gui::TDBTable *>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->CurrentType(), 27);
+    EXPECT_TRUE(table->isVisible());
+    auto *inspector = main->findChild<Gui::TCRSInspectorForm *>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(inspector, nullptr);
+    EXPECT_EQ(inspector->GetDatabase(), main->GetActiveDatabase());
+    EXPECT_NE(main->findChild<Gui::TCRSManagerForm *>(QString(), Qt::FindDirectChildrenOnly), nullptr);
+    // The default CRS's form on a double click.
+    main->DefaultCRSDblClick();
+    EXPECT_NE(main->findChild<Gui::TCRSDetails *>(QString(), Qt::FindDirectChildrenOnly), nullptr);
+    main.reset(); // the windows go before the databases
+}
