@@ -4,6 +4,7 @@
 
 #include <QLayout>
 
+#include "Gui/Database/CRSForms.h"
 #include "Gui/Database/DBForm.h"
 #include "Gui/Database/DetailForms.h"
 #include "Gui/Database/ExtentDetailsForm.h"
@@ -24,11 +25,11 @@ std::array<DBFormCreator, 17> &Creators()
         &Make<TExtentDetailsForm>,     // 0 Area
         &Make<TCoordAxisDetails>,      // 1
         &Make<TCoordAxisNameDetails>,  // 2
-        nullptr,                       // 3 CoordOp: registered by the operation form
+        &Make<TCoordOpDetails>,        // 3
         &Make<TCoordOpMethodDetails>,  // 4
         &Make<TParmDetails>,           // 5
         nullptr,                       // 6 CoordOpParmVal: no form
-        nullptr,                       // 7 CoordRefSys: registered by the CRS form
+        &Make<TCRSDetails>,            // 7
         &Make<TCoordSysDetails>,       // 8
         &Make<TDatumDetails>,          // 9
         nullptr,                       // 10 DatumEnsembleMember: no form

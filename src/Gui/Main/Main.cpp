@@ -23,6 +23,11 @@
 #include <QVBoxLayout>
 
 #include "App/ApplicationConstants.h"
+#include "Gui/Database/CRSInspector.h"
+#include "Gui/Database/CRSManagerForm.h"
+#include "Gui/Database/DBFormFactory.h"
+#include "Gui/Database/DBTableForm.h"
+#include "Gui/Database/DataMenu.h"
 #include "App/Settings.h"
 #include "Domain/EPSG/Database/EPSG_DB.h"
 #include "Domain/EPSG/Database/Tables/CoordRefSys_EPSG_DAO.h"
@@ -39,6 +44,9 @@
 #include "Gui/Shell/Printing.h"
 #include "Gui/Shell/WebUpdate.h"
 #include "Gui/Shell/WindowListForm.h"
+#include "Gui/Stations/ExportCoordinatesDialog.h"
+#include "Gui/Stations/ImportCoordinatesDialog.h"
+#include "Gui/Stations/StationWindowHooks.h"
 #include "Utils/Pathutils.h"
 #include "Utils/Systemutils.h"
 #include "Utils/Versioninfoutils.h"
@@ -115,6 +123,7 @@ TMain::TMain(QWidget *owner, const QStringList &arguments) : QMainWindow(owner),
     show();
     ChooseStartupProject();
     MainMenuDataDatabaseReference->setChecked(true);
+    AddDatabaseCommands();
     BuildHelpMenu();
     OpenStationFile();
     UpdateProjectDisplay();
@@ -316,6 +325,9 @@ void TMain::BuildStationMenu()
     MainMenuStationFileConversion = AddPendingMenuItem(
         m, "MainMenuStationFileConversion", "File Conversion",
         &TMain::MainMenuStationFileConversionClick, "Convert coordinate files between CRSs");
+    for (QAction *item : {MainMenuStationImport, MainMenuStationExport, MainMenuStationFileConversion})
+        item->setEnabled(true);
+    Gui::InstallStationWindowHooks();
     // The toolbar's commands are in the menus too.
     m->addSeparator();
     MainMenuStationTable = AddPendingMenuItem(m, "MainMenuStationTable", "Station Table",
@@ -781,10 +793,48 @@ void TMain::MainMenuDataDatabaseUserClick()
 
 // The handlers below open windows that come with later parts of the program; their items are
 // disabled until then.
-void TMain::DataTableClick() {}
-void TMain::MainMenuStationImportClick() {}
-void TMain::MainMenuStationExportClick() {}
-void TMain::MainMenuStationFileConversionClick() {}
+void TMain::AddDatabaseCommands()
+{
+    Gui::BuildDataMenu(MainMenuDataMenu, [this](int type) { OpenDataTable(type); },
+                       activeDatabase_ ? activeDatabase_->GetDataModel() : 2);
+    for (QAction *item : {MainMenuStationTable, MainMenuToolsCRSInspector, MainMenuToolsCRSManager})
+        item->setEnabled(true);
+    for (QToolButton *button : {StationBtn, CRSInspectorBtn, CRSManagerButton})
+        button->setEnabled(true);
+}
+
+void TMain::OpenDataTable(int type)
+{
+    auto *table = new Gui::TDBTable(this, currentStationFile_, activeDatabase_);
+    table->ShowTable(type, true);
+    table->show();
+}
+
+void TMain::DataTableClick()
+{
+    if (auto *item = qobject_cast<QAction *>(sender()))
+        OpenDataTable(item->data().toInt());
+}
+void TMain::MainMenuStationImportClick()
+{
+    (new Gui::TImportCoordinatesDialog(this, this, currentStationFile_, activeDatabase_, project_.WorkFolder,
+                                       &project_.ImportParms, false))
+        ->show();
+}
+
+void TMain::MainMenuStationExportClick()
+{
+    (new Gui::TExportCoordinatesDialog(this, this, project_.WorkFolder, currentStationFile_, activeDatabase_,
+                                       &project_.ExportParms))
+        ->show();
+}
+
+void TMain::MainMenuStationFileConversionClick()
+{
+    (new Gui::TImportCoordinatesDialog(this, this, currentStationFile_, activeDatabase_, project_.WorkFolder,
+                                       &project_.ImportParms, true))
+        ->show();
+}
 void TMain::MainMenuComputeGeodeticForwardClick() {}
 void TMain::MainMenuComputeGridForwardClick() {}
 void TMain::MainMenuComputeNetworkAdjustmentClick() {}
@@ -807,12 +857,30 @@ void TMain::MainMenuWindowListClick()
 {
     (new Gui::TWindowListForm(this))->show();
 }
-void TMain::StationBtnClick() {}
+void TMain::StationBtnClick()
+{
+    OpenDataTable(27);
+}
+
 void TMain::GeodeticForwardBtnClick() {}
 void TMain::NetworkAdjustmentBtnClick() {}
-void TMain::CRSInspectorBtnClick() {}
-void TMain::CRSManagerButtonClick() {}
-void TMain::DefaultCRSDblClick() {}
+void TMain::CRSInspectorBtnClick()
+{
+    auto *inspector = new Gui::TCRSInspectorForm(this, activeDatabase_, QString(), 0);
+    inspector->show();
+}
+
+void TMain::CRSManagerButtonClick()
+{
+    auto *manager = new Gui::TCRSManagerForm(this, referenceDatabase_.get(), userDatabase_.get(),
+                                             nullptr, nullptr);
+    manager->show();
+}
+
+void TMain::DefaultCRSDblClick()
+{
+    ShowDBForm(7, this, project_.CRS_Code, activeDatabase_);
+}
 
 void TMain::OnlineServices() {}
 void TMain::About()

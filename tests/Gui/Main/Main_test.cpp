@@ -25,12 +25,18 @@
 #include "Domain/EPSG/Database/DBVersion.h"
 #include "Domain/EPSG/Database/EPSG_DB.h"
 #include "Domain/EPSG/Population/ReferenceDatabaseBuilder.h"
+#include "Gui/Database/CRSForms.h"
+#include "Gui/Database/CRSInspector.h"
+#include "Gui/Database/CRSManagerForm.h"
+#include "Gui/Database/DBTableForm.h"
 #include "Gui/Main/Application.h"
 #include "Gui/Main/ProjectDialog.h"
 #include "App/Settings.h"
 #include "Gui/MessageBoxes.h"
 #include "Gui/Shell/ApplicationSettingsForm.h"
 #include "Gui/Shell/WindowListForm.h"
+#include "Gui/Stations/RadioGroup.h"
+#include <QCheckBox>
 #include <QComboBox>
 #include "GuiTestApp.h"
 #include "Utils/Systemutils.h"
@@ -531,11 +537,9 @@ TEST_F(MainWindowTest, PendingCommandsAreShownDisabledWithTheirHints)
 {
     AnswerProjectDialog("New Project", "");
     auto main = Start();
-    for (QAction *item : {main->MainMenuStationImport, main->MainMenuStationExport,
-                          main->MainMenuStationFileConversion, main->MainMenuComputeGeodeticForward,
-                          main->MainMenuComputeGridForward, main->MainMenuComputeNetworkAdjustment,
-                          main->MainMenuStationTable, main->MainMenuToolsCRSInspector,
-                          main->MainMenuToolsCRSManager}) {
+    // (Station > Import, Export and File Conversion are live: see the Station menu test.)
+    for (QAction *item : {main->MainMenuComputeGeodeticForward,
+                          main->MainMenuComputeGridForward, main->MainMenuComputeNetworkAdjustment}) {
         SCOPED_TRACE(item->objectName().toStdString());
         EXPECT_FALSE(item->isEnabled());
         EXPECT_FALSE(item->text().isEmpty());
@@ -652,4 +656,77 @@ TEST(EventHandlers, AnExceptionIsShownAndTheRunGoesOn)
     EXPECT_TRUE(Gui::RunEventHandler([] { return true; }));
 }
 
+// The Station menu opens the import, conversion and export dialogs on the project's options and
+// station file; what they hand back is stored in the project file.
+TEST_F(MainWindowTest, TheStationMenuOpensTheStationDialogsOnTheProjectsOptions)
+{
+    KelvarinProject site;
+    site.name = "Site";
+    site.ImportParms.format_string = "nENz";
+    site.ExportParms.delimiter = '\t';
+    SaveProject(site);
+    auto main = Start({"Site"});
+    ASSERT_FALSE(main->StartupFailed());
+    auto dialogs = [&main] { return main->findChildren<Gui::TImportCoordinatesDialog *>(); };
+
+    ASSERT_TRUE(main->MainMenuStationImport->isEnabled());
+    main->MainMenuStationImport->trigger();
+    main->MainMenuStationFileConversion->trigger();
+    ASSERT_EQ(dialogs().size(), 2);
+    EXPECT_EQ(dialogs()[0]->windowTitle(), "Import Stations");
+    EXPECT_EQ(dialogs()[1]->windowTitle(), "Coordinate File Conversion");
+    EXPECT_EQ(dialogs()[0]->Format->text(), "nENz");
+    dialogs()[1]->Format->setText("nDdz");
+    dialogs()[1]->close();
+    EXPECT_EQ(main->GetProject().ImportParms.format_string, "nDdz");
+    EXPECT_NE(ReadFile(projects / "Site.prj").find("nDdz"), std::string::npos);
+
+    main->MainMenuStationExport->trigger();
+    auto exports = main->findChildren<Gui::TExportCoordinatesDialog *>();
+    ASSERT_EQ(exports.size(), 1);
+    EXPECT_EQ(exports[0]->FileType->ItemIndex(), 1);
+    exports[0]->OutputEpoch->setChecked(true);
+    exports[0]->close();
+    EXPECT_TRUE(main->GetProject().ExportParms.output_epoch);
+}
+
 } // namespace
+
+TEST_F(MainWindowTest, DatabaseCommandsOpenTheirWindowsOnTheActiveDatabase)
+{
+    KelvarinProject site;
+    site.name = "Site";
+    site.CRS_Code = 4326;
+    site.WorkFolder = (dir / "work").string();
+    SaveProject(site);
+    fs::create_directories(dir / "work");
+    auto main = Start({QString::fromStdString((projects / "Site.prj").string())});
+    ASSERT_FALSE(main->StartupFailed());
+    for (QAction *item : {main->MainMenuStationTable, main->MainMenuToolsCRSInspector,
+                          main->MainMenuToolsCRSManager})
+        EXPECT_TRUE(item->isEnabled()) << item->objectName().toStdString();
+    // The table items follow "DATABASE" in the Data menu.
+    const QList<QAction *> data = main->MainMenuDataMenu->actions();
+    ASSERT_GT(data.size(), 2);
+    EXPECT_EQ(data[0]->menu(), main->MainMenuDataDatabaseMenu);
+    QStringList captions;
+    for (QAction *item : data)
+        captions << item->text();
+    EXPECT_TRUE(captions.contains("DATA TABLE")) << captions.join("|").toStdString();
+
+    main->StationBtn->click();
+    main->CRSManagerButton->click();
+    main->MainMenuToolsCRSInspector->trigger();
+    auto *table = main->findChild<Gui::TDBTable *>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->CurrentType(), 27);
+    EXPECT_TRUE(table->isVisible());
+    auto *inspector = main->findChild<Gui::TCRSInspectorForm *>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(inspector, nullptr);
+    EXPECT_EQ(inspector->GetDatabase(), main->GetActiveDatabase());
+    EXPECT_NE(main->findChild<Gui::TCRSManagerForm *>(QString(), Qt::FindDirectChildrenOnly), nullptr);
+    // The default CRS's form on a double click.
+    main->DefaultCRSDblClick();
+    EXPECT_NE(main->findChild<Gui::TCRSDetails *>(QString(), Qt::FindDirectChildrenOnly), nullptr);
+    main.reset(); // the windows go before the databases
+}

@@ -1,0 +1,561 @@
+#include "Gui/Database/CRSInspector.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "App/ApplicationConstants.h"
+#include "DB/SQLiteException.h"
+#include "Domain/EPSG/Database/EPSG_DAO.h"
+#include "Domain/EPSG/Database/Filters.h"
+#include "Domain/EPSG/Database/Tables/CoordRefSys_EPSG_DAO.h"
+#include "Domain/EPSG/Entities/CoordRefSys.h"
+#include "Domain/EPSG/Entities/Entity.h"
+#include "Domain/EPSG/Entities/EntityTypes.h"
+#include "Gui/Database/ColumnControls.h"
+#include "Gui/Database/DBFormFactory.h"
+#include "Gui/Database/EPSGImages.h"
+#include "Gui/Database/ListControlMediators.h"
+#include "Gui/Database/SelectionDialogs.h"
+#include "Gui/Logic/CRSWindowRules.h"
+#include "Gui/MessageBoxes.h"
+#include "Utils/Stringutils.h"
+
+using namespace Domain::EPSG;
+
+namespace Gui {
+
+// ---- Elided label --------------------------------------------------------------------------------
+
+void TEllipsLabel::SetFullText(const QString &text)
+{
+    m_text = text;
+    Elide();
+}
+
+void TEllipsLabel::resizeEvent(QResizeEvent *event)
+{
+    QLabel::resizeEvent(event);
+    Elide();
+}
+
+void TEllipsLabel::Elide()
+{
+    setText(fontMetrics().elidedText(m_text, Qt::ElideRight, std::max(width(), 10)));
+    setToolTip(m_text);
+}
+
+// ---- Frame ---------------------------------------------------------------------------------------
+
+TCRSInspectorFrame::TCRSInspectorFrame(QWidget *owner, QWidget *parent, EPSG_DB *db)
+    : QWidget(parent), m_db(db), m_owner(owner)
+{
+    TEPSG_ImagesForm::ActivateImages();
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(5, 5, 5, 5);
+    TreePanel = new QWidget(this);
+    TreePanel->setObjectName("TreePanel");
+    auto *treeLayout = new QVBoxLayout(TreePanel);
+    treeLayout->setContentsMargins(0, 0, 0, 0);
+    CRSTree = new QTreeWidget(TreePanel);
+    CRSTree->setObjectName("CRSTree");
+    CRSTree->setHeaderHidden(true);
+    CRSTree->setIndentation(19);
+    CRSTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    CRSTree->setContextMenuPolicy(Qt::CustomContextMenu);
+    treeLayout->addWidget(CRSTree);
+    TreePanel->setFixedWidth(400);
+    layout->addWidget(TreePanel);
+
+    auto *details = new QWidget(this);
+    auto *detailsLayout = new QVBoxLayout(details);
+    detailsLayout->setContentsMargins(8, 0, 0, 0);
+    HeaderPanel = new QWidget(details);
+    HeaderPanel->setObjectName("HeaderPanel");
+    HeaderPanel->setFixedHeight(48);
+    auto *header = new QHBoxLayout(HeaderPanel);
+    auto *namePanel = new QWidget(HeaderPanel);
+    namePanel->setObjectName("EntityNamePanel");
+    namePanel->setFixedWidth(348);
+    auto *nameLayout = new QVBoxLayout(namePanel);
+    nameLayout->setContentsMargins(0, 0, 0, 0);
+    QFont bold("Tahoma");
+    bold.setBold(true);
+    bold.setPixelSize(15);
+    EntityType = new TEllipsLabel(namePanel);
+    EntityType->setObjectName("EntityType");
+    EntityName = new TEllipsLabel(namePanel);
+    EntityName->setObjectName("EntityName");
+    for (TEllipsLabel *label : {EntityType, EntityName}) {
+        label->setFont(bold);
+        nameLayout->addWidget(label);
+    }
+    header->addWidget(namePanel);
+    header->addStretch(1);
+    SaveButton = new QPushButton("Save", HeaderPanel);
+    SaveButton->setObjectName("SaveButton");
+    SaveButton->setEnabled(false);
+    header->addWidget(SaveButton);
+    detailsLayout->addWidget(HeaderPanel);
+    DetailsScrollBox = new QScrollArea(details);
+    DetailsScrollBox->setObjectName("DetailsScrollBox");
+    DetailsScrollBox->setWidgetResizable(true);
+    DetailsPanel = new QWidget(DetailsScrollBox);
+    DetailsPanel->setObjectName("DetailsPanel");
+    auto *panelLayout = new QVBoxLayout(DetailsPanel);
+    panelLayout->setContentsMargins(10, 10, 10, 10);
+    DetailsText = new QPlainTextEdit(DetailsPanel);
+    DetailsText->setObjectName("DetailsText");
+    DetailsText->setReadOnly(true);
+    DetailsText->hide();
+    panelLayout->addWidget(DetailsText);
+    DetailsScrollBox->setWidget(DetailsPanel);
+    detailsLayout->addWidget(DetailsScrollBox, 1);
+    layout->addWidget(details, 1);
+
+    CRSTreePopupMenu = new QMenu(this);
+    QAction *expand = CRSTreePopupMenu->addAction("Expand All");
+    QAction *collapse = CRSTreePopupMenu->addAction("Collapse All");
+    connect(expand, &QAction::triggered, CRSTree, &QTreeWidget::expandAll);
+    connect(collapse, &QAction::triggered, CRSTree, &QTreeWidget::collapseAll);
+    connect(CRSTree, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &at) { CRSTreePopupMenu->popup(CRSTree->viewport()->mapToGlobal(at)); });
+    connect(CRSTree, &QTreeWidget::itemPressed, this,
+            [this](QTreeWidgetItem *item) { TreeClicked(item); });
+    CRSTree->installEventFilter(this);
+    connect(SaveButton, &QPushButton::clicked, this, [this] { SaveShownForm(); });
+    if (m_db)
+        m_db->AddObserver(this);
+}
+
+TCRSInspectorFrame::~TCRSInspectorFrame()
+{
+    if (m_db)
+        m_db->RemoveObserver(this);
+    for (auto &[key, form] : m_forms)
+        delete form.data();
+}
+
+void TCRSInspectorFrame::TreeClicked(QTreeWidgetItem *item)
+{
+    if (item)
+        SelectNode(item->data(0, Qt::UserRole).toInt());
+}
+
+bool TCRSInspectorFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == CRSTree && event->type() == QEvent::KeyRelease) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if ((key == Qt::Key_Up || key == Qt::Key_Down) && CRSTree->currentItem())
+            TreeClicked(CRSTree->currentItem());
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TCRSInspectorFrame::EntityTypeChanged(int)
+{
+    ShowCRS(m_currentCode, true);
+}
+
+void TCRSInspectorFrame::AllEntitiesChanged()
+{
+    ShowCRS(m_currentCode, true);
+}
+
+void TCRSInspectorFrame::DatabaseClosed()
+{
+    m_db = nullptr;
+}
+
+DBForm *TCRSInspectorFrame::CachedForm(int entityType, int code) const
+{
+    const auto found = m_forms.find({entityType, code});
+    return found == m_forms.end() ? nullptr : found->second.data();
+}
+
+QTreeWidgetItem *TCRSInspectorFrame::ItemOfNode(int index) const
+{
+    return index >= 0 && index < static_cast<int>(m_items.size()) ? m_items[index] : nullptr;
+}
+
+void TCRSInspectorFrame::ShowCRS(int code, bool keepExpansion)
+{
+    TWaitCursor wait;
+    PurgeForms();
+    std::vector<bool> expanded;
+    if (keepExpansion)
+        for (QTreeWidgetItem *item : m_items)
+            expanded.push_back(item->isExpanded());
+    m_nodes.clear();
+    m_items.clear();
+    const QSignalBlocker block(CRSTree);
+    CRSTree->clear();
+    if (!m_db)
+        return;
+    CoordRefSys *crs = nullptr;
+    try {
+        crs = m_db->CoordRefSysDAO->GetByCode(code);
+    } catch (const DB::SQLiteException &) {
+        crs = nullptr;
+    }
+    if (!crs)
+        return;
+    m_currentCode = code;
+    CoordRefSysTreeWalker walker(crs, crs->name, m_db);
+    walker.Walk(m_nodes, 0);
+    if (m_nodes.empty())
+        return;
+    const auto plan = BuildInspectorTree(m_nodes);
+    const auto &icons = TEPSG_ImagesForm::Instance().IntegrityStatusImageList_16;
+    for (size_t k = 0; k < plan.size(); ++k) {
+        QTreeWidgetItem *item = plan[k].parent < 0
+                                    ? new QTreeWidgetItem(CRSTree)
+                                    : new QTreeWidgetItem(m_items[plan[k].parent]);
+        item->setText(0, QString::fromStdString(plan[k].text));
+        item->setData(0, Qt::UserRole, static_cast<int>(k));
+        item->setData(0, Qt::UserRole + 1, plan[k].image);
+        item->setIcon(0, icons.value(plan[k].image));
+        m_items.push_back(item);
+    }
+    m_items[0]->setExpanded(true);
+    CRSTree->scrollToItem(m_items[0]);
+    CRSTree->clearSelection();
+    CRSTree->setCurrentItem(nullptr);
+    if (keepExpansion && expanded.size() == m_items.size())
+        for (size_t i = 0; i < m_items.size(); ++i)
+            m_items[i]->setExpanded(expanded[i]);
+}
+
+void TCRSInspectorFrame::ShowNode(int index)
+{
+    TWaitCursor wait;
+    if (m_nodes.empty())
+        return;
+    index = std::clamp(index, 0, static_cast<int>(m_nodes.size()) - 1);
+    if (m_currentForm && m_currentForm->GetEditPanel())
+        m_currentForm->GetEditPanel()->hide();
+    const TreeNode &node = m_nodes[index];
+    if (node.isHeading) {
+        m_currentForm = nullptr;
+        DetailsText->show();
+        UpdateHeader();
+        ShowTransformationList(index);
+        return;
+    }
+    DetailsText->hide();
+    const std::pair<int, int> key{node.entityType, node.code};
+    DBForm *form = CachedForm(node.entityType, node.code);
+    if (!form || form->IsReleased()) {
+        form = CreateEmbeddedDBForm(node.entityType, m_owner, DetailsPanel, node.code, m_db);
+    }
+    if (form && form->HasEntity() && !form->IsReleased()) {
+        m_forms[key] = form;
+        m_currentForm = form;
+        UpdateHeader();
+        form->PrepareForEmbedding();
+        if (form->GetEditPanel())
+            form->GetEditPanel()->show();
+    } else {
+        delete form;
+        m_currentForm = nullptr;
+        m_forms[key] = nullptr;
+        UpdateHeader();
+    }
+}
+
+void TCRSInspectorFrame::SelectNode(int index)
+{
+    if (!m_currentForm || m_currentForm->IsSaved()) {
+        ShowNode(index);
+        return;
+    }
+    if (!m_currentForm->QuerySaveOnClose())
+        return;
+    // The edits were saved or dropped: the next visit builds a fresh form.
+    DBForm *form = m_currentForm;
+    ShowCRS(m_currentCode, true);
+    if (QTreeWidgetItem *item = ItemOfNode(index))
+        CRSTree->setCurrentItem(item);
+    if (form) {
+        for (auto &[key, cached] : m_forms)
+            if (cached == form)
+                cached = nullptr;
+        delete form;
+    }
+    m_currentForm = nullptr;
+    ShowNode(index);
+}
+
+bool TCRSInspectorFrame::CanClose()
+{
+    return !m_currentForm || m_currentForm->QuerySaveOnClose();
+}
+
+void TCRSInspectorFrame::SaveShownForm()
+{
+    if (!m_currentForm || !m_currentForm->ValidateAndSave())
+        return;
+    UpdateHeader();
+    QTreeWidgetItem *selected = CRSTree->currentItem();
+    const int index = selected ? selected->data(0, Qt::UserRole).toInt() : -1;
+    ShowCRS(m_currentCode, true);
+    if (index > 0) {
+        if (QTreeWidgetItem *item = ItemOfNode(index))
+            CRSTree->setCurrentItem(item);
+        SelectNode(index);
+    }
+}
+
+void TCRSInspectorFrame::UpdateHeader()
+{
+    Entity *entity = m_currentForm && m_currentForm->HasEntity() ? m_currentForm->ReloadEntity()
+                                                                  : nullptr;
+    if (entity) {
+        EntityType->SetFullText(QString::fromStdString(entity->GetEntityTypeName()) + ":");
+        EntityName->SetFullText(QString::fromStdString(entity->GetName()));
+        SaveButton->setEnabled(m_db && m_db->IsWritable());
+    } else {
+        EntityType->SetFullText(QString());
+        EntityName->SetFullText(QString());
+        SaveButton->setEnabled(false);
+    }
+}
+
+void TCRSInspectorFrame::ShowTransformationList(int index)
+{
+    EntityType->SetFullText("Transformations");
+    EntityName->SetFullText(QString());
+    QStringList lines;
+    for (const std::string &line : TransformationListLines(m_nodes, index))
+        lines << QString::fromStdString(line);
+    DetailsText->setPlainText(lines.join("\n"));
+}
+
+void TCRSInspectorFrame::PurgeForms()
+{
+    for (auto &[key, form] : m_forms) {
+        if (!form || form->IsReleased()) {
+            if (m_currentForm == form)
+                m_currentForm = nullptr;
+            form = nullptr;
+            continue;
+        }
+        const int type = key.first;
+        bool exists = true;
+        if (m_db && (type == etArea || type == etCoordOp || type == etCoordRefSys ||
+                     type == etDatum || type == etEllipsoid || type == etExtent ||
+                     type == etPrimeMeridian)) {
+            try {
+                exists = m_db->GetDAO(type)->Exists(key.second);
+            } catch (const DB::SQLiteException &) {
+                exists = false;
+            }
+        }
+        if (!exists) {
+            if (m_currentForm == form)
+                m_currentForm = nullptr;
+            form = nullptr; // the form releases itself
+        }
+    }
+}
+
+void TCRSInspectorFrame::SetTreeWidthPercent(int percent)
+{
+    if (percent <= 10 || percent >= 90 || !parentWidget())
+        return;
+    TreePanel->setFixedWidth(percent * parentWidget()->width() / 100);
+    m_treeWidthPercent = percent;
+}
+
+void TCRSInspectorFrame::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (!m_widthApplied) {
+        SetTreeWidthPercent(m_treeWidthPercent);
+        m_widthApplied = true;
+    }
+}
+
+// ---- Window --------------------------------------------------------------------------------------
+
+TCRSInspectorForm::TCRSInspectorForm(QWidget *owner, EPSG_DB *db, const QString &captionSuffix,
+                                     int initialCode)
+    : DBForm(owner, db), m_initialCode(initialCode)
+{
+    setObjectName("CRSInspectorForm");
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setWindowTitle(captionSuffix.isEmpty() ? QString("CRS Inspector")
+                                           : "CRS Inspector - " + captionSuffix);
+    resize(1000, 800);
+    TEPSG_ImagesForm::ActivateImages();
+    auto *main = new QVBoxLayout(this);
+    auto *controls = new QWidget(this);
+    controls->setObjectName("ControlsPanel");
+    controls->setFixedHeight(65);
+    auto *row = new QHBoxLayout(controls);
+    DBImage = new QLabel(controls);
+    DBImage->setObjectName("DBImage");
+    const int picture = !db || db->IsReference() ? 0 : db->IsUser() ? 1 : 2;
+    DBImage->setProperty("picture", picture);
+    DBImage->setPixmap(TEPSG_ImagesForm::Instance().DBImageList_48.value(picture).pixmap(48, 48));
+    row->addWidget(DBImage);
+    row->addWidget(new QLabel("Select CRS:", controls));
+    CRSList = new TColumnComboBox(controls);
+    CRSList->setObjectName("CRSList");
+    CRSList->setFixedWidth(430);
+    CRSList->SetDropDownHeight(200);
+    row->addWidget(CRSList);
+    SearchCRSButton = new QPushButton(controls);
+    SearchCRSButton->setObjectName("SearchCRSButton");
+    SearchCRSButton->setFixedSize(23, 23);
+    row->addWidget(SearchCRSButton);
+    row->addWidget(new QLabel("Enter Code:", controls));
+    QuickCode = new QLineEdit(controls);
+    QuickCode->setObjectName("QuickCode");
+    QuickCode->setFixedWidth(73);
+    QuickCode->setValidator(nullptr);
+    QuickCode->installEventFilter(this);
+    row->addWidget(QuickCode);
+    QuickCodeGoButton = new QPushButton("Go", controls);
+    QuickCodeGoButton->setObjectName("QuickCodeGoButton");
+    row->addWidget(QuickCodeGoButton);
+    ShowDeprecated = new QCheckBox("Show Deprecated", controls);
+    ShowDeprecated->setObjectName("ShowDeprecated");
+    row->addWidget(ShowDeprecated);
+    row->addStretch(1);
+    main->addWidget(controls);
+    CRSPanel = new QWidget(this);
+    CRSPanel->setObjectName("CRSPanel");
+    auto *crsLayout = new QVBoxLayout(CRSPanel);
+    crsLayout->setContentsMargins(10, 10, 10, 10);
+    main->addWidget(CRSPanel, 1);
+    if (owner)
+        PlaceAt(owner->y() + 20, owner->x() + 20);
+    m_list = std::make_unique<CRSIntegrity_ColumnComboMediator>(CRSList, SearchCRSButton);
+    m_frame = new TCRSInspectorFrame(this, CRSPanel, db);
+    crsLayout->addWidget(m_frame);
+
+    connect(CRSList, &QComboBox::activated, this, [this] {
+        m_frame->ShowCRS(m_list->GetSelectedCode(), true);
+        m_frame->ShowNode(0);
+        m_frame->setFocus();
+    });
+    connect(SearchCRSButton, &QPushButton::clicked, this, [this] {
+        InspectCode(SelectCRS("Select Coordinate Reference System", 0, m_db,
+                              ShowDeprecated->isChecked()));
+    });
+    connect(QuickCodeGoButton, &QPushButton::clicked, this, [this] { QuickCodeGoButtonClick(); });
+    connect(ShowDeprecated, &QCheckBox::clicked, this, [this] { RefreshCRSList(); });
+    ShowEntity();
+}
+
+TCRSInspectorForm::~TCRSInspectorForm()
+{
+    m_list.reset();
+}
+
+void TCRSInspectorForm::ShowEntity()
+{
+    TWaitCursor wait;
+    RefreshCRSList();
+    InspectCode(m_initialCode);
+    m_initialCode = 0;
+}
+
+void TCRSInspectorForm::RefreshEntityList(int entityType)
+{
+    if (entityType == etCoordRefSys)
+        RefreshCRSList();
+}
+
+void TCRSInspectorForm::RefreshAllEntityLists()
+{
+    RefreshCRSList();
+}
+
+void TCRSInspectorForm::RefreshCRSList()
+{
+    if (!m_db)
+        return;
+    TWaitCursor wait;
+    std::vector<EntitySummary> summaries;
+    try {
+        if (ShowDeprecated->isChecked())
+            m_db->CoordRefSysDAO->GetSummaries(summaries);
+        else
+            m_db->CoordRefSysDAO->GetSummaries(summaries, SimpleFilter(30));
+        for (EntitySummary &summary : summaries)
+            if (const CoordRefSys *crs = m_db->CoordRefSysDAO->GetByCode(summary.code))
+                summary.integrityStatus = crs->GetIntegrityStatus();
+    } catch (const DB::SQLiteException &) {
+        summaries.clear();
+    }
+    const int index = m_list->GetItemIndex();
+    m_list->Fill(summaries);
+    if (index >= 0 && index < m_list->GetCount())
+        m_list->SetItemIndex(index);
+}
+
+void TCRSInspectorForm::InspectCode(int code)
+{
+    if (code != 0)
+        m_list->SelectCode(code);
+    else
+        m_list->SetItemIndex(m_list->GetCount() > 0 ? 0 : -1);
+    m_frame->ShowCRS(m_list->GetSelectedCode(), true);
+    m_frame->ShowNode(0);
+}
+
+void TCRSInspectorForm::QuickCodeGoButtonClick()
+{
+    if (QuickCode->text().isEmpty() || !m_db)
+        return;
+    const int code = TextToInt(QuickCode->text().trimmed().toStdString(), 0);
+    CoordRefSys *crs = nullptr;
+    try {
+        crs = m_db->CoordRefSysDAO->GetByCode(code);
+    } catch (const DB::SQLiteException &) {
+        crs = nullptr;
+    }
+    if (!crs)
+        WarningBox("Unable to find CRS with code " + std::to_string(code), MsgButtons::Ok);
+    else if (crs->metadata.deprecated && !ShowDeprecated->isChecked())
+        WarningBox("CRS with code " + std::to_string(code) + " is deprecated.", MsgButtons::Ok);
+    else
+        InspectCode(code);
+}
+
+bool TCRSInspectorForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == QuickCode && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            QuickCodeGoButtonClick();
+            return true;
+        }
+        if (!key->text().isEmpty() && key->text()[0].isPrint() && !key->text()[0].isDigit())
+            return true; // digits only
+    }
+    return DBForm::eventFilter(watched, event);
+}
+
+void TCRSInspectorForm::closeEvent(QCloseEvent *event)
+{
+    if (!IsReleased() && m_frame && !m_frame->CanClose()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    Release();
+}
+
+} // namespace Gui

@@ -1,0 +1,285 @@
+#include "Gui/Database/CRSMediators.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QTableWidget>
+
+#include "DB/SQLiteException.h"
+#include "Domain/EPSG/Database/EPSG_DB.h"
+#include "Domain/EPSG/Database/Tables/CoordOpMethod_EPSG_DAO.h"
+#include "Domain/EPSG/Database/Tables/CoordOp_EPSG_DAO.h"
+#include "Domain/EPSG/Database/Tables/UOM_EPSG_DAO.h"
+#include "Domain/EPSG/Entities/CoordOp.h"
+#include "Domain/EPSG/Entities/CoordOpMethod.h"
+#include "Domain/EPSG/Entities/CoordOpParm.h"
+#include "Domain/EPSG/Entities/CoordOpParmVal.h"
+#include "Domain/EPSG/Entities/EntityTypes.h"
+#include "Domain/EPSG/Entities/UOM.h"
+#include "Gui/Database/DBFormFactory.h"
+#include "Gui/Database/EPSGImages.h"
+
+using namespace Domain::EPSG;
+
+namespace Gui {
+
+namespace {
+UOM *FindUnit(EPSG_DB *db, int code)
+{
+    if (!db || code == 0)
+        return nullptr;
+    try {
+        return db->UOMDAO->GetByCode(code);
+    } catch (const DB::SQLiteException &) {
+        return nullptr;
+    }
+}
+} // namespace
+
+// ---- Unit drop-down ------------------------------------------------------------------------------
+
+QWidget *UnitComboDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,
+                                         const QModelIndex &) const
+{
+    auto *combo = new QComboBox(parent);
+    combo->setObjectName("UnitEditor");
+    if (!m_db)
+        return combo;
+    std::vector<EntitySummary> units;
+    try {
+        m_db->UOMDAO->GetSummaries(units);
+    } catch (const DB::SQLiteException &) {
+        units.clear();
+    }
+    for (const EntitySummary &unit : units)
+        combo->addItem(QString::fromStdString(unit.name), unit.code);
+    return combo;
+}
+
+void UnitComboDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    auto *combo = static_cast<QComboBox *>(editor);
+    // The current unit is not preselected: the list opens at its top.
+    combo->setCurrentIndex(combo->findData(index.data(Qt::UserRole)));
+}
+
+void UnitComboDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
+                                     const QModelIndex &index) const
+{
+    auto *combo = static_cast<QComboBox *>(editor);
+    if (combo->currentIndex() < 0)
+        return;
+    model->setData(index, combo->currentData(), Qt::UserRole);
+    model->setData(index, combo->currentText(), Qt::DisplayRole);
+}
+
+// ---- Parameter grid ------------------------------------------------------------------------------
+
+ParmGridMediator::ParmGridMediator(QTableWidget *grid, EPSG_DB *db)
+    : QObject(grid), m_grid(grid), m_db(db)
+{
+    m_unitEditor = new UnitComboDelegate(this, db);
+    m_popup = new QMenu(grid);
+    m_grid->clear();
+    m_grid->setColumnCount(3);
+    m_grid->setHorizontalHeaderLabels({"Type", "Value / File", "Units"});
+    m_grid->verticalHeader()->hide();
+    const int width = (m_grid->width() - 20) / 3;
+    for (int c = 0; c < 3; ++c)
+        m_grid->setColumnWidth(c, width);
+    m_grid->setItemDelegateForColumn(2, m_unitEditor);
+    m_grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
+                            QAbstractItemView::EditKeyPressed);
+    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    QAction *parmDetails = m_popup->addAction("Parameter Type Details");
+    QAction *unitDetails = m_popup->addAction("Unit of Measure Details");
+    connect(m_grid, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &at) { m_popup->popup(m_grid->viewport()->mapToGlobal(at)); });
+    connect(parmDetails, &QAction::triggered, this, [this] {
+        const int row = m_grid->currentRow();
+        if (m_method && row >= 0 && row < static_cast<int>(m_method->parameters.size()))
+            ShowDBForm(etCoordOpParm, m_grid->window(), m_method->parameters[row]->code, m_db);
+    });
+    connect(unitDetails, &QAction::triggered, this, [this] {
+        const int row = m_grid->currentRow();
+        if (row >= 0 && row < static_cast<int>(m_unitCodes.size()))
+            ShowDBForm(etUOM, m_grid->window(), m_unitCodes[row], m_db);
+    });
+    connect(m_grid, &QTableWidget::cellChanged, this, &ParmGridMediator::UnitChanged);
+    Reset();
+}
+
+ParmGridMediator::~ParmGridMediator() = default;
+
+void ParmGridMediator::SetDatabase(EPSG_DB *db)
+{
+    m_db = db;
+    m_unitEditor->SetDatabase(db);
+}
+
+void ParmGridMediator::SetReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+    for (int r = 0; r < m_grid->rowCount(); ++r)
+        for (int c = 0; c < 3; ++c)
+            if (QTableWidgetItem *item = m_grid->item(r, c)) {
+                Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+                if (!m_readOnly && c > 0)
+                    flags |= Qt::ItemIsEditable;
+                item->setFlags(flags);
+            }
+}
+
+void ParmGridMediator::Reset()
+{
+    m_filling = true;
+    m_grid->setRowCount(1);
+    for (int c = 0; c < 3; ++c)
+        m_grid->setItem(0, c, new QTableWidgetItem());
+    m_filling = false;
+    SetReadOnly(m_readOnly);
+}
+
+void ParmGridMediator::SetMethod(int methodCode)
+{
+    m_method = nullptr;
+    try {
+        m_method = m_db && methodCode ? m_db->CoordOpMethodDAO->GetByCode(methodCode) : nullptr;
+    } catch (const DB::SQLiteException &) {
+        m_method = nullptr;
+    }
+    m_unitCodes.clear();
+    if (!m_method || m_method->parameters.empty()) {
+        Reset();
+        return;
+    }
+    m_filling = true;
+    const int n = static_cast<int>(m_method->parameters.size());
+    m_unitCodes.assign(n, 0);
+    m_grid->setRowCount(n);
+    for (int i = 0; i < n; ++i) {
+        const CoordOpParm *parm = m_method->parameters[i];
+        m_grid->setItem(i, 0, new QTableWidgetItem(QString::fromStdString(parm->name)));
+        m_grid->setItem(i, 1, new QTableWidgetItem());
+        auto *unitItem = new QTableWidgetItem();
+        if (const UOM *unit = FindUnit(m_db, parm->GetDefaultUOMCode())) {
+            unitItem->setText(QString::fromStdString(unit->GetName()));
+            unitItem->setData(Qt::UserRole, unit->GetCode());
+            m_unitCodes[i] = unit->GetCode();
+        }
+        m_grid->setItem(i, 2, unitItem);
+    }
+    m_filling = false;
+    SetReadOnly(m_readOnly);
+}
+
+void ParmGridMediator::ShowOperation(int operationCode)
+{
+    CoordOp *operation = nullptr;
+    try {
+        operation = m_db && operationCode ? m_db->CoordOpDAO->GetByCode(operationCode) : nullptr;
+    } catch (const DB::SQLiteException &) {
+        operation = nullptr;
+    }
+    if (!operation) {
+        m_method = nullptr;
+        m_unitCodes.clear();
+        Reset();
+        return;
+    }
+    SetMethod(operation->methodCode);
+    m_filling = true;
+    // Values go by position, as the operation lists them.
+    for (size_t i = 0; i < operation->parameterValues.size() &&
+                       static_cast<int>(i) < m_grid->rowCount() && i < m_unitCodes.size();
+         ++i) {
+        const CoordOpParmVal *value = operation->parameterValues[i];
+        m_grid->item(static_cast<int>(i), 1)->setText(QString::fromStdString(value->GetValueText()));
+        QTableWidgetItem *unitItem = m_grid->item(static_cast<int>(i), 2);
+        if (value->uom) {
+            unitItem->setText(QString::fromStdString(value->uom->GetName()));
+            unitItem->setData(Qt::UserRole, value->uom->GetCode());
+            m_unitCodes[i] = value->uom->GetCode();
+        } else {
+            unitItem->setText(QString());
+            unitItem->setData(Qt::UserRole, 0);
+            m_unitCodes[i] = 0;
+        }
+    }
+    m_filling = false;
+}
+
+ParmOptionsMap ParmGridMediator::GetParameters() const
+{
+    ParmOptionsMap parameters;
+    if (!m_method)
+        return parameters;
+    for (size_t i = 0; i < m_method->parameters.size(); ++i) {
+        ParmOptions &entry = parameters[m_method->parameters[i]->code];
+        const QTableWidgetItem *item = m_grid->item(static_cast<int>(i), 1);
+        entry.value = item ? item->text().toStdString() : std::string();
+        entry.uomCode = i < m_unitCodes.size() ? m_unitCodes[i] : 0;
+    }
+    return parameters;
+}
+
+void ParmGridMediator::UnitChanged(int row, int column)
+{
+    if (m_filling || column != 2 || row < 0 || row >= static_cast<int>(m_unitCodes.size()))
+        return;
+    m_unitCodes[row] = m_grid->item(row, 2)->data(Qt::UserRole).toInt();
+}
+
+// ---- Database choice -----------------------------------------------------------------------------
+
+DBSelectionMediator::DBSelectionMediator(QButtonGroup *group, EPSG_DB *reference, EPSG_DB *user,
+                                         EPSG_DB *working)
+    : m_group(group), m_dbs{reference, user, working}
+{
+    for (int i = 0; i < 3; ++i) {
+        QAbstractButton *button = m_group->button(i);
+        if (!button)
+            continue;
+        button->setEnabled(m_dbs[i] != nullptr);
+        if (m_dbs[i])
+            button->setChecked(true);
+    }
+}
+
+EPSG_DB *DBSelectionMediator::GetSelectedDB() const
+{
+    const int id = m_group->checkedId();
+    return id >= 0 && id < 3 ? m_dbs[id] : nullptr;
+}
+
+void DBSelectionMediator::SelectDB(int mode)
+{
+    for (int i = 0; i < 3; ++i)
+        if (m_dbs[i] && m_dbs[i]->GetMode() == mode) {
+            if (QAbstractButton *button = m_group->button(i))
+                button->setChecked(true);
+            return;
+        }
+}
+
+// ---- Database markers ----------------------------------------------------------------------------
+
+DBImageMediator::DBImageMediator(QWidget *host)
+{
+    TEPSG_ImagesForm::ActivateImages();
+    const char *hints[3] = {"EPSG DB", "User DB", "Working DB"};
+    for (int i = 0; i < 3; ++i) {
+        m_images[i] = new QLabel(host);
+        m_images[i]->setGeometry(i * 30, 0, 16, 16);
+        m_images[i]->setToolTip(hints[i]);
+        m_images[i]->setAlignment(Qt::AlignCenter);
+        const auto &icons = TEPSG_ImagesForm::Instance().DBImageList_16;
+        if (i < icons.size())
+            m_images[i]->setPixmap(icons[i].pixmap(16, 16));
+    }
+}
+
+} // namespace Gui

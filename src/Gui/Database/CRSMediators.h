@@ -1,0 +1,91 @@
+// The mediators of the CRS Manager's pages and of the operation form: the parameter table of an
+// operation method (one row per parameter: name, value or file, unit chosen from a drop-down),
+// the choice between the reference, user and working databases, and the three database markers.
+#pragma once
+
+#include <map>
+#include <vector>
+
+#include <QStyledItemDelegate>
+
+#include "Domain/EPSG/Entities/EntityOptions.h"
+
+class QButtonGroup;
+class QLabel;
+class QMenu;
+class QTableWidget;
+
+namespace Domain::EPSG {
+class CoordOpMethod;
+class EPSG_DB;
+} // namespace Domain::EPSG
+
+namespace Gui {
+
+// The drop-down of a unit cell: every unit of the database, the unit code kept as the cell's
+// Qt::UserRole data and its name as the text.
+class UnitComboDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    UnitComboDelegate(QObject *parent, Domain::EPSG::EPSG_DB *db) : QStyledItemDelegate(parent), m_db(db) {}
+    void SetDatabase(Domain::EPSG::EPSG_DB *db) { m_db = db; }
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override;
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+    void setModelData(QWidget *editor, QAbstractItemModel *model,
+                      const QModelIndex &index) const override;
+
+private:
+    Domain::EPSG::EPSG_DB *m_db;
+};
+
+class ParmGridMediator : public QObject {
+    Q_OBJECT
+public:
+    ParmGridMediator(QTableWidget *grid, Domain::EPSG::EPSG_DB *db);
+    ~ParmGridMediator() override;
+    void SetDatabase(Domain::EPSG::EPSG_DB *db);
+    void SetReadOnly(bool readOnly);
+    void Reset();
+    void SetMethod(int methodCode);
+    void ShowOperation(int operationCode);
+    Domain::EPSG::ParmOptionsMap GetParameters() const;
+    const std::vector<int> &UnitCodes() const { return m_unitCodes; }
+    QMenu *PopupMenu() const { return m_popup; }
+
+private:
+    void UnitChanged(int row, int column);
+    QTableWidget *m_grid;
+    UnitComboDelegate *m_unitEditor;
+    QMenu *m_popup;
+    Domain::EPSG::EPSG_DB *m_db;
+    std::vector<int> m_unitCodes;
+    Domain::EPSG::CoordOpMethod *m_method = nullptr;
+    bool m_readOnly = false;
+    bool m_filling = false;
+};
+
+// Three radio buttons of a button group with ids 0 (reference), 1 (user), 2 (working).
+class DBSelectionMediator {
+public:
+    DBSelectionMediator(QButtonGroup *group, Domain::EPSG::EPSG_DB *reference,
+                        Domain::EPSG::EPSG_DB *user, Domain::EPSG::EPSG_DB *working);
+    Domain::EPSG::EPSG_DB *GetSelectedDB() const;
+    void SelectDB(int mode);
+
+private:
+    QButtonGroup *m_group;
+    Domain::EPSG::EPSG_DB *m_dbs[3];
+};
+
+// The markers "EPSG DB", "User DB", "Working DB" above a row of database choices.
+class DBImageMediator {
+public:
+    explicit DBImageMediator(QWidget *host);
+    QLabel *Image(int i) const { return m_images[i]; }
+
+private:
+    QLabel *m_images[3];
+};
+
+} // namespace Gui

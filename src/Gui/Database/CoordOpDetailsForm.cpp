@@ -1,0 +1,738 @@
+#include "Gui/Database/CRSForms.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include "DB/SQLiteException.h"
+#include "Domain/EPSG/Database/Tables/Area_EPSG_DAO.h"
+#include "Domain/EPSG/Database/Tables/CoordOpMethod_EPSG_DAO.h"
+#include "Domain/EPSG/Database/Tables/CoordOpParmVal_EPSG_DAO.h"
+#include "Domain/EPSG/Database/Tables/CoordOpParm_EPSG_DAO.h"
+#include "Domain/EPSG/Database/Tables/CoordOp_EPSG_DAO.h"
+#include "Domain/EPSG/Database/Tables/CoordRefSys_EPSG_DAO.h"
+#include "Domain/EPSG/Database/Tables/Extent_EPSG_DAO.h"
+#include "Domain/EPSG/Database/Tables/UOM_EPSG_DAO.h"
+#include "Domain/EPSG/Database/Tables/Usage_EPSG_DAO.h"
+#include "Domain/EPSG/Entities/Area.h"
+#include "Domain/EPSG/Entities/CodeRanges.h"
+#include "Domain/EPSG/Entities/CoordOp.h"
+#include "Domain/EPSG/Entities/CoordOpMethod.h"
+#include "Domain/EPSG/Entities/CoordOpParm.h"
+#include "Domain/EPSG/Entities/CoordOpParmVal.h"
+#include "Domain/EPSG/Entities/CoordRefSys.h"
+#include "Domain/EPSG/Entities/EntityTypes.h"
+#include "Domain/EPSG/Entities/Extent.h"
+#include "Domain/EPSG/Entities/MethodCodes.h"
+#include "Domain/EPSG/Entities/UOM.h"
+#include "Domain/EPSG/Entities/Usage.h"
+#include "Gui/Database/CRSMediators.h"
+#include "Gui/Database/ColumnControls.h"
+#include "Gui/Database/DBFormFactory.h"
+#include "Gui/Database/EntityFrames.h"
+#include "Gui/Database/ListControlMediators.h"
+#include "Gui/Database/SelectionDialogs.h"
+#include "Gui/Logic/CRSWindowRules.h"
+#include "Gui/MessageBoxes.h"
+#include "Gui/Shell/ListDialog.h"
+#include "Utils/Stringutils.h"
+
+using namespace Domain::EPSG;
+
+namespace Gui {
+
+namespace {
+DBForm *CreateOpForm(EPSG_DB *db, int left, int top, int code)
+{
+    return new TCoordOpDetails(nullptr, db, left, top, code);
+}
+constexpr int UnitRole = Qt::UserRole;          // the unit chosen in a Units cell
+constexpr int ShownUnitRole = Qt::UserRole + 1; // the unit the value text is written in
+
+template <class T, class DAO> T *Load(DAO *dao, int code)
+{
+    if (!dao || code == 0)
+        return nullptr;
+    try {
+        return dao->GetByCode(code);
+    } catch (const DB::SQLiteException &) {
+        return nullptr;
+    }
+}
+} // namespace
+
+TCoordOpDetails::TCoordOpDetails(QWidget *owner, EPSG_DB *db, int left, int top, int code)
+    : DBForm(owner, db)
+{
+    setObjectName("CoordOpDetails");
+    setWindowTitle("Coord Operation Details");
+    BuildDetailLayout(523, 787, true);
+    PlaceAt(top, left);
+    EntityIdPanel = AddHostPanel("EntityIdPanel", 65);
+    Type = AddEdit("Type", "Type:");
+    Type->setReadOnly(true);
+    Type->setEnabled(false);
+    CRSPanel = new QWidget(EditPanel);
+    CRSPanel->setObjectName("CRSPanel");
+    auto *crsLayout = new QFormLayout(CRSPanel);
+    crsLayout->setContentsMargins(0, 0, 0, 0);
+    EditLayout->addRow(CRSPanel);
+    SourceCRS = AddRowCombo(CRSPanel, "SourceCRS", "Source CRS:", &SelectSourceCRSButton,
+                            "SelectSourceCRSButton", &SourceCRSBtn, "SourceCRSBtn",
+                            "Source Coordinate Reference System Details");
+    TargetCRS = AddRowCombo(CRSPanel, "TargetCRS", "Target CRS:", &SelectTargetCRSButton,
+                            "SelectTargetCRSButton", &TargetCRSBtn, "TargetCRSBtn",
+                            "Target Coordinate Reference System Details");
+    Version = AddEdit("Version", "Version:", 24);
+    Extent = AddCombo("Extent", "Extent:", &ExtentBtn, "ExtentBtn", "Extent Details");
+    Scope = new QPlainTextEdit(EditPanel);
+    Scope->setObjectName("Scope");
+    Scope->setFixedHeight(50);
+    AddLabelRow("ScopeLabel", "Scope:", Scope);
+    EntityMetaPanel = AddHostPanel("EntityMetaPanel", 41);
+    StepPanel = new QWidget(EditPanel);
+    StepPanel->setObjectName("StepPanel");
+    auto *stepLayout = new QFormLayout(StepPanel);
+    stepLayout->setContentsMargins(0, 0, 0, 0);
+    EditLayout->addRow(StepPanel);
+    Step = AddRowCombo(StepPanel, "Step", "Step:", nullptr, nullptr, &StepBtn, "StepBtn", "");
+    AddStepBtn = new QPushButton("+", StepBtn->parentWidget());
+    AddStepBtn->setObjectName("AddStepBtn");
+    AddStepBtn->setToolTip("Add New Step");
+    DeleteStepBtn = new QPushButton("-", StepBtn->parentWidget());
+    DeleteStepBtn->setObjectName("DeleteStepBtn");
+    DeleteStepBtn->setToolTip("Delete Last Step");
+    StepBtn->parentWidget()->layout()->addWidget(AddStepBtn);
+    StepBtn->parentWidget()->layout()->addWidget(DeleteStepBtn);
+    Method = AddCombo("Method", "Method:", &MethodBtn, "MethodBtn", "Method Details");
+    UOMPanel = new QWidget(EditPanel);
+    UOMPanel->setObjectName("UOMPanel");
+    auto *uomLayout = new QFormLayout(UOMPanel);
+    uomLayout->setContentsMargins(0, 0, 0, 0);
+    EditLayout->addRow(UOMPanel);
+    SourceUOM = AddRowCombo(UOMPanel, "SourceUOM", "Source UoM:", nullptr, nullptr, &SourceUOMBtn,
+                            "SourceUOMBtn", "Source Unit of Measure Details");
+    TargetUOM = AddRowCombo(UOMPanel, "TargetUOM", "Target UoM:", nullptr, nullptr, &TargetUOMBtn,
+                            "TargetUOMBtn", "Target Unit of Measure Details");
+    Grid = new QTableWidget(EditPanel);
+    Grid->setObjectName("Grid");
+    Grid->setColumnCount(3);
+    Grid->setHorizontalHeaderLabels({"Type", "Value / File", "Units"});
+    Grid->verticalHeader()->hide();
+    Grid->setMinimumHeight(160);
+    Grid->setItemDelegateForColumn(2, new UnitComboDelegate(Grid, db));
+    AddLabelRow("ParametersLabel", "Parameters:", Grid);
+    GridPopupMenu = new QMenu(this);
+    QAction *parmDetails = GridPopupMenu->addAction("Parameter Type Details");
+    QAction *unitDetails = GridPopupMenu->addAction("Unit of Measure Details");
+    Grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Grid, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        if (IsStandalone())
+            GridPopupMenu->popup(Grid->viewport()->mapToGlobal(at));
+    });
+    connect(parmDetails, &QAction::triggered, this, [this] {
+        if (QTableWidgetItem *item = Grid->item(Grid->currentRow(), 0))
+            ShowDBForm(etCoordOpParm, this, item->data(Qt::UserRole).toInt(), m_db);
+    });
+    connect(unitDetails, &QAction::triggered, this,
+            [this] { ShowDBForm(etUOM, this, RowUnitCode(Grid->currentRow()), m_db); });
+    connect(Grid, &QTableWidget::cellChanged, this, [this](int row, int column) {
+        if (!m_filling && column == 2)
+            ParmUnitChange(row, Grid->item(row, 2)->data(UnitRole).toInt());
+    });
+    connect(Grid, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
+        if (!IsStandalone() || !m_op || !m_op->method || m_op->IsConcatenated())
+            return;
+        if (row >= 0 && row < static_cast<int>(m_op->method->parameters.size()) &&
+            !Grid->item(row, 1)->flags().testFlag(Qt::ItemIsEditable))
+            ShowDBForm(etCoordOpParm, this, m_op->method->parameters[row]->code, m_db);
+    });
+
+    for (QPushButton *button : {SourceCRSBtn, TargetCRSBtn, ExtentBtn, StepBtn, MethodBtn,
+                                SourceUOMBtn, TargetUOMBtn})
+        AddStandaloneControl(button);
+    m_sourceCRS = std::make_unique<CRS_ColumnComboMediator>(SourceCRS, SelectSourceCRSButton);
+    m_targetCRS = std::make_unique<CRS_ColumnComboMediator>(TargetCRS, SelectTargetCRSButton);
+    m_extent = std::make_unique<ColumnComboMediator>(Extent, 0);
+    m_sourceUOM = std::make_unique<ColumnComboMediator>(SourceUOM, 0);
+    m_targetUOM = std::make_unique<ColumnComboMediator>(TargetUOM, 0);
+    m_step = std::make_unique<ColumnComboMediator>(Step, 3);
+    m_method = std::make_unique<ColumnComboMediator>(Method, 0);
+
+    connect(Step, &QComboBox::activated, this, [this] { StepChange(); });
+    connect(Method, &QComboBox::activated, this, [this] { MethodChange(); });
+    connect(AddStepBtn, &QPushButton::clicked, this, [this] { AddStepBtnClick(); });
+    connect(DeleteStepBtn, &QPushButton::clicked, this, [this] { DeleteStepBtnClick(); });
+    connect(SourceCRSBtn, &QPushButton::clicked, this,
+            [this] { ShowDBForm(etCoordRefSys, this, m_sourceCRS->GetSelectedCode(), m_db); });
+    connect(TargetCRSBtn, &QPushButton::clicked, this,
+            [this] { ShowDBForm(etCoordRefSys, this, m_targetCRS->GetSelectedCode(), m_db); });
+    connect(ExtentBtn, &QPushButton::clicked, this, [this] {
+        ShowDBForm(m_db->IsV10DataModel() ? etExtent : etArea, this, m_extent->GetSelectedCode(),
+                   m_db);
+    });
+    connect(MethodBtn, &QPushButton::clicked, this,
+            [this] { ShowDBForm(etCoordOpMethod, this, m_method->GetSelectedCode(), m_db); });
+    connect(SourceUOMBtn, &QPushButton::clicked, this,
+            [this] { ShowDBForm(etUOM, this, m_sourceUOM->GetSelectedCode(), m_db); });
+    connect(TargetUOMBtn, &QPushButton::clicked, this,
+            [this] { ShowDBForm(etUOM, this, m_targetUOM->GetSelectedCode(), m_db); });
+    connect(StepBtn, &QPushButton::clicked, this, [this] {
+        auto *form = new TCoordOpDetails(this, m_db, x() + 20, y() + 20, m_step->GetSelectedCode());
+        if (form->HasEntity())
+            form->show();
+    });
+    const auto searchCRS = [this](bool source) {
+        const bool binGrid = IsSeismicBinGridMethod(m_method->GetSelectedCode());
+        const int scope = binGrid ? (source ? 2 : 7) : 1;
+        const int code = SelectCRS(source ? "Select Source Coordinate Reference System"
+                                          : "Select Target Coordinate Reference System",
+                                   scope, m_db, true);
+        if (IsEditable())
+            (source ? m_sourceCRS : m_targetCRS)->SelectCode(code);
+    };
+    connect(SelectSourceCRSButton, &QPushButton::clicked, this, [searchCRS] { searchCRS(true); });
+    connect(SelectTargetCRSButton, &QPushButton::clicked, this, [searchCRS] { searchCRS(false); });
+    connect(NewBtn, &QPushButton::clicked, this, [this] { NewCoordOpRecord(m_op ? m_op->type : 1); });
+    connect(CopyBtn, &QPushButton::clicked, this, [this] { CopyCoordOpRecord(m_op); });
+    connect(SaveBtn, &QPushButton::clicked, this, [this] { ValidateAndSave(); });
+    connect(DeleteBtn, &QPushButton::clicked, this, [this] {
+        if (WarningBox("This record will be permanently deleted\n\n CONFIRM DELETE?",
+                       MsgButtons::YesNo) == MsgResult::Yes) {
+            bool deleted = false;
+            try {
+                deleted = m_db->CoordOpDAO->DeleteByCode(GetCode());
+            } catch (const DB::SQLiteException &) {
+                deleted = false;
+            }
+            if (!deleted)
+                ErrorBox("UNABLE TO DELETE DATA", MsgButtons::Ok);
+        }
+        Release();
+    });
+    connect(PreviousBtn, &QPushButton::clicked, this,
+            [this] { Navigate(m_db->CoordOpDAO.get(), PreviousBtn, true, CreateOpForm); });
+    connect(NextBtn, &QPushButton::clicked, this,
+            [this] { Navigate(m_db->CoordOpDAO.get(), NextBtn, true, CreateOpForm); });
+
+    LoadEntity(code);
+    if (!HasEntity())
+        return;
+    CreateFrames(true);
+    EnableNavigation(m_db->CoordOpDAO.get(), code, PreviousBtn, NextBtn);
+    Type->setText(QString::fromStdString(GetOperationTypeName(m_op->type)));
+    RefreshAllReferenceLists();
+    ShowEntity();
+}
+
+TCoordOpDetails::~TCoordOpDetails() = default;
+
+TColumnComboBox *TCoordOpDetails::AddRowCombo(QWidget *panel, const char *name,
+                                              const QString &label, QPushButton **search,
+                                              const char *searchName, QPushButton **button,
+                                              const char *buttonName, const QString &hint)
+{
+    auto *field = new QWidget(panel);
+    auto *row = new QHBoxLayout(field);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto *combo = new TColumnComboBox(field);
+    combo->setObjectName(name);
+    combo->SetDropDownHeight(200);
+    row->addWidget(combo, 1);
+    if (search) {
+        *search = new QPushButton(field);
+        (*search)->setObjectName(searchName);
+        (*search)->setFixedWidth(30);
+        row->addWidget(*search);
+    }
+    *button = new QPushButton("...", field);
+    (*button)->setObjectName(buttonName);
+    (*button)->setToolTip(hint);
+    (*button)->setFixedWidth(30);
+    row->addWidget(*button);
+    auto *labelWidget = new QLabel(label, panel);
+    static_cast<QFormLayout *>(panel->layout())->addRow(labelWidget, field);
+    WatchCombo(combo);
+    return combo;
+}
+
+void TCoordOpDetails::LoadEntity(int code)
+{
+    m_op = m_db ? Load<CoordOp>(m_db->CoordOpDAO.get(), code) : nullptr;
+    SetEntity(m_op);
+}
+
+void TCoordOpDetails::RefreshReferenceList(int entityType)
+{
+    if (!m_db)
+        return;
+    switch (entityType) {
+    case etArea: m_extent->LoadAll(m_db->AreaDAO.get()); break;
+    case etExtent: m_extent->LoadAll(m_db->ExtentDAO.get()); break;
+    case etCoordOpMethod:
+        if (m_op && m_op->IsConversion())
+            m_method->LoadFiltered(m_db->CoordOpMethodDAO.get(), 19);
+        else if (m_op && m_op->IsTransformation())
+            m_method->LoadFiltered(m_db->CoordOpMethodDAO.get(), 20);
+        else
+            m_method->LoadAll(m_db->CoordOpMethodDAO.get());
+        break;
+    case etCoordRefSys:
+        m_sourceCRS->LoadAll(m_db->CoordRefSysDAO.get());
+        m_targetCRS->LoadAll(m_db->CoordRefSysDAO.get());
+        break;
+    case etUOM:
+        m_sourceUOM->LoadAll(m_db->UOMDAO.get());
+        m_targetUOM->LoadAll(m_db->UOMDAO.get());
+        break;
+    default: break;
+    }
+}
+
+void TCoordOpDetails::RefreshAllReferenceLists()
+{
+    if (!m_db)
+        return;
+    RefreshReferenceList(m_db->IsV10DataModel() ? etExtent : etArea);
+    for (int type : {etCoordRefSys, etCoordOpMethod, etUOM})
+        RefreshReferenceList(type);
+}
+
+void TCoordOpDetails::ShowEntity()
+{
+    if (!m_op || !m_db)
+        return;
+    CoordOp &op = *m_op;
+    const char *prefix = op.IsConversion()       ? "Projection: "
+                         : op.IsTransformation() ? "Datum Transformation: "
+                         : op.IsConcatenated()   ? "Concatenated Operation: "
+                                                 : "Operation: ";
+    setWindowTitle(prefix + QString::fromStdString(op.name));
+    m_sourceCRS->SelectCode(op.sourceCRSCode);
+    m_targetCRS->SelectCode(op.targetCRSCode);
+    Version->setText(QString::fromStdString(op.version));
+    Scope->setPlainText(QString::fromStdString(op.GetScopeText()));
+    m_sourceUOM->SelectCode(op.sourceDiffUOMCode);
+    m_targetUOM->SelectCode(op.targetDiffUOMCode);
+    auto *extentLabel = static_cast<QLabel *>(EditLayout->labelForField(Extent->parentWidget()));
+    if (m_db->IsV10DataModel()) {
+        extentLabel->setText("Extent:");
+        if (op.extent)
+            m_extent->SelectCode(op.extent->code);
+    } else {
+        extentLabel->setText("Area of Use:");
+        m_extent->SelectCode(op.areaOfUseCode);
+    }
+    m_step->ClearAll();
+    const bool concatenated = op.IsConcatenated();
+    StepPanel->setVisible(concatenated);
+    if (concatenated && !op.steps.empty()) {
+        std::vector<EntitySummary> steps;
+        for (const CoordOp *step : op.steps) {
+            EntitySummary summary;
+            if (step) {
+                summary.code = step->code;
+                summary.name = step->name;
+            }
+            steps.push_back(summary);
+        }
+        m_step->Fill(steps);
+        m_step->SetItemIndex(0);
+        StepChange();
+    } else if (!concatenated) {
+        CRSPanel->setVisible(op.sourceCRSCode != 0 || op.targetCRSCode != 0);
+        m_method->SelectCode(op.methodCode);
+        FillParameterGrid(op.code, op.methodCode);
+    }
+    UpdateUnitPanel();
+    ShowFrames();
+    const bool editable = IsEditable();
+    for (TColumnComboBox *combo : {SourceCRS, TargetCRS, Extent, SourceUOM, TargetUOM})
+        LockCombo(combo);
+    Version->setReadOnly(!editable);
+    Scope->setReadOnly(!editable);
+    if (editable && concatenated)
+        SetTag(Method, Method->currentIndex());
+    else
+        LockCombo(Method);
+    AddStepBtn->setEnabled(editable && concatenated);
+    DeleteStepBtn->setEnabled(editable && concatenated);
+    SetRecordButtonsEnabled(editable);
+}
+
+void TCoordOpDetails::UpdateUnitPanel()
+{
+    UOMPanel->setVisible(MethodUsesCoordDiffUOM(m_method->GetSelectedCode()));
+}
+
+int TCoordOpDetails::RowUnitCode(int row) const
+{
+    const QTableWidgetItem *item = Grid->item(row, 2);
+    return item ? item->data(UnitRole).toInt() : 0;
+}
+
+void TCoordOpDetails::FillParameterGrid(int operationCode, int methodCode)
+{
+    m_filling = true;
+    CoordOpMethod *method = Load<CoordOpMethod>(m_db->CoordOpMethodDAO.get(), methodCode);
+    if (!method) {
+        Grid->setRowCount(0);
+        m_filling = false;
+        return;
+    }
+    std::vector<CoordOpParmVal *> values;
+    try {
+        m_db->CoordOpParmValDAO->GetValuesOfOperation(operationCode, methodCode, values);
+    } catch (const DB::SQLiteException &) {
+        values.clear();
+    }
+    const int n = static_cast<int>(method->parameters.size());
+    Grid->setRowCount(std::max(n, 1));
+    for (int c = 0; c < 3; ++c)
+        Grid->setItem(0, c, new QTableWidgetItem());
+    if (!values.empty() && static_cast<int>(values.size()) != n) {
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "Number of parameters defined by method: %d\nNumber of parameters found in "
+                      "value table: %d",
+                      n, static_cast<int>(values.size()));
+        ErrorBox(text, MsgButtons::Ok);
+    }
+    const bool editable = IsEditable() && !(m_op && m_op->IsConcatenated());
+    for (int i = 0; i < n; ++i) {
+        const CoordOpParm *parm = method->parameters[i];
+        auto *name = new QTableWidgetItem(QString::fromStdString(parm->name));
+        name->setData(Qt::UserRole, parm->code);
+        name->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        QString valueText;
+        QString unitName;
+        int unitCode = 0;
+        if (!values.empty()) {
+            const CoordOpParmVal *value = nullptr;
+            for (const CoordOpParmVal *v : values)
+                if (v->parameterCode == parm->code) {
+                    value = v;
+                    break;
+                }
+            if (value && parm->IsFileParameter()) {
+                valueText = QString::fromStdString(value->fileName);
+            } else if (value && value->uom) {
+                const int axis = parm->IsLatitudeParameter() ? 1 : parm->IsLongitudeParameter() ? 2 : 0;
+                valueText = QString::fromStdString(value->uom->FormatValue(value->value, axis));
+                unitName = QString::fromStdString(value->uom->GetName());
+                unitCode = value->uom->GetCode();
+            } else if (value) {
+                valueText = QString::number(value->value, 'g', 15);
+            }
+        } else if (const UOM *unit = Load<UOM>(m_db->UOMDAO.get(), parm->GetDefaultUOMCode())) {
+            unitName = QString::fromStdString(unit->GetName());
+            unitCode = unit->GetCode();
+        }
+        auto *value = new QTableWidgetItem(valueText);
+        auto *unit = new QTableWidgetItem(unitName);
+        unit->setData(UnitRole, unitCode);
+        unit->setData(ShownUnitRole, unitCode);
+        const Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable |
+                                    (editable ? Qt::ItemIsEditable : Qt::NoItemFlags);
+        value->setFlags(flags);
+        unit->setFlags(flags);
+        Grid->setItem(i, 0, name);
+        Grid->setItem(i, 1, value);
+        Grid->setItem(i, 2, unit);
+    }
+    m_filling = false;
+}
+
+void TCoordOpDetails::StepChange()
+{
+    CoordOp *step = Load<CoordOp>(m_db->CoordOpDAO.get(), m_step->GetSelectedCode());
+    if (!step)
+        return;
+    m_method->SelectCode(step->methodCode);
+    if (GetTag(Method) >= -1)
+        SetTag(Method, Method->currentIndex());
+    FillParameterGrid(step->code, step->methodCode);
+    UpdateUnitPanel();
+}
+
+void TCoordOpDetails::MethodChange()
+{
+    KeepReadOnlySelection(Method);
+    if (GetTag(Method) >= -1)
+        return;
+    UpdateUnitPanel();
+    FillParameterGrid(m_op && m_op->IsConcatenated() ? m_step->GetSelectedCode() : GetCode(),
+                      m_method->GetSelectedCode());
+}
+
+void TCoordOpDetails::AddStepBtnClick()
+{
+    if (m_step->GetCount() >= MaxConcatenatedSteps) {
+        InformationBox(MaxStepsText(), MsgButtons::Ok);
+        return;
+    }
+    int crsCode = 0;
+    if (m_step->GetCount() > 0)
+        if (const CoordOp *last = Load<CoordOp>(m_db->CoordOpDAO.get(),
+                                                m_step->GetCodeAt(m_step->GetCount() - 1)))
+            crsCode = last->targetCRSCode;
+    std::vector<EntitySummary> candidates;
+    try {
+        m_db->CoordOpDAO->GetTransformationSummariesOfCRS(crsCode, candidates, true);
+    } catch (const DB::SQLiteException &) {
+        candidates.clear();
+    }
+    TListDialog dialog(this);
+    dialog.resize(300, dialog.height());
+    for (const EntitySummary &c : candidates) {
+        auto *item = new QListWidgetItem(QString::fromStdString(c.name), dialog.ListBox);
+        item->setData(Qt::UserRole, c.code);
+    }
+    dialog.exec();
+    if (dialog.SelectedIndex >= 0) {
+        dialog.ListBox->setCurrentRow(dialog.SelectedIndex);
+        EntitySummary summary;
+        summary.code = GetSelectedListCode(dialog.ListBox);
+        summary.name = dialog.ListBox->item(dialog.SelectedIndex)->text().toStdString();
+        m_step->AddItem(summary);
+        m_step->SetItemIndex(m_step->GetCount() - 1);
+        StepChange();
+    }
+}
+
+void TCoordOpDetails::DeleteStepBtnClick()
+{
+    if (m_step->GetCount() == 0)
+        return;
+    m_step->DeleteItem(m_step->GetCount() - 1);
+    m_step->SetItemIndex(m_step->GetCount() - 1);
+    StepChange();
+}
+
+void TCoordOpDetails::ParmUnitChange(int row, int newUnitCode)
+{
+    QTableWidgetItem *unitItem = Grid->item(row, 2);
+    QTableWidgetItem *valueItem = Grid->item(row, 1);
+    if (!unitItem || !valueItem)
+        return;
+    const int oldCode = unitItem->data(ShownUnitRole).toInt();
+    const auto restore = [&] {
+        m_filling = true;
+        const UOM *old = Load<UOM>(m_db->UOMDAO.get(), oldCode);
+        unitItem->setData(UnitRole, oldCode);
+        unitItem->setText(old ? QString::fromStdString(old->GetName()) : QString());
+        m_filling = false;
+    };
+    if (!IsEditable()) {
+        restore();
+        return;
+    }
+    const UOM *newUnit = Load<UOM>(m_db->UOMDAO.get(), newUnitCode);
+    const UOM *oldUnit = Load<UOM>(m_db->UOMDAO.get(), oldCode);
+    if (!oldUnit)
+        oldUnit = newUnit;
+    const CoordOpParm *parm = Load<CoordOpParm>(
+        m_db->CoordOpParmDAO.get(), Grid->item(row, 0)->data(Qt::UserRole).toInt());
+    std::string text = valueItem->text().toStdString();
+    if (parm && newUnit && oldUnit) {
+        int axis = 0;
+        if (parm->IsEvaluationPointParameter() &&
+            (oldUnit->IsDegreeMinuteSecondHemisphere() || newUnit->IsDegreeMinuteSecondHemisphere())) {
+            restore();
+            return;
+        }
+        if (parm->IsLatitudeParameter())
+            axis = 1;
+        else if (parm->IsLongitudeParameter())
+            axis = 2;
+        else if (oldUnit->GetFactorB() == 0 || oldUnit->GetFactorC() == 0 ||
+                 newUnit->GetFactorB() == 0 || newUnit->GetFactorC() == 0) {
+            restore();
+            return;
+        }
+        text = oldUnit->ConvertValueText(newUnit, text, axis);
+    }
+    m_filling = true;
+    valueItem->setText(QString::fromStdString(text));
+    unitItem->setData(ShownUnitRole, newUnitCode);
+    m_filling = false;
+}
+
+int TCoordOpDetails::SelectedTypeIndex() const
+{
+    return GetOperationTypeIndex(Type->text().toStdString());
+}
+
+bool TCoordOpDetails::IsUnchanged()
+{
+    if (!m_op || !m_db)
+        return true;
+    const CoordOp &op = *m_op;
+    if (FramesChanged() || Type->text().toStdString() != GetOperationTypeName(op.type))
+        return false;
+    const int type = SelectedTypeIndex();
+    if (type != 0 && (m_sourceCRS->DiffersFrom(op.sourceCRS) || m_targetCRS->DiffersFrom(op.targetCRS)))
+        return false;
+    if (Version->text().toStdString() != op.version)
+        return false;
+    if (m_db->IsV10DataModel() ? m_extent->DiffersFrom(op.extent) : m_extent->DiffersFrom(op.areaOfUse))
+        return false;
+    if (Scope->toPlainText().toStdString() != op.GetScopeText())
+        return false;
+    if (!UOMPanel->isHidden() &&
+        (m_sourceUOM->DiffersFrom(op.sourceDiffUOM) || m_targetUOM->DiffersFrom(op.targetDiffUOM)))
+        return false;
+    if (m_method->GetItemIndex() < 0)
+        return false;
+    if (type == otConcatenated)
+        return m_step->GetCount() > 0 && m_step->GetCount() == static_cast<int>(op.steps.size());
+    if (op.method && m_method->GetSelectedName() != op.method->name)
+        return false;
+    const CoordOpMethod *method = Load<CoordOpMethod>(m_db->CoordOpMethodDAO.get(), m_method->GetSelectedCode());
+    if (!method)
+        return true;
+    if (op.parameterValues.size() != method->parameters.size())
+        return false;
+    for (size_t i = 0; i < method->parameters.size(); ++i) {
+        const CoordOpParm *parm = method->parameters[i];
+        const CoordOpParmVal *stored = op.parameterValues[i];
+        const QTableWidgetItem *cell = Grid->item(static_cast<int>(i), 1);
+        const std::string text = cell ? cell->text().toStdString() : std::string();
+        const int unitCode = RowUnitCode(static_cast<int>(i));
+        if (parm->IsFileParameter()) {
+            if (text != stored->fileName)
+                return false;
+            continue;
+        }
+        const UOM *unit = Load<UOM>(m_db->UOMDAO.get(), unitCode);
+        const double value = unit ? unit->ParseValueText(text) : TrimmedTextToFloat(text, 0);
+        if (!(ParameterValueUnchanged(stored->value, value, unitCode) || text == stored->fileName) ||
+            stored->uomCode != unitCode)
+            return false;
+    }
+    return true;
+}
+
+bool TCoordOpDetails::ValidateFields()
+{
+    const int type = SelectedTypeIndex();
+    if (type != 0 && m_sourceCRS->GetItemIndex() < 0) {
+        SourceCRS->setCurrentText(QString());
+        SourceCRS->setFocus();
+        return false;
+    }
+    if (type != 0 && m_targetCRS->GetItemIndex() < 0) {
+        TargetCRS->setCurrentText(QString());
+        TargetCRS->setFocus();
+        return false;
+    }
+    if (type == otConcatenated && m_step->GetItemIndex() < 0) {
+        Step->setFocus();
+        return false;
+    }
+    if (m_method->GetItemIndex() < 0) {
+        Method->setFocus();
+        return false;
+    }
+    return true;
+}
+
+bool TCoordOpDetails::SaveEntity()
+{
+    if (!m_op || !m_db)
+        return false;
+    CoordOp *op = m_op;
+    const CoordOp before = *op;
+    const int type = SelectedTypeIndex();
+    const int extentCode = m_extent->GetSelectedCode();
+    const std::string scopeText = Scope->toPlainText().toStdString();
+    std::vector<CoordOpParmVal *> fresh;
+    try {
+        TransactionGuard transaction(*m_db);
+        SaveFrames();
+        op->sourceCRSCode = op->targetCRSCode = op->sourceDiffUOMCode = op->targetDiffUOMCode = 0;
+        op->methodCode = m_method->GetSelectedCode();
+        op->version = Version->text().toStdString();
+        const bool v10 = m_db->IsV10DataModel();
+        if (!v10) {
+            op->areaOfUseCode = extentCode;
+            op->scopeText = scopeText;
+        }
+        if (type != 0) {
+            op->sourceCRSCode = m_sourceCRS->GetSelectedCode();
+            op->targetCRSCode = m_targetCRS->GetSelectedCode();
+        }
+        if (MethodUsesCoordDiffUOM(op->methodCode)) {
+            op->sourceDiffUOMCode = m_sourceUOM->GetSelectedCode();
+            op->targetDiffUOMCode = m_targetUOM->GetSelectedCode();
+        }
+        if (type == otConcatenated) {
+            op->steps.clear();
+            for (int i = 0; i < m_step->GetCount(); ++i)
+                op->steps.push_back(Load<CoordOp>(m_db->CoordOpDAO.get(), m_step->GetCodeAt(i)));
+        } else if (const CoordOpMethod *method =
+                       Load<CoordOpMethod>(m_db->CoordOpMethodDAO.get(), op->methodCode)) {
+            op->parameterValues.clear();
+            for (size_t i = 0; i < method->parameters.size(); ++i) {
+                const CoordOpParm *parm = method->parameters[i];
+                auto *value = new CoordOpParmVal();
+                value->parameterCode = parm->code;
+                value->operationCode = op->code;
+                value->methodCode = op->methodCode;
+                const QTableWidgetItem *cell = Grid->item(static_cast<int>(i), 1);
+                const std::string text = cell ? cell->text().toStdString() : std::string();
+                if (parm->IsFileParameter()) {
+                    value->fileName = text;
+                } else {
+                    value->uomCode = RowUnitCode(static_cast<int>(i));
+                    const UOM *unit = Load<UOM>(m_db->UOMDAO.get(), value->uomCode);
+                    value->value = unit ? unit->ParseValueText(text) : TrimmedTextToFloat(text, 0);
+                }
+                fresh.push_back(value);
+                op->parameterValues.push_back(value);
+            }
+        }
+        bool saved = m_db->CoordOpDAO->Save(op);
+        fresh.clear(); // handed to the value cache by the save
+        if (saved && v10) {
+            const bool isNew =
+                m_db->UsageDAO->GetUsageCodesOfObject(Usage_EPSG_DAO::CoordOpTable, op->code).empty();
+            Usage *usage = m_db->UsageDAO->GetUsageOfCoordOp(op->code);
+            saved = SaveUsageWithScope(*m_db, usage, isNew, extentCode, scopeText);
+        }
+        if (!saved) {
+            *op = before;
+            return false;
+        }
+        transaction.Commit();
+    } catch (const DB::SQLiteException &) {
+        *op = before;
+        return false;
+    }
+    return true;
+}
+
+void TCoordOpDetails::resizeEvent(QResizeEvent *event)
+{
+    DBForm::resizeEvent(event);
+    const int unit = (Grid->width() - 10) / 8;
+    Grid->setColumnWidth(0, 3 * unit);
+    Grid->setColumnWidth(1, 2 * unit);
+    Grid->setColumnWidth(2, 3 * unit);
+    for (ListControlMediator *m :
+         {static_cast<ListControlMediator *>(m_sourceCRS.get()),
+          static_cast<ListControlMediator *>(m_targetCRS.get()), static_cast<ListControlMediator *>(m_extent.get()),
+          static_cast<ListControlMediator *>(m_sourceUOM.get()), static_cast<ListControlMediator *>(m_targetUOM.get()),
+          static_cast<ListControlMediator *>(m_step.get()), static_cast<ListControlMediator *>(m_method.get())})
+        if (m)
+            m->AdjustColumnWidths();
+}
+
+} // namespace Gui

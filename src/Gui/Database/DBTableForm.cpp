@@ -1,0 +1,548 @@
+#include "Gui/Database/DBTableForm.h"
+
+#include <algorithm>
+#include <set>
+
+#include <QAbstractTableModel>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "App/ApplicationConstants.h"
+#include "DB/SQLiteException.h"
+#include "Domain/EPSG/Database/Tables/CoordOp_EPSG_DAO.h"
+#include "Domain/EPSG/Database/Tables/CoordRefSys_EPSG_DAO.h"
+#include "Domain/EPSG/Database/Tables/Datum_EPSG_DAO.h"
+#include "Domain/EPSG/Database/Tables/Ellipsoid_EPSG_DAO.h"
+#include "Domain/EPSG/Entities/EntityTypes.h"
+#include "Gui/Database/DBFormFactory.h"
+#include "Gui/Database/DataMenu.h"
+#include "Gui/Logic/CRSWindowRules.h"
+#include "Gui/Logic/DBCaptionSuffix.h"
+#include "Gui/Logic/DataTableRows.h"
+#include "Gui/Logic/DataTables.h"
+#include "Gui/MessageBoxes.h"
+#include "Gui/Shell/GridDialogs.h"
+#include "Utils/Fileutils.h"
+#include "Utils/Stringutils.h"
+
+using namespace Domain::EPSG;
+
+namespace Gui {
+
+// ---- The grid's model and the grid dialogs' view of it -------------------------------------------
+
+// Row 0 of the table gives the column headings, column 0 the row headings.
+class TextTableModel : public QAbstractTableModel {
+public:
+    TextTableModel(QObject *parent, TextTable *table) : QAbstractTableModel(parent), m_table(table) {}
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : std::max(m_table->RowCount() - 1, 0);
+    }
+    int columnCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : std::max(m_table->ColumnCount() - 1, 0);
+    }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role != Qt::DisplayRole || !index.isValid())
+            return {};
+        return QString::fromStdString(m_table->Cell(index.row() + 1, index.column() + 1));
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (role != Qt::DisplayRole)
+            return {};
+        return QString::fromStdString(orientation == Qt::Horizontal ? m_table->Cell(0, section + 1)
+                                                                    : m_table->Cell(section + 1, 0));
+    }
+    void Reset()
+    {
+        beginResetModel();
+        endResetModel();
+    }
+
+private:
+    TextTable *m_table;
+};
+
+class TextTableGrid : public GridAccess {
+public:
+    TextTableGrid(TextTable *table, TextTableModel *model, QTableView *view)
+        : m_table(table), m_model(model), m_view(view)
+    {
+    }
+    int ColCount() const override { return m_table->ColumnCount(); }
+    int RowCount() const override { return m_table->RowCount(); }
+    int FixedCols() const override { return 1; }
+    int FixedRows() const override { return 1; }
+    std::string Cell(int col, int row) const override { return m_table->Cell(row, col); }
+    void SetCell(int col, int row, const std::string &text) override
+    {
+        m_table->SetCell(row, col, text);
+    }
+    void SetRowCount(int rows) override
+    {
+        m_table->SetRowCount(rows);
+        m_model->Reset();
+    }
+    int CurrentCol() const override
+    {
+        return m_view->currentIndex().isValid() ? m_view->currentIndex().column() + 1 : 1;
+    }
+    int CurrentRow() const override
+    {
+        return m_view->currentIndex().isValid() ? m_view->currentIndex().row() + 1 : 0;
+    }
+    void SetCurrentCell(int col, int row) override
+    {
+        m_view->setCurrentIndex(m_model->index(row - 1, std::max(col - 1, 0)));
+    }
+    bool RowSelect() const override { return true; }
+
+private:
+    TextTable *m_table;
+    TextTableModel *m_model;
+    QTableView *m_view;
+};
+
+namespace {
+TDBTable::StationFormOpener &StationOpener()
+{
+    static TDBTable::StationFormOpener opener;
+    return opener;
+}
+} // namespace
+
+void TDBTable::SetStationFormOpener(StationFormOpener opener)
+{
+    StationOpener() = std::move(opener);
+}
+
+// ---- Window --------------------------------------------------------------------------------------
+
+TDBTable::TDBTable(QWidget *owner, StationFile *stations, EPSG_DB *db)
+    : DBForm(owner, db), m_stations(stations)
+{
+    setObjectName("DBTable");
+    setWindowTitle("DBTable");
+    resize(717, 487);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    auto *layout = new QVBoxLayout(this);
+    MainMenu = new QMenuBar(this);
+    MainMenu->setObjectName("MainMenu");
+    layout->setMenuBar(MainMenu);
+    QMenu *file = MainMenu->addMenu("File");
+    connect(file->addAction("Dump Table to File"), &QAction::triggered, this, [this] {
+        QFileDialog dialog(this, "Save", windowTitle() + ".csv",
+                           "Comma Separated Values (csv) (*.csv);;All files (*.*)");
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix("csv");
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            DumpTable(dialog.selectedFiles().first().toStdString());
+    });
+    connect(file->addAction("Exit"), &QAction::triggered, this, &QWidget::close);
+    DataMenu = MainMenu->addMenu("Data");
+    QMenu *search = MainMenu->addMenu("Search");
+    connect(search->addAction("Find"), &QAction::triggered, this, [this] {
+        if (SearchDialog)
+            SearchDialog->ShowFind();
+    });
+    QMenu *filter = MainMenu->addMenu("Filter");
+    connect(filter->addAction("Filter"), &QAction::triggered, this, [this] { FilterClick(); });
+    connect(filter->addAction("Remove Filter"), &QAction::triggered, this,
+            [this] { RemoveFilterClick(); });
+
+    Toolbar = new QWidget(this);
+    Toolbar->setObjectName("Toolbar");
+    auto *bar = new QHBoxLayout(Toolbar);
+    bar->setContentsMargins(2, 2, 2, 2);
+    const auto button = [&](QPushButton *&b, const char *name, const char *text) {
+        b = new QPushButton(text, Toolbar);
+        b->setObjectName(name);
+        bar->addWidget(b);
+    };
+    button(FormBtn, "FormBtn", "Form");
+    button(NewBtn, "NewBtn", "New");
+    button(CopyBtn, "CopyBtn", "Copy");
+    button(DeleteBtn, "DeleteBtn", "Delete");
+    bar->addWidget(new QLabel("Enter Code:", Toolbar));
+    QuickCode = new QLineEdit(Toolbar);
+    QuickCode->setObjectName("QuickCode");
+    QuickCode->setFixedWidth(73);
+    QuickCode->installEventFilter(this);
+    bar->addWidget(QuickCode);
+    button(QuickCodeGoButton, "QuickCodeGoButton", "Go");
+    bar->addStretch(1);
+    layout->addWidget(Toolbar);
+
+    Grid = new QTableView(this);
+    Grid->setObjectName("Grid");
+    m_model = new TextTableModel(this, &m_table);
+    Grid->setModel(m_model);
+    Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Grid->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    Grid->verticalHeader()->setDefaultSectionSize(20);
+    Grid->horizontalHeader()->setMinimumSectionSize(10);
+    Grid->installEventFilter(this);
+    layout->addWidget(Grid, 1);
+    m_gridAccess = std::make_unique<TextTableGrid>(&m_table, m_model, Grid);
+
+    connect(FormBtn, &QPushButton::clicked, this, [this] { ShowRowForm(); });
+    connect(NewBtn, &QPushButton::clicked, this, [this] { NewBtnClick(false); });
+    connect(CopyBtn, &QPushButton::clicked, this, [this] { NewBtnClick(true); });
+    connect(DeleteBtn, &QPushButton::clicked, this, [this] { DeleteBtnClick(); });
+    connect(QuickCodeGoButton, &QPushButton::clicked, this, [this] { QuickCodeGoButtonClick(); });
+    connect(Grid, &QTableView::doubleClicked, this, [this] { ShowRowForm(); });
+
+    SearchDialog = new TGridSearchDialog(this, nullptr, nullptr, m_gridAccess.get(), false);
+    m_quickView = std::make_unique<DBQuickView>(db, &m_table);
+    BuildDataMenu(DataMenu, [this](int type) { DataClick(type); }, db ? db->GetDataModel() : 1);
+    if (m_stations)
+        m_stations->AttachObserver(this);
+}
+
+TDBTable::~TDBTable()
+{
+    if (m_stations)
+        m_stations->DetachObserver(this);
+    m_quickView.reset();
+}
+
+bool TDBTable::HasDetailForm(int type)
+{
+    static const std::set<int> types = {1, 4, 5, 6, 7, 8, 9, 10, 14, 20, 21, 23, 25, 27, 28, 29, 30, 33};
+    return types.count(type) != 0;
+}
+
+bool TDBTable::CanEditTable(int type)
+{
+    return type == 6 || type == 14 || type == 20 || type == 27 || type == 28 || type == 29 ||
+           type == 30;
+}
+
+int TDBTable::CurrentRow() const
+{
+    return m_gridAccess->CurrentRow();
+}
+
+void TDBTable::SelectRows(int first, int last)
+{
+    Grid->clearSelection();
+    const QModelIndex top = m_model->index(first - 1, 0);
+    const QModelIndex bottom = m_model->index(last - 1, std::max(m_model->columnCount() - 1, 0));
+    Grid->selectionModel()->select(QItemSelection(top, bottom),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    Grid->selectionModel()->setCurrentIndex(top, QItemSelectionModel::NoUpdate);
+}
+
+void TDBTable::ShowTable(int type, bool fitColumns)
+{
+    TWaitCursor wait;
+    m_type = type;
+    setWindowTitle(QString::fromStdString(DataTableName(type) + DBCaptionSuffix(m_db)));
+    m_table.SetRowCount(0);
+    m_table.SetRowCount(2);
+    bool failed = false;
+    try {
+        if (type == 27)
+            m_recordCount = m_stations ? FillStationTable(m_table, *m_stations, m_db) : 0;
+        else if (type == 33 || type == 34)
+            m_recordCount = FillNadconTable(m_table, type, m_db);
+        else if (m_db && type <= 34) {
+            m_quickView->WriteHeadings(type);
+            m_recordCount = m_quickView->Fill(type);
+        }
+    } catch (const DB::SQLiteException &e) {
+        // The heading row only, and the reason.
+        failed = true;
+        m_recordCount = 0;
+        m_table.SetRowCount(1);
+        m_model->Reset();
+        ErrorBox(e.what(), MsgButtons::Ok);
+    }
+    if (!failed && m_table.RowCount() < 2)
+        m_table.SetRowCount(1);
+    if (m_recordCount == 0)
+        m_table.SetRowCount(1);
+    m_model->Reset();
+    const bool detail = HasDetailForm(type);
+    FormBtn->setEnabled(detail);
+    QuickCode->setEnabled(detail);
+    QuickCodeGoButton->setEnabled(detail);
+    const bool editable = type == 27 || (CanEditTable(type) && m_db && m_db->IsWritable());
+    NewBtn->setEnabled(editable);
+    CopyBtn->setEnabled(editable);
+    DeleteBtn->setEnabled(editable);
+    if (fitColumns) {
+        Grid->resizeColumnsToContents();
+        for (int c = 0; c < m_model->columnCount(); ++c)
+            Grid->setColumnWidth(c, std::min(Grid->columnWidth(c) + 10, std::max(Grid->width(), 10)));
+    }
+    if (!FilterDialog)
+        FilterDialog = new TGridFilterDialog(this, m_gridAccess.get(), 1);
+    if (m_table.RowCount() <= 1) {
+        FormBtn->setEnabled(false);
+        CopyBtn->setEnabled(false);
+        DeleteBtn->setEnabled(false);
+    }
+}
+
+void TDBTable::GoToLastRow()
+{
+    if (m_table.RowCount() > 1)
+        m_gridAccess->SetCurrentCell(1, m_table.RowCount() - 1);
+}
+
+void TDBTable::Redisplay()
+{
+    const int row = CurrentRow();
+    ShowTable(m_type, false);
+    const int last = m_table.RowCount() - 1;
+    if (last < 1)
+        return;
+    m_gridAccess->SetCurrentCell(1, m_recordCount > row ? last : std::min(std::max(row, 1), last));
+}
+
+void TDBTable::ShowEntity()
+{
+    if (m_type < 0)
+        return;
+    if (m_deleting) {
+        m_pendingRedisplay = true;
+        return;
+    }
+    Redisplay();
+}
+
+void TDBTable::StationFileChanged(int)
+{
+    ShowEntity();
+}
+
+void TDBTable::DataClick(int type)
+{
+    delete FilterDialog;
+    FilterDialog = nullptr;
+    ShowTable(type, true);
+}
+
+void TDBTable::ShowRowForm()
+{
+    if (m_table.RowCount() <= 1)
+        return;
+    const int row = std::max(CurrentRow(), 1);
+    if (m_type == 33 || m_type == 34) {
+        ShowExtentForm(nullptr, m_table.Cell(row, 1), 0, 0, m_db);
+        return;
+    }
+    ShowCode(TextToInt(m_table.Cell(row, 1), 0));
+}
+
+void TDBTable::ShowCode(int code)
+{
+    if (!HasDetailForm(m_type))
+        return;
+    bool shown = false;
+    if (m_type == 27) {
+        const int position = m_stations ? m_stations->IndexOfCode(code) : -1;
+        if (position >= 0 && position < m_stations->GetCount() &&
+            m_stations->GetStation(position).code == code)
+            shown = !StationOpener() || StationOpener()(nullptr, 0, position, m_db, m_stations);
+    } else {
+        shown = ShowDBFormAt(DataTableEntityType(m_type), nullptr, code, 0, 0, m_db);
+    }
+    if (!shown)
+        ErrorBox("Unable to find code " + std::to_string(code), MsgButtons::Ok);
+}
+
+void TDBTable::QuickCodeGoButtonClick()
+{
+    if (QuickCode->text().isEmpty() || m_type == 33)
+        return;
+    ShowCode(TextToInt(QuickCode->text().trimmed().toStdString(), 0));
+}
+
+void TDBTable::NewBtnClick(bool copy)
+{
+    const int row = std::max(CurrentRow(), 1);
+    const int code = TextToInt(m_table.Cell(row, 1), 0);
+    if (m_type == 27) {
+        if (!m_stations)
+            return;
+        const int position = copy ? m_stations->CopyStation(code) : m_stations->AddNewStation();
+        if (position >= 0 && StationOpener())
+            StationOpener()(nullptr, 0, position, m_db, m_stations);
+        return;
+    }
+    if (!m_db)
+        return;
+    Entity *source = nullptr;
+    try {
+        switch (m_type) {
+        case 6: source = copy ? m_db->CoordRefSysDAO->GetByCode(code) : nullptr; NewCRSRecord(source); break;
+        case 14: source = copy ? m_db->DatumDAO->GetByCode(code) : nullptr; NewDatumRecord(source); break;
+        case 20: source = copy ? m_db->EllipsoidDAO->GetByCode(code) : nullptr; NewEllipsoidRecord(source); break;
+        case 28:
+        case 29:
+        case 30:
+            if (copy)
+                CopyCoordOpRecord(m_db->CoordOpDAO->GetByCode(code));
+            else
+                NewCoordOpRecord(m_type == 28 ? otTransformation : m_type == 29 ? otConversion : otConcatenated);
+            break;
+        default: break;
+        }
+    } catch (const DB::SQLiteException &) {
+        ErrorBox("UNABLE TO SAVE DATA", MsgButtons::Ok);
+    }
+}
+
+bool TDBTable::DeleteCodes(const std::vector<int> &codes)
+{
+    if (m_type == 27) {
+        // Every code must name a station before any is deleted.
+        for (int code : codes) {
+            const int position = m_stations->IndexOfCode(code);
+            if (position < 0 || position >= m_stations->GetCount() ||
+                m_stations->GetStation(position).code != code)
+                return false;
+        }
+        for (int code : codes)
+            if (!m_stations->DeleteStation(m_stations->IndexOfCode(code)))
+                return false;
+        return true;
+    }
+    if (!m_db)
+        return false;
+    try {
+        TransactionGuard transaction(*m_db);
+        for (int code : codes) {
+            bool deleted = false;
+            switch (m_type) {
+            case 6: deleted = m_db->CoordRefSysDAO->DeleteByCode(code); break;
+            case 8:
+            case 28:
+            case 29:
+            case 30: deleted = m_db->CoordOpDAO->DeleteByCode(code); break;
+            case 14: deleted = m_db->DatumDAO->DeleteByCode(code); break;
+            case 20: deleted = m_db->EllipsoidDAO->DeleteByCode(code); break;
+            default: break;
+            }
+            if (!deleted)
+                return false; // the guard rolls every deletion back
+        }
+        transaction.Commit();
+        return true;
+    } catch (const DB::SQLiteException &) {
+        return false;
+    }
+}
+
+void TDBTable::DeleteBtnClick()
+{
+    if (m_table.RowCount() <= 1 || m_table.Cell(1, 0).empty())
+        return;
+    const QModelIndexList rows = Grid->selectionModel()->selectedRows();
+    int first = CurrentRow(), last = CurrentRow();
+    if (!rows.isEmpty()) {
+        first = last = rows.first().row() + 1;
+        for (const QModelIndex &index : rows) {
+            first = std::min(first, index.row() + 1);
+            last = std::max(last, index.row() + 1);
+        }
+    }
+    if (first < 1)
+        return;
+    // The codes are read once, before anything changes; a record shown on several rows (a CRS
+    // with several usages) is deleted once.
+    std::vector<int> codes;
+    for (int code : CodesOfRows(m_table, first, last))
+        if (std::find(codes.begin(), codes.end(), code) == codes.end())
+            codes.push_back(code);
+    if (!CanDeleteCodes(codes)) {
+        WarningBox("Cannot delete EPSG data", MsgButtons::Ok);
+        return;
+    }
+    if (WarningBox(DeleteRowsQuestion(m_table.Cell(first, 0), m_table.Cell(last, 0)),
+                   MsgButtons::OkCancel) != MsgResult::Ok)
+        return;
+    m_deleting = true;
+    m_pendingRedisplay = false;
+    const bool deleted = DeleteCodes(codes);
+    m_deleting = false;
+    if (!deleted)
+        ErrorBox("UNABLE TO DELETE DATA", MsgButtons::Ok);
+    if (m_pendingRedisplay || deleted)
+        Redisplay();
+}
+
+void TDBTable::FilterClick()
+{
+    if (m_table.RowCount() <= 1 || !FilterDialog)
+        return;
+    FilterDialog->exec();
+    m_model->Reset();
+    if (m_table.RowCount() <= 1) {
+        FormBtn->setEnabled(false);
+        CopyBtn->setEnabled(false);
+        DeleteBtn->setEnabled(false);
+    }
+}
+
+void TDBTable::RemoveFilterClick()
+{
+    ShowTable(m_type, false);
+}
+
+bool TDBTable::DumpTable(const std::string &path)
+{
+    std::string content;
+    for (int r = 0; r < m_table.RowCount(); ++r) {
+        std::vector<std::string> cells;
+        for (int c = 0; c < m_table.ColumnCount(); ++c)
+            cells.push_back(m_table.Cell(r, c));
+        content += DumpLine(cells);
+    }
+    std::string error;
+    if (!WriteFileAtomically(path, content, error)) {
+        ErrorBox("Cannot open file\n\n" + path, MsgButtons::Ok);
+        return false;
+    }
+    return true;
+}
+
+bool TDBTable::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (watched == QuickCode) {
+            if (enter) {
+                QuickCodeGoButtonClick();
+                return true;
+            }
+            if (!key->text().isEmpty() && key->text()[0].isPrint() && !key->text()[0].isDigit())
+                return true;
+        } else if (watched == Grid && enter) {
+            ShowRowForm();
+            return true;
+        }
+    } else if (event->type() == QEvent::KeyRelease && watched == Grid &&
+               static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete && DeleteBtn->isEnabled()) {
+        DeleteBtnClick();
+        return true;
+    }
+    return DBForm::eventFilter(watched, event);
+}
+
+} // namespace Gui

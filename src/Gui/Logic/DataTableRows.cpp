@@ -1,0 +1,150 @@
+#include "Gui/Logic/DataTableRows.h"
+
+#include <cstdio>
+
+#include "DB/SQLiteException.h"
+#include "Domain/EPSG/Database/EPSG_DB.h"
+#include "Domain/EPSG/Database/Tables/CoordRefSys_EPSG_DAO.h"
+#include "Domain/EPSG/Database/Tables/UOM_EPSG_DAO.h"
+#include "Domain/EPSG/Entities/AngleTexts.h"
+#include "Domain/EPSG/Entities/CoordRefSys.h"
+#include "Domain/EPSG/Entities/DataPaths.h"
+#include "Domain/EPSG/Entities/UOM.h"
+#include "Domain/EPSG/Grids/Nadcon.h"
+#include "Domain/Stations/KelvarinStation.h"
+#include "Domain/Stations/StationFile.h"
+#include "Utils/Fileutils.h"
+#include "Utils/Stringutils.h"
+
+using namespace Domain::EPSG;
+
+namespace Gui {
+
+namespace {
+std::string General(double value)
+{
+    char text[40];
+    std::snprintf(text, sizeof text, "%.15g", value);
+    return text;
+}
+
+template <class T, class DAO> const T *Find(DAO *dao, int code)
+{
+    if (!dao || code == 0)
+        return nullptr;
+    try {
+        return dao->GetByCode(code);
+    } catch (const DB::SQLiteException &) {
+        return nullptr;
+    }
+}
+} // namespace
+
+int FillStationTable(TextTable &grid, const StationFile &stations, EPSG_DB *db)
+{
+    static const char *headings[] = {
+        "STATION_CODE", "STATION_NAME", "GEOG_CRS", "LAT", "LON", "GEOG_UOM", "HEIGHT",
+        "HEIGHT_UOM", "EPOCH", "X", "Y", "Z", "GEOCENTRIC_UOM", "GRID_CRS", "E", "N", "GRID_UOM",
+        "ELEVATION", "ELEVATION_UOM", "CONVERGENCE", "SCALE_FACTOR", "REMARKS",
+        "INFORMATION_SOURCE", "DATA_SOURCE", "REVISION_DATE", "DEPRECATED"};
+    const int count = stations.GetCount();
+    grid.SetColumnCount(27);
+    grid.SetRowCount(count + 1);
+    for (int c = 0; c < 26; ++c)
+        grid.SetCell(0, c + 1, headings[c]);
+    CoordRefSys_EPSG_DAO *crsDAO = db ? db->CoordRefSysDAO.get() : nullptr;
+    UOM_EPSG_DAO *uomDAO = db ? db->UOMDAO.get() : nullptr;
+    for (int i = 0; i < count; ++i) {
+        const KelvarinStation &s = stations.GetStation(i);
+        const int r = i + 1;
+        grid.SetCell(r, 0, std::to_string(i));
+        grid.SetCell(r, 1, std::to_string(s.code));
+        grid.SetCell(r, 2, s.GetName());
+        if (const CoordRefSys *crs = Find<CoordRefSys>(crsDAO, s.geog_crs_code)) {
+            const CoordRefSys *base = crs->GetProjectedBaseCRS();
+            grid.SetCell(r, 3, base ? base->GetName() : crs->GetName());
+        }
+        if (const UOM *unit = Find<UOM>(uomDAO, s.geog_uom_code)) {
+            grid.SetCell(r, 4, unit->FormatBaseValue(s.latitude, 1));
+            grid.SetCell(r, 5, unit->FormatBaseValue(s.longitude, 2));
+            grid.SetCell(r, 6, unit->GetName());
+        }
+        if (const UOM *unit = Find<UOM>(uomDAO, s.height_uom_code)) {
+            grid.SetCell(r, 7, unit->FormatValue(s.height, 0));
+            grid.SetCell(r, 8, unit->GetName());
+        }
+        grid.SetCell(r, 9, General(s.epoch));
+        if (const UOM *unit = Find<UOM>(uomDAO, s.geocen_uom_code)) {
+            grid.SetCell(r, 10, unit->FormatValue(s.X, 0));
+            grid.SetCell(r, 11, unit->FormatValue(s.Y, 0));
+            grid.SetCell(r, 12, unit->FormatValue(s.Z, 0));
+            grid.SetCell(r, 13, unit->GetName());
+        }
+        if (const CoordRefSys *gridCRS = Find<CoordRefSys>(crsDAO, s.grid_crs_code)) {
+            grid.SetCell(r, 14, gridCRS->GetName());
+            if (const UOM *unit = Find<UOM>(uomDAO, s.grid_uom_code)) {
+                grid.SetCell(r, 15, unit->FormatValue(s.easting, 0));
+                grid.SetCell(r, 16, unit->FormatValue(s.northing, 0));
+                grid.SetCell(r, 17, unit->GetName());
+            }
+            if (const UOM *unit = Find<UOM>(uomDAO, s.elevation_uom_code)) {
+                grid.SetCell(r, 18, unit->FormatValue(s.elevation, 0));
+                grid.SetCell(r, 19, unit->GetName());
+            }
+            grid.SetCell(r, 20, s.convergence == StationNotComputed
+                                    ? "NOT COMPUTED"
+                                    : RadiansToDMSText(s.convergence, 2));
+            char scale[40];
+            std::snprintf(scale, sizeof scale, "%.9f", s.scale_factor);
+            grid.SetCell(r, 21, s.scale_factor == StationNotComputed ? "NOT COMPUTED" : scale);
+        }
+        grid.SetCell(r, 22, s.GetRemarks());
+        grid.SetCell(r, 23, s.GetInformationSource());
+        grid.SetCell(r, 24, s.GetDataSource());
+        grid.SetCell(r, 25, s.GetRevisionDate());
+        grid.SetCell(r, 26, s.deprecated ? "Yes" : "No");
+    }
+    return count;
+}
+
+int FillNadconTable(TextTable &grid, int type, EPSG_DB *db)
+{
+    const char *bounds = type == 33 ? "AREA" : "BBOX";
+    const std::vector<std::string> headings = {
+        "FILE_NAME", std::string(bounds) + "_SOUTH_BOUND_LAT", std::string(bounds) + "_NORTH_BOUND_LAT",
+        std::string(bounds) + "_WEST_BOUND_LON", std::string(bounds) + "_EAST_BOUND_LON",
+        "NUM_COLS", "NUM_ROWS", "NUM_LAYERS"};
+    const std::string folder = db ? GetNadconFolder(db->GetDatabaseFolder()) : std::string();
+    const std::vector<std::string> files = folder.empty() ? std::vector<std::string>{}
+                                                          : ListFolder(folder, "*.l?s");
+    grid.SetColumnCount(9);
+    grid.SetRowCount(static_cast<int>(files.size()) + 1);
+    for (size_t c = 0; c < headings.size(); ++c)
+        grid.SetCell(0, static_cast<int>(c) + 1, headings[c]);
+    for (size_t i = 0; i < files.size(); ++i) {
+        NadconGridHeader header;
+        ReadNadconGridHeader(header, GetNadconFilePath(db->GetDatabaseFolder(), files[i]));
+        if (!header.valid)
+            continue;
+        const int r = static_cast<int>(i) + 1;
+        grid.SetCell(r, 1, files[i]);
+        grid.SetCell(r, 2, General(header.MinLatitude()));
+        grid.SetCell(r, 3, General(header.MaxLatitude()));
+        grid.SetCell(r, 4, General(header.MinLongitude()));
+        grid.SetCell(r, 5, General(header.MaxLongitude()));
+        grid.SetCell(r, 6, std::to_string(header.columns));
+        grid.SetCell(r, 7, std::to_string(header.rows));
+        grid.SetCell(r, 8, std::to_string(header.zCount));
+    }
+    return static_cast<int>(files.size());
+}
+
+std::vector<int> CodesOfRows(const TextTable &grid, int first, int last)
+{
+    std::vector<int> codes;
+    for (int r = first; r <= last && r < grid.RowCount(); ++r)
+        codes.push_back(TextToInt(grid.Cell(r, 1), 0));
+    return codes;
+}
+
+} // namespace Gui

@@ -1,0 +1,30 @@
+// The rows of the data-table window's two tables that are not EPSG tables: the project's
+// station table and the list of NADCON grid files of the database folder; and the codes that a
+// delete of selected rows would take.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Gui/Logic/DBQuickView.h"
+
+class StationFile;
+
+namespace Domain::EPSG {
+class EPSG_DB;
+}
+
+namespace Gui {
+
+// Headings in row 0 from column 1; one row per station (file position in column 0, from 0).
+// CRSs and units are looked up in the database; a code that finds nothing leaves its cells
+// empty. Returns the number of stations.
+int FillStationTable(TextTable &grid, const StationFile &stations, Domain::EPSG::EPSG_DB *db);
+// Type 33 (grid areas) or 34 (bounding boxes): the "*.l?s" files of the NADCON folder below
+// the database folder; a file whose header cannot be read leaves a blank row. Returns the
+// number of files.
+int FillNadconTable(TextTable &grid, int type, Domain::EPSG::EPSG_DB *db);
+// The codes in column 1 of rows first..last (grid rows, from 1); 0 for a cell that is no number.
+std::vector<int> CodesOfRows(const TextTable &grid, int first, int last);
+
+} // namespace Gui

@@ -1,0 +1,167 @@
+// The CRS and operation forms on the reference fixture (read-only) and a user database holding
+// the same rows, rows checked in SQLite.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+#include "WindowFixture.h"
+#include "Domain/EPSG/Database/Tables/CoordOpParmVal_EPSG_DAO.h"
+#include "Gui/Database/CRSForms.h"
+#include "Gui/Database/ColumnControls.h"
+#include "Gui/Database/DBFormFactory.h"
+
+using namespace Gui::MsgResult;
+
+namespace {
+// Selects the row of a column combo whose code column (0) reads `code`, as a user pick does.
+void Pick(QComboBox *combo, int code)
+{
+    auto *columns = dynamic_cast<Gui::TColumnComboBox *>(combo);
+    for (int i = 0; i < combo->count(); ++i)
+        if (columns->RowText(i, 0).toInt() == code || columns->RowText(i, 1).toInt() == code) {
+            combo->setCurrentIndex(i);
+            emit combo->activated(i);
+            return;
+        }
+    ADD_FAILURE() << "no row " << code << " in " << combo->objectName().toStdString();
+}
+} // namespace
+
+TEST_F(WindowTest, FactoryOpensTheCRSAndOperationForms)
+{
+    for (int type : {3, 7}) {
+        const int code = type == 3 ? 16031 : 23031;
+        Gui::DBForm *form = CreateDBForm(type, nullptr, code, 0, 0, ref.get());
+        ASSERT_NE(form, nullptr);
+        EXPECT_TRUE(form->HasEntity());
+        delete form;
+    }
+    auto crs = std::make_unique<Gui::TCRSDetails>(nullptr, ref.get(), 0, 0, 23031);
+    EXPECT_EQ(crs->windowTitle(), "Coordinate Ref Sys: ED50 / UTM zone 31N");
+    EXPECT_FALSE(crs->ProjectionPanel->isHidden());
+    EXPECT_TRUE(crs->DatumPanel->isHidden());
+    EXPECT_TRUE(crs->Transformations->isHidden());
+    EXPECT_FALSE(crs->findChild<QPushButton *>("SaveBtn")->isEnabled());
+    // A read-only kind snaps back.
+    crs->Type->setCurrentIndex(3);
+    emit crs->Type->activated(3);
+    EXPECT_EQ(crs->Type->currentIndex(), 6);
+    EXPECT_FALSE(crs->ProjectionPanel->isHidden());
+}
+
+TEST_F(WindowTest, GeographicCRSChangedToProjectedLosesItsDatum)
+{
+    Gui::TCRSDetails form(nullptr, user.get(), 0, 0, 4230);
+    EXPECT_FALSE(form.Transformations->isHidden());
+    EXPECT_GE(form.Transformations->topLevelItemCount(), 1);
+    form.Type->setCurrentIndex(6);
+    emit form.Type->activated(6);
+    EXPECT_FALSE(form.ProjectionPanel->isHidden());
+    EXPECT_TRUE(form.DatumPanel->isHidden());
+    Pick(form.CoordSys, 4400);
+    Pick(form.SourceCRS, 4326);
+    Pick(form.Projection, 16031);
+    EXPECT_FALSE(form.IsUnchanged());
+    QTest::mouseClick(form.findChild<QPushButton *>("SaveBtn"), Qt::LeftButton);
+    EXPECT_EQ(Query("select coord_ref_sys_kind from epsg_coordinatereferencesystem where "
+                    "coord_ref_sys_code = 4230"),
+              "projected");
+    EXPECT_EQ(Query("select ifnull(datum_code, 0) || '/' || coord_sys_code || '/' || base_crs_code || "
+                    "'/' || projection_conv_code from epsg_coordinatereferencesystem where "
+                    "coord_ref_sys_code = 4230"),
+              "0/4400/4326/16031");
+}
+
+TEST_F(WindowTest, EditedScopeSharedWithAnotherUsageGetsARecordOfItsOwn)
+{
+    ASSERT_GE(Count("from epsg_usage where scope_code = 1142"), 2);
+    const std::string before = Query("select scope from epsg_scope where scope_code = 1142");
+    Gui::TCRSDetails form(nullptr, user.get(), 0, 0, 23031);
+    form.Scope->setPlainText("Cadastre of one county.");
+    ASSERT_TRUE(form.ValidateAndSave());
+    EXPECT_EQ(Query("select scope from epsg_scope where scope_code = 1142"), before);
+    EXPECT_EQ(Query("select s.scope from epsg_usage u join epsg_scope s on s.scope_code = "
+                    "u.scope_code where u.usage_code = 10006"),
+              "Cadastre of one county.");
+    EXPECT_EQ(Query("select scope_code from epsg_usage where usage_code = 10007"), "1142");
+}
+
+TEST_F(WindowTest, AFailedUsageSaveStoresNothingOfTheCRS)
+{
+    user->GetSQLite()->ExecuteScript(
+        "CREATE TRIGGER no_usage BEFORE UPDATE ON epsg_usage BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    Gui::SetNextMessageBoxAnswer(Ok);
+    {
+        Gui::TCRSDetails form(nullptr, user.get(), 0, 0, 23031);
+        form.IDFrame(); // frames exist
+        auto *name = form.findChild<QLineEdit *>("Name");
+        ASSERT_NE(name, nullptr);
+        name->setText("renamed");
+        form.Scope->setPlainText("new scope");
+        EXPECT_FALSE(form.ValidateAndSave());
+    }
+    EXPECT_EQ(Gui::LastMessageBox().text, "UNABLE TO SAVE DATA");
+    EXPECT_EQ(Query("select coord_ref_sys_name from epsg_coordinatereferencesystem where "
+                    "coord_ref_sys_code = 23031"),
+              "ED50 / UTM zone 31N");
+    EXPECT_EQ(Count("from epsg_scope where scope = 'new scope'"), 0);
+}
+
+TEST_F(WindowTest, OperationFormParameterCountAndTolerances)
+{
+    // 7 parameters, 6 stored values.
+    user->GetSQLite()->ExecuteScript(
+        "DELETE FROM epsg_coordoperationparamvalue WHERE coord_op_code = 1314 AND parameter_code = 8611;");
+    Gui::SetNextMessageBoxAnswer(Ok);
+    {
+        Gui::TCoordOpDetails form(nullptr, user.get(), 0, 0, 1314);
+        EXPECT_EQ(Gui::LastMessageBox().text,
+                  "Number of parameters defined by method: 7\nNumber of parameters found in value "
+                  "table: 6");
+        EXPECT_EQ(form.Grid->rowCount(), 7);
+    }
+    Gui::TCoordOpDetails form(nullptr, user.get(), 0, 0, 16031);
+    EXPECT_EQ(form.windowTitle(), "Projection: UTM zone 31N");
+    ASSERT_EQ(form.Grid->rowCount(), 5);
+    EXPECT_TRUE(form.IsUnchanged());
+    // Row 1 is the longitude of origin in degrees, row 3 the false easting in metres.
+    ASSERT_EQ(form.Grid->item(1, 2)->data(Qt::UserRole).toInt(), 9102);
+    const QString longitude = form.Grid->item(1, 1)->text();
+    form.Grid->item(1, 1)->setText("3.000000005");
+    EXPECT_TRUE(form.IsUnchanged()) << "5e-9 degrees lies within the degree tolerance";
+    form.Grid->item(1, 1)->setText(longitude);
+    ASSERT_EQ(form.Grid->item(3, 2)->data(Qt::UserRole).toInt(), 9001);
+    form.Grid->item(3, 1)->setText("500000.000000005");
+    EXPECT_FALSE(form.IsUnchanged()) << "5e-9 metres is a change";
+    // Saved values come back in their units.
+    form.Grid->item(3, 1)->setText("500100");
+    ASSERT_TRUE(form.ValidateAndSave());
+    EXPECT_EQ(Query("select parameter_value from epsg_coordoperationparamvalue where coord_op_code "
+                    "= 16031 and parameter_code = 8806"),
+              "500100.0");
+}
+
+TEST_F(WindowTest, ConcatenatedOperationStepsAndTheStepLimit)
+{
+    Gui::TCoordOpDetails form(nullptr, user.get(), 0, 0, 8047);
+    EXPECT_EQ(form.windowTitle(), "Concatenated Operation: ED50 to WGS 84 (15)");
+    EXPECT_FALSE(form.StepPanel->isHidden());
+    const int steps = form.Step->count();
+    ASSERT_GE(steps, 2);
+    EXPECT_EQ(form.Method->currentIndex(), Gui::GetTag(form.Method)) << "the step's method, locked";
+    QTest::mouseClick(form.DeleteStepBtn, Qt::LeftButton);
+    EXPECT_EQ(form.Step->count(), steps - 1);
+    // Fill the list to ten with copies of the first step, then ask for an eleventh.
+    auto *columns = static_cast<Gui::TColumnComboBox *>(form.Step);
+    while (form.Step->count() < 10)
+        columns->AddRow({QString::number(form.Step->count() + 1) + ":", columns->RowText(0, 1),
+                         columns->RowText(0, 2), QString()},
+                        QIcon());
+    Gui::SetNextMessageBoxAnswer(Ok);
+    form.AddStepBtnClick();
+    EXPECT_EQ(Gui::LastMessageBox().text, "Maximum 10 steps allowed");
+    EXPECT_EQ(form.Step->count(), 10);
+}

@@ -1,0 +1,135 @@
+// The CRS Inspector on the reference fixture (read-only) and a writable user database.
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "WindowFixture.h"
+#include "Domain/EPSG/Database/Tables/CoordRefSys_EPSG_DAO.h"
+#include "Domain/EPSG/Entities/CoordRefSys.h"
+#include "Domain/EPSG/Entities/Datum.h"
+#include "Domain/EPSG/Entities/Ellipsoid.h"
+#include "Gui/Database/CRSInspector.h"
+#include "Gui/Database/ColumnControls.h"
+
+using namespace Gui::MsgResult;
+using Gui::TCRSInspectorForm;
+
+namespace {
+// The index of the first node whose tree text starts with `prefix`; -1 when none.
+int NodeStartingWith(Gui::TCRSInspectorFrame &frame, const QString &prefix)
+{
+    for (int i = 0; i < static_cast<int>(frame.Nodes().size()); ++i)
+        if (frame.ItemOfNode(i)->text(0).startsWith(prefix))
+            return i;
+    return -1;
+}
+} // namespace
+
+TEST_F(WindowTest, InspectorShowsTransformationsOfAGeographicCRSOnly)
+{
+    TCRSInspectorForm form(nullptr, ref.get(), "", 0);
+    EXPECT_EQ(form.windowTitle(), "CRS Inspector");
+    EXPECT_EQ(form.DBImage->property("picture").toInt(), 0);
+    auto &frame = *form.Frame();
+    form.InspectCode(4230);
+    EXPECT_EQ(frame.ItemOfNode(0)->text(0), "CRS: ED50");
+    const int group = NodeStartingWith(frame, "Transformations");
+    ASSERT_GT(group, 0);
+    QTreeWidgetItem *groupItem = frame.ItemOfNode(group);
+    ASSERT_GT(groupItem->childCount(), 0);
+    EXPECT_EQ(groupItem->child(0)->text(0).toStdString().substr(0, 6), "1133: ");
+    frame.SelectNode(group);
+    EXPECT_EQ(frame.EntityType->FullText(), "Transformations");
+    EXPECT_TRUE(frame.DetailsText->toPlainText().contains("1133: ED50 to WGS 84 (1)"));
+    // A node of the tree shows its embedded form; the Save button stays off on the reference.
+    const int datum = NodeStartingWith(frame, "Datum: ");
+    ASSERT_GT(datum, 0);
+    frame.SelectNode(datum);
+    ASSERT_NE(frame.CurrentForm(), nullptr);
+    EXPECT_EQ(frame.EntityName->FullText(), "European Datum 1950");
+    EXPECT_FALSE(frame.SaveButton->isEnabled());
+
+    form.InspectCode(23031);
+    EXPECT_EQ(frame.ItemOfNode(0)->text(0), "CRS: ED50 / UTM zone 31N");
+    // The projected CRS has no group of its own; its base CRS (one level down) may have one.
+    for (int i = 0; i < frame.ItemOfNode(0)->childCount(); ++i)
+        EXPECT_NE(frame.ItemOfNode(0)->child(i)->text(0), "Transformations");
+    EXPECT_EQ(frame.ItemOfNode(0)->child(0)->text(0).left(8), "Extent: ");
+}
+
+TEST_F(WindowTest, InspectorErrorThreeLevelsDownMarksEveryNodeAbove)
+{
+    Domain::EPSG::CoordRefSys *crs = user->CoordRefSysDAO->GetByCode(23031);
+    ASSERT_NE(crs, nullptr);
+    ASSERT_NE(crs->baseCRS, nullptr);
+    ASSERT_NE(crs->baseCRS->datum, nullptr);
+    ASSERT_NE(crs->baseCRS->datum->ellipsoid, nullptr);
+    crs->baseCRS->datum->ellipsoid->SetIntegrityStatus(3); // level 3: ellipsoid
+    TCRSInspectorForm form(nullptr, user.get(), "User Database", 23031);
+    EXPECT_EQ(form.windowTitle(), "CRS Inspector - User Database");
+    auto &frame = *form.Frame();
+    const int ellipsoid = NodeStartingWith(frame, "Ellipsoid: International 1924");
+    ASSERT_GT(ellipsoid, 0);
+    for (QTreeWidgetItem *item = frame.ItemOfNode(ellipsoid); item; item = item->parent())
+        EXPECT_EQ(item->data(0, Qt::UserRole + 1).toInt(), 0) << item->text(0).toStdString();
+    const int extent = NodeStartingWith(frame, "Extent: ");
+    EXPECT_NE(frame.ItemOfNode(extent)->data(0, Qt::UserRole + 1).toInt(), 0);
+}
+
+TEST_F(WindowTest, InspectorAsksBeforeLeavingAnEditedForm)
+{
+    TCRSInspectorForm form(nullptr, user.get(), "", 4230);
+    auto &frame = *form.Frame();
+    const int datum = NodeStartingWith(frame, "Datum: ");
+    frame.SelectNode(0);
+    Gui::DBForm *crsForm = frame.CurrentForm();
+    ASSERT_NE(crsForm, nullptr);
+    EXPECT_TRUE(frame.SaveButton->isEnabled());
+    auto *scope = crsForm->GetEditPanel()->findChild<QPlainTextEdit *>("Scope");
+    ASSERT_NE(scope, nullptr);
+    scope->setPlainText("edited scope");
+    Gui::SetNextMessageBoxAnswer(Cancel);
+    frame.SelectNode(datum);
+    EXPECT_EQ(frame.CurrentForm(), crsForm) << "Cancel keeps the edited form";
+    EXPECT_EQ(scope->toPlainText(), "edited scope");
+    Gui::SetNextMessageBoxAnswer(Cancel);
+    EXPECT_FALSE(frame.CanClose());
+    Gui::SetNextMessageBoxAnswer(No);
+    frame.SelectNode(datum);
+    EXPECT_EQ(frame.EntityName->FullText(), "European Datum 1950");
+    // Two types with one code get two forms; going back builds a fresh CRS form.
+    frame.SelectNode(0);
+    EXPECT_NE(frame.CurrentForm(), nullptr);
+    EXPECT_NE(frame.CachedForm(7, 4230), nullptr);
+    EXPECT_NE(frame.CurrentForm()->GetEditPanel()->findChild<QPlainTextEdit *>("Scope")->toPlainText(),
+              "edited scope");
+    Flush();
+}
+
+TEST_F(WindowTest, InspectorQuickCodeWarnings)
+{
+    user->GetSQLite()->ExecuteScript(
+        "UPDATE epsg_coordinatereferencesystem SET deprecated = 1 WHERE coord_ref_sys_code = 4231;");
+    TCRSInspectorForm form(nullptr, user.get(), "", 0);
+    struct Case { const char *typed; const char *warning; };
+    const Case cases[] = {
+        {"4231", "CRS with code 4231 is deprecated."},
+        {"999", "Unable to find CRS with code 999"},
+        {"0", "Unable to find CRS with code 0"},
+    };
+    for (const Case &c : cases) {
+        form.QuickCode->setText(c.typed);
+        Gui::SetNextMessageBoxAnswer(Ok);
+        QTest::mouseClick(form.QuickCodeGoButton, Qt::LeftButton);
+        EXPECT_EQ(Gui::LastMessageBox().text, c.warning);
+    }
+    form.ShowDeprecated->click();
+    form.QuickCode->setText("4231");
+    Gui::TakeMessageBoxRecords();
+    QTest::mouseClick(form.QuickCodeGoButton, Qt::LeftButton);
+    EXPECT_TRUE(Gui::TakeMessageBoxRecords().empty());
+    EXPECT_EQ(form.Frame()->CurrentCode(), 4231);
+}

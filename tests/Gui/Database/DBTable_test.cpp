@@ -1,0 +1,221 @@
+// The data-table browser on the reference fixture (read-only), a user database holding the same
+// rows and a station file in a temporary folder; rows checked in SQLite and in the file.
+#include <fstream>
+#include <sstream>
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QTest>
+#include <QTimer>
+
+#include "WindowFixture.h"
+#include "Domain/Stations/KelvarinStation.h"
+#include "Domain/Stations/StationFile.h"
+#include "Gui/Database/DBTableForm.h"
+#include "Gui/Shell/GridDialogs.h"
+
+using namespace Gui::MsgResult;
+using Gui::TDBTable;
+
+namespace {
+
+class TableTest : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        stations = std::make_unique<StationFile>((dir.Path() / "Default.stn").string(), nullptr);
+        stations->Read();
+    }
+    void TearDown() override
+    {
+        Flush();
+        stations.reset();
+        WindowTest::TearDown();
+    }
+    // Rows of the grid whose code column reads `code`.
+    static std::vector<int> RowsOf(const TDBTable &table, int code)
+    {
+        std::vector<int> rows;
+        for (int r = 1; r < table.Table().RowCount(); ++r)
+            if (table.Table().Cell(r, 1) == std::to_string(code))
+                rows.push_back(r);
+        return rows;
+    }
+    // Three user CRSs copied from 4230, their codes.
+    std::vector<int> ThreeUserCRSs()
+    {
+        user->GetSQLite()->ExecuteScript(
+            "INSERT INTO epsg_coordinatereferencesystem SELECT 40001, 'site A', area_of_use_code, "
+            "coord_ref_sys_kind, coord_sys_code, datum_code, base_crs_code, projection_conv_code, "
+            "cmpd_horizcrs_code, cmpd_vertcrs_code, crs_scope, remarks, information_source, "
+            "data_source, revision_date, change_id, show_crs, deprecated FROM "
+            "epsg_coordinatereferencesystem WHERE coord_ref_sys_code = 4230;"
+            "INSERT INTO epsg_coordinatereferencesystem SELECT 40002, 'site B', area_of_use_code, "
+            "coord_ref_sys_kind, coord_sys_code, datum_code, base_crs_code, projection_conv_code, "
+            "cmpd_horizcrs_code, cmpd_vertcrs_code, crs_scope, remarks, information_source, "
+            "data_source, revision_date, change_id, show_crs, deprecated FROM "
+            "epsg_coordinatereferencesystem WHERE coord_ref_sys_code = 4230;"
+            "INSERT INTO epsg_coordinatereferencesystem SELECT 40003, 'site C', area_of_use_code, "
+            "coord_ref_sys_kind, coord_sys_code, datum_code, base_crs_code, projection_conv_code, "
+            "cmpd_horizcrs_code, cmpd_vertcrs_code, crs_scope, remarks, information_source, "
+            "data_source, revision_date, change_id, show_crs, deprecated FROM "
+            "epsg_coordinatereferencesystem WHERE coord_ref_sys_code = 4230;");
+        return {40001, 40002, 40003};
+    }
+    std::unique_ptr<StationFile> stations;
+};
+
+} // namespace
+
+TEST_F(TableTest, FormAndGoOpenFormsOrSayTheCodeIsMissing)
+{
+    TDBTable table(nullptr, stations.get(), ref.get());
+    table.ShowTable(6, true);
+    EXPECT_GT(table.RecordCount(), 5);
+    EXPECT_EQ(table.windowTitle().toStdString().rfind("Coordinate Reference System", 0), 0u);
+    EXPECT_FALSE(table.NewBtn->isEnabled()) << "the reference takes no edits";
+    EXPECT_FALSE(table.DeleteBtn->isEnabled());
+    EXPECT_TRUE(table.FormBtn->isEnabled());
+    table.QuickCode->setText("23031");
+    Gui::TakeMessageBoxRecords();
+    table.QuickCodeGoButton->click();
+    EXPECT_TRUE(Gui::TakeMessageBoxRecords().empty());
+    table.QuickCode->setText("999");
+    Gui::SetNextMessageBoxAnswer(Ok);
+    table.QuickCodeGoButton->click();
+    EXPECT_EQ(Gui::LastMessageBox().text, "Unable to find code 999");
+    // The station table of the reference still takes new stations.
+    table.ShowTable(27, true);
+    EXPECT_TRUE(table.NewBtn->isEnabled());
+    EXPECT_FALSE(table.DeleteBtn->isEnabled()) << "no rows yet";
+}
+
+TEST_F(TableTest, NewCopyAndDeleteOfUserRecords)
+{
+    TDBTable table(nullptr, stations.get(), user.get());
+    table.ShowTable(6, true);
+    ASSERT_TRUE(table.NewBtn->isEnabled());
+    const int before = Count("from epsg_coordinatereferencesystem");
+    const auto rows23031 = RowsOf(table, 23031);
+    ASSERT_FALSE(rows23031.empty());
+    table.SelectRows(rows23031.front(), rows23031.front());
+    table.CopyBtn->click();
+    EXPECT_EQ(Count("from epsg_coordinatereferencesystem"), before + 1);
+    const std::string copied = Query("select max(coord_ref_sys_code) from epsg_coordinatereferencesystem");
+    EXPECT_GE(std::stoi(copied), 33000);
+    EXPECT_FALSE(RowsOf(table, std::stoi(copied)).empty()) << "the notice redisplayed the table";
+    table.NewBtn->click();
+    EXPECT_EQ(Count("from epsg_coordinatereferencesystem"), before + 2);
+    Flush();
+
+    // An EPSG code among the selected rows: nothing goes.
+    table.SelectRows(rows23031.front(), rows23031.front());
+    Gui::SetNextMessageBoxAnswer(Ok);
+    table.DeleteBtn->click();
+    EXPECT_EQ(Gui::LastMessageBox().text, "Cannot delete EPSG data");
+    EXPECT_EQ(Count("from epsg_coordinatereferencesystem"), before + 2);
+    // The copy goes after one question.
+    const auto rows = RowsOf(table, std::stoi(copied));
+    table.SelectRows(rows.front(), rows.back());
+    Gui::SetNextMessageBoxAnswer(Ok);
+    table.DeleteBtn->click();
+    EXPECT_EQ(Count("from epsg_coordinatereferencesystem where coord_ref_sys_code = " + copied), 0);
+}
+
+TEST_F(TableTest, AFilteredMultiRowDeleteTakesExactlyTheSelectedRecords)
+{
+    ThreeUserCRSs();
+    TDBTable table(nullptr, stations.get(), user.get());
+    table.ShowTable(6, true);
+    // Keep the rows of "site A" and "site C" only with the filter, then delete both.
+    user->GetSQLite()->ExecuteScript(
+        "UPDATE epsg_coordinatereferencesystem SET coord_ref_sys_name = 'other' WHERE "
+        "coord_ref_sys_code = 40002;");
+    table.ShowTable(6, true);
+    QTimer::singleShot(0, [&table] {
+        TGridFilterDialog *filter = table.FilterDialog;
+        filter->Column->setCurrentIndex(filter->Column->findText("COORD_REF_SYS_NAME"));
+        filter->Value->setText("site");
+        filter->MatchWhole->setChecked(false);
+        filter->OkBtnClick();
+    });
+    table.FilterClick();
+    ASSERT_EQ(table.Table().RowCount(), 3);
+    EXPECT_EQ(RowsOf(table, 40001), std::vector<int>{1});
+    EXPECT_EQ(RowsOf(table, 40003), std::vector<int>{2});
+    table.SelectRows(1, 2);
+    Gui::SetNextMessageBoxAnswer(Ok);
+    table.DeleteBtn->click();
+    EXPECT_EQ(Gui::LastMessageBox().text.rfind("Records ", 0), 0u);
+    EXPECT_EQ(Count("from epsg_coordinatereferencesystem where coord_ref_sys_code in (40001, 40003)"), 0);
+    EXPECT_EQ(Count("from epsg_coordinatereferencesystem where coord_ref_sys_code = 40002"), 1);
+}
+
+TEST_F(TableTest, AFailedDeleteKeepsEveryRecord)
+{
+    ThreeUserCRSs();
+    user->GetSQLite()->ExecuteScript(
+        "CREATE TRIGGER keep_b BEFORE DELETE ON epsg_coordinatereferencesystem WHEN "
+        "old.coord_ref_sys_code = 40002 BEGIN SELECT RAISE(ABORT, 'kept'); END;");
+    TDBTable table(nullptr, stations.get(), user.get());
+    table.ShowTable(6, true);
+    table.SelectRows(RowsOf(table, 40001).front(), RowsOf(table, 40003).back());
+    Gui::QueueMessageBoxAnswer(Ok);
+    Gui::QueueMessageBoxAnswer(Ok);
+    table.DeleteBtn->click();
+    EXPECT_EQ(Gui::LastMessageBox().text, "UNABLE TO DELETE DATA");
+    EXPECT_EQ(Count("from epsg_coordinatereferencesystem where coord_ref_sys_code in (40001, 40002, 40003)"), 3);
+    EXPECT_EQ(RowsOf(table, 40001).size(), 1u);
+}
+
+TEST_F(TableTest, StationTableDeleteAndDump)
+{
+    TDBTable table(nullptr, stations.get(), user.get());
+    table.ShowTable(27, true);
+    ASSERT_GE(stations->AddNewStation(), 0);
+    ASSERT_GE(stations->AddNewStation(), 0);
+    EXPECT_EQ(table.RecordCount(), 2) << "the station file told the window";
+    EXPECT_EQ(table.CurrentRow(), 2) << "the new station is the current row";
+    stations->EditStation(0).code = 1200;
+    stations->EditStation(1).SetRemarks("north, then east");
+    ASSERT_TRUE(stations->WriteAndNotify(1));
+    table.SelectRows(1, 1);
+    Gui::SetNextMessageBoxAnswer(Ok);
+    table.DeleteBtn->click();
+    EXPECT_EQ(Gui::LastMessageBox().text, "Cannot delete EPSG data");
+    EXPECT_EQ(stations->GetCount(), 2);
+
+    const std::string path = (dir.Path() / "stations.csv").string();
+    ASSERT_TRUE(table.DumpTable(path));
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string dump = text.str();
+    EXPECT_EQ(dump.rfind(",STATION_CODE,STATION_NAME,", 0), 0u);
+    EXPECT_NE(dump.find(",north; then east,"), std::string::npos) << dump;
+    EXPECT_EQ(dump.find("north, then"), std::string::npos);
+
+    // The user station goes.
+    table.SelectRows(2, 2);
+    Gui::SetNextMessageBoxAnswer(Ok);
+    table.DeleteBtn->click();
+    EXPECT_EQ(Gui::LastMessageBox().text, "Record 1 will be permanently deleted\n\n CONFIRM DELETE?");
+    EXPECT_EQ(stations->GetCount(), 1);
+    EXPECT_EQ(table.RecordCount(), 1);
+}
+
+TEST_F(TableTest, AQueryThatFailsShowsItsErrorAndTheHeadingsOnly)
+{
+    user->GetSQLite()->ExecuteScript("ALTER TABLE epsg_ellipsoid RENAME COLUMN ellipsoid_name TO x;");
+    TDBTable table(nullptr, stations.get(), user.get());
+    Gui::SetNextMessageBoxAnswer(Ok);
+    table.ShowTable(20, true);
+    EXPECT_EQ(Gui::LastMessageBox().text.rfind("DB error", 0), 0u) << Gui::LastMessageBox().text;
+    EXPECT_EQ(table.Table().RowCount(), 1);
+    EXPECT_FALSE(table.DeleteBtn->isEnabled());
+}
