@@ -1,0 +1,285 @@
+#include <filesystem>
+#include <memory>
+
+#include <QAction>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QMenu>
+#include <QProgressBar>
+#include <QScreen>
+#include <QTableView>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include "App/IniSettings.h"
+#include "GuiTestApp.h"
+#include "Gui/MessageBoxes.h"
+#include "Gui/Shell/Graphicsutils.h"
+#include "Gui/Shell/HelpMenuMediator.h"
+#include "Gui/Shell/ListMediators.h"
+#include "Gui/Shell/ProgressBarMediator.h"
+#include "Gui/Shell/WinParmsMediator.h"
+#include "support/TestSupport.h"
+#include "Utils/Pathutils.h"
+
+namespace {
+
+using Gui::WinParmsMediator;
+
+QRect WorkArea() { return QGuiApplication::primaryScreen()->availableGeometry(); }
+
+class WinParmsTest : public ::testing::Test {
+protected:
+    WinParmsTest() { GuiTest::EnsureApplication(); }
+    ~WinParmsTest() override { SetApplicationMainForm(nullptr); }
+
+    void Save(const App::WindowParms &p)
+    {
+        App::IniSettings ini(ini_);
+        ini.WriteWindowParms("Window", "TestWindow", p);
+    }
+    App::WindowParms Saved() const
+    {
+        const App::IniSettings ini(ini_, true, 100);
+        return ini.ReadWindowParms("Window", "TestWindow");
+    }
+
+    TestSupport::TempDir dir;
+    std::string ini_ = (dir / "settings.ini").string();
+};
+
+TEST_F(WinParmsTest, ShowRestoresTheSavedPlacementKeptWithinTheWorkArea)
+{
+    struct Case {
+        App::WindowParms saved;
+        QRect expected; // left, top, width, height
+    };
+    const QRect work = WorkArea();
+    const Case cases[] = {
+        {{120, 40, 300, 400, 0, true}, QRect(40, 120, 400, 300)},
+        {{-50, -10, 300, 400, 0, true}, QRect(0, 0, 400, 300)},
+        {{10, 10, 300, 5000, 0, true}, QRect(10, 10, work.width(), 300)},
+        {{10, 10, 5000, 300, 0, true}, QRect(10, 10, 300, work.height())},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.saved.Width);
+        Save(c.saved);
+        QWidget form;
+        form.move(3, 4);
+        form.resize(111, 99);
+        auto mediator = std::make_unique<WinParmsMediator>(&form, "TestWindow", ini_);
+        form.show();
+        EXPECT_EQ(QRect(form.pos(), form.size()), c.expected);
+    }
+}
+
+TEST_F(WinParmsTest, TinyOrMissingPlacementsAreNotApplied)
+{
+    for (const App::WindowParms saved : {App::WindowParms{50, 50, 9, 400, 0, true},
+                                         App::WindowParms{50, 50, 300, 5, 0, true}}) {
+        Save(saved);
+        QWidget form;
+        form.move(30, 40);
+        form.resize(200, 150);
+        WinParmsMediator mediator(&form, "TestWindow", ini_);
+        form.show();
+        EXPECT_EQ(form.pos(), QPoint(30, 40));
+        EXPECT_EQ(form.size(), QSize(200, 150));
+    }
+}
+
+TEST_F(WinParmsTest, DefaultPlacementIsBesideTheMainWindowAndSavedAtOnce)
+{
+    QWidget main;
+    main.move(0, 30);
+    main.resize(200, 100);
+    SetApplicationMainForm(&main);
+    QWidget form;
+    form.resize(150, 120);
+    WinParmsMediator mediator(&form, "TestWindow", ini_);
+    EXPECT_FALSE(mediator.PlacementExists());
+    mediator.ApplyDefaultPlacement();
+    EXPECT_TRUE(mediator.PlacementExists());
+    EXPECT_EQ(form.pos(), QPoint(main.frameGeometry().width(), 30));
+    form.show(); // the first show keeps it
+    EXPECT_EQ(form.pos(), QPoint(main.frameGeometry().width(), 30));
+
+    // A placement that exists is left for the first show.
+    form.move(7, 8);
+    mediator.ApplyDefaultPlacement();
+    EXPECT_EQ(form.pos(), QPoint(7, 8));
+}
+
+TEST_F(WinParmsTest, ResizeAfterShowCloseAndTheDestructorSave)
+{
+    auto form = std::make_unique<QWidget>();
+    form->resize(200, 150);
+    auto mediator = std::make_unique<WinParmsMediator>(form.get(), "TestWindow", ini_);
+    form->resize(210, 150); // before the first show: not saved
+    EXPECT_FALSE(mediator->PlacementExists());
+    form->show();
+    form->resize(260, 170);
+    EXPECT_EQ(Saved().Width, 260);
+    EXPECT_EQ(Saved().Height, 170);
+    form->move(33, 44);
+    form->close();
+    EXPECT_EQ(Saved().Left, 33);
+    EXPECT_EQ(Saved().Top, 44);
+    form->move(55, 66);
+    const QPoint last = form->pos();
+    mediator.reset();
+    EXPECT_EQ(Saved().Left, last.x());
+    EXPECT_EQ(Saved().Top, last.y());
+    EXPECT_TRUE(Saved().Visible);
+}
+
+TEST(SingleColumnCombo, IndexesOutsideTheListSelectTheFirstItem)
+{
+    GuiTest::EnsureApplication();
+    QComboBox combo;
+    Gui::SingleColumnComboMediator m(&combo);
+    m.SetItems({"a", "b", "c"});
+    EXPECT_EQ(m.GetCount(), 3);
+    struct Case {
+        int given, selected;
+    };
+    for (const Case c : {Case{1, 1}, Case{5, 0}, Case{3, 0}, Case{-1, -1}, Case{-2, 0}}) {
+        SCOPED_TRACE(c.given);
+        m.SetItemIndex(2);
+        m.SetItemIndex(c.given);
+        EXPECT_EQ(m.GetItemIndex(), c.selected);
+    }
+    m.SetItemIndex(-1);
+    EXPECT_EQ(m.GetSelectedTag(), -1);
+}
+
+TEST(SingleColumnCombo, SelectByTagTakesTheFirstMatchElseTheFallback)
+{
+    GuiTest::EnsureApplication();
+    QComboBox combo;
+    Gui::SingleColumnComboMediator m(&combo);
+    m.BeginUpdate();
+    m.Clear();
+    m.AddItem("three", 3);
+    m.AddItem("seven", 7);
+    m.AddItem("seven again", 7);
+    m.EndUpdate();
+    m.SelectByTag(7, 0);
+    EXPECT_EQ(m.GetItemIndex(), 1);
+    EXPECT_EQ(m.GetSelectedTag(), 7);
+    m.SelectByTag(9, 2);
+    EXPECT_EQ(m.GetItemIndex(), 2);
+    m.SelectByTag(9, 0);
+    EXPECT_EQ(m.GetItemIndex(), 0);
+    EXPECT_EQ(m.GetSelectedTag(), 3);
+}
+
+TEST(YesNoCombo, ReadsBackWhatWasSet)
+{
+    GuiTest::EnsureApplication();
+    QComboBox combo;
+    Gui::YesNoSingleColumnComboMediator m(&combo);
+    ASSERT_EQ(combo.count(), 2);
+    EXPECT_EQ(combo.itemText(0), "No");
+    EXPECT_EQ(combo.itemText(1), "Yes");
+    m.SetValue(true);
+    EXPECT_TRUE(m.GetValue());
+    m.SetValue(false);
+    EXPECT_FALSE(m.GetValue());
+}
+
+TEST(AdvListView, RowsComeFromTheWindowAndSelectionsReadInRowOrder)
+{
+    GuiTest::EnsureApplication();
+    QTableView view;
+    Gui::AdvListViewMediator m(&view);
+    m.AddColumn("Code", 60, 1);
+    m.AddColumn("Name", 0, 2);
+    m.SetCellText([](int row, int tag) {
+        return (tag == 1 ? "C" : "N") + std::to_string(row);
+    });
+    m.SetItemCount(20);
+    view.resize(300, 200);
+    view.show();
+
+    EXPECT_EQ(view.model()->rowCount(), 20);
+    EXPECT_EQ(view.model()->headerData(1, Qt::Horizontal).toString(), "Name");
+    EXPECT_EQ(view.model()->index(12, 1).data().toString(), "N12");
+    EXPECT_EQ(view.horizontalHeader()->sectionSize(0), 60);
+    EXPECT_EQ(m.GetSelectedIndices(), std::vector<int>{0}); // row 0 selected by the count
+    EXPECT_EQ(m.GetItemIndex(), 0);
+
+    m.ClearSelection();
+    EXPECT_TRUE(m.GetSelectedIndices().empty());
+    auto *sel = view.selectionModel();
+    for (int row : {4, 1, 9})
+        sel->select(view.model()->index(row, 0),
+                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    EXPECT_EQ(m.GetSelectedIndices(), (std::vector<int>{1, 4, 9}));
+
+    m.SetItemCount(0);
+    EXPECT_TRUE(m.GetSelectedIndices().empty());
+    EXPECT_EQ(m.GetItemIndex(), -1);
+}
+
+TEST(ProgressBar, ChangesOnlyWhenThePercentageChangesAndClearsAfterCompletion)
+{
+    GuiTest::EnsureApplication();
+    QProgressBar bar;
+    Gui::ProgressBarMediator m(&bar);
+    EXPECT_EQ(bar.maximum(), 100);
+    EXPECT_FALSE(m.SetPosition(0));
+    EXPECT_TRUE(m.SetPosition(1));
+    EXPECT_FALSE(m.SetPosition(1));
+    EXPECT_EQ(bar.value(), 1);
+
+    m.Complete();
+    EXPECT_EQ(bar.value(), 100);
+    EXPECT_TRUE(m.ResetPending());
+    EXPECT_TRUE(m.SetPosition(30));
+    EXPECT_EQ(bar.value(), 30);
+    m.ResetTimerTimer(); // what the pending timer does when it fires
+    EXPECT_EQ(bar.value(), 0);
+    EXPECT_FALSE(m.ResetPending());
+}
+
+class RecordingObserver : public Gui::HelpMenuMediator::Observer {
+public:
+    void OnlineServices() override { calls += "online;"; }
+    void About() override { calls += "about;"; }
+    void CheckForUpdates() override { calls += "updates;"; }
+    std::string calls;
+};
+
+TEST(HelpMenu, HoldsTheMainWindowsItemsAndDispatchesTheirClicks)
+{
+    GuiTest::EnsureApplication();
+    QMenu menu;
+    menu.addAction("stale");
+    RecordingObserver observer;
+    Gui::HelpMenuMediator m("Kelvarin", &menu, &observer, HelpMenuItems{false, true, false});
+    QStringList captions;
+    for (QAction *a : menu.actions())
+        captions << (a->isSeparator() ? "-" : a->text());
+    EXPECT_EQ(captions, (QStringList{"Manual", "Release Notes", "-", "Check For Updates", "About"}));
+
+    m.FindItem(Gui::HelpMenuMediator::AboutTag)->trigger();
+    m.FindItem(Gui::HelpMenuMediator::CheckForUpdatesTag)->trigger();
+    EXPECT_EQ(observer.calls, "about;updates;");
+    EXPECT_EQ(m.FindItem(Gui::HelpMenuMediator::OnlineServicesTag), nullptr);
+
+    // The manual is not installed beside the test program.
+    Gui::SetNextMessageBoxAnswer(Gui::MsgResult::Ok);
+    m.FindItem(Gui::HelpMenuMediator::ManualTag)->trigger();
+    EXPECT_EQ(Gui::LastMessageBox().kind, Gui::mkError);
+    EXPECT_EQ(Gui::LastMessageBox().text,
+              "Unable to find file:\n\n" + GetApplicationFolder() + "/Manual/Kelvarin_Manual.pdf");
+
+    QMenu full;
+    Gui::HelpMenuMediator all("Kelvarin", &full, nullptr, HelpMenuItems{true, true, true});
+    EXPECT_EQ(full.actions().size(), 8);
+    all.FindItem(Gui::HelpMenuMediator::OnlineServicesTag)->trigger(); // no observer: nothing
+}
+
+} // namespace
