@@ -27,6 +27,10 @@ inline constexpr char CompanyWebHost[] = "www.zelq.example";
 // The support address; the about box opens "mailto:" followed by it.
 inline constexpr char CompanySupportMail[] = "support@zelq.example";
 
+// The release's build date as a date-time (days since 30 December 1899), shown by the about
+// box; set for each release. 0 hides it.
+inline constexpr double ProgramBuildDate = 46370.0; // 14 December 2026
+
 // ---- Default databases folder ------------------------------------------------------------------
 // The databases folder used when the settings file names none. On Windows this is the fixed
 // folder "C:\ZELQ\Databases"; elsewhere it is per user: $XDG_DATA_HOME (default ~/.local/share)

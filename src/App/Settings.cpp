@@ -74,4 +74,34 @@ void Settings::SetLastUpdateCheck(DateTime when) const
     ini.WriteDateTime(Section, "LastUpdateCheck", when);
 }
 
+bool Settings::HasLastUpdateCheck() const
+{
+    IniSettings ini(settingsFile_, true, IniSettings::DefaultListLimit);
+    return ini.ValueExists(Section, "LastUpdateCheck");
+}
+
+std::string Settings::GetUpdateSiteAddress() const
+{
+    IniSettings ini(settingsFile_);
+    return ini.ReadString(Section, "UpdateSiteAddress", CompanyWebAddress);
+}
+
+void Settings::SetUpdateSiteAddress(const std::string &address) const
+{
+    IniSettings ini(settingsFile_);
+    ini.WriteString(Section, "UpdateSiteAddress", address);
+}
+
+std::string Settings::GetUpdateServerAddress() const
+{
+    IniSettings ini(settingsFile_);
+    return ini.ReadString(Section, "UpdateServerAddress", CompanyWebAddress);
+}
+
+void Settings::SetUpdateServerAddress(const std::string &address) const
+{
+    IniSettings ini(settingsFile_);
+    ini.WriteString(Section, "UpdateServerAddress", address);
+}
+
 } // namespace App

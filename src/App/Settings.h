@@ -40,6 +40,17 @@ public:
     DateTime GetLastUpdateCheck() const;
     void SetLastUpdateCheck(DateTime when) const;
 
+    // Whether the settings hold a "LastUpdateCheck" at all.
+    bool HasLastUpdateCheck() const;
+
+    // "UpdateSiteAddress": the web site below which the update control file lies, and
+    // "UpdateServerAddress": the address the reachability request goes to. Both are the company
+    // web address (CompanyWebAddress) by default.
+    std::string GetUpdateSiteAddress() const;
+    void SetUpdateSiteAddress(const std::string &address) const;
+    std::string GetUpdateServerAddress() const;
+    void SetUpdateServerAddress(const std::string &address) const;
+
     // The file the accessor reads and writes.
     std::string FilePath() const;
 

@@ -1,0 +1,276 @@
+#include "Gui/Shell/LogViewForm.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <QStatusBar>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include "Gui/MessageBoxes.h"
+#include "Gui/Shell/FindReplaceDialogs.h"
+#include "Gui/Shell/LogTextCore.h"
+#include "Utils/Pathutils.h"
+
+namespace {
+
+const QString ViewFilter = "Text Files (*.txt)|*.txt|Log Files (*.log)|*.LOG|Rich Text Files "
+                           "(*.rtf)|*.rtf|All Files (*.*)|*.*";
+
+QAction *Item(QMenu *menu, const QString &text, const char *name)
+{
+    QAction *a = menu->addAction(text);
+    a->setObjectName(name);
+    return a;
+}
+
+} // namespace
+
+TLogView::TLogView(QWidget *owner) : QWidget(owner, Qt::Window)
+{
+    Build(true);
+}
+
+TLogView::TLogView(QWidget *owner, bool plainText, const std::string &fileName)
+    : QWidget(owner, Qt::Window)
+{
+    Build(plainText);
+    SetFile(fileName);
+}
+
+void TLogView::Build(bool plainText)
+{
+    setObjectName("LogView");
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle("LogView");
+    resize(752, 308);
+
+    MainPanel = new QWidget(this);
+    MainPanel->setObjectName("MainPanel");
+    MainLog = new QTextEdit(MainPanel);
+    MainLog->setObjectName("MainLog");
+    QFont font("Courier New");
+    font.setStyleHint(QFont::Monospace);
+    font.setFixedPitch(true);
+    font.setPixelSize(12);
+    MainLog->setFont(font);
+    MainLog->setLineWrapMode(QTextEdit::NoWrap);
+    MainLog->setTabChangesFocus(false);
+    MainLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    MainLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    auto *panelLayout = new QVBoxLayout(MainPanel);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    panelLayout->addWidget(MainLog);
+    StatusBar = new QStatusBar(this);
+    StatusBar->setObjectName("StatusBar");
+    StatusBar->setSizeGripEnabled(false);
+    auto *main = new QVBoxLayout(this);
+    main->setContentsMargins(0, 0, 0, 0);
+    main->setSpacing(0);
+    main->addWidget(MainPanel, 1);
+    main->addWidget(StatusBar);
+
+    core_ = new Gui::LogTextCore(MainLog, this, false);
+    core_->SetRichText(!plainText);
+    connect(core_, &Gui::LogTextCore::StatusChanged, StatusBar, [this](const QString &s) {
+        StatusBar->showMessage(s);
+    });
+
+    PopupMenu = new QMenu(this);
+    PopupMenu->setObjectName("PopupMenu");
+    PopupMenuFind = Item(PopupMenu, tr("Find"), "PopupMenuFind");
+    PopupMenuReplace = Item(PopupMenu, tr("Replace"), "PopupMenuReplace");
+    PopupMenuFilter = Item(PopupMenu, tr("Filter"), "PopupMenuFilter");
+    PopupMenu->addSeparator();
+    PopupMenuSelectAll = Item(PopupMenu, tr("Select All"), "PopupMenuSelectAll");
+    PopupMenuCopy = Item(PopupMenu, tr("Copy"), "PopupMenuCopy");
+    PopupMenuPaste = Item(PopupMenu, tr("Paste"), "PopupMenuPaste");
+    PopupMenu->addSeparator();
+    PopupMenuPrint = Item(PopupMenu, tr("Print"), "PopupMenuPrint");
+    PopupMenuSaveAs = Item(PopupMenu, tr("Save As"), "PopupMenuSaveAs");
+    PopupMenuOpen = Item(PopupMenu, tr("Open"), "PopupMenuOpen");
+    PopupMenu->addSeparator();
+    PopupMenuClose = Item(PopupMenu, tr("Close"), "PopupMenuClose");
+    MainLog->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(MainLog, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &p) { PopupMenu->popup(MainLog->mapToGlobal(p)); });
+    connect(PopupMenuFind, &QAction::triggered, this, &TLogView::PopupMenuFindClick);
+    connect(PopupMenuReplace, &QAction::triggered, this, &TLogView::PopupMenuReplaceClick);
+    connect(PopupMenuFilter, &QAction::triggered, this, &TLogView::PopupMenuFilterClick);
+    connect(PopupMenuSelectAll, &QAction::triggered, MainLog, &QTextEdit::selectAll);
+    connect(PopupMenuCopy, &QAction::triggered, MainLog, &QTextEdit::copy);
+    connect(PopupMenuPaste, &QAction::triggered, MainLog, &QTextEdit::paste);
+    connect(PopupMenuPrint, &QAction::triggered, this, &TLogView::PopupMenuPrintClick);
+    connect(PopupMenuSaveAs, &QAction::triggered, this, &TLogView::PopupMenuSaveAsClick);
+    connect(PopupMenuOpen, &QAction::triggered, this, &TLogView::PopupMenuOpenClick);
+    connect(PopupMenuClose, &QAction::triggered, this, &QWidget::close);
+
+    OpenDialog = new QFileDialog(this, tr("Open File"));
+    OpenDialog->setObjectName("OpenDialog");
+    OpenDialog->setOption(QFileDialog::DontUseNativeDialog);
+    OpenDialog->setFileMode(QFileDialog::ExistingFile);
+    OpenDialog->setNameFilters(Gui::QtNameFilters(ViewFilter));
+    SaveDialog = new QFileDialog(this, tr("Save File"));
+    SaveDialog->setObjectName("SaveDialog");
+    SaveDialog->setOption(QFileDialog::DontUseNativeDialog);
+    SaveDialog->setOption(QFileDialog::DontConfirmOverwrite); // asked below, in our words
+    SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
+    SaveDialog->setNameFilters(Gui::QtNameFilters(ViewFilter));
+    connect(SaveDialog, &QFileDialog::filterSelected, this, [this](const QString &filter) {
+        const qsizetype i = SaveDialog->nameFilters().indexOf(filter);
+        SaveDialog->setDefaultSuffix(i >= 0 && i < SaveExtensions.size() ? SaveExtensions[i] : QString());
+    });
+
+    core_->TextChanged = true;
+    MainLog->document()->setModified(false);
+}
+
+void TLogView::SetFile(const std::string &path)
+{
+    FileName = path;
+    FileFolder = path.empty() ? std::string() : GetDirectoryName(path);
+}
+
+void TLogView::AddLine(const std::string &text)
+{
+    core_->AddLine(QString::fromStdString(text));
+    MainLog->repaint();
+}
+
+void TLogView::AddLines(const std::vector<std::string> &lines)
+{
+    QStringList list;
+    list.reserve(static_cast<qsizetype>(lines.size()));
+    for (const std::string &l : lines)
+        list << QString::fromStdString(l);
+    core_->AddLines(list);
+}
+
+void TLogView::SetReadOnly(bool readOnly)
+{
+    MainLog->setReadOnly(readOnly);
+}
+
+void TLogView::MoveToTop()
+{
+    core_->MoveToTop();
+}
+
+void TLogView::OpenFile(const std::string &path)
+{
+    if (!QFileInfo(QString::fromStdString(path)).isFile())
+        return;
+    if (!FileName.empty()) {
+        QString caption = windowTitle();
+        const qsizetype at = caption.indexOf(QString::fromStdString(FileName));
+        if (at >= 0)
+            setWindowTitle(caption.replace(at, static_cast<qsizetype>(QString::fromStdString(FileName).size()),
+                                           QString::fromStdString(path)));
+    }
+    SetFile(path);
+    QString error;
+    if (!core_->LoadFile(QString::fromStdString(path), core_->RichText(), error))
+        ErrorBox("Unable to open file:\n\n" + path + "\n\n" + error.toStdString());
+}
+
+void TLogView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    MainLog->setFocus();
+    core_->RefreshStatus();
+}
+
+void TLogView::closeEvent(QCloseEvent *event)
+{
+    core_->CloseDialogs();
+    event->accept();
+}
+
+void TLogView::PopupMenuFindClick()
+{
+    core_->OpenFind();
+}
+
+void TLogView::PopupMenuReplaceClick()
+{
+    core_->OpenReplace();
+}
+
+void TLogView::PopupMenuFilterClick()
+{
+    core_->Filter(this);
+}
+
+void TLogView::PopupMenuPrintClick()
+{
+    core_->ReplaceDialog->hide();
+    MainLog->repaint();
+    core_->Print(QString::fromStdString(FileName), true);
+}
+
+bool TLogView::PopupMenuSaveAsClick()
+{
+    // 1. Start at the viewer's file the first time.
+    if (!FileName.empty() && !saveFolderSet_) {
+        SaveDialog->setDirectory(QString::fromStdString(FileFolder));
+        SaveDialog->selectFile(QString::fromStdString(GetFileName(FileName)));
+        saveFolderSet_ = true;
+    }
+    // 2. and 3. The listed extensions; the entry of the proposed name's extension is chosen.
+    SaveExtensions = Gui::FilterExtensions(ViewFilter);
+    const QStringList selected = SaveDialog->selectedFiles();
+    const QString currentExt = selected.isEmpty() ? QString() : QFileInfo(selected.first()).suffix();
+    const qsizetype entry = SaveExtensions.indexOf(currentExt);
+    if (entry >= 0) {
+        SaveDialog->selectNameFilter(SaveDialog->nameFilters().at(entry));
+        SaveDialog->setDefaultSuffix(SaveExtensions[entry]);
+    }
+    // 4.
+    if (SaveDialog->exec() != QDialog::Accepted || SaveDialog->selectedFiles().isEmpty())
+        return false;
+    // 5. The chosen entry's extension.
+    QString path = SaveDialog->selectedFiles().first();
+    const qsizetype chosen = SaveDialog->nameFilters().indexOf(SaveDialog->selectedNameFilter());
+    if (chosen >= 0 && chosen < SaveExtensions.size()) {
+        const QFileInfo info(path);
+        path = info.dir().filePath(info.completeBaseName() + "." + SaveExtensions[chosen]);
+    }
+    SetFile(path.toStdString());
+    // 6.
+    if (QFileInfo::exists(path) &&
+        WarningBox(FileName + "\n\nOverwrite existing file?", Gui::MsgButtons::YesNo) != Gui::MsgResult::Yes)
+        return false;
+    // 7.
+    const QString ext = QFileInfo(path).suffix().toLower();
+    const bool rich = ext == "rtf" ? true : ext == "txt" ? false : core_->RichText();
+    QString error;
+    if (!core_->WriteFile(path, rich, error)) {
+        ErrorBox("Unable to save file:\n\n" + FileName + "\n\n" + error.toStdString());
+        return false;
+    }
+    // 8.
+    MainLog->document()->setModified(false);
+    setWindowTitle(path);
+    return true;
+}
+
+void TLogView::PopupMenuOpenClick()
+{
+    core_->ReplaceDialog->hide();
+    OpenDialog->setDirectory(QString::fromStdString(FileFolder));
+    if (OpenDialog->exec() != QDialog::Accepted || OpenDialog->selectedFiles().isEmpty())
+        return;
+    const QString path = OpenDialog->selectedFiles().first();
+    QString error;
+    QFile probe(path);
+    if (!probe.open(QIODevice::ReadOnly)) {
+        ErrorBox("Unable to open file:\n\n" + path.toStdString());
+        return;
+    }
+    probe.close();
+    setWindowTitle(path);
+    if (!core_->LoadFile(path, core_->RichText(), error))
+        ErrorBox("Unable to open file:\n\n" + path.toStdString() + "\n\n" + error.toStdString());
+}

@@ -1,0 +1,342 @@
+#include "Gui/Shell/LogViewForm.h"
+#include "Gui/Shell/LogViewFrame.h"
+
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
+
+#include "Gui/Logic/RtfConverter.h"
+#include "Gui/MessageBoxes.h"
+#include "Gui/Shell/DialogForm.h"
+#include "Gui/Shell/FindReplaceDialogs.h"
+#include "Gui/Shell/LogTextCore.h"
+#include "ShellTest.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using ShellTest::WhenModalOpens;
+
+std::string ReadAll(const std::filesystem::path &p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteAll(const std::filesystem::path &p, const std::string &text)
+{
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+void Select(QTextEdit *edit, int from, int to)
+{
+    QTextCursor c(edit->document());
+    c.setPosition(from);
+    c.setPosition(to, QTextCursor::KeepAnchor);
+    edit->setTextCursor(c);
+}
+
+// Types a path into a file dialog and accepts it. (selectFile picks an existing file only once
+// the folder has been listed, which happens in the background.)
+void Choose(QFileDialog *d, const std::filesystem::path &path)
+{
+    d->setDirectory(QString::fromStdString(path.parent_path().string()));
+    d->findChild<QLineEdit *>("fileNameEdit")->setText(QString::fromStdString(path.filename().string()));
+    QMetaObject::invokeMethod(d, "accept");
+}
+
+QString Status(const TLogView &view)
+{
+    return view.StatusBar->currentMessage();
+}
+
+// Answers the filter question with a phrase (OK) or Cancel.
+void FilterWith(TLogView &view, const QString &phrase, bool ok, bool caseSensitive = false)
+{
+    WhenModalOpens([phrase, ok, caseSensitive](QWidget *w) {
+        auto *d = qobject_cast<TDialog *>(w);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->windowTitle(), "Filter");
+        EXPECT_EQ(d->Label1->text(), "Type filter phrase (cancel to remove filter):");
+        d->Edit1->setText(phrase);
+        d->CheckBox->setChecked(caseSensitive);
+        QTest::mouseClick(ok ? d->OkButton : d->CancelButton, Qt::LeftButton);
+    });
+    view.PopupMenuFilter->trigger();
+}
+
+TEST(LogView, ReplaceAllReportsTheCountThroughoutDocumentOrSelection)
+{
+    GuiTest::EnsureApplication();
+    TLogView view(nullptr);
+    view.AddLines({"survey A", "Survey B", "surveyor C"});
+    view.show();
+    view.PopupMenuReplace->trigger();
+    TReplaceDialog *replace = view.Core()->ReplaceDialog;
+    ASSERT_TRUE(replace->isVisible());
+    replace->FindEdit->setText("survey");
+    replace->ReplaceEdit->setText("SURVEY");
+    Gui::SetNextMessageBoxAnswer(Gui::MsgResult::Ok);
+    QTest::mouseClick(replace->ReplaceAllBtn, Qt::LeftButton);
+    EXPECT_EQ(Gui::LastMessageBox().text, "3 replacements made throughout document");
+    EXPECT_EQ(view.MainLog->toPlainText(), "SURVEY A\nSURVEY B\nSURVEYor C");
+
+    // A selection that holds one occurrence: only it changes.
+    replace->FindEdit->setText("SURVEY");
+    replace->ReplaceEdit->setText("station");
+    Select(view.MainLog, 7, 16); // "\nSURVEY B"
+    replace->MatchCaseBox->setChecked(true);
+    Gui::SetNextMessageBoxAnswer(Gui::MsgResult::Ok);
+    QTest::mouseClick(replace->ReplaceAllBtn, Qt::LeftButton);
+    EXPECT_EQ(Gui::LastMessageBox().text, "1 replacement made throughout selection");
+    EXPECT_EQ(view.MainLog->toPlainText(), "SURVEY A\nstation B\nSURVEYor C");
+
+    // A replacement that contains the search text ends after one pass.
+    bool inSelection = true;
+    Select(view.MainLog, 0, 0);
+    EXPECT_EQ(view.Core()->ReplaceAll("B", "BB", true, false, inSelection), 1);
+    EXPECT_FALSE(inSelection);
+    // Whole words only.
+    EXPECT_EQ(view.Core()->ReplaceAll("SURVEY", "x", true, true, inSelection), 1);
+    EXPECT_EQ(view.MainLog->toPlainText(), "x A\nstation BB\nSURVEYor C");
+}
+
+TEST(LogView, FindAndReplaceFollowTheSelection)
+{
+    GuiTest::EnsureApplication();
+    TLogView view(nullptr);
+    view.AddLine("abc abc abc");
+    Gui::LogTextCore *core = view.Core();
+    Select(view.MainLog, 1, 1);
+    EXPECT_FALSE(core->Find("abc", false, false, false)); // starts within the first 3 characters
+    Select(view.MainLog, 4, 7);
+    ASSERT_TRUE(core->Find("abc", false, false, true)); // never the same hit again
+    EXPECT_EQ(view.MainLog->textCursor().selectionStart(), 8);
+    ASSERT_TRUE(core->Find("ABC", false, false, false));
+    EXPECT_EQ(view.MainLog->textCursor().selectionStart(), 4);
+    EXPECT_FALSE(core->Find("ABC", true, false, true));
+
+    Select(view.MainLog, 0, 3);
+    EXPECT_FALSE(core->ReplaceSelection("ABC", "x")); // differs in case only
+    EXPECT_TRUE(core->ReplaceSelection("abc", "x"));
+    EXPECT_EQ(view.MainLog->toPlainText(), "x abc abc");
+}
+
+TEST(LogView, StatusLineShowsLineAndColumnFromOne)
+{
+    GuiTest::EnsureApplication();
+    TLogView view(nullptr);
+    view.AddLines({"first", "second line"});
+    view.show();
+    view.MoveToTop();
+    EXPECT_EQ(Status(view), "Line: 1  Col: 1");
+    Select(view.MainLog, 8, 8);
+    EXPECT_EQ(Status(view), "Line: 2  Col: 3");
+}
+
+TEST(LogView, FiltersStackAndCancelRestoresTheTextAndDeletesTheBackup)
+{
+    GuiTest::EnsureApplication();
+    auto *view = new TLogView(nullptr);
+    view->AddLines({"STN 1 ok", "STN 2 rejected", "note", "stn 3 rejected", "STN 4 ok"});
+    const QString original = view->MainLog->toPlainText();
+    view->show();
+
+    FilterWith(*view, "stn", true);
+    EXPECT_EQ(view->MainLog->toPlainText(), "STN 1 ok\nSTN 2 rejected\nstn 3 rejected\nSTN 4 ok");
+    const QString backup = view->Core()->FilterBackupFile();
+    ASSERT_FALSE(backup.isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(backup));
+
+    FilterWith(*view, "rejected", true);
+    EXPECT_EQ(view->MainLog->toPlainText(), "STN 2 rejected\nstn 3 rejected");
+    FilterWith(*view, "STN", true, true);
+    EXPECT_EQ(view->MainLog->toPlainText(), "STN 2 rejected");
+    EXPECT_EQ(view->Core()->FilterBackupFile(), backup);
+
+    FilterWith(*view, "", false);
+    EXPECT_EQ(view->MainLog->toPlainText(), original);
+    EXPECT_FALSE(QFileInfo::exists(backup));
+    EXPECT_FALSE(view->Core()->Filtered());
+    FilterWith(*view, "", false); // a second Cancel does nothing
+    EXPECT_EQ(view->MainLog->toPlainText(), original);
+
+    // An empty phrase keeps nothing; closing the viewer deletes the backup.
+    FilterWith(*view, "", true);
+    EXPECT_TRUE(view->MainLog->toPlainText().isEmpty());
+    const QString second = view->Core()->FilterBackupFile();
+    EXPECT_TRUE(QFileInfo::exists(second));
+    view->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(QFileInfo::exists(second));
+}
+
+TEST(LogView, RichFilterKeepsTheStylesOfTheLinesKept)
+{
+    GuiTest::EnsureApplication();
+    TestSupport::TempDir dir;
+    WriteAll(dir / "r.rtf", "{\\rtf1 {\\b keep} one\\par drop\\par {\\i keep} two\\par}");
+    TLogView view(nullptr, false, (dir / "r.rtf").string());
+    view.OpenFile((dir / "r.rtf").string());
+    ASSERT_TRUE(view.Core()->ApplyFilter("keep", false));
+    EXPECT_EQ(view.MainLog->toPlainText(), "keep one\nkeep two");
+    const Gui::RtfDocument doc = Gui::DocumentToRtf(*view.MainLog->document());
+    ASSERT_EQ(doc.size(), 2u);
+    EXPECT_TRUE(doc[0].runs[0].bold);
+    EXPECT_TRUE(doc[1].runs[0].italic);
+    view.Core()->RemoveFilter();
+    EXPECT_EQ(view.MainLog->toPlainText(), "keep one\ndrop\nkeep two");
+    EXPECT_TRUE(Gui::DocumentToRtf(*view.MainLog->document())[0].runs[0].bold);
+}
+
+TEST(LogView, SaveAsWithRichTextChosenWritesAnRtfFile)
+{
+    GuiTest::EnsureApplication();
+    TestSupport::TempDir dir;
+    WriteAll(dir / "notes.txt", "old");
+    TLogView view(nullptr, true, (dir / "report.log").string());
+    view.setWindowTitle(QString::fromStdString((dir / "report.log").string()));
+    view.AddLines({"Adjustment report", "sigma 0.98"});
+    Select(view.MainLog, 0, 10);
+    view.Core()->ToggleBold();
+
+    const std::string typed = (dir / "report.txt").string();
+    WhenModalOpens([typed](QWidget *w) {
+        auto *d = qobject_cast<QFileDialog *>(w);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->windowTitle(), "Save File");
+        d->selectNameFilter(d->nameFilters().at(2));
+        Choose(d, typed);
+    });
+    ASSERT_TRUE(view.PopupMenuSaveAsClick());
+    EXPECT_EQ(view.SaveExtensions, (QStringList{"txt", "LOG", "rtf"}));
+    EXPECT_EQ(view.FileName, (dir / "report.rtf").string());
+    EXPECT_EQ(view.windowTitle().toStdString(), (dir / "report.rtf").string());
+    EXPECT_FALSE(std::filesystem::exists(dir / "report.txt"));
+    const std::string written = ReadAll(dir / "report.rtf");
+    Gui::RtfDocument doc;
+    std::string error;
+    ASSERT_TRUE(Gui::ParseRtf(written, doc, error)) << error;
+    EXPECT_EQ(Gui::RtfPlainText(doc), "Adjustment report\nsigma 0.98");
+    EXPECT_TRUE(doc[0].runs[0].bold);
+
+    // Over an existing file: No leaves it untouched.
+    WhenModalOpens([&dir](QWidget *w) {
+        auto *d = qobject_cast<QFileDialog *>(w);
+        ASSERT_NE(d, nullptr);
+        d->selectNameFilter(d->nameFilters().at(0));
+        Choose(d, dir / "notes.txt");
+    });
+    Gui::SetNextMessageBoxAnswer(Gui::MsgResult::No);
+    EXPECT_FALSE(view.PopupMenuSaveAsClick()) << view.FileName;
+    EXPECT_EQ(Gui::LastMessageBox().text, (dir / "notes.txt").string() + "\n\nOverwrite existing file?");
+    EXPECT_EQ(ReadAll(dir / "notes.txt"), "old");
+}
+
+TEST(LogView, OpenFileTakesThePathIntoTheCaption)
+{
+    GuiTest::EnsureApplication();
+    TestSupport::TempDir dir;
+    WriteAll(dir / "a.log", "first\r\nsecond\r\n");
+    TLogView view(nullptr, true, "none.log");
+    view.setWindowTitle("Report none.log");
+    view.OpenFile((dir / "missing.log").string()); // nothing happens
+    EXPECT_EQ(view.FileName, "none.log");
+    view.OpenFile((dir / "a.log").string());
+    EXPECT_EQ(view.windowTitle().toStdString(), "Report " + (dir / "a.log").string());
+    EXPECT_EQ(view.MainLog->toPlainText(), "first\nsecond\n");
+    EXPECT_EQ(view.FileFolder, dir.Path().string());
+}
+
+TEST(LogViewFrame, ReadOnlyMenuAndStyleKeys)
+{
+    GuiTest::EnsureApplication();
+    QWidget window;
+    QWidget panel(&window);
+    TLogViewFrame frame(&window, &panel, "", "");
+    EXPECT_TRUE(frame.Log->isReadOnly());
+    EXPECT_FALSE(frame.StatusBar->isVisibleTo(&frame));
+    for (QAction *a : {frame.PopupMenuReplace, frame.PopupMenuPaste, frame.PopupMenuOpen,
+                       frame.PopupMenuSave, frame.PopupMenuSaveAs})
+        EXPECT_FALSE(a->isVisible()) << a->text().toStdString();
+    for (QAction *a : {frame.PopupMenuFind, frame.PopupMenuFilter, frame.PopupMenuSelectAll,
+                       frame.PopupMenuCopy, frame.PopupMenuPrint})
+        EXPECT_TRUE(a->isVisible()) << a->text().toStdString();
+
+    for (int i = 1; i <= 60; ++i)
+        frame.AddLine("line " + std::to_string(i));
+    EXPECT_EQ(frame.Log->textCursor().blockNumber(), 59);
+    frame.MoveToTop();
+    EXPECT_EQ(frame.Log->textCursor().position(), 0);
+    EXPECT_EQ(frame.StatusBar->currentMessage(), "Line: 1  Col: 1");
+
+    // Ctrl+B on a partly bold selection follows the style the selection reports.
+    frame.SetEditable(true);
+    window.show();
+    Select(frame.Log, 0, 4);
+    QTest::keyClick(frame.Log, Qt::Key_B, Qt::ControlModifier);
+    EXPECT_TRUE(Gui::DocumentToRtf(*frame.Log->document())[0].runs[0].bold);
+    Select(frame.Log, 2, 6);
+    const bool reported = frame.Log->textCursor().charFormat().fontWeight() >= QFont::Bold;
+    QTest::keyClick(frame.Log, Qt::Key_B, Qt::ControlModifier);
+    const Gui::RtfDocument doc = Gui::DocumentToRtf(*frame.Log->document());
+    QTextCursor c(frame.Log->document());
+    c.setPosition(5);
+    EXPECT_EQ(c.charFormat().fontWeight() >= QFont::Bold, !reported);
+}
+
+TEST(LogViewFrame, SaveWritesTheFileThatWasOpened)
+{
+    GuiTest::EnsureApplication();
+    TestSupport::TempDir dir;
+    WriteAll(dir / "a.txt", "text of a");
+    WriteAll(dir / "b.txt", "text of b");
+    QWidget window;
+    QWidget panel(&window);
+    TLogViewFrame frame(&window, &panel, (dir / "a.txt").string(), "");
+    frame.SetEditable(true);
+    WhenModalOpens([&dir](QWidget *w) {
+        auto *d = qobject_cast<QFileDialog *>(w);
+        ASSERT_NE(d, nullptr);
+        Choose(d, dir / "b.txt");
+    });
+    frame.PopupMenuOpenClick();
+    EXPECT_EQ(frame.Log->toPlainText(), "text of b");
+    EXPECT_EQ(frame.FileName, (dir / "b.txt").string());
+    QTextCursor c(frame.Log->document());
+    c.movePosition(QTextCursor::End);
+    c.insertText(" edited");
+    ASSERT_TRUE(frame.PopupMenuSaveClick());
+    EXPECT_EQ(ReadAll(dir / "b.txt"), "text of b edited");
+    EXPECT_EQ(ReadAll(dir / "a.txt"), "text of a");
+
+    // With no file name Save asks for one.
+    TLogViewFrame unnamed(&window, &panel, "", "");
+    unnamed.SetEditable(true);
+    unnamed.AddLine("fresh");
+    bool asked = false;
+    WhenModalOpens([&asked](QWidget *w) {
+        asked = qobject_cast<QFileDialog *>(w) != nullptr;
+        static_cast<QDialog *>(w)->reject();
+    });
+    EXPECT_FALSE(unnamed.PopupMenuSaveClick());
+    EXPECT_TRUE(asked);
+}
+
+} // namespace
