@@ -1,5 +1,8 @@
 #include "Gui/MessageBoxes.h"
 
+#include <deque>
+#include <vector>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
@@ -98,10 +101,16 @@ int ResultFor(QMessageBox::StandardButton button)
     }
 }
 
-int &NextAnswer()
+std::deque<int> &QueuedAnswers()
 {
-    static int answer = 0; // 0: none
-    return answer;
+    static std::deque<int> answers;
+    return answers;
+}
+
+std::vector<MessageBoxRecord> &Records()
+{
+    static std::vector<MessageBoxRecord> records;
+    return records;
 }
 
 MessageBoxRecord &LastRecord()
@@ -112,9 +121,24 @@ MessageBoxRecord &LastRecord()
 
 } // namespace
 
-void SetNextMessageBoxAnswer(int result) { NextAnswer() = result; }
+void SetNextMessageBoxAnswer(int result) { QueueMessageBoxAnswer(result); }
 
-void ClearNextMessageBoxAnswer() { NextAnswer() = 0; }
+void QueueMessageBoxAnswer(int result)
+{
+    if (result != 0)
+        QueuedAnswers().push_back(result);
+}
+
+void ClearNextMessageBoxAnswer() { QueuedAnswers().clear(); }
+
+std::size_t PendingMessageBoxAnswers() { return QueuedAnswers().size(); }
+
+std::vector<MessageBoxRecord> TakeMessageBoxRecords()
+{
+    std::vector<MessageBoxRecord> records;
+    records.swap(Records());
+    return records;
+}
 
 const MessageBoxRecord &LastMessageBox() { return LastRecord(); }
 
@@ -122,9 +146,11 @@ int TaskMessageBox(const QString &text, MessageKind kind, int buttons)
 {
     MessageBoxRecord &record = LastRecord();
     record = MessageBoxRecord{text.toStdString(), kind, buttons, 0};
-    if (const int answer = NextAnswer(); answer != 0) {
-        NextAnswer() = 0;
+    if (!QueuedAnswers().empty()) {
+        const int answer = QueuedAnswers().front();
+        QueuedAnswers().pop_front();
         record.result = answer;
+        Records().push_back(record);
         return answer;
     }
 

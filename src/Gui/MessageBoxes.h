@@ -6,7 +6,9 @@
 // (which comes back after the box). Texts put "\n\n" between a headline and its detail.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 class QString;
 
@@ -54,10 +56,13 @@ int ErrorBox(const std::string &text, int buttons = MsgButtons::Ok);
 int ErrorBox(const char *text, int buttons = MsgButtons::Ok);
 
 // ---- Test seam ---------------------------------------------------------------------------------
-// The next box is not shown: it answers `result` (a MsgResult code) at once. One box only.
+// A queue of answers: while it holds any, a box is not shown but answers the oldest (a MsgResult
+// code) at once, and is recorded. SetNextMessageBoxAnswer queues one answer.
 void SetNextMessageBoxAnswer(int result);
-// Forgets an answer that no box has taken yet.
+void QueueMessageBoxAnswer(int result);
+// Forgets every answer that no box has taken yet.
 void ClearNextMessageBoxAnswer();
+std::size_t PendingMessageBoxAnswers();
 
 // What the last box (shown or answered by the seam) was asked to show.
 struct MessageBoxRecord {
@@ -67,6 +72,8 @@ struct MessageBoxRecord {
     int result = 0;
 };
 const MessageBoxRecord &LastMessageBox();
+// The boxes answered from the queue since the last call, oldest first.
+std::vector<MessageBoxRecord> TakeMessageBoxRecords();
 
 } // namespace Gui
 

@@ -266,3 +266,22 @@ TEST(NumberLocale, DecimalSeparatorIsADot)
     ForceDotDecimalSeparator();
     EXPECT_STREQ(".", std::localeconv()->decimal_point);
 }
+
+TEST_F(MessageBoxesTest, QueuedAnswersAnswerBoxesInOrder)
+{
+    TakeMessageBoxRecords();
+    QueueMessageBoxAnswer(MsgResult::Yes);
+    QueueMessageBoxAnswer(MsgResult::No);
+    SetNextMessageBoxAnswer(MsgResult::Cancel);
+    EXPECT_EQ(PendingMessageBoxAnswers(), 3u);
+    EXPECT_EQ(MsgResult::Yes, WarningBox("first", MsgButtons::YesNoCancel));
+    EXPECT_EQ(MsgResult::No, ErrorBox("second", MsgButtons::YesNo));
+    EXPECT_EQ(MsgResult::Cancel, InformationBox("third", MsgButtons::OkCancel));
+    EXPECT_EQ(PendingMessageBoxAnswers(), 0u);
+    const auto records = TakeMessageBoxRecords();
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0].text, "first");
+    EXPECT_EQ(records[1].kind, mkError);
+    EXPECT_EQ(records[2].result, MsgResult::Cancel);
+    EXPECT_TRUE(TakeMessageBoxRecords().empty());
+}

@@ -1,0 +1,163 @@
+#include "Gui/Database/ColumnControls.h"
+
+#include <QHeaderView>
+#include <QStandardItemModel>
+#include <QTreeView>
+#include <QVariant>
+
+namespace Gui {
+
+int GetTag(const QObject *control)
+{
+    const QVariant tag = control ? control->property("Tag") : QVariant();
+    return tag.isValid() ? tag.toInt() : 0;
+}
+
+void SetTag(QObject *control, int tag)
+{
+    if (control)
+        control->setProperty("Tag", tag);
+}
+
+namespace {
+const QColor CodeBlue(0, 0, 255);
+}
+
+// ---- TColumnComboBox ----------------------------------------------------------------------------
+
+TColumnComboBox::TColumnComboBox(QWidget *parent)
+    : QComboBox(parent), m_model(new QStandardItemModel(0, 0, this)), m_view(new QTreeView(this))
+{
+    m_view->setRootIsDecorated(false);
+    m_view->setHeaderHidden(true);
+    m_view->setItemsExpandable(false);
+    m_view->setAllColumnsShowFocus(true);
+    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    setModel(m_model);
+    setView(m_view);
+    setMaxVisibleItems(12);
+}
+
+void TColumnComboBox::AddColumn(int width, int style)
+{
+    m_styles.append(style);
+    m_model->setColumnCount(m_styles.size());
+    m_view->setColumnWidth(m_styles.size() - 1, width);
+}
+
+int TColumnComboBox::ColumnCount() const { return m_styles.size(); }
+
+void TColumnComboBox::SetColumnWidth(int column, int width) { m_view->setColumnWidth(column, width); }
+
+void TColumnComboBox::SetLookupColumn(int column)
+{
+    // The closed box shows, and typing searches, this column.
+    setModelColumn(column);
+}
+
+void TColumnComboBox::ClearRows()
+{
+    m_model->removeRows(0, m_model->rowCount());
+    setCurrentIndex(-1);
+}
+
+void TColumnComboBox::BeginRows() { blockSignals(true); }
+
+void TColumnComboBox::EndRows() { blockSignals(false); }
+
+void TColumnComboBox::AddRow(const QStringList &texts, const QIcon &image)
+{
+    QList<QStandardItem *> row;
+    for (int column = 0; column < m_styles.size(); ++column) {
+        auto *item = new QStandardItem(column < texts.size() ? texts[column] : QString());
+        item->setEditable(false);
+        if (m_styles[column] == csBlue)
+            item->setForeground(CodeBlue);
+        if (m_styles[column] == csImage && !image.isNull())
+            item->setIcon(image);
+        row.append(item);
+    }
+    if (row.isEmpty())
+        row.append(new QStandardItem(texts.value(0)));
+    m_model->appendRow(row);
+}
+
+void TColumnComboBox::DeleteRow(int row) { m_model->removeRow(row); }
+
+QString TColumnComboBox::RowText(int row, int column) const
+{
+    const QStandardItem *item = m_model->item(row, column);
+    return item ? item->text() : QString();
+}
+
+void TColumnComboBox::SetDropDownHeight(int height) { m_view->setMinimumHeight(height); }
+
+// ---- TColumnListBox -----------------------------------------------------------------------------
+
+TColumnListBox::TColumnListBox(QWidget *parent) : QTreeWidget(parent)
+{
+    setRootIsDecorated(false);
+    setHeaderHidden(true);
+    setColumnCount(0);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setAllColumnsShowFocus(true);
+    setSortingEnabled(false);
+    setUniformRowHeights(true);
+}
+
+void TColumnListBox::AddColumn(int width, int style)
+{
+    m_styles.append(style);
+    setColumnCount(m_styles.size());
+    setColumnWidth(m_styles.size() - 1, width);
+}
+
+int TColumnListBox::ItemIndex() const
+{
+    const QList<QTreeWidgetItem *> selected = selectedItems();
+    return selected.isEmpty() ? -1 : indexOfTopLevelItem(selected.front());
+}
+
+void TColumnListBox::SetItemIndex(int index)
+{
+    QTreeWidgetItem *item = index >= 0 ? topLevelItem(index) : nullptr;
+    clearSelection();
+    if (item) {
+        setCurrentItem(item);
+        item->setSelected(true);
+        scrollToItem(item);
+    } else {
+        setCurrentItem(nullptr);
+    }
+}
+
+void TColumnListBox::AddRow(const QStringList &texts, const QIcon &image)
+{
+    auto *item = new QTreeWidgetItem();
+    for (int column = 0; column < m_styles.size(); ++column) {
+        item->setText(column, column < texts.size() ? texts[column] : QString());
+        if (m_styles[column] == csBlue)
+            item->setForeground(column, CodeBlue);
+        if (m_styles[column] == csImage && !image.isNull())
+            item->setIcon(column, image);
+    }
+    addTopLevelItem(item);
+}
+
+QString TColumnListBox::RowText(int row, int column) const
+{
+    const QTreeWidgetItem *item = topLevelItem(row);
+    return item ? item->text(column) : QString();
+}
+
+void TColumnListBox::keyboardSearch(const QString &search)
+{
+    for (int row = 0; row < topLevelItemCount(); ++row)
+        if (topLevelItem(row)->text(m_lookupColumn).startsWith(search, Qt::CaseInsensitive)) {
+            SetItemIndex(row);
+            return;
+        }
+}
+
+} // namespace Gui

@@ -1,0 +1,104 @@
+// The multi-column pickers of the database windows: a combo box and a list box whose rows have
+// several columns (a code in blue, a name, a kind, an image), with type-ahead on one column.
+// Both keep an integer "Tag" (a Qt property) that the detail forms use to lock a read-only
+// choice. The combo box is a QComboBox, so the one-column mediators of the shell drive it too.
+#pragma once
+
+#include <QComboBox>
+#include <QIcon>
+#include <QStringList>
+#include <QTreeWidget>
+
+class QStandardItemModel;
+class QTreeView;
+
+namespace Gui {
+
+// Column styles.
+inline constexpr int csPlain = 0;
+inline constexpr int csBlue = 1;
+inline constexpr int csImage = 2;
+
+// The Tag of a control (0 when never set) and its setter.
+int GetTag(const QObject *control);
+void SetTag(QObject *control, int tag);
+
+// What the list mediators need of a multi-column control.
+class ColumnControl {
+public:
+    virtual ~ColumnControl() = default;
+    virtual void AddColumn(int width, int style) = 0;
+    virtual int ColumnCount() const = 0;
+    virtual void SetColumnWidth(int column, int width) = 0;
+    virtual void SetLookupColumn(int column) = 0;
+    virtual void ClearRows() = 0;
+    virtual int RowCount() const = 0;
+    virtual int ItemIndex() const = 0;
+    virtual void SetItemIndex(int index) = 0;
+    virtual void BeginRows() = 0;
+    virtual void EndRows() = 0;
+    // Texts by column (image columns take "" and the icon).
+    virtual void AddRow(const QStringList &texts, const QIcon &image) = 0;
+    virtual void DeleteRow(int row) = 0;
+    virtual QString RowText(int row, int column) const = 0;
+    virtual int ControlWidth() const = 0;
+};
+
+class TColumnComboBox : public QComboBox, public ColumnControl {
+    Q_OBJECT
+public:
+    explicit TColumnComboBox(QWidget *parent = nullptr);
+
+    void AddColumn(int width, int style) override;
+    int ColumnCount() const override;
+    void SetColumnWidth(int column, int width) override;
+    void SetLookupColumn(int column) override;
+    void ClearRows() override;
+    int RowCount() const override { return count(); }
+    int ItemIndex() const override { return currentIndex(); }
+    void SetItemIndex(int index) override { setCurrentIndex(index); }
+    void BeginRows() override;
+    void EndRows() override;
+    void AddRow(const QStringList &texts, const QIcon &image) override;
+    void DeleteRow(int row) override;
+    QString RowText(int row, int column) const override;
+    int ControlWidth() const override { return width(); }
+    // Height of the dropped-down list in pixels.
+    void SetDropDownHeight(int height);
+
+private:
+    QStandardItemModel *m_model;
+    QTreeView *m_view;
+    QList<int> m_styles;
+};
+
+class TColumnListBox : public QTreeWidget, public ColumnControl {
+    Q_OBJECT
+public:
+    explicit TColumnListBox(QWidget *parent = nullptr);
+
+    void AddColumn(int width, int style) override;
+    int ColumnCount() const override { return m_styles.size(); }
+    void SetColumnWidth(int column, int width) override { setColumnWidth(column, width); }
+    void SetLookupColumn(int column) override { m_lookupColumn = column; }
+    void ClearRows() override { clear(); }
+    int RowCount() const override { return topLevelItemCount(); }
+    int ItemIndex() const override;
+    void SetItemIndex(int index) override;
+    void BeginRows() override { setUpdatesEnabled(false); }
+    void EndRows() override { setUpdatesEnabled(true); }
+    void AddRow(const QStringList &texts, const QIcon &image) override;
+    void DeleteRow(int row) override { delete takeTopLevelItem(row); }
+    QString RowText(int row, int column) const override;
+    int ControlWidth() const override { return viewport()->width(); }
+
+protected:
+    // Typing selects the first row whose lookup column starts with the typed text.
+    void keyboardSearch(const QString &search) override;
+
+private:
+    QList<int> m_styles;
+    int m_lookupColumn = 0;
+};
+
+} // namespace Gui

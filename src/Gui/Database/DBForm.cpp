@@ -1,0 +1,526 @@
+#include "Gui/Database/DBForm.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFormLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "DB/SQLiteException.h"
+#include "Domain/EPSG/Database/Tables/CoordOp_EPSG_DAO.h"
+#include "Domain/EPSG/Database/Tables/CoordRefSys_EPSG_DAO.h"
+#include "Domain/EPSG/Database/Tables/Datum_EPSG_DAO.h"
+#include "Domain/EPSG/Database/Tables/Ellipsoid_EPSG_DAO.h"
+#include "Domain/EPSG/Entities/CoordOp.h"
+#include "Domain/EPSG/Entities/CoordRefSys.h"
+#include "Domain/EPSG/Entities/Datum.h"
+#include "Domain/EPSG/Entities/Ellipsoid.h"
+#include "Domain/EPSG/Entities/EntityTypes.h"
+#include "Gui/Database/ColumnControls.h"
+#include "Gui/Database/DBFormFactory.h"
+#include "Gui/Database/EntityFrames.h"
+#include "Gui/MessageBoxes.h"
+
+using namespace Domain::EPSG;
+
+namespace Gui {
+
+DBForm::DBForm(QWidget *owner, EPSG_DB *db) : QWidget(owner, Qt::Window), m_db(db)
+{
+    if (m_db) {
+        m_db->AddObserver(this);
+        m_registered = true;
+    }
+}
+
+DBForm::~DBForm()
+{
+    if (m_db && m_registered)
+        m_db->RemoveObserver(this);
+}
+
+// ---- Observer -----------------------------------------------------------------------------------
+
+void DBForm::EntityTypeChanged(int entityType)
+{
+    if (m_released || !m_db)
+        return;
+    LoadEntity(m_code);
+    if (m_released)
+        return;
+    RefreshEntityList(entityType);
+    RefreshReferenceList(entityType);
+    if (m_entity && m_entity->GetEntityType() == entityType) {
+        ShowEntity();
+        if (m_idFrame)
+            m_idFrame->ShowEntity(m_entity, IsEditable());
+    }
+}
+
+void DBForm::AllEntitiesChanged()
+{
+    if (m_released || !m_db)
+        return;
+    m_entity = nullptr; // the caches may have been emptied
+    LoadEntity(m_code);
+    if (m_released)
+        return;
+    RefreshAllEntityLists();
+    RefreshAllReferenceLists();
+    ShowEntity();
+}
+
+void DBForm::DatabaseClosed()
+{
+    m_db = nullptr;
+    m_entity = nullptr;
+}
+
+// ---- Shared behaviour ---------------------------------------------------------------------------
+
+void DBForm::PlaceAt(int top, int left)
+{
+    if (top != 0) {
+        move(left, top);
+        return;
+    }
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.center() - QPoint(width() / 2, height() / 2));
+    }
+}
+
+void DBForm::PrepareForEmbedding()
+{
+    m_standalone = false;
+    for (const auto &control : m_standaloneControls)
+        if (control)
+            control->hide();
+    AdjustForEmbedding();
+}
+
+void DBForm::SetEntity(Entity *entity)
+{
+    m_entity = entity;
+    if (entity)
+        m_code = entity->GetCode();
+    else
+        Release();
+}
+
+Entity *DBForm::ReloadEntity()
+{
+    LoadEntity(m_code);
+    return m_entity;
+}
+
+void DBForm::Release()
+{
+    if (m_released)
+        return;
+    m_released = true;
+    hide();
+    deleteLater();
+}
+
+void DBForm::EnableNavigation(EPSG_DAO *dao, int code, QAbstractButton *previous,
+                              QAbstractButton *next)
+{
+    if (!dao)
+        return;
+    try {
+        if (previous && dao->IsFirstCode(code))
+            previous->setEnabled(false);
+        else if (next && dao->IsLastCode(code))
+            next->setEnabled(false);
+    } catch (const DB::SQLiteException &) {
+    }
+}
+
+int DBForm::GetNeighbourCode(EPSG_DAO *dao, int code, QObject *sender, QAbstractButton *previous)
+{
+    if (!dao)
+        return 0;
+    try {
+        return sender == previous ? dao->GetPreviousCode(code) : dao->GetNextCode(code);
+    } catch (const DB::SQLiteException &) {
+        return 0;
+    }
+}
+
+bool DBForm::ValidateAndSave()
+{
+    if (!ValidateFields() &&
+        WarningBox("One or more fields are blank or invalid.\n\nContinue with save?",
+                   MsgButtons::YesNo) != MsgResult::Yes)
+        return false;
+    bool saved = false;
+    try {
+        saved = SaveEntity();
+    } catch (const DB::SQLiteException &) {
+        saved = false;
+    }
+    if (!saved) {
+        ErrorBox("UNABLE TO SAVE DATA", MsgButtons::Ok);
+        return false;
+    }
+    return true;
+}
+
+bool DBForm::QuerySaveOnClose()
+{
+    if (!m_db || m_db->IsReadOnly() || !m_entity || IsSaved())
+        return true;
+    const std::string text = m_entity->GetEntityTypeName() + " " + m_entity->GetCodeText() +
+                             " \"" + m_entity->GetName() +
+                             "\" has been edited and not saved.\n\n Save now?";
+    switch (WarningBox(text, MsgButtons::YesNoCancel)) {
+    case MsgResult::Yes: return ValidateAndSave();
+    case MsgResult::No: return true;
+    default: return false;
+    }
+}
+
+void DBForm::KeepReadOnlySelection(QObject *sender)
+{
+    auto *combo = qobject_cast<QComboBox *>(sender);
+    if (!combo)
+        return;
+    const int tag = GetTag(combo);
+    if (tag >= -1 && combo->currentIndex() != tag)
+        combo->setCurrentIndex(tag);
+}
+
+void DBForm::closeEvent(QCloseEvent *event)
+{
+    if (!m_released && !QuerySaveOnClose()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    Release();
+}
+
+// ---- New and Copy -------------------------------------------------------------------------------
+
+namespace {
+
+template <class T, class DAO>
+Entity *CopyAndSave(DAO *dao, Entity *source)
+{
+    if (!dao || !source)
+        return nullptr;
+    const int code = dao->GetNewCode();
+    if (code == 0)
+        return nullptr;
+    auto *copy = new T(*static_cast<T *>(source));
+    copy->SetCode(code);
+    copy->metadata.dataSource = "USER";
+    copy->metadata.revisionDate = TodayDate();
+    bool saved = false;
+    try {
+        saved = dao->Save(copy);
+    } catch (const DB::SQLiteException &) {
+        saved = false;
+    }
+    if (!saved) {
+        // A failed save caches nothing: the copy is still ours.
+        delete copy;
+        return nullptr;
+    }
+    dao->ResolveReferences(copy);
+    return copy;
+}
+
+template <class DAO>
+Entity *SaveNewEmpty(DAO *dao)
+{
+    if (!dao)
+        return nullptr;
+    try {
+        return dao->SaveNew(nullptr);
+    } catch (const DB::SQLiteException &) {
+        return nullptr;
+    }
+}
+
+template <class T, class DAO>
+bool SaveAgain(DAO *dao, Entity *record)
+{
+    try {
+        return dao->Save(static_cast<T *>(record));
+    } catch (const DB::SQLiteException &) {
+        return false;
+    }
+}
+
+} // namespace
+
+Entity *DBForm::SaveCopy(int entityType, Entity *source)
+{
+    if (!m_db)
+        return nullptr;
+    switch (entityType) {
+    case etCoordRefSys: return CopyAndSave<CoordRefSys>(m_db->CoordRefSysDAO.get(), source);
+    case etCoordOp: return CopyAndSave<CoordOp>(m_db->CoordOpDAO.get(), source);
+    case etDatum: return CopyAndSave<Datum>(m_db->DatumDAO.get(), source);
+    case etEllipsoid: return CopyAndSave<Ellipsoid>(m_db->EllipsoidDAO.get(), source);
+    default: return nullptr;
+    }
+}
+
+void DBForm::OpenNewRecord(int entityType, Entity *record)
+{
+    bool saved = false;
+    if (record) {
+        switch (entityType) {
+        case etCoordRefSys:
+            saved = SaveAgain<CoordRefSys>(m_db->CoordRefSysDAO.get(), record);
+            break;
+        case etCoordOp: saved = SaveAgain<CoordOp>(m_db->CoordOpDAO.get(), record); break;
+        case etDatum: saved = SaveAgain<Datum>(m_db->DatumDAO.get(), record); break;
+        case etEllipsoid: saved = SaveAgain<Ellipsoid>(m_db->EllipsoidDAO.get(), record); break;
+        default: break;
+        }
+    }
+    if (saved)
+        ShowDBForm(entityType, this, record->GetCode(), m_db);
+    else
+        ErrorBox("UNABLE TO SAVE DATA", MsgButtons::Ok);
+}
+
+void DBForm::NewCRSRecord(Entity *source)
+{
+    if (!m_db)
+        return;
+    OpenNewRecord(etCoordRefSys, source ? SaveCopy(etCoordRefSys, source)
+                                        : SaveNewEmpty(m_db->CoordRefSysDAO.get()));
+}
+
+void DBForm::NewDatumRecord(Entity *source)
+{
+    if (!m_db)
+        return;
+    OpenNewRecord(etDatum, source ? SaveCopy(etDatum, source) : SaveNewEmpty(m_db->DatumDAO.get()));
+}
+
+void DBForm::NewEllipsoidRecord(Entity *source)
+{
+    if (!m_db)
+        return;
+    OpenNewRecord(etEllipsoid, source ? SaveCopy(etEllipsoid, source)
+                                      : SaveNewEmpty(m_db->EllipsoidDAO.get()));
+}
+
+void DBForm::CopyCoordOpRecord(Entity *source)
+{
+    if (!m_db)
+        return;
+    OpenNewRecord(etCoordOp, SaveCopy(etCoordOp, source));
+}
+
+void DBForm::NewCoordOpRecord(int operationType)
+{
+    if (!m_db)
+        return;
+    Entity *record = SaveNewEmpty(m_db->CoordOpDAO.get());
+    if (record)
+        static_cast<CoordOp *>(record)->type = operationType;
+    OpenNewRecord(etCoordOp, record);
+}
+
+// ---- Building detail forms ----------------------------------------------------------------------
+
+void DBForm::BuildDetailLayout(int width, int height, bool recordButtons)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    EditPanel = new QWidget(this);
+    EditPanel->setObjectName("EditPanel");
+    EditLayout = new QFormLayout(EditPanel);
+    EditLayout->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    layout->addWidget(EditPanel, 1);
+    ButtonBar = new QWidget(this);
+    ButtonBar->setObjectName("ButtonBar");
+    ButtonBar->setFixedHeight(41);
+    auto *bar = new QHBoxLayout(ButtonBar);
+    bar->addStretch(1);
+    layout->addWidget(ButtonBar);
+    if (recordButtons) {
+        NewBtn = AddBarButton("NewBtn", "New", "Create new record", false);
+        CopyBtn = AddBarButton("CopyBtn", "Copy", "Copy to new record", false);
+        SaveBtn = AddBarButton("SaveBtn", "Save", "Save record (code > 32768 only)", false);
+        DeleteBtn = AddBarButton("DeleteBtn", "Delete", "Delete record (code > 32768 only)", false);
+    }
+    CloseBtn = AddBarButton("CloseBtn", "Close", QString(), true);
+    CloseBtn->setShortcut(QKeySequence(Qt::Key_Escape));
+    PreviousBtn = AddBarButton("PreviousBtn", "<", "Previous", true);
+    NextBtn = AddBarButton("NextBtn", ">", "Next", true);
+    QFont arrows(QStringLiteral("Courier"), 16);
+    arrows.setBold(true);
+    PreviousBtn->setFont(arrows);
+    NextBtn->setFont(arrows);
+    connect(CloseBtn, &QPushButton::clicked, this, &QWidget::close);
+    resize(width, height);
+    setMinimumSize(width / 2, height / 2);
+    SetEditPanel(EditPanel);
+}
+
+QPushButton *DBForm::AddBarButton(const char *name, const QString &text, const QString &hint,
+                                  bool right)
+{
+    auto *button = new QPushButton(text, ButtonBar);
+    button->setObjectName(name);
+    button->setToolTip(hint);
+    auto *bar = static_cast<QHBoxLayout *>(ButtonBar->layout());
+    if (right) {
+        bar->addWidget(button);
+    } else {
+        // Left of the stretch, after the record buttons already there.
+        int stretchAt = 0;
+        for (; stretchAt < bar->count(); ++stretchAt)
+            if (bar->itemAt(stretchAt)->spacerItem())
+                break;
+        bar->insertWidget(stretchAt, button);
+    }
+    return button;
+}
+
+QWidget *DBForm::AddHostPanel(const char *name, int height)
+{
+    auto *panel = new QWidget(EditPanel);
+    panel->setObjectName(name);
+    panel->setMinimumHeight(height);
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    EditLayout->addRow(panel);
+    return panel;
+}
+
+QLabel *DBForm::AddLabelRow(const char *labelName, const QString &label, QWidget *field)
+{
+    auto *caption = new QLabel(label, EditPanel);
+    caption->setObjectName(labelName);
+    EditLayout->addRow(caption, field);
+    return caption;
+}
+
+QLineEdit *DBForm::AddEdit(const char *name, const QString &label, int maxLength)
+{
+    auto *edit = new QLineEdit(EditPanel);
+    edit->setObjectName(name);
+    edit->setMaxLength(maxLength);
+    AddLabelRow((std::string(name) + "Label").c_str(), label, edit);
+    return edit;
+}
+
+TColumnComboBox *DBForm::AddCombo(const char *name, const QString &label, QPushButton **button,
+                                  const char *buttonName, const QString &hint)
+{
+    auto *field = new QWidget(EditPanel);
+    auto *row = new QHBoxLayout(field);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto *combo = new TColumnComboBox(field);
+    combo->setObjectName(name);
+    combo->SetDropDownHeight(200);
+    row->addWidget(combo, 1);
+    if (button) {
+        *button = new QPushButton("...", field);
+        (*button)->setObjectName(buttonName);
+        (*button)->setToolTip(hint);
+        (*button)->setFixedWidth(30);
+        row->addWidget(*button);
+    }
+    AddLabelRow((std::string(name) + "Label").c_str(), label, field);
+    WatchCombo(combo);
+    return combo;
+}
+
+void DBForm::WatchCombo(QComboBox *combo)
+{
+    connect(combo, &QComboBox::activated, this, [combo] { KeepReadOnlySelection(combo); });
+}
+
+void DBForm::LockCombo(QComboBox *combo)
+{
+    SetTag(combo, IsEditable() ? -2 : combo->currentIndex());
+}
+
+void DBForm::CreateFrames(bool withMeta)
+{
+    if (EntityIdPanel)
+        m_idFrame = new TEntityIDFrame(this, IsEditable(), m_entity, EntityIdPanel);
+    if (withMeta && EntityMetaPanel)
+        m_metaFrame = new TEntityMetaFrame(this, IsEditable(), m_entity, EntityMetaPanel);
+}
+
+void DBForm::ShowFrames()
+{
+    if (m_idFrame)
+        m_idFrame->ShowEntity(m_entity, IsEditable());
+    if (m_metaFrame)
+        m_metaFrame->ShowEntity(m_entity, IsEditable());
+}
+
+bool DBForm::FramesChanged() const
+{
+    return (m_idFrame && m_idFrame->IsChanged()) || (m_metaFrame && m_metaFrame->IsChanged());
+}
+
+void DBForm::SaveFrames()
+{
+    if (m_idFrame)
+        m_idFrame->SaveToEntity();
+    if (m_metaFrame)
+        m_metaFrame->SaveToEntity();
+}
+
+void DBForm::SetRecordButtonsEnabled(bool enabled)
+{
+    for (QPushButton *button : {NewBtn, CopyBtn, SaveBtn, DeleteBtn})
+        if (button)
+            button->setEnabled(enabled);
+}
+
+void DBForm::Navigate(EPSG_DAO *dao, QObject *sender, bool askFirst,
+                      DBForm *(*create)(EPSG_DB *, int left, int top, int code))
+{
+    if (askFirst && !QuerySaveOnClose())
+        return;
+    const int code = GetNeighbourCode(dao, m_code, sender, PreviousBtn);
+    DBForm *next = create(m_db, x(), y(), code);
+    if (next && next->HasEntity()) {
+        next->show();
+        next->raise();
+    }
+    Release();
+}
+
+bool DBForm::ConfirmAndDelete(int entityType)
+{
+    if (!m_db || WarningBox("This record will be permanently deleted\n\n CONFIRM DELETE?",
+                            MsgButtons::YesNo) != MsgResult::Yes)
+        return false;
+    bool deleted = false;
+    try {
+        switch (entityType) {
+        case etCoordRefSys: deleted = m_db->CoordRefSysDAO->DeleteByCode(m_code); break;
+        case etCoordOp: deleted = m_db->CoordOpDAO->DeleteByCode(m_code); break;
+        case etDatum: deleted = m_db->DatumDAO->DeleteByCode(m_code); break;
+        case etEllipsoid: deleted = m_db->EllipsoidDAO->DeleteByCode(m_code); break;
+        default: break;
+        }
+    } catch (const DB::SQLiteException &) {
+        deleted = false;
+    }
+    if (deleted)
+        Release();
+    return deleted;
+}
+
+} // namespace Gui

@@ -1,0 +1,165 @@
+// The base of every window that works on one open EPSG database.
+//
+// A form keeps the database it was built on and observes it for its whole life. Its subclasses
+// load an entity by code, show it, tell whether the controls differ from it, validate and save
+// it; the base carries what the detail forms share: placement, editability, the save prompt on
+// close, record navigation, embedding into a host panel, and the New/Copy operations that make
+// user records. A form whose entity is missing (a code the table lacks, a record deleted
+// meanwhile) releases itself: it hides and is deleted once control returns to the event loop.
+//
+// A form is a top-level window; with an owner it is a child window of the owner, destroyed with
+// it.
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+#include "Domain/EPSG/Database/EPSG_DB.h"
+
+class QAbstractButton;
+class QComboBox;
+class QBoxLayout;
+class QFormLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace Domain::EPSG {
+class CoordOp;
+class EPSG_DAO;
+class Entity;
+} // namespace Domain::EPSG
+
+namespace Gui {
+
+class TEntityIDFrame;
+class TEntityMetaFrame;
+class TColumnComboBox;
+
+class DBForm : public QWidget, public Domain::EPSG::EPSG_DB_Observer {
+    Q_OBJECT
+public:
+    DBForm(QWidget *owner, Domain::EPSG::EPSG_DB *db);
+    ~DBForm() override;
+
+    // ---- The observer: refresh on the database's notices.
+    void EntityTypeChanged(int entityType) override;
+    void AllEntitiesChanged() override;
+    void DatabaseClosed() override;
+
+    virtual void AdjustForEmbedding() {}
+    virtual void RefreshReferenceList(int) {}
+    virtual void RefreshAllReferenceLists() {}
+    virtual void LoadEntity(int code) = 0;
+    virtual void ShowEntity() = 0;
+    virtual bool IsUnchanged() { return true; }
+    virtual bool ValidateFields() { return true; }
+    virtual bool SaveEntity() { return true; }
+    virtual void RefreshEntityList(int) {}
+    virtual void RefreshAllEntityLists() {}
+
+    // top 0: centred on the screen (left unused); else at (left, top).
+    void PlaceAt(int top, int left);
+    void SetEditPanel(QWidget *panel) { m_editPanel = panel; }
+    QWidget *GetEditPanel() const { return m_editPanel; }
+    void AddStandaloneControl(QWidget *control) { m_standaloneControls.append(control); }
+    void PrepareForEmbedding();
+    bool IsStandalone() const { return m_standalone; }
+    bool IsEditable() const { return m_db && m_db->IsWritable(); }
+    // Keeps the entity and its code; null releases the form.
+    void SetEntity(Domain::EPSG::Entity *entity);
+    Domain::EPSG::Entity *ReloadEntity();
+    bool HasEntity() const { return m_entity != nullptr; }
+    Domain::EPSG::Entity *GetEntity() const { return m_entity; }
+    int GetCode() const { return m_code; }
+    Domain::EPSG::EPSG_DB *GetDatabase() const { return m_db; }
+    // Hides the form and deletes it once the current event has been handled.
+    void Release();
+    bool IsReleased() const { return m_released; }
+
+    void EnableNavigation(Domain::EPSG::EPSG_DAO *dao, int code, QAbstractButton *previous,
+                          QAbstractButton *next);
+    int GetNeighbourCode(Domain::EPSG::EPSG_DAO *dao, int code, QObject *sender,
+                         QAbstractButton *previous);
+    bool IsSaved() { return IsUnchanged(); }
+    bool ValidateAndSave();
+    bool QuerySaveOnClose();
+    // A read-only combo (Tag -1 or more) snaps back to the index in its Tag.
+    static void KeepReadOnlySelection(QObject *sender);
+
+    // New/Copy of user records, opened in their own form 20 pixels down and right.
+    void NewCRSRecord(Domain::EPSG::Entity *source);
+    void NewDatumRecord(Domain::EPSG::Entity *source);
+    void NewEllipsoidRecord(Domain::EPSG::Entity *source);
+    void CopyCoordOpRecord(Domain::EPSG::Entity *source);
+    void NewCoordOpRecord(int operationType);
+    // A saved copy of the source with the next user code, "USER" and today; null on failure.
+    Domain::EPSG::Entity *SaveCopy(int entityType, Domain::EPSG::Entity *source);
+
+    TEntityIDFrame *IDFrame() const { return m_idFrame; }
+    TEntityMetaFrame *MetaFrame() const { return m_metaFrame; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+    // ---- Building the controls of a detail form: an edit panel over a button bar.
+    // Makes EditPanel (with a form layout) and ButtonBar with CloseBtn, PreviousBtn, NextBtn;
+    // `recordButtons` adds NewBtn, CopyBtn, SaveBtn and DeleteBtn.
+    void BuildDetailLayout(int width, int height, bool recordButtons);
+    // A panel of the edit panel's column that hosts a frame.
+    QWidget *AddHostPanel(const char *name, int height);
+    QLabel *AddLabelRow(const char *labelName, const QString &label, QWidget *field);
+    QLineEdit *AddEdit(const char *name, const QString &label, int maxLength = 80);
+    // A column combo with an optional "..." button (hint) to its right.
+    TColumnComboBox *AddCombo(const char *name, const QString &label,
+                              QPushButton **button = nullptr, const char *buttonName = nullptr,
+                              const QString &hint = QString());
+    QPushButton *AddBarButton(const char *name, const QString &text, const QString &hint,
+                              bool right);
+    // Wires a reference combo: user changes go through KeepReadOnlySelection.
+    void WatchCombo(QComboBox *combo);
+    // The read-only state of the pattern: Tag -2 (editable) or the current index.
+    void LockCombo(QComboBox *combo);
+    // Builds the identity and metadata frames into EntityIdPanel / EntityMetaPanel.
+    void CreateFrames(bool withMeta);
+    void ShowFrames();
+    bool FramesChanged() const;
+    void SaveFrames();
+    // Navigation of the pattern: a new form of the same class for the neighbouring code.
+    void Navigate(Domain::EPSG::EPSG_DAO *dao, QObject *sender, bool askFirst,
+                  DBForm *(*create)(Domain::EPSG::EPSG_DB *, int left, int top, int code));
+    // The Delete button of the pattern.
+    bool ConfirmAndDelete(int entityType);
+    void SetRecordButtonsEnabled(bool enabled);
+
+    QWidget *EditPanel = nullptr;
+    QFormLayout *EditLayout = nullptr;
+    QWidget *ButtonBar = nullptr;
+    QPushButton *CloseBtn = nullptr;
+    QPushButton *PreviousBtn = nullptr;
+    QPushButton *NextBtn = nullptr;
+    QPushButton *NewBtn = nullptr;
+    QPushButton *CopyBtn = nullptr;
+    QPushButton *SaveBtn = nullptr;
+    QPushButton *DeleteBtn = nullptr;
+    QWidget *EntityIdPanel = nullptr;
+    QWidget *EntityMetaPanel = nullptr;
+
+    Domain::EPSG::EPSG_DB *m_db;
+    TEntityIDFrame *m_idFrame = nullptr;
+    TEntityMetaFrame *m_metaFrame = nullptr;
+
+private:
+    void OpenNewRecord(int entityType, Domain::EPSG::Entity *record);
+
+    QWidget *m_editPanel = nullptr;
+    QList<QPointer<QWidget>> m_standaloneControls;
+    bool m_standalone = true;
+    Domain::EPSG::Entity *m_entity = nullptr;
+    int m_code = 0;
+    bool m_released = false;
+    bool m_registered = false;
+};
+
+} // namespace Gui

@@ -1,0 +1,288 @@
+#include "Gui/Database/DetailForms.h"
+
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "DB/SQLiteException.h"
+#include "Domain/EPSG/Database/Tables/Area_EPSG_DAO.h"
+#include "Domain/EPSG/Database/Tables/Datum_EPSG_DAO.h"
+#include "Domain/EPSG/Database/Tables/Ellipsoid_EPSG_DAO.h"
+#include "Domain/EPSG/Database/Tables/Extent_EPSG_DAO.h"
+#include "Domain/EPSG/Database/Tables/PrimeMeridian_EPSG_DAO.h"
+#include "Domain/EPSG/Database/Tables/Usage_EPSG_DAO.h"
+#include "Domain/EPSG/Entities/Area.h"
+#include "Domain/EPSG/Entities/Datum.h"
+#include "Domain/EPSG/Entities/Ellipsoid.h"
+#include "Domain/EPSG/Entities/EntityTypes.h"
+#include "Domain/EPSG/Entities/Extent.h"
+#include "Domain/EPSG/Entities/PrimeMeridian.h"
+#include "Domain/EPSG/Entities/Usage.h"
+#include "Gui/Database/ColumnControls.h"
+#include "Gui/Database/DBFormFactory.h"
+#include "Gui/Database/EntityFrames.h"
+#include "Gui/Database/ListControlMediators.h"
+#include "Gui/Shell/ListMediators.h"
+#include "Gui/UiHooks.h"
+#include "Utils/Stringutils.h"
+
+using namespace Domain::EPSG;
+
+namespace Gui {
+
+namespace {
+DBForm *CreateDatumForm(EPSG_DB *db, int left, int top, int code)
+{
+    return new TDatumDetails(nullptr, db, left, top, code);
+}
+
+bool HasEllipsoid(int type) { return type == dtGeodetic || type == dtEnsemble; }
+} // namespace
+
+TDatumDetails::TDatumDetails(QWidget *owner, EPSG_DB *db, int left, int top, int code)
+    : DBForm(owner, db)
+{
+    setObjectName("DatumDetails");
+    setWindowTitle("Geodetic Datum Details");
+    BuildDetailLayout(480, 560, true);
+    PlaceAt(top, left);
+    EntityIdPanel = AddHostPanel("EntityIdPanel", 65);
+    Type = AddCombo("Type", "Type:");
+    Origin = new QPlainTextEdit(EditPanel);
+    Origin->setObjectName("Origin");
+    Origin->setFixedHeight(60);
+    AddLabelRow("OriginLabel", "Origin:", Origin);
+    PublicationDate = AddEdit("PublicationDate", "Publication Date:");
+    Ellipsoid = AddCombo("Ellipsoid", "Ellipsoid:", &EllipsoidBtn, "EllipsoidBtn",
+                         "Ellipsoid Details");
+    PrimeMeridian = AddCombo("PrimeMeridian", "Prime Meridian:", &PrimeMeridianBtn,
+                             "PrimeMeridianBtn", "Prime Meridian Details");
+    Extent = AddCombo("Extent", "Extent:", &ExtentBtn, "ExtentBtn", "Extent Details");
+    AnchorEpoch = AddEdit("AnchorEpoch", "Anchor Epoch:");
+    EntityMetaPanel = AddHostPanel("EntityMetaPanel", 41);
+    for (QPushButton *button : {ExtentBtn, EllipsoidBtn, PrimeMeridianBtn})
+        AddStandaloneControl(button);
+    m_ellipsoid = std::make_unique<ColumnComboMediator>(Ellipsoid, 0);
+    m_primeMeridian = std::make_unique<ColumnComboMediator>(PrimeMeridian, 0);
+    m_extent = std::make_unique<ColumnComboMediator>(Extent, 0);
+    m_type = std::make_unique<SingleColumnComboMediator>(Type);
+    m_type->DisableMouseWheel();
+    connect(EllipsoidBtn, &QPushButton::clicked, this,
+            [this] { ShowDBForm(etEllipsoid, this, m_ellipsoid->GetSelectedCode(), m_db); });
+    connect(PrimeMeridianBtn, &QPushButton::clicked, this, [this] {
+        ShowDBForm(etPrimeMeridian, this, m_primeMeridian->GetSelectedCode(), m_db);
+    });
+    connect(ExtentBtn, &QPushButton::clicked, this, [this] {
+        ShowDBForm(m_db->IsV10DataModel() ? etExtent : etArea, this, m_extent->GetSelectedCode(),
+                   m_db);
+    });
+    connect(NewBtn, &QPushButton::clicked, this, [this] { NewDatumRecord(nullptr); });
+    connect(CopyBtn, &QPushButton::clicked, this, [this] { NewDatumRecord(m_datum); });
+    connect(SaveBtn, &QPushButton::clicked, this, [this] { ValidateAndSave(); });
+    connect(DeleteBtn, &QPushButton::clicked, this, [this] { ConfirmAndDelete(etDatum); });
+    connect(PreviousBtn, &QPushButton::clicked, this,
+            [this] { Navigate(m_db->DatumDAO.get(), PreviousBtn, true, CreateDatumForm); });
+    connect(NextBtn, &QPushButton::clicked, this,
+            [this] { Navigate(m_db->DatumDAO.get(), NextBtn, true, CreateDatumForm); });
+    LoadEntity(code);
+    if (!HasEntity())
+        return;
+    CreateFrames(true);
+    EnableNavigation(m_db->DatumDAO.get(), code, PreviousBtn, NextBtn);
+    m_type->SetItems(GetDatumTypeNames());
+    RefreshAllReferenceLists();
+    ShowEntity();
+}
+
+TDatumDetails::~TDatumDetails() = default;
+
+void TDatumDetails::LoadEntity(int code)
+{
+    Datum *datum = nullptr;
+    try {
+        datum = m_db ? m_db->DatumDAO->GetByCode(code) : nullptr;
+    } catch (const DB::SQLiteException &) {
+        datum = nullptr;
+    }
+    m_datum = datum;
+    SetEntity(m_datum);
+}
+
+void TDatumDetails::RefreshReferenceList(int entityType)
+{
+    switch (entityType) {
+    case etArea: m_extent->LoadAll(m_db->AreaDAO.get()); break;
+    case etExtent: m_extent->LoadAll(m_db->ExtentDAO.get()); break;
+    case etEllipsoid: m_ellipsoid->LoadAll(m_db->EllipsoidDAO.get()); break;
+    case etPrimeMeridian: m_primeMeridian->LoadAll(m_db->PrimeMeridianDAO.get()); break;
+    default: break;
+    }
+}
+
+void TDatumDetails::RefreshAllReferenceLists()
+{
+    RefreshReferenceList(m_db->IsV10DataModel() ? etExtent : etArea);
+    RefreshReferenceList(etEllipsoid);
+    RefreshReferenceList(etPrimeMeridian);
+}
+
+QString TDatumDetails::AnchorEpochText() const
+{
+    return m_datum && m_datum->anchorEpoch != 0 ? QString::number(m_datum->anchorEpoch, 'g', 15)
+                                                : QString();
+}
+
+void TDatumDetails::ShowEntity()
+{
+    if (!m_datum)
+        return;
+    const Datum &d = *m_datum;
+    m_type->SetItemIndex(d.type);
+    QString typeName = QString::fromStdString(GetDatumTypeName(d.type));
+    if (!typeName.isEmpty())
+        typeName[0] = typeName[0].toUpper();
+    setWindowTitle(typeName + " Datum: " + QString::fromStdString(d.name));
+    Origin->setPlainText(QString::fromStdString(d.originDescription));
+    PublicationDate->setText(QString::fromStdString(d.GetEpochText(false)));
+    const bool withEllipsoid = HasEllipsoid(d.type);
+    for (QWidget *w : {static_cast<QWidget *>(Ellipsoid), static_cast<QWidget *>(EllipsoidBtn),
+                       static_cast<QWidget *>(PrimeMeridian),
+                       static_cast<QWidget *>(PrimeMeridianBtn)})
+        w->setVisible(withEllipsoid && (IsStandalone() || (w != EllipsoidBtn && w != PrimeMeridianBtn)));
+    EditLayout->labelForField(Ellipsoid->parentWidget())->setVisible(withEllipsoid);
+    EditLayout->labelForField(PrimeMeridian->parentWidget())->setVisible(withEllipsoid);
+    if (withEllipsoid) {
+        m_ellipsoid->SelectCode(d.ellipsoidCode);
+        m_primeMeridian->SelectCode(d.primeMeridianCode);
+    }
+    auto *dateLabel = static_cast<QLabel *>(EditLayout->labelForField(PublicationDate));
+    auto *extentLabel = static_cast<QLabel *>(EditLayout->labelForField(Extent->parentWidget()));
+    if (m_db->IsV10DataModel()) {
+        dateLabel->setText("Publication Date:");
+        extentLabel->setText("Extent:");
+        if (d.extent)
+            m_extent->SelectCode(d.extent->code);
+    } else {
+        dateLabel->setText("Realization Epoch:");
+        extentLabel->setText("Area of Use:");
+        m_extent->SelectCode(d.areaOfUseCode);
+    }
+    const bool anchor = m_db->GetDataModel() == EPSG_DB::DataModelCurrent;
+    AnchorEpoch->setVisible(anchor);
+    EditLayout->labelForField(AnchorEpoch)->setVisible(anchor);
+    AnchorEpoch->setText(anchor ? AnchorEpochText() : QString());
+    ShowFrames();
+    const bool editable = IsEditable();
+    for (TColumnComboBox *combo : {Type, Ellipsoid, PrimeMeridian, Extent})
+        LockCombo(combo);
+    Origin->setReadOnly(!editable);
+    PublicationDate->setReadOnly(!editable);
+    AnchorEpoch->setReadOnly(!editable);
+    SetRecordButtonsEnabled(editable);
+}
+
+bool TDatumDetails::IsUnchanged()
+{
+    if (!m_datum)
+        return true;
+    const Datum &d = *m_datum;
+    if (FramesChanged() || m_type->GetItemIndex() != d.type ||
+        Origin->toPlainText().toStdString() != d.originDescription ||
+        PublicationDate->text().toStdString() != d.GetEpochText(false) ||
+        m_ellipsoid->DiffersFrom(d.ellipsoid) || m_primeMeridian->DiffersFrom(d.primeMeridian))
+        return false;
+    if (m_db->IsV10DataModel() ? m_extent->DiffersFrom(d.extent)
+                               : m_extent->DiffersFrom(d.areaOfUse))
+        return false;
+    if (m_db->GetDataModel() == EPSG_DB::DataModelCurrent && AnchorEpoch->text() != AnchorEpochText())
+        return false;
+    return true;
+}
+
+bool TDatumDetails::ValidateFields()
+{
+    if (m_datum && m_datum->type == dtGeodetic) {
+        if (m_ellipsoid->GetItemIndex() < 0) {
+            Ellipsoid->setFocus();
+            return false;
+        }
+        if (m_primeMeridian->GetItemIndex() < 0) {
+            PrimeMeridian->setFocus();
+            return false;
+        }
+    }
+    if (m_extent->GetItemIndex() < 0) {
+        Extent->setFocus();
+        return false;
+    }
+    return true;
+}
+
+bool TDatumDetails::SaveEntity()
+{
+    if (!m_datum)
+        return false;
+    Datum *datum = m_datum;
+    const int extentCode = m_extent->GetSelectedCode();
+    SaveFrames();
+    datum->type = m_type->GetItemIndex();
+    datum->originDescription = Origin->toPlainText().toStdString();
+    if (HasEllipsoid(datum->type)) {
+        datum->ellipsoidCode = m_ellipsoid->GetSelectedCode();
+        datum->primeMeridianCode = m_primeMeridian->GetSelectedCode();
+    } else {
+        datum->ellipsoidCode = 0;
+        datum->primeMeridianCode = 0;
+    }
+    const bool v10 = m_db->IsV10DataModel();
+    if (v10) {
+        datum->publicationDate = PublicationDate->text().toStdString();
+        if (m_db->GetDataModel() == EPSG_DB::DataModelCurrent)
+            datum->anchorEpoch = TrimmedTextToFloat(AnchorEpoch->text().toStdString(), 0);
+    } else {
+        datum->areaOfUseCode = extentCode;
+        datum->realizationEpoch = PublicationDate->text().toStdString();
+    }
+    // The datum and its usage are one record to the user: both are stored or neither.
+    try {
+        TransactionGuard transaction(*m_db);
+        if (!m_db->DatumDAO->Save(datum))
+            return false;
+        if (v10) {
+            Usage_EPSG_DAO *usages = m_db->UsageDAO.get();
+            const bool isNew =
+                usages->GetUsageCodesOfObject(Usage_EPSG_DAO::DatumTable, datum->code).empty();
+            Usage *usage = usages->GetUsageOfDatum(datum->code);
+            usage->extentCode = extentCode;
+            bool saved = false;
+            try {
+                saved = usages->Save(usage);
+            } catch (...) {
+                if (isNew)
+                    delete usage;
+                throw;
+            }
+            if (!saved) {
+                if (isNew)
+                    delete usage;
+                return false;
+            }
+        }
+        transaction.Commit();
+    } catch (const DB::SQLiteException &) {
+        return false;
+    }
+    return true;
+}
+
+void TDatumDetails::resizeEvent(QResizeEvent *event)
+{
+    DBForm::resizeEvent(event);
+    for (auto *mediator : {m_ellipsoid.get(), m_primeMeridian.get(), m_extent.get()})
+        if (mediator)
+            mediator->AdjustColumnWidths();
+}
+
+} // namespace Gui

@@ -1,0 +1,137 @@
+#include "Gui/Logic/SelectionRules.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <string>
+
+#include "DB/SQLiteException.h"
+#include "Domain/EPSG/Database/EPSG_DB.h"
+#include "Domain/EPSG/Database/Tables/CoordOp_EPSG_DAO.h"
+#include "Domain/EPSG/Database/Tables/CoordRefSys_EPSG_DAO.h"
+#include "Domain/EPSG/Database/Tables/UOM_EPSG_DAO.h"
+#include "Domain/EPSG/Entities/CoordOp.h"
+#include "Domain/EPSG/Entities/CoordRefSys.h"
+#include "Domain/EPSG/Entities/UOM.h"
+#include "Domain/EPSG/Projections/ProjectionFactory.h"
+
+using namespace Domain::EPSG;
+
+namespace Gui {
+
+CoordOp *ChooseTransformation(EPSG_DB *db, Entity *sourceCRS, Entity *targetCRS, bool *reversed,
+                              const OperationChooser &chooser)
+{
+    if (!db || !db->CoordOpDAO || !sourceCRS || !targetCRS)
+        return nullptr;
+    if (sourceCRS->GetCode() == targetCRS->GetCode())
+        return nullptr;
+    std::vector<CoordOp *> operations;
+    try {
+        db->CoordOpDAO->GetOperationsBetween(sourceCRS->GetCode(), targetCRS->GetCode(),
+                                             operations);
+    } catch (const DB::SQLiteException &) {
+        return nullptr;
+    }
+    CoordOp *result = nullptr;
+    if (operations.size() == 1)
+        result = operations.front();
+    else if (operations.size() > 1 && chooser)
+        result = chooser(operations);
+    if (result && reversed && result->sourceCRSCode != sourceCRS->GetCode())
+        *reversed = true;
+    return result;
+}
+
+std::vector<ListColumn> ListColumns(int layout, int width)
+{
+    const double w = width;
+    auto share = [w](double part, int least) {
+        return static_cast<int>(std::max(part * w, static_cast<double>(least)));
+    };
+    std::vector<ListColumn> columns;
+    if (layout == 2)
+        columns.push_back({lcStatus, share(0.05, 20)});
+    if (layout == 3)
+        columns.push_back({lcRowNumber, share(0.05, 20)});
+    columns.push_back({lcCode, share(0.1, 40)});
+    columns.push_back({lcName, 0});
+    if (layout == 1 || layout == 2)
+        columns.push_back({lcKind, share(0.1, 40)});
+    if (layout != 2)
+        columns.push_back({lcDeprecated, share(0.05, 20)});
+    int others = 0;
+    for (const ListColumn &column : columns)
+        others += column.kind == lcName ? 0 : column.width;
+    for (ListColumn &column : columns)
+        if (column.kind == lcName)
+            column.width = width - 20 - others;
+    return columns;
+}
+
+int RefilledIndex(int oldIndex, int newCount)
+{
+    if (newCount <= 0)
+        return -1;
+    if (oldIndex < -1)
+        return 0;
+    if (oldIndex < newCount)
+        return oldIndex;
+    return 0;
+}
+
+std::vector<MapRect> ExtentRectangles(EPSG_DB *db, double north, double south, double west,
+                                      double east, int width, int height)
+{
+    std::vector<MapRect> rects;
+    if (!db || !db->CoordRefSysDAO || width <= 0 || height <= 0)
+        return rects;
+    north = std::clamp(north, -80.0, 80.0);
+    south = std::clamp(south, -80.0, 80.0);
+    std::unique_ptr<Projection> projection;
+    UOM *degree = nullptr;
+    try {
+        if (db->UOMDAO)
+            degree = db->UOMDAO->GetByCode(9102);
+        CoordRefSys *mercator = db->CoordRefSysDAO->GetByCode(3395);
+        if (!mercator)
+            return rects;
+        std::string error;
+        projection.reset(CreateProjection(mercator, error));
+    } catch (const DB::SQLiteException &) {
+        return rects;
+    }
+    if (!projection)
+        return rects;
+    auto radians = [degree](double value) {
+        return degree ? degree->ConvertToBase(value) : value * std::numbers::pi / 180.0;
+    };
+    double eastingNW = 0, northingNW = 0, eastingSE = 0, northingSE = 0;
+    if (!projection->GeographicToGrid(radians(north), radians(west), &eastingNW, &northingNW) ||
+        !projection->GeographicToGrid(radians(south), radians(east), &eastingSE, &northingSE))
+        return rects;
+    const int metresPerPixel = 40000000 / width;
+    if (metresPerPixel == 0)
+        return rects;
+    const int halfWidth = width / 2;
+    const int halfHeight = height / 2;
+    int left = halfWidth + static_cast<int>(eastingNW / metresPerPixel);
+    int top = halfHeight - static_cast<int>(northingNW / metresPerPixel);
+    int right = halfWidth + static_cast<int>(eastingSE / metresPerPixel);
+    int bottom = halfHeight - static_cast<int>(northingSE / metresPerPixel);
+    if (top - bottom < 2)
+        bottom += 2;
+    if (left - right < 2)
+        right += 2;
+    if (right > left) {
+        rects.push_back({left, top, right, bottom});
+    } else {
+        // Across the 180th meridian: from the map's left edge, and to its right edge.
+        rects.push_back({0, top, right, bottom});
+        rects.push_back({left, top, width, bottom});
+    }
+    return rects;
+}
+
+} // namespace Gui

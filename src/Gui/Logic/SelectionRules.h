@@ -1,0 +1,56 @@
+// The rules behind the entity pickers that need no window: the choice of a transformation
+// between two CRSs, the column widths of the entity lists, the selection kept when a list is
+// refilled, and the rectangle that marks an extent on the World Mercator map.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+namespace Domain::EPSG {
+class CoordOp;
+class EPSG_DB;
+class Entity;
+} // namespace Domain::EPSG
+
+namespace Gui {
+
+// Lets the user pick one of two or more operations; null for none.
+using OperationChooser =
+    std::function<Domain::EPSG::CoordOp *(const std::vector<Domain::EPSG::CoordOp *> &)>;
+
+// The operation to apply from the source CRS to the target CRS: null when a CRS is missing, both
+// are the same CRS, or no operation (stored either way, reversible when stored backwards) joins
+// them; the only one without asking; else the chooser's pick. `*reversed` becomes true when the
+// result runs from the target to the source; it is never set to false.
+Domain::EPSG::CoordOp *ChooseTransformation(Domain::EPSG::EPSG_DB *db,
+                                            Domain::EPSG::Entity *sourceCRS,
+                                            Domain::EPSG::Entity *targetCRS, bool *reversed,
+                                            const OperationChooser &chooser);
+
+// Layouts of the entity lists: 0 plain (code, name, deprecated image), 1 CRS (code, name, kind,
+// deprecated image), 2 CRS with integrity (status image, code, name, kind), 3 numbered (row
+// number, code, name, deprecated image).
+enum ListColumnKind { lcStatus, lcRowNumber, lcCode, lcName, lcKind, lcDeprecated };
+struct ListColumn {
+    ListColumnKind kind;
+    int width;
+};
+// The columns of a layout in order, with their widths in a control `width` pixels wide.
+std::vector<ListColumn> ListColumns(int layout, int width);
+
+// The index selected after a list that had `oldIndex` selected was refilled with `newCount`
+// items: -1 for an empty list, 0 for an index below -1 or past the end, else the old index.
+int RefilledIndex(int oldIndex, int newCount);
+
+// A rectangle in map pixels (right and bottom exclusive, as a painter takes them).
+struct MapRect {
+    int left, top, right, bottom;
+    bool operator==(const MapRect &) const = default;
+};
+// The rectangles that mark a box of bounds (degrees) on a World Mercator map of `width` x
+// `height` pixels whose width spans 40,000,000 m: one, or two when the box crosses the 180th
+// meridian. Empty when the database has no CRS 3395 or its projection cannot be made.
+std::vector<MapRect> ExtentRectangles(Domain::EPSG::EPSG_DB *db, double north, double south,
+                                      double west, double east, int width, int height);
+
+} // namespace Gui

@@ -1,0 +1,387 @@
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTextEdit>
+#include <QTableWidget>
+#include <QDate>
+
+#include "WindowFixture.h"
+#include "Gui/Database/ColumnControls.h"
+#include "Gui/Database/DBFormFactory.h"
+#include "Gui/Database/DetailForms.h"
+#include "Gui/Database/EntityFrames.h"
+#include "Gui/Database/ExtentDetailsForm.h"
+
+using Gui::DBForm;
+using namespace Gui::MsgResult;
+
+namespace {
+
+struct FormCase {
+    int type;
+    int code;
+    const char *caption;
+};
+
+const FormCase Forms[] = {
+    {1, 1, "Coordinate Axis: "},
+    {2, 9906, "Coordinate Axis Name: Easting"},
+    {4, 9807, "Coord Operation Method: Transverse Mercator"},
+    {5, 8801, "Parameter: Latitude of natural origin"},
+    {8, 4400, "Coord System: Cartesian 2D CS. Axes: easting, northing (E,N). Orientations: east, "
+              "north. UoM: m."},
+    {9, 6230, "Geodetic Datum: European Datum 1950"},
+    {11, 7030, "Ellipsoid: WGS 84"},
+    {12, 1262, "Extent: World"},
+    {13, 8901, "Prime Meridian: Greenwich"},
+    {15, 9102, "Unit of Measure: degree"},
+};
+
+template <class T>
+T *Child(QWidget *form, const char *name)
+{
+    T *child = form->findChild<T *>(name);
+    EXPECT_NE(child, nullptr) << name;
+    return child;
+}
+
+// A user choice in a combo box: the index changes and the combo reports the activation.
+void Choose(QComboBox *combo, int index)
+{
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+}
+
+} // namespace
+
+TEST_F(WindowTest, EveryFormOpensOnBothDatabasesAndMissingCodesOpenNothing)
+{
+    for (auto *db : {ref.get(), user.get()}) {
+        for (const FormCase &c : Forms) {
+            SCOPED_TRACE(std::to_string(c.type) + (db == ref.get() ? " reference" : " user"));
+            DBForm *form = CreateDBForm(c.type, nullptr, c.code, 100, 100, db);
+            ASSERT_NE(form, nullptr);
+            EXPECT_TRUE(form->HasEntity());
+            EXPECT_EQ(form->windowTitle().toStdString().rfind(c.caption, 0), 0u)
+                << form->windowTitle().toStdString();
+            EXPECT_EQ(form->IsEditable(), db == user.get());
+            EXPECT_TRUE(form->IsUnchanged());
+            delete form;
+            EXPECT_FALSE(ShowDBFormAt(c.type, nullptr, 999999, 0, 0, db));
+        }
+        for (int type : {6, 10, 14, 16, 17, -1})
+            EXPECT_FALSE(ShowDBFormAt(type, nullptr, 4326, 0, 0, db)) << type;
+        EXPECT_FALSE(ShowDBForm(11, nullptr, 0, db));
+        Flush();
+    }
+}
+
+TEST_F(WindowTest, ReferenceFormsSnapBackAndNeverAskOnClose)
+{
+    auto *datum = new Gui::TDatumDetails(nullptr, ref.get(), 50, 50, 6230);
+    datum->show();
+    const int ellipsoid = datum->Ellipsoid->currentIndex();
+    Choose(datum->Ellipsoid, ellipsoid == 0 ? 1 : 0);
+    EXPECT_EQ(datum->Ellipsoid->currentIndex(), ellipsoid);
+    Choose(datum->Type, 1);
+    EXPECT_EQ(datum->Type->currentIndex(), 0);
+    EXPECT_FALSE(datum->findChild<QPushButton *>("SaveBtn")->isEnabled());
+    EXPECT_TRUE(datum->Origin->isReadOnly());
+
+    // Whatever the controls hold, a reference form closes without a question.
+    datum->Origin->setPlainText("changed");
+    Gui::QueueMessageBoxAnswer(Cancel); // a sentinel: a question would take it
+    QPointer<DBForm> guard(datum);
+    EXPECT_TRUE(datum->close());
+    EXPECT_EQ(Gui::PendingMessageBoxAnswers(), 1u);
+    Flush();
+    EXPECT_TRUE(guard.isNull());
+
+    auto *axis = new Gui::TCoordAxisDetails(nullptr, ref.get(), 50, 50, 1);
+    Choose(axis->UOM, axis->UOM->currentIndex() == 0 ? 1 : 0);
+    EXPECT_EQ(axis->UOM->currentText().toStdString(), "metre");
+    delete axis;
+}
+
+// Forms that save nothing keep every field locked, also on the user database.
+TEST_F(WindowTest, FormsThatSaveNothingStayLockedOnTheUserDatabase)
+{
+    Gui::TCoordOpMethodDetails method(nullptr, user.get(), 0, 0, 9807);
+    EXPECT_NE(Gui::GetTag(method.Reversible), -2);
+    Choose(method.Reversible, 0);
+    EXPECT_EQ(method.Reversible->currentText(), "Yes");
+    EXPECT_TRUE(method.Formula->isReadOnly());
+    EXPECT_TRUE(method.IDFrame()->Name->isReadOnly());
+    EXPECT_EQ(method.ParmGrid->rowCount(), 5);
+
+    Gui::TParmDetails parm(nullptr, user.get(), 0, 0, 8805);
+    EXPECT_TRUE(parm.Description->isReadOnly());
+
+    Gui::TCoordSysDetails cs(nullptr, user.get(), 0, 0, 4400);
+    EXPECT_EQ(Gui::GetTag(cs.Type), -2);
+    const int axis1 = cs.Axis1->currentIndex();
+    ASSERT_GE(axis1, 0);
+    Choose(cs.Axis1, axis1 == 0 ? 1 : 0);
+    EXPECT_EQ(cs.Axis1->currentIndex(), axis1);
+    EXPECT_TRUE(cs.IsUnchanged());
+}
+
+// Edited on the user database and closed: Yes stores, Cancel keeps the form, No discards.
+TEST_F(WindowTest, CloseQuestionStoresKeepsOrDiscards)
+{
+    struct Case {
+        int answer;
+        bool closed;
+        std::string stored;
+    } cases[] = {{Yes, true, "2.5"}, {Cancel, false, "0.0"}, {No, true, "0.0"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.answer);
+        auto *form = new Gui::TPrimeMeridianDetails(nullptr, user.get(), 0, 0, 8901);
+        form->show();
+        QPointer<DBForm> guard(form);
+        form->GLon->setText("2.5");
+        Gui::QueueMessageBoxAnswer(c.answer);
+        EXPECT_EQ(form->close(), c.closed);
+        const auto boxes = Gui::TakeMessageBoxRecords();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, "Prime Meridian 8901 \"Greenwich\" has been edited and not "
+                                 "saved.\n\n Save now?");
+        Flush();
+        EXPECT_EQ(guard.isNull(), c.closed);
+        EXPECT_EQ(Query("select greenwich_longitude from epsg_primemeridian where "
+                        "prime_meridian_code = 8901"),
+                  c.stored);
+        if (guard) {
+            EXPECT_EQ(form->GLon->text(), "2.5");
+            delete form;
+        }
+        user->GetSQLite()->ExecuteCommand(
+            "update epsg_primemeridian set greenwich_longitude = 0.0 where prime_meridian_code "
+            "= 8901");
+        user->ResetCaches();
+    }
+}
+
+// Yes with an invalid field asks again; No there keeps the form open.
+TEST_F(WindowTest, InvalidFieldsAskBeforeSaving)
+{
+    auto *axis = new Gui::TCoordAxisDetails(nullptr, user.get(), 0, 0, 1);
+    QPointer<DBForm> guard(axis);
+    axis->UOM->setCurrentIndex(-1);
+    axis->Order->setText("");
+    Gui::QueueMessageBoxAnswer(Yes);
+    Gui::QueueMessageBoxAnswer(No);
+    EXPECT_FALSE(axis->close());
+    const auto boxes = Gui::TakeMessageBoxRecords();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text, "One or more fields are blank or invalid.\n\nContinue with save?");
+    EXPECT_FALSE(guard.isNull());
+    delete axis;
+}
+
+TEST_F(WindowTest, NewAndCopyStoreUserRecordsAndOpenThemCascaded)
+{
+    const std::string today = QDate::currentDate().toString("yyyy-MM-dd").toStdString();
+    struct Case {
+        int type;
+        int code;
+        const char *table;
+        const char *codeColumn;
+        bool copy;
+    } cases[] = {{9, 6230, "epsg_datum", "datum_code", true},
+                 {9, 6230, "epsg_datum", "datum_code", false},
+                 {11, 7022, "epsg_ellipsoid", "ellipsoid_code", true},
+                 {11, 7022, "epsg_ellipsoid", "ellipsoid_code", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.table) + (c.copy ? " copy" : " new"));
+        DBForm *form = CreateDBForm(c.type, nullptr, c.code, 200, 300, user.get());
+        form->show();
+        const int before = Count(std::string("from ") + c.table);
+        QTest::mouseClick(form->findChild<QPushButton *>(c.copy ? "CopyBtn" : "NewBtn"),
+                          Qt::LeftButton);
+        EXPECT_EQ(Count(std::string("from ") + c.table), before + 1);
+        const std::string where = std::string(" from ") + c.table + " where " + c.codeColumn +
+                                  " >= 33000 order by " + c.codeColumn + " desc limit 1";
+        const int code = std::stoi(Query(std::string("select ") + c.codeColumn + where));
+        EXPECT_GE(code, 33000);
+        EXPECT_EQ(Query("select data_source" + where), "USER");
+        EXPECT_EQ(Query("select revision_date" + where), today);
+        if (c.copy)
+            EXPECT_NE(Query(std::string("select ") + (c.type == 9 ? "datum_name" : "ellipsoid_name") + where), "");
+        const auto opened = form->findChildren<DBForm *>();
+        ASSERT_EQ(opened.size(), 1);
+        EXPECT_EQ(opened[0]->GetCode(), code);
+        EXPECT_TRUE(opened[0]->isVisible());
+        EXPECT_EQ(opened[0]->pos(), form->pos() + QPoint(20, 20));
+        EXPECT_EQ(form->GetCode(), c.code);
+        delete form;
+    }
+}
+
+TEST_F(WindowTest, DeleteRemovesTheRowAndClosesItsForms)
+{
+    user->GetSQLite()->ExecuteCommand(
+        "insert into epsg_ellipsoid values (33001, 'Test spheroid', 6378000.0, 9001, 300.0, "
+        "NULL, 1, NULL, '', 'USER', '2024-06-01', '', 0)");
+    auto *first = new Gui::TEllipsoidDetails(nullptr, user.get(), 0, 0, 33001);
+    auto *second = new Gui::TEllipsoidDetails(nullptr, user.get(), 30, 30, 33001);
+    QPointer<DBForm> a(first), b(second);
+    Gui::QueueMessageBoxAnswer(No);
+    QTest::mouseClick(first->findChild<QPushButton *>("DeleteBtn"), Qt::LeftButton);
+    EXPECT_EQ(Count("from epsg_ellipsoid where ellipsoid_code = 33001"), 1);
+    Gui::QueueMessageBoxAnswer(Yes);
+    QTest::mouseClick(first->findChild<QPushButton *>("DeleteBtn"), Qt::LeftButton);
+    EXPECT_EQ(Gui::TakeMessageBoxRecords().back().text,
+              "This record will be permanently deleted\n\n CONFIRM DELETE?");
+    EXPECT_EQ(Count("from epsg_ellipsoid where ellipsoid_code = 33001"), 0);
+    Flush();
+    EXPECT_TRUE(a.isNull());
+    EXPECT_TRUE(b.isNull());
+}
+
+TEST_F(WindowTest, EllipsoidShowsItsComputedValue)
+{
+    Gui::TEllipsoidDetails form(nullptr, ref.get(), 0, 0, 7030);
+    EXPECT_TRUE(form.Comp_b->isVisibleTo(&form));
+    EXPECT_FALSE(form.Comp_a->isVisibleTo(&form));
+    EXPECT_FALSE(form.Comp_f->isVisibleTo(&form));
+    EXPECT_EQ(form.SMinA->text(), "6356752.31424518");
+    EXPECT_EQ(form.InvFlattening->text(), "298.257223563");
+}
+
+// A row saved whose constants cannot be computed is stored with a warning saying so.
+TEST_F(WindowTest, EllipsoidSavedWithoutComputableConstantsWarns)
+{
+    Gui::TEllipsoidDetails form(nullptr, user.get(), 0, 0, 7022);
+    form.InvFlattening->setText("0.5");
+    Gui::QueueMessageBoxAnswer(Ok);
+    QTest::mouseClick(form.findChild<QPushButton *>("SaveBtn"), Qt::LeftButton);
+    const auto boxes = Gui::TakeMessageBoxRecords();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].kind, Gui::mkWarning);
+    EXPECT_NE(boxes[0].text.find("cannot be computed"), std::string::npos);
+    EXPECT_EQ(Query("select inv_flattening from epsg_ellipsoid where ellipsoid_code = 7022"), "0.5");
+    // Saving with semi-major axis and inverse flattening stores semi-minor axis 0.
+    form.InvFlattening->setText("297");
+    form.SMinA->setText("6356911.9");
+    QTest::mouseClick(form.findChild<QPushButton *>("SaveBtn"), Qt::LeftButton);
+    EXPECT_TRUE(Gui::TakeMessageBoxRecords().empty());
+    EXPECT_EQ(Query("select coalesce(semi_minor_axis, 0) from epsg_ellipsoid where "
+                    "ellipsoid_code = 7022"),
+              "0.0");
+}
+
+TEST_F(WindowTest, UnitConversionNeedsBothFactors)
+{
+    Gui::TUOMDetails form(nullptr, user.get(), 0, 0, 9102);
+    EXPECT_EQ(form.Conversion->text(), "0.0174532925199433");
+    struct Case {
+        const char *b, *c, *shown;
+    } cases[] = {{"1", "3", "0.333333333333333"}, {"1", "0", ""}, {"1", "", ""}, {"0", "3", ""},
+                 {"x", "3", ""}};
+    for (const Case &c : cases) {
+        form.FactorB->setText(c.b);
+        form.FactorC->setText(c.c);
+        EXPECT_EQ(form.Conversion->text().toStdString(), c.shown) << c.b << "/" << c.c;
+    }
+    Gui::TUOMDetails metre(nullptr, ref.get(), 0, 0, 9001);
+    EXPECT_FALSE(metre.TargetUOMBtn->isVisibleTo(&metre));
+    EXPECT_TRUE(form.TargetUOMBtn->isVisibleTo(&form));
+}
+
+namespace {
+class DatumTransactionTest : public WindowTest {
+protected:
+    std::string ExtraUserRows() const override
+    {
+        return "CREATE TRIGGER refuse_usage BEFORE UPDATE ON epsg_usage BEGIN "
+               "SELECT RAISE(ABORT, 'usage refused'); END;";
+    }
+};
+} // namespace
+
+// A datum and its usage are saved together: when the usage cannot be written, neither is.
+TEST_F(DatumTransactionTest, DatumAndUsageAreSavedTogether)
+{
+    Gui::TDatumDetails form(nullptr, user.get(), 0, 0, 6230);
+    form.Origin->setPlainText("Potsdam (Helmert Tower)");
+    const int other = form.Extent->currentIndex() == 0 ? 1 : 0;
+    form.Extent->setCurrentIndex(other);
+    Gui::QueueMessageBoxAnswer(Ok);
+    QTest::mouseClick(form.findChild<QPushButton *>("SaveBtn"), Qt::LeftButton);
+    const auto boxes = Gui::TakeMessageBoxRecords();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "UNABLE TO SAVE DATA");
+    EXPECT_EQ(Query("select coalesce(origin_description, '') from epsg_datum where datum_code = "
+                    "6230"),
+              "");
+    EXPECT_EQ(Query("select extent_code from epsg_usage where usage_code = 10011"), "1296");
+
+    user->GetSQLite()->ExecuteCommand("drop trigger refuse_usage");
+    Gui::TDatumDetails again(nullptr, user.get(), 0, 0, 6230);
+    again.Origin->setPlainText("Potsdam (Helmert Tower)");
+    again.Extent->setCurrentIndex(other);
+    const std::string extent = std::to_string(
+        static_cast<Gui::TColumnComboBox *>(again.Extent)->RowText(other, 0).toInt());
+    QTest::mouseClick(again.findChild<QPushButton *>("SaveBtn"), Qt::LeftButton);
+    EXPECT_TRUE(Gui::TakeMessageBoxRecords().empty());
+    EXPECT_EQ(Query("select origin_description from epsg_datum where datum_code = 6230"),
+              "Potsdam (Helmert Tower)");
+    EXPECT_EQ(Query("select extent_code from epsg_usage where usage_code = 10011"), extent);
+}
+
+TEST_F(WindowTest, ExtentAcrossTheAntimeridianDrawsTwoRectangles)
+{
+    user->GetSQLite()->ExecuteCommand(
+        "insert into epsg_extent values (33100, 'Fiji and Tonga', 'Across 180.', -25.0, 170.0, "
+        "-10.0, -170.0, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 'USER', "
+        "'2024-06-01', '', 0)");
+    Gui::TExtentDetailsForm form(nullptr, user.get(), 0, 0, 33100);
+    ASSERT_TRUE(form.HasEntity());
+    EXPECT_EQ(form.windowTitle(), "Extent: Fiji and Tonga");
+    const QImage &map = form.MapImage();
+    ASSERT_EQ(map.size(), QSize(640, 518));
+    auto red = [&map](int x, int y) { return map.pixelColor(x, y) == QColor(Qt::red); };
+    const int top = 259 + 16; // 10°S is 1,111,951 m south: 17 pixels, less one for the edge
+    int redAtLeftEdge = 0, redAtRightEdge = 0, redInMiddle = 0;
+    for (int y = 0; y < map.height(); ++y) {
+        redAtLeftEdge += red(0, y);
+        redAtRightEdge += red(639, y);
+        redInMiddle += red(320, y);
+    }
+    EXPECT_GT(redAtLeftEdge, 0);
+    EXPECT_GT(redAtRightEdge, 0);
+    EXPECT_EQ(redInMiddle, 0);
+    (void)top;
+
+    Gui::TExtentDetailsForm world(nullptr, ref.get(), 0, 0, 1262);
+    EXPECT_EQ(world.BoundN->text(), "90");
+    EXPECT_TRUE(world.BoundN->isReadOnly());
+}
+
+TEST_F(WindowTest, NadconFilesOfAnyLetterCase)
+{
+    const auto folder = dir.Path() / "Nadcon";
+    std::filesystem::create_directories(folder);
+    for (const char *name : {"conus.LAS", "conus.los", "notes.txt"}) {
+        std::ofstream out(folder / name, std::ios::binary);
+        out << std::string(200, '\0');
+    }
+    const auto files = Gui::TExtentDetailsForm::ListNadconFiles(folder.string());
+    EXPECT_EQ(files.size(), 2u);
+    ASSERT_TRUE(ShowExtentForm(nullptr, "conus.LAS", 10, 10, user.get()));
+    Gui::QueueMessageBoxAnswer(Ok);
+    EXPECT_FALSE(ShowExtentForm(nullptr, "missing.las", 10, 10, user.get()));
+    const auto boxes = Gui::TakeMessageBoxRecords();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.rfind("Unable to find Nadcon file:\n\n    ", 0), 0u);
+    EXPECT_NE(boxes[0].text.find("missing.las"), std::string::npos);
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *form = qobject_cast<Gui::TExtentDetailsForm *>(w))
+            delete form;
+}
