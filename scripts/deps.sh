@@ -9,6 +9,7 @@ ZELQ_PACKAGES=(
   libgtest-dev libgmock-dev googletest
   libbenchmark-dev libproj-dev proj-data
   libeigen3-dev
+  proj-bin
 )
 
 zelq_missing_packages() {

@@ -42,19 +42,8 @@ int LeadingInt(const std::string &field)
     return value;
 }
 
-// The longest leading decimal number ("." separator, an exponent only when digits follow it)
-// after blanks; nothing readable gives 0. The words "inf" and "nan" are no numbers here.
-double LeadingFloat(const std::string &field)
-{
-    const char *first = NumberStart(field);
-    const char *end = field.data() + field.size();
-    const char *body = (first != end && *first == '-') ? first + 1 : first;
-    if (body == end || !((*body >= '0' && *body <= '9') || *body == '.'))
-        return 0.0;
-    double value = 0.0;
-    const auto result = std::from_chars(first, end, value, std::chars_format::general);
-    return result.ec == std::errc() ? value : 0.0;
-}
+// The longest leading decimal number after blanks; nothing readable gives 0.
+double LeadingFloat(const std::string &field) { return LeadingTextToFloat(field); }
 
 } // namespace
 
@@ -96,6 +85,22 @@ void RadiansToDMSParts(double radians, int axis, double &degrees, double &minute
     const double m = (d - degrees) * 60.0;
     minutes = std::floor(m);
     seconds = (m - minutes) * 60.0;
+}
+
+void RoundDMSSeconds(double &degrees, double &minutes, double &seconds, int decimals)
+{
+    if (!std::isfinite(seconds))
+        return;
+    const double scale = std::pow(10.0, decimals < 0 ? 0 : (decimals > 15 ? 15 : decimals));
+    seconds = std::round(seconds * scale) / scale;
+    if (seconds >= 60.0) {
+        seconds -= 60.0;
+        minutes += 1.0;
+    }
+    if (minutes >= 60.0) {
+        minutes -= 60.0;
+        degrees += 1.0;
+    }
 }
 
 double DMSToDegrees(double degrees, double minutes, double seconds, char letter)

@@ -18,6 +18,11 @@ void RadiansToDMS(double radians, int axis, int &degrees, int &minutes, double &
 void RadiansToDMSParts(double radians, int axis, double &degrees, double &minutes, double &seconds,
                        char &letter);
 
+// Rounds the seconds to `decimals` places and carries a rounded 60 seconds into the minutes and
+// then 60 minutes into the degrees, so that the parts printed with that many decimals never show
+// 60 (59.99999" at 4 decimals gives the next whole minute and 00.0000"). Parts are magnitudes.
+void RoundDMSSeconds(double &degrees, double &minutes, double &seconds, int decimals);
+
 // Decimal degrees of the parts: negative when the letter is "S" or "W" (either case), otherwise
 // positive. The sign of `degrees` is not spread to the other parts.
 double DMSToDegrees(int degrees, int minutes, double seconds, char letter);

@@ -138,51 +138,133 @@ bool ReadTextFileLines(const std::string &path, std::vector<std::string> &lines)
 bool WriteFileAtomically(const std::string &path, const std::string &content, std::string &error)
 {
     error.clear();
-    std::string folder = GetDirectoryName(path);
+    AtomicFileWriter writer(path);
+    if (!writer.Open(error))
+        return false;
+    writer.Write(content);
+    return writer.Commit(error);
+}
+
+namespace {
+constexpr std::size_t kWriterBufferSize = 1 << 20;
+}
+
+AtomicFileWriter::AtomicFileWriter(std::string path) : m_path(std::move(path)) {}
+
+AtomicFileWriter::~AtomicFileWriter() { Discard(); }
+
+bool AtomicFileWriter::Open(std::string &error)
+{
+    Discard();
+    std::string folder = GetDirectoryName(m_path);
     if (folder.empty())
         folder = ".";
-    std::string temp = (fs::path(folder) / ("." + GetFileName(path) + ".XXXXXX")).string();
-    const int fd = mkstemp(temp.data());
-    if (fd < 0) {
-        error = "unable to create a temporary file beside " + path + ": " + std::strerror(errno);
+    m_temp = (fs::path(folder) / ("." + GetFileName(m_path) + ".XXXXXX")).string();
+    m_fd = mkstemp(m_temp.data());
+    if (m_fd < 0) {
+        error = "unable to create a temporary file beside " + m_path + ": " + std::strerror(errno);
+        m_temp.clear();
         return false;
     }
-    const char *data = content.data();
-    std::size_t left = content.size();
-    bool ok = true;
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, left);
+    m_errno = 0;
+    m_used = 0;
+    m_buffer.resize(kWriterBufferSize);
+    return true;
+}
+
+bool AtomicFileWriter::WriteAll(const char *data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(m_fd, data, size);
         if (written < 0) {
             if (errno == EINTR)
                 continue;
-            ok = false;
-            break;
+            m_errno = errno;
+            return false;
         }
         data += written;
-        left -= static_cast<std::size_t>(written);
+        size -= static_cast<std::size_t>(written);
     }
-    if (ok && ::fsync(fd) != 0)
+    return true;
+}
+
+bool AtomicFileWriter::Flush()
+{
+    if (m_used == 0)
+        return true;
+    const bool ok = WriteAll(m_buffer.data(), m_used);
+    m_used = 0;
+    return ok;
+}
+
+bool AtomicFileWriter::Write(const void *data, std::size_t size)
+{
+    if (m_fd < 0 || m_errno != 0)
+        return false;
+    const char *bytes = static_cast<const char *>(data);
+    if (m_used + size <= m_buffer.size()) {
+        std::memcpy(m_buffer.data() + m_used, bytes, size);
+        m_used += size;
+        return true;
+    }
+    if (!Flush())
+        return false;
+    if (size >= m_buffer.size())
+        return WriteAll(bytes, size);
+    std::memcpy(m_buffer.data(), bytes, size);
+    m_used = size;
+    return true;
+}
+
+bool AtomicFileWriter::Commit(std::string &error)
+{
+    if (m_fd < 0) {
+        error = "unable to write " + m_path + ": the file is not open";
+        return false;
+    }
+    bool ok = m_errno == 0 && Flush();
+    if (ok && ::fsync(m_fd) != 0) {
+        m_errno = errno;
         ok = false;
-    if (::close(fd) != 0)
+    }
+    if (::close(m_fd) != 0 && ok) {
+        m_errno = errno;
         ok = false;
+    }
+    m_fd = -1;
     if (!ok) {
-        error = "unable to write " + path + ": " + std::strerror(errno);
-        ::unlink(temp.c_str());
+        error = "unable to write " + m_path + ": " + std::strerror(m_errno);
+        Discard();
         return false;
     }
     // Keep the permissions of the file being replaced; a new file gets those of any file the
     // user creates (mkstemp made it private to the owner).
     std::error_code ec;
-    const auto status = fs::status(fs::path(path), ec);
+    const auto status = fs::status(fs::path(m_path), ec);
     if (!ec && fs::exists(status))
-        fs::permissions(fs::path(temp), status.permissions(), ec);
+        fs::permissions(fs::path(m_temp), status.permissions(), ec);
     else
-        fs::permissions(fs::path(temp), NewFilePermissions(), ec);
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        error = "unable to replace " + path + ": " + std::strerror(errno);
-        ::unlink(temp.c_str());
+        fs::permissions(fs::path(m_temp), NewFilePermissions(), ec);
+    if (std::rename(m_temp.c_str(), m_path.c_str()) != 0) {
+        error = "unable to replace " + m_path + ": " + std::strerror(errno);
+        Discard();
         return false;
     }
-    error.clear();
+    m_temp.clear();
+    m_buffer.clear();
+    m_buffer.shrink_to_fit();
     return true;
+}
+
+void AtomicFileWriter::Discard()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    if (!m_temp.empty()) {
+        ::unlink(m_temp.c_str());
+        m_temp.clear();
+    }
+    m_used = 0;
 }

@@ -2,9 +2,11 @@
 // length of an open C stream, folder listing and reading a text file into lines.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Shows the error box for a file that could not be opened, with the OK and Cancel buttons:
@@ -42,3 +44,40 @@ bool ReadTextFileLines(const std::string &path, std::vector<std::string> &lines)
 // Writes `content` to a temporary file beside `path` and renames it into place, so the old file
 // survives a failed write. False (and `error` set) on failure.
 bool WriteFileAtomically(const std::string &path, const std::string &content, std::string &error);
+
+// The streamed form of WriteFileAtomically, for files too large to build in memory first: Open
+// creates a temporary file beside `path`, Write appends (buffered; every write to the disk is
+// checked), Commit flushes, syncs, closes and renames it into place with the permissions of the
+// file it replaces (or those of a new file). A writer destroyed without a successful Commit
+// removes the temporary file, so the old file stays as it was.
+class AtomicFileWriter {
+public:
+    explicit AtomicFileWriter(std::string path);
+    ~AtomicFileWriter();
+    AtomicFileWriter(const AtomicFileWriter &) = delete;
+    AtomicFileWriter &operator=(const AtomicFileWriter &) = delete;
+
+    // False with `error` set when the temporary file cannot be created.
+    bool Open(std::string &error);
+    // False once any write has failed (later writes do nothing; Commit reports the cause).
+    bool Write(const void *data, std::size_t size);
+    bool Write(std::string_view text) { return Write(text.data(), text.size()); }
+    // False with `error` set when a write, the sync, the close or the rename failed; the old
+    // file is then untouched and the temporary file removed.
+    bool Commit(std::string &error);
+    // Drops the temporary file without touching the target.
+    void Discard();
+    bool IsOpen() const { return m_fd >= 0; }
+    const std::string &GetPath() const { return m_path; }
+
+private:
+    bool Flush();
+    bool WriteAll(const char *data, std::size_t size);
+
+    std::string m_path;
+    std::string m_temp;
+    int m_fd = -1;
+    int m_errno = 0;
+    std::vector<char> m_buffer;
+    std::size_t m_used = 0;
+};

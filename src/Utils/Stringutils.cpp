@@ -224,6 +224,23 @@ std::string FloatToText(double value)
     return out;
 }
 
+double LeadingTextToFloat(std::string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && std::string_view(" \t\r\n\f\v").find(text[i]) != std::string_view::npos)
+        ++i;
+    if (i < text.size() && text[i] == '+')
+        ++i;
+    const char *first = text.data() + i;
+    const char *end = text.data() + text.size();
+    const char *body = (first != end && *first == '-') ? first + 1 : first;
+    if (body == end || !((*body >= '0' && *body <= '9') || *body == '.'))
+        return 0.0;
+    double value = 0.0;
+    const auto result = std::from_chars(first, end, value, std::chars_format::general);
+    return result.ec == std::errc() ? value : 0.0;
+}
+
 std::string FloatToFixedText(double value, int decimals)
 {
     if (std::isnan(value))

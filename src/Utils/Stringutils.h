@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // ---- Numbers from text -------------------------------------------------------------------------
@@ -29,6 +30,10 @@ bool TryTextToInt(const std::string &text, int &out);
 // The run of digits at the end of the text as an int ("run12" -> 12, "007" -> 7); -1 when the
 // text is empty, ends in a non-digit, or the number does not fit an int.
 int TrailingNumber(const std::string &text);
+// The C library's leading-number rule without its locale: white space and a "+" skipped, then the
+// longest leading decimal number ("." separator, an exponent only when digits follow it); 0.0
+// when there is none. The words "inf" and "nan" are no numbers here.
+double LeadingTextToFloat(std::string_view text);
 // TextToFloat / TextToInt of the text with blanks and control characters removed at both ends.
 double TrimmedTextToFloat(const std::string &text, double defaultValue);
 int TrimmedTextToInt(const std::string &text, int defaultValue);

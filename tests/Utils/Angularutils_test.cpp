@@ -131,3 +131,27 @@ TEST(FixedDMSText, ReadsEachFieldAsFarAsItIsANumber)
     for (const auto &c : cases)
         EXPECT_NEAR(c.degrees, FixedDMSTextToDegrees(c.text), 1e-12) << '"' << c.text << '"';
 }
+
+// Seconds rounded to the printed decimals carry into minutes and degrees, never reading 60.
+TEST(RoundDMSSeconds, CarriesARounded60)
+{
+    struct Case {
+        double d, m, s;
+        int decimals;
+        double wantD, wantM, wantS;
+    };
+    const Case cases[] = {
+        {10, 20, 59.99999, 4, 10, 21, 0.0},
+        {10, 59, 59.99999, 4, 11, 0, 0.0},
+        {10, 59, 59.996, 2, 11, 0, 0.0},
+        {10, 59, 59.994, 2, 10, 59, 59.99},
+        {0, 0, 5.12344, 4, 0, 0, 5.1234},
+    };
+    for (const Case &c : cases) {
+        double d = c.d, m = c.m, s = c.s;
+        RoundDMSSeconds(d, m, s, c.decimals);
+        EXPECT_EQ(d, c.wantD) << c.s;
+        EXPECT_EQ(m, c.wantM) << c.s;
+        EXPECT_NEAR(s, c.wantS, 1e-12) << c.s;
+    }
+}

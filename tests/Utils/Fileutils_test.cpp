@@ -169,3 +169,37 @@ TEST(WriteFileAtomically, GivesNewFilesTheUsualPermissionsAndKeepsOldOnes)
     ASSERT_TRUE(WriteFileAtomically(path, "again", error)) << error;
     EXPECT_EQ(fs::perms::owner_read | fs::perms::owner_write, perms());
 }
+
+// Streamed writes larger than the writer's buffer arrive whole; a writer dropped before Commit
+// leaves the old file and no temporary file.
+TEST(AtomicFileWriter, StreamsLargeWritesAndLeavesTheOldFileUntilCommit)
+{
+    TestSupport::TempDir dir;
+    const std::string path = (dir / "big.bin").string();
+    WriteBytes(path, "old");
+    std::string expected;
+    {
+        AtomicFileWriter writer(path);
+        std::string error;
+        ASSERT_TRUE(writer.Open(error)) << error;
+        for (int i = 0; i < 300; ++i) {
+            const std::string piece(1000 + i * 37, static_cast<char>('a' + i % 26));
+            expected += piece;
+            ASSERT_TRUE(writer.Write(piece));
+        }
+        const std::string big(3 << 20, 'Z'); // past the buffer in one call
+        expected += big;
+        ASSERT_TRUE(writer.Write(big));
+        EXPECT_EQ("old", ReadBytes(path));
+    }
+    EXPECT_EQ("old", ReadBytes(path));
+    EXPECT_EQ(1, std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()));
+
+    AtomicFileWriter writer(path);
+    std::string error;
+    ASSERT_TRUE(writer.Open(error)) << error;
+    writer.Write(expected);
+    ASSERT_TRUE(writer.Commit(error)) << error;
+    EXPECT_EQ(expected, ReadBytes(path));
+    EXPECT_EQ(1, std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()));
+}

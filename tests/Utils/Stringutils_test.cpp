@@ -240,3 +240,16 @@ TEST(ReplaceInCString, RefusesAResultLongerThanTheBuffer)
     char unterminated[3] = {'a', 'b', 'c'};
     EXPECT_FALSE(ReplaceInCString(unterminated, sizeof unterminated, "a", "b", true, false));
 }
+
+// Numbers on fixed-column cards: the C library's leading-number rule, never the locale's.
+TEST(LeadingTextToFloat, FollowsTheCLibraryRule)
+{
+    struct Case {
+        const char *text;
+        double value;
+    };
+    const Case cases[] = {{"  12.5", 12.5}, {"+3", 3}, {"-0.5abc", -0.5}, {"", 0}, {"   ", 0}, {"x1", 0},
+                          {".5", 0.5},      {"1e3", 1000}, {"inf", 0}, {"12 34", 12}};
+    for (const Case &c : cases)
+        EXPECT_EQ(LeadingTextToFloat(c.text), c.value) << c.text;
+}

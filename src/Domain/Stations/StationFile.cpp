@@ -1,21 +1,287 @@
 #include "Domain/Stations/StationFile.h"
 
+#include "Domain/EPSG/Entities/CoordRefSys.h"
+#include "Utils/Fileutils.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+
+// Closes a descriptor when the scope ends.
+struct FdCloser {
+    int fd;
+    ~FdCloser()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+// Reads exactly `size` bytes; false on an error or an early end of file.
+bool ReadExactly(int fd, char *data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t got = ::read(fd, data, size);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (got == 0) {
+            errno = 0;
+            return false;
+        }
+        data += got;
+        size -= static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+std::string ErrnoText()
+{
+    return errno != 0 ? std::string(std::strerror(errno)) : std::string("the file ended early");
+}
+
+} // namespace
+
 StationFile::StationFile(const std::string &fileName, Domain::EPSG::CoordRefSys *defaultCRS)
-    : fileName_(fileName), defaultCRS_(defaultCRS)
+    : m_FileName(fileName), m_DefaultCRS(defaultCRS)
 {
 }
 
-StationFile::~StationFile() = default;
+StationFile::~StationFile()
+{
+    if (m_Unsaved && !m_ReadOnly)
+        Write();
+}
 
 bool StationFile::Read()
 {
-    // O_CREAT without O_TRUNC: an existing file is left exactly as it is.
-    const int fd = ::open(fileName_.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0)
+    int fd = ::open(m_FileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) {
+        const int created = ::open(m_FileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (created < 0 && errno != EEXIST) {
+            m_ErrorText = "unable to create station file " + m_FileName + ": " + std::strerror(errno);
+            m_ReadOnly = true;
+            return false;
+        }
+        if (created >= 0)
+            ::close(created);
+        fd = ::open(m_FileName.c_str(), O_RDONLY | O_CLOEXEC);
+    }
+    if (fd < 0) {
+        m_ErrorText = "unable to open station file " + m_FileName + ": " + std::strerror(errno);
+        m_ReadOnly = true;
         return false;
-    ::close(fd);
+    }
+    FdCloser closer{fd};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        m_ErrorText = "unable to read station file " + m_FileName + ": " + std::strerror(errno);
+        m_ReadOnly = true;
+        return false;
+    }
+    const auto length = static_cast<std::uint64_t>(info.st_size);
+    const std::size_t count = length / StationRecordSize;
+    const std::size_t partial = length % StationRecordSize;
+
+    std::vector<KelvarinStation> records;
+    try {
+        // Room for the stations added later, so that an append to a large file does not move
+        // every record (pages that are never touched cost no memory).
+        records.reserve(count + count / 4 + 64);
+        records.resize(count);
+    } catch (const std::bad_alloc &) {
+        m_ErrorText = "not enough memory to read station file " + m_FileName;
+        m_ReadOnly = true;
+        return false;
+    }
+    if (!ReadExactly(fd, reinterpret_cast<char *>(records.data()), count * StationRecordSize)) {
+        m_ErrorText = "unable to read station file " + m_FileName + ": " + ErrnoText();
+        m_ReadOnly = true;
+        return false;
+    }
+    for (KelvarinStation &record : records)
+        NormaliseStationName(record.name);
+
+    m_Records.swap(records);
+    records = {};
+    BuildIndex();
+    m_Unsaved = false;
+    if (partial != 0) {
+        m_ErrorText = "station file " + m_FileName + " ends in " + std::to_string(partial) +
+                      " bytes that are not a whole station record; it is opened read-only so that they are kept";
+        m_ReadOnly = true;
+        return false;
+    }
+    m_ReadOnly = false;
+    m_ErrorText.clear();
     return true;
+}
+
+bool StationFile::Write()
+{
+    if (m_ReadOnly) {
+        if (m_ErrorText.empty())
+            m_ErrorText = "station file " + m_FileName + " is read-only";
+        return false;
+    }
+    for (KelvarinStation &record : m_Records)
+        NormaliseStationName(record.name);
+    std::string error;
+    AtomicFileWriter writer(m_FileName);
+    if (!writer.Open(error)) {
+        m_ErrorText = error;
+        return false;
+    }
+    writer.Write(m_Records.data(), m_Records.size() * StationRecordSize);
+    if (!writer.Commit(error)) {
+        m_ErrorText = error;
+        return false;
+    }
+    m_Unsaved = false;
+    m_ErrorText.clear();
+    return true;
+}
+
+bool StationFile::WriteAndNotify(int position)
+{
+    if (!Write())
+        return false;
+    NotifyObservers(position);
+    return true;
+}
+
+int StationFile::Append(const KelvarinStation &record)
+{
+    const bool wasUnsaved = m_Unsaved;
+    m_Records.push_back(record);
+    if (!Write()) {
+        m_Records.pop_back();
+        m_Unsaved = wasUnsaved;
+        return -1;
+    }
+    const int position = GetCount() - 1;
+    m_CodeIndex[m_Records.back().code] = position; // the last record wins, as in BuildIndex
+    NotifyObservers(position);
+    return position;
+}
+
+int StationFile::AddNewStation()
+{
+    KelvarinStation record;
+    SetDefaultCRS(record);
+    record.geog_uom_code = 9108;
+    record.height_uom_code = 9001;
+    record.geocen_uom_code = 9001;
+    record.grid_uom_code = 9001;
+    record.elevation_uom_code = 9001;
+    record.code = GetNextFreeCode(FirstStationCode);
+    record.SetDataSource("USER");
+    return Append(record);
+}
+
+int StationFile::AddStation(KelvarinStation &record)
+{
+    const KelvarinStation before = record;
+    record.code = GetNextFreeCode(FirstStationCode);
+    if (record.geog_crs_code == 0)
+        SetDefaultCRS(record);
+    const int position = Append(record);
+    if (position < 0)
+        record = before;
+    return position;
+}
+
+int StationFile::CopyStation(int code)
+{
+    const int source = IndexOfCode(code);
+    if (source < 0)
+        return -1;
+    KelvarinStation copy = m_Records[source];
+    copy.code = GetNextFreeCode(FirstStationCode);
+    copy.SetDataSource("USER");
+    return Append(copy);
+}
+
+bool StationFile::DeleteStation(int position)
+{
+    if (position < 0 || position >= GetCount())
+        return false;
+    const bool wasUnsaved = m_Unsaved;
+    const KelvarinStation removed = m_Records[position];
+    m_Records.erase(m_Records.begin() + position);
+    if (!Write()) {
+        m_Records.insert(m_Records.begin() + position, removed);
+        m_Unsaved = wasUnsaved;
+        return false;
+    }
+    BuildIndex();
+    NotifyObservers(position);
+    return true;
+}
+
+int StationFile::IndexOfCode(int code) const
+{
+    const auto it = m_CodeIndex.find(code);
+    return it == m_CodeIndex.end() ? -1 : it->second;
+}
+
+int StationFile::GetNextFreeCode(int start) const
+{
+    int code = start;
+    for (auto it = m_CodeIndex.lower_bound(start); it != m_CodeIndex.end() && it->first == code; ++it)
+        ++code;
+    return code;
+}
+
+void StationFile::SetDefaultCRS(KelvarinStation &record) const
+{
+    record.geog_crs_code = 0;
+    record.grid_crs_code = 0;
+    if (m_DefaultCRS == nullptr)
+        return;
+    Domain::EPSG::CoordRefSys *base = m_DefaultCRS->IsProjected() ? m_DefaultCRS->GetProjectedBaseCRS() : nullptr;
+    if (base != nullptr) {
+        record.grid_crs_code = m_DefaultCRS->GetCode();
+        record.geog_crs_code = base->GetCode();
+    } else {
+        record.geog_crs_code = m_DefaultCRS->GetCode();
+    }
+}
+
+void StationFile::BuildIndex()
+{
+    m_CodeIndex.clear();
+    for (std::size_t i = 0; i < m_Records.size(); ++i)
+        m_CodeIndex[m_Records[i].code] = static_cast<int>(i);
+}
+
+void StationFile::AttachObserver(StationFileObserver *observer) { m_Observers.push_back(observer); }
+
+void StationFile::DetachObserver(StationFileObserver *observer)
+{
+    const auto it = std::find(m_Observers.begin(), m_Observers.end(), observer);
+    if (it != m_Observers.end())
+        m_Observers.erase(it);
+}
+
+void StationFile::NotifyObservers(int position)
+{
+    // A copy, so that an observer may detach itself (or another) while it is told.
+    const std::vector<StationFileObserver *> observers = m_Observers;
+    for (StationFileObserver *observer : observers)
+        if (std::find(m_Observers.begin(), m_Observers.end(), observer) != m_Observers.end())
+            observer->StationFileChanged(position);
+}
+
+KelvarinStation &StationFile::EditStation(int position)
+{
+    m_Unsaved = true;
+    return m_Records[position];
 }

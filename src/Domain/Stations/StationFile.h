@@ -1,31 +1,110 @@
-// The open station file of a project.
+// The open station file of a project: all its station records in memory, an index from station
+// code to position, and the observers that want to hear of changes.
 //
-// This is the least the main window needs until the station records arrive: it opens the file
-// (creating an empty one when there is none) and holds no stations, so it never writes: a file
-// that holds stations is never truncated by it.
+// Every change is written through at once: the whole file is rewritten through a temporary file
+// beside it that is renamed into place, so a failed write leaves the old file whole. A change
+// whose write fails is undone in memory, answered with failure and notified to nobody. Positions
+// are not stable: deleting a station moves every later one up.
+//
+// A file that ends in a partial record (fewer than 1,788 bytes) is read, reported by Read and kept
+// read-only, so that no rewrite drops those bytes. After a failed Read nothing is ever written.
 #pragma once
 
+#include <map>
 #include <string>
+#include <vector>
+
+#include "Domain/Stations/KelvarinStation.h"
 
 namespace Domain::EPSG {
 class CoordRefSys;
 }
 
+// Hears of changes to a station file.
+class StationFileObserver {
+public:
+    virtual ~StationFileObserver() = default;
+    // The station at `position` was added, changed or deleted (for a deletion, the position the
+    // deleted station had).
+    virtual void StationFileChanged(int position) = 0;
+};
+
 class StationFile {
 public:
-    // Touches no file.
+    // Touches no file. The default CRS is not owned and may be null.
     StationFile(const std::string &fileName, Domain::EPSG::CoordRefSys *defaultCRS);
+    // Writes the file once more when records were changed in place and not written since (never
+    // after a failed Read, never a read-only file).
     ~StationFile();
     StationFile(const StationFile &) = delete;
     StationFile &operator=(const StationFile &) = delete;
 
-    // Opens the file, creating an empty one when none exists; false when it cannot be opened or
-    // created.
+    // Loads the whole file, creating an empty file when none exists. False with the error text
+    // set when the file cannot be created, opened or read whole (the records are then as they
+    // were), or when it ends in a partial record (the whole records are then loaded and the file
+    // is read-only). Does not notify.
     bool Read();
+    // Writes every record. False with the error text set when the file is read-only or the write
+    // failed (the file on disk is then as it was). Does not notify.
+    bool Write();
+    // Write, and when it succeeds tell the observers of the station at `position`.
+    bool WriteAndNotify(int position);
 
-    int GetCount() const { return 0; }
+    // Append a blank station with the next free code and the default CRS; its position, or -1
+    // when the write failed (nothing changed, nobody notified).
+    int AddNewStation();
+    // Append a filled record: it gets the next free code (and, when its geographic CRS code is 0,
+    // the default CRS codes), also in the caller's record. Its position, or -1 when the write
+    // failed (the caller's record and the file are then as they were).
+    int AddStation(KelvarinStation &record);
+    // Append a copy of the station with that code, with a new code and data source "USER". Its
+    // position, or -1 for a code that no station bears or a failed write (nothing changed).
+    int CopyStation(int code);
+    // Remove the station at that position. False for a position outside the file or a failed
+    // write (the station is then kept).
+    bool DeleteStation(int position);
+
+    int GetCount() const { return static_cast<int>(m_Records.size()); }
+    // Position of the (last) station with that code; -1 when no station bears it.
+    int IndexOfCode(int code) const;
+    // The smallest code at or above `start` that no station bears.
+    int GetNextFreeCode(int start) const;
+    // Sets the record's two CRS codes from the default CRS: a projected default CRS gives its own
+    // code as grid CRS and its base CRS as geographic CRS; any other its code as geographic CRS
+    // and grid 0; none gives 0 and 0.
+    void SetDefaultCRS(KelvarinStation &record) const;
+    // Rebuilds the code index from the records (a later duplicate code wins).
+    void BuildIndex();
+
+    void AttachObserver(StationFileObserver *observer);
+    void DetachObserver(StationFileObserver *observer);
+    void NotifyObservers(int position);
+
+    // The record at a position (0 <= position < GetCount()).
+    const KelvarinStation &GetStation(int position) const { return m_Records[position]; }
+    // The record at a position for a change in place; the change reaches the disk with
+    // WriteAndNotify (or at the latest when the file object is destroyed).
+    KelvarinStation &EditStation(int position);
+    const std::vector<KelvarinStation> &GetRecords() const { return m_Records; }
+
+    const std::string &GetFileName() const { return m_FileName; }
+    Domain::EPSG::CoordRefSys *GetDefaultCRS() const { return m_DefaultCRS; }
+    bool IsReadOnly() const { return m_ReadOnly; }
+    bool HasUnsavedChanges() const { return m_Unsaved; }
+    // Why the last Read or Write failed.
+    const std::string &GetErrorText() const { return m_ErrorText; }
 
 private:
-    std::string fileName_;
-    Domain::EPSG::CoordRefSys *defaultCRS_;
+    // Appends the record, writes, and indexes and notifies it; undoes the append when the write
+    // fails. Its position or -1.
+    int Append(const KelvarinStation &record);
+
+    std::vector<KelvarinStation> m_Records;
+    std::string m_FileName;
+    Domain::EPSG::CoordRefSys *m_DefaultCRS = nullptr;
+    std::map<int, int> m_CodeIndex;
+    std::vector<StationFileObserver *> m_Observers;
+    bool m_ReadOnly = false;
+    bool m_Unsaved = false;
+    std::string m_ErrorText;
 };

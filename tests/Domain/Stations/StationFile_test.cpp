@@ -1,43 +1,363 @@
+// The station file on real files: reading, codes, changes written through, observers, and what a
+// failed write or a damaged file must not lose.
 #include "Domain/Stations/StationFile.h"
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include "Domain/EPSG/Entities/CoordRefSys.h"
+#include "Domain/EPSG/Entities/EntityTypes.h"
+#include "StationTestSupport.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include "support/TestSupport.h"
-
-namespace fs = std::filesystem;
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 namespace {
 
-TEST(StationFile, ReadCreatesAMissingFileEmptyAndLeavesAnExistingOneAlone)
+namespace fs = std::filesystem;
+using StationTest::FileBytes;
+using StationTest::FileSizeLimit;
+using StationTest::MakeStation;
+using StationTest::WriteBytes;
+
+struct RecordingObserver : StationFileObserver {
+    void StationFileChanged(int position) override { positions.push_back(position); }
+    std::vector<int> positions;
+};
+
+// A station file on disk holding stations of the given codes, read into memory.
+struct Opened {
+    explicit Opened(const std::vector<int> &codes, Domain::EPSG::CoordRefSys *crs = nullptr)
+        : path((dir / "stations.stn").string())
+    {
+        std::string bytes;
+        for (int code : codes) {
+            const KelvarinStation s = MakeStation(code, "S" + std::to_string(code));
+            bytes.append(reinterpret_cast<const char *>(&s), sizeof s);
+        }
+        WriteBytes(path, bytes);
+        file = std::make_unique<StationFile>(path, crs);
+        EXPECT_TRUE(file->Read()) << file->GetErrorText();
+        file->AttachObserver(&observer);
+    }
+    std::vector<int> Codes() const
+    {
+        std::vector<int> codes;
+        for (const KelvarinStation &s : file->GetRecords())
+            codes.push_back(s.code);
+        return codes;
+    }
+    TestSupport::TempDir dir;
+    std::string path;
+    std::unique_ptr<StationFile> file;
+    RecordingObserver observer;
+};
+
+TEST(StationFile, ReadingAMissingFileCreatesAnEmptyOne)
 {
     TestSupport::TempDir dir;
-    const fs::path missing = dir / "Default.stn";
-    {
-        StationFile file(missing.string(), nullptr);
-        EXPECT_FALSE(fs::exists(missing)); // the constructor touches nothing
-        EXPECT_TRUE(file.Read());
-        EXPECT_TRUE(fs::exists(missing));
-        EXPECT_EQ(fs::file_size(missing), 0u);
-    }
+    const std::string path = (dir / "Default.stn").string();
+    StationFile file(path, nullptr);
+    EXPECT_TRUE(file.Read());
+    EXPECT_EQ(file.GetCount(), 0);
+    ASSERT_TRUE(fs::exists(path));
+    EXPECT_EQ(fs::file_size(path), 0u);
+}
 
-    const fs::path existing = dir / "Survey.stn";
-    const std::string bytes(2 * 1788, 'S');
-    std::ofstream(existing, std::ios::binary) << bytes;
+TEST(StationFile, ReadingAFileInAMissingFolderFailsAndWritesNothingLater)
+{
+    TestSupport::TempDir dir;
+    const std::string path = (dir / "no-such-folder" / "a.stn").string();
     {
-        StationFile file(existing.string(), nullptr);
-        EXPECT_TRUE(file.Read());
+        StationFile file(path, nullptr);
+        EXPECT_FALSE(file.Read());
+        EXPECT_NE(file.GetErrorText().find(path), std::string::npos);
+        EXPECT_EQ(file.AddNewStation(), -1);
     }
-    std::ifstream in(existing, std::ios::binary);
-    std::ostringstream kept;
-    kept << in.rdbuf();
-    EXPECT_EQ(kept.str(), bytes);
+    EXPECT_FALSE(fs::exists(fs::path(path).parent_path()));
+}
 
-    StationFile nowhere((dir / "no" / "such" / "folder.stn").string(), nullptr);
-    EXPECT_FALSE(nowhere.Read());
+TEST(StationFile, AFileThatCannotBeReadWholeFailsAndKeepsTheRecords)
+{
+    Opened o({34000});
+    const std::string folder = (o.dir / "folder.stn").string();
+    fs::create_directory(folder);
+    StationFile file(folder, nullptr);
+    EXPECT_FALSE(file.Read()); // a folder: nothing to read
+    EXPECT_TRUE(file.IsReadOnly());
+    EXPECT_EQ(file.AddNewStation(), -1);
+    EXPECT_TRUE(fs::is_directory(folder));
+}
+
+TEST(StationFile, NewCodesAreTheSmallestFreeOnesFrom34000)
+{
+    struct Case {
+        std::vector<int> codes;
+        int next;
+    };
+    const Case cases[] = {
+        {{}, 34000},
+        {{34000, 34002}, 34001},
+        {{5, 33999}, 34000},          // codes below 34000 are never given out
+        {{34000, 34001, 34002}, 34003},
+    };
+    for (const Case &c : cases) {
+        Opened o(c.codes);
+        EXPECT_EQ(o.file->GetNextFreeCode(FirstStationCode), c.next);
+        const int position = o.file->AddNewStation();
+        ASSERT_EQ(position, static_cast<int>(c.codes.size()));
+        EXPECT_EQ(o.file->GetStation(position).code, c.next);
+    }
+}
+
+TEST(StationFile, AddDeleteAddReusesTheFreedCodeAndEveryChangeIsOnDisk)
+{
+    Opened o({});
+    EXPECT_EQ(o.file->AddNewStation(), 0);
+    EXPECT_EQ(o.file->AddNewStation(), 1);
+    EXPECT_EQ(o.file->AddNewStation(), 2);
+    EXPECT_EQ(o.Codes(), (std::vector<int>{34000, 34001, 34002}));
+    const KelvarinStation &added = o.file->GetStation(0);
+    EXPECT_EQ(added.GetDataSource(), "USER");
+    EXPECT_EQ(added.geog_uom_code, 9108);
+    EXPECT_EQ(added.height_uom_code, 9001);
+    EXPECT_EQ(added.elevation_uom_code, 9001);
+
+    ASSERT_TRUE(o.file->DeleteStation(o.file->IndexOfCode(34001)));
+    EXPECT_EQ(o.file->AddNewStation(), 2);
+    EXPECT_EQ(o.Codes(), (std::vector<int>{34000, 34002, 34001}));
+    EXPECT_EQ(o.observer.positions, (std::vector<int>{0, 1, 2, 1, 2}));
+
+    StationFile again(o.path, nullptr);
+    ASSERT_TRUE(again.Read());
+    EXPECT_EQ(again.GetCount(), 3);
+    EXPECT_EQ(again.GetStation(2).code, 34001);
+    EXPECT_EQ(again.IndexOfCode(34002), 1);
+}
+
+TEST(StationFile, DeletingMovesLaterStationsUp)
+{
+    Opened o({34000, 34001, 34002, 34003, 34004});
+    EXPECT_FALSE(o.file->DeleteStation(5));
+    EXPECT_FALSE(o.file->DeleteStation(-1));
+    ASSERT_TRUE(o.file->DeleteStation(2));
+    EXPECT_EQ(o.observer.positions, std::vector<int>{2});
+    EXPECT_EQ(o.file->GetCount(), 4);
+    EXPECT_EQ(o.file->GetStation(2).code, 34003);
+    EXPECT_EQ(o.file->IndexOfCode(34003), 2);
+    EXPECT_EQ(o.file->IndexOfCode(34002), -1);
+    EXPECT_EQ(fs::file_size(o.path), 4 * StationRecordSize);
+}
+
+TEST(StationFile, CopyGetsANewCodeAndUserSourceAndKeepsEverythingElse)
+{
+    Opened o({34000, 34001});
+    KelvarinStation &original = o.file->EditStation(0);
+    original.SetRemarks("checked twice");
+    original.SetRevisionDate("2020-01-02");
+    original.SetDataSource("GPS campaign");
+    original.reserved[10] = 0x5A;
+    ASSERT_TRUE(o.file->WriteAndNotify(0));
+
+    const int position = o.file->CopyStation(34000);
+    ASSERT_EQ(position, 2);
+    const KelvarinStation &copy = o.file->GetStation(2);
+    EXPECT_EQ(copy.code, 34002);
+    EXPECT_EQ(copy.GetDataSource(), "USER");
+    KelvarinStation expected = o.file->GetStation(0);
+    expected.code = copy.code;
+    expected.SetDataSource("USER");
+    EXPECT_EQ(std::memcmp(&expected, &copy, sizeof copy), 0);
+    EXPECT_EQ(o.observer.positions, (std::vector<int>{0, 2}));
+}
+
+TEST(StationFile, UnknownCodesFindNothingAndCopyNothing)
+{
+    Opened o({34000});
+    EXPECT_EQ(o.file->IndexOfCode(12345), -1);
+    EXPECT_EQ(o.file->CopyStation(12345), -1);
+    EXPECT_EQ(o.file->GetCount(), 1);
+    EXPECT_TRUE(o.observer.positions.empty());
+
+    Opened empty({});
+    EXPECT_EQ(empty.file->CopyStation(34000), -1);
+    EXPECT_EQ(empty.file->GetCount(), 0);
+}
+
+TEST(StationFile, NamesComeBackTrimmedAfterReadAndWrite)
+{
+    TestSupport::TempDir dir;
+    KelvarinStation s = MakeStation(7, "");
+    std::memcpy(s.name, "  PT 1\t ", 8);
+    const std::string path = (dir / "names.stn").string();
+    WriteBytes(path, std::string(reinterpret_cast<const char *>(&s), sizeof s));
+    StationFile file(path, nullptr);
+    ASSERT_TRUE(file.Read());
+    EXPECT_EQ(file.GetStation(0).GetName(), "PT 1");
+
+    std::memcpy(file.EditStation(0).name, " B ", 4);
+    ASSERT_TRUE(file.Write());
+    EXPECT_EQ(file.GetStation(0).GetName(), "B");
+    StationFile again(path, nullptr);
+    ASSERT_TRUE(again.Read());
+    EXPECT_EQ(again.GetStation(0).GetName(), "B");
+}
+
+TEST(StationFile, EveryByteOfARecordSurvivesReadAndWrite)
+{
+    TestSupport::TempDir dir;
+    const std::string path = (dir / "bytes.stn").string();
+    KelvarinStation s = MakeStation(34000, "Alpha");
+    s.latitude = 0.9;
+    s.longitude = -0.1;
+    s.epoch = 2010.5;
+    s.deprecated = 1;
+    s.convergence = StationNotComputed;
+    for (std::size_t i = 0; i < sizeof s.reserved; ++i)
+        s.reserved[i] = static_cast<std::uint8_t>(i * 7 + 1);
+    const std::string bytes(reinterpret_cast<const char *>(&s), sizeof s);
+    WriteBytes(path, bytes + bytes);
+    {
+        StationFile file(path, nullptr);
+        ASSERT_TRUE(file.Read());
+        ASSERT_TRUE(file.Write());
+    }
+    EXPECT_EQ(FileBytes(path), bytes + bytes);
+}
+
+TEST(StationFile, AddStationGivesDefaultCRSCodesOnlyWhenItHasNone)
+{
+    Domain::EPSG::CoordRefSys geographic, projected;
+    geographic.code = 4326;
+    geographic.kind = Domain::EPSG::crsGeographic2D;
+    projected.code = 32631;
+    projected.kind = Domain::EPSG::crsProjected;
+    projected.baseCRS = &geographic;
+
+    Opened o({34000}, &projected);
+    KelvarinStation record = MakeStation(0, "new");
+    record.geog_crs_code = 0;
+    ASSERT_EQ(o.file->AddStation(record), 1);
+    EXPECT_EQ(record.code, 34001);
+    EXPECT_EQ(record.grid_crs_code, 32631);
+    EXPECT_EQ(record.geog_crs_code, 4326);
+    EXPECT_EQ(o.file->GetStation(1).grid_crs_code, 32631);
+
+    KelvarinStation own = MakeStation(0, "own");
+    own.geog_crs_code = 4230;
+    own.grid_crs_code = 23031;
+    ASSERT_EQ(o.file->AddStation(own), 2);
+    EXPECT_EQ(o.file->GetStation(2).geog_crs_code, 4230);
+    EXPECT_EQ(o.file->GetStation(2).grid_crs_code, 23031);
+
+    Opened geographicDefault({}, &geographic);
+    KelvarinStation plain = MakeStation(0, "plain");
+    plain.geog_crs_code = 0;
+    plain.grid_crs_code = 99;
+    geographicDefault.file->AddStation(plain);
+    EXPECT_EQ(plain.geog_crs_code, 4326);
+    EXPECT_EQ(plain.grid_crs_code, 0);
+}
+
+TEST(StationFile, ObserversAreToldInAttachOrderUntilTheyDetach)
+{
+    Opened o({34000});
+    RecordingObserver second;
+    o.file->AttachObserver(&second);
+    o.file->NotifyObservers(3);
+    o.file->DetachObserver(&o.observer);
+    o.file->NotifyObservers(4);
+    EXPECT_EQ(o.observer.positions, std::vector<int>{3});
+    EXPECT_EQ(second.positions, (std::vector<int>{3, 4}));
+}
+
+TEST(StationFile, WholeRecordsAreCountedAndATrailingPartKeepsTheFileReadOnly)
+{
+    TestSupport::TempDir dir;
+    const std::string two = (dir / "two.stn").string();
+    KelvarinStation a = MakeStation(34000, "A"), b = MakeStation(34001, "B");
+    const std::string recordA(reinterpret_cast<const char *>(&a), sizeof a);
+    const std::string recordB(reinterpret_cast<const char *>(&b), sizeof b);
+    WriteBytes(two, recordA + recordB);
+    ASSERT_EQ(fs::file_size(two), 3576u);
+    StationFile both(two, nullptr);
+    EXPECT_TRUE(both.Read());
+    EXPECT_EQ(both.GetCount(), 2);
+
+    const std::string partial = (dir / "partial.stn").string();
+    const std::string bytes = recordA + recordB.substr(0, 1212);
+    WriteBytes(partial, bytes);
+    ASSERT_EQ(fs::file_size(partial), 3000u);
+    {
+        StationFile file(partial, nullptr);
+        EXPECT_FALSE(file.Read());
+        EXPECT_NE(file.GetErrorText().find("1212 bytes"), std::string::npos) << file.GetErrorText();
+        EXPECT_TRUE(file.IsReadOnly());
+        EXPECT_EQ(file.GetCount(), 1);
+        EXPECT_EQ(file.GetStation(0).GetName(), "A");
+        file.EditStation(0).latitude = 1.0;
+        EXPECT_EQ(file.AddNewStation(), -1);
+        EXPECT_FALSE(file.DeleteStation(0));
+        EXPECT_FALSE(file.WriteAndNotify(0));
+    }
+    EXPECT_EQ(FileBytes(partial), bytes); // nothing rewrote it, not even the destructor
+}
+
+TEST(StationFile, DestructorWritesInPlaceEditsButNothingWhenNothingChanged)
+{
+    Opened o({34000, 34001});
+    o.file->EditStation(1).height = 12.5;
+    o.file.reset();
+    StationFile again(o.path, nullptr);
+    ASSERT_TRUE(again.Read());
+    EXPECT_EQ(again.GetStation(1).height, 12.5);
+
+    // Unchanged: the destructor leaves the file alone (here, a file replaced behind its back).
+    WriteBytes(o.path, "");
+    {
+        StationFile untouched(o.path, nullptr);
+        ASSERT_TRUE(untouched.Read());
+    }
+    {
+        StationFile stale(o.path, nullptr);
+    }
+    EXPECT_EQ(fs::file_size(o.path), 0u);
+}
+
+TEST(StationFile, AFailedWriteUndoesTheChangeKeepsTheFileAndTellsNobody)
+{
+    Opened o({34000, 34001});
+    const std::string before = FileBytes(o.path);
+    KelvarinStation record = MakeStation(0, "new");
+    record.geog_crs_code = 4326;
+    const KelvarinStation callerCopy = record;
+    {
+        FileSizeLimit limit(1000); // not even one record fits
+        EXPECT_EQ(o.file->AddStation(record), -1);
+        EXPECT_EQ(o.file->AddNewStation(), -1);
+        EXPECT_EQ(o.file->CopyStation(34000), -1);
+        EXPECT_FALSE(o.file->DeleteStation(0));
+        o.file->EditStation(1).height = 99.0;
+        EXPECT_FALSE(o.file->WriteAndNotify(1));
+        EXPECT_FALSE(o.file->GetErrorText().empty());
+    }
+    EXPECT_EQ(std::memcmp(&record, &callerCopy, sizeof record), 0);
+    EXPECT_EQ(o.Codes(), (std::vector<int>{34000, 34001}));
+    EXPECT_EQ(o.file->IndexOfCode(34000), 0);
+    EXPECT_TRUE(o.observer.positions.empty());
+    EXPECT_EQ(FileBytes(o.path), before);
+    int entries = 0;
+    for ([[maybe_unused]] const auto &entry : fs::directory_iterator(o.dir.Path()))
+        ++entries;
+    EXPECT_EQ(entries, 1) << "no temporary file is left behind";
+
+    // The in-place edit is still pending and reaches the disk once writing works again.
+    o.file.reset();
+    StationFile again(o.path, nullptr);
+    ASSERT_TRUE(again.Read());
+    EXPECT_EQ(again.GetStation(1).height, 99.0);
 }
 
 } // namespace

@@ -1,0 +1,108 @@
+#include "Domain/Stations/StationExport.h"
+
+#include "Domain/EPSG/Database/EPSG_DB.h"
+#include "Domain/EPSG/Database/Tables/UOM_EPSG_DAO.h"
+#include "Domain/EPSG/Entities/UOM.h"
+#include "Domain/Stations/CoordinateFormats.h"
+#include "Utils/Angularutils.h"
+#include "Utils/Fileutils.h"
+
+#include <map>
+
+namespace {
+
+constexpr double kDegreesPerRadian = 180.0 / 3.14159265358979323846;
+
+// Unit lookups of one export: each code asked of the database once.
+class UnitConverter {
+public:
+    explicit UnitConverter(Domain::EPSG::EPSG_DB *database) : m_Database(database) {}
+
+    double ToBase(double value, int code)
+    {
+        const Domain::EPSG::UOM *unit = Find(code);
+        return unit != nullptr ? unit->ConvertToBase(value) : value;
+    }
+
+private:
+    const Domain::EPSG::UOM *Find(int code)
+    {
+        if (code == 0 || m_Database == nullptr || !m_Database->UOMDAO)
+            return nullptr;
+        const auto it = m_Units.find(code);
+        if (it != m_Units.end())
+            return it->second;
+        const Domain::EPSG::UOM *unit = m_Database->UOMDAO->GetByCode(code);
+        m_Units.emplace(code, unit);
+        return unit;
+    }
+
+    Domain::EPSG::EPSG_DB *m_Database;
+    std::map<int, const Domain::EPSG::UOM *> m_Units;
+};
+
+// Degrees, minutes and seconds of an angle as the line wants them.
+void SplitDMS(double radians, int axis, double &degrees, double &minutes, double &seconds, char &letter)
+{
+    int wholeDegrees = 0, wholeMinutes = 0;
+    RadiansToDMS(radians, axis, wholeDegrees, wholeMinutes, seconds, letter);
+    degrees = wholeDegrees;
+    minutes = wholeMinutes;
+}
+
+} // namespace
+
+bool ExportStations(const std::string &fileName, Domain::EPSG::EPSG_DB *database, const StationExportParms &parms,
+                    const std::vector<KelvarinStation> &stations, std::string &error)
+{
+    if (!(parms.output_name || parms.output_geog || parms.output_geog_height || parms.output_grid ||
+          parms.output_grid_elev || parms.output_geocen || parms.output_epoch)) {
+        error = "No output fields selected.";
+        return false;
+    }
+    if (stations.empty()) {
+        error = "No stations to export.";
+        return false;
+    }
+    if (fileName.empty()) {
+        error = "No file specified.";
+        return false;
+    }
+    AtomicFileWriter writer(fileName);
+    std::string reason;
+    if (!writer.Open(reason)) {
+        error = "Unable to open output file :" + fileName + ".";
+        return false;
+    }
+
+    UnitConverter units(database);
+    const DelimitedLineFormat format{{parms.output_name, parms.output_geog, parms.output_geog_height, parms.output_grid,
+                                      parms.output_grid_elev, parms.output_geocen, parms.output_epoch},
+                                     parms.delimiter, parms.output_dmsh, parms.ndp_deg};
+    std::string line, name;
+    for (const KelvarinStation &s : stations) {
+        DelimitedLineValues v;
+        name = s.GetName();
+        v.name = name;
+        SplitDMS(s.latitude, 0, v.lat_deg, v.lat_min, v.lat_sec, v.lat_hem);
+        SplitDMS(s.longitude, 1, v.lon_deg, v.lon_min, v.lon_sec, v.lon_hem);
+        v.latitude = s.latitude * kDegreesPerRadian;
+        v.longitude = s.longitude * kDegreesPerRadian;
+        v.height = units.ToBase(s.height, s.height_uom_code);
+        v.easting = units.ToBase(s.easting, s.grid_uom_code);
+        v.northing = units.ToBase(s.northing, s.grid_uom_code);
+        v.elevation = units.ToBase(s.elevation, s.elevation_uom_code);
+        v.X = units.ToBase(s.X, s.geocen_uom_code);
+        v.Y = units.ToBase(s.Y, s.geocen_uom_code);
+        v.Z = units.ToBase(s.Z, s.geocen_uom_code);
+        v.epoch = s.epoch;
+        line.clear();
+        AppendDelimitedLine(line, v, format);
+        writer.Write(line);
+    }
+    if (!writer.Commit(reason)) {
+        error = "Unable to write output file :" + fileName + ".\n\n" + reason;
+        return false;
+    }
+    return true;
+}

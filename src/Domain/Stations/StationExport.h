@@ -1,0 +1,21 @@
+// Station export: one delimited line per station with the fields the user chose, the stored
+// values as they are (no CRS conversion), angles in degrees and lengths in metres.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "App/KelvarinProject.h"
+#include "Domain/Stations/KelvarinStation.h"
+
+namespace Domain::EPSG {
+class EPSG_DB;
+}
+
+// Writes the stations to `fileName` through a temporary file renamed into place, so an existing
+// file is replaced only by a complete export. Lengths are brought to metres with the units of the
+// database (a unit it does not know, or no database, leaves the value as stored). Names are
+// written in UTF-8 with every delimiter character replaced by "_". True when the file was
+// written (`error` untouched); false with `error` set otherwise.
+bool ExportStations(const std::string &fileName, Domain::EPSG::EPSG_DB *database, const StationExportParms &parms,
+                    const std::vector<KelvarinStation> &stations, std::string &error);

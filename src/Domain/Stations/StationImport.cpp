@@ -1,0 +1,656 @@
+#include "Domain/Stations/StationImport.h"
+
+#include "Domain/EPSG/Database/EPSG_DB.h"
+#include "Domain/EPSG/Entities/CoordOp.h"
+#include "Domain/EPSG/Entities/CoordRefSys.h"
+#include "Domain/EPSG/Geodesy/Epsg_geo.h"
+#include "Domain/EPSG/Projections/ProjectionFactory.h"
+#include "Domain/EPSG/Transformations/CoordinateTransformation.h"
+#include "Domain/EPSG/Transformations/CoordinateTransformationFactory.h"
+#include "Domain/Stations/StationFile.h"
+#include "Utils/Angularutils.h"
+#include "Utils/Stringutils.h"
+#include "Utils/UiHooks.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace Domain {
+
+namespace {
+
+// CRS kinds of the step table: 1 geographic, 2 projected, 3 geocentric, 0 anything else.
+int KindOf(const EPSG::CoordRefSys *crs)
+{
+    if (crs == nullptr)
+        return 0;
+    if (crs->IsGeographic())
+        return 1;
+    if (crs->IsProjected())
+        return 2;
+    if (crs->IsGeocentric())
+        return 3;
+    return 0;
+}
+
+EPSG::CoordRefSys *BaseOf(EPSG::CoordRefSys *crs)
+{
+    if (crs == nullptr)
+        return nullptr;
+    return crs->IsProjected() ? crs->GetProjectedBaseCRS() : crs;
+}
+
+int CodeOf(const EPSG::CoordRefSys *crs) { return crs == nullptr ? 0 : crs->GetCode(); }
+
+// Same file, also through another spelling of its path.
+bool SameFile(const fs::path &a, const fs::path &b)
+{
+    std::error_code ec;
+    if (fs::exists(a, ec) && fs::exists(b, ec) && fs::equivalent(a, b, ec))
+        return true;
+    const fs::path ca = fs::weakly_canonical(a, ec);
+    const fs::path cb = fs::weakly_canonical(b, ec);
+    return !ec && ca == cb;
+}
+
+} // namespace
+
+StationImport::StationImport(const StationImportProcessParms &parms, EPSG::EPSG_DB *database,
+                             StationFile *stationFile, StationImportObserver *observer,
+                             StationImportPrompter *prompter)
+    : m_Parms(parms.parms), m_Mode(parms.mode), m_InputCRS(parms.input_crs), m_OutputCRS(parms.output_crs),
+      m_InputBaseCRS(parms.input_base_crs), m_OutputBaseCRS(parms.output_base_crs),
+      m_Operation(parms.transformation), m_Reversed(parms.reversed), m_InputFiles(parms.input_files),
+      m_Database(database), m_Observer(observer), m_Prompter(prompter), m_StationFile(stationFile)
+{
+}
+
+StationImport::~StationImport() = default;
+
+int StationImport::Error(const std::string &text, int buttons)
+{
+    return m_Prompter != nullptr ? m_Prompter->ErrorBox(text, buttons) : Utils::CallErrorBox(text, buttons);
+}
+
+int StationImport::Warning(const std::string &text, int buttons)
+{
+    if (m_Prompter != nullptr)
+        return m_Prompter->WarningBox(text, buttons);
+    return buttons == StationImportPrompter::YesNoCancel ? StationImportPrompter::IdCancel
+                                                         : StationImportPrompter::IdNo;
+}
+
+int StationImport::Information(const std::string &text, int buttons)
+{
+    if (m_Prompter != nullptr)
+        return m_Prompter->InformationBox(text, buttons);
+    return buttons == StationImportPrompter::Ok ? StationImportPrompter::IdOk : StationImportPrompter::IdNo;
+}
+
+std::string StationImport::OutputPathFor(const std::string &inputPath) const
+{
+    const fs::path input(inputPath);
+    if (m_Parms.output_option == 1) {
+        fs::path folder(m_Parms.output_folder);
+        if (folder.is_relative())
+            folder = input.parent_path() / folder;
+        return (folder / input.filename()).string();
+    }
+    const std::string extension = input.extension().string(); // with its dot, or empty
+    fs::path stem = input;
+    stem.replace_extension();
+    return stem.string() + m_Parms.file_name_modifier + extension;
+}
+
+bool StationImport::Prepare()
+{
+    m_Prepared = false;
+    if (m_InputCRS == nullptr)
+        return false;
+    if (m_Mode == 1 && m_OutputCRS == nullptr)
+        return false;
+    if (m_InputBaseCRS == nullptr)
+        m_InputBaseCRS = BaseOf(m_InputCRS);
+    if (m_OutputBaseCRS == nullptr)
+        m_OutputBaseCRS = BaseOf(m_OutputCRS);
+
+    const int inputKind = KindOf(m_InputCRS);
+    const int outputKind = KindOf(m_OutputCRS);
+
+    // Without an operation, values on one datum must not be labelled with a CRS on another.
+    if (m_OutputCRS != nullptr && m_Operation == nullptr && m_InputBaseCRS != nullptr &&
+        m_OutputBaseCRS != nullptr && m_InputBaseCRS->datumCode != 0 && m_OutputBaseCRS->datumCode != 0 &&
+        m_InputBaseCRS->datumCode != m_OutputBaseCRS->datumCode) {
+        Error("No transformation between the datums of the input and output CRS\n\n" +
+                  m_InputBaseCRS->GetName() + "\n" + m_OutputBaseCRS->GetName() +
+                  "\n\nChoose a transformation between them.",
+              StationImportPrompter::Ok);
+        return false;
+    }
+
+    // A conversion must never write over its own input.
+    if (m_Mode == 1) {
+        for (const std::string &input : m_InputFiles) {
+            const std::string output = OutputPathFor(input);
+            if (SameFile(input, output)) {
+                Error("The converted file would replace its input file:\n\n" + input +
+                          "\n\nGive a file name modifier or another output folder.",
+                      StationImportPrompter::Ok);
+                return false;
+            }
+        }
+    }
+
+    using S = ImportProcessStep;
+    std::vector<S> &steps = m_Op.steps;
+    steps.clear();
+    bool inputProjection = false, outputProjection = false;
+    const bool hasOutput = outputKind != 0;
+    switch (inputKind) {
+    case 1:
+        if (!hasOutput) {
+            steps = {InputGeographicToGrid, InputGeographicToGeocentric};
+            inputProjection = true;
+        } else {
+            steps = {GeographicTransformation, OutputGeographicToGrid, OutputGeographicToGeocentric};
+            outputProjection = true;
+        }
+        break;
+    case 2: {
+        const bool textInput = m_Parms.input_file_type == ifFixedWidth || m_Parms.input_file_type == ifDelimited;
+        const S first = textInput && m_Parms.format_string.find('E') == std::string::npos ? InputGeographicToGrid
+                                                                                           : InputGridToGeographic;
+        inputProjection = true;
+        if (!hasOutput) {
+            steps = {first, InputGeographicToGeocentric};
+        } else {
+            steps = {first, GeographicTransformation, OutputGeographicToGrid, OutputGeographicToGeocentric};
+            outputProjection = true;
+        }
+        break;
+    }
+    case 3:
+        if (!hasOutput) {
+            steps = {InputGeocentricToGeographic};
+        } else if (outputKind == 3) {
+            steps = {GeographicTransformation};
+            outputProjection = true;
+        } else {
+            steps = {InputGeocentricToGeographic, GeographicTransformation, OutputGeographicToGrid,
+                     OutputGeographicToGeocentric};
+            outputProjection = true;
+        }
+        break;
+    default:
+        break;
+    }
+
+    m_Op.operation = m_Operation;
+    m_Op.input_projection.reset();
+    m_Op.transformation.reset();
+    m_Op.output_projection.reset();
+    std::string error;
+    if (inputProjection && m_InputCRS->IsProjected()) {
+        m_Op.input_projection.reset(EPSG::CreateProjection(m_InputCRS, error));
+        if (!m_Op.input_projection) {
+            Error(error, StationImportPrompter::Ok);
+            return false;
+        }
+    }
+    if (m_Operation != nullptr) {
+        const std::string folder = m_Database != nullptr ? m_Database->GetDatabaseFolder() : std::string();
+        m_Op.transformation.reset(EPSG::CreateCoordinateTransformation(m_Operation, m_Reversed, error, folder));
+        if (!m_Op.transformation) {
+            Error(error, StationImportPrompter::Ok);
+            return false;
+        }
+    }
+    if (outputProjection && m_OutputCRS != nullptr && m_OutputCRS->IsProjected()) {
+        m_Op.output_projection.reset(EPSG::CreateProjection(m_OutputCRS, error));
+        if (!m_Op.output_projection) {
+            Error(error, StationImportPrompter::Ok);
+            return false;
+        }
+    }
+    m_Prepared = true;
+    return true;
+}
+
+bool StationImport::Run()
+{
+    if (!m_Prepared)
+        return false;
+    const bool fixedWidth = m_Parms.input_file_type == ifFixedWidth;
+    m_Ranges = ComputeFieldRanges(m_Parms.format_string, fixedWidth);
+    m_LineFormat = DelimitedLineFormat{OutputFieldsOf(m_Parms, m_Ranges), m_Parms.output_delimiter,
+                                       m_Parms.output_dmsh, m_Parms.ndp_deg};
+    m_ReplaceAll = false;
+    for (std::size_t i = 0; i < m_InputFiles.size(); ++i) {
+        const Open opened = OpenFiles(i);
+        if (opened == Open::Stop)
+            return false;
+        if (opened == Open::Skip)
+            continue;
+        if (m_Mode == 0 && !CountAndConfirm()) {
+            m_Reader.Close();
+            return false;
+        }
+        const bool processed = ProcessFile();
+        if (!CloseFiles() || !processed)
+            return false;
+    }
+    return true;
+}
+
+StationImport::Open StationImport::OpenFiles(std::size_t index)
+{
+    m_InputPath = m_InputFiles[index];
+    if (!m_Reader.Open(m_InputPath)) {
+        Error("Unable to open file:\n\n" + m_InputPath, StationImportPrompter::Ok);
+        return Open::Stop;
+    }
+    if (m_Mode == 0)
+        return Open::Go;
+
+    const std::string output = OutputPathFor(m_InputPath);
+    std::error_code ec;
+    const bool several = m_InputFiles.size() > 1;
+    if (fs::exists(output, ec) && (index == 0 || !m_ReplaceAll)) {
+        const int answer =
+            several ? Warning("Replace all existing files?", StationImportPrompter::YesNoCancel)
+                    : Warning("File exists: " + output + " \n\nOverwrite?", StationImportPrompter::YesNoCancel);
+        if (answer == StationImportPrompter::IdYes) {
+            m_ReplaceAll = several;
+        } else if (answer == StationImportPrompter::IdNo && several) {
+            m_Reader.Close();
+            return Open::Skip;
+        } else {
+            m_Reader.Close();
+            return Open::Stop;
+        }
+    }
+    const fs::path folder = fs::path(output).parent_path();
+    if (!folder.empty())
+        fs::create_directories(folder, ec);
+    m_Output = std::make_unique<AtomicFileWriter>(output);
+    std::string error;
+    if (!m_Output->Open(error)) {
+        Error("Unable to open output file:\n\n" + output, StationImportPrompter::Ok);
+        m_Output.reset();
+        m_Reader.Close();
+        return Open::Stop;
+    }
+    return Open::Go;
+}
+
+bool StationImport::ReadRecord(std::string &record)
+{
+    if (m_Parms.input_file_type == ifP190 || m_Parms.input_file_type == ifSPS)
+        return m_Reader.ReadCard(record);
+    return m_Reader.ReadLine(record);
+}
+
+bool StationImport::CountAndConfirm()
+{
+    long count = 0;
+    std::string record;
+    while (ReadRecord(record)) {
+        if (record.empty() && m_Parms.input_file_type >= ifP190)
+            continue;
+        switch (m_Parms.input_file_type) {
+        case ifP190:
+            if (IsP190MainCard(record))
+                count += 1;
+            else if (IsP190ReceiverCard(record))
+                count += 3;
+            break;
+        case ifSPS:
+            count += IsSPSDataRecord(record) ? 1 : 0;
+            break;
+        default:
+            count += IsCommentRecord(record) ? 0 : 1;
+            break;
+        }
+    }
+    m_Reader.Rewind();
+    const long start = m_Parms.start_record > 1 ? m_Parms.start_record : 1;
+    const long expected = count - start + 1;
+    if (expected >= 1000) {
+        std::string text;
+        FormatAnsiString(text, "%ld stations will be imported\n\nContinue?", expected);
+        if (Information(text, StationImportPrompter::YesNo) != StationImportPrompter::IdYes)
+            return false;
+    }
+    return true;
+}
+
+void StationImport::ClearWorkingValues()
+{
+    m_Op.height = 0.0;
+    m_Op.lat_deg = m_Op.lat_min = m_Op.lat_sec = 0.0;
+    m_Op.lon_deg = m_Op.lon_min = m_Op.lon_sec = 0.0;
+    m_Op.easting = m_Op.northing = m_Op.elevation = 0.0;
+    m_Op.X = m_Op.Y = m_Op.Z = 0.0;
+    m_Op.epoch = 0.0;
+    m_Op.lat_hem = 'N';
+    m_Op.lon_hem = 'N';
+}
+
+bool StationImport::ProcessFile()
+{
+    m_Op.lat_hem = 'N';
+    m_Op.lon_hem = 'E';
+    const std::int64_t size = m_Reader.Size();
+    m_LastPointNumber.clear();
+    m_Layout21 = true;
+    m_HeaderWritten = false;
+    m_StationFileFailed = false;
+
+    long recordNumber = 0;
+    std::string record;
+    for (;;) {
+        if (m_Observer != nullptr)
+            m_Observer->ImportProgress(size > 0 ? static_cast<int>(m_Reader.Position() * 100 / size) : 0);
+        if (!ReadRecord(record))
+            break;
+        ++recordNumber;
+        if (recordNumber < m_Parms.start_record)
+            continue;
+        ClearWorkingValues();
+        bool goOn = true;
+        switch (m_Parms.input_file_type) {
+        case ifFixedWidth:
+            goOn = FixedWidthRecord(record);
+            break;
+        case ifDelimited:
+            goOn = DelimitedRecord(record, recordNumber);
+            break;
+        case ifP190:
+            goOn = P190Record(record);
+            break;
+        case ifSPS:
+            goOn = SPSRecord(record);
+            break;
+        default:
+            goOn = false;
+            break;
+        }
+        if (m_StationFileFailed)
+            return false;
+        if (!goOn)
+            break;
+    }
+    if (m_Reader.HadError()) {
+        Error("Unable to read file:\n\n" + m_InputPath, StationImportPrompter::Ok);
+        return false;
+    }
+    return true;
+}
+
+bool StationImport::CloseFiles()
+{
+    m_Reader.Close();
+    if (m_Mode == 1) {
+        std::string error;
+        const std::string path = m_Output ? m_Output->GetPath() : std::string();
+        const bool ok = m_Output && m_Output->Commit(error);
+        m_Output.reset();
+        if (!ok) {
+            Error("Unable to write output file:\n\n" + path + "\n\n" + error, StationImportPrompter::Ok);
+            return false;
+        }
+        return true;
+    }
+    if (m_StationFile != nullptr && m_StationFile->HasUnsavedChanges() && !m_StationFile->Write()) {
+        Error("Unable to write station file:\n\n" + m_StationFile->GetErrorText(), StationImportPrompter::Ok);
+        return false;
+    }
+    return true;
+}
+
+void StationImport::Emit()
+{
+    if (m_Output)
+        m_Output->Write(m_Line);
+    m_Line.clear();
+}
+
+void StationImport::CopyToOutput(const std::string &record)
+{
+    if (m_Mode != 1)
+        return;
+    AppendCopiedRecord(m_Line, record);
+    Emit();
+}
+
+void StationImport::WriteDelimited()
+{
+    AppendDelimitedLine(m_Line, m_Op, m_LineFormat);
+    Emit();
+}
+
+void StationImport::WriteHeaderOnce(const char *tag)
+{
+    if (m_Mode != 1 || m_HeaderWritten)
+        return;
+    AppendHeaderLines(m_Line, tag);
+    Emit();
+    m_HeaderWritten = true;
+}
+
+bool StationImport::FixedWidthRecord(const std::string &record)
+{
+    if (IsCommentRecord(record)) {
+        CopyToOutput(record);
+        return true;
+    }
+    ReadFixedWidthRecord(record, m_Ranges, m_Op);
+    if (!ConvertPoint())
+        return false;
+    if (m_Mode == 1)
+        WriteDelimited();
+    return true;
+}
+
+bool StationImport::DelimitedRecord(const std::string &record, long recordNumber)
+{
+    if (IsCommentRecord(record)) {
+        CopyToOutput(record);
+        return true;
+    }
+    int fields = 0;
+    if (!ReadDelimitedRecord(record, m_Parms.delimiter, m_Parms.format_string, m_Ranges, m_Op, fields)) {
+        std::string text;
+        FormatAnsiString(text, "WARNING: Number of fields in record %ld is %d but number of fields in format "
+                               "description is %d",
+                         recordNumber, fields, static_cast<int>(m_Parms.format_string.size()));
+        m_Messages.push_back(text);
+        m_Messages.push_back("This record has not been processed:");
+        m_Messages.push_back(record);
+        m_Messages.push_back("");
+        return true;
+    }
+    if (!ConvertPoint())
+        return false;
+    if (m_Mode == 1)
+        WriteDelimited();
+    return true;
+}
+
+bool StationImport::P190Record(const std::string &record)
+{
+    const bool ownFormat = m_Parms.output_format == ofP190;
+    if (IsP190MainCard(record)) {
+        WriteHeaderOnce("H2600");
+        ReadP190MainCard(record, m_Op, m_LastPointNumber);
+        if (!ConvertPoint())
+            return false;
+        if (m_Mode == 1) {
+            if (ownFormat) {
+                AppendP190MainCard(m_Line, record, m_Op);
+                Emit();
+            } else {
+                WriteDelimited();
+            }
+        }
+        return true;
+    }
+    if (IsP190ReceiverCard(record)) {
+        WriteHeaderOnce("H2600");
+        std::vector<std::array<double, 2>> converted;
+        for (int group = 0; group < 3; ++group) {
+            ClearWorkingValues();
+            if (!ReadP190ReceiverGroup(record, group, m_LastPointNumber, m_Op) || !ConvertPoint())
+                break;
+            converted.push_back({m_Op.easting, m_Op.northing});
+            // Each receiver group is a point of its own: one line per group.
+            if (m_Mode == 1 && !ownFormat)
+                WriteDelimited();
+        }
+        if (m_Mode == 1 && ownFormat) {
+            AppendP190ReceiverCard(m_Line, record, converted);
+            Emit();
+        }
+        return true;
+    }
+    if (ownFormat)
+        CopyToOutput(record);
+    return true;
+}
+
+bool StationImport::SPSRecord(const std::string &record)
+{
+    if (SwitchesToOlderSPSLayout(record))
+        m_Layout21 = false;
+    if (!IsSPSDataRecord(record)) {
+        CopyToOutput(record);
+        return true;
+    }
+    WriteHeaderOnce("H26");
+    ReadSPSRecord(record, m_Layout21, m_Op);
+    if (!ConvertPoint())
+        return false;
+    if (m_Mode == 1) {
+        if (m_Parms.output_format == ofSPS) {
+            AppendSPSRecord(m_Line, record, m_Op);
+            Emit();
+        } else {
+            WriteDelimited();
+        }
+    }
+    return true;
+}
+
+bool StationImport::ConvertPoint()
+{
+    ImportOperation &op = m_Op;
+    KelvarinStation station;
+    CopyToStationName(station.name, FileTextToUtf8(TrimText(op.name)));
+    station.geog_crs_code = m_InputCRS->baseCRSCode;
+    station.grid_crs_code = 0;
+    station.geog_uom_code = 9108;
+    station.height_uom_code = station.geocen_uom_code = station.grid_uom_code = station.elevation_uom_code = 9001;
+
+    double latitude = DMSToRadians(op.lat_deg, op.lat_min, op.lat_sec, op.lat_hem);
+    double longitude = DMSToRadians(op.lon_deg, op.lon_min, op.lon_sec, op.lon_hem);
+    const double elevationRead = op.elevation;
+    double convergence = 0.0, scale = 0.0;
+    std::string error;
+
+    const auto fail = [&](const char *text) {
+        m_Messages.push_back(std::string(text) + " for Station " + op.name);
+        return false;
+    };
+
+    // Grid values on a projection; the grid CRS and the elevation follow them.
+    const auto toGrid = [&](const EPSG::Projection &projection, const EPSG::CoordRefSys *grid) {
+        if (!projection.ForwardInCRSUnits(latitude, longitude, &op.easting, &op.northing, &convergence, &scale))
+            return false;
+        station.grid_crs_code = CodeOf(grid);
+        op.elevation = op.height;
+        return true;
+    };
+
+    for (const ImportProcessStep step : op.steps) {
+        switch (step) {
+        case InputGeographicToGrid:
+            if (!op.input_projection)
+                break;
+            if (!toGrid(*op.input_projection, m_InputCRS))
+                return fail("Error computing input Geographic to Grid coordinates");
+            station.geog_crs_code = CodeOf(m_InputBaseCRS);
+            break;
+        case InputGridToGeographic:
+            if (!op.input_projection)
+                break;
+            if (!op.input_projection->InverseFromCRSUnits(op.easting, op.northing, &latitude, &longitude))
+                return fail("Error computing input Grid to Geographic coordinates");
+            station.grid_crs_code = CodeOf(m_InputCRS);
+            station.geog_crs_code = CodeOf(m_InputBaseCRS);
+            op.height = op.elevation;
+            break;
+        case InputGeographicToGeocentric:
+            if (!EPSG::GeographicToGeocentric(m_InputBaseCRS, latitude, longitude, op.height, &op.X, &op.Y, &op.Z,
+                                              error))
+                return fail("Error computing input Geographic to Geoentric coordinates");
+            station.geog_crs_code = CodeOf(m_InputBaseCRS);
+            break;
+        case InputGeocentricToGeographic:
+            if (!EPSG::GeocentricToGeographic(m_InputCRS, op.X, op.Y, op.Z, &latitude, &longitude, &op.height,
+                                              error))
+                return fail("Error computing input Geocentric to Geographic coordinates");
+            station.geog_crs_code = CodeOf(m_InputCRS);
+            break;
+        case GeographicTransformation:
+            if (!op.transformation)
+                break;
+            op.transformation->SetCoordinateEpoch(op.epoch);
+            if (!op.transformation->TryTransform(latitude, longitude, op.height, op.X, op.Y, op.Z))
+                return fail("Error computing Geographic coordinate transformation");
+            if (m_OutputBaseCRS != nullptr)
+                station.geog_crs_code = CodeOf(m_OutputBaseCRS);
+            break;
+        case OutputGeographicToGrid:
+            station.geog_crs_code = CodeOf(m_OutputBaseCRS);
+            if (op.output_projection && !toGrid(*op.output_projection, m_OutputCRS))
+                return fail("Error computing output Geographic to Grid coordinates");
+            break;
+        case OutputGeographicToGeocentric:
+            station.geog_crs_code = CodeOf(m_OutputBaseCRS);
+            if (!EPSG::GeographicToGeocentric(m_OutputBaseCRS, latitude, longitude, op.height, &op.X, &op.Y,
+                                              &op.Z, error))
+                return fail("Error computing output Geographic to Geocentric coordinates");
+            break;
+        }
+    }
+    if (m_Parms.input_file_type == ifP190 || m_Parms.input_file_type == ifSPS)
+        op.elevation = elevationRead;
+
+    if (m_Mode == 1) {
+        RadiansToDMSParts(latitude, 0, op.lat_deg, op.lat_min, op.lat_sec, op.lat_hem);
+        RadiansToDMSParts(longitude, 1, op.lon_deg, op.lon_min, op.lon_sec, op.lon_hem);
+        return true;
+    }
+    station.latitude = latitude;
+    station.longitude = longitude;
+    station.height = op.height;
+    station.X = op.X;
+    station.Y = op.Y;
+    station.Z = op.Z;
+    station.easting = op.easting;
+    station.northing = op.northing;
+    station.elevation = op.elevation;
+    station.convergence = convergence;
+    station.scale_factor = scale;
+    station.epoch = op.epoch;
+    if (m_StationFile != nullptr && m_StationFile->AddStation(station) < 0) {
+        Error("Unable to write station file:\n\n" + m_StationFile->GetErrorText(), StationImportPrompter::Ok);
+        m_StationFileFailed = true;
+        return false;
+    }
+    return true;
+}
+
+} // namespace Domain

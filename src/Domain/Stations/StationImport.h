@@ -1,0 +1,122 @@
+// One import or file conversion: every input file is read record by record in its format, each
+// point goes from the input CRS to the output CRS through a fixed list of steps (grid to
+// geographic, geographic to geocentric and back, a datum transformation, geographic to grid), and
+// is either appended to the station file (import) or written to a converted file (conversion).
+//
+// The import dialog builds it, calls Prepare and then Run, shows the collected messages and drops
+// it. Conditions that stop the run are shown at once through the prompter the dialog supplies;
+// per-record problems are collected in the messages. Converted files are written through a
+// temporary file renamed into place when the file is done, so an existing file survives a run
+// that fails.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Domain/Stations/CoordinateFormats.h"
+#include "Domain/Stations/StationDefinitions.h"
+#include "Utils/Fileutils.h"
+
+class StationFile;
+
+namespace Domain {
+
+namespace EPSG {
+class EPSG_DB;
+}
+
+// Hears how far the current input file has been read.
+class StationImportObserver {
+public:
+    virtual ~StationImportObserver() = default;
+    virtual void ImportProgress(int percent) = 0;
+};
+
+// The message boxes of a run, supplied by the dialog (tests answer them). Buttons and results are
+// the message-box codes below.
+class StationImportPrompter {
+public:
+    static constexpr int Ok = 0, YesNoCancel = 3, YesNo = 4;                 // buttons
+    static constexpr int IdOk = 1, IdCancel = 2, IdYes = 6, IdNo = 7;        // results
+
+    virtual ~StationImportPrompter() = default;
+    virtual int ErrorBox(const std::string &text, int buttons) = 0;
+    virtual int WarningBox(const std::string &text, int buttons) = 0;
+    virtual int InformationBox(const std::string &text, int buttons) = 0;
+};
+
+class StationImport {
+public:
+    // Copies what it needs; does no work. Without a prompter errors go to the error-box hook
+    // and every question is answered No (Cancel where there is one), so nothing is replaced.
+    StationImport(const StationImportProcessParms &parms, EPSG::EPSG_DB *database, StationFile *stationFile,
+                  StationImportObserver *observer, StationImportPrompter *prompter = nullptr);
+    ~StationImport();
+    StationImport(const StationImport &) = delete;
+    StationImport &operator=(const StationImport &) = delete;
+
+    // Builds the step list and the projections and transformation. False stops the run; a reason
+    // has then been shown in an error box.
+    bool Prepare();
+    // Processes every input file. True when all were done; false when the run stopped.
+    bool Run();
+
+    const std::vector<std::string> &GetMessages() const { return m_Messages; }
+    const std::vector<ImportProcessStep> &GetSteps() const { return m_Op.steps; }
+    // Where the converted file of an input goes.
+    std::string OutputPathFor(const std::string &inputPath) const;
+
+private:
+    enum class Open { Go, Skip, Stop };
+    Open OpenFiles(std::size_t index);
+    bool CountAndConfirm();
+    bool ProcessFile();
+    bool CloseFiles();
+    void ClearWorkingValues();
+    bool ReadRecord(std::string &record);
+    // The readers of the four formats; false ends the file.
+    bool FixedWidthRecord(const std::string &record);
+    bool DelimitedRecord(const std::string &record, long recordNumber);
+    bool P190Record(const std::string &record);
+    bool SPSRecord(const std::string &record);
+    // Converts the working state's point and stores or keeps it; false (with a message) on failure.
+    bool ConvertPoint();
+    void WriteDelimited();
+    // A record copied unchanged into a converted file (nothing in an import).
+    void CopyToOutput(const std::string &record);
+    void WriteHeaderOnce(const char *tag);
+    void Emit();
+    int Error(const std::string &text, int buttons);
+    int Warning(const std::string &text, int buttons);
+    int Information(const std::string &text, int buttons);
+
+    std::vector<std::string> m_Messages;
+    StationImportParms m_Parms;
+    int m_Mode = 0;
+    EPSG::CoordRefSys *m_InputCRS = nullptr, *m_OutputCRS = nullptr;
+    EPSG::CoordRefSys *m_InputBaseCRS = nullptr, *m_OutputBaseCRS = nullptr;
+    EPSG::CoordOp *m_Operation = nullptr;
+    bool m_Reversed = false;
+    std::vector<std::string> m_InputFiles;
+    EPSG::EPSG_DB *m_Database = nullptr;
+    StationImportObserver *m_Observer = nullptr;
+    StationImportPrompter *m_Prompter = nullptr;
+    FieldRanges m_Ranges{};
+    ImportOperation m_Op;
+    StationFile *m_StationFile = nullptr;
+    std::string m_LastPointNumber;
+    bool m_Layout21 = true;
+    bool m_HeaderWritten = false;
+
+    // The run's files and state.
+    bool m_Prepared = false;
+    bool m_ReplaceAll = false;
+    bool m_StationFileFailed = false;
+    CoordinateFileReader m_Reader;
+    std::string m_InputPath;
+    std::unique_ptr<AtomicFileWriter> m_Output;
+    std::string m_Line;
+    DelimitedLineFormat m_LineFormat;
+};
+
+} // namespace Domain

@@ -1,0 +1,284 @@
+// Coordinate file formats: the format string's examples, P1/90 cards, SPS records, the written
+// lines, and reading lines and cards from real files.
+#include "Domain/Stations/CoordinateFormats.h"
+
+#include "App/KelvarinProject.h"
+#include "StationTestSupport.h"
+#include "support/TestSupport.h"
+#include "Utils/Angularutils.h"
+#include "Utils/Stringutils.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// A card of 80 blanks with texts placed at 1-based columns.
+std::string Card(std::initializer_list<std::pair<int, std::string>> parts)
+{
+    std::string card(80, ' ');
+    for (const auto &[column, text] : parts)
+        card.replace(static_cast<std::size_t>(column - 1), text.size(), text);
+    return card;
+}
+
+double Latitude(const ImportOperation &op) { return DMSToDegrees(op.lat_deg, op.lat_min, op.lat_sec, op.lat_hem); }
+double Longitude(const ImportOperation &op) { return DMSToDegrees(op.lon_deg, op.lon_min, op.lon_sec, op.lon_hem); }
+
+TEST(CoordinateFormats, TheDescribedExamplesReadAsDescribed)
+{
+    struct Case {
+        bool fixed;
+        const char *format;
+        const char *delimiter;
+        const char *record;
+        double lat, lon, height, easting, northing, elevation;
+    };
+    const Case cases[] = {
+        {true, "nnnnnnnn DD MM SSSSSS H ddd mm sssss h zzzz", "", "station1 45 00 00.000 N 001 00 00.00 E 10.0",
+         45, 1, 10, 0, 0, 0},
+        {true, "dddmmsssssh DDMMSSSSSSH zzzz nnnnnnnn", "", "0010000.00e 450000.000n 10.0 station1", 45, 1, 10, 0, 0,
+         0},
+        {true, "nnnnnnnn DDDDDDDDH dddddddddh zzzz", "", "station1 45.00000N 001.00000E 10.0", 45, 1, 10, 0, 0, 0},
+        {true, "nnnnnnnn DDDDDDDDD dddddddddd zzzz", "", "station1 -45.00000 -001.00000 10.0", -45, -1, 10, 0, 0, 0},
+        {true, "nnnnnnnn EEEEEEEE NNNNNNNNNN vvvv", "", "station1 123456.7 23456789.0 10.0", 0, 0, 0, 123456.7,
+         23456789.0, 10},
+        {false, "nDMSHdmshz", ",", "station1,45,00,00.000,n,001,00,00.000,e,10.00", 45, 1, 10, 0, 0, 0},
+        {false, "nDMSHdmshz", ",", "station1,45,30,00.000,s,001,15,00.000,w,10.00", -45.5, -1.25, 10, 0, 0, 0},
+        {false, "nENv", "##", "station1##1234567.8##23456789.0##10.00", 0, 0, 0, 1234567.8, 23456789.0, 10},
+        {false, "nDdz", ";", " station1 ; -45.5 ; 2.25 ; 3", -45.5, 2.25, 3, 0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        const FieldRanges ranges = ComputeFieldRanges(c.format, c.fixed);
+        ImportOperation op;
+        op.lat_hem = op.lon_hem = 'N';
+        if (c.fixed) {
+            ReadFixedWidthRecord(c.record, ranges, op);
+        } else {
+            int fields = 0;
+            ASSERT_TRUE(ReadDelimitedRecord(c.record, c.delimiter, c.format, ranges, op, fields)) << c.record;
+        }
+        EXPECT_EQ(op.name, "station1") << c.record;
+        EXPECT_NEAR(Latitude(op), c.lat, 1e-12) << c.record;
+        EXPECT_NEAR(Longitude(op), c.lon, 1e-12) << c.record;
+        EXPECT_EQ(op.height, c.height) << c.record;
+        EXPECT_EQ(op.easting, c.easting) << c.record;
+        EXPECT_EQ(op.northing, c.northing) << c.record;
+        EXPECT_EQ(op.elevation, c.elevation) << c.record;
+    }
+}
+
+TEST(CoordinateFormats, FixedWidthFieldsStopAtTheEndOfAShortRecord)
+{
+    const FieldRanges ranges = ComputeFieldRanges("nnnn DDDDDDDH zzzz", true);
+    EXPECT_EQ(ranges[flName].first, 1);
+    EXPECT_EQ(ranges[flName].last, 4);
+    EXPECT_EQ(ranges[flLatHem].first, 13);
+    EXPECT_FALSE(ranges[flEasting].IsPresent());
+    ImportOperation op;
+    ReadFixedWidthRecord("AB   12.5", ranges, op);
+    EXPECT_EQ(op.name, "AB");
+    EXPECT_EQ(op.lat_deg, 12.5);
+    EXPECT_EQ(op.lat_hem, ' ');
+    EXPECT_EQ(op.height, 0.0);
+}
+
+TEST(CoordinateFormats, ADelimitedRecordOfTheWrongShapeIsRefusedUntouched)
+{
+    const std::string format = "nENv";
+    const FieldRanges ranges = ComputeFieldRanges(format, false);
+    ImportOperation op;
+    op.name = "before";
+    int fields = 0;
+    EXPECT_FALSE(ReadDelimitedRecord("a,1,2,3,4", ",", format, ranges, op, fields));
+    EXPECT_EQ(fields, 5);
+    EXPECT_EQ(op.name, "before");
+    EXPECT_FALSE(ReadDelimitedRecord("a,1,2,", ",", "nEN", ranges, op, fields)); // a last, empty field
+    EXPECT_EQ(fields, 4);
+    EXPECT_TRUE(ReadDelimitedRecord("a,,2,", ",", format, ranges, op, fields)); // empty fields count
+    EXPECT_EQ(op.easting, 0.0);
+    EXPECT_EQ(op.northing, 2.0);
+}
+
+TEST(CoordinateFormats, P190MainAndReceiverCards)
+{
+    const std::string main = Card({{1, "SLINE1"}, {20, "  1234"}, {26, "5230"}, {30, "15.25N"},
+                                   {36, "00415"}, {41, "30.50E"}, {47, " 612345.6"}, {56, "5817654.3"},
+                                   {65, "  12.5"}, {71, "DAY 1"}});
+    ASSERT_TRUE(IsP190MainCard(main));
+    ImportOperation op;
+    std::string point;
+    ReadP190MainCard(main, op, point);
+    EXPECT_EQ(op.name, "SLINE1" + std::string(15, ' ') + "1234");
+    EXPECT_EQ(point, "1234");
+    EXPECT_NEAR(Latitude(op), 52 + 30 / 60.0 + 15.25 / 3600, 1e-12);
+    EXPECT_NEAR(Longitude(op), 4 + 15 / 60.0 + 30.5 / 3600, 1e-12);
+    EXPECT_EQ(op.easting, 612345.6);
+    EXPECT_EQ(op.northing, 5817654.3);
+    EXPECT_EQ(op.elevation, 12.5);
+
+    const std::string receivers = Card({{1, "R"}, {2, "  12"}, {6, " 612400.0"}, {15, "5817700.0"},
+                                        {24, "  10"}, {28, "  13"}, {32, " 612425.0"}, {41, "5817725.0"},
+                                        {50, "  11"}, {80, "1"}});
+    ASSERT_TRUE(IsP190ReceiverCard(receivers));
+    ASSERT_TRUE(ReadP190ReceiverGroup(receivers, 0, point, op));
+    EXPECT_EQ(op.name, "SP  1234 R12");
+    EXPECT_EQ(op.easting, 612400.0);
+    EXPECT_EQ(op.northing, 5817700.0);
+    EXPECT_EQ(op.elevation, 10.0);
+    ASSERT_TRUE(ReadP190ReceiverGroup(receivers, 1, point, op));
+    EXPECT_EQ(op.name, "SP  1234 R13");
+    EXPECT_FALSE(ReadP190ReceiverGroup(receivers, 2, point, op)); // blanks in columns 54-57
+
+    std::string out;
+    AppendP190ReceiverCard(out, receivers, {{700000.04, 5800000.06}, {1.0, 2.0}});
+    ASSERT_EQ(out.size(), 82u);
+    EXPECT_EQ(out.substr(0, 27), "R  12 700000.05800000.1  10");
+    EXPECT_EQ(out.substr(27, 26), "  13      1.0      2.0  11");
+    EXPECT_EQ(out.substr(53, 26), std::string(26, ' '));
+    EXPECT_EQ(out.substr(79), "1\r\n");
+}
+
+TEST(CoordinateFormats, P190MainCardIsWrittenWithTheConvertedValuesInItsColumns)
+{
+    const std::string main = Card({{1, "SLINE1"}, {20, "  1234"}, {65, "  12.5"}, {71, "DAY 1"}});
+    ImportOperation op;
+    op.lat_deg = 52;
+    op.lat_min = 59;
+    op.lat_sec = 59.996; // rounds up to the next degree
+    op.lat_hem = 'N';
+    op.lon_deg = 4;
+    op.lon_min = 5;
+    op.lon_sec = 6.5;
+    op.lon_hem = 'W';
+    op.easting = 612345.64;
+    op.northing = 5817654.36;
+    std::string out;
+    AppendP190MainCard(out, main, op);
+    EXPECT_EQ(out, main.substr(0, 25) + "530000.00N0040506.50W 612345.65817654.4" + main.substr(64) + "\r\n");
+}
+
+TEST(CoordinateFormats, SPSLayoutAndColumns)
+{
+    EXPECT_FALSE(SwitchesToOlderSPSLayout("H00 SPS format version num.     SPS V2.1 revised Jan, 2006"));
+    EXPECT_TRUE(SwitchesToOlderSPSLayout("H00 SPS format version num.     SPS001"));
+    EXPECT_FALSE(SwitchesToOlderSPSLayout("H01 Description of survey area"));
+
+    const std::string record = Card({{1, "S"}, {2, "LINE0001"}, {12, "  101.0"}, {24, "1A"}, {27, "XY"},
+                                     {47, " 612345.6"}, {56, " 5817654.3"}, {66, "  12.5"}, {72, "123456789"}});
+    ASSERT_TRUE(IsSPSDataRecord(record));
+    ImportOperation op;
+    ReadSPSRecord(record, true, op);
+    EXPECT_EQ(op.name, "SLINE0001    101.0     1A");
+    ReadSPSRecord(record, false, op);
+    EXPECT_EQ(op.name, "SLINE0001    101.0     1A XY");
+    EXPECT_EQ(op.easting, 612345.6);
+    EXPECT_EQ(op.northing, 5817654.3);
+    EXPECT_EQ(op.elevation, 12.5);
+
+    op.easting = 1.25;
+    op.northing = -2.5;
+    std::string out;
+    AppendSPSRecord(out, record, op);
+    EXPECT_EQ(out, record.substr(0, 46) + "      1.2      -2.5" + record.substr(65) + "\r\n");
+}
+
+TEST(CoordinateFormats, HeaderLinesAreEightyColumns)
+{
+    std::string out;
+    AppendHeaderLines(out, "H2600");
+    EXPECT_EQ(out, "H2600 WARNING: File converted using ZELQ Kelvarin." + std::string(30, ' ') + "\r\n" +
+                       "H2600 WARNING: Coordinates may not be in the CRS given in the header." +
+                       std::string(11, ' ') + "\r\n");
+}
+
+TEST(CoordinateFormats, DelimitedLines)
+{
+    ImportOperation op;
+    op.name = "PT 1";
+    RadiansToDMSParts(-33.5 * 3.14159265358979323846 / 180, 0, op.lat_deg, op.lat_min, op.lat_sec, op.lat_hem);
+    op.lon_deg = 151;
+    op.lon_min = 12;
+    op.lon_sec = 59.99999;
+    op.lon_hem = 'E';
+    op.height = 12.3456;
+    op.easting = 500000;
+    op.northing = 1e7;
+    op.elevation = 10;
+    op.X = -1;
+    op.Y = 2;
+    op.Z = 3.0006;
+    op.epoch = 2010.125;
+
+    struct Case {
+        DelimitedOutputFields fields;
+        char delimiter;
+        bool dmsh;
+        int ndp;
+        std::string line;
+    };
+    const DelimitedOutputFields all{true, true, true, true, true, true, true};
+    const Case cases[] = {
+        {all, ',', true, 8,
+         "PT 1,33,30,00.0000,S,151,13,00.0000,E,12.346,500000.000,10000000.000,10.000,-1.000,2.000,3.001,2010.12"},
+        {{true, true, false, false, false, false, false}, ' ', false, 0, "PT_1 -34 151"},
+        {{true, true, false, false, false, false, false}, '\t', false, 3, "PT 1\t-33.500\t151.217"},
+        {{false, false, false, false, true, false, true}, ',', true, 8, "10.000,2010.12"},
+        {{false, false, false, false, false, true, false}, ',', true, 8, "-1.000,2.000,3.001"},
+    };
+    for (const Case &c : cases) {
+        std::string out;
+        AppendDelimitedLine(out, op, DelimitedLineFormat{c.fields, c.delimiter, c.dmsh, c.ndp});
+        EXPECT_EQ(out, c.line + "\r\n");
+    }
+
+    op.name = "";
+    std::string out;
+    AppendDelimitedLine(out, op, DelimitedLineFormat{{true, false, true}, ',', true, 8});
+    EXPECT_EQ(out, ",12.346\r\n"); // an empty name still counts as written
+    op.name = "100%s %n";
+    out.clear();
+    AppendDelimitedLine(out, op, DelimitedLineFormat{{true}, ',', true, 8});
+    EXPECT_EQ(out, "100%s %n\r\n");
+}
+
+TEST(CoordinateFileReader, ReadsWholeLinesOfAnyLengthAndALastLineWithoutLineEnd)
+{
+    TestSupport::TempDir dir;
+    const std::string path = (dir / "in.txt").string();
+    const std::string longLine(70000, 'x');
+    StationTest::WriteBytes(path, "a\r\n" + longLine + "\n\nlast");
+    CoordinateFileReader reader;
+    ASSERT_TRUE(reader.Open(path));
+    std::vector<std::string> lines;
+    for (std::string line; reader.ReadLine(line);)
+        lines.push_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string>{"a", longLine, "", "last"}));
+    EXPECT_EQ(reader.Position(), reader.Size());
+    ASSERT_TRUE(reader.Rewind());
+    std::string first;
+    ASSERT_TRUE(reader.ReadLine(first));
+    EXPECT_EQ(first, "a");
+
+    CoordinateFileReader missing;
+    EXPECT_FALSE(missing.Open((dir / "missing.txt").string()));
+}
+
+TEST(CoordinateFileReader, CardsAreEightyColumnsWithOrWithoutLineEnds)
+{
+    TestSupport::TempDir dir;
+    const std::string path = (dir / "cards.p190").string();
+    const std::string a(80, 'a'), b(80, 'b'), c(80, 'c');
+    // Two cards without a line end between them, one with CR LF, a short card, a last full card.
+    StationTest::WriteBytes(path, a + b + "\r\n" + "short\n" + c);
+    CoordinateFileReader reader;
+    ASSERT_TRUE(reader.Open(path));
+    std::vector<std::string> cards;
+    for (std::string card; reader.ReadCard(card);)
+        cards.push_back(card);
+    EXPECT_EQ(cards, (std::vector<std::string>{a, b, "short", c}));
+}
+
+} // namespace

@@ -1,0 +1,180 @@
+// Station export on real files, with units from the reference database.
+#include "Domain/Stations/StationExport.h"
+
+#include "StationDbFixture.h"
+#include "StationTestSupport.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using StationTest::FileBytes;
+using StationTest::MakeStation;
+
+constexpr double kDeg = 3.14159265358979323846 / 180.0;
+
+StationExportParms Only(bool StationExportParms::*flag)
+{
+    StationExportParms p;
+    p.output_name = p.output_geog = p.output_dmsh = p.output_geog_height = false;
+    p.output_grid = p.output_grid_elev = p.output_geocen = p.output_epoch = false;
+    p.*flag = true;
+    return p;
+}
+
+class StationExportTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string why;
+        db = StationTest::ReferenceDb(&why);
+        if (db == nullptr)
+            GTEST_SKIP() << why;
+        station = MakeStation(34000, "PT 1");
+        station.latitude = -33.5 * kDeg;
+        station.longitude = 151.25 * kDeg;
+        station.height = 100.0;
+        station.easting = 334567.891;
+        station.northing = 6291234.5;
+        station.elevation = 80.25;
+        station.X = -4646000.1234;
+        station.Y = 2553000.5;
+        station.Z = -3500000.0;
+        station.epoch = 2010.5;
+    }
+
+    // The exported text of the stations, or the error text.
+    std::string Export(const StationExportParms &parms, const std::vector<KelvarinStation> &stations,
+                       Domain::EPSG::EPSG_DB *database)
+    {
+        const std::string path = (dir / "export.txt").string();
+        std::string error;
+        if (!ExportStations(path, database, parms, stations, error))
+            return "error: " + error;
+        return FileBytes(path);
+    }
+
+    TestSupport::TempDir dir;
+    Domain::EPSG::EPSG_DB *db = nullptr;
+    KelvarinStation station;
+};
+
+TEST_F(StationExportTest, LinesHoldTheChosenGroupsInTheirFormats)
+{
+    StationExportParms dms;
+    dms.output_dmsh = true;
+    StationExportParms decimal;
+    decimal.ndp_deg = 0;
+    decimal.delimiter = '\t';
+    StationExportParms spaced = Only(&StationExportParms::output_name);
+    spaced.delimiter = ' ';
+    StationExportParms elevationAndEpoch = Only(&StationExportParms::output_grid_elev);
+    elevationAndEpoch.output_epoch = true;
+
+    struct Case {
+        const char *what;
+        StationExportParms parms;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"defaults", StationExportParms(),
+         "PT 1,-33.50000000,151.25000000,100.000,334567.891,6291234.500,80.250"},
+        {"dms", dms, "PT 1,33,30,00.0000,S,151,15,00.0000,E,100.000,334567.891,6291234.500,80.250"},
+        {"blank in name", spaced, "PT_1"},
+        {"geocentric only", Only(&StationExportParms::output_geocen), "-4646000.123,2553000.500,-3500000.000"},
+        {"epoch only", Only(&StationExportParms::output_epoch), "2010.50"},
+        {"elevation and epoch", elevationAndEpoch, "80.250,2010.50"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Export(c.parms, {station}, db), c.line + "\r\n") << c.what;
+
+    station.latitude = 45.2 * kDeg;
+    station.longitude = -1.7 * kDeg;
+    EXPECT_EQ(Export(decimal, {station}, db), "PT 1\t45\t-2\t100.000\t334567.891\t6291234.500\t80.250\r\n");
+}
+
+TEST_F(StationExportTest, NamesAreDataWithOnlyTheDelimiterReplaced)
+{
+    StationExportParms p = Only(&StationExportParms::output_name);
+    p.output_epoch = true;
+    KelvarinStation comma = station, percent = station, empty = station, accented = station;
+    comma.SetName("A,B");
+    percent.SetName("100%s %n");
+    empty.SetName("");
+    accented.SetName("Z\xC3\xBCrich");
+    EXPECT_EQ(Export(p, {station, comma, percent, empty, accented}, db),
+              "PT 1,2010.50\r\nA_B,2010.50\r\n100%s %n,2010.50\r\n,2010.50\r\nZ\xC3\xBCrich,2010.50\r\n");
+}
+
+TEST_F(StationExportTest, LengthsAreConvertedToMetresWithTheirOwnUnits)
+{
+    StationExportParms p = Only(&StationExportParms::output_geog_height);
+    p.output_grid_elev = true;
+    station.height = 100.0;
+    station.height_uom_code = 9002; // foot
+    station.elevation = 100.0;
+    station.elevation_uom_code = 9001;
+    EXPECT_EQ(Export(p, {station}, db), "30.480,100.000\r\n");
+
+    station.height_uom_code = 0; // unknown unit, or no database: the value as stored
+    EXPECT_EQ(Export(p, {station}, db), "100.000,100.000\r\n");
+    station.height_uom_code = 9002;
+    EXPECT_EQ(Export(p, {station}, nullptr), "100.000,100.000\r\n");
+}
+
+TEST_F(StationExportTest, SecondsThatRoundTo60CarryIntoTheMinute)
+{
+    StationExportParms p = Only(&StationExportParms::output_geog);
+    p.output_dmsh = true;
+    station.latitude = (10 + 20 / 60.0 + 59.99999 / 3600.0) * kDeg;
+    station.longitude = -(5 + 59 / 60.0 + 59.99996 / 3600.0) * kDeg;
+    EXPECT_EQ(Export(p, {station}, db), "10,21,00.0000,N,006,00,00.0000,W\r\n");
+}
+
+TEST_F(StationExportTest, RefusalsComeInOrderAndWriteNothing)
+{
+    StationExportParms none = Only(&StationExportParms::output_name);
+    none.output_name = false;
+    std::string error = "untouched";
+    const std::string path = (dir / "x.txt").string();
+    EXPECT_FALSE(ExportStations("", db, none, {}, error));
+    EXPECT_EQ(error, "No output fields selected.");
+    EXPECT_FALSE(ExportStations("", db, StationExportParms(), {}, error));
+    EXPECT_EQ(error, "No stations to export.");
+    EXPECT_FALSE(ExportStations("", db, StationExportParms(), {station}, error));
+    EXPECT_EQ(error, "No file specified.");
+    const std::string unreachable = (dir / "no" / "x.txt").string();
+    EXPECT_FALSE(ExportStations(unreachable, db, StationExportParms(), {station}, error));
+    EXPECT_EQ(error, "Unable to open output file :" + unreachable + ".");
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_FALSE(fs::exists(dir / "no"));
+
+    error = "untouched";
+    ASSERT_TRUE(ExportStations(path, db, StationExportParms(), {station}, error));
+    EXPECT_EQ(error, "untouched");
+}
+
+TEST_F(StationExportTest, AnExistingFileIsReplacedOnlyByACompleteExport)
+{
+    const std::string path = (dir / "export.txt").string();
+    StationTest::WriteBytes(path, "previous export");
+    std::string error;
+    {
+        StationTest::FileSizeLimit limit(10);
+        EXPECT_FALSE(ExportStations(path, db, StationExportParms(), {station, station}, error));
+    }
+    EXPECT_EQ(error.rfind("Unable to write output file :" + path + ".", 0), 0u) << error;
+    EXPECT_EQ(FileBytes(path), "previous export");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
+
+    ASSERT_TRUE(ExportStations(path, db, Only(&StationExportParms::output_name), {station}, error));
+    EXPECT_EQ(FileBytes(path), "PT 1\r\n");
+}
+
+} // namespace
