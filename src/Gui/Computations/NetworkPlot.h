@@ -45,9 +45,9 @@ public:
 
     // The hand-over: the tables to draw (not owned; `ellipses` one per node, or null). Every node
     // is shown again, the plot is drawn with a new layout and the window is shown.
-    void PlotNetwork(const Domain::NetNode *nodes, int nodeCount,
-                     const Domain::NetObservation *observations, int observationCount,
-                     const Domain::NodeEllipse *ellipses);
+    void PlotNetwork(const std::vector<Domain::NetNode> &nodes,
+                     const std::vector<Domain::NetObservation> &observations,
+                     const std::vector<Domain::NodeEllipse> *ellipses);
     // The one drawing routine; with `relayout` the canvas and plot sizes are taken again.
     void DrawPlot(bool relayout);
 
@@ -160,9 +160,9 @@ private:
     void DrawPrintedPage();
 
     // Network (not owned).
-    const Domain::NetNode *m_nodes = nullptr;
-    const Domain::NetObservation *m_observations = nullptr;
-    const Domain::NodeEllipse *m_ellipses = nullptr;
+    const std::vector<Domain::NetNode> *m_nodes = nullptr;
+    const std::vector<Domain::NetObservation> *m_observations = nullptr;
+    const std::vector<Domain::NodeEllipse> *m_ellipses = nullptr;
     int m_nodeCount = 0;
     int m_observationCount = 0;
 
