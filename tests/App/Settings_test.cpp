@@ -18,28 +18,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using AppTest::ReadFile;
-
-// Points an environment variable elsewhere for the life of the object.
-class ScopedEnv {
-public:
-    ScopedEnv(const char *name, const std::string &value) : name_(name)
-    {
-        if (const char *old = std::getenv(name))
-            old_ = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv()
-    {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-
-private:
-    const char *name_;
-    std::optional<std::string> old_;
-};
+using TestSupport::ScopedEnv;
 
 // The settings file of the test program, below a fresh per-user config and data folder.
 class SettingsTest : public ::testing::Test {

@@ -1,7 +1,9 @@
 // Helpers shared by the tests: fixture paths and temporary folders.
 #pragma once
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace TestSupport {
@@ -21,6 +23,28 @@ public:
 
 private:
     std::filesystem::path path_;
+};
+
+// Points an environment variable elsewhere for the life of the object.
+class ScopedEnv {
+public:
+    ScopedEnv(const char *name, const std::string &value) : name_(name)
+    {
+        if (const char *old = std::getenv(name))
+            old_ = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv()
+    {
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+
+private:
+    const char *name_;
+    std::optional<std::string> old_;
 };
 
 } // namespace TestSupport

@@ -1,0 +1,30 @@
+#include "Gui/Main/Application.h"
+
+#include <exception>
+#include <string>
+
+#include "Gui/MessageBoxes.h"
+
+namespace Gui {
+
+bool RunEventHandler(const std::function<bool()> &handler)
+{
+    std::string text;
+    try {
+        return handler();
+    } catch (const std::exception &e) {
+        text = e.what();
+    } catch (...) {
+    }
+    ErrorBox(text.empty() ? std::string("Unknown error") : text);
+    return false;
+}
+
+TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+
+bool TApplication::notify(QObject *receiver, QEvent *event)
+{
+    return RunEventHandler([&] { return QApplication::notify(receiver, event); });
+}
+
+} // namespace Gui

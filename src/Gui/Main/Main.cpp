@@ -1,0 +1,802 @@
+#include "Gui/Main/Main.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPrintDialog>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "App/ApplicationConstants.h"
+#include "App/Settings.h"
+#include "Domain/EPSG/Database/EPSG_DB.h"
+#include "Domain/EPSG/Database/Tables/CoordRefSys_EPSG_DAO.h"
+#include "Domain/EPSG/Entities/CoordRefSys.h"
+#include "Domain/EPSG/Population/DatabaseStartup.h"
+#include "Domain/Stations/StationFile.h"
+#include "Gui/Logic/DBCaptionSuffix.h"
+#include "Gui/Main/ProjectDialog.h"
+#include "Gui/MessageBoxes.h"
+#include "Gui/Shell/Dialogutils.h"
+#include "Gui/Shell/Graphicsutils.h"
+#include "Gui/Shell/Printing.h"
+#include "Utils/Pathutils.h"
+#include "Utils/Systemutils.h"
+#include "Utils/Versioninfoutils.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+QString Q(const std::string &text) { return QString::fromStdString(text); }
+
+// The projects folder: per user, as the program's folder is not writable on this platform.
+std::string ProjectsFolderPath()
+{
+    const std::string data = GetUserDataHomeFolder();
+    if (data.empty())
+        return GetApplicationFolder() + "/Project";
+    return data + "/" + CompanyShortName + "/Project";
+}
+
+// An absolute, normalised path, so that two spellings of one file compare equal.
+std::string NormalisedPath(const std::string &path)
+{
+    std::error_code ec;
+    fs::path p = fs::weakly_canonical(fs::absolute(fs::path(path), ec), ec);
+    return ec ? GetFullPath(path) : p.string();
+}
+
+// Shows the normal cursor while a file dialog is up, and the one before it afterwards.
+class NormalCursor {
+public:
+    NormalCursor() : saved_(App::GetScreenCursor()) { App::SetScreenCursor(App::crDefault); }
+    ~NormalCursor() { App::SetScreenCursor(saved_); }
+
+private:
+    int saved_;
+};
+
+const char *const StationFilesFilter[] = {"Station files (*.stn)", "All files (*)"};
+
+} // namespace
+
+QStringList TMain::DefaultArguments()
+{
+    return QCoreApplication::instance() ? QCoreApplication::arguments().mid(1) : QStringList();
+}
+
+TMain::TMain(QWidget *owner, const QStringList &arguments) : QMainWindow(owner), arguments_(arguments)
+{
+    // 1. The form and its components; members are at their defaults.
+    BuildForm();
+    SetApplicationMainForm(this);
+    // 2. The hourglass for the whole start-up.
+    TWaitCursor wait;
+    // 3. to 5. The start-up timer stays off; "." is the decimal separator from the program entry
+    // on; the program file needs no versioned copy on this platform.
+    StartupTimer->stop();
+    BackupProgramFile(ProgramName, GetProgramVersion());
+    // 6. At the top-left corner of the work area.
+    PlaceFormOnWorkArea(this, 0, 0);
+    // 7. The projects folder.
+    if (!CreateProjectsFolder()) {
+        startupFailed_ = true;
+        return;
+    }
+    // 8., 9. Settings and the caption without a project.
+    settings_ = std::make_unique<App::Settings>();
+    setWindowTitle(Q(GetMainWindowCaption(std::string())));
+    // 10. Without a reference database the run ends here: nothing is chosen, built or saved.
+    if (!OpenDatabases()) {
+        startupFailed_ = true;
+        return;
+    }
+    // 11. to 18.
+    show();
+    ChooseStartupProject();
+    MainMenuDataDatabaseReference->setChecked(true);
+    BuildHelpMenu();
+    OpenStationFile();
+    UpdateProjectDisplay();
+    StartupTimer->start();
+}
+
+TMain::~TMain()
+{
+    // The windows opened from here go first: they hold pointers to the databases and station
+    // files released below.
+    DeleteOwnedWindows();
+    referenceDatabase_.reset();
+    userDatabase_.reset();
+    activeDatabase_ = nullptr;
+    settings_.reset();
+    // In list order: each writes its file once more.
+    currentStationFile_ = nullptr;
+    for (OpenedStationFile &opened : stationFiles_)
+        opened.file.reset();
+    stationFiles_.clear();
+    helpMediator_.reset();
+    if (GetApplicationMainForm() == this)
+        SetApplicationMainForm(nullptr);
+}
+
+void TMain::DeleteOwnedWindows()
+{
+    if (MdiArea) {
+        for (QMdiSubWindow *w : MdiArea->subWindowList())
+            delete w;
+    }
+    for (QWidget *w : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (w->isWindow())
+            delete w;
+}
+
+// ---- The form ------------------------------------------------------------------------------
+
+void TMain::BuildForm()
+{
+    setObjectName("Main");
+    resize(472, 320);
+
+    auto *central = new QWidget(this);
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    setCentralWidget(central);
+
+    BuildToolbar();
+    layout->addWidget(Toolbar);
+
+    ProjectPanel = new QFrame(central);
+    ProjectPanel->setObjectName("ProjectPanel");
+    auto *grid = new QGridLayout(ProjectPanel);
+    auto label = [this](const char *name, const char *text) {
+        auto *l = new QLabel(text, ProjectPanel);
+        l->setObjectName(name);
+        return l;
+    };
+    DefaultGeogCRSLabel = label("DefaultGeogCRSLabel", "Default Coordinate Reference System:");
+    DefaultGeogCRS = label("DefaultGeogCRS", "");
+    DefaultGeogCRS->setMinimumWidth(200);
+    DefaultGeogCRS->setToolTip("Double click for details");
+    DefaultGeogCRS->installEventFilter(this);
+    WorkFolderLabel = label("WorkFolderLabel", "Work Folder:");
+    WorkFolder = label("WorkFolder", "");
+    DefaultStationFileLabel = label("DefaultStationFileLabel", "Station File:");
+    DefaultStationFile = label("DefaultStationFile", "");
+    for (QLabel *value : {DefaultGeogCRS, WorkFolder, DefaultStationFile})
+        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    grid->addWidget(DefaultGeogCRSLabel, 0, 0);
+    grid->addWidget(DefaultGeogCRS, 0, 1);
+    grid->addWidget(WorkFolderLabel, 1, 0);
+    grid->addWidget(WorkFolder, 1, 1);
+    grid->addWidget(DefaultStationFileLabel, 2, 0);
+    grid->addWidget(DefaultStationFile, 2, 1);
+    grid->setColumnStretch(1, 1);
+    layout->addWidget(ProjectPanel);
+
+    MdiArea = new QMdiArea(central);
+    MdiArea->setObjectName("MdiArea");
+    layout->addWidget(MdiArea, 1);
+
+    ProgressPanel = new QWidget(central);
+    ProgressPanel->setObjectName("ProgressPanel");
+    auto *progressLayout = new QVBoxLayout(ProgressPanel);
+    ProgressBar = new QProgressBar(ProgressPanel);
+    ProgressBar->setObjectName("ProgressBar");
+    progressLayout->addWidget(ProgressBar);
+    ProgressPanel->hide();
+    layout->addWidget(ProgressPanel);
+
+    StatusBarText = new QLabel(this);
+    StatusBarText->setObjectName("StatusBarText");
+    statusBar()->setObjectName("StatusBar");
+    statusBar()->addWidget(StatusBarText, 1);
+
+    StartupTimer = new QTimer(this);
+    StartupTimer->setObjectName("StartupTimer");
+    StartupTimer->setSingleShot(true);
+    StartupTimer->setInterval(1);
+    connect(StartupTimer, &QTimer::timeout, this, &TMain::StartupTimerTimer);
+
+    BuildMenus();
+}
+
+void TMain::BuildMenus()
+{
+    BuildFileMenu();
+    BuildDataMenu();
+    BuildStationMenu();
+    BuildComputeMenu();
+    BuildToolsMenu();
+    BuildWindowMenu();
+    MainMenuHelpMenu = menuBar()->addMenu("Help");
+    MainMenuHelpMenu->setObjectName("MainMenuHelpMenu");
+}
+
+QAction *TMain::AddMenuItem(QMenu *menu, const char *name, const char *caption,
+                            void (TMain::*handler)())
+{
+    QAction *item = menu->addAction(caption);
+    item->setObjectName(name);
+    connect(item, &QAction::triggered, this, handler);
+    return item;
+}
+
+QAction *TMain::AddPendingMenuItem(QMenu *menu, const char *name, const char *caption,
+                                   void (TMain::*handler)(), const char *hint)
+{
+    QAction *item = AddMenuItem(menu, name, caption, handler);
+    item->setToolTip(hint);
+    item->setEnabled(false);
+    return item;
+}
+
+void TMain::BuildFileMenu()
+{
+    QMenu *m = MainMenuFileMenu = menuBar()->addMenu("File");
+    m->setObjectName("MainMenuFileMenu");
+    MainMenuFileNewProject =
+        AddMenuItem(m, "MainMenuFileNewProject", "New Project", &TMain::MainMenuFileNewProjectClick);
+    MainMenuFileOpenProject = AddMenuItem(m, "MainMenuFileOpenProject", "Open Project",
+                                          &TMain::MainMenuFileOpenProjectClick);
+    MainMenuFileSaveProjectAs = AddMenuItem(m, "MainMenuFileSaveProjectAs", "Save Project As",
+                                            &TMain::MainMenuFileSaveProjectAsClick);
+    MainMenuFileEditProject = AddMenuItem(m, "MainMenuFileEditProject", "Edit Project",
+                                          &TMain::MainMenuFileEditProjectClick);
+    MainMenuFileOpenProjectFolder = AddMenuItem(m, "MainMenuFileOpenProjectFolder",
+                                                "Open Work Folder",
+                                                &TMain::MainMenuFileOpenProjectFolderClick);
+    m->addSeparator();
+    MainMenuFileOpenStationFile = AddMenuItem(m, "MainMenuFileOpenStationFile",
+                                              "Open Station File",
+                                              &TMain::MainMenuFileOpenStationFileClick);
+    MainMenuFileSaveStationFileAs = AddMenuItem(m, "MainMenuFileSaveStationFileAs",
+                                                "Save Station File As",
+                                                &TMain::MainMenuFileSaveStationFileAsClick);
+    m->addSeparator();
+    MainMenuFilePrinterSetup = AddMenuItem(m, "MainMenuFilePrinterSetup", "Printer Setup",
+                                           &TMain::MainMenuFilePrinterSetupClick);
+    m->addSeparator();
+    m->addSeparator();
+    MainMenuFileExit = AddMenuItem(m, "MainMenuFileExit", "Exit", &TMain::MainMenuFileExitClick);
+}
+
+void TMain::BuildDataMenu()
+{
+    QMenu *m = MainMenuDataMenu = menuBar()->addMenu("Data");
+    m->setObjectName("MainMenuDataMenu");
+    MainMenuDataDatabaseMenu = m->addMenu("DATABASE");
+    MainMenuDataDatabaseMenu->setObjectName("MainMenuDataDatabaseMenu");
+    MainMenuDataDatabaseReference =
+        AddMenuItem(MainMenuDataDatabaseMenu, "MainMenuDataDatabaseReference", "Reference",
+                    &TMain::MainMenuDataDatabaseReferenceClick);
+    MainMenuDataDatabaseUser = AddMenuItem(MainMenuDataDatabaseMenu, "MainMenuDataDatabaseUser",
+                                           "User", &TMain::MainMenuDataDatabaseUserClick);
+    auto *group = new QActionGroup(this);
+    group->setExclusive(true);
+    for (QAction *item : {MainMenuDataDatabaseReference, MainMenuDataDatabaseUser}) {
+        item->setCheckable(true);
+        group->addAction(item);
+    }
+    // The data-table items (their Tag is the table's type number, their handler DataTableClick)
+    // are added below the DATABASE menu by the data-table window's menu builder.
+}
+
+void TMain::BuildStationMenu()
+{
+    QMenu *m = MainMenuStationMenu = menuBar()->addMenu("Station");
+    m->setObjectName("MainMenuStationMenu");
+    MainMenuStationImport =
+        AddPendingMenuItem(m, "MainMenuStationImport", "Import", &TMain::MainMenuStationImportClick,
+                           "Import coordinate files into the station file");
+    MainMenuStationExport =
+        AddPendingMenuItem(m, "MainMenuStationExport", "Export", &TMain::MainMenuStationExportClick,
+                           "Export stations to a text file");
+    MainMenuStationFileConversion = AddPendingMenuItem(
+        m, "MainMenuStationFileConversion", "File Conversion",
+        &TMain::MainMenuStationFileConversionClick, "Convert coordinate files between CRSs");
+    // The toolbar's commands are in the menus too.
+    m->addSeparator();
+    MainMenuStationTable = AddPendingMenuItem(m, "MainMenuStationTable", "Station Table",
+                                              &TMain::StationBtnClick, "Station Table");
+}
+
+void TMain::BuildComputeMenu()
+{
+    QMenu *m = MainMenuComputeMenu = menuBar()->addMenu("Compute");
+    m->setObjectName("MainMenuComputeMenu");
+    MainMenuComputeGeodeticForward = AddPendingMenuItem(
+        m, "MainMenuComputeGeodeticForward", "Geodetic Forward/Inverse",
+        &TMain::MainMenuComputeGeodeticForwardClick, "Geodetic Forward/Inverse");
+    MainMenuComputeGridForward =
+        AddPendingMenuItem(m, "MainMenuComputeGridForward", "Grid Forward/Inverse",
+                           &TMain::MainMenuComputeGridForwardClick, "Grid Forward/Inverse");
+    MainMenuComputeNetworkAdjustment = AddPendingMenuItem(
+        m, "MainMenuComputeNetworkAdjustment", "Network Adjustment",
+        &TMain::MainMenuComputeNetworkAdjustmentClick, "Compute Network Adjustment");
+}
+
+void TMain::BuildToolsMenu()
+{
+    QMenu *m = MainMenuToolsMenu = menuBar()->addMenu("Tools");
+    m->setObjectName("MainMenuToolsMenu");
+    MainMenuToolsOptions = AddPendingMenuItem(m, "MainMenuToolsOptions", "Options",
+                                              &TMain::MainMenuToolsOptionsClick, "Options");
+    m->addSeparator();
+    MainMenuToolsCRSInspector = AddPendingMenuItem(m, "MainMenuToolsCRSInspector", "CRS Inspector",
+                                                   &TMain::CRSInspectorBtnClick, "CRS Inspector");
+    MainMenuToolsCRSManager = AddPendingMenuItem(m, "MainMenuToolsCRSManager", "CRS Manager",
+                                                 &TMain::CRSManagerButtonClick, "CRS Manager");
+}
+
+void TMain::BuildWindowMenu()
+{
+    QMenu *m = MainMenuWindowMenu = menuBar()->addMenu("Window");
+    m->setObjectName("MainMenuWindowMenu");
+    MainMenuWindowList = AddPendingMenuItem(m, "MainMenuWindowList", "List ...",
+                                            &TMain::MainMenuWindowListClick, "Open windows");
+}
+
+void TMain::BuildHelpMenu()
+{
+    HelpMenuItems items;
+    items.OnlineServices = false;
+    items.Manual = true;
+    items.CRSManual = false;
+    helpMediator_ = std::make_unique<Gui::HelpMenuMediator>(ProgramName, MainMenuHelpMenu, this, items);
+    // The about box and the update check come with their windows.
+    for (int tag : {Gui::HelpMenuMediator::CheckForUpdatesTag, Gui::HelpMenuMediator::AboutTag})
+        if (QAction *item = helpMediator_->FindItem(tag))
+            item->setEnabled(false);
+}
+
+QToolButton *TMain::AddToolButton(const char *name, const char *hint, int standardIcon,
+                                  void (TMain::*handler)())
+{
+    auto *button = new QToolButton(Toolbar);
+    button->setObjectName(name);
+    button->setToolTip(hint);
+    button->setFixedSize(62, 44);
+    button->setIconSize(QSize(32, 32));
+    button->setIcon(style()->standardIcon(static_cast<QStyle::StandardPixmap>(standardIcon)));
+    // Each opens a window that comes with a later part of the program.
+    button->setEnabled(false);
+    connect(button, &QToolButton::clicked, this, handler);
+    Toolbar->layout()->addWidget(button);
+    return button;
+}
+
+void TMain::BuildToolbar()
+{
+    Toolbar = new QFrame(this);
+    Toolbar->setObjectName("Toolbar");
+    static_cast<QFrame *>(Toolbar)->setFrameShape(QFrame::StyledPanel);
+    static_cast<QFrame *>(Toolbar)->setFrameShadow(QFrame::Raised);
+    auto *row = new QHBoxLayout(Toolbar);
+    row->setContentsMargins(4, 4, 4, 4);
+    StationBtn = AddToolButton("StationBtn", "Station Table", QStyle::SP_FileDialogDetailedView,
+                               &TMain::StationBtnClick);
+    GeodeticForwardBtn = AddToolButton("GeodeticForwardBtn", "Geodetic Forward/Inverse",
+                                       QStyle::SP_ArrowRight, &TMain::GeodeticForwardBtnClick);
+    NetworkAdjustmentBtn = AddToolButton("NetworkAdjustmentBtn", "Compute Network Adjustment",
+                                         QStyle::SP_BrowserReload, &TMain::NetworkAdjustmentBtnClick);
+    CRSInspectorBtn = AddToolButton("CRSInspectorBtn", "CRS Inspector",
+                                    QStyle::SP_FileDialogContentsView, &TMain::CRSInspectorBtnClick);
+    CRSManagerButton = AddToolButton("CRSManagerButton", "CRS Manager", QStyle::SP_DriveNetIcon,
+                                     &TMain::CRSManagerButtonClick);
+    row->addStretch(1);
+}
+
+bool TMain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == DefaultGeogCRS && event->type() == QEvent::MouseButtonDblClick)
+        DefaultCRSDblClick();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// ---- Start-up ------------------------------------------------------------------------------
+
+bool TMain::CreateProjectsFolder()
+{
+    projectsFolder_ = ProjectsFolderPath();
+    std::error_code ec;
+    if (fs::is_directory(projectsFolder_, ec))
+        return true;
+    fs::create_directories(projectsFolder_, ec);
+    if (!ec && fs::is_directory(projectsFolder_, ec))
+        return true;
+    ErrorBox("Unable to create the projects folder:\n\n" + projectsFolder_ + "\n\n" +
+             (ec ? ec.message() : std::string("not a folder")));
+    return false;
+}
+
+bool TMain::OpenDatabases()
+{
+    TWaitCursor wait;
+    std::string folder = settings_->GetDatabasesPath();
+    for (;;) {
+        std::string path, error;
+        referenceDatabase_ = Domain::EPSG::OpenReferenceDatabase(folder, path, error);
+        activeDatabase_ = referenceDatabase_.get();
+        if (referenceDatabase_)
+            break;
+        if (ErrorBox(error + "\n\nWould you like to continue and specify a different database directory?",
+                     Gui::MsgButtons::YesNo) != Gui::MsgResult::Yes)
+            return false;
+        QFileDialog dialog(this);
+        dialog.setObjectName("FileOpenDialog");
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        SetupFolderDialog(&dialog, "Open Databases Directory", folder);
+        {
+            NormalCursor cursor;
+            if (dialog.exec() != QDialog::Accepted || SelectedPath(&dialog).empty())
+                return false;
+        }
+        folder = SelectedPath(&dialog);
+        settings_->SetDatabasesPath(folder);
+    }
+    // The user database of the folder the reference database was found in, only now: a folder
+    // being abandoned gets none.
+    std::string userPath, warning;
+    userDatabase_ = Domain::EPSG::OpenUserDatabase(folder, userPath, warning);
+    if (!userDatabase_)
+        WarningBox(warning);
+    // "User" offers only a database that is open: the active one is never null.
+    MainMenuDataDatabaseUser->setEnabled(userDatabase_ != nullptr);
+    return true;
+}
+
+bool TMain::AcceptProjectLocation(const std::string &path)
+{
+    if (KelvarinProjectManager(projectsFolder_).IsInProjectsFolder(path))
+        return true;
+    ErrorBox("Unable to open project:\n\n" + path +
+             "\n\nProjects are kept in the projects folder:\n\n" + projectsFolder_);
+    return false;
+}
+
+void TMain::ChooseStartupProject()
+{
+    if (!arguments_.isEmpty()) {
+        const std::string given = arguments_.first().toStdString();
+        if (AcceptProjectLocation(given))
+            settings_->SetCurrentProject(KelvarinProjectManager::ProjectNameOf(given));
+    }
+    const std::string name = settings_->GetCurrentProject();
+    if (!name.empty()) {
+        LoadProject(name);
+        return;
+    }
+    bool anyProject = false;
+    std::error_code ec;
+    for (fs::directory_iterator it(projectsFolder_, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().extension() == ".prj")
+            anyProject = true;
+    // ".prj" alone is a file name without extension to std::filesystem.
+    anyProject = anyProject || fs::exists(fs::path(projectsFolder_) / ".prj", ec);
+    if (anyProject)
+        OpenProject();
+    else
+        EditProject(true);
+}
+
+Domain::EPSG::CoordRefSys *TMain::LookupCRS(int code) const
+{
+    if (!activeDatabase_ || activeDatabase_->IsNotOpen() || !activeDatabase_->CoordRefSysDAO)
+        return nullptr;
+    return activeDatabase_->CoordRefSysDAO->GetByCode(code);
+}
+
+void TMain::OpenStationFile()
+{
+    if (project_.StationFile.empty()) {
+        UpdateProjectDisplay();
+        return;
+    }
+    ProgressPanel->show();
+    StatusBarText->setText(Q("Reading " + project_.StationFile));
+
+    // One object per file: reopening a file makes its object current again, so that edits made
+    // through windows opened earlier are never overwritten by a second object at shutdown.
+    const std::string path = NormalisedPath(project_.StationFile);
+    OpenedStationFile *opened = nullptr;
+    for (OpenedStationFile &o : stationFiles_)
+        if (o.path == path)
+            opened = &o;
+    if (!opened) {
+        stationFiles_.push_back(OpenedStationFile{
+            path, std::make_unique<StationFile>(project_.StationFile, LookupCRS(project_.CRS_Code)),
+            false});
+        opened = &stationFiles_.back();
+    }
+    currentStationFile_ = opened->file.get();
+    // An object whose first read failed holds nothing yet, so reading it again loses nothing.
+    if (!opened->read) {
+        opened->read = opened->file->Read();
+        if (!opened->read)
+            ErrorBox("Unable to read station file.");
+    }
+    ProgressPanel->hide();
+    UpdateProjectDisplay();
+}
+
+void TMain::UpdateProjectDisplay()
+{
+    const Domain::EPSG::CoordRefSys *crs = LookupCRS(project_.CRS_Code);
+    DefaultGeogCRS->setText(crs ? Q(crs->GetDisplayText()) : QString());
+    WorkFolder->setText(Q(project_.WorkFolder));
+    DefaultStationFile->setText(Q(project_.StationFile));
+    StatusBarText->setText(Q("Project: " + project_.name));
+    setWindowTitle(Q(GetMainWindowCaption(std::string()) + DBCaptionSuffix(activeDatabase_)));
+}
+
+std::string TMain::GetStatusText() const { return StatusBarText->text().toStdString(); }
+
+void TMain::StartupTimerTimer()
+{
+    StartupTimer->stop();
+    // The automatic update check runs here once it exists.
+}
+
+// ---- Shutdown ------------------------------------------------------------------------------
+
+void TMain::closeEvent(QCloseEvent *event)
+{
+    if (!startupFailed_) {
+        SaveProject();
+        SaveApplicationState();
+    }
+    CloseAllOtherForms();
+    event->accept();
+}
+
+void TMain::SaveApplicationState()
+{
+    settings_->SetVersion(GetProgramVersionNumber());
+    settings_->SetCurrentProject(project_.name);
+    // Written once more; a failure was reported by the save just before.
+    KelvarinProjectManager(projectsFolder_).SaveProject(project_);
+}
+
+// ---- Projects ------------------------------------------------------------------------------
+
+void TMain::SaveProject()
+{
+    std::string error;
+    if (!KelvarinProjectManager(projectsFolder_).SaveProject(project_, &error))
+        ErrorBox(error);
+}
+
+void TMain::LoadProject(const std::string &name)
+{
+    KelvarinProjectManager(projectsFolder_).LoadProject(name, project_);
+    NormaliseProject();
+}
+
+void TMain::NormaliseProject()
+{
+    project_.name = MakeValidFileName(project_.name, "_");
+    if (project_.WorkFolder.empty())
+        project_.WorkFolder = projectsFolder_;
+    if (project_.StationFile.empty()) {
+        project_.StationFile = project_.WorkFolder + "/Default.stn";
+    } else {
+        // A relative name is taken in the work folder, not wherever the program was started.
+        fs::path file(project_.StationFile);
+        if (file.is_relative())
+            file = fs::path(project_.WorkFolder) / file;
+        project_.StationFile = GetFullPathWithoutExtension(file.string()) + ".stn";
+    }
+}
+
+void TMain::OpenProject()
+{
+    SaveProject();
+    QFileDialog dialog(this, "Open Project");
+    dialog.setObjectName("OpenDialog");
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter("Project files (*.prj)");
+    SetupOpenDialog(&dialog, projectsFolder_, projectsFolder_);
+    {
+        NormalCursor cursor;
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+    }
+    const std::string chosen = SelectedPath(&dialog);
+    if (chosen.empty() || !AcceptProjectLocation(chosen))
+        return;
+    LoadProject(KelvarinProjectManager::ProjectNameOf(chosen));
+    OpenStationFile();
+    UpdateProjectDisplay();
+}
+
+void TMain::EditProject(bool isNew)
+{
+    if (isNew)
+        SaveProject();
+    std::unique_ptr<Gui::TProjectDialogForm> dialog =
+        isNew ? std::make_unique<Gui::TProjectDialogForm>(this, activeDatabase_)
+              : std::make_unique<Gui::TProjectDialogForm>(this, activeDatabase_, project_);
+    {
+        NormalCursor cursor;
+        dialog->exec();
+    }
+    if (dialog->IsOk()) {
+        const KelvarinProject &edited = dialog->GetProject();
+        project_.name = edited.name;
+        project_.WorkFolder = edited.WorkFolder;
+        project_.StationFile = edited.StationFile;
+        project_.CRS_Code = edited.CRS_Code;
+        project_.ExportParms = StationExportParms();
+        project_.ImportParms = StationImportParms();
+        NormaliseProject();
+    }
+    dialog.reset();
+    SaveProject();
+    OpenStationFile();
+    UpdateProjectDisplay();
+}
+
+void TMain::ImportParmsChanged(const StationImportParms &parms)
+{
+    project_.ImportParms = parms;
+    SaveProject();
+}
+
+void TMain::ExportParmsChanged(const StationExportParms &parms)
+{
+    project_.ExportParms = parms;
+    SaveProject();
+}
+
+// ---- Commands ------------------------------------------------------------------------------
+
+void TMain::MainMenuFileNewProjectClick() { EditProject(true); }
+
+void TMain::MainMenuFileOpenProjectClick() { OpenProject(); }
+
+void TMain::MainMenuFileEditProjectClick() { EditProject(false); }
+
+void TMain::MainMenuFileSaveProjectAsClick()
+{
+    QFileDialog dialog(this, "Save Project As");
+    dialog.setObjectName("SaveDialog");
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter("Project files (*.prj)");
+    dialog.setDefaultSuffix("prj");
+    SetupSaveDialog(&dialog, projectsFolder_, projectsFolder_);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const std::string chosen = SelectedPath(&dialog);
+    if (chosen.empty() || !AcceptProjectLocation(chosen))
+        return;
+    project_.name = MakeValidFileName(KelvarinProjectManager::ProjectNameOf(chosen), "_");
+    SaveProject();
+    UpdateProjectDisplay();
+}
+
+void TMain::MainMenuFileOpenProjectFolderClick()
+{
+    // The folder comes from a project file: open only a folder, never a file or a command.
+    std::error_code ec;
+    if (project_.WorkFolder.empty() || !fs::is_directory(project_.WorkFolder, ec)) {
+        ErrorBox("Unable to find work folder:\n\n" + project_.WorkFolder);
+        return;
+    }
+    ShellOpenFolder(project_.WorkFolder);
+}
+
+void TMain::MainMenuFileOpenStationFileClick()
+{
+    QFileDialog dialog(this, "Set default station file");
+    dialog.setObjectName("OpenDialog");
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters({StationFilesFilter[0], StationFilesFilter[1]});
+    SetupOpenDialog(&dialog, project_.WorkFolder, std::string());
+    dialog.selectFile(Q(GetFileName(project_.StationFile)));
+    if (dialog.exec() != QDialog::Accepted || SelectedPath(&dialog).empty())
+        return;
+    project_.StationFile = SelectedPath(&dialog);
+    OpenStationFile();
+    SaveProject();
+    UpdateProjectDisplay();
+}
+
+void TMain::MainMenuFileSaveStationFileAsClick()
+{
+    QFileDialog dialog(this, "Save Station File As");
+    dialog.setObjectName("SaveDialog");
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilters({StationFilesFilter[0], StationFilesFilter[1]});
+    // An existing file is refused below, so there is nothing to confirm.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    SetupSaveDialog(&dialog, project_.StationFile, project_.WorkFolder);
+    if (dialog.exec() != QDialog::Accepted || SelectedPath(&dialog).empty())
+        return;
+    const std::string target = SelectedPath(&dialog);
+    std::error_code ec;
+    // An existing file is never overwritten.
+    if (fs::exists(target, ec)) {
+        ErrorBox("Unable to copy the station file to:\n\n" + target + "\n\nThe file exists.");
+        return;
+    }
+    fs::copy_file(project_.StationFile, target, fs::copy_options::none, ec);
+    if (ec) {
+        ErrorBox("Unable to copy the station file to:\n\n" + target + "\n\n" + ec.message());
+        return;
+    }
+    project_.StationFile = target;
+    SaveProject();
+    OpenStationFile();
+}
+
+void TMain::MainMenuFilePrinterSetupClick()
+{
+    QPrintDialog dialog(&Gui::ApplicationPrinter(), this);
+    dialog.setWindowTitle("Printer Setup");
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
+    dialog.exec();
+}
+
+void TMain::MainMenuFileExitClick() { close(); }
+
+void TMain::MainMenuDataDatabaseReferenceClick()
+{
+    MainMenuDataDatabaseReference->setChecked(true);
+    activeDatabase_ = referenceDatabase_.get();
+    UpdateProjectDisplay();
+}
+
+void TMain::MainMenuDataDatabaseUserClick()
+{
+    if (!userDatabase_) {
+        MainMenuDataDatabaseReference->setChecked(activeDatabase_ == referenceDatabase_.get());
+        return;
+    }
+    MainMenuDataDatabaseUser->setChecked(true);
+    activeDatabase_ = userDatabase_.get();
+    UpdateProjectDisplay();
+}
+
+// The handlers below open windows that come with later parts of the program; their items are
+// disabled until then.
+void TMain::DataTableClick() {}
+void TMain::MainMenuStationImportClick() {}
+void TMain::MainMenuStationExportClick() {}
+void TMain::MainMenuStationFileConversionClick() {}
+void TMain::MainMenuComputeGeodeticForwardClick() {}
+void TMain::MainMenuComputeGridForwardClick() {}
+void TMain::MainMenuComputeNetworkAdjustmentClick() {}
+void TMain::MainMenuToolsOptionsClick() {}
+void TMain::MainMenuWindowListClick() {}
+void TMain::StationBtnClick() {}
+void TMain::GeodeticForwardBtnClick() {}
+void TMain::NetworkAdjustmentBtnClick() {}
+void TMain::CRSInspectorBtnClick() {}
+void TMain::CRSManagerButtonClick() {}
+void TMain::DefaultCRSDblClick() {}
+
+void TMain::OnlineServices() {}
+void TMain::About() {}
+void TMain::CheckForUpdates() {}

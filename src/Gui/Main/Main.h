@@ -1,0 +1,216 @@
+// The main window: owns, for the whole run, the reference and user EPSG databases, the settings
+// accessor, the current project, the help menu and every station file opened during the run.
+//
+// Its constructor is the start-up of the program (databases, project, menus, station file), its
+// close the saving of the project and settings, its destructor the orderly release: the windows
+// it owns first, then the databases, the settings and the station files.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QMainWindow>
+#include <QStringList>
+
+#include "App/KelvarinProject.h"
+#include "Gui/Shell/HelpMenuMediator.h"
+
+class QAction;
+class QLabel;
+class QMdiArea;
+class QMenu;
+class QProgressBar;
+class QTimer;
+class QToolButton;
+class StationFile;
+
+namespace App {
+class Settings;
+}
+namespace Domain::EPSG {
+class CoordRefSys;
+class EPSG_DB;
+} // namespace Domain::EPSG
+
+class TMain : public QMainWindow, public Gui::HelpMenuMediator::Observer {
+    Q_OBJECT
+public:
+    // The program name the main window hands to the other parts.
+    static constexpr char ProgramName[] = "Kelvarin";
+
+    // The start-up. `arguments` are the command-line arguments after the program's own name;
+    // the first names the project to open.
+    explicit TMain(QWidget *owner = nullptr, const QStringList &arguments = DefaultArguments());
+    ~TMain() override;
+
+    static QStringList DefaultArguments();
+
+    // True when the start-up ended early (no reference database, no projects folder): the
+    // window was never shown and the program ends without saving anything.
+    bool StartupFailed() const { return startupFailed_; }
+
+    bool OpenDatabases();
+    void ChooseStartupProject();
+    void OpenStationFile();
+    void UpdateProjectDisplay();
+    void SaveApplicationState();
+
+    // Project operations.
+    void SaveProject();
+    void LoadProject(const std::string &name);
+    void NormaliseProject();
+    void OpenProject();
+    void EditProject(bool isNew);
+
+    // What the import/conversion and export dialogs hand back: kept in the project and saved.
+    void ImportParmsChanged(const StationImportParms &parms);
+    void ExportParmsChanged(const StationExportParms &parms);
+
+    // Gui::HelpMenuMediator::Observer
+    void OnlineServices() override;
+    void About() override;
+    void CheckForUpdates() override;
+
+    // ---- State, for the windows opened from here and for tests
+    const KelvarinProject &GetProject() const { return project_; }
+    const std::string &GetProjectsFolder() const { return projectsFolder_; }
+    Domain::EPSG::EPSG_DB *GetActiveDatabase() const { return activeDatabase_; }
+    Domain::EPSG::EPSG_DB *GetReferenceDatabase() const { return referenceDatabase_.get(); }
+    Domain::EPSG::EPSG_DB *GetUserDatabase() const { return userDatabase_.get(); }
+    StationFile *GetCurrentStationFile() const { return currentStationFile_; }
+    int GetStationFileCount() const { return static_cast<int>(stationFiles_.size()); }
+    std::string GetStatusText() const;
+
+    // ---- Components (object names as the handlers refer to them)
+    QLabel *StatusBarText = nullptr;
+    QWidget *ProjectPanel = nullptr;
+    QLabel *DefaultGeogCRSLabel = nullptr;
+    QLabel *DefaultGeogCRS = nullptr;
+    QLabel *WorkFolderLabel = nullptr;
+    QLabel *WorkFolder = nullptr;
+    QLabel *DefaultStationFileLabel = nullptr;
+    QLabel *DefaultStationFile = nullptr;
+    QWidget *ProgressPanel = nullptr;
+    QProgressBar *ProgressBar = nullptr;
+    QMdiArea *MdiArea = nullptr;
+    QTimer *StartupTimer = nullptr;
+
+    QWidget *Toolbar = nullptr;
+    QToolButton *StationBtn = nullptr;
+    QToolButton *GeodeticForwardBtn = nullptr;
+    QToolButton *NetworkAdjustmentBtn = nullptr;
+    QToolButton *CRSInspectorBtn = nullptr;
+    QToolButton *CRSManagerButton = nullptr;
+
+    QMenu *MainMenuFileMenu = nullptr;
+    QAction *MainMenuFileNewProject = nullptr;
+    QAction *MainMenuFileOpenProject = nullptr;
+    QAction *MainMenuFileSaveProjectAs = nullptr;
+    QAction *MainMenuFileEditProject = nullptr;
+    QAction *MainMenuFileOpenProjectFolder = nullptr;
+    QAction *MainMenuFileOpenStationFile = nullptr;
+    QAction *MainMenuFileSaveStationFileAs = nullptr;
+    QAction *MainMenuFilePrinterSetup = nullptr;
+    QAction *MainMenuFileExit = nullptr;
+    QMenu *MainMenuDataMenu = nullptr;
+    QMenu *MainMenuDataDatabaseMenu = nullptr;
+    QAction *MainMenuDataDatabaseReference = nullptr;
+    QAction *MainMenuDataDatabaseUser = nullptr;
+    QMenu *MainMenuStationMenu = nullptr;
+    QAction *MainMenuStationImport = nullptr;
+    QAction *MainMenuStationExport = nullptr;
+    QAction *MainMenuStationFileConversion = nullptr;
+    QAction *MainMenuStationTable = nullptr;
+    QMenu *MainMenuComputeMenu = nullptr;
+    QAction *MainMenuComputeGeodeticForward = nullptr;
+    QAction *MainMenuComputeGridForward = nullptr;
+    QAction *MainMenuComputeNetworkAdjustment = nullptr;
+    QMenu *MainMenuToolsMenu = nullptr;
+    QAction *MainMenuToolsOptions = nullptr;
+    QAction *MainMenuToolsCRSInspector = nullptr;
+    QAction *MainMenuToolsCRSManager = nullptr;
+    QMenu *MainMenuWindowMenu = nullptr;
+    QAction *MainMenuWindowList = nullptr;
+    QMenu *MainMenuHelpMenu = nullptr;
+
+public slots:
+    void MainMenuFileNewProjectClick();
+    void MainMenuFileOpenProjectClick();
+    void MainMenuFileSaveProjectAsClick();
+    void MainMenuFileEditProjectClick();
+    void MainMenuFileOpenProjectFolderClick();
+    void MainMenuFileOpenStationFileClick();
+    void MainMenuFileSaveStationFileAsClick();
+    void MainMenuFilePrinterSetupClick();
+    void MainMenuFileExitClick();
+    void MainMenuDataDatabaseReferenceClick();
+    void MainMenuDataDatabaseUserClick();
+    void DataTableClick();
+    void MainMenuStationImportClick();
+    void MainMenuStationExportClick();
+    void MainMenuStationFileConversionClick();
+    void MainMenuComputeGeodeticForwardClick();
+    void MainMenuComputeGridForwardClick();
+    void MainMenuComputeNetworkAdjustmentClick();
+    void MainMenuToolsOptionsClick();
+    void MainMenuWindowListClick();
+    void StationBtnClick();
+    void GeodeticForwardBtnClick();
+    void NetworkAdjustmentBtnClick();
+    void CRSInspectorBtnClick();
+    void CRSManagerButtonClick();
+    void DefaultCRSDblClick();
+    void StartupTimerTimer();
+
+protected:
+    // The close handler (FormClose): saves the project and the settings and closes every other
+    // window.
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct OpenedStationFile {
+        std::string path; // absolute and normalised: one object per file
+        std::unique_ptr<StationFile> file;
+        bool read = false;
+    };
+
+    void BuildForm();
+    void BuildMenus();
+    void BuildFileMenu();
+    void BuildDataMenu();
+    void BuildStationMenu();
+    void BuildComputeMenu();
+    void BuildToolsMenu();
+    void BuildWindowMenu();
+    void BuildHelpMenu();
+    void BuildToolbar();
+    QAction *AddMenuItem(QMenu *menu, const char *name, const char *caption,
+                         void (TMain::*handler)());
+    // An item whose window comes with a later part of the program: shown, with its hint,
+    // disabled until that window exists.
+    QAction *AddPendingMenuItem(QMenu *menu, const char *name, const char *caption,
+                                void (TMain::*handler)(), const char *hint);
+    QToolButton *AddToolButton(const char *name, const char *hint, int standardIcon,
+                               void (TMain::*handler)());
+
+    bool CreateProjectsFolder();
+    Domain::EPSG::CoordRefSys *LookupCRS(int code) const;
+    // Refuses, with an error box naming the projects folder, a project file elsewhere.
+    bool AcceptProjectLocation(const std::string &path);
+    void DeleteOwnedWindows();
+
+    std::unique_ptr<Gui::HelpMenuMediator> helpMediator_;
+    Domain::EPSG::EPSG_DB *activeDatabase_ = nullptr;
+    std::unique_ptr<Domain::EPSG::EPSG_DB> referenceDatabase_;
+    std::unique_ptr<Domain::EPSG::EPSG_DB> userDatabase_;
+    std::string projectsFolder_;
+    KelvarinProject project_;
+    StationFile *currentStationFile_ = nullptr;
+    std::unique_ptr<App::Settings> settings_;
+    std::vector<OpenedStationFile> stationFiles_;
+
+    QStringList arguments_;
+    bool startupFailed_ = false;
+};

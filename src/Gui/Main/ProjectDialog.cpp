@@ -1,0 +1,165 @@
+#include "Gui/Main/ProjectDialog.h"
+
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "Domain/EPSG/Database/EPSG_DB.h"
+#include "Domain/EPSG/Database/Tables/CoordRefSys_EPSG_DAO.h"
+#include "Domain/EPSG/Entities/CoordRefSys.h"
+#include "Gui/Shell/Dialogutils.h"
+
+namespace Gui {
+
+namespace {
+
+QWidget *EditWithButton(QLineEdit *edit, QPushButton *button)
+{
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(edit, 1);
+    layout->addWidget(button);
+    return row;
+}
+
+} // namespace
+
+TProjectDialogForm::TProjectDialogForm(QWidget *owner, Domain::EPSG::EPSG_DB *database)
+    : QDialog(owner), database_(database)
+{
+    Build();
+    setWindowTitle("New Project");
+    ShowProject();
+}
+
+TProjectDialogForm::TProjectDialogForm(QWidget *owner, Domain::EPSG::EPSG_DB *database,
+                                       const KelvarinProject &project)
+    : QDialog(owner), database_(database)
+{
+    Build();
+    setWindowTitle("Edit Project");
+    project_.name = project.name;
+    project_.WorkFolder = project.WorkFolder;
+    project_.StationFile = project.StationFile;
+    project_.CRS_Code = project.CRS_Code;
+    ShowProject();
+}
+
+void TProjectDialogForm::Build()
+{
+    setObjectName("ProjectDialogForm");
+    // A dialog border without the window's own buttons; Esc still cancels.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setModal(true);
+    resize(439, 267);
+
+    auto make = [this](const char *name, bool readOnly) {
+        auto *edit = new QLineEdit(this);
+        edit->setObjectName(name);
+        edit->setReadOnly(readOnly);
+        return edit;
+    };
+    auto button = [this](const char *name, const QString &caption) {
+        auto *b = new QPushButton(caption, this);
+        b->setObjectName(name);
+        b->setAutoDefault(false);
+        return b;
+    };
+    Name = make("Name", false);
+    WorkFolder = make("WorkFolder", true);
+    StationFile = make("StationFile", false);
+    CRS = make("CRS", true);
+    SelectWorkFolderBtn = button("SelectWorkFolderBtn", "Select");
+    SelectStationFileBtn = button("SelectStationFileBtn", "Select");
+    SelectCRSBtn = button("SelectCRSBtn", "Select");
+    OkBtn = button("OkBtn", "OK");
+    OkBtn->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+    OkBtn->setDefault(true);
+    CancelBtn = button("CancelBtn", "Cancel");
+    CancelBtn->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    // The CRS search window comes with the database windows.
+    SelectCRSBtn->setEnabled(false);
+    SelectCRSBtn->setToolTip("Select the default geographic CRS");
+
+    auto *form = new QFormLayout;
+    form->addRow("Project Name", Name);
+    form->addRow("Work Folder", EditWithButton(WorkFolder, SelectWorkFolderBtn));
+    form->addRow("Station File", EditWithButton(StationFile, SelectStationFileBtn));
+    form->addRow("Default CRS", EditWithButton(CRS, SelectCRSBtn));
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(OkBtn);
+    buttons->addWidget(CancelBtn);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addStretch(1);
+    layout->addLayout(buttons);
+
+    connect(OkBtn, &QPushButton::clicked, this, &TProjectDialogForm::OkBtnClick);
+    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+    connect(SelectWorkFolderBtn, &QPushButton::clicked, this,
+            &TProjectDialogForm::SelectWorkFolderBtnClick);
+    connect(SelectStationFileBtn, &QPushButton::clicked, this,
+            &TProjectDialogForm::SelectStationFileBtnClick);
+    connect(SelectCRSBtn, &QPushButton::clicked, this, &TProjectDialogForm::SelectCRSBtnClick);
+}
+
+void TProjectDialogForm::ShowProject()
+{
+    Name->setText(QString::fromStdString(project_.name));
+    WorkFolder->setText(QString::fromStdString(project_.WorkFolder));
+    StationFile->setText(QString::fromStdString(project_.StationFile));
+    ShowCRS(project_.CRS_Code);
+}
+
+void TProjectDialogForm::ShowCRS(int code)
+{
+    const Domain::EPSG::CoordRefSys *crs = nullptr;
+    if (database_ && !database_->IsNotOpen() && database_->CoordRefSysDAO)
+        crs = database_->CoordRefSysDAO->GetByCode(code);
+    CRS->setText(crs ? QString::fromStdString(crs->GetDisplayText()) : QString());
+}
+
+void TProjectDialogForm::OkBtnClick()
+{
+    ok_ = true;
+    project_.name = Name->text().toStdString();
+    project_.WorkFolder = WorkFolder->text().toStdString();
+    project_.StationFile = StationFile->text().toStdString();
+    accept();
+}
+
+void TProjectDialogForm::SelectWorkFolderBtnClick()
+{
+    QFileDialog dialog(this);
+    dialog.setObjectName("OpenDirectoryDialog");
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    SetupFolderDialog(&dialog, "Set Working Folder", WorkFolder->text().toStdString());
+    if (dialog.exec() == QDialog::Accepted && !SelectedPath(&dialog).empty())
+        WorkFolder->setText(QString::fromStdString(SelectedPath(&dialog)));
+}
+
+void TProjectDialogForm::SelectStationFileBtnClick()
+{
+    QFileDialog dialog(this, "Set default station file");
+    dialog.setObjectName("OpenDialog");
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::AnyFile); // the file need not exist yet
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setNameFilters({"Station files (*.stn)", "All files (*)"});
+    SetupOpenDialog(&dialog, WorkFolder->text().toStdString(), std::string());
+    if (dialog.exec() == QDialog::Accepted && !SelectedPath(&dialog).empty())
+        StationFile->setText(QString::fromStdString(SelectedPath(&dialog)));
+}
+
+void TProjectDialogForm::SelectCRSBtnClick()
+{
+    // Filled by the CRS search of the database windows (scope 5, deprecated CRSs included).
+}
+
+} // namespace Gui

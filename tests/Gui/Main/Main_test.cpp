@@ -1,0 +1,595 @@
+// The main window started offscreen on a reference database built from the EPSG dataset of
+// proj-data, with the per-user folders in a temporary folder.
+#include "Gui/Main/Main.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <sstream>
+
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include "App/KelvarinProject.h"
+#include "Domain/EPSG/Database/DBVersion.h"
+#include "Domain/EPSG/Database/EPSG_DB.h"
+#include "Domain/EPSG/Population/ReferenceDatabaseBuilder.h"
+#include "Gui/Main/Application.h"
+#include "Gui/Main/ProjectDialog.h"
+#include "Gui/MessageBoxes.h"
+#include "GuiTestApp.h"
+#include "Utils/Systemutils.h"
+#include "Utils/UiHooks.h"
+#include "support/TestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char *const kProjDataset = "/usr/share/proj/proj.db";
+
+std::string ReadFile(const fs::path &p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+using TestSupport::ScopedEnv;
+
+// Acts on the next modal window as soon as it is up (a dialog's exec() runs its own loop).
+void WhenModal(std::function<void(QWidget *)> act)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        act(modal);
+    });
+    timer->start();
+}
+
+// Fills the project dialog and presses OK, or presses Cancel when `name` is empty.
+void AnswerProjectDialog(const std::string &expectedCaption, const std::string &name,
+                         const std::string &stationFile = std::string())
+{
+    WhenModal([=](QWidget *modal) {
+        auto *dialog = qobject_cast<Gui::TProjectDialogForm *>(modal);
+        if (!dialog) {
+            ADD_FAILURE() << "expected the project dialog, got "
+                          << modal->metaObject()->className();
+            modal->close();
+            return;
+        }
+        EXPECT_EQ(dialog->windowTitle().toStdString(), expectedCaption);
+        if (name.empty()) {
+            dialog->CancelBtn->click();
+            return;
+        }
+        dialog->Name->setText(QString::fromStdString(name));
+        dialog->StationFile->setText(QString::fromStdString(stationFile));
+        dialog->OkBtn->click();
+    });
+}
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!fs::exists(kProjDataset))
+            return;
+        s_folder = std::make_unique<TestSupport::TempDir>();
+        s_reference = (s_folder->Path() / "epsg_v10.db").string();
+        Domain::EPSG::ReferenceDatabaseBuilder builder;
+        if (!builder.Build(kProjDataset, s_reference, false))
+            s_reference.clear();
+    }
+    static void TearDownTestSuite() { s_folder.reset(); }
+
+    void SetUp() override
+    {
+        GuiTest::EnsureApplication();
+        if (s_reference.empty())
+            GTEST_SKIP() << kProjDataset << " is not installed (apt-get install proj-data)";
+        InstallReference(databases);
+        Gui::ClearNextMessageBoxAnswer();
+        // A dialog that no test expected would wait for ever: give up on it after a while.
+        watchdog.setSingleShot(true);
+        watchdog.setInterval(60000);
+        QObject::connect(&watchdog, &QTimer::timeout, [] {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                ADD_FAILURE() << "unexpected modal window " << modal->metaObject()->className();
+                modal->close();
+            }
+        });
+        watchdog.start();
+    }
+
+    void InstallReference(const fs::path &databasesFolder)
+    {
+        fs::create_directories(databasesFolder / "EPSG");
+        fs::copy_file(s_reference, databasesFolder / "EPSG" / "epsg_v10.db",
+                      fs::copy_options::overwrite_existing);
+    }
+
+    std::unique_ptr<TMain> Start(const QStringList &arguments = QStringList())
+    {
+        return std::make_unique<TMain>(nullptr, arguments);
+    }
+
+    void SaveProject(const KelvarinProject &project)
+    {
+        ASSERT_TRUE(KelvarinProjectManager(projects.string()).SaveProject(project));
+    }
+
+    std::string Settings() const { return ReadFile(settingsFile); }
+
+    static std::string RefCaption(const Domain::EPSG::EPSG_DB *reference)
+    {
+        return GetMainWindowCaption("") + "    (EPSG Ref DB version " +
+               Domain::DBVersion(reference).VersionNumber + ")";
+    }
+
+    static std::unique_ptr<TestSupport::TempDir> s_folder;
+    static std::string s_reference;
+
+    TestSupport::TempDir dir;
+    ScopedEnv config{"XDG_CONFIG_HOME", (dir / "config").string()};
+    ScopedEnv data{"XDG_DATA_HOME", (dir / "data").string()};
+    fs::path databases = dir / "data" / "ZELQ" / "Databases";
+    fs::path projects = dir / "data" / "ZELQ" / "Project";
+    fs::path settingsFile = dir / "config" / "ZELQ" / "test_main.ini";
+    QTimer watchdog;
+};
+
+std::unique_ptr<TestSupport::TempDir> MainWindowTest::s_folder;
+std::string MainWindowTest::s_reference;
+
+TEST_F(MainWindowTest, FirstStartMakesANewProjectThatTheNextStartReopens)
+{
+    AnswerProjectDialog("New Project", "Block 7?");
+    auto main = Start();
+    ASSERT_FALSE(main->StartupFailed());
+    EXPECT_TRUE(main->isVisible());
+
+    // The name is made a valid file name; work folder and station file get their defaults.
+    const KelvarinProject &p = main->GetProject();
+    EXPECT_EQ(p.name, "Block 7_");
+    EXPECT_EQ(p.WorkFolder, projects.string());
+    EXPECT_EQ(p.StationFile, (projects / "Default.stn").string());
+    EXPECT_TRUE(fs::is_regular_file(projects / "Block 7_.prj"));
+    EXPECT_TRUE(fs::is_regular_file(projects / "Default.stn"));
+
+    EXPECT_EQ(main->WorkFolder->text().toStdString(), projects.string());
+    EXPECT_EQ(main->DefaultStationFile->text().toStdString(), (projects / "Default.stn").string());
+    EXPECT_EQ(main->GetStatusText(), "Project: Block 7_");
+    const std::string caption = main->windowTitle().toStdString();
+    EXPECT_EQ(caption, RefCaption(main->GetReferenceDatabase()));
+    EXPECT_EQ(caption.rfind("ZELQ - Kelvarin - 1.00    (EPSG Ref DB version ", 0), 0u) << caption;
+    EXPECT_TRUE(main->MainMenuDataDatabaseReference->isChecked());
+
+    ASSERT_NE(main->GetUserDatabase(), nullptr);
+    main->MainMenuDataDatabaseUser->trigger();
+    EXPECT_EQ(main->GetActiveDatabase(), main->GetUserDatabase());
+    EXPECT_EQ(main->windowTitle().toStdString(), GetMainWindowCaption("") + "    (USER DB)");
+    main->MainMenuDataDatabaseReference->trigger();
+    EXPECT_EQ(main->windowTitle().toStdString(), caption);
+
+    main->close();
+    EXPECT_NE(Settings().find("CurrentProject=Block 7_"), std::string::npos) << Settings();
+    EXPECT_NE(Settings().find("Version=1.00"), std::string::npos) << Settings();
+    main.reset();
+
+    auto again = Start(); // no dialog this time
+    ASSERT_FALSE(again->StartupFailed());
+    EXPECT_EQ(again->GetProject().name, "Block 7_");
+    EXPECT_EQ(again->GetStatusText(), "Project: Block 7_");
+}
+
+TEST_F(MainWindowTest, WithoutAReferenceDatabaseNoEndsTheRunAndNothingIsWritten)
+{
+    fs::remove_all(databases);
+    Gui::SetNextMessageBoxAnswer(Gui::MsgResult::No);
+    auto main = Start();
+    EXPECT_TRUE(main->StartupFailed());
+    EXPECT_FALSE(main->isVisible());
+    EXPECT_EQ(Gui::LastMessageBox().kind, Gui::mkError);
+    EXPECT_EQ(Gui::LastMessageBox().buttons, Gui::MsgButtons::YesNo);
+    const std::string &text = Gui::LastMessageBox().text;
+    EXPECT_NE(text.find("\n\nWould you like to continue and specify a different database directory?"),
+              std::string::npos);
+    main.reset();
+    EXPECT_EQ(Settings().find("CurrentProject"), std::string::npos);
+    EXPECT_EQ(Settings().find("Version"), std::string::npos);
+    EXPECT_TRUE(fs::is_empty(projects));
+    EXPECT_FALSE(fs::exists(databases / "EPSG" / "epsg_user_v10.db")); // none in a folder given up
+}
+
+TEST_F(MainWindowTest, YesAndAFolderWithTheDatabasesGoOnAndTheFolderIsKept)
+{
+    fs::remove_all(databases);
+    const fs::path elsewhere = dir / "elsewhere";
+    InstallReference(elsewhere);
+    Gui::SetNextMessageBoxAnswer(Gui::MsgResult::Yes);
+    WhenModal([&](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        if (!dialog) {
+            ADD_FAILURE() << "expected the folder dialog";
+            modal->close();
+            return;
+        }
+        EXPECT_EQ(dialog->windowTitle(), "Open Databases Directory");
+        EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
+        AnswerProjectDialog("New Project", ""); // the next dialog: cancelled
+        dialog->setDirectory(QString::fromStdString(elsewhere.string()));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    auto main = Start();
+    ASSERT_FALSE(main->StartupFailed());
+    EXPECT_EQ(main->GetReferenceDatabase()->GetPath(), (elsewhere / "EPSG" / "epsg_v10.db").string());
+    ASSERT_NE(main->GetUserDatabase(), nullptr);
+    EXPECT_TRUE(fs::exists(elsewhere / "EPSG" / "epsg_user_v10.db"));
+    EXPECT_FALSE(fs::exists(databases / "EPSG" / "epsg_user_v10.db"));
+    EXPECT_NE(Settings().find("DatabasesPath=" + elsewhere.string()), std::string::npos);
+
+    // The cancelled dialog leaves the unnamed project, which is kept as ".prj" at close.
+    EXPECT_EQ(main->GetProject().name, "");
+    main->close();
+    EXPECT_TRUE(fs::is_regular_file(projects / ".prj"));
+    EXPECT_NE(Settings().find("CurrentProject=\n"), std::string::npos) << Settings();
+}
+
+TEST_F(MainWindowTest, UserIsOfferedOnlyWhenTheUserDatabaseOpened)
+{
+    // A folder where the user database should be: it cannot be opened.
+    fs::create_directories(databases / "EPSG" / "epsg_user_v10.db");
+    Gui::SetNextMessageBoxAnswer(Gui::MsgResult::Ok);
+    AnswerProjectDialog("New Project", "");
+    auto main = Start();
+    ASSERT_FALSE(main->StartupFailed());
+    EXPECT_EQ(Gui::LastMessageBox().kind, Gui::mkWarning);
+    EXPECT_EQ(Gui::LastMessageBox().text.rfind("Unable to open user DB at path:\n\n", 0), 0u);
+    EXPECT_EQ(main->GetUserDatabase(), nullptr);
+    EXPECT_FALSE(main->MainMenuDataDatabaseUser->isEnabled());
+
+    main->MainMenuDataDatabaseUserClick(); // even when reached some other way
+    EXPECT_EQ(main->GetActiveDatabase(), main->GetReferenceDatabase());
+    EXPECT_TRUE(main->MainMenuDataDatabaseReference->isChecked());
+    EXPECT_EQ(main->windowTitle().toStdString(), RefCaption(main->GetReferenceDatabase()));
+}
+
+TEST_F(MainWindowTest, CommandLineNamesAProjectInTheProjectsFolderOnly)
+{
+    KelvarinProject site;
+    site.name = "Site";
+    site.CRS_Code = 4326;
+    site.WorkFolder = (dir / "work").string();
+    SaveProject(site);
+    fs::create_directories(dir / "work");
+
+    {
+        // With its ".prj" and its folder: the project "Site", not "Site.prj.prj".
+        auto main = Start({QString::fromStdString((projects / "Site.prj").string())});
+        ASSERT_FALSE(main->StartupFailed());
+        EXPECT_EQ(main->GetProject().name, "Site");
+        EXPECT_EQ(main->GetProject().CRS_Code, 4326);
+        EXPECT_EQ(main->DefaultGeogCRS->text().toStdString().rfind("WGS 84 (", 0), 0u)
+            << main->DefaultGeogCRS->text().toStdString();
+        EXPECT_FALSE(fs::exists(projects / "Site.prj.prj"));
+        main->close();
+    }
+    {
+        // A file elsewhere is refused with the projects folder named; the stored project opens.
+        fs::create_directories(dir / "outside");
+        std::ofstream(dir / "outside" / "Other.prj") << "[PROJECT]\nCRS_Code=4230\n";
+        Gui::SetNextMessageBoxAnswer(Gui::MsgResult::Ok);
+        auto main = Start({QString::fromStdString((dir / "outside" / "Other.prj").string())});
+        EXPECT_EQ(Gui::LastMessageBox().kind, Gui::mkError);
+        EXPECT_NE(Gui::LastMessageBox().text.find(projects.string()), std::string::npos);
+        EXPECT_EQ(main->GetProject().name, "Site");
+        EXPECT_FALSE(fs::exists(projects / "Other.prj"));
+    }
+}
+
+TEST_F(MainWindowTest, OneStationFileObjectPerFileAndConfirmedEditsResetTheOptions)
+{
+    KelvarinProject site;
+    site.name = "Site";
+    site.WorkFolder = (dir / "work").string();
+    site.StationFile = "a"; // relative and without extension: made work/a.stn
+    fs::create_directories(dir / "work");
+    SaveProject(site);
+    auto main = Start({"Site"});
+    const fs::path a = dir / "work" / "a.stn";
+    EXPECT_EQ(main->GetProject().StationFile, a.string());
+    EXPECT_TRUE(fs::exists(a));
+    StationFile *first = main->GetCurrentStationFile();
+    ASSERT_NE(first, nullptr);
+
+    StationImportParms import;
+    import.from_crs_code = 23031;
+    import.start_record = 5;
+    main->ImportParmsChanged(import);
+    EXPECT_EQ(main->GetProject().ImportParms.start_record, 5);
+    EXPECT_NE(ReadFile(projects / "Site.prj").find("from_crs_code=23031"), std::string::npos);
+
+    // Cancelled: saved and the station file opened again, on the same object.
+    AnswerProjectDialog("Edit Project", "");
+    main->MainMenuFileEditProject->trigger();
+    EXPECT_EQ(main->GetCurrentStationFile(), first);
+    EXPECT_EQ(main->GetStationFileCount(), 1);
+    EXPECT_EQ(main->GetProject().ImportParms.from_crs_code, 23031);
+
+    AnswerProjectDialog("Edit Project", "Site", (dir / "work" / "b.txt").string());
+    main->MainMenuFileEditProject->trigger();
+    EXPECT_EQ(main->GetProject().StationFile, (dir / "work" / "b.stn").string());
+    EXPECT_NE(main->GetCurrentStationFile(), first);
+    EXPECT_EQ(main->GetStationFileCount(), 2);
+    EXPECT_EQ(main->GetProject().ImportParms, StationImportParms());
+
+    AnswerProjectDialog("Edit Project", "Site", a.string());
+    main->MainMenuFileEditProject->trigger();
+    EXPECT_EQ(main->GetCurrentStationFile(), first);
+    EXPECT_EQ(main->GetStationFileCount(), 2);
+}
+
+TEST_F(MainWindowTest, OpenWorkFolderOpensOnlyAFolderThatExists)
+{
+    std::vector<std::string> opened;
+    Utils::SetShellOpenHook([&](const std::string &path) {
+        opened.push_back(path);
+        return true;
+    });
+    KelvarinProject site;
+    site.name = "Site";
+    site.WorkFolder = (dir / "work").string();
+    SaveProject(site);
+    fs::create_directories(dir / "work");
+    auto main = Start({"Site"});
+
+    main->MainMenuFileOpenProjectFolder->trigger();
+    EXPECT_EQ(opened, std::vector<std::string>{(dir / "work").string()});
+
+    fs::remove_all(dir / "work");
+    Gui::SetNextMessageBoxAnswer(Gui::MsgResult::Ok);
+    main->MainMenuFileOpenProjectFolder->trigger();
+    EXPECT_EQ(opened.size(), 1u);
+    EXPECT_EQ(Gui::LastMessageBox().kind, Gui::mkError);
+    EXPECT_EQ(Gui::LastMessageBox().text, "Unable to find work folder:\n\n" + (dir / "work").string());
+    Utils::SetShellOpenHook(nullptr);
+}
+
+TEST_F(MainWindowTest, AProjectFileThatCannotBeWrittenIsReportedWithItsPath)
+{
+    KelvarinProject site;
+    site.name = "Site";
+    SaveProject(site);
+    auto main = Start({"Site"});
+    // Something that is not a file now stands where the project file was.
+    fs::remove(projects / "Site.prj");
+    fs::create_directories(projects / "Site.prj" / "x");
+    Gui::SetNextMessageBoxAnswer(Gui::MsgResult::Ok);
+    StationExportParms parms;
+    parms.delimiter = '\t';
+    main->ExportParmsChanged(parms);
+    EXPECT_EQ(main->GetProject().ExportParms.delimiter, '\t');
+    EXPECT_EQ(Gui::LastMessageBox().kind, Gui::mkError);
+    EXPECT_NE(Gui::LastMessageBox().text.find((projects / "Site.prj").string()), std::string::npos)
+        << Gui::LastMessageBox().text;
+    fs::remove_all(projects / "Site.prj");
+}
+
+// Chooses a file in the next file dialog, or cancels it when `path` is empty.
+void AnswerFileDialog(const std::string &expectedTitle, const std::string &path)
+{
+    WhenModal([=](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        if (!dialog) {
+            ADD_FAILURE() << "expected a file dialog, got " << modal->metaObject()->className();
+            modal->close();
+            return;
+        }
+        EXPECT_EQ(dialog->windowTitle().toStdString(), expectedTitle);
+        if (path.empty()) {
+            QMetaObject::invokeMethod(dialog, "reject");
+            return;
+        }
+        dialog->selectFile(QString::fromStdString(path));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+}
+
+TEST_F(MainWindowTest, OpenProjectTakesOnlyProjectFilesOfTheProjectsFolder)
+{
+    for (const char *name : {"Site", "Other"}) {
+        KelvarinProject p;
+        p.name = name;
+        p.WorkFolder = (dir / "work").string();
+        p.CRS_Code = std::string(name) == "Site" ? 4326 : 4230;
+        SaveProject(p);
+    }
+    fs::create_directories(dir / "work");
+    auto main = Start({"Site"});
+    ASSERT_EQ(main->GetProject().name, "Site");
+
+    AnswerFileDialog("Open Project", (projects / "Other.prj").string());
+    main->MainMenuFileOpenProject->trigger();
+    EXPECT_EQ(main->GetProject().name, "Other");
+    EXPECT_EQ(main->GetProject().CRS_Code, 4230);
+    EXPECT_EQ(main->GetStatusText(), "Project: Other");
+
+    fs::create_directories(dir / "outside");
+    const fs::path outside = dir / "outside" / "Site.prj";
+    std::ofstream(outside) << "[PROJECT]\nCRS_Code=27700\n";
+    Gui::SetNextMessageBoxAnswer(Gui::MsgResult::Ok);
+    AnswerFileDialog("Open Project", outside.string());
+    main->MainMenuFileOpenProject->trigger();
+    EXPECT_EQ(Gui::LastMessageBox().kind, Gui::mkError);
+    EXPECT_NE(Gui::LastMessageBox().text.find(outside.string()), std::string::npos);
+    EXPECT_NE(Gui::LastMessageBox().text.find(projects.string()), std::string::npos);
+    EXPECT_EQ(main->GetProject().name, "Other"); // nothing changed
+    EXPECT_EQ(main->GetProject().CRS_Code, 4230);
+}
+
+TEST_F(MainWindowTest, SaveProjectAsKeepsTheOldFileAndShowsTheNewName)
+{
+    KelvarinProject site;
+    site.name = "Site";
+    site.CRS_Code = 4326;
+    site.WorkFolder = (dir / "work").string();
+    fs::create_directories(dir / "work");
+    SaveProject(site);
+    auto main = Start({"Site"});
+
+    AnswerFileDialog("Save Project As", (projects / "Copy.prj").string());
+    main->MainMenuFileSaveProjectAs->trigger();
+    EXPECT_EQ(main->GetProject().name, "Copy");
+    EXPECT_EQ(main->GetStatusText(), "Project: Copy");
+    EXPECT_TRUE(fs::is_regular_file(projects / "Site.prj"));
+    EXPECT_NE(ReadFile(projects / "Copy.prj").find("CRS_Code=4326"), std::string::npos);
+
+    AnswerFileDialog("Save Project As", ""); // cancelled: nothing changes
+    main->MainMenuFileSaveProjectAs->trigger();
+    EXPECT_EQ(main->GetProject().name, "Copy");
+}
+
+TEST_F(MainWindowTest, SaveStationFileAsCopiesButNeverOverwrites)
+{
+    KelvarinProject site;
+    site.name = "Site";
+    site.WorkFolder = (dir / "work").string();
+    site.StationFile = (dir / "work" / "a.stn").string();
+    fs::create_directories(dir / "work");
+    const std::string stations(1788, 'A');
+    std::ofstream(dir / "work" / "a.stn", std::ios::binary) << stations;
+    std::ofstream(dir / "work" / "taken.stn", std::ios::binary) << "keep";
+    SaveProject(site);
+    auto main = Start({"Site"});
+
+    Gui::SetNextMessageBoxAnswer(Gui::MsgResult::Ok);
+    AnswerFileDialog("Save Station File As", (dir / "work" / "taken.stn").string());
+    main->MainMenuFileSaveStationFileAs->trigger();
+    EXPECT_EQ(Gui::LastMessageBox().kind, Gui::mkError);
+    EXPECT_EQ(ReadFile(dir / "work" / "taken.stn"), "keep");
+    EXPECT_EQ(main->GetProject().StationFile, site.StationFile);
+
+    AnswerFileDialog("Save Station File As", (dir / "work" / "copy.stn").string());
+    main->MainMenuFileSaveStationFileAs->trigger();
+    EXPECT_EQ(ReadFile(dir / "work" / "copy.stn"), stations);
+    EXPECT_EQ(main->GetProject().StationFile, (dir / "work" / "copy.stn").string());
+    EXPECT_EQ(main->GetStationFileCount(), 2);
+    EXPECT_NE(ReadFile(projects / "Site.prj").find("copy.stn"), std::string::npos);
+}
+
+// Records the order in which a window and the reference database go.
+class ClosingObserver : public Domain::EPSG::EPSG_DB_Observer {
+public:
+    explicit ClosingObserver(std::vector<std::string> &events) : events_(events) {}
+    void EntityTypeChanged(int) override {}
+    void AllEntitiesChanged() override {}
+    void DatabaseClosed() override { events_.push_back("database closed"); }
+
+private:
+    std::vector<std::string> &events_;
+};
+
+TEST_F(MainWindowTest, OwnedWindowsGoBeforeTheDatabases)
+{
+    AnswerProjectDialog("New Project", "");
+    auto main = Start();
+    std::vector<std::string> events;
+    ClosingObserver observer(events);
+    main->GetReferenceDatabase()->AddObserver(&observer);
+    auto *window = new QWidget(main.get(), Qt::Window);
+    window->show();
+    QObject::connect(window, &QObject::destroyed, [&] { events.push_back("window"); });
+    main.reset();
+    EXPECT_EQ(events, (std::vector<std::string>{"window", "database closed"}));
+}
+
+TEST_F(MainWindowTest, PendingCommandsAreShownDisabledWithTheirHints)
+{
+    AnswerProjectDialog("New Project", "");
+    auto main = Start();
+    for (QAction *item : {main->MainMenuStationImport, main->MainMenuStationExport,
+                          main->MainMenuStationFileConversion, main->MainMenuComputeGeodeticForward,
+                          main->MainMenuComputeGridForward, main->MainMenuComputeNetworkAdjustment,
+                          main->MainMenuToolsOptions, main->MainMenuWindowList,
+                          main->MainMenuStationTable, main->MainMenuToolsCRSInspector,
+                          main->MainMenuToolsCRSManager}) {
+        SCOPED_TRACE(item->objectName().toStdString());
+        EXPECT_FALSE(item->isEnabled());
+        EXPECT_FALSE(item->text().isEmpty());
+        EXPECT_FALSE(item->toolTip().isEmpty());
+    }
+    EXPECT_EQ(main->CRSManagerButton->toolTip(), "CRS Manager");
+    EXPECT_EQ(main->NetworkAdjustmentBtn->toolTip(), "Compute Network Adjustment");
+    EXPECT_EQ(main->CRSManagerButton->size(), QSize(62, 44));
+    QStringList help;
+    for (QAction *a : main->MainMenuHelpMenu->actions())
+        help << (a->isSeparator() ? "-" : a->text());
+    EXPECT_EQ(help, (QStringList{"Manual", "Release Notes", "-", "Check For Updates", "About"}));
+    EXPECT_TRUE(main->MainMenuFileNewProject->isEnabled());
+    EXPECT_EQ(main->DefaultGeogCRS->toolTip(), "Double click for details");
+}
+
+TEST(ProjectDialog, EditsACopyAndReportsOkOnlyForOk)
+{
+    GuiTest::EnsureApplication();
+    KelvarinProject project;
+    project.name = "Site";
+    project.WorkFolder = "/survey";
+    project.StationFile = "/survey/site.stn";
+    project.ImportParms.from_crs_code = 4230;
+    {
+        Gui::TProjectDialogForm dialog(nullptr, nullptr, project);
+        EXPECT_EQ(dialog.windowTitle(), "Edit Project");
+        EXPECT_EQ(dialog.Name->text(), "Site");
+        EXPECT_EQ(dialog.WorkFolder->text(), "/survey");
+        EXPECT_TRUE(dialog.WorkFolder->isReadOnly());
+        EXPECT_TRUE(dialog.CRS->text().isEmpty()); // no CRS without a database
+        dialog.StationFile->setText("typed by hand");
+        dialog.Name->setText("Renamed");
+        dialog.OkBtn->click();
+        EXPECT_TRUE(dialog.IsOk());
+        EXPECT_EQ(dialog.GetProject().name, "Renamed");
+        EXPECT_EQ(dialog.GetProject().StationFile, "typed by hand");
+        EXPECT_EQ(dialog.GetProject().WorkFolder, "/survey");
+    }
+    {
+        Gui::TProjectDialogForm dialog(nullptr, nullptr);
+        EXPECT_EQ(dialog.windowTitle(), "New Project");
+        EXPECT_TRUE(dialog.Name->text().isEmpty());
+        dialog.Name->setText("Other");
+        dialog.CancelBtn->click();
+        EXPECT_FALSE(dialog.IsOk());
+    }
+}
+
+TEST(EventHandlers, AnExceptionIsShownAndTheRunGoesOn)
+{
+    GuiTest::EnsureApplication();
+    Gui::SetNextMessageBoxAnswer(Gui::MsgResult::Ok);
+    EXPECT_FALSE(Gui::RunEventHandler([]() -> bool { throw std::runtime_error("disk full"); }));
+    EXPECT_EQ(Gui::LastMessageBox().text, "disk full");
+    EXPECT_EQ(Gui::LastMessageBox().kind, Gui::mkError);
+    EXPECT_TRUE(Gui::RunEventHandler([] { return true; }));
+}
+
+} // namespace
