@@ -29,6 +29,9 @@
 #include "Domain/EPSG/Entities/CoordRefSys.h"
 #include "Domain/EPSG/Population/DatabaseStartup.h"
 #include "Domain/Stations/StationFile.h"
+#include "Gui/Computations/GeodeticForwardDialog.h"
+#include "Gui/Computations/GridForwardDialog.h"
+#include "Gui/Computations/NetAdjustForm.h"
 #include "Gui/Logic/DBCaptionSuffix.h"
 #include "Gui/Main/ProjectDialog.h"
 #include "Gui/MessageBoxes.h"
@@ -331,6 +334,9 @@ void TMain::BuildComputeMenu()
     MainMenuComputeNetworkAdjustment = AddPendingMenuItem(
         m, "MainMenuComputeNetworkAdjustment", "Network Adjustment",
         &TMain::MainMenuComputeNetworkAdjustmentClick, "Compute Network Adjustment");
+    for (QAction *item : {MainMenuComputeGeodeticForward, MainMenuComputeGridForward,
+                          MainMenuComputeNetworkAdjustment})
+        item->setEnabled(true);
 }
 
 void TMain::BuildToolsMenu()
@@ -397,6 +403,8 @@ void TMain::BuildToolbar()
                                        QStyle::SP_ArrowRight, &TMain::GeodeticForwardBtnClick);
     NetworkAdjustmentBtn = AddToolButton("NetworkAdjustmentBtn", "Compute Network Adjustment",
                                          QStyle::SP_BrowserReload, &TMain::NetworkAdjustmentBtnClick);
+    GeodeticForwardBtn->setEnabled(true);
+    NetworkAdjustmentBtn->setEnabled(true);
     CRSInspectorBtn = AddToolButton("CRSInspectorBtn", "CRS Inspector",
                                     QStyle::SP_FileDialogContentsView, &TMain::CRSInspectorBtnClick);
     CRSManagerButton = AddToolButton("CRSManagerButton", "CRS Manager", QStyle::SP_DriveNetIcon,
@@ -785,14 +793,9 @@ void TMain::DataTableClick() {}
 void TMain::MainMenuStationImportClick() {}
 void TMain::MainMenuStationExportClick() {}
 void TMain::MainMenuStationFileConversionClick() {}
-void TMain::MainMenuComputeGeodeticForwardClick() {}
-void TMain::MainMenuComputeGridForwardClick() {}
-void TMain::MainMenuComputeNetworkAdjustmentClick() {}
 void TMain::MainMenuToolsOptionsClick() {}
 void TMain::MainMenuWindowListClick() {}
 void TMain::StationBtnClick() {}
-void TMain::GeodeticForwardBtnClick() {}
-void TMain::NetworkAdjustmentBtnClick() {}
 void TMain::CRSInspectorBtnClick() {}
 void TMain::CRSManagerButtonClick() {}
 void TMain::DefaultCRSDblClick() {}
@@ -800,3 +803,35 @@ void TMain::DefaultCRSDblClick() {}
 void TMain::OnlineServices() {}
 void TMain::About() {}
 void TMain::CheckForUpdates() {}
+
+// ---- Compute ----------------------------------------------------------------------------------
+// Each command opens a new modeless window owned by the main window, on the project's current
+// station file (or work folder) and the active database.
+
+void TMain::MainMenuComputeGeodeticForwardClick()
+{
+    auto *dialog = new Gui::TGeodeticForwardDialog(this, currentStationFile_, activeDatabase_);
+    dialog->show();
+}
+
+void TMain::MainMenuComputeGridForwardClick()
+{
+    auto *dialog = new Gui::TGridForwardDialog(this, currentStationFile_, activeDatabase_);
+    dialog->show();
+}
+
+void TMain::MainMenuComputeNetworkAdjustmentClick()
+{
+    auto *window = new Gui::TNetAdjust(this, project_.WorkFolder, activeDatabase_);
+    window->show();
+}
+
+void TMain::GeodeticForwardBtnClick()
+{
+    MainMenuComputeGeodeticForwardClick();
+}
+
+void TMain::NetworkAdjustmentBtnClick()
+{
+    MainMenuComputeNetworkAdjustmentClick();
+}

@@ -528,8 +528,7 @@ TEST_F(MainWindowTest, PendingCommandsAreShownDisabledWithTheirHints)
     AnswerProjectDialog("New Project", "");
     auto main = Start();
     for (QAction *item : {main->MainMenuStationImport, main->MainMenuStationExport,
-                          main->MainMenuStationFileConversion, main->MainMenuComputeGeodeticForward,
-                          main->MainMenuComputeGridForward, main->MainMenuComputeNetworkAdjustment,
+                          main->MainMenuStationFileConversion,
                           main->MainMenuToolsOptions, main->MainMenuWindowList,
                           main->MainMenuStationTable, main->MainMenuToolsCRSInspector,
                           main->MainMenuToolsCRSManager}) {
@@ -547,6 +546,33 @@ TEST_F(MainWindowTest, PendingCommandsAreShownDisabledWithTheirHints)
     EXPECT_EQ(help, (QStringList{"Manual", "Release Notes", "-", "Check For Updates", "About"}));
     EXPECT_TRUE(main->MainMenuFileNewProject->isEnabled());
     EXPECT_EQ(main->DefaultGeogCRS->toolTip(), "Double click for details");
+}
+
+TEST_F(MainWindowTest, ComputeCommandsOpenTheirWindowsOwnedByTheMainWindow)
+{
+    AnswerProjectDialog("New Project", "");
+    auto main = Start();
+    struct Case {
+        QAction *item;
+        const char *window;
+    };
+    for (const Case &c : {Case{main->MainMenuComputeGeodeticForward, "GeodeticForwardDialog"},
+                          Case{main->MainMenuComputeGridForward, "GridForwardDialog"},
+                          Case{main->MainMenuComputeNetworkAdjustment, "NetAdjust"}}) {
+        SCOPED_TRACE(c.window);
+        ASSERT_TRUE(c.item->isEnabled());
+        c.item->trigger();
+        QWidget *window = main->findChild<QWidget *>(c.window, Qt::FindDirectChildrenOnly);
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(window->isVisible());
+    }
+    ASSERT_TRUE(main->GeodeticForwardBtn->isEnabled());
+    main->GeodeticForwardBtn->click();
+    main->NetworkAdjustmentBtn->click();
+    EXPECT_EQ(main->findChildren<QWidget *>("GeodeticForwardDialog", Qt::FindDirectChildrenOnly).size(), 2);
+    EXPECT_EQ(main->findChildren<QWidget *>("NetAdjust", Qt::FindDirectChildrenOnly).size(), 2);
+    // The dialogs go before the station files they observe.
+    main.reset();
 }
 
 TEST(ProjectDialog, EditsACopyAndReportsOkOnlyForOk)
