@@ -10,7 +10,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QFileDialog>
 #include <QStatusBar>
+#include <QTextEdit>
 #include <QTest>
 
 #include "ComputationsFixture.h"
@@ -187,4 +189,33 @@ TEST_F(NetAdjustTest, AMaxIterationsThatIsNoNumberIsRefusedWithoutEllipses)
     EXPECT_FALSE(window->Plot()->HasEllipses());
     EXPECT_FALSE(std::filesystem::exists(dir / "net.00.adjust.log"));
     EXPECT_FALSE(window->ViewLog->isEnabled());
+}
+
+TEST_F(NetAdjustTest, TheDataFileDialogShowsTheChosenFileAndTheFormat)
+{
+    const std::string data = Sample();
+    Gui::TImportDataDialog dialog(nullptr, dir.Path().string(), "");
+    EXPECT_EQ(dialog.windowTitle(), "Import Data");
+    EXPECT_TRUE(dialog.FileName->text().isEmpty());
+    WhenModalOf<QFileDialog>([data](QFileDialog *files) {
+        auto *edit = files->findChild<QLineEdit *>("fileNameEdit");
+        ASSERT_NE(edit, nullptr);
+        edit->setText(QString::fromStdString(data));
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    QTest::mouseClick(dialog.Browse, Qt::LeftButton);
+    EXPECT_EQ(dialog.GetFileName(), data);
+    EXPECT_EQ(dialog.RichEdit->toPlainText().toStdString(), ReadFile(data));
+
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+    EXPECT_FALSE(dialog.LoadPreview((dir / "missing.txt").string()));
+    EXPECT_EQ(Gui::LastMessageBox().text, "Unable to open file:\n\n" + (dir / "missing.txt").string());
+    EXPECT_EQ(dialog.RichEdit->toPlainText().toStdString(), ReadFile(data));
+
+    QTest::mouseClick(dialog.FormatBtn, Qt::LeftButton);
+    auto *view = dialog.findChild<TLogView *>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->windowTitle(), "Data file format description");
+    EXPECT_TRUE(view->MainLog->toPlainText().startsWith("[NODES]\nID,NAME,UNITCODE,EASTING,NORTHING,height\n\nWhere:"));
+    EXPECT_TRUE(view->MainLog->isReadOnly());
 }
