@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "QtBenchmarkMain.h"
+
 #include <QApplication>
 #include <QTextEdit>
 
@@ -35,6 +37,7 @@ void BM_OpenReport(benchmark::State &state)
     for (auto _ : state) {
         TLogView view(nullptr, true, ReportPath());
         view.OpenFile(ReportPath());
+        view.MoveToTop(); // lays the text out, as showing it does
         benchmark::DoNotOptimize(view.MainLog->document()->blockCount());
     }
     state.SetItemsProcessed(state.iterations() * ReportLines);
@@ -45,6 +48,7 @@ void BM_FilterAndRestore(benchmark::State &state)
 {
     TLogView view(nullptr, true, ReportPath());
     view.OpenFile(ReportPath());
+    view.MoveToTop();
     for (auto _ : state) {
         view.Core()->ApplyFilter("rejected", false);
         if (view.MainLog->document()->blockCount() != ReportLines / 20)
@@ -61,7 +65,9 @@ void BM_FindLastLine(benchmark::State &state)
 {
     TLogView view(nullptr, true, ReportPath());
     view.OpenFile(ReportPath());
+    view.MoveToTop();
     const QString last = QString("STN%1 ").arg(ReportLines - 1);
+    view.Core()->Find(last, true, false, true); // the first jump to the end lays out all lines
     for (auto _ : state) {
         view.MoveToTop();
         if (!view.Core()->Find(last, true, false, true))
@@ -70,16 +76,24 @@ void BM_FindLastLine(benchmark::State &state)
 }
 BENCHMARK(BM_FindLastLine)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// Opening the report and finding its last line: the text is laid out to its end once.
+void BM_OpenAndFindLastLine(benchmark::State &state)
+{
+    const QString last = QString("STN%1 ").arg(ReportLines - 1);
+    for (auto _ : state) {
+        TLogView view(nullptr, true, ReportPath());
+        view.OpenFile(ReportPath());
+        if (!view.Core()->Find(last, true, false, true))
+            state.SkipWithError("not found");
+    }
+}
+BENCHMARK(BM_OpenAndFindLastLine)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int result = RunQtBenchmarks(argc, argv);
     std::filesystem::remove(ReportPath());
-    return 0;
+    return result;
 }

@@ -35,9 +35,13 @@
 #include "Gui/Logic/DBCaptionSuffix.h"
 #include "Gui/Main/ProjectDialog.h"
 #include "Gui/MessageBoxes.h"
+#include "Gui/Shell/AboutBox.h"
+#include "Gui/Shell/ApplicationSettingsForm.h"
 #include "Gui/Shell/Dialogutils.h"
 #include "Gui/Shell/Graphicsutils.h"
 #include "Gui/Shell/Printing.h"
+#include "Gui/Shell/WebUpdate.h"
+#include "Gui/Shell/WindowListForm.h"
 #include "Utils/Pathutils.h"
 #include "Utils/Systemutils.h"
 #include "Utils/Versioninfoutils.h"
@@ -343,8 +347,8 @@ void TMain::BuildToolsMenu()
 {
     QMenu *m = MainMenuToolsMenu = menuBar()->addMenu("Tools");
     m->setObjectName("MainMenuToolsMenu");
-    MainMenuToolsOptions = AddPendingMenuItem(m, "MainMenuToolsOptions", "Options",
-                                              &TMain::MainMenuToolsOptionsClick, "Options");
+    MainMenuToolsOptions = AddMenuItem(m, "MainMenuToolsOptions", "Options", &TMain::MainMenuToolsOptionsClick);
+    MainMenuToolsOptions->setToolTip("Options");
     m->addSeparator();
     MainMenuToolsCRSInspector = AddPendingMenuItem(m, "MainMenuToolsCRSInspector", "CRS Inspector",
                                                    &TMain::CRSInspectorBtnClick, "CRS Inspector");
@@ -356,8 +360,8 @@ void TMain::BuildWindowMenu()
 {
     QMenu *m = MainMenuWindowMenu = menuBar()->addMenu("Window");
     m->setObjectName("MainMenuWindowMenu");
-    MainMenuWindowList = AddPendingMenuItem(m, "MainMenuWindowList", "List ...",
-                                            &TMain::MainMenuWindowListClick, "Open windows");
+    MainMenuWindowList = AddMenuItem(m, "MainMenuWindowList", "List ...", &TMain::MainMenuWindowListClick);
+    MainMenuWindowList->setToolTip("Open windows");
 }
 
 void TMain::BuildHelpMenu()
@@ -367,10 +371,6 @@ void TMain::BuildHelpMenu()
     items.Manual = true;
     items.CRSManual = false;
     helpMediator_ = std::make_unique<Gui::HelpMenuMediator>(ProgramName, MainMenuHelpMenu, this, items);
-    // The about box and the update check come with their windows.
-    for (int tag : {Gui::HelpMenuMediator::CheckForUpdatesTag, Gui::HelpMenuMediator::AboutTag})
-        if (QAction *item = helpMediator_->FindItem(tag))
-            item->setEnabled(false);
 }
 
 QToolButton *TMain::AddToolButton(const char *name, const char *hint, int standardIcon,
@@ -560,7 +560,7 @@ std::string TMain::GetStatusText() const { return StatusBarText->text().toStdStr
 void TMain::StartupTimerTimer()
 {
     StartupTimer->stop();
-    // The automatic update check runs here once it exists.
+    RunStartupUpdateCheck(this, *settings_);
 }
 
 // ---- Shutdown ------------------------------------------------------------------------------
@@ -793,16 +793,41 @@ void TMain::DataTableClick() {}
 void TMain::MainMenuStationImportClick() {}
 void TMain::MainMenuStationExportClick() {}
 void TMain::MainMenuStationFileConversionClick() {}
-void TMain::MainMenuToolsOptionsClick() {}
-void TMain::MainMenuWindowListClick() {}
+void TMain::MainMenuToolsOptionsClick()
+{
+    App::ApplicationSettings options;
+    options.DatabasesPath = settings_->GetDatabasesPath();
+    options.UpdateCheckFrequency = settings_->GetUpdateCheckFrequency();
+    Gui::TApplicationSettingsForm form(nullptr, options);
+    form.exec();
+    if (!form.IsAccepted())
+        return;
+    // The databases are opened at start-up only: a new folder takes effect at the next start.
+    const App::ApplicationSettings edited = form.GetApplicationSettings();
+    settings_->SetDatabasesPath(edited.DatabasesPath);
+    settings_->SetUpdateCheckFrequency(edited.UpdateCheckFrequency);
+}
+
+void TMain::MainMenuWindowListClick()
+{
+    (new Gui::TWindowListForm(this))->show();
+}
 void TMain::StationBtnClick() {}
 void TMain::CRSInspectorBtnClick() {}
 void TMain::CRSManagerButtonClick() {}
 void TMain::DefaultCRSDblClick() {}
 
 void TMain::OnlineServices() {}
-void TMain::About() {}
-void TMain::CheckForUpdates() {}
+void TMain::About()
+{
+    ShowAboutBox(windowTitle().toStdString());
+}
+
+void TMain::CheckForUpdates()
+{
+    App::WebUpdateManager manager(ProgramName, this);
+    manager.CheckOnRequest();
+}
 
 // ---- Compute ----------------------------------------------------------------------------------
 // Each command opens a new modeless window owned by the main window, on the project's current

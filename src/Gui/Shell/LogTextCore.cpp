@@ -3,10 +3,11 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QFile>
+#include <QFileDialog>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QLineEdit>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QSaveFile>
 #include <QScrollBar>
 #include <QStringDecoder>
@@ -21,6 +22,7 @@
 #include "Gui/MessageBoxes.h"
 #include "Gui/Shell/DialogForm.h"
 #include "Gui/Shell/FindReplaceDialogs.h"
+#include "Gui/Shell/Printing.h"
 
 namespace Gui {
 
@@ -543,22 +545,70 @@ void LogTextCore::ToggleUnderline()
     });
 }
 
+QAction *LogTextCore::AddMenuItem(QMenu *menu, const QString &text, const char *name)
+{
+    QAction *a = menu->addAction(text);
+    a->setObjectName(name);
+    return a;
+}
+
+void LogTextCore::MakeFileDialogs(QWidget *parent, QFileDialog *&openDialog, QFileDialog *&saveDialog)
+{
+    openDialog = new QFileDialog(parent, tr("Open File"));
+    openDialog->setObjectName("OpenDialog");
+    openDialog->setOption(QFileDialog::DontUseNativeDialog);
+    openDialog->setFileMode(QFileDialog::ExistingFile);
+    saveDialog = new QFileDialog(parent, tr("Save File"));
+    saveDialog->setObjectName("SaveDialog");
+    saveDialog->setOption(QFileDialog::DontUseNativeDialog);
+    saveDialog->setAcceptMode(QFileDialog::AcceptSave);
+}
+
+LogTextCore::PopupItems LogTextCore::BuildPopupMenu(QWidget *filterOwner)
+{
+    PopupItems items{};
+    items.Menu = new QMenu(window_);
+    items.Menu->setObjectName("PopupMenu");
+    items.Find = AddMenuItem(items.Menu, tr("Find"), "PopupMenuFind");
+    items.Replace = AddMenuItem(items.Menu, tr("Replace"), "PopupMenuReplace");
+    items.Filter = AddMenuItem(items.Menu, tr("Filter"), "PopupMenuFilter");
+    items.Menu->addSeparator();
+    items.SelectAll = AddMenuItem(items.Menu, tr("Select All"), "PopupMenuSelectAll");
+    items.Copy = AddMenuItem(items.Menu, tr("Copy"), "PopupMenuCopy");
+    items.Paste = AddMenuItem(items.Menu, tr("Paste"), "PopupMenuPaste");
+    items.Menu->addSeparator();
+    QMenu *menu = items.Menu;
+    edit_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(edit_, &QWidget::customContextMenuRequested, menu,
+            [this, menu](const QPoint &p) { menu->popup(edit_->mapToGlobal(p)); });
+    connect(items.Find, &QAction::triggered, this, &LogTextCore::OpenFind);
+    connect(items.Replace, &QAction::triggered, this, &LogTextCore::OpenReplace);
+    connect(items.Filter, &QAction::triggered, this, [this, filterOwner] { Filter(filterOwner); });
+    connect(items.SelectAll, &QAction::triggered, edit_, &QTextEdit::selectAll);
+    connect(items.Copy, &QAction::triggered, edit_, &QTextEdit::copy);
+    connect(items.Paste, &QAction::triggered, edit_, &QTextEdit::paste);
+    return items;
+}
+
 void LogTextCore::Print(const QString &title, bool margins)
 {
-    if (QPrinterInfo::defaultPrinter().isNull()) {
+    QPrinter &printer = ApplicationPrinter();
+    if (printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty()) {
         ErrorBox("Unable to print:\n\nNo printer is installed.");
         return;
     }
     CloseDialogs();
-    QPrinter printer(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
+    const QPageLayout layout = printer.pageLayout();
     printer.setDocName(title);
     if (margins) {
-        const QSizeF page = printer.pageLayout().fullRectPoints().size();
-        printer.setPageMargins(QMarginsF(page.width() * 0.1, page.height() * 0.1,
-                                         page.width() * 0.1, page.height() * 0.1),
+        // A tenth of the page clear on every side.
+        const QSizeF page = layout.fullRectPoints().size();
+        printer.setPageMargins(QMarginsF(page.width() * 0.1, page.height() * 0.1, page.width() * 0.1,
+                                         page.height() * 0.1),
                                QPageLayout::Point);
     }
     edit_->document()->print(&printer);
+    printer.setPageLayout(layout);
 }
 
 bool LogTextCore::eventFilter(QObject *watched, QEvent *event)

@@ -10,6 +10,9 @@
 
 #include "Gui/Logic/RtfConverter.h"
 
+class QAction;
+class QFileDialog;
+class QMenu;
 class QTemporaryFile;
 class QTextDocument;
 class QTextEdit;
@@ -87,6 +90,18 @@ public:
     void ToggleBold();
     void ToggleItalic();
     void ToggleUnderline();
+
+    // The popup menu of the text with the items both windows share, connected: "Find",
+    // "Replace", "Filter" (its dialog owned by `filterOwner`), separator, "Select All", "Copy",
+    // "Paste", separator. The window appends its own items.
+    struct PopupItems {
+        QMenu *Menu;
+        QAction *Find, *Replace, *Filter, *SelectAll, *Copy, *Paste;
+    };
+    PopupItems BuildPopupMenu(QWidget *filterOwner);
+    static QAction *AddMenuItem(QMenu *menu, const QString &text, const char *name);
+    // The windows' "Open File" and "Save File" dialogs (Qt's own, the same on every desktop).
+    static void MakeFileDialogs(QWidget *parent, QFileDialog *&openDialog, QFileDialog *&saveDialog);
 
     // Prints the text on the default printer; `margins` keeps a tenth of the page clear around.
     void Print(const QString &title, bool margins);

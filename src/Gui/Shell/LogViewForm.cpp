@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "Gui/MessageBoxes.h"
+#include "Gui/Shell/Dialogutils.h"
 #include "Gui/Shell/FindReplaceDialogs.h"
 #include "Gui/Shell/LogTextCore.h"
 #include "Utils/Pathutils.h"
@@ -21,9 +22,7 @@ const QString ViewFilter = "Text Files (*.txt)|*.txt|Log Files (*.log)|*.LOG|Ric
 
 QAction *Item(QMenu *menu, const QString &text, const char *name)
 {
-    QAction *a = menu->addAction(text);
-    a->setObjectName(name);
-    return a;
+    return Gui::LogTextCore::AddMenuItem(menu, text, name);
 }
 
 } // namespace
@@ -78,45 +77,27 @@ void TLogView::Build(bool plainText)
         StatusBar->showMessage(s);
     });
 
-    PopupMenu = new QMenu(this);
-    PopupMenu->setObjectName("PopupMenu");
-    PopupMenuFind = Item(PopupMenu, tr("Find"), "PopupMenuFind");
-    PopupMenuReplace = Item(PopupMenu, tr("Replace"), "PopupMenuReplace");
-    PopupMenuFilter = Item(PopupMenu, tr("Filter"), "PopupMenuFilter");
-    PopupMenu->addSeparator();
-    PopupMenuSelectAll = Item(PopupMenu, tr("Select All"), "PopupMenuSelectAll");
-    PopupMenuCopy = Item(PopupMenu, tr("Copy"), "PopupMenuCopy");
-    PopupMenuPaste = Item(PopupMenu, tr("Paste"), "PopupMenuPaste");
-    PopupMenu->addSeparator();
+    const Gui::LogTextCore::PopupItems shared = core_->BuildPopupMenu(this);
+    PopupMenu = shared.Menu;
+    PopupMenuFind = shared.Find;
+    PopupMenuReplace = shared.Replace;
+    PopupMenuFilter = shared.Filter;
+    PopupMenuSelectAll = shared.SelectAll;
+    PopupMenuCopy = shared.Copy;
+    PopupMenuPaste = shared.Paste;
     PopupMenuPrint = Item(PopupMenu, tr("Print"), "PopupMenuPrint");
     PopupMenuSaveAs = Item(PopupMenu, tr("Save As"), "PopupMenuSaveAs");
     PopupMenuOpen = Item(PopupMenu, tr("Open"), "PopupMenuOpen");
     PopupMenu->addSeparator();
     PopupMenuClose = Item(PopupMenu, tr("Close"), "PopupMenuClose");
-    MainLog->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(MainLog, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &p) { PopupMenu->popup(MainLog->mapToGlobal(p)); });
-    connect(PopupMenuFind, &QAction::triggered, this, &TLogView::PopupMenuFindClick);
-    connect(PopupMenuReplace, &QAction::triggered, this, &TLogView::PopupMenuReplaceClick);
-    connect(PopupMenuFilter, &QAction::triggered, this, &TLogView::PopupMenuFilterClick);
-    connect(PopupMenuSelectAll, &QAction::triggered, MainLog, &QTextEdit::selectAll);
-    connect(PopupMenuCopy, &QAction::triggered, MainLog, &QTextEdit::copy);
-    connect(PopupMenuPaste, &QAction::triggered, MainLog, &QTextEdit::paste);
     connect(PopupMenuPrint, &QAction::triggered, this, &TLogView::PopupMenuPrintClick);
     connect(PopupMenuSaveAs, &QAction::triggered, this, &TLogView::PopupMenuSaveAsClick);
     connect(PopupMenuOpen, &QAction::triggered, this, &TLogView::PopupMenuOpenClick);
     connect(PopupMenuClose, &QAction::triggered, this, &QWidget::close);
 
-    OpenDialog = new QFileDialog(this, tr("Open File"));
-    OpenDialog->setObjectName("OpenDialog");
-    OpenDialog->setOption(QFileDialog::DontUseNativeDialog);
-    OpenDialog->setFileMode(QFileDialog::ExistingFile);
+    Gui::LogTextCore::MakeFileDialogs(this, OpenDialog, SaveDialog);
     OpenDialog->setNameFilters(Gui::QtNameFilters(ViewFilter));
-    SaveDialog = new QFileDialog(this, tr("Save File"));
-    SaveDialog->setObjectName("SaveDialog");
-    SaveDialog->setOption(QFileDialog::DontUseNativeDialog);
     SaveDialog->setOption(QFileDialog::DontConfirmOverwrite); // asked below, in our words
-    SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
     SaveDialog->setNameFilters(Gui::QtNameFilters(ViewFilter));
     connect(SaveDialog, &QFileDialog::filterSelected, this, [this](const QString &filter) {
         const qsizetype i = SaveDialog->nameFilters().indexOf(filter);
@@ -188,21 +169,6 @@ void TLogView::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-void TLogView::PopupMenuFindClick()
-{
-    core_->OpenFind();
-}
-
-void TLogView::PopupMenuReplaceClick()
-{
-    core_->OpenReplace();
-}
-
-void TLogView::PopupMenuFilterClick()
-{
-    core_->Filter(this);
-}
-
 void TLogView::PopupMenuPrintClick()
 {
     core_->ReplaceDialog->hide();
@@ -259,7 +225,7 @@ bool TLogView::PopupMenuSaveAsClick()
 void TLogView::PopupMenuOpenClick()
 {
     core_->ReplaceDialog->hide();
-    OpenDialog->setDirectory(QString::fromStdString(FileFolder));
+    SetupOpenDialog(OpenDialog, FileFolder, std::string());
     if (OpenDialog->exec() != QDialog::Accepted || OpenDialog->selectedFiles().isEmpty())
         return;
     const QString path = OpenDialog->selectedFiles().first();

@@ -56,9 +56,6 @@ public:
     Gui::LogTextCore *Core() const { return core_; }
 
 public slots:
-    void PopupMenuFindClick();
-    void PopupMenuReplaceClick();
-    void PopupMenuFilterClick();
     void PopupMenuPrintClick();
     bool PopupMenuSaveAsClick();
     void PopupMenuOpenClick();

@@ -11,6 +11,8 @@
 
 #include "App/ApplicationConstants.h"
 #include "Gui/MessageBoxes.h"
+#include "Gui/Shell/Dialogutils.h"
+#include "Gui/Shell/Graphicsutils.h"
 #include "Gui/Shell/LogTextCore.h"
 #include "Utils/Pathutils.h"
 #include "Utils/Systemutils.h"
@@ -19,22 +21,7 @@ namespace {
 
 QAction *Item(QMenu *menu, const QString &text, const char *name)
 {
-    QAction *a = menu->addAction(text);
-    a->setObjectName(name);
-    return a;
-}
-
-void StartAt(QFileDialog *dialog, const std::string &path)
-{
-    const QFileInfo info(QString::fromStdString(path));
-    if (path.empty())
-        return;
-    if (info.isDir()) {
-        dialog->setDirectory(info.absoluteFilePath());
-    } else if (info.absoluteDir().exists()) {
-        dialog->setDirectory(info.absolutePath());
-        dialog->selectFile(info.fileName());
-    }
+    return Gui::LogTextCore::AddMenuItem(menu, text, name);
 }
 
 } // namespace
@@ -65,47 +52,31 @@ TLogViewFrame::TLogViewFrame(QWidget *owner, QWidget *parentPanel, const std::st
     main->addWidget(Log, 1);
     main->addWidget(StatusBar);
 
+    ScaleControlToMonitor(this);
+    ScaleFontToMonitor(Log);
     core_ = new Gui::LogTextCore(Log, owner ? owner : this, true);
     connect(core_, &Gui::LogTextCore::StatusChanged, StatusBar,
             [this](const QString &s) { StatusBar->showMessage(s); });
 
-    PopupMenu = new QMenu(this);
-    PopupMenu->setObjectName("PopupMenu");
-    PopupMenuFind = Item(PopupMenu, tr("Find"), "PopupMenuFind");
-    PopupMenuReplace = Item(PopupMenu, tr("Replace"), "PopupMenuReplace");
-    PopupMenuFilter = Item(PopupMenu, tr("Filter"), "PopupMenuFilter");
-    PopupMenu->addSeparator();
-    PopupMenuSelectAll = Item(PopupMenu, tr("Select All"), "PopupMenuSelectAll");
-    PopupMenuCopy = Item(PopupMenu, tr("Copy"), "PopupMenuCopy");
-    PopupMenuPaste = Item(PopupMenu, tr("Paste"), "PopupMenuPaste");
-    PopupMenu->addSeparator();
+    const Gui::LogTextCore::PopupItems shared = core_->BuildPopupMenu(owner_ ? owner_ : this);
+    PopupMenu = shared.Menu;
+    PopupMenuFind = shared.Find;
+    PopupMenuReplace = shared.Replace;
+    PopupMenuFilter = shared.Filter;
+    PopupMenuSelectAll = shared.SelectAll;
+    PopupMenuCopy = shared.Copy;
+    PopupMenuPaste = shared.Paste;
     PopupMenuOpen = Item(PopupMenu, tr("Open"), "PopupMenuOpen");
     PopupMenuSave = Item(PopupMenu, tr("Save"), "PopupMenuSave");
     PopupMenuSaveAs = Item(PopupMenu, tr("Save As"), "PopupMenuSaveAs");
     PopupMenu->addSeparator();
     PopupMenuPrint = Item(PopupMenu, tr("Print"), "PopupMenuPrint");
-    Log->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(Log, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &p) { PopupMenu->popup(Log->mapToGlobal(p)); });
-    connect(PopupMenuFind, &QAction::triggered, core_, &Gui::LogTextCore::OpenFind);
-    connect(PopupMenuReplace, &QAction::triggered, core_, &Gui::LogTextCore::OpenReplace);
-    connect(PopupMenuFilter, &QAction::triggered, this, [this] { core_->Filter(owner_ ? owner_ : this); });
-    connect(PopupMenuSelectAll, &QAction::triggered, Log, &QTextEdit::selectAll);
-    connect(PopupMenuCopy, &QAction::triggered, Log, &QTextEdit::copy);
-    connect(PopupMenuPaste, &QAction::triggered, Log, &QTextEdit::paste);
     connect(PopupMenuOpen, &QAction::triggered, this, &TLogViewFrame::PopupMenuOpenClick);
     connect(PopupMenuSave, &QAction::triggered, this, &TLogViewFrame::PopupMenuSaveClick);
     connect(PopupMenuSaveAs, &QAction::triggered, this, &TLogViewFrame::PopupMenuSaveAsClick);
     connect(PopupMenuPrint, &QAction::triggered, this, &TLogViewFrame::PopupMenuPrintClick);
 
-    OpenDialog = new QFileDialog(this, tr("Open File"));
-    OpenDialog->setObjectName("OpenDialog");
-    OpenDialog->setOption(QFileDialog::DontUseNativeDialog);
-    OpenDialog->setFileMode(QFileDialog::ExistingFile);
-    SaveDialog = new QFileDialog(this, tr("Save File"));
-    SaveDialog->setObjectName("SaveDialog");
-    SaveDialog->setOption(QFileDialog::DontUseNativeDialog);
-    SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
+    Gui::LogTextCore::MakeFileDialogs(this, OpenDialog, SaveDialog);
 
     SetRichText(false);
     SetEditable(false);
@@ -177,7 +148,7 @@ void TLogViewFrame::PopupMenuOpenClick()
             return;
     }
     core_->CloseDialogs();
-    StartAt(OpenDialog, FileName);
+    SetupOpenDialog(OpenDialog, FileName, std::string());
     if (OpenDialog->exec() != QDialog::Accepted || OpenDialog->selectedFiles().isEmpty())
         return;
     const QString path = OpenDialog->selectedFiles().first();
@@ -205,7 +176,7 @@ bool TLogViewFrame::PopupMenuSaveAsClick()
 {
     if (Log->isReadOnly())
         return false;
-    StartAt(SaveDialog, FileName);
+    SetupSaveDialog(SaveDialog, FileName, std::string());
     if (SaveDialog->exec() != QDialog::Accepted || SaveDialog->selectedFiles().isEmpty())
         return false;
     const QString path = SaveDialog->selectedFiles().first();

@@ -27,7 +27,11 @@
 #include "Domain/EPSG/Population/ReferenceDatabaseBuilder.h"
 #include "Gui/Main/Application.h"
 #include "Gui/Main/ProjectDialog.h"
+#include "App/Settings.h"
 #include "Gui/MessageBoxes.h"
+#include "Gui/Shell/ApplicationSettingsForm.h"
+#include "Gui/Shell/WindowListForm.h"
+#include <QComboBox>
 #include "GuiTestApp.h"
 #include "Utils/Systemutils.h"
 #include "Utils/UiHooks.h"
@@ -529,7 +533,6 @@ TEST_F(MainWindowTest, PendingCommandsAreShownDisabledWithTheirHints)
     auto main = Start();
     for (QAction *item : {main->MainMenuStationImport, main->MainMenuStationExport,
                           main->MainMenuStationFileConversion,
-                          main->MainMenuToolsOptions, main->MainMenuWindowList,
                           main->MainMenuStationTable, main->MainMenuToolsCRSInspector,
                           main->MainMenuToolsCRSManager}) {
         SCOPED_TRACE(item->objectName().toStdString());
@@ -573,6 +576,61 @@ TEST_F(MainWindowTest, ComputeCommandsOpenTheirWindowsOwnedByTheMainWindow)
     EXPECT_EQ(main->findChildren<QWidget *>("NetAdjust", Qt::FindDirectChildrenOnly).size(), 2);
     // The dialogs go before the station files they observe.
     main.reset();
+TEST_F(MainWindowTest, OptionsWindowListAboutAndUpdateCheckAreReachable)
+{
+    AnswerProjectDialog("New Project", "Shell");
+    auto main = Start();
+    ASSERT_FALSE(main->StartupFailed());
+    EXPECT_TRUE(main->MainMenuToolsOptions->isEnabled());
+    EXPECT_TRUE(main->MainMenuWindowList->isEnabled());
+    for (QAction *a : main->MainMenuHelpMenu->actions())
+        EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
+
+    // Options: the stored frequency and folder go in; OK stores the edited ones.
+    const fs::path other = dir / "other databases";
+    fs::create_directories(other);
+    WhenModal([&other](QWidget *modal) {
+        auto *form = qobject_cast<Gui::TApplicationSettingsForm *>(modal);
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->Frame->UpdateCheckFrequencySelection->currentText(), "Monthly");
+        form->Frame->UpdateCheckFrequencySelection->setCurrentIndex(0);
+        form->Frame->DatabasesPath->setText(QString::fromStdString(other.string()));
+        form->OKBtn->click();
+    });
+    main->MainMenuToolsOptions->trigger();
+    EXPECT_NE(Settings().find("UpdateCheckFrequency=0"), std::string::npos) << Settings();
+    EXPECT_NE(Settings().find("DatabasesPath=" + other.string()), std::string::npos) << Settings();
+
+    // Window > List ...: a window list of its own, left out of its own list.
+    main->MainMenuWindowList->trigger();
+    auto *list = main->findChild<Gui::TWindowListForm *>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->isVisible());
+    list->close();
+
+    // About: the box carries the main window's caption.
+    const QString caption = main->windowTitle();
+    WhenModal([caption](QWidget *modal) {
+        EXPECT_EQ(modal->objectName(), "AboutBox");
+        EXPECT_EQ(modal->windowTitle(), caption);
+        modal->close();
+    });
+    main->About();
+
+    // Check For Updates at an address that answers nothing says the server is not reachable.
+    App::Settings settings;
+    settings.SetUpdateServerAddress("https://127.0.0.1:9");
+    settings.SetUpdateSiteAddress("https://127.0.0.1:9");
+    Gui::SetNextMessageBoxAnswer(Gui::MsgResult::Ok);
+    main->CheckForUpdates();
+    EXPECT_EQ(Gui::LastMessageBox().text.rfind("Unable to reach the update server:", 0), 0u)
+        << Gui::LastMessageBox().text;
+
+    // The start-up timer's check: frequency "Always" now, so it runs and stores the time.
+    Gui::ClearNextMessageBoxAnswer();
+    main->StartupTimerTimer();
+    EXPECT_FALSE(main->StartupTimer->isActive());
+    EXPECT_NE(Settings().find("LastUpdateCheck="), std::string::npos) << Settings();
 }
 
 TEST(ProjectDialog, EditsACopyAndReportsOkOnlyForOk)
