@@ -11,6 +11,8 @@ ZELQ_PACKAGES=(
   libeigen3-dev
   proj-bin
 )
+# Coastlines (world.dat) from which the extent window draws its world map.
+ZELQ_PACKAGES+=(gnuplot-doc)
 
 zelq_missing_packages() {
   local p missing=()
