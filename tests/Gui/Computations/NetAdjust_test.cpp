@@ -13,6 +13,7 @@
 #include <QFileDialog>
 #include <QStatusBar>
 #include <QTextEdit>
+#include <QToolButton>
 #include <QTest>
 
 #include "ComputationsFixture.h"
@@ -212,7 +213,7 @@ TEST_F(NetAdjustTest, TheDataFileDialogShowsTheChosenFileAndTheFormat)
     EXPECT_EQ(Gui::LastMessageBox().text, "Unable to open file:\n\n" + (dir / "missing.txt").string());
     EXPECT_EQ(dialog.RichEdit->toPlainText().toStdString(), ReadFile(data));
 
-    QTest::mouseClick(dialog.FormatBtn, Qt::LeftButton);
+    dialog.FormatBtn->click();
     auto *view = dialog.findChild<TLogView *>();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->windowTitle(), "Data file format description");

@@ -576,6 +576,8 @@ TEST_F(MainWindowTest, ComputeCommandsOpenTheirWindowsOwnedByTheMainWindow)
     EXPECT_EQ(main->findChildren<QWidget *>("NetAdjust", Qt::FindDirectChildrenOnly).size(), 2);
     // The dialogs go before the station files they observe.
     main.reset();
+}
+
 TEST_F(MainWindowTest, OptionsWindowListAboutAndUpdateCheckAreReachable)
 {
     AnswerProjectDialog("New Project", "Shell");
