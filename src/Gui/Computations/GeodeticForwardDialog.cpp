@@ -33,34 +33,11 @@ namespace Gui {
 
 namespace {
 
-constexpr int LengthUnitFilter = 28;
-constexpr int AngleUnitFilter = 29;
-constexpr int UomEntityType = 15;
 constexpr int EllipsoidEntityType = 11;
-
-// Clears the updating flag on every way out of a handler.
-struct UpdatingScope {
-    explicit UpdatingScope(bool &flag) : flag_(flag) { flag_ = true; }
-    ~UpdatingScope() { flag_ = false; }
-    bool &flag_;
-};
 
 double Positive(double angle)
 {
     return angle < 0 ? angle + 2 * std::numbers::pi : angle;
-}
-
-Ellipsoid *EllipsoidOfCRS(EPSG_DB *db, int code)
-{
-    if (!db || !db->CoordRefSysDAO || code == 0)
-        return nullptr;
-    try {
-        CoordRefSys *crs = db->CoordRefSysDAO->GetByCode(code);
-        if (crs && crs->datum)
-            return crs->datum->ellipsoid;
-    } catch (const std::exception &) {
-    }
-    return nullptr;
 }
 
 } // namespace
@@ -72,36 +49,13 @@ TGeodeticForwardDialog::TGeodeticForwardDialog(QWidget *owner, StationFile *stat
     setObjectName("GeodeticForwardDialog");
     m_updating = true;
     BuildFrame("Geodetic Forward/Inverse", 592, 393);
-    BuildPoint(0);
-    BuildPoint(1);
-
-    QGridLayout *grid = Grid(GroupBox12);
-    Distance = ResultEdit(GroupBox12, "Distance");
-    DistanceUnits = new QComboBox(GroupBox12);
-    DistanceUnits->setObjectName("DistanceUnits");
-    DistanceUnitsFormBtn = DetailButton(GroupBox12, "DistanceUnitsFormBtn", "UOM Details");
-    Azimuth = ResultEdit(GroupBox12, "Azimuth");
-    BackAzimuth = ResultEdit(GroupBox12, "BackAzimuth");
+    BuildPointGroup(0, "Lat", "Latitude:", "Lon", "Longitude:", Lat1, Lon1, &Ellipsoid1,
+                    &Ellipsoid1FormBtn);
+    BuildPointGroup(1, "Lat", "Latitude:", "Lon", "Longitude:", Lat2, Lon2, &Ellipsoid2,
+                    &Ellipsoid2FormBtn);
+    BackAzimuth = BuildResultGroup("BackAzimuth", "Back Azimuth:", false);
     BackAzimuth->setReadOnly(true);
     BackAzimuth->setFocusPolicy(Qt::NoFocus);
-    AzimuthUnits = new QComboBox(GroupBox12);
-    AzimuthUnits->setObjectName("AzimuthUnits");
-    AzimuthUnitsFormBtn = DetailButton(GroupBox12, "AzimuthUnitsFormBtn", "UOM Details");
-    grid->addWidget(new QLabel("Distance:", GroupBox12), 0, 0);
-    grid->addWidget(Distance, 0, 1, 1, 2);
-    grid->addWidget(new QLabel("Units:", GroupBox12), 1, 0);
-    grid->addWidget(DistanceUnits, 1, 1);
-    grid->addWidget(DistanceUnitsFormBtn, 1, 2);
-    grid->addWidget(new QLabel("Azimuth:", GroupBox12), 2, 0);
-    grid->addWidget(Azimuth, 2, 1, 1, 2);
-    grid->addWidget(new QLabel("Back Azimuth:", GroupBox12), 3, 0);
-    grid->addWidget(BackAzimuth, 3, 1, 1, 2);
-    grid->addWidget(new QLabel("Units:", GroupBox12), 4, 0);
-    grid->addWidget(AzimuthUnits, 4, 1);
-    grid->addWidget(AzimuthUnitsFormBtn, 4, 2);
-    grid->addWidget(Compute12Btn, 5, 0, 1, 3);
-    grid->addWidget(Compute21Btn, 6, 0, 1, 3);
-    grid->setRowStretch(7, 1);
 
     ShowEntity();
     Ellipsoid1->setCurrentIndex(-1);
@@ -111,24 +65,11 @@ TGeodeticForwardDialog::TGeodeticForwardDialog(QWidget *owner, StationFile *stat
     SelectUnit(DistanceUnits, uomMetre);
     SelectUnit(AzimuthUnits, uomDegreeMinuteSecond);
 
-    for (QLineEdit *edit : {Lat1, Lon1, Lat2, Lon2, Distance, Azimuth})
-        connect(edit, &QLineEdit::textChanged, this, [this, edit] { InputChange(edit); });
-    for (QComboBox *box : {Station1, Station2})
-        connect(box, &QComboBox::activated, this, [this, box] { InputChange(box); });
-    for (QComboBox *box : {Units1, Units2, DistanceUnits, AzimuthUnits})
-        connect(box, &QComboBox::activated, this, [this, box] { UOMChange(box); });
+    ConnectControls({Lat1, Lon1, Lat2, Lon2, Distance, Azimuth});
     for (QComboBox *box : {Ellipsoid1, Ellipsoid2})
         connect(box, &QComboBox::activated, this, [this, box] { Ellipsoid1Change(box); });
-    for (QToolButton *b : {Units1FormBtn, Units2FormBtn, DistanceUnitsFormBtn, AzimuthUnitsFormBtn})
-        connect(b, &QToolButton::clicked, this, [this, b] { UnitsFormBtnClick(b); });
     for (QToolButton *b : {Ellipsoid1FormBtn, Ellipsoid2FormBtn})
         connect(b, &QToolButton::clicked, this, [this, b] { EllipsoidFormBtnClick(b); });
-    for (QToolButton *b : {Station1FormBtn, Station2FormBtn})
-        connect(b, &QToolButton::clicked, this, &TTwoPointDialog::StationFormBtnClick);
-    for (QPushButton *b : {Compute1Btn, Compute2Btn, Compute12Btn, Compute21Btn})
-        connect(b, &QPushButton::clicked, this, [this, b] { ComputeBtnClick(b); });
-    for (QPushButton *b : {Save1Btn, Save2Btn})
-        connect(b, &QPushButton::clicked, this, [this, b] { SaveBtnClick(b); });
 
     m_updating = false;
     if (m_stationFile)
@@ -136,52 +77,6 @@ TGeodeticForwardDialog::TGeodeticForwardDialog(QWidget *owner, StationFile *stat
 }
 
 TGeodeticForwardDialog::~TGeodeticForwardDialog() = default;
-
-void TGeodeticForwardDialog::BuildPoint(int point)
-{
-    QGroupBox *group = point == 0 ? GroupBox1 : GroupBox2;
-    const QString n = QString::number(point + 1);
-    auto name = [&n](const char *base) { return (QString(base) + n).toStdString(); };
-    auto *station = new QComboBox(group);
-    station->setObjectName(QString::fromStdString(name("Station")));
-    station->setMaxVisibleItems(12);
-    SetTag(station, point);
-    QToolButton *stationBtn = DetailButton(group, name("Station").append("FormBtn").c_str(), "Station Details");
-    QLineEdit *lat = ResultEdit(group, name("Lat").c_str());
-    QLineEdit *lon = ResultEdit(group, name("Lon").c_str());
-    auto *units = new QComboBox(group);
-    units->setObjectName(QString::fromStdString(name("Units")));
-    QToolButton *unitsBtn = DetailButton(group, name("Units").append("FormBtn").c_str(), "UOM Details");
-    auto *ellipsoid = new QComboBox(group);
-    ellipsoid->setObjectName(QString::fromStdString(name("Ellipsoid")));
-    QToolButton *ellipsoidBtn =
-        DetailButton(group, name("Ellipsoid").append("FormBtn").c_str(), "Ellipsoid Details");
-
-    QGridLayout *grid = Grid(group);
-    grid->addWidget(station, 0, 0, 1, 2);
-    grid->addWidget(stationBtn, 0, 2);
-    grid->addWidget(new QLabel("Latitude:", group), 1, 0);
-    grid->addWidget(lat, 1, 1, 1, 2);
-    grid->addWidget(new QLabel("Longitude:", group), 2, 0);
-    grid->addWidget(lon, 2, 1, 1, 2);
-    grid->addWidget(new QLabel("Units:", group), 3, 0);
-    grid->addWidget(units, 3, 1);
-    grid->addWidget(unitsBtn, 3, 2);
-    grid->addWidget(new QLabel("Ellipsoid:", group), 4, 0);
-    grid->addWidget(ellipsoid, 4, 1);
-    grid->addWidget(ellipsoidBtn, 4, 2);
-    grid->addWidget(point == 0 ? Compute1Btn : Compute2Btn, 5, 0, 1, 3);
-    grid->addWidget(point == 0 ? Save1Btn : Save2Btn, 6, 0, 1, 3);
-    grid->setRowStretch(7, 1);
-
-    if (point == 0) {
-        Station1 = station, Station1FormBtn = stationBtn, Lat1 = lat, Lon1 = lon, Units1 = units;
-        Units1FormBtn = unitsBtn, Ellipsoid1 = ellipsoid, Ellipsoid1FormBtn = ellipsoidBtn;
-    } else {
-        Station2 = station, Station2FormBtn = stationBtn, Lat2 = lat, Lon2 = lon, Units2 = units;
-        Units2FormBtn = unitsBtn, Ellipsoid2 = ellipsoid, Ellipsoid2FormBtn = ellipsoidBtn;
-    }
-}
 
 void TGeodeticForwardDialog::ShowEntity()
 {
@@ -217,7 +112,7 @@ void TGeodeticForwardDialog::InputChange(QObject *sender)
                 LatBox(point)->setText(QString::fromStdString(shown->FormatBaseValue(record.latitude, 1)));
                 LonBox(point)->setText(QString::fromStdString(shown->FormatBaseValue(record.longitude, 2)));
             }
-            if (Ellipsoid *ellipsoid = EllipsoidOfCRS(GetDatabase(), record.geog_crs_code)) {
+            if (Ellipsoid *ellipsoid = EllipsoidOfCRS(record.geog_crs_code)) {
                 const QSignalBlocker block(EllipsoidBox(point));
                 SelectComboCode(EllipsoidBox(point), ellipsoid->GetCode());
             }
@@ -338,7 +233,7 @@ void TGeodeticForwardDialog::SaveBtnClick(QObject *sender)
     const int saved = sender == Save1Btn ? 0 : 1;
     const int other = 1 - saved;
     const KelvarinStation *station = SelectedStation(StationBox(other));
-    Ellipsoid *ellipsoid = station ? EllipsoidOfCRS(GetDatabase(), station->geog_crs_code) : nullptr;
+    Ellipsoid *ellipsoid = station ? EllipsoidOfCRS(station->geog_crs_code) : nullptr;
     if (!station || !ellipsoid ||
         ellipsoid->GetName() != EllipsoidBox(other)->currentText().toStdString()) {
         ErrorBox("Unknown Coordinate Reference System");
@@ -354,22 +249,15 @@ void TGeodeticForwardDialog::SaveBtnClick(QObject *sender)
     record.latitude = unit->ParseTextToBase(LatBox(saved)->text().toStdString());
     record.longitude = unit->ParseTextToBase(LonBox(saved)->text().toStdString());
     record.SetDataSource("USER");
-    if (!m_stationFile || m_stationFile->AddStation(record) < 0) {
-        ErrorBox("Unable to save the station:\n\n" +
-                 (m_stationFile ? m_stationFile->GetErrorText() : std::string("no station file")));
-        return;
-    }
     // The station details window would open on the new station here; the station windows are
     // not part of this program yet.
+    AppendStation(record);
 }
 
 void TGeodeticForwardDialog::UnitsFormBtnClick(QObject *sender)
 {
-    QComboBox *box = sender == Units1FormBtn   ? Units1
-                     : sender == Units2FormBtn ? Units2
-                     : sender == DistanceUnitsFormBtn ? DistanceUnits
-                                                      : AzimuthUnits;
-    ShowDBFormAt(UomEntityType, this, GetSelectedComboCode(box), 0, 0, GetDatabase());
+    ShowDBFormAt(UomEntityType, this, GetSelectedComboCode(UnitBoxOfButton(sender)), 0, 0,
+                 GetDatabase());
 }
 
 void TGeodeticForwardDialog::EllipsoidFormBtnClick(QObject *sender)

@@ -24,18 +24,18 @@ public:
     QToolButton *Ellipsoid2FormBtn = nullptr;
     QLineEdit *BackAzimuth = nullptr;
 
+    void InputChange(QObject *sender) override;
+    void UOMChange(QObject *sender) override;
+    void UnitsFormBtnClick(QObject *sender) override;
+    void ComputeBtnClick(QObject *sender) override;
+    void SaveBtnClick(QObject *sender) override;
+
 public slots:
-    void InputChange(QObject *sender);
-    void UOMChange(QObject *sender);
     void Ellipsoid1Change(QObject *sender);
-    void UnitsFormBtnClick(QObject *sender);
     void EllipsoidFormBtnClick(QObject *sender);
-    void ComputeBtnClick(QObject *sender);
-    void SaveBtnClick(QObject *sender);
 
 private:
     void FillUnitAndEllipsoidLists();
-    void BuildPoint(int point);
     QLineEdit *LatBox(int point) const { return point == 0 ? Lat1 : Lat2; }
     QLineEdit *LonBox(int point) const { return point == 0 ? Lon1 : Lon2; }
     QComboBox *EllipsoidBox(int point) const { return point == 0 ? Ellipsoid1 : Ellipsoid2; }

@@ -30,16 +30,6 @@ namespace Gui {
 
 namespace {
 
-constexpr int LengthUnitFilter = 28;
-constexpr int AngleUnitFilter = 29;
-constexpr int UomEntityType = 15;
-
-struct UpdatingScope {
-    explicit UpdatingScope(bool &flag) : flag_(flag) { flag_ = true; }
-    ~UpdatingScope() { flag_ = false; }
-    bool &flag_;
-};
-
 // The general number text of a value: up to 15 significant digits.
 QString GeneralText(double value)
 {
@@ -54,34 +44,9 @@ TGridForwardDialog::TGridForwardDialog(QWidget *owner, StationFile *stationFile,
     setObjectName("GridForwardDialog");
     m_updating = true;
     BuildFrame("Grid Forward/Inverse", 592, 417);
-    BuildPoint(0);
-    BuildPoint(1);
-
-    QGridLayout *grid = Grid(GroupBox12);
-    Distance = ResultEdit(GroupBox12, "Distance");
-    DistanceUnits = new QComboBox(GroupBox12);
-    DistanceUnits->setObjectName("DistanceUnits");
-    DistanceUnitsFormBtn = DetailButton(GroupBox12, "DistanceUnitsFormBtn", "UOM Details");
-    Azimuth = ResultEdit(GroupBox12, "Azimuth");
-    AzimuthUnits = new QComboBox(GroupBox12);
-    AzimuthUnits->setObjectName("AzimuthUnits");
-    AzimuthUnitsFormBtn = DetailButton(GroupBox12, "AzimuthUnitsFormBtn", "UOM Details");
-    ScaleFactor = ResultEdit(GroupBox12, "ScaleFactor");
-    grid->addWidget(new QLabel("Distance:", GroupBox12), 0, 0);
-    grid->addWidget(Distance, 0, 1, 1, 2);
-    grid->addWidget(new QLabel("Units:", GroupBox12), 1, 0);
-    grid->addWidget(DistanceUnits, 1, 1);
-    grid->addWidget(DistanceUnitsFormBtn, 1, 2);
-    grid->addWidget(new QLabel("Azimuth:", GroupBox12), 2, 0);
-    grid->addWidget(Azimuth, 2, 1, 1, 2);
-    grid->addWidget(new QLabel("Units:", GroupBox12), 3, 0);
-    grid->addWidget(AzimuthUnits, 3, 1);
-    grid->addWidget(AzimuthUnitsFormBtn, 3, 2);
-    grid->addWidget(new QLabel("Scale factor:", GroupBox12), 4, 0);
-    grid->addWidget(ScaleFactor, 4, 1, 1, 2);
-    grid->addWidget(Compute12Btn, 5, 0, 1, 3);
-    grid->addWidget(Compute21Btn, 6, 0, 1, 3);
-    grid->setRowStretch(7, 1);
+    BuildPointGroup(0, "E", "Easting:", "N", "Northing:", E1, N1, nullptr, nullptr);
+    BuildPointGroup(1, "E", "Easting:", "N", "Northing:", E2, N2, nullptr, nullptr);
+    ScaleFactor = BuildResultGroup("ScaleFactor", "Scale factor:", true);
 
     ShowEntity();
     SelectUnit(Units1, uomMetre);
@@ -89,20 +54,7 @@ TGridForwardDialog::TGridForwardDialog(QWidget *owner, StationFile *stationFile,
     SelectUnit(DistanceUnits, uomMetre);
     SelectUnit(AzimuthUnits, uomDegreeMinuteSecond);
 
-    for (QLineEdit *edit : {E1, N1, E2, N2, Distance, Azimuth, ScaleFactor})
-        connect(edit, &QLineEdit::textChanged, this, [this, edit] { InputChange(edit); });
-    for (QComboBox *box : {Station1, Station2})
-        connect(box, &QComboBox::activated, this, [this, box] { InputChange(box); });
-    for (QComboBox *box : {Units1, Units2, DistanceUnits, AzimuthUnits})
-        connect(box, &QComboBox::activated, this, [this, box] { UOMChange(box); });
-    for (QToolButton *b : {Units1FormBtn, Units2FormBtn, DistanceUnitsFormBtn, AzimuthUnitsFormBtn})
-        connect(b, &QToolButton::clicked, this, [this, b] { UnitsFormBtnClick(b); });
-    for (QToolButton *b : {Station1FormBtn, Station2FormBtn})
-        connect(b, &QToolButton::clicked, this, &TTwoPointDialog::StationFormBtnClick);
-    for (QPushButton *b : {Compute1Btn, Compute2Btn, Compute12Btn, Compute21Btn})
-        connect(b, &QPushButton::clicked, this, [this, b] { ComputeBtnClick(b); });
-    for (QPushButton *b : {Save1Btn, Save2Btn})
-        connect(b, &QPushButton::clicked, this, [this, b] { SaveBtnClick(b); });
+    ConnectControls({E1, N1, E2, N2, Distance, Azimuth, ScaleFactor});
 
     m_updating = false;
     if (m_stationFile)
@@ -110,43 +62,6 @@ TGridForwardDialog::TGridForwardDialog(QWidget *owner, StationFile *stationFile,
 }
 
 TGridForwardDialog::~TGridForwardDialog() = default;
-
-void TGridForwardDialog::BuildPoint(int point)
-{
-    QGroupBox *group = point == 0 ? GroupBox1 : GroupBox2;
-    const std::string n = std::to_string(point + 1);
-    auto *station = new QComboBox(group);
-    station->setObjectName(QString::fromStdString("Station" + n));
-    SetTag(station, point);
-    QToolButton *stationBtn = DetailButton(group, ("Station" + n + "FormBtn").c_str(), "Station Details");
-    QLineEdit *e = ResultEdit(group, ("E" + n).c_str());
-    QLineEdit *nn = ResultEdit(group, ("N" + n).c_str());
-    auto *units = new QComboBox(group);
-    units->setObjectName(QString::fromStdString("Units" + n));
-    QToolButton *unitsBtn = DetailButton(group, ("Units" + n + "FormBtn").c_str(), "UOM Details");
-
-    QGridLayout *grid = Grid(group);
-    grid->addWidget(station, 0, 0, 1, 2);
-    grid->addWidget(stationBtn, 0, 2);
-    grid->addWidget(new QLabel("Easting:", group), 1, 0);
-    grid->addWidget(e, 1, 1, 1, 2);
-    grid->addWidget(new QLabel("Northing:", group), 2, 0);
-    grid->addWidget(nn, 2, 1, 1, 2);
-    grid->addWidget(new QLabel("Units:", group), 3, 0);
-    grid->addWidget(units, 3, 1);
-    grid->addWidget(unitsBtn, 3, 2);
-    grid->addWidget(point == 0 ? Compute1Btn : Compute2Btn, 4, 0, 1, 3);
-    grid->addWidget(point == 0 ? Save1Btn : Save2Btn, 5, 0, 1, 3);
-    grid->setRowStretch(6, 1);
-
-    if (point == 0) {
-        Station1 = station, Station1FormBtn = stationBtn, E1 = e, N1 = nn, Units1 = units;
-        Units1FormBtn = unitsBtn;
-    } else {
-        Station2 = station, Station2FormBtn = stationBtn, E2 = e, N2 = nn, Units2 = units;
-        Units2FormBtn = unitsBtn;
-    }
-}
 
 void TGridForwardDialog::ShowEntity()
 {
@@ -247,15 +162,7 @@ void TGridForwardDialog::ComputeBtnClick(QObject *sender)
         const KelvarinStation *first = SelectedStation(Station1);
         const KelvarinStation *second = SelectedStation(Station2);
         if (first && second) {
-            Ellipsoid *ellipsoid = nullptr;
-            if (EPSG_DB *db = GetDatabase(); db && db->CoordRefSysDAO) {
-                try {
-                    CoordRefSys *crs = db->CoordRefSysDAO->GetByCode(first->geog_crs_code);
-                    if (crs && crs->datum)
-                        ellipsoid = crs->datum->ellipsoid;
-                } catch (const std::exception &) {
-                }
-            }
+            Ellipsoid *ellipsoid = EllipsoidOfCRS(first->geog_crs_code);
             double factor = 0;
             if (ellipsoid && Domain::GridScaleFactor(ellipsoid, first->latitude, first->longitude,
                                                      second->latitude, second->longitude,
@@ -287,22 +194,14 @@ void TGridForwardDialog::SaveBtnClick(QObject *sender)
         record.easting = ControlTextToFloat(EBox(saved), 0);
     }
     record.SetDataSource("USER");
-    if (!m_stationFile || m_stationFile->AddStation(record) < 0) {
-        ErrorBox("Unable to save the station:\n\n" +
-                 (m_stationFile ? m_stationFile->GetErrorText() : std::string("no station file")));
-        return;
-    }
     // The station details window would open on the new station's grid page here; the station
     // windows are not part of this program yet.
+    AppendStation(record);
 }
 
 void TGridForwardDialog::UnitsFormBtnClick(QObject *sender)
 {
-    QComboBox *box = sender == Units1FormBtn   ? Units1
-                     : sender == Units2FormBtn ? Units2
-                     : sender == DistanceUnitsFormBtn ? DistanceUnits
-                                                      : AzimuthUnits;
-    ShowDBForm(UomEntityType, this, GetSelectedComboCode(box), GetDatabase());
+    ShowDBForm(UomEntityType, this, GetSelectedComboCode(UnitBoxOfButton(sender)), GetDatabase());
 }
 
 } // namespace Gui

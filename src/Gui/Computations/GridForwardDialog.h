@@ -21,16 +21,14 @@ public:
     QLineEdit *N2 = nullptr;
     QLineEdit *ScaleFactor = nullptr;
 
-public slots:
-    void InputChange(QObject *sender);
-    void UOMChange(QObject *sender);
-    void UnitsFormBtnClick(QObject *sender);
-    void ComputeBtnClick(QObject *sender);
-    void SaveBtnClick(QObject *sender);
+    void InputChange(QObject *sender) override;
+    void UOMChange(QObject *sender) override;
+    void UnitsFormBtnClick(QObject *sender) override;
+    void ComputeBtnClick(QObject *sender) override;
+    void SaveBtnClick(QObject *sender) override;
 
 private:
     void FillUnitLists();
-    void BuildPoint(int point);
     QLineEdit *EBox(int point) const { return point == 0 ? E1 : E2; }
     QLineEdit *NBox(int point) const { return point == 0 ? N1 : N2; }
     void MarkStale(QObject *sender);

@@ -892,7 +892,7 @@ void TNetworkPlot::PreviewClick(bool fromPrintMenu)
     }
     m_preview = true;
     AskCaption("Network Caption", nullptr);
-    DrawPreviewPage();
+    DrawPage();
     m_preview = false;
     AdjustColours();
 }
@@ -921,7 +921,7 @@ void TNetworkPlot::PrintClick()
         return;
     TWaitCursor wait;
     m_printing = true;
-    DrawPrintedPage();
+    DrawPage();
     m_printing = false;
     AdjustColours();
 }
@@ -945,7 +945,7 @@ QRect PrinterPage(QPrinter &printer)
 
 } // namespace
 
-void TNetworkPlot::DrawPreviewPage()
+void TNetworkPlot::DrawPage()
 {
     const QRect page = PrinterPage(*m_printer);
     if (page.width() <= 0 || page.height() <= 0 || m_plotWidth <= 0 || m_plotHeight <= 0) {
@@ -954,9 +954,6 @@ void TNetworkPlot::DrawPreviewPage()
     }
     const double p = static_cast<double>(page.height()) / page.width();
     const double a = static_cast<double>(m_plotHeight) / m_plotWidth;
-    const QRect screen = QGuiApplication::primaryScreen()
-                             ? QGuiApplication::primaryScreen()->geometry()
-                             : QRect(0, 0, 1024, 768);
 
     // The screen plot stays as it is: its sizes and positions come back afterwards.
     const int plotWidth = m_plotWidth, plotHeight = m_plotHeight;
@@ -965,63 +962,40 @@ void TNetworkPlot::DrawPreviewPage()
     const PlotPositions positions = m_positions;
     const int titleBand = m_titleBandHeight;
 
-    const PageSize size = PreviewPageSize(screen.width(), screen.height(), p);
-    m_canvasWidth = size.width;
-    m_canvasHeight = size.height;
-    const PageSize plot = PagePlotSize(m_canvasWidth, m_canvasHeight, a);
-    m_plotWidth = plot.width;
-    m_plotHeight = plot.height;
-    QImage picture(m_canvasWidth, m_canvasHeight, QImage::Format_RGB32);
-    AdjustColours();
-    {
-        QPainter canvas(&picture);
-        DrawOn(canvas, picture.logicalDpiX());
-    }
-    if (m_monochrome)
-        picture = picture.convertToFormat(QImage::Format_Mono, Qt::MonoOnly | Qt::ThresholdDither);
-
-    m_plotWidth = plotWidth;
-    m_plotHeight = plotHeight;
-    m_canvasWidth = canvasWidth;
-    m_canvasHeight = canvasHeight;
-    m_layout = layout;
-    m_positions = positions;
-    m_titleBandHeight = titleBand;
-
-    m_lastPreview = picture;
-    auto *preview = new TPreview(this);
-    preview->SetPicture(picture);
-    preview->exec();
-}
-
-void TNetworkPlot::DrawPrintedPage()
-{
-    const QRect page = PrinterPage(*m_printer);
-    if (page.width() <= 0 || page.height() <= 0 || m_plotWidth <= 0 || m_plotHeight <= 0) {
-        ErrorBox("No printer is available");
-        return;
-    }
-    const double p = static_cast<double>(page.height()) / page.width();
-    const double a = static_cast<double>(m_plotHeight) / m_plotWidth;
-    const int plotWidth = m_plotWidth, plotHeight = m_plotHeight;
-    const int canvasWidth = m_canvasWidth, canvasHeight = m_canvasHeight;
-    const PlotLayout layout = m_layout;
-    const PlotPositions positions = m_positions;
-    const int titleBand = m_titleBandHeight;
-
-    m_canvasWidth = page.width();
-    m_canvasHeight = static_cast<int>(m_canvasWidth * p);
-    const PageSize plot = PagePlotSize(m_canvasWidth, m_canvasHeight, a);
-    m_plotWidth = plot.width;
-    m_plotHeight = plot.height;
-    m_printer->setDocName(QString(ProductName) + "_" + QString::fromStdString(m_caption));
-    AdjustColours();
-    QPainter canvas;
-    if (canvas.begin(m_printer.get())) {
-        DrawOn(canvas, m_printer->resolution());
-        canvas.end();
+    if (m_preview) {
+        const QRect screen = QGuiApplication::primaryScreen()
+                                 ? QGuiApplication::primaryScreen()->geometry()
+                                 : QRect(0, 0, 1024, 768);
+        const PageSize size = PreviewPageSize(screen.width(), screen.height(), p);
+        m_canvasWidth = size.width;
+        m_canvasHeight = size.height;
     } else {
-        ErrorBox("Unable to print on " + m_printer->printerName().toStdString());
+        m_canvasWidth = page.width();
+        m_canvasHeight = static_cast<int>(m_canvasWidth * p);
+    }
+    const PageSize plot = PagePlotSize(m_canvasWidth, m_canvasHeight, a);
+    m_plotWidth = plot.width;
+    m_plotHeight = plot.height;
+    AdjustColours();
+
+    QImage picture;
+    if (m_preview) {
+        picture = QImage(m_canvasWidth, m_canvasHeight, QImage::Format_RGB32);
+        {
+            QPainter canvas(&picture);
+            DrawOn(canvas, picture.logicalDpiX());
+        }
+        if (m_monochrome)
+            picture = picture.convertToFormat(QImage::Format_Mono, Qt::MonoOnly | Qt::ThresholdDither);
+    } else {
+        m_printer->setDocName(QString(ProductName) + "_" + QString::fromStdString(m_caption));
+        QPainter canvas;
+        if (canvas.begin(m_printer.get())) {
+            DrawOn(canvas, m_printer->resolution());
+            canvas.end();
+        } else {
+            ErrorBox("Unable to print on " + m_printer->printerName().toStdString());
+        }
     }
 
     m_plotWidth = plotWidth;
@@ -1031,6 +1005,13 @@ void TNetworkPlot::DrawPrintedPage()
     m_layout = layout;
     m_positions = positions;
     m_titleBandHeight = titleBand;
+
+    if (m_preview) {
+        m_lastPreview = picture;
+        auto *preview = new TPreview(this);
+        preview->SetPicture(picture);
+        preview->exec();
+    }
 }
 
 // ---- Logo -----------------------------------------------------------------------------------------

@@ -154,10 +154,10 @@ private:
     void ShowHint(const QString &text, const QRect &rect);
     void HideHint();
     bool ChooseColour(QColor &colour);
-    // Page commands: the caption dialog; one page drawn into a preview or onto the printer.
+    // Page commands: the caption dialog; one page drawn into a preview (shown modally) or onto
+    // the printer, as the preview and printing flags say.
     void AskCaption(const char *dialogCaption, bool *confirmed);
-    void DrawPreviewPage();
-    void DrawPrintedPage();
+    void DrawPage();
 
     // Network (not owned).
     const std::vector<Domain::NetNode> *m_nodes = nullptr;

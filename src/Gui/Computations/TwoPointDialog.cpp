@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -14,10 +15,15 @@
 #include <QVBoxLayout>
 
 #include "Domain/EPSG/Database/EPSG_DB.h"
+#include "Domain/EPSG/Database/Tables/CoordRefSys_EPSG_DAO.h"
 #include "Domain/EPSG/Database/Tables/UOM_EPSG_DAO.h"
+#include "Domain/EPSG/Entities/CoordRefSys.h"
+#include "Domain/EPSG/Entities/Datum.h"
+#include "Domain/EPSG/Entities/Ellipsoid.h"
 #include "Domain/EPSG/Entities/UOM.h"
 #include "Gui/Database/ColumnControls.h"
 #include "Gui/Database/SelectionDialogs.h"
+#include "Gui/MessageBoxes.h"
 
 using namespace Domain::EPSG;
 
@@ -225,6 +231,144 @@ bool TTwoPointDialog::ComputeDirection(QObject *sender, int &from, int &to, bool
     }
     direct = sender == Compute1Btn || sender == Compute2Btn;
     return true;
+}
+
+void TTwoPointDialog::BuildPointGroup(int point, const char *firstName, const char *firstLabel,
+                                      const char *secondName, const char *secondLabel,
+                                      QLineEdit *&first, QLineEdit *&second, QComboBox **ellipsoid,
+                                      QToolButton **ellipsoidBtn)
+{
+    QGroupBox *group = point == 0 ? GroupBox1 : GroupBox2;
+    const std::string n = std::to_string(point + 1);
+    auto *station = new QComboBox(group);
+    station->setObjectName(QString::fromStdString("Station" + n));
+    station->setMaxVisibleItems(12);
+    SetTag(station, point);
+    QToolButton *stationBtn = DetailButton(group, ("Station" + n + "FormBtn").c_str(), "Station Details");
+    first = ResultEdit(group, (firstName + n).c_str());
+    second = ResultEdit(group, (secondName + n).c_str());
+    auto *units = new QComboBox(group);
+    units->setObjectName(QString::fromStdString("Units" + n));
+    QToolButton *unitsBtn = DetailButton(group, ("Units" + n + "FormBtn").c_str(), "UOM Details");
+
+    QGridLayout *grid = Grid(group);
+    grid->addWidget(station, 0, 0, 1, 2);
+    grid->addWidget(stationBtn, 0, 2);
+    grid->addWidget(new QLabel(firstLabel, group), 1, 0);
+    grid->addWidget(first, 1, 1, 1, 2);
+    grid->addWidget(new QLabel(secondLabel, group), 2, 0);
+    grid->addWidget(second, 2, 1, 1, 2);
+    grid->addWidget(new QLabel("Units:", group), 3, 0);
+    grid->addWidget(units, 3, 1);
+    grid->addWidget(unitsBtn, 3, 2);
+    int row = 4;
+    if (ellipsoid && ellipsoidBtn) {
+        *ellipsoid = new QComboBox(group);
+        (*ellipsoid)->setObjectName(QString::fromStdString("Ellipsoid" + n));
+        *ellipsoidBtn = DetailButton(group, ("Ellipsoid" + n + "FormBtn").c_str(), "Ellipsoid Details");
+        grid->addWidget(new QLabel("Ellipsoid:", group), row, 0);
+        grid->addWidget(*ellipsoid, row, 1);
+        grid->addWidget(*ellipsoidBtn, row, 2);
+        ++row;
+    }
+    grid->addWidget(point == 0 ? Compute1Btn : Compute2Btn, row++, 0, 1, 3);
+    grid->addWidget(point == 0 ? Save1Btn : Save2Btn, row++, 0, 1, 3);
+    grid->setRowStretch(row, 1);
+
+    (point == 0 ? Station1 : Station2) = station;
+    (point == 0 ? Station1FormBtn : Station2FormBtn) = stationBtn;
+    (point == 0 ? Units1 : Units2) = units;
+    (point == 0 ? Units1FormBtn : Units2FormBtn) = unitsBtn;
+}
+
+QLineEdit *TTwoPointDialog::BuildResultGroup(const char *extraName, const char *extraLabel,
+                                             bool extraLast)
+{
+    QGroupBox *group = GroupBox12;
+    QGridLayout *grid = Grid(group);
+    Distance = ResultEdit(group, "Distance");
+    DistanceUnits = new QComboBox(group);
+    DistanceUnits->setObjectName("DistanceUnits");
+    DistanceUnitsFormBtn = DetailButton(group, "DistanceUnitsFormBtn", "UOM Details");
+    Azimuth = ResultEdit(group, "Azimuth");
+    AzimuthUnits = new QComboBox(group);
+    AzimuthUnits->setObjectName("AzimuthUnits");
+    AzimuthUnitsFormBtn = DetailButton(group, "AzimuthUnitsFormBtn", "UOM Details");
+    QLineEdit *extra = ResultEdit(group, extraName);
+
+    int row = 0;
+    auto addEdit = [&](const char *label, QLineEdit *edit) {
+        grid->addWidget(new QLabel(label, group), row, 0);
+        grid->addWidget(edit, row++, 1, 1, 2);
+    };
+    auto addUnits = [&](QComboBox *box, QToolButton *button) {
+        grid->addWidget(new QLabel("Units:", group), row, 0);
+        grid->addWidget(box, row, 1);
+        grid->addWidget(button, row++, 2);
+    };
+    addEdit("Distance:", Distance);
+    addUnits(DistanceUnits, DistanceUnitsFormBtn);
+    addEdit("Azimuth:", Azimuth);
+    if (!extraLast)
+        addEdit(extraLabel, extra);
+    addUnits(AzimuthUnits, AzimuthUnitsFormBtn);
+    if (extraLast)
+        addEdit(extraLabel, extra);
+    grid->addWidget(Compute12Btn, row++, 0, 1, 3);
+    grid->addWidget(Compute21Btn, row++, 0, 1, 3);
+    grid->setRowStretch(row, 1);
+    return extra;
+}
+
+void TTwoPointDialog::ConnectControls(std::initializer_list<QLineEdit *> edits)
+{
+    for (QLineEdit *edit : edits)
+        connect(edit, &QLineEdit::textChanged, this, [this, edit] { InputChange(edit); });
+    for (QComboBox *box : {Station1, Station2})
+        connect(box, &QComboBox::activated, this, [this, box] { InputChange(box); });
+    for (QComboBox *box : {Units1, Units2, DistanceUnits, AzimuthUnits})
+        connect(box, &QComboBox::activated, this, [this, box] { UOMChange(box); });
+    for (QToolButton *b : {Units1FormBtn, Units2FormBtn, DistanceUnitsFormBtn, AzimuthUnitsFormBtn})
+        connect(b, &QToolButton::clicked, this, [this, b] { UnitsFormBtnClick(b); });
+    for (QToolButton *b : {Station1FormBtn, Station2FormBtn})
+        connect(b, &QToolButton::clicked, this, &TTwoPointDialog::StationFormBtnClick);
+    for (QPushButton *b : {Compute1Btn, Compute2Btn, Compute12Btn, Compute21Btn})
+        connect(b, &QPushButton::clicked, this, [this, b] { ComputeBtnClick(b); });
+    for (QPushButton *b : {Save1Btn, Save2Btn})
+        connect(b, &QPushButton::clicked, this, [this, b] { SaveBtnClick(b); });
+}
+
+QComboBox *TTwoPointDialog::UnitBoxOfButton(QObject *button) const
+{
+    return button == Units1FormBtn          ? Units1
+           : button == Units2FormBtn        ? Units2
+           : button == DistanceUnitsFormBtn ? DistanceUnits
+                                            : AzimuthUnits;
+}
+
+Ellipsoid *TTwoPointDialog::EllipsoidOfCRS(int crsCode) const
+{
+    EPSG_DB *db = GetDatabase();
+    if (!db || !db->CoordRefSysDAO || crsCode == 0)
+        return nullptr;
+    try {
+        CoordRefSys *crs = db->CoordRefSysDAO->GetByCode(crsCode);
+        if (crs && crs->datum)
+            return crs->datum->ellipsoid;
+    } catch (const std::exception &) {
+    }
+    return nullptr;
+}
+
+bool TTwoPointDialog::AppendStation(KelvarinStation &record)
+{
+    // The station file writes itself through a temporary file; a write that fails keeps the
+    // file as it was, and the user hears of it.
+    if (m_stationFile && m_stationFile->AddStation(record) >= 0)
+        return true;
+    ErrorBox("Unable to save the station:\n\n" +
+             (m_stationFile ? m_stationFile->GetErrorText() : std::string("no station file")));
+    return false;
 }
 
 void TTwoPointDialog::StationFormBtnClick()

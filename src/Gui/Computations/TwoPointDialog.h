@@ -4,6 +4,7 @@
 // edit has made stale. The station lists follow the station file through its observer.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 
 #include "Domain/Stations/StationFile.h"
@@ -17,8 +18,9 @@ class QPushButton;
 class QToolButton;
 
 namespace Domain::EPSG {
+class Ellipsoid;
 class UOM;
-}
+} // namespace Domain::EPSG
 
 namespace Gui {
 
@@ -62,12 +64,47 @@ public:
 
     StationFile *GetStationFile() const { return m_stationFile; }
 
+    // The handlers of the controls both dialogs have, each with its sender.
+    virtual void InputChange(QObject *sender) = 0;
+    virtual void UOMChange(QObject *sender) = 0;
+    virtual void UnitsFormBtnClick(QObject *sender) = 0;
+    virtual void ComputeBtnClick(QObject *sender) = 0;
+    virtual void SaveBtnClick(QObject *sender) = 0;
+
 public slots:
     void CloseBtnClick();
     void StationFormBtnClick();
 
 protected:
+    static constexpr int LengthUnitFilter = 28; // length units in a unit list
+    static constexpr int AngleUnitFilter = 29;  // angle units
+    static constexpr int UomEntityType = 15;
+
+    // Sets the updating flag for a handler and clears it on every way out.
+    struct UpdatingScope {
+        explicit UpdatingScope(bool &flag) : flag_(flag) { flag_ = true; }
+        ~UpdatingScope() { flag_ = false; }
+        bool &flag_;
+    };
+
     TTwoPointDialog(QWidget *owner, StationFile *stationFile, Domain::EPSG::EPSG_DB *db);
+
+    // One point's group: station box, two coordinate edits, unit box, with an ellipsoid box when
+    // `ellipsoid` is given, then its compute and save buttons.
+    void BuildPointGroup(int point, const char *firstName, const char *firstLabel,
+                         const char *secondName, const char *secondLabel, QLineEdit *&first,
+                         QLineEdit *&second, QComboBox **ellipsoid, QToolButton **ellipsoidBtn);
+    // The middle group: distance and azimuth with their units and one more edit (back azimuth
+    // before the azimuth unit, or the scale factor after it), then the two inverse buttons.
+    QLineEdit *BuildResultGroup(const char *extraName, const char *extraLabel, bool extraLast);
+    // Connects the handlers of every control (the edits given raise InputChange).
+    void ConnectControls(std::initializer_list<QLineEdit *> edits);
+    // The unit box of a "..." unit button.
+    QComboBox *UnitBoxOfButton(QObject *button) const;
+    // The ellipsoid of the datum of a CRS; null when any of them is missing.
+    Domain::EPSG::Ellipsoid *EllipsoidOfCRS(int crsCode) const;
+    // Appends the record to the station file; a failed write is reported. True when saved.
+    bool AppendStation(KelvarinStation &record);
 
     // The three group boxes and the bottom bar with the compute, save and close buttons; the
     // subclass fills the groups' grids.
