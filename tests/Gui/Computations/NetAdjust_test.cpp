@@ -220,3 +220,24 @@ TEST_F(NetAdjustTest, TheDataFileDialogShowsTheChosenFileAndTheFormat)
     EXPECT_TRUE(view->MainLog->toPlainText().startsWith("[NODES]\nID,NAME,UNITCODE,EASTING,NORTHING,height\n\nWhere:"));
     EXPECT_TRUE(view->MainLog->isReadOnly());
 }
+
+TEST_F(NetAdjustTest, AReportThatCannotBeCreatedIsReported)
+{
+    auto window = MakeWindow();
+    std::filesystem::create_directories(dir / "job");
+    const auto data = dir / "job" / "net.txt";
+    std::filesystem::copy_file(TestSupport::DataDir() / "computations/sample.txt", data);
+    ImportFile(*window, data.string());
+    ASSERT_TRUE(window->ComputeBtn->isEnabled());
+    std::filesystem::remove_all(dir / "job"); // no folder for the report
+
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+    QTest::mouseClick(window->ComputeBtn, Qt::LeftButton);
+    const auto boxes = Gui::TakeMessageBoxRecords();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].kind, Gui::mkError);
+    EXPECT_NE(boxes[0].text.find("net"), std::string::npos) << boxes[0].text;
+    EXPECT_FALSE(window->ViewLog->isEnabled());
+    EXPECT_TRUE(window->ReportFileName().empty());
+    EXPECT_FALSE(window->Plot()->HasEllipses());
+}

@@ -248,3 +248,39 @@ TEST_F(NetworkPlotTest, APageIsPrintedToPdfAndPreviewedWithoutDisturbingTheScree
     plot->Print->trigger();
     EXPECT_FALSE(std::filesystem::exists(pdf));
 }
+
+TEST_F(NetworkPlotTest, ViewOptionsHeightsLabelsTrueScaleAndWidening)
+{
+    // Zoom Out X widens the x range by a tenth, half on each side.
+    const double width = plot->Layout().x_max - plot->Layout().x_min;
+    QTest::mouseClick(plot->ZoomOutXBtn, Qt::LeftButton);
+    EXPECT_NEAR(plot->Layout().x_max - plot->Layout().x_min, 1.1 * width, 1e-9);
+    EXPECT_NEAR(plot->Layout().x_min, -0.05 * width, 1e-9);
+
+    // Both axes at one scale: the zoom-out buttons are off until the button is released.
+    QTest::mouseClick(plot->TrueScaleBtn, Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(plot->Layout().x_scale, plot->Layout().y_scale);
+    EXPECT_FALSE(plot->ZoomOutXBtn->isEnabled());
+    QTest::mouseClick(plot->TrueScaleBtn, Qt::LeftButton);
+    EXPECT_TRUE(plot->ZoomOutYBtn->isEnabled());
+
+    // Heights: the readouts say Z.
+    nodes[2].height = 50;
+    QTest::mouseClick(plot->PlotHeightsBtn, Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(plot->Layout().y_max, 50);
+    const QPoint centre = (At(0) + At(1)) / 2 + QPoint(0, -20);
+    QTest::mousePress(plot->Image, Qt::RightButton, {}, centre);
+    QTest::mouseMove(plot->Image, centre + QPoint(0, -10));
+    EXPECT_TRUE(Panel(1).startsWith("Z: "));
+    EXPECT_TRUE(Panel(3).startsWith("dZ: "));
+    QTest::mouseRelease(plot->Image, Qt::RightButton, {}, centre + QPoint(0, -10));
+
+    // Labels off leave no text; on again they move round the node.
+    const QImage labelled = plot->PlotImage().copy();
+    QTest::mouseClick(plot->PlotLabelsBtn, Qt::LeftButton);
+    const QImage bare = plot->PlotImage().copy();
+    EXPECT_NE(bare, labelled);
+    QTest::mouseClick(plot->PlotLabelsBtn, Qt::LeftButton);
+    EXPECT_NE(plot->PlotImage(), labelled);
+    EXPECT_NE(plot->PlotImage(), bare);
+}
