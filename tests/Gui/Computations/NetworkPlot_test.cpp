@@ -284,3 +284,31 @@ TEST_F(NetworkPlotTest, ViewOptionsHeightsLabelsTrueScaleAndWidening)
     EXPECT_NE(plot->PlotImage(), labelled);
     EXPECT_NE(plot->PlotImage(), bare);
 }
+
+TEST_F(NetworkPlotTest, HoverListsTheNodesUnderTheMouseAndClicksStepThroughThem)
+{
+    // Two nodes on one pixel.
+    nodes.push_back(Node(5, "E", 100, 0));
+    ellipses.push_back({1, 1, 0});
+    plot->PlotNetwork(nodes, observations, &ellipses);
+    const QPoint b = At(1);
+    ASSERT_EQ(At(4), b);
+
+    QTest::mouseMove(plot->Image, b);
+    EXPECT_TRUE(plot->HintWindow->isVisible());
+    EXPECT_EQ(plot->HintLabel->text(), "2 B;  5 E");
+
+    QTest::mousePress(plot->Image, Qt::LeftButton, {}, b);
+    const QString first = plot->HintLabel->text();
+    QTest::mouseRelease(plot->Image, Qt::LeftButton, {}, b);
+    EXPECT_FALSE(plot->HintWindow->isVisible());
+    QTest::mouseMove(plot->Image, b);
+    QTest::mousePress(plot->Image, Qt::LeftButton, {}, b);
+    const QString second = plot->HintLabel->text();
+    QTest::mouseRelease(plot->Image, Qt::LeftButton, {}, b);
+    // Successive clicks describe one node, then the other.
+    const QStringList both{first, second};
+    EXPECT_TRUE(both.contains("No: 1\nName: B\nE: 100.000\nN: 0.000\nSMA: 5.0")) << both.join(" | ").toStdString();
+    EXPECT_TRUE(both.contains("No: 4\nName: E\nE: 100.000\nN: 0.000\nSMA: 1.0")) << both.join(" | ").toStdString();
+    EXPECT_FALSE(plot->IsZoomed()); // a press on a node starts no zoom rectangle
+}
