@@ -110,6 +110,14 @@ TEST_F(ForwardDialogsTest, GeodeticInverseAndDirectOnTheGrs1980Example)
     EXPECT_EQ(dialog.GroupBox12->title(), "1 to 2");
     EXPECT_EQ(dialog.Lat2->palette().color(QPalette::Base), Gui::FreshColour);
 
+    // A unit change rewrites the texts in the new unit and marks nothing stale.
+    ChooseCode(dialog.Units1, 9102);
+    EXPECT_NEAR(dialog.Lat1->text().toDouble(), FlindersLat / Degree, 1e-6);
+    EXPECT_EQ(dialog.Lat2->palette().color(QPalette::Base), Gui::FreshColour);
+    EXPECT_EQ(dialog.Distance->palette().color(QPalette::Base), Gui::FreshColour);
+    ChooseCode(dialog.Units1, 9108);
+    EXPECT_NEAR(Parse(9108, dialog.Lat1), FlindersLat, 0.001 * ArcSec);
+
     // An edit of point 1 makes the results stale; the direct problem from 1 recomputes point 2.
     dialog.Lat2->clear();
     dialog.Lon2->clear();
