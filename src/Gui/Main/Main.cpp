@@ -34,6 +34,9 @@
 #include "Domain/EPSG/Entities/CoordRefSys.h"
 #include "Domain/EPSG/Population/DatabaseStartup.h"
 #include "Domain/Stations/StationFile.h"
+#include "Gui/Computations/GeodeticForwardDialog.h"
+#include "Gui/Computations/GridForwardDialog.h"
+#include "Gui/Computations/NetAdjustForm.h"
 #include "Gui/Logic/DBCaptionSuffix.h"
 #include "Gui/Main/ProjectDialog.h"
 #include "Gui/MessageBoxes.h"
@@ -347,6 +350,9 @@ void TMain::BuildComputeMenu()
     MainMenuComputeNetworkAdjustment = AddPendingMenuItem(
         m, "MainMenuComputeNetworkAdjustment", "Network Adjustment",
         &TMain::MainMenuComputeNetworkAdjustmentClick, "Compute Network Adjustment");
+    for (QAction *item : {MainMenuComputeGeodeticForward, MainMenuComputeGridForward,
+                          MainMenuComputeNetworkAdjustment})
+        item->setEnabled(true);
 }
 
 void TMain::BuildToolsMenu()
@@ -409,6 +415,8 @@ void TMain::BuildToolbar()
                                        QStyle::SP_ArrowRight, &TMain::GeodeticForwardBtnClick);
     NetworkAdjustmentBtn = AddToolButton("NetworkAdjustmentBtn", "Compute Network Adjustment",
                                          QStyle::SP_BrowserReload, &TMain::NetworkAdjustmentBtnClick);
+    GeodeticForwardBtn->setEnabled(true);
+    NetworkAdjustmentBtn->setEnabled(true);
     CRSInspectorBtn = AddToolButton("CRSInspectorBtn", "CRS Inspector",
                                     QStyle::SP_FileDialogContentsView, &TMain::CRSInspectorBtnClick);
     CRSManagerButton = AddToolButton("CRSManagerButton", "CRS Manager", QStyle::SP_DriveNetIcon,
@@ -835,9 +843,6 @@ void TMain::MainMenuStationFileConversionClick()
                                        &project_.ImportParms, true))
         ->show();
 }
-void TMain::MainMenuComputeGeodeticForwardClick() {}
-void TMain::MainMenuComputeGridForwardClick() {}
-void TMain::MainMenuComputeNetworkAdjustmentClick() {}
 void TMain::MainMenuToolsOptionsClick()
 {
     App::ApplicationSettings options;
@@ -862,8 +867,6 @@ void TMain::StationBtnClick()
     OpenDataTable(27);
 }
 
-void TMain::GeodeticForwardBtnClick() {}
-void TMain::NetworkAdjustmentBtnClick() {}
 void TMain::CRSInspectorBtnClick()
 {
     auto *inspector = new Gui::TCRSInspectorForm(this, activeDatabase_, QString(), 0);
@@ -892,4 +895,36 @@ void TMain::CheckForUpdates()
 {
     App::WebUpdateManager manager(ProgramName, this);
     manager.CheckOnRequest();
+}
+
+// ---- Compute ----------------------------------------------------------------------------------
+// Each command opens a new modeless window owned by the main window, on the project's current
+// station file (or work folder) and the active database.
+
+void TMain::MainMenuComputeGeodeticForwardClick()
+{
+    auto *dialog = new Gui::TGeodeticForwardDialog(this, currentStationFile_, activeDatabase_);
+    dialog->show();
+}
+
+void TMain::MainMenuComputeGridForwardClick()
+{
+    auto *dialog = new Gui::TGridForwardDialog(this, currentStationFile_, activeDatabase_);
+    dialog->show();
+}
+
+void TMain::MainMenuComputeNetworkAdjustmentClick()
+{
+    auto *window = new Gui::TNetAdjust(this, project_.WorkFolder, activeDatabase_);
+    window->show();
+}
+
+void TMain::GeodeticForwardBtnClick()
+{
+    MainMenuComputeGeodeticForwardClick();
+}
+
+void TMain::NetworkAdjustmentBtnClick()
+{
+    MainMenuComputeNetworkAdjustmentClick();
 }

@@ -533,15 +533,17 @@ TEST_F(MainWindowTest, OwnedWindowsGoBeforeTheDatabases)
     EXPECT_EQ(events, (std::vector<std::string>{"window", "database closed"}));
 }
 
-TEST_F(MainWindowTest, PendingCommandsAreShownDisabledWithTheirHints)
+TEST_F(MainWindowTest, EveryWindowCommandIsLiveWithItsCaptionAndHint)
 {
     AnswerProjectDialog("New Project", "");
     auto main = Start();
-    // (Station > Import, Export and File Conversion are live: see the Station menu test.)
-    for (QAction *item : {main->MainMenuComputeGeodeticForward,
-                          main->MainMenuComputeGridForward, main->MainMenuComputeNetworkAdjustment}) {
+    for (QAction *item : {main->MainMenuStationImport, main->MainMenuStationExport,
+                          main->MainMenuStationFileConversion, main->MainMenuStationTable,
+                          main->MainMenuToolsCRSInspector, main->MainMenuToolsCRSManager,
+                          main->MainMenuComputeGeodeticForward, main->MainMenuComputeGridForward,
+                          main->MainMenuComputeNetworkAdjustment}) {
         SCOPED_TRACE(item->objectName().toStdString());
-        EXPECT_FALSE(item->isEnabled());
+        EXPECT_TRUE(item->isEnabled());
         EXPECT_FALSE(item->text().isEmpty());
         EXPECT_FALSE(item->toolTip().isEmpty());
     }
@@ -554,6 +556,33 @@ TEST_F(MainWindowTest, PendingCommandsAreShownDisabledWithTheirHints)
     EXPECT_EQ(help, (QStringList{"Manual", "Release Notes", "-", "Check For Updates", "About"}));
     EXPECT_TRUE(main->MainMenuFileNewProject->isEnabled());
     EXPECT_EQ(main->DefaultGeogCRS->toolTip(), "Double click for details");
+}
+
+TEST_F(MainWindowTest, ComputeCommandsOpenTheirWindowsOwnedByTheMainWindow)
+{
+    AnswerProjectDialog("New Project", "");
+    auto main = Start();
+    struct Case {
+        QAction *item;
+        const char *window;
+    };
+    for (const Case &c : {Case{main->MainMenuComputeGeodeticForward, "GeodeticForwardDialog"},
+                          Case{main->MainMenuComputeGridForward, "GridForwardDialog"},
+                          Case{main->MainMenuComputeNetworkAdjustment, "NetAdjust"}}) {
+        SCOPED_TRACE(c.window);
+        ASSERT_TRUE(c.item->isEnabled());
+        c.item->trigger();
+        QWidget *window = main->findChild<QWidget *>(c.window, Qt::FindDirectChildrenOnly);
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(window->isVisible());
+    }
+    ASSERT_TRUE(main->GeodeticForwardBtn->isEnabled());
+    main->GeodeticForwardBtn->click();
+    main->NetworkAdjustmentBtn->click();
+    EXPECT_EQ(main->findChildren<QWidget *>("GeodeticForwardDialog", Qt::FindDirectChildrenOnly).size(), 2);
+    EXPECT_EQ(main->findChildren<QWidget *>("NetAdjust", Qt::FindDirectChildrenOnly).size(), 2);
+    // The dialogs go before the station files they observe.
+    main.reset();
 }
 
 TEST_F(MainWindowTest, OptionsWindowListAboutAndUpdateCheckAreReachable)
