@@ -19,8 +19,9 @@ first node and a BRNG (SD 0.001 rad) from the first to the second when missing, 
 differences of exactly 0 replaced by 1e-7, distances spatial (heights fixed on the grid), bearings
 atan2(dE, dN) differentiated on the plane, w-test against the shown critical value, automatic
 reweighting or rejection from the second counted pass of a pass that has not converged, auto
-scaling only with redundancy, and an observation with redundancy number below 1e-9 untestable
-(s_v 0, w 0, MDE at the bound 10000).
+scaling only with redundancy, an observation with redundancy number below 1e-9 untestable
+(s_v 0, w 0, MDE at the bound 10000), and an effect on an unknown (Q a^T) smaller than a
+billionth of the terms it is summed from no effect in the external reliability.
 """
 
 import math
@@ -242,11 +243,15 @@ def adjust(nodes, obs, grid, opts):
         best_v, best_o = None, -1
         for a in range(k):
             jj = i * k + a
-            val, vo = 1e-9, -1  # below a nanometre: rounding, no effect
+            val, vo = 0.0, -1
             for r, o in enumerate(used):
                 if obs[o]["type"] in (2, 3):
                     continue
-                t = float(Q[jj] @ A[r])
+                terms = Q[jj] * A[r]
+                t = float(terms.sum())
+                # Less than a billionth of its terms: what rounding leaves of a cancellation.
+                if abs(t) <= 1e-9 * float(np.abs(terms).sum()):
+                    continue
                 value = abs(p[o] * stats[o][3] * t)
                 if value > val:
                     val, vo = value, o

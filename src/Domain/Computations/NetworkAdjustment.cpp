@@ -20,9 +20,11 @@ constexpr double ZeroDifference = 1e-7;      // a coordinate difference of exact
 constexpr double ZeroSDWeight = 99999.9;     // weight of an observation whose SD is exactly 0
 constexpr double ResidualBound = 10000.0;    // residuals and MDEs are bounded to +-this
 constexpr double ReliabilityBound = 10000.0; // external reliabilities to at most this
-// An effect on a coordinate below a nanometre is no effect: it is only the rounding of the
-// solve, and naming the observation that gives it would name one at random.
-constexpr double MinReliability = 1e-9;
+// An effect on a coordinate that is less than this part of the terms it is summed from is no
+// effect: it is what is left of their cancellation after rounding, and naming the observation
+// that gives it would name one at random. Relative, because the terms scale with the weights,
+// the MDEs and the cofactors, so that no absolute floor holds for every network.
+constexpr double MinReliabilityRatio = 1e-9;
 constexpr double NoRedundancyVarianceFactor = 100000.0;
 constexpr double EllipseScale95 = 2.447; // sqrt of the 95 % quantile of chi-square, 2 d.o.f.
 // Cofactors that differ by less than this part of their size describe a circle, whose
@@ -495,7 +497,8 @@ void Solver::EllipsesAndReliability()
     }
 
     // External reliability: for unknown j and observation o, |p MDE (Q a_o^T)_j|, the largest
-    // over the observations in use other than EAST and NORTH. Q is solved for in column blocks.
+    // over the observations in use other than EAST and NORTH whose effect is more than rounding.
+    // Q is solved for in column blocks.
     result.ext_reliability.assign(static_cast<std::size_t>(u), 0.0);
     result.ext_reliability_obs.assign(static_cast<std::size_t>(u), -1);
     std::vector<int> tested;
@@ -512,14 +515,20 @@ void Solver::EllipsesAndReliability()
         const Eigen::MatrixXd columns = ldlt.solve(unit);
         for (int c = 0; c < width; ++c) {
             const int j = first + c;
-            double best = MinReliability;
+            double best = 0.0;
             int bestObs = -1;
             for (const int o : tested) {
                 const auto i = static_cast<std::size_t>(o);
                 const DesignRow &row = rows[i];
                 double t = 0.0;
-                for (int s = 0; s < row.count; ++s)
-                    t += row.coefficient[s] * columns(row.unknown[s], c);
+                double terms = 0.0;
+                for (int s = 0; s < row.count; ++s) {
+                    const double term = row.coefficient[s] * columns(row.unknown[s], c);
+                    t += term;
+                    terms += std::fabs(term);
+                }
+                if (std::fabs(t) <= MinReliabilityRatio * terms)
+                    continue;
                 const double value = std::fabs(result.obs_weight[i] * result.mde[i] * t);
                 if (value > best) {
                     best = value;

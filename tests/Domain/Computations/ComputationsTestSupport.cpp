@@ -15,17 +15,17 @@ namespace ComputationsTest {
 
 using Domain::EPSG::UOM;
 
-Domain::UnitLookup Units()
+Domain::UnitLookup Units(double degreeFactorB)
 {
-    static const std::map<int, std::shared_ptr<UOM>> units = {
-        {9001, std::make_shared<UOM>(9001, "metre", Domain::EPSG::utLength, 9001, 1.0, 1.0)},
-        {9002, std::make_shared<UOM>(9002, "foot", Domain::EPSG::utLength, 9001, 0.3048, 1.0)},
-        {9101, std::make_shared<UOM>(9101, "radian", Domain::EPSG::utAngle, 9101, 1.0, 1.0)},
-        {9102, std::make_shared<UOM>(9102, "degree", Domain::EPSG::utAngle, 9101, M_PI, 180.0)},
-    };
-    return [](int code) -> const UOM * {
-        const auto found = units.find(code);
-        return found == units.end() ? nullptr : found->second.get();
+    const auto units = std::make_shared<std::map<int, std::shared_ptr<UOM>>>();
+    units->emplace(9001, std::make_shared<UOM>(9001, "metre", Domain::EPSG::utLength, 9001, 1.0, 1.0));
+    units->emplace(9002, std::make_shared<UOM>(9002, "foot", Domain::EPSG::utLength, 9001, 0.3048, 1.0));
+    units->emplace(9101, std::make_shared<UOM>(9101, "radian", Domain::EPSG::utAngle, 9101, 1.0, 1.0));
+    units->emplace(9102, std::make_shared<UOM>(9102, "degree", Domain::EPSG::utAngle, 9101,
+                                               degreeFactorB, 180.0));
+    return [units](int code) -> const UOM * {
+        const auto found = units->find(code);
+        return found == units->end() ? nullptr : found->second.get();
     };
 }
 
@@ -43,11 +43,11 @@ Domain::Network ReadText(const std::string &text)
     return network;
 }
 
-Domain::Network ReadDataFile(const std::string &name)
+Domain::Network ReadDataFile(const std::string &name, const Domain::UnitLookup &units)
 {
     Domain::Network network;
     Domain::NetworkReadResult result;
-    EXPECT_TRUE(Domain::ReadNetworkFile(DataFile(name).string(), Units(), network, result))
+    EXPECT_TRUE(Domain::ReadNetworkFile(DataFile(name).string(), units, network, result))
         << result.error;
     return network;
 }

@@ -1,6 +1,7 @@
 // Units, data files and the independent fixtures of the network-adjustment tests.
 #pragma once
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -12,15 +13,16 @@
 
 namespace ComputationsTest {
 
-// Metre, foot, radian and degree, without a database.
-Domain::UnitLookup Units();
+// Metre, foot, radian and degree, without a database. The degree's factor b is pi unless given
+// (the EPSG data holds pi to 15 digits).
+Domain::UnitLookup Units(double degreeFactorB = M_PI);
 
 // tests/data/computations/<name>.
 std::filesystem::path DataFile(const std::string &name);
 
 // Reads a data text into a network; fails the test (and returns an empty network) on error.
 Domain::Network ReadText(const std::string &text);
-Domain::Network ReadDataFile(const std::string &name);
+Domain::Network ReadDataFile(const std::string &name, const Domain::UnitLookup &units = Units());
 
 // What the independent adjustment (tools/adjust_network_check.py) gives for one data file.
 struct ExpectedNode {

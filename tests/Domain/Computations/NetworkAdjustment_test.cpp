@@ -89,8 +89,9 @@ TEST(NetworkAdjustment, AgreesWithTheIndependentAdjustment)
             int observation = -1;
             NodeExternalReliability(result, i, k, reliability, observation);
             ExpectClose(reliability, e.reliability, node + " external reliability");
-            // Which observation gives it is only told apart where the values are.
-            if (e.reliability > 1e-6 && e.reliability < 10000.0) {
+            // Which observation gives it is only told apart where the values are; a node that no
+            // observation moves names none.
+            if (e.reliability_obs < 0 || (e.reliability > 1e-6 && e.reliability < 10000.0)) {
                 EXPECT_EQ(observation, e.reliability_obs) << node;
             }
         }

@@ -38,27 +38,34 @@ std::string ReadFile(const std::filesystem::path &path)
     return text.str();
 }
 
-AdjustmentResult AdjustSampleBeside(const std::filesystem::path &data)
+AdjustmentResult AdjustSampleBeside(const std::filesystem::path &data, double pi = M_PI)
 {
     std::filesystem::copy_file(DataFile("sample.txt"), data,
                                std::filesystem::copy_options::overwrite_existing);
-    Network network = ReadDataFile("sample.txt");
+    const UnitLookup units = Units(pi);
+    Network network = ReadDataFile("sample.txt", units);
     AdjustmentReportSettings report;
     report.data_file_path = data.string();
     report.clock = [] { return At(2026, 12, 14, 17, 18); };
-    return AdjustNetwork(network, AdjustmentOptions{}, Units(), report);
+    return AdjustNetwork(network, AdjustmentOptions{}, units, report);
 }
 
 } // namespace
 
 TEST(NetworkReport, TheSamplesReportIsTheGoldenFile)
 {
-    TestSupport::TempDir dir;
-    const AdjustmentResult result = AdjustSampleBeside(dir / "net.txt");
-    ASSERT_TRUE(result.solved) << result.error;
-    EXPECT_TRUE(result.report_error.empty()) << result.report_error;
-    EXPECT_EQ(result.report_file_name, (dir / "net.00.adjust.log").string());
-    EXPECT_EQ(ReadFile(dir / "net.00.adjust.log"), ReadFile(DataFile("sample.00.adjust.log")));
+    // The EPSG data holds the degree's pi to 15 digits; the report must not depend on the last
+    // of them (Stn_1 is held by its coordinates alone: no other observation moves it, and its
+    // Obs Num is -1, not an observation named by rounding).
+    for (const double pi : {M_PI, 3.14159265358979}) {
+        SCOPED_TRACE(pi);
+        TestSupport::TempDir dir;
+        const AdjustmentResult result = AdjustSampleBeside(dir / "net.txt", pi);
+        ASSERT_TRUE(result.solved) << result.error;
+        EXPECT_TRUE(result.report_error.empty()) << result.report_error;
+        EXPECT_EQ(result.report_file_name, (dir / "net.00.adjust.log").string());
+        EXPECT_EQ(ReadFile(dir / "net.00.adjust.log"), ReadFile(DataFile("sample.00.adjust.log")));
+    }
 }
 
 TEST(NetworkReport, TakesTheFirstFreeNumberAndNeverWritesOverAFile)

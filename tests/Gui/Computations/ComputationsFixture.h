@@ -35,10 +35,7 @@ inline const char *GeodesyRows()
            " '1994-01-01', NULL, NULL, NULL);"
            "INSERT INTO epsg_coordinatereferencesystem VALUES (4283, 'GDA94', NULL,"
            " 'geographic 2D', 6422, 6283, NULL, NULL, NULL, NULL, '', NULL, 'EPSG', 'EPSG',"
-           " '2024-06-01', '', 0, 1);"
-           // The fixture's degree holds pi to 15 digits; the adjustment's golden report was made
-           // with pi to full precision, and its reliability column is sensitive to the last digit.
-           "UPDATE epsg_unitofmeasure SET factor_b = 3.141592653589793 WHERE uom_code = 9102;";
+           " '2024-06-01', '', 0, 1);";
 }
 
 // Runs `action` on the first modal widget for which `matches` holds, once, while the code under
