@@ -249,9 +249,7 @@ void TGeodeticForwardDialog::SaveBtnClick(QObject *sender)
     record.latitude = unit->ParseTextToBase(LatBox(saved)->text().toStdString());
     record.longitude = unit->ParseTextToBase(LonBox(saved)->text().toStdString());
     record.SetDataSource("USER");
-    // The station details window would open on the new station here; the station windows are
-    // not part of this program yet.
-    AppendStation(record);
+    SaveStation(record, GeocentricPage);
 }
 
 void TGeodeticForwardDialog::UnitsFormBtnClick(QObject *sender)

@@ -194,9 +194,7 @@ void TGridForwardDialog::SaveBtnClick(QObject *sender)
         record.easting = ControlTextToFloat(EBox(saved), 0);
     }
     record.SetDataSource("USER");
-    // The station details window would open on the new station's grid page here; the station
-    // windows are not part of this program yet.
-    AppendStation(record);
+    SaveStation(record, GridPage);
 }
 
 void TGridForwardDialog::UnitsFormBtnClick(QObject *sender)

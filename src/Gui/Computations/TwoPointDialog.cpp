@@ -24,6 +24,7 @@
 #include "Gui/Database/ColumnControls.h"
 #include "Gui/Database/SelectionDialogs.h"
 #include "Gui/MessageBoxes.h"
+#include "Gui/Stations/StationForm.h"
 
 using namespace Domain::EPSG;
 
@@ -331,7 +332,7 @@ void TTwoPointDialog::ConnectControls(std::initializer_list<QLineEdit *> edits)
     for (QToolButton *b : {Units1FormBtn, Units2FormBtn, DistanceUnitsFormBtn, AzimuthUnitsFormBtn})
         connect(b, &QToolButton::clicked, this, [this, b] { UnitsFormBtnClick(b); });
     for (QToolButton *b : {Station1FormBtn, Station2FormBtn})
-        connect(b, &QToolButton::clicked, this, &TTwoPointDialog::StationFormBtnClick);
+        connect(b, &QToolButton::clicked, this, [this, b] { StationFormBtnClick(b); });
     for (QPushButton *b : {Compute1Btn, Compute2Btn, Compute12Btn, Compute21Btn})
         connect(b, &QPushButton::clicked, this, [this, b] { ComputeBtnClick(b); });
     for (QPushButton *b : {Save1Btn, Save2Btn})
@@ -360,21 +361,23 @@ Ellipsoid *TTwoPointDialog::EllipsoidOfCRS(int crsCode) const
     return nullptr;
 }
 
-bool TTwoPointDialog::AppendStation(KelvarinStation &record)
+void TTwoPointDialog::SaveStation(KelvarinStation &record, int page)
 {
     // The station file writes itself through a temporary file; a write that fails keeps the
     // file as it was, and the user hears of it.
-    if (m_stationFile && m_stationFile->AddStation(record) >= 0)
-        return true;
-    ErrorBox("Unable to save the station:\n\n" +
-             (m_stationFile ? m_stationFile->GetErrorText() : std::string("no station file")));
-    return false;
+    const int index = m_stationFile ? m_stationFile->AddStation(record) : -1;
+    if (index < 0) {
+        ErrorBox("Unable to save the station:\n\n" +
+                 (m_stationFile ? m_stationFile->GetErrorText() : std::string("no station file")));
+        return;
+    }
+    ShowStationForm(nullptr, page, index, 0, 0, GetDatabase(), m_stationFile);
 }
 
-void TTwoPointDialog::StationFormBtnClick()
+void TTwoPointDialog::StationFormBtnClick(QObject *sender)
 {
-    // The station details window belongs to the station windows, which this program does not
-    // have yet; the button has nothing to open.
+    QComboBox *box = sender == Station1FormBtn ? Station1 : Station2;
+    ShowStationForm(nullptr, PreviousGeographicPage, box->currentIndex(), 0, 0, GetDatabase(), m_stationFile);
 }
 
 void TTwoPointDialog::CloseBtnClick()

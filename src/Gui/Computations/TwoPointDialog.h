@@ -70,15 +70,21 @@ public:
     virtual void UnitsFormBtnClick(QObject *sender) = 0;
     virtual void ComputeBtnClick(QObject *sender) = 0;
     virtual void SaveBtnClick(QObject *sender) = 0;
+    // A station's "..." opens the station details window on the station chosen on its side.
+    void StationFormBtnClick(QObject *sender);
 
 public slots:
     void CloseBtnClick();
-    void StationFormBtnClick();
 
 protected:
     static constexpr int LengthUnitFilter = 28; // length units in a unit list
     static constexpr int AngleUnitFilter = 29;  // angle units
     static constexpr int UomEntityType = 15;
+    // Pages of the station details window: the previous geographic coordinates, the geocentric
+    // page (computing from geographic coordinates) and the grid page (computing from grid ones).
+    static constexpr int PreviousGeographicPage = 0;
+    static constexpr int GeocentricPage = 1;
+    static constexpr int GridPage = 2;
 
     // Sets the updating flag for a handler and clears it on every way out.
     struct UpdatingScope {
@@ -103,8 +109,9 @@ protected:
     QComboBox *UnitBoxOfButton(QObject *button) const;
     // The ellipsoid of the datum of a CRS; null when any of them is missing.
     Domain::EPSG::Ellipsoid *EllipsoidOfCRS(int crsCode) const;
-    // Appends the record to the station file; a failed write is reported. True when saved.
-    bool AppendStation(KelvarinStation &record);
+    // Appends the record to the station file and opens the station details window on it at that
+    // page; a failed write is reported and opens nothing.
+    void SaveStation(KelvarinStation &record, int page);
 
     // The three group boxes and the bottom bar with the compute, save and close buttons; the
     // subclass fills the groups' grids.

@@ -1,15 +1,19 @@
 // The geodetic and grid forward/inverse dialogs on the station file: the GRS 1980 example both
-// ways, mixed units, saving a point as a station (and a save that cannot be written), the grid
-// forward problem and the scale factor of coincident stations.
+// ways, mixed units, saving a point as a station with its details window (and a save that cannot
+// be written), the stations' detail buttons, the grid forward problem and the scale factor of
+// coincident stations.
 #include <cmath>
 #include <filesystem>
 #include <numbers>
+#include <vector>
 
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 
 #include "ComputationsFixture.h"
 #include "Domain/EPSG/Database/Tables/UOM_EPSG_DAO.h"
@@ -18,6 +22,7 @@
 #include "Gui/Computations/GeodeticForwardDialog.h"
 #include "Gui/Computations/GridForwardDialog.h"
 #include "Gui/Database/SelectionDialogs.h"
+#include "Gui/Stations/StationDetails.h"
 
 using namespace ComputationsTest;
 
@@ -62,6 +67,32 @@ void ChooseCode(QComboBox *box, int code)
     emit box->activated(box->currentIndex());
 }
 
+// The station details windows open now, oldest first.
+std::vector<Gui::TStationDetails *> DetailsWindows()
+{
+    std::vector<Gui::TStationDetails *> windows;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *details = qobject_cast<Gui::TStationDetails *>(w); details && details->isVisible())
+            windows.push_back(details);
+    }
+    return windows;
+}
+
+void CloseDetailsWindows()
+{
+    for (Gui::TStationDetails *details : DetailsWindows())
+        delete details;
+}
+
+// The one details window open, on that station, at that page.
+void ExpectDetailsOn(int index, const QWidget *page)
+{
+    const std::vector<Gui::TStationDetails *> windows = DetailsWindows();
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_EQ(windows[0]->GetStationIndex(), index);
+    EXPECT_EQ(windows[0]->PageControl->currentWidget(), page);
+}
+
 class ForwardDialogsTest : public ComputationsWindowTest {
 protected:
     void SetUp() override
@@ -73,6 +104,8 @@ protected:
     }
     void TearDown() override
     {
+        // The details windows observe the station file: they go first.
+        CloseDetailsWindows();
         ComputationsWindowTest::TearDown();
         stations.reset();
     }
@@ -196,9 +229,16 @@ TEST_F(ForwardDialogsTest, GeodeticSaveAddsAUserStation)
     QTest::mouseClick(dialog.Save1Btn, Qt::LeftButton);
     EXPECT_EQ(Gui::LastMessageBox().text, "Unknown Coordinate Reference System");
     EXPECT_EQ(stations->GetCount(), 1);
+    EXPECT_TRUE(DetailsWindows().empty());
 
+    // The new station opens in its details window on the geocentric page, ready to compute.
     QTest::mouseClick(dialog.Save2Btn, Qt::LeftButton);
     ASSERT_EQ(stations->GetCount(), 2);
+    const auto windows = DetailsWindows();
+    ASSERT_EQ(windows.size(), 1u);
+    ExpectDetailsOn(1, windows[0]->CartSheet);
+    EXPECT_TRUE(windows[0]->GeoComputeButton->isEnabled());
+    EXPECT_EQ(windows[0]->Name->text(), "Flinders Peak");
     const KelvarinStation &saved = stations->GetStation(1);
     EXPECT_EQ(saved.GetDataSource(), "USER");
     EXPECT_GE(saved.code, 34000);
@@ -233,6 +273,7 @@ TEST_F(ForwardDialogsTest, ASaveThatCannotBeWrittenIsReported)
     EXPECT_EQ(Gui::LastMessageBox().text.rfind("Unable to save the station", 0), 0u);
     EXPECT_EQ(stations->GetCount(), 1);
     EXPECT_EQ(grid.Station2->count(), 1);
+    EXPECT_TRUE(DetailsWindows().empty());
 }
 
 TEST_F(ForwardDialogsTest, GridForwardOf100MetresNorth)
@@ -257,6 +298,11 @@ TEST_F(ForwardDialogsTest, GridForwardOf100MetresNorth)
     EXPECT_NEAR(dialog.N2->text().toDouble(), 2100 / 0.3048, 0.01);
     QTest::mouseClick(dialog.Save2Btn, Qt::LeftButton);
     ASSERT_EQ(stations->GetCount(), 2);
+    // It opens in its details window on the grid page, ready to compute from the grid.
+    const auto windows = DetailsWindows();
+    ASSERT_EQ(windows.size(), 1u);
+    ExpectDetailsOn(1, windows[0]->GridSheet);
+    EXPECT_TRUE(windows[0]->GridComputeButton->isEnabled());
     EXPECT_EQ(stations->GetStation(1).grid_uom_code, 9002);
     EXPECT_EQ(stations->GetStation(1).northing, dialog.N2->text().toDouble());
     EXPECT_NEAR(stations->GetStation(1).northing, 2100 / 0.3048, 0.01);
@@ -301,4 +347,39 @@ TEST_F(ForwardDialogsTest, GridScaleFactorOfCoincidentStationsCannotBeComputed)
     QTest::mouseClick(dialog.Compute12Btn, Qt::LeftButton);
     const double plane = std::hypot(43981.27, 32979.88);
     EXPECT_EQ(dialog.ScaleFactor->text(), QString::number(plane / 54972.271, 'f', 6));
+}
+
+TEST_F(ForwardDialogsTest, StationButtonsOpenTheChosenStationsDetails)
+{
+    KelvarinStation a = Station("A", FlindersLat, FlindersLon, 1000, 2000);
+    KelvarinStation b = Station("B", BuninyongLat, BuninyongLon, 1030, 2040);
+    ASSERT_GE(stations->AddStation(a), 0);
+    ASSERT_GE(stations->AddStation(b), 0);
+    Gui::TGeodeticForwardDialog geodetic(nullptr, stations.get(), db.get());
+    Gui::TGridForwardDialog grid(nullptr, stations.get(), db.get());
+    struct Case {
+        const char *dialog;
+        QComboBox *station;
+        QToolButton *button;
+        int chosen;
+    };
+    // Each side's button opens the station chosen on that side, on its first page.
+    const Case cases[] = {
+        {"geodetic 1", geodetic.Station1, geodetic.Station1FormBtn, 1},
+        {"geodetic 2", geodetic.Station2, geodetic.Station2FormBtn, 0},
+        {"grid 1", grid.Station1, grid.Station1FormBtn, 0},
+        {"grid 2", grid.Station2, grid.Station2FormBtn, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.dialog);
+        for (QComboBox *box : {geodetic.Station1, geodetic.Station2, grid.Station1, grid.Station2})
+            Choose(box, 1 - c.chosen);
+        Choose(c.station, c.chosen);
+        QTest::mouseClick(c.button, Qt::LeftButton);
+        const auto windows = DetailsWindows();
+        ASSERT_EQ(windows.size(), 1u);
+        ExpectDetailsOn(c.chosen, windows[0]->GeogSheet);
+        EXPECT_EQ(windows[0]->Name->text(), c.chosen == 0 ? "A" : "B");
+        CloseDetailsWindows();
+    }
 }
