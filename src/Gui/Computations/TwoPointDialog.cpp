@@ -377,7 +377,8 @@ void TTwoPointDialog::SaveStation(KelvarinStation &record, int page)
 void TTwoPointDialog::StationFormBtnClick(QObject *sender)
 {
     QComboBox *box = sender == Station1FormBtn ? Station1 : Station2;
-    ShowStationForm(nullptr, PreviousGeographicPage, box->currentIndex(), 0, 0, GetDatabase(), m_stationFile);
+    ShowStationForm(nullptr, PreviousGeographicPage, box->currentIndex(), 0, 0, GetDatabase(),
+                    m_stationFile);
 }
 
 void TTwoPointDialog::CloseBtnClick()

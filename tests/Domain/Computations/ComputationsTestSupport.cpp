@@ -17,12 +17,13 @@ using Domain::EPSG::UOM;
 
 Domain::UnitLookup Units(double degreeFactorB)
 {
+    using Domain::EPSG::utAngle;
+    using Domain::EPSG::utLength;
     const auto units = std::make_shared<std::map<int, std::shared_ptr<UOM>>>();
-    units->emplace(9001, std::make_shared<UOM>(9001, "metre", Domain::EPSG::utLength, 9001, 1.0, 1.0));
-    units->emplace(9002, std::make_shared<UOM>(9002, "foot", Domain::EPSG::utLength, 9001, 0.3048, 1.0));
-    units->emplace(9101, std::make_shared<UOM>(9101, "radian", Domain::EPSG::utAngle, 9101, 1.0, 1.0));
-    units->emplace(9102, std::make_shared<UOM>(9102, "degree", Domain::EPSG::utAngle, 9101,
-                                               degreeFactorB, 180.0));
+    units->emplace(9001, std::make_shared<UOM>(9001, "metre", utLength, 9001, 1.0, 1.0));
+    units->emplace(9002, std::make_shared<UOM>(9002, "foot", utLength, 9001, 0.3048, 1.0));
+    units->emplace(9101, std::make_shared<UOM>(9101, "radian", utAngle, 9101, 1.0, 1.0));
+    units->emplace(9102, std::make_shared<UOM>(9102, "degree", utAngle, 9101, degreeFactorB, 180.0));
     return [units](int code) -> const UOM * {
         const auto found = units->find(code);
         return found == units->end() ? nullptr : found->second.get();

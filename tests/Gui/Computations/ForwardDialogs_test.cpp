@@ -72,7 +72,8 @@ std::vector<Gui::TStationDetails *> DetailsWindows()
 {
     std::vector<Gui::TStationDetails *> windows;
     for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (auto *details = qobject_cast<Gui::TStationDetails *>(w); details && details->isVisible())
+        auto *details = qobject_cast<Gui::TStationDetails *>(w);
+        if (details && details->isVisible())
             windows.push_back(details);
     }
     return windows;
@@ -108,6 +109,12 @@ protected:
         CloseDetailsWindows();
         ComputationsWindowTest::TearDown();
         stations.reset();
+    }
+    // Appends the records to the station file, in order.
+    void AddStations(std::initializer_list<KelvarinStation> records)
+    {
+        for (KelvarinStation record : records)
+            ASSERT_GE(stations->AddStation(record), 0);
     }
     const Domain::EPSG::UOM *Unit(int code) { return db->UOMDAO->GetByCode(code); }
     QString Text(int code, double radians, int axis)
@@ -325,10 +332,8 @@ TEST_F(ForwardDialogsTest, GridInverseReadsTheToPointInItsOwnUnit)
 
 TEST_F(ForwardDialogsTest, GridScaleFactorOfCoincidentStationsCannotBeComputed)
 {
-    KelvarinStation a = Station("A", FlindersLat, FlindersLon, 1000, 2000);
-    KelvarinStation b = Station("B", FlindersLat, FlindersLon, 1030, 2040);
-    ASSERT_GE(stations->AddStation(a), 0);
-    ASSERT_GE(stations->AddStation(b), 0);
+    AddStations({Station("A", FlindersLat, FlindersLon, 1000, 2000),
+                 Station("B", FlindersLat, FlindersLon, 1030, 2040)});
     Gui::TGridForwardDialog dialog(nullptr, stations.get(), db.get());
     Choose(dialog.Station1, 0);
     Choose(dialog.Station2, 1);
@@ -351,10 +356,8 @@ TEST_F(ForwardDialogsTest, GridScaleFactorOfCoincidentStationsCannotBeComputed)
 
 TEST_F(ForwardDialogsTest, StationButtonsOpenTheChosenStationsDetails)
 {
-    KelvarinStation a = Station("A", FlindersLat, FlindersLon, 1000, 2000);
-    KelvarinStation b = Station("B", BuninyongLat, BuninyongLon, 1030, 2040);
-    ASSERT_GE(stations->AddStation(a), 0);
-    ASSERT_GE(stations->AddStation(b), 0);
+    AddStations({Station("A", FlindersLat, FlindersLon, 1000, 2000),
+                 Station("B", BuninyongLat, BuninyongLon, 1030, 2040)});
     Gui::TGeodeticForwardDialog geodetic(nullptr, stations.get(), db.get());
     Gui::TGridForwardDialog grid(nullptr, stations.get(), db.get());
     struct Case {
