@@ -161,18 +161,22 @@ bool TCRSInspectorFrame::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void TCRSInspectorFrame::EntityTypeChanged(int)
+void TCRSInspectorFrame::EntityTypeChanged(int entityType)
 {
+    if (entityType == etCoordOp)
+        m_operationIndex.reset();
     ShowCRS(m_currentCode, true);
 }
 
 void TCRSInspectorFrame::AllEntitiesChanged()
 {
+    m_operationIndex.reset();
     ShowCRS(m_currentCode, true);
 }
 
 void TCRSInspectorFrame::DatabaseClosed()
 {
+    m_operationIndex.reset();
     m_db = nullptr;
 }
 
@@ -210,15 +214,22 @@ void TCRSInspectorFrame::ShowCRS(int code, bool keepExpansion)
     if (!crs)
         return;
     m_currentCode = code;
-    CoordRefSysTreeWalker walker(crs, crs->name, m_db);
-    walker.Walk(m_nodes, 0);
+    if (!m_operationIndex)
+        m_operationIndex = std::make_unique<OperationSummaryIndex>(m_db);
+    {
+        const OperationSummaryIndex::Use use(m_operationIndex.get());
+        CoordRefSysTreeWalker walker(crs, crs->name, m_db);
+        walker.Walk(m_nodes, 0);
+    }
     if (m_nodes.empty())
         return;
     const auto plan = BuildInspectorTree(m_nodes);
     const auto &icons = TEPSG_ImagesForm::Instance().IntegrityStatusImageList_16;
+    // The items are built apart from the tree and handed to it at once: a tree of thousands
+    // of nodes (a CRS on WGS 84 with its transformations) then costs one model update.
     for (size_t k = 0; k < plan.size(); ++k) {
         QTreeWidgetItem *item = plan[k].parent < 0
-                                    ? new QTreeWidgetItem(CRSTree)
+                                    ? new QTreeWidgetItem()
                                     : new QTreeWidgetItem(m_items[plan[k].parent]);
         item->setText(0, QString::fromStdString(plan[k].text));
         item->setData(0, Qt::UserRole, static_cast<int>(k));
@@ -226,8 +237,9 @@ void TCRSInspectorFrame::ShowCRS(int code, bool keepExpansion)
         item->setIcon(0, icons.value(plan[k].image));
         m_items.push_back(item);
     }
+    CRSTree->addTopLevelItem(m_items[0]);
     m_items[0]->setExpanded(true);
-    CRSTree->scrollToItem(m_items[0]);
+    // The root is the first row of a fresh tree, so it is in view already.
     CRSTree->clearSelection();
     CRSTree->setCurrentItem(nullptr);
     if (keepExpansion && expanded.size() == m_items.size())

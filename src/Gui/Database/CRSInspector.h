@@ -96,6 +96,8 @@ private:
     std::map<std::pair<int, int>, QPointer<DBForm>> m_forms;
     QPointer<DBForm> m_currentForm;
     std::vector<Domain::EPSG::TreeNode> m_nodes;
+    // The operations of every CRS, read once and dropped when the database changes.
+    std::unique_ptr<Domain::EPSG::OperationSummaryIndex> m_operationIndex;
     std::vector<QTreeWidgetItem *> m_items;
     int m_currentCode = 0;
     int m_treeWidthPercent = 30;
