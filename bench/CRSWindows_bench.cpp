@@ -69,6 +69,19 @@ std::unique_ptr<EPSG_DB> OpenReference(benchmark::State &state)
     return EPSG_DB::CreateReferenceDB(path, BenchFolder().string());
 }
 
+std::vector<int> AllCRSCodes(EPSG_DB &db)
+{
+    std::vector<int> codes;
+    auto rows = db.GetSQLite()->ExecuteQuery(
+        "select coord_ref_sys_code from epsg_coordinatereferencesystem order by 1");
+    if (rows) {
+        do
+            codes.push_back(rows->GetInt(0));
+        while (rows->Next());
+    }
+    return codes;
+}
+
 void BM_InspectorListAndEveryCRS(benchmark::State &state)
 {
     int crsCount = 0;
@@ -77,16 +90,7 @@ void BM_InspectorListAndEveryCRS(benchmark::State &state)
         auto db = OpenReference(state);
         if (!db)
             return;
-        std::vector<int> codes;
-        {
-            auto rows = db->GetSQLite()->ExecuteQuery(
-                "select coord_ref_sys_code from epsg_coordinatereferencesystem order by 1");
-            if (rows) {
-                do
-                    codes.push_back(rows->GetInt(0));
-                while (rows->Next());
-            }
-        }
+        const std::vector<int> codes = AllCRSCodes(*db);
         state.ResumeTiming();
         {
             Gui::TCRSInspectorForm form(nullptr, db.get(), QString(), 0);
@@ -109,16 +113,7 @@ void BM_InspectorEveryCRSWarm(benchmark::State &state)
     auto db = OpenReference(state);
     if (!db)
         return;
-    std::vector<int> codes;
-    {
-        auto rows = db->GetSQLite()->ExecuteQuery(
-            "select coord_ref_sys_code from epsg_coordinatereferencesystem order by 1");
-        if (rows) {
-            do
-                codes.push_back(rows->GetInt(0));
-            while (rows->Next());
-        }
-    }
+    const std::vector<int> codes = AllCRSCodes(*db);
     Gui::TCRSInspectorForm form(nullptr, db.get(), QString(), 0);
     for (int code : codes)
         form.Frame()->ShowCRS(code, true);

@@ -7,6 +7,7 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include "PickCode.h"
 #include "WindowFixture.h"
 #include "Domain/EPSG/Database/Tables/CoordOpParmVal_EPSG_DAO.h"
 #include "Gui/Database/CRSForms.h"
@@ -15,20 +16,6 @@
 
 using namespace Gui::MsgResult;
 
-namespace {
-// Selects the row of a column combo whose code column (0) reads `code`, as a user pick does.
-void Pick(QComboBox *combo, int code)
-{
-    auto *columns = dynamic_cast<Gui::TColumnComboBox *>(combo);
-    for (int i = 0; i < combo->count(); ++i)
-        if (columns->RowText(i, 0).toInt() == code || columns->RowText(i, 1).toInt() == code) {
-            combo->setCurrentIndex(i);
-            emit combo->activated(i);
-            return;
-        }
-    ADD_FAILURE() << "no row " << code << " in " << combo->objectName().toStdString();
-}
-} // namespace
 
 TEST_F(WindowTest, FactoryOpensTheCRSAndOperationForms)
 {
@@ -61,9 +48,9 @@ TEST_F(WindowTest, GeographicCRSChangedToProjectedLosesItsDatum)
     emit form.Type->activated(6);
     EXPECT_FALSE(form.ProjectionPanel->isHidden());
     EXPECT_TRUE(form.DatumPanel->isHidden());
-    Pick(form.CoordSys, 4400);
-    Pick(form.SourceCRS, 4326);
-    Pick(form.Projection, 16031);
+    PickCode(form.CoordSys, 4400);
+    PickCode(form.SourceCRS, 4326);
+    PickCode(form.Projection, 16031);
     EXPECT_FALSE(form.IsUnchanged());
     QTest::mouseClick(form.findChild<QPushButton *>("SaveBtn"), Qt::LeftButton);
     EXPECT_EQ(Query("select coord_ref_sys_kind from epsg_coordinatereferencesystem where "
