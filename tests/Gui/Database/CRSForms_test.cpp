@@ -152,3 +152,21 @@ TEST_F(WindowTest, ConcatenatedOperationStepsAndTheStepLimit)
     EXPECT_EQ(Gui::LastMessageBox().text, "Maximum 10 steps allowed");
     EXPECT_EQ(form.Step->count(), 10);
 }
+
+TEST_F(WindowTest, OperationUnitChooserConvertsTheValueOrPutsTheUnitBack)
+{
+    Gui::TCoordOpDetails form(nullptr, user.get(), 0, 0, 16031);
+    ASSERT_EQ(form.Grid->item(1, 2)->data(Qt::UserRole).toInt(), 9102);
+    // Longitude of origin 3 degrees, chosen in radians: the text follows the unit.
+    form.Grid->item(1, 2)->setData(Qt::UserRole, 9101);
+    form.Grid->item(1, 2)->setText("radian");
+    EXPECT_NEAR(form.Grid->item(1, 1)->text().toDouble(), 0.0523598776, 1e-9);
+    // Back to degrees: the value comes back, within the nine decimals the radian text keeps.
+    form.Grid->item(1, 2)->setData(Qt::UserRole, 9102);
+    EXPECT_NEAR(form.Grid->item(1, 1)->text().toDouble(), 3.0, 1e-7);
+    // On the reference nothing can be chosen: the shown unit comes back.
+    Gui::TCoordOpDetails locked(nullptr, ref.get(), 0, 0, 16031);
+    locked.Grid->item(3, 2)->setData(Qt::UserRole, 9104);
+    EXPECT_EQ(locked.Grid->item(3, 2)->data(Qt::UserRole).toInt(), 9001);
+    EXPECT_FALSE(locked.Grid->item(3, 1)->flags() & Qt::ItemIsEditable);
+}
