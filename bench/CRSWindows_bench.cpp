@@ -117,11 +117,16 @@ void BM_InspectorEveryCRSWarm(benchmark::State &state)
     Gui::TCRSInspectorForm form(nullptr, db.get(), QString(), 0);
     for (int code : codes)
         form.Frame()->ShowCRS(code, true);
+    std::size_t nodes = 0;
     for (auto _ : state) {
+        nodes = 0;
         form.RefreshCRSList();
-        for (int code : codes)
+        for (int code : codes) {
             form.Frame()->ShowCRS(code, true);
+            nodes += form.Frame()->Nodes().size();
+        }
     }
+    state.counters["nodes"] = static_cast<double>(nodes);
 }
 BENCHMARK(BM_InspectorEveryCRSWarm)->Unit(benchmark::kMillisecond)->Iterations(3);
 

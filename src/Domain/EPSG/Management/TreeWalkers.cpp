@@ -115,11 +115,13 @@ void CoordRefSysTreeWalker::WalkChildren(std::vector<TreeNode> &nodes, int level
     WalkPart<DatumTreeWalker>(crs.datum, "Datum", nodes, level);
 
     CoordOp_EPSG_DAO *operations = m_db != nullptr ? m_db->CoordOpDAO.get() : nullptr;
-    std::vector<EntitySummary> summaries;
+    std::vector<EntitySummary> queried;
+    const std::vector<EntitySummary> *listed = &queried;
     if (const OperationSummaryIndex *index = OperationSummaryIndex::Active(m_db))
-        summaries = index->Find(crs.code);
+        listed = &index->Find(crs.code);
     else if (operations != nullptr)
-        operations->GetOperationSummariesOfCRS(crs.code, summaries, true);
+        operations->GetOperationSummariesOfCRS(crs.code, queried, true);
+    const std::vector<EntitySummary> &summaries = *listed;
 
     if (crs.IsProjected()) {
         WalkPart<CoordOpTreeWalker>(crs.projection, "Projection", nodes, level);
