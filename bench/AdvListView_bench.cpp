@@ -8,6 +8,8 @@
 #include <QTableView>
 #include <benchmark/benchmark.h>
 
+#include "QtBenchmarkMain.h"
+
 #include "Gui/Shell/ListMediators.h"
 
 namespace {
@@ -73,11 +75,5 @@ BENCHMARK(BM_SelectAllAndGetSelectedIndices)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunQtBenchmarks(argc, argv);
 }

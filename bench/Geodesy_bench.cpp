@@ -3,7 +3,7 @@
 // forward and inverse, and of the inverse geodesic problem, beside PROJ on the same definitions
 // and the same points (when PROJ is available). Each case first checks that both libraries agree
 // on its points; the table at the end gives our rate over PROJ's. How the projections are
-// measured: BenchSupport.h. The geodesic is our GeodesicInverse (Vincenty) against PROJ's
+// measured: BenchSupport.h. The geodesic is our GeodesicInverse (GeographicLib) against PROJ's
 // geod_inverse (Karney), on the same pairs of points.
 #include <cmath>
 #include <cstdio>

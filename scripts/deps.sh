@@ -10,7 +10,10 @@ ZELQ_PACKAGES=(
   libbenchmark-dev libproj-dev proj-data
   libeigen3-dev
   proj-bin
+  libgeographiclib-dev
 )
+# Coastlines (world.dat) from which the extent window draws its world map.
+ZELQ_PACKAGES+=(gnuplot-doc)
 
 zelq_missing_packages() {
   local p missing=()

@@ -4,7 +4,7 @@
 #include <climits>
 #include <exception>
 
-#include "Domain/GeoFiles/Cp1252.h"
+#include "Utils/Cp1252.h"
 #include "Utils/Angularutils.h"
 #include "Utils/Fileutils.h"
 #include "Utils/MathError.h"

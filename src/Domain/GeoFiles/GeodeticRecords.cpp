@@ -4,7 +4,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "Domain/GeoFiles/Cp1252.h"
+#include "Utils/Cp1252.h"
 #include "Utils/Mathutils.h"
 #include "Utils/Stringutils.h"
 

@@ -1,6 +1,7 @@
 #include "Gui/Database/ColumnControls.h"
 
 #include <QHeaderView>
+#include <QWheelEvent>
 #include <QStandardItemModel>
 #include <QTreeView>
 #include <QVariant>
@@ -55,6 +56,12 @@ void TColumnComboBox::SetLookupColumn(int column)
     setModelColumn(column);
 }
 
+void TColumnComboBox::SetStretchColumn(int column)
+{
+    m_view->header()->setStretchLastSection(false);
+    m_view->header()->setSectionResizeMode(column, QHeaderView::Stretch);
+}
+
 void TColumnComboBox::ClearRows()
 {
     m_model->removeRows(0, m_model->rowCount());
@@ -90,6 +97,14 @@ QString TColumnComboBox::RowText(int row, int column) const
     return item ? item->text() : QString();
 }
 
+void TColumnComboBox::wheelEvent(QWheelEvent *event)
+{
+    if (m_wheel)
+        QComboBox::wheelEvent(event);
+    else
+        event->ignore();
+}
+
 void TColumnComboBox::SetDropDownHeight(int height) { m_view->setMinimumHeight(height); }
 
 // ---- TColumnListBox -----------------------------------------------------------------------------
@@ -111,6 +126,12 @@ void TColumnListBox::AddColumn(int width, int style)
     m_styles.append(style);
     setColumnCount(m_styles.size());
     setColumnWidth(m_styles.size() - 1, width);
+}
+
+void TColumnListBox::SetStretchColumn(int column)
+{
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(column, QHeaderView::Stretch);
 }
 
 int TColumnListBox::ItemIndex() const

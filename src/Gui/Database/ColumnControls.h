@@ -31,6 +31,8 @@ public:
     virtual int ColumnCount() const = 0;
     virtual void SetColumnWidth(int column, int width) = 0;
     virtual void SetLookupColumn(int column) = 0;
+    // The column that takes whatever width the others leave.
+    virtual void SetStretchColumn(int column) = 0;
     virtual void ClearRows() = 0;
     virtual int RowCount() const = 0;
     virtual int ItemIndex() const = 0;
@@ -53,6 +55,7 @@ public:
     int ColumnCount() const override;
     void SetColumnWidth(int column, int width) override;
     void SetLookupColumn(int column) override;
+    void SetStretchColumn(int column) override;
     void ClearRows() override;
     int RowCount() const override { return count(); }
     int ItemIndex() const override { return currentIndex(); }
@@ -65,8 +68,15 @@ public:
     int ControlWidth() const override { return width(); }
     // Height of the dropped-down list in pixels.
     void SetDropDownHeight(int height);
+    // With the wheel off, turning it over the closed box scrolls the window, not the choice.
+    void SetMouseWheel(bool enabled) { m_wheel = enabled; }
+    bool MouseWheel() const { return m_wheel; }
+
+protected:
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
+    bool m_wheel = true;
     QStandardItemModel *m_model;
     QTreeView *m_view;
     QList<int> m_styles;
@@ -81,6 +91,7 @@ public:
     int ColumnCount() const override { return m_styles.size(); }
     void SetColumnWidth(int column, int width) override { setColumnWidth(column, width); }
     void SetLookupColumn(int column) override { m_lookupColumn = column; }
+    void SetStretchColumn(int column) override;
     void ClearRows() override { clear(); }
     int RowCount() const override { return topLevelItemCount(); }
     int ItemIndex() const override;

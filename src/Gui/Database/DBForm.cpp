@@ -249,16 +249,6 @@ Entity *SaveNewEmpty(DAO *dao)
     }
 }
 
-template <class T, class DAO>
-bool SaveAgain(DAO *dao, Entity *record)
-{
-    try {
-        return dao->Save(static_cast<T *>(record));
-    } catch (const DB::SQLiteException &) {
-        return false;
-    }
-}
-
 } // namespace
 
 Entity *DBForm::SaveCopy(int entityType, Entity *source)
@@ -280,11 +270,11 @@ void DBForm::OpenNewRecord(int entityType, Entity *record)
     if (record) {
         switch (entityType) {
         case etCoordRefSys:
-            saved = SaveAgain<CoordRefSys>(m_db->CoordRefSysDAO.get(), record);
+            saved = StoreEntity(m_db->CoordRefSysDAO.get(), static_cast<CoordRefSys *>(record));
             break;
-        case etCoordOp: saved = SaveAgain<CoordOp>(m_db->CoordOpDAO.get(), record); break;
-        case etDatum: saved = SaveAgain<Datum>(m_db->DatumDAO.get(), record); break;
-        case etEllipsoid: saved = SaveAgain<Ellipsoid>(m_db->EllipsoidDAO.get(), record); break;
+        case etCoordOp: saved = StoreEntity(m_db->CoordOpDAO.get(), static_cast<CoordOp *>(record)); break;
+        case etDatum: saved = StoreEntity(m_db->DatumDAO.get(), static_cast<Datum *>(record)); break;
+        case etEllipsoid: saved = StoreEntity(m_db->EllipsoidDAO.get(), static_cast<Ellipsoid *>(record)); break;
         default: break;
         }
     }
@@ -396,6 +386,7 @@ QWidget *DBForm::AddHostPanel(const char *name, int height)
     auto *panel = new QWidget(EditPanel);
     panel->setObjectName(name);
     panel->setMinimumHeight(height);
+    panel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
     EditLayout->addRow(panel);
@@ -423,6 +414,7 @@ TColumnComboBox *DBForm::AddCombo(const char *name, const QString &label, QPushB
                                   const char *buttonName, const QString &hint)
 {
     auto *field = new QWidget(EditPanel);
+    field->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *row = new QHBoxLayout(field);
     row->setContentsMargins(0, 0, 0, 0);
     auto *combo = new TColumnComboBox(field);
@@ -499,6 +491,14 @@ void DBForm::Navigate(EPSG_DAO *dao, QObject *sender, bool askFirst,
         next->raise();
     }
     Release();
+}
+
+void DBForm::Check(bool ok, QWidget *control, bool &valid)
+{
+    if (ok)
+        return;
+    control->setFocus();
+    valid = false;
 }
 
 bool DBForm::ConfirmAndDelete(int entityType)

@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "DB/SQLiteException.h"
 #include "Domain/EPSG/Database/EPSG_DB.h"
 
 class QAbstractButton;
@@ -129,6 +130,34 @@ protected:
     // Navigation of the pattern: a new form of the same class for the neighbouring code.
     void Navigate(Domain::EPSG::EPSG_DAO *dao, QObject *sender, bool askFirst,
                   DBForm *(*create)(Domain::EPSG::EPSG_DB *, int left, int top, int code));
+    // The entity of a code from a data-access object; null when missing or unreadable.
+    template <class T, class DAO>
+    static T *LoadByCode(DAO *dao, int code)
+    {
+        try {
+            return dao ? dao->GetByCode(code) : nullptr;
+        } catch (const DB::SQLiteException &) {
+            return nullptr;
+        }
+    }
+    // Saves the entity; false when the write fails.
+    template <class T, class DAO>
+    static bool StoreEntity(DAO *dao, T *entity)
+    {
+        try {
+            return dao && entity && dao->Save(entity);
+        } catch (const DB::SQLiteException &) {
+            return false;
+        }
+    }
+    // A form of the class without owner, for record navigation.
+    template <class Form>
+    static DBForm *CreateForm(Domain::EPSG::EPSG_DB *db, int left, int top, int code)
+    {
+        return new Form(nullptr, db, left, top, code);
+    }
+    // One check of ValidateFields: a failing one focuses its control and clears `valid`.
+    static void Check(bool ok, QWidget *control, bool &valid);
     // The Delete button of the pattern.
     bool ConfirmAndDelete(int entityType);
     void SetRecordButtonsEnabled(bool enabled);

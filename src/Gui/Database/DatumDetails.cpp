@@ -33,12 +33,12 @@ using namespace Domain::EPSG;
 namespace Gui {
 
 namespace {
-DBForm *CreateDatumForm(EPSG_DB *db, int left, int top, int code)
+// A dynamic geodetic datum has its ellipsoid and prime meridian as a static one does: shown,
+// and kept when the datum is saved.
+bool HasEllipsoid(int type)
 {
-    return new TDatumDetails(nullptr, db, left, top, code);
+    return type == dtGeodetic || type == dtEnsemble || type == dtDynamicGeodetic;
 }
-
-bool HasEllipsoid(int type) { return type == dtGeodetic || type == dtEnsemble; }
 } // namespace
 
 TDatumDetails::TDatumDetails(QWidget *owner, EPSG_DB *db, int left, int top, int code)
@@ -83,9 +83,9 @@ TDatumDetails::TDatumDetails(QWidget *owner, EPSG_DB *db, int left, int top, int
     connect(SaveBtn, &QPushButton::clicked, this, [this] { ValidateAndSave(); });
     connect(DeleteBtn, &QPushButton::clicked, this, [this] { ConfirmAndDelete(etDatum); });
     connect(PreviousBtn, &QPushButton::clicked, this,
-            [this] { Navigate(m_db->DatumDAO.get(), PreviousBtn, true, CreateDatumForm); });
+            [this] { Navigate(m_db->DatumDAO.get(), PreviousBtn, true, CreateForm<TDatumDetails>); });
     connect(NextBtn, &QPushButton::clicked, this,
-            [this] { Navigate(m_db->DatumDAO.get(), NextBtn, true, CreateDatumForm); });
+            [this] { Navigate(m_db->DatumDAO.get(), NextBtn, true, CreateForm<TDatumDetails>); });
     LoadEntity(code);
     if (!HasEntity())
         return;
@@ -100,13 +100,7 @@ TDatumDetails::~TDatumDetails() = default;
 
 void TDatumDetails::LoadEntity(int code)
 {
-    Datum *datum = nullptr;
-    try {
-        datum = m_db ? m_db->DatumDAO->GetByCode(code) : nullptr;
-    } catch (const DB::SQLiteException &) {
-        datum = nullptr;
-    }
-    m_datum = datum;
+    m_datum = m_db ? LoadByCode<Datum>(m_db->DatumDAO.get(), code) : nullptr;
     SetEntity(m_datum);
 }
 
@@ -203,7 +197,7 @@ bool TDatumDetails::IsUnchanged()
 
 bool TDatumDetails::ValidateFields()
 {
-    if (m_datum && m_datum->type == dtGeodetic) {
+    if (m_datum && (m_datum->type == dtGeodetic || m_datum->type == dtDynamicGeodetic)) {
         if (m_ellipsoid->GetItemIndex() < 0) {
             Ellipsoid->setFocus();
             return false;

@@ -186,11 +186,14 @@ void TEntityIDFrame::ShowLongNameOnly()
 
 void TEntityIDFrame::ShiftControls(int dx)
 {
-    for (QWidget *w : {static_cast<QWidget *>(EPSGCode), static_cast<QWidget *>(IntegrityStatus),
-                       static_cast<QWidget *>(ReportIntegrityErrors)})
-        w->setContentsMargins(dx, 0, 0, 0);
-    Name->setTextMargins(0, 0, 0, 0);
-    layout()->setContentsMargins(dx, 0, 0, 0);
+    // Each control keeps its cell and starts dx further right inside it, so that the edits
+    // line up with a form whose labels are wider; the edits lose that width.
+    for (QWidget *control : {static_cast<QWidget *>(EPSGCode),
+                             static_cast<QWidget *>(ReportIntegrityErrors),
+                             static_cast<QWidget *>(Name), static_cast<QWidget *>(LongName)})
+        control->setContentsMargins(dx, 0, 0, 0);
+    IntegrityStatus->setFixedSize(24 + dx, 24);
+    IntegrityStatus->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 }
 
 // ---- TEntityMetaFrame ---------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -22,6 +23,7 @@
 #include "Domain/EPSG/Grids/Nadcon.h"
 #include "Gui/Database/DBFormFactory.h"
 #include "Gui/Database/EntityFrames.h"
+#include "Gui/Logic/Coastlines.h"
 #include "Gui/Logic/SelectionRules.h"
 #include "Gui/MessageBoxes.h"
 #include "Gui/UiHooks.h"
@@ -48,29 +50,49 @@ QLineEdit *ReadOnlyEdit(QWidget *parent, const char *name, int maxLength)
 }
 } // namespace
 
+namespace {
+// A point of the WGS 84 World Mercator map in pixels (40,000,000 m across the map's width).
+QPointF MapPoint(double longitude, double latitude)
+{
+    constexpr double a = 6378137.0;
+    constexpr double e = 0.0818191908426215;
+    const double metresPerPixel = 40000000 / MapWidth;
+    const double phi = std::clamp(latitude, -85.0, 85.0) * std::numbers::pi / 180;
+    const double esin = e * std::sin(phi);
+    const double northing = a * std::log(std::tan(std::numbers::pi / 4 + phi / 2) *
+                                         std::pow((1 - esin) / (1 + esin), e / 2));
+    const double easting = a * longitude * std::numbers::pi / 180;
+    return QPointF(MapWidth / 2 + easting / metresPerPixel,
+                   MapHeight / 2 - northing / metresPerPixel);
+}
+} // namespace
+
 const QImage &TExtentDetailsForm::WorldMap()
 {
-    // World Mercator centred on 0°N 0°E, 40,000,000 m across: a graticule every 30° on the sea.
+    // Made once: the coastlines on the sea with a graticule every 30 degrees.
     static const QImage map = [] {
         QImage image(MapWidth, MapHeight, QImage::Format_RGB888);
         image.fill(QColor(214, 232, 248));
         QPainter painter(&image);
-        painter.setPen(QPen(QColor(150, 170, 200), 1));
-        const double metresPerPixel = 40000000 / MapWidth;
-        const double a = 6378137.0;
-        for (int lon = -180; lon <= 180; lon += 30) {
-            const int x = MapWidth / 2 + static_cast<int>(a * lon * std::numbers::pi / 180 /
-                                                          metresPerPixel);
-            painter.drawLine(x, 0, x, MapHeight);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QColor(170, 190, 215), 1));
+        for (int lon = -180; lon <= 180; lon += 30)
+            painter.drawLine(MapPoint(lon, -85), MapPoint(lon, 85));
+        for (int lat = -60; lat <= 60; lat += 30)
+            painter.drawLine(MapPoint(-180, lat), MapPoint(180, lat));
+        painter.setPen(QPen(QColor(60, 90, 60), 1));
+        for (const Coastline &line : ReadCoastlines(CoastlinesPath)) {
+            QPolygonF polyline;
+            for (std::size_t i = 0; i < line.size(); ++i) {
+                // A line that leaves at one edge of the map comes back at the other.
+                if (i > 0 && std::fabs(line[i].longitude - line[i - 1].longitude) > 180) {
+                    painter.drawPolyline(polyline);
+                    polyline.clear();
+                }
+                polyline << MapPoint(line[i].longitude, line[i].latitude);
+            }
+            painter.drawPolyline(polyline);
         }
-        for (int lat = -60; lat <= 60; lat += 30) {
-            const double phi = lat * std::numbers::pi / 180;
-            const double northing = a * std::log(std::tan(std::numbers::pi / 4 + phi / 2));
-            const int y = MapHeight / 2 - static_cast<int>(northing / metresPerPixel);
-            painter.drawLine(0, y, MapWidth, y);
-        }
-        painter.setPen(QPen(QColor(90, 110, 150), 1));
-        painter.drawLine(0, MapHeight / 2, MapWidth, MapHeight / 2);
         return image;
     }();
     return map;
@@ -278,6 +300,7 @@ void TExtentDetailsForm::ShowEntity()
         if (m_metaFrame)
             m_metaFrame->ShowEntity(GetEntity(), false);
     }
+    Description->setCursorPosition(0);
     DrawExtentOnMap();
 }
 

@@ -1,6 +1,9 @@
 #include "Gui/Database/ListControlMediators.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
+
+#include <algorithm>
 
 #include "DB/SQLiteException.h"
 #include "Domain/EPSG/Database/EPSG_DAO.h"
@@ -22,6 +25,15 @@ public:
     BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
     ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
 };
+
+// The code column always shows an eight-digit code whatever the font; the others need no more
+// than their rule gives them.
+int MinimumWidth(const ListColumn &column)
+{
+    if (column.kind != lcCode)
+        return 0;
+    return QFontMetrics(QGuiApplication::font()).horizontalAdvance(QStringLiteral("99999999")) + 8;
+}
 
 int CodeOf(const QString &text)
 {
@@ -67,20 +79,22 @@ void ListControlMediator::SetUpColumns(int layout)
             style = csBlue;
         if (column.kind == lcStatus || column.kind == lcDeprecated)
             style = csImage;
-        m_control->AddColumn(column.width, style);
+        m_control->AddColumn(std::max(column.width, MinimumWidth(column)), style);
         if (column.kind == lcCode)
             m_codeColumn = i;
         if (column.kind == lcName)
             m_nameColumn = i;
     }
     m_control->SetLookupColumn(m_nameColumn);
+    m_control->SetStretchColumn(m_nameColumn);
 }
 
 void ListControlMediator::AdjustColumnWidths()
 {
     const auto columns = ListColumns(m_layout, m_control->ControlWidth());
     for (int i = 0; i < static_cast<int>(columns.size()) && i < m_control->ColumnCount(); ++i)
-        m_control->SetColumnWidth(i, columns[i].width);
+        if (i != m_nameColumn) // the name column stretches over the rest
+            m_control->SetColumnWidth(i, std::max(columns[i].width, MinimumWidth(columns[i])));
 }
 
 void ListControlMediator::AddItem(const EntitySummary &summary)
@@ -215,7 +229,7 @@ ColumnComboMediator::ColumnComboMediator(TColumnComboBox *combo, int layout)
     : ListControlMediator(combo, false)
 {
     // The wheel scrolls the window, not the choice.
-    combo->setFocusPolicy(Qt::StrongFocus);
+    combo->SetMouseWheel(false);
     SetUpColumns(layout);
 }
 

@@ -40,36 +40,6 @@ namespace Gui {
 
 namespace {
 
-template <class T, class DAO>
-T *Load(DAO *dao, int code)
-{
-    if (!dao)
-        return nullptr;
-    try {
-        return dao->GetByCode(code);
-    } catch (const DB::SQLiteException &) {
-        return nullptr;
-    }
-}
-
-template <class T, class DAO>
-bool Store(DAO *dao, T *entity)
-{
-    if (!dao || !entity)
-        return false;
-    try {
-        return dao->Save(entity);
-    } catch (const DB::SQLiteException &) {
-        return false;
-    }
-}
-
-template <class Form>
-DBForm *Create(EPSG_DB *db, int left, int top, int code)
-{
-    return new Form(nullptr, db, left, top, code);
-}
-
 QString Text(const std::string &text) { return QString::fromStdString(text); }
 
 QPlainTextEdit *AddMemo(QFormLayout *layout, QWidget *parent, const char *name,
@@ -109,9 +79,9 @@ TCoordAxisDetails::TCoordAxisDetails(QWidget *owner, EPSG_DB *db, int left, int 
     connect(UOMBtn, &QPushButton::clicked, this,
             [this] { ShowDBForm(etUOM, this, m_uom->GetSelectedCode(), m_db); });
     connect(PreviousBtn, &QPushButton::clicked, this,
-            [this] { Navigate(m_db->CoordAxisDAO.get(), PreviousBtn, false, Create<TCoordAxisDetails>); });
+            [this] { Navigate(m_db->CoordAxisDAO.get(), PreviousBtn, false, CreateForm<TCoordAxisDetails>); });
     connect(NextBtn, &QPushButton::clicked, this,
-            [this] { Navigate(m_db->CoordAxisDAO.get(), NextBtn, false, Create<TCoordAxisDetails>); });
+            [this] { Navigate(m_db->CoordAxisDAO.get(), NextBtn, false, CreateForm<TCoordAxisDetails>); });
     LoadEntity(code);
     if (!HasEntity())
         return;
@@ -131,7 +101,7 @@ TCoordAxisDetails::~TCoordAxisDetails()
 
 void TCoordAxisDetails::LoadEntity(int code)
 {
-    m_axis = m_db ? Load<CoordAxis>(m_db->CoordAxisDAO.get(), code) : nullptr;
+    m_axis = m_db ? LoadByCode<CoordAxis>(m_db->CoordAxisDAO.get(), code) : nullptr;
     SetEntity(m_axis);
 }
 
@@ -215,7 +185,7 @@ bool TCoordAxisDetails::SaveEntity()
     m_axis->abbreviation = TrimText(Abbreviation->text().toStdString());
     m_axis->uomCode = m_uom->GetSelectedCode();
     m_axis->order = ControlTextToInt(Order, 0);
-    return Store(m_db->CoordAxisDAO.get(), m_axis);
+    return StoreEntity(m_db->CoordAxisDAO.get(), m_axis);
 }
 
 void TCoordAxisDetails::resizeEvent(QResizeEvent *event)
@@ -240,10 +210,10 @@ TCoordAxisNameDetails::TCoordAxisNameDetails(QWidget *owner, EPSG_DB *db, int le
     Description = AddMemo(EditLayout, EditPanel, "Description", "Description:");
     EntityMetaPanel = AddHostPanel("EntityMetaPanel", 41);
     connect(PreviousBtn, &QPushButton::clicked, this, [this] {
-        Navigate(m_db->CoordAxisNameDAO.get(), PreviousBtn, false, Create<TCoordAxisNameDetails>);
+        Navigate(m_db->CoordAxisNameDAO.get(), PreviousBtn, false, CreateForm<TCoordAxisNameDetails>);
     });
     connect(NextBtn, &QPushButton::clicked, this, [this] {
-        Navigate(m_db->CoordAxisNameDAO.get(), NextBtn, false, Create<TCoordAxisNameDetails>);
+        Navigate(m_db->CoordAxisNameDAO.get(), NextBtn, false, CreateForm<TCoordAxisNameDetails>);
     });
     LoadEntity(code);
     if (!HasEntity())
@@ -255,7 +225,7 @@ TCoordAxisNameDetails::TCoordAxisNameDetails(QWidget *owner, EPSG_DB *db, int le
 
 void TCoordAxisNameDetails::LoadEntity(int code)
 {
-    m_axisName = m_db ? Load<CoordAxisName>(m_db->CoordAxisNameDAO.get(), code) : nullptr;
+    m_axisName = m_db ? LoadByCode<CoordAxisName>(m_db->CoordAxisNameDAO.get(), code) : nullptr;
     SetEntity(m_axisName);
 }
 
@@ -281,13 +251,13 @@ bool TCoordAxisNameDetails::SaveEntity()
         return false;
     SaveFrames();
     m_axisName->description = Description->toPlainText().toStdString();
-    return Store(m_db->CoordAxisNameDAO.get(), m_axisName);
+    return StoreEntity(m_db->CoordAxisNameDAO.get(), m_axisName);
 }
 
 // ---- TCoordOpMethodDetails ----------------------------------------------------------------------
 
 namespace {
-QToolButton *AddDropDown(DBForm *form, QFormLayout *layout, QWidget *parent, const char *name,
+QToolButton *AddDropDown(QFormLayout *layout, QWidget *parent, const char *name,
                          const QString &label, QTextEdit **editor, const char *editorName)
 {
     auto *button = new QToolButton(parent);
@@ -301,7 +271,6 @@ QToolButton *AddDropDown(DBForm *form, QFormLayout *layout, QWidget *parent, con
     QObject::connect(button, &QToolButton::toggled, *editor, &QWidget::setVisible);
     layout->addRow(new QLabel(label, parent), button);
     layout->addRow(*editor);
-    (void)form;
     return button;
 }
 } // namespace
@@ -317,9 +286,9 @@ TCoordOpMethodDetails::TCoordOpMethodDetails(QWidget *owner, EPSG_DB *db, int le
     EntityIdPanel = AddHostPanel("EntityIdPanel", 65);
     Reversible = AddCombo("Reversible", "Reversible:");
     FormulaDropDown =
-        AddDropDown(this, EditLayout, EditPanel, "FormulaDropDown", "Formula:", &Formula, "Formula");
+        AddDropDown(EditLayout, EditPanel, "FormulaDropDown", "Formula:", &Formula, "Formula");
     ExampleDropDown =
-        AddDropDown(this, EditLayout, EditPanel, "ExampleDropDown", "Example:", &Example, "Example");
+        AddDropDown(EditLayout, EditPanel, "ExampleDropDown", "Example:", &Example, "Example");
     ParmGrid = new QTableWidget(1, 4, EditPanel);
     ParmGrid->setObjectName("ParmGrid");
     ParmGrid->setHorizontalHeaderLabels({"Order", "Code", "Type", "Sign Reversal"});
@@ -345,10 +314,10 @@ TCoordOpMethodDetails::TCoordOpMethodDetails(QWidget *owner, EPSG_DB *db, int le
     SetColumnWidths();
     m_reversible = std::make_unique<YesNoSingleColumnComboMediator>(Reversible);
     connect(PreviousBtn, &QPushButton::clicked, this, [this] {
-        Navigate(m_db->CoordOpMethodDAO.get(), PreviousBtn, false, Create<TCoordOpMethodDetails>);
+        Navigate(m_db->CoordOpMethodDAO.get(), PreviousBtn, false, CreateForm<TCoordOpMethodDetails>);
     });
     connect(NextBtn, &QPushButton::clicked, this, [this] {
-        Navigate(m_db->CoordOpMethodDAO.get(), NextBtn, false, Create<TCoordOpMethodDetails>);
+        Navigate(m_db->CoordOpMethodDAO.get(), NextBtn, false, CreateForm<TCoordOpMethodDetails>);
     });
     LoadEntity(code);
     if (!HasEntity())
@@ -362,7 +331,7 @@ TCoordOpMethodDetails::~TCoordOpMethodDetails() = default;
 
 void TCoordOpMethodDetails::LoadEntity(int code)
 {
-    m_method = m_db ? Load<CoordOpMethod>(m_db->CoordOpMethodDAO.get(), code) : nullptr;
+    m_method = m_db ? LoadByCode<CoordOpMethod>(m_db->CoordOpMethodDAO.get(), code) : nullptr;
     SetEntity(m_method);
 }
 
@@ -439,10 +408,10 @@ TParmDetails::TParmDetails(QWidget *owner, EPSG_DB *db, int left, int top, int c
     EntityMetaPanel = AddHostPanel("EntityMetaPanel", 41);
     SetEditPanel(nullptr); // the parameter form is never embedded
     connect(PreviousBtn, &QPushButton::clicked, this, [this] {
-        Navigate(m_db->CoordOpParmDAO.get(), PreviousBtn, false, Create<TParmDetails>);
+        Navigate(m_db->CoordOpParmDAO.get(), PreviousBtn, false, CreateForm<TParmDetails>);
     });
     connect(NextBtn, &QPushButton::clicked, this, [this] {
-        Navigate(m_db->CoordOpParmDAO.get(), NextBtn, false, Create<TParmDetails>);
+        Navigate(m_db->CoordOpParmDAO.get(), NextBtn, false, CreateForm<TParmDetails>);
     });
     LoadEntity(code);
     if (!HasEntity())
@@ -454,7 +423,7 @@ TParmDetails::TParmDetails(QWidget *owner, EPSG_DB *db, int left, int top, int c
 
 void TParmDetails::LoadEntity(int code)
 {
-    m_parm = m_db ? Load<CoordOpParm>(m_db->CoordOpParmDAO.get(), code) : nullptr;
+    m_parm = m_db ? LoadByCode<CoordOpParm>(m_db->CoordOpParmDAO.get(), code) : nullptr;
     SetEntity(m_parm);
 }
 
@@ -507,10 +476,10 @@ TCoordSysDetails::TCoordSysDetails(QWidget *owner, EPSG_DB *db, int left, int to
     connect(Axis3Btn, &QPushButton::clicked, this,
             [this] { ShowDBForm(etCoordAxis, this, m_axis3->GetSelectedCode(), m_db); });
     connect(PreviousBtn, &QPushButton::clicked, this, [this] {
-        Navigate(m_db->CoordSysDAO.get(), PreviousBtn, false, Create<TCoordSysDetails>);
+        Navigate(m_db->CoordSysDAO.get(), PreviousBtn, false, CreateForm<TCoordSysDetails>);
     });
     connect(NextBtn, &QPushButton::clicked, this,
-            [this] { Navigate(m_db->CoordSysDAO.get(), NextBtn, false, Create<TCoordSysDetails>); });
+            [this] { Navigate(m_db->CoordSysDAO.get(), NextBtn, false, CreateForm<TCoordSysDetails>); });
     LoadEntity(code);
     if (!HasEntity())
         return;
@@ -526,7 +495,7 @@ TCoordSysDetails::~TCoordSysDetails() = default;
 
 void TCoordSysDetails::LoadEntity(int code)
 {
-    m_cs = m_db ? Load<CoordSys>(m_db->CoordSysDAO.get(), code) : nullptr;
+    m_cs = m_db ? LoadByCode<CoordSys>(m_db->CoordSysDAO.get(), code) : nullptr;
     SetEntity(m_cs);
 }
 
@@ -595,12 +564,7 @@ bool TCoordSysDetails::IsUnchanged()
 bool TCoordSysDetails::ValidateFields()
 {
     bool valid = true;
-    auto check = [&valid](bool ok, QWidget *control) {
-        if (!ok) {
-            control->setFocus();
-            valid = false;
-        }
-    };
+    auto check = [&valid](bool ok, QWidget *control) { Check(ok, control, valid); };
     check(m_type->GetItemIndex() >= 0, Type);
     check(m_dimension->GetItemIndex() >= 0, Dimension);
     const int d = m_dimension->GetItemIndex();
@@ -620,7 +584,7 @@ bool TCoordSysDetails::SaveEntity()
     SaveFrames();
     m_cs->type = m_type->GetItemIndex();
     m_cs->dimension = m_dimension->GetItemIndex() + 1;
-    return Store(m_db->CoordSysDAO.get(), m_cs);
+    return StoreEntity(m_db->CoordSysDAO.get(), m_cs);
 }
 
 void TCoordSysDetails::resizeEvent(QResizeEvent *event)

@@ -33,32 +33,6 @@ namespace {
 // Stored doubles in the general number format, "." as the separator.
 QString Number(double value) { return QString::number(value, 'g', 15); }
 
-template <class T, class DAO>
-T *Load(DAO *dao, int code)
-{
-    try {
-        return dao ? dao->GetByCode(code) : nullptr;
-    } catch (const DB::SQLiteException &) {
-        return nullptr;
-    }
-}
-
-template <class T, class DAO>
-bool Store(DAO *dao, T *entity)
-{
-    try {
-        return dao && entity && dao->Save(entity);
-    } catch (const DB::SQLiteException &) {
-        return false;
-    }
-}
-
-template <class Form>
-DBForm *Create(EPSG_DB *db, int left, int top, int code)
-{
-    return new Form(nullptr, db, left, top, code);
-}
-
 } // namespace
 
 // ---- TEllipsoidDetails --------------------------------------------------------------------------
@@ -99,10 +73,10 @@ TEllipsoidDetails::TEllipsoidDetails(QWidget *owner, EPSG_DB *db, int left, int 
     connect(SaveBtn, &QPushButton::clicked, this, [this] { ValidateAndSave(); });
     connect(DeleteBtn, &QPushButton::clicked, this, [this] { ConfirmAndDelete(etEllipsoid); });
     connect(PreviousBtn, &QPushButton::clicked, this, [this] {
-        Navigate(m_db->EllipsoidDAO.get(), PreviousBtn, true, Create<TEllipsoidDetails>);
+        Navigate(m_db->EllipsoidDAO.get(), PreviousBtn, true, CreateForm<TEllipsoidDetails>);
     });
     connect(NextBtn, &QPushButton::clicked, this,
-            [this] { Navigate(m_db->EllipsoidDAO.get(), NextBtn, true, Create<TEllipsoidDetails>); });
+            [this] { Navigate(m_db->EllipsoidDAO.get(), NextBtn, true, CreateForm<TEllipsoidDetails>); });
     LoadEntity(code);
     if (!HasEntity())
         return;
@@ -117,7 +91,7 @@ TEllipsoidDetails::~TEllipsoidDetails() = default;
 
 void TEllipsoidDetails::LoadEntity(int code)
 {
-    m_ellipsoid = m_db ? Load<Ellipsoid>(m_db->EllipsoidDAO.get(), code) : nullptr;
+    m_ellipsoid = m_db ? LoadByCode<Ellipsoid>(m_db->EllipsoidDAO.get(), code) : nullptr;
     SetEntity(m_ellipsoid);
 }
 
@@ -188,7 +162,7 @@ bool TEllipsoidDetails::SaveEntity()
     e.inverseFlattening = ControlTextToFloat(InvFlattening, 0);
     e.semiMinorAxis = e.inverseFlattening != 0 ? 0 : ControlTextToFloat(SMinA, 0);
     e.uomCode = m_uom->GetSelectedCode();
-    if (!Store(m_db->EllipsoidDAO.get(), m_ellipsoid))
+    if (!StoreEntity(m_db->EllipsoidDAO.get(), m_ellipsoid))
         return false;
     // The save notified every form, this one included, which may have reloaded the ellipsoid.
     if (!m_ellipsoid)
@@ -224,10 +198,10 @@ TPrimeMeridianDetails::TPrimeMeridianDetails(QWidget *owner, EPSG_DB *db, int le
     connect(UOMBtn, &QPushButton::clicked, this,
             [this] { ShowDBForm(etUOM, this, m_uom->GetSelectedCode(), m_db); });
     connect(PreviousBtn, &QPushButton::clicked, this, [this] {
-        Navigate(m_db->PrimeMeridianDAO.get(), PreviousBtn, false, Create<TPrimeMeridianDetails>);
+        Navigate(m_db->PrimeMeridianDAO.get(), PreviousBtn, false, CreateForm<TPrimeMeridianDetails>);
     });
     connect(NextBtn, &QPushButton::clicked, this, [this] {
-        Navigate(m_db->PrimeMeridianDAO.get(), NextBtn, false, Create<TPrimeMeridianDetails>);
+        Navigate(m_db->PrimeMeridianDAO.get(), NextBtn, false, CreateForm<TPrimeMeridianDetails>);
     });
     LoadEntity(code);
     if (!HasEntity())
@@ -242,7 +216,7 @@ TPrimeMeridianDetails::~TPrimeMeridianDetails() = default;
 
 void TPrimeMeridianDetails::LoadEntity(int code)
 {
-    m_meridian = m_db ? Load<PrimeMeridian>(m_db->PrimeMeridianDAO.get(), code) : nullptr;
+    m_meridian = m_db ? LoadByCode<PrimeMeridian>(m_db->PrimeMeridianDAO.get(), code) : nullptr;
     SetEntity(m_meridian);
 }
 
@@ -289,7 +263,7 @@ bool TPrimeMeridianDetails::SaveEntity()
     SaveFrames();
     m_meridian->greenwichLongitude = ControlTextToFloat(GLon, 0);
     m_meridian->uomCode = m_uom->GetSelectedCode();
-    return Store(m_db->PrimeMeridianDAO.get(), m_meridian);
+    return StoreEntity(m_db->PrimeMeridianDAO.get(), m_meridian);
 }
 
 // ---- TUOMDetails --------------------------------------------------------------------------------
@@ -320,9 +294,9 @@ TUOMDetails::TUOMDetails(QWidget *owner, EPSG_DB *db, int left, int top, int cod
     connect(TargetUOMBtn, &QPushButton::clicked, this,
             [this] { ShowDBForm(etUOM, this, m_target->GetSelectedCode(), m_db); });
     connect(PreviousBtn, &QPushButton::clicked, this,
-            [this] { Navigate(m_db->UOMDAO.get(), PreviousBtn, false, Create<TUOMDetails>); });
+            [this] { Navigate(m_db->UOMDAO.get(), PreviousBtn, false, CreateForm<TUOMDetails>); });
     connect(NextBtn, &QPushButton::clicked, this,
-            [this] { Navigate(m_db->UOMDAO.get(), NextBtn, false, Create<TUOMDetails>); });
+            [this] { Navigate(m_db->UOMDAO.get(), NextBtn, false, CreateForm<TUOMDetails>); });
     LoadEntity(code);
     if (!HasEntity())
         return;
@@ -337,7 +311,7 @@ TUOMDetails::~TUOMDetails() = default;
 
 void TUOMDetails::LoadEntity(int code)
 {
-    m_uom = m_db ? Load<UOM>(m_db->UOMDAO.get(), code) : nullptr;
+    m_uom = m_db ? LoadByCode<UOM>(m_db->UOMDAO.get(), code) : nullptr;
     SetEntity(m_uom);
 }
 
@@ -392,12 +366,7 @@ bool TUOMDetails::IsUnchanged()
 bool TUOMDetails::ValidateFields()
 {
     bool valid = true;
-    auto check = [&valid](bool ok, QWidget *control) {
-        if (!ok) {
-            control->setFocus();
-            valid = false;
-        }
-    };
+    auto check = [&valid](bool ok, QWidget *control) { Check(ok, control, valid); };
     check(m_type->GetItemIndex() >= 0, Type);
     check(m_target->GetItemIndex() >= 0, Target);
     check(!FactorB->text().trimmed().isEmpty(), FactorB);
@@ -414,7 +383,7 @@ bool TUOMDetails::SaveEntity()
     m_uom->SetTargetUOMCode(m_target->GetSelectedCode());
     m_uom->SetFactorB(ControlTextToFloat(FactorB, 0));
     m_uom->SetFactorC(ControlTextToFloat(FactorC, 0));
-    return Store(m_db->UOMDAO.get(), m_uom);
+    return StoreEntity(m_db->UOMDAO.get(), m_uom);
 }
 
 } // namespace Gui

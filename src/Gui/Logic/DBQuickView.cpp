@@ -1,10 +1,12 @@
 #include "Gui/Logic/DBQuickView.h"
 
+#include <algorithm>
 #include <charconv>
 #include <map>
 #include <memory>
 #include <regex>
-#include <set>
+#include <cstdint>
+#include <initializer_list>
 
 #include "DB/SQLite.h"
 #include "Domain/EPSG/Database/EPSG_DB.h"
@@ -37,6 +39,22 @@ void TextTable::SetCell(int row, int column, std::string text)
     if (row >= RowCount())
         SetRowCount(row + 1);
     m_rows[row][column] = std::move(text);
+}
+
+void TextTable::SetRow(int row, std::vector<std::string> texts)
+{
+    if (row < 0)
+        return;
+    if (static_cast<int>(texts.size()) > m_columnCount)
+        SetColumnCount(static_cast<int>(texts.size()));
+    texts.resize(m_columnCount);
+    if (row == RowCount())
+        m_rows.push_back(std::move(texts));
+    else {
+        if (row > RowCount())
+            SetRowCount(row + 1);
+        m_rows[row] = std::move(texts);
+    }
 }
 
 const std::string &TextTable::Cell(int row, int column) const
@@ -131,17 +149,32 @@ std::string DatumSelect(int dataModel)
     return sql;
 }
 
-// Flag columns (result column -> shown as "No"/"Yes") by type.
-const std::set<int> &FlagColumns(int type)
+// Flag columns (result columns shown as "No"/"Yes") by type, one bit per column.
+std::uint64_t FlagColumns(int type)
 {
-    static const std::map<int, std::set<int>> flags = {
-        {5, {8}},      {6, {16, 17}},  {7, {9}},       {8, {18, 19}}, {28, {18, 19}},
-        {29, {18, 19}}, {30, {18, 19}}, {9, {2, 10}},  {10, {7}},     {14, {14}},
-        {20, {6, 12}}, {22, {7}},      {23, {9}},      {25, {11}},
+    auto bits = [](std::initializer_list<int> columns) {
+        std::uint64_t mask = 0;
+        for (int column : columns)
+            mask |= std::uint64_t{1} << column;
+        return mask;
     };
-    static const std::set<int> none;
-    auto it = flags.find(type);
-    return it == flags.end() ? none : it->second;
+    switch (type) {
+    case 5: return bits({8});
+    case 6: return bits({16, 17});
+    case 7: return bits({9});
+    case 8:
+    case 28:
+    case 29:
+    case 30: return bits({18, 19});
+    case 9: return bits({2, 10});
+    case 10: return bits({7});
+    case 14: return bits({14});
+    case 20: return bits({6, 12});
+    case 22: return bits({7});
+    case 23: return bits({9});
+    case 25: return bits({11});
+    default: return 0;
+    }
 }
 
 const char *const OperationTypes[] = {"transformation", "conversion", "concatenated operation"};
@@ -436,7 +469,7 @@ int DBQuickView::Fill(int type)
     // The Data menus offer the tables of a data model, which a database may still lack (the
     // user database keeps 18 of them): such a table is shown empty, under its headings.
     if (HasTables(type)) {
-        const std::set<int> &flags = FlagColumns(type);
+        const std::uint64_t flags = FlagColumns(type);
         std::unique_ptr<DB::SQLiteResult> result = m_db->GetSQLite()->ExecuteQuery(sql);
         if (result) {
             const int columns = result->GetColumnCount();
@@ -444,19 +477,20 @@ int DBQuickView::Fill(int type)
                 m_grid->SetColumnCount(columns + 1);
             do {
                 ++count;
-                m_grid->SetCell(count, 0, std::to_string(count));
+                std::vector<std::string> row;
+                row.reserve(m_grid->ColumnCount());
+                row.push_back(std::to_string(count));
                 for (int c = 0; c < columns; ++c) {
-                    std::string text;
                     if (type == 0 && c == 1)
-                        text = GetTableDisplayName(result->GetString(c));
+                        row.push_back(GetTableDisplayName(result->GetString(c)));
                     else if (type == 2 && c == 0)
-                        text = FormatChangeId(result->GetDouble(c));
-                    else if (flags.count(c))
-                        text = result->GetInt(c) == 0 ? "No" : "Yes";
+                        row.push_back(FormatChangeId(result->GetDouble(c)));
+                    else if (c < 64 && (flags >> c & 1))
+                        row.push_back(result->GetInt(c) == 0 ? "No" : "Yes");
                     else
-                        text = result->GetString(c);
-                    m_grid->SetCell(count, c + 1, std::move(text));
+                        row.push_back(result->GetString(c));
                 }
+                m_grid->SetRow(count, std::move(row));
             } while (result->Next());
         }
     }

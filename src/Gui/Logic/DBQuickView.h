@@ -25,9 +25,10 @@ public:
     void SetColumnCount(int count);
     // Grows the table as needed.
     void SetCell(int row, int column, std::string text);
+    // Sets a whole row (its texts from column 0), growing the table as needed.
+    void SetRow(int row, std::vector<std::string> texts);
     // "" outside the table.
     const std::string &Cell(int row, int column) const;
-    const std::vector<std::string> &Row(int row) const { return m_rows.at(row); }
 
 private:
     std::vector<std::vector<std::string>> m_rows;

@@ -99,6 +99,40 @@ bool EntitySearch::MatchesText(int code, const std::string &name, const std::str
            ToLowerText(name).find(lowered) != std::string::npos;
 }
 
+std::vector<EntitySummary>
+EntitySearch::SearchRecent(int extentCode, const std::string &lowered,
+                           const std::function<Entity *(int)> &load,
+                           const std::function<bool(const Entity &)> &admits,
+                           const std::function<std::string(const Entity &)> &kindText)
+{
+    std::vector<EntitySummary> found;
+    for (int code : RecentCodes()) {
+        Entity *entity = nullptr;
+        try {
+            entity = load(code);
+        } catch (const DB::SQLiteException &) {
+            continue;
+        }
+        if (!entity) {
+            ForgetRecentCode(code);
+            continue;
+        }
+        if (!admits(*entity) || (entity->metadata.deprecated && !m_includeDeprecated))
+            continue;
+        if (extentCode != 0 && GetExtentCode(code) != extentCode)
+            continue;
+        if (!MatchesText(code, entity->GetName(), lowered))
+            continue;
+        EntitySummary summary;
+        summary.code = entity->GetCode();
+        summary.name = entity->GetName();
+        summary.description = kindText(*entity);
+        summary.deprecated = entity->metadata.deprecated;
+        found.push_back(summary);
+    }
+    return found;
+}
+
 std::vector<EntitySummary> EntitySearch::Find(int extentCode, const std::string &text)
 {
     if (m_candidates.empty())
@@ -186,39 +220,20 @@ int CRSEntitySearch::GetExtentCode(int code)
 
 std::vector<EntitySummary> CRSEntitySearch::Search(int extentCode, const std::string &text)
 {
-    std::vector<EntitySummary> found;
     if (!m_db || !m_db->CoordRefSysDAO)
-        return found;
+        return {};
     const std::string lowered = ToLowerText(text);
-    if (m_currentKind == m_recentIndex) {
-        for (int code : RecentCodes()) {
-            CoordRefSys *crs = nullptr;
-            try {
-                crs = m_db->CoordRefSysDAO->GetByCode(code);
-            } catch (const DB::SQLiteException &) {
-                continue;
-            }
-            if (!crs) {
-                ForgetRecentCode(code);
-                continue;
-            }
-            if (!crs->MatchesKindFilter(static_cast<unsigned>(m_scope)))
-                continue;
-            if (crs->metadata.deprecated && !m_includeDeprecated)
-                continue;
-            if (extentCode != 0 && GetExtentCode(code) != extentCode)
-                continue;
-            if (!MatchesText(code, crs->name, lowered))
-                continue;
-            EntitySummary summary;
-            summary.code = crs->code;
-            summary.name = crs->name;
-            summary.description = GetCRSKindName(crs->kind);
-            summary.deprecated = crs->metadata.deprecated;
-            found.push_back(summary);
-        }
-        return found;
-    }
+    if (m_currentKind == m_recentIndex)
+        return SearchRecent(
+            extentCode, lowered,
+            [this](int code) -> Entity * { return m_db->CoordRefSysDAO->GetByCode(code); },
+            [this](const Entity &e) {
+                return static_cast<const CoordRefSys &>(e).MatchesKindFilter(
+                    static_cast<unsigned>(m_scope));
+            },
+            [](const Entity &e) {
+                return GetCRSKindName(static_cast<const CoordRefSys &>(e).kind);
+            });
     Filter kind;
     if (m_currentKind == m_allIndex)
         kind = FilterCRS(m_scope);
@@ -291,38 +306,18 @@ int CoordOpEntitySearch::GetExtentCode(int code)
 
 std::vector<EntitySummary> CoordOpEntitySearch::Search(int extentCode, const std::string &text)
 {
-    std::vector<EntitySummary> found;
     if (!m_db || !m_db->CoordOpDAO)
-        return found;
+        return {};
     const std::string lowered = ToLowerText(text);
-    if (m_currentKind == m_recentIndex) {
-        for (int code : RecentCodes()) {
-            CoordOp *op = nullptr;
-            try {
-                op = m_db->CoordOpDAO->GetByCode(code);
-            } catch (const DB::SQLiteException &) {
-                continue;
-            }
-            if (!op) {
-                ForgetRecentCode(code);
-                continue;
-            }
-            if (!op->MatchesTypeFilter(static_cast<unsigned>(m_scope)))
-                continue;
-            if (op->metadata.deprecated && !m_includeDeprecated)
-                continue;
-            if (extentCode != 0 && GetExtentCode(code) != extentCode)
-                continue;
-            if (!MatchesText(code, op->name, lowered))
-                continue;
-            EntitySummary summary;
-            summary.code = op->code;
-            summary.name = op->name;
-            summary.deprecated = op->metadata.deprecated;
-            found.push_back(summary);
-        }
-        return found;
-    }
+    if (m_currentKind == m_recentIndex)
+        return SearchRecent(
+            extentCode, lowered,
+            [this](int code) -> Entity * { return m_db->CoordOpDAO->GetByCode(code); },
+            [this](const Entity &e) {
+                return static_cast<const CoordOp &>(e).MatchesTypeFilter(
+                    static_cast<unsigned>(m_scope));
+            },
+            [](const Entity &) { return std::string(); });
     Filter kind;
     if (m_currentKind == m_allIndex)
         kind = FilterCoordOp(m_scope);

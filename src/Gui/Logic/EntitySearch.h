@@ -4,6 +4,7 @@
 // those candidates filtered in memory. Chosen codes are remembered as recently used.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,8 @@
 
 namespace Domain::EPSG {
 class EPSG_DB;
-}
+class Entity;
+} // namespace Domain::EPSG
 
 namespace Gui {
 
@@ -51,6 +53,13 @@ protected:
     void ForgetRecentCode(int code) const;
     // Whether the lower-cased text occurs in the code's decimal text or the lower-cased name.
     static bool MatchesText(int code, const std::string &name, const std::string &lowered);
+    // The recent list: each code loaded (a code without entity leaves the file), kept when the
+    // kind test admits it, it is not a hidden deprecated one and it passes the extent and text.
+    std::vector<Domain::EPSG::EntitySummary>
+    SearchRecent(int extentCode, const std::string &lowered,
+                 const std::function<Domain::EPSG::Entity *(int)> &load,
+                 const std::function<bool(const Domain::EPSG::Entity &)> &admits,
+                 const std::function<std::string(const Domain::EPSG::Entity &)> &kindText);
     void StartKinds(std::vector<std::string> &kinds);
     void EndKinds(std::vector<std::string> &kinds);
 

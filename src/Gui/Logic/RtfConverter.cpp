@@ -3,19 +3,17 @@
 #include <cstdlib>
 
 #include "Gui/Logic/Utf8Text.h"
+#include "Utils/Cp1252.h"
 
 namespace Gui {
 namespace {
 
-// Code page 1252 at 0x80..0x9F; the rest of the upper half is Latin-1.
-constexpr char16_t Cp1252High[32] = {
-    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
-
+// A Windows-1252 byte as a character; the five bytes the code page leaves undefined show as the
+// replacement character, not as invisible controls.
 char32_t FromCp1252(unsigned char c)
 {
-    return (c >= 0x80 && c < 0xA0) ? Cp1252High[c - 0x80] : c;
+    const char32_t cp = Cp1252ToCodePoint(c);
+    return cp >= 0x80 && cp < 0xA0 ? 0xFFFD : cp;
 }
 
 // Destinations whose text is not part of the document.

@@ -34,12 +34,22 @@
 #include "Domain/EPSG/Entities/CoordRefSys.h"
 #include "Domain/EPSG/Population/DatabaseStartup.h"
 #include "Domain/Stations/StationFile.h"
+#include "Gui/Computations/GeodeticForwardDialog.h"
+#include "Gui/Computations/GridForwardDialog.h"
+#include "Gui/Computations/NetAdjustForm.h"
 #include "Gui/Logic/DBCaptionSuffix.h"
 #include "Gui/Main/ProjectDialog.h"
 #include "Gui/MessageBoxes.h"
+#include "Gui/Shell/AboutBox.h"
+#include "Gui/Shell/ApplicationSettingsForm.h"
 #include "Gui/Shell/Dialogutils.h"
 #include "Gui/Shell/Graphicsutils.h"
 #include "Gui/Shell/Printing.h"
+#include "Gui/Shell/WebUpdate.h"
+#include "Gui/Shell/WindowListForm.h"
+#include "Gui/Stations/ExportCoordinatesDialog.h"
+#include "Gui/Stations/ImportCoordinatesDialog.h"
+#include "Gui/Stations/StationWindowHooks.h"
 #include "Utils/Pathutils.h"
 #include "Utils/Systemutils.h"
 #include "Utils/Versioninfoutils.h"
@@ -318,6 +328,9 @@ void TMain::BuildStationMenu()
     MainMenuStationFileConversion = AddPendingMenuItem(
         m, "MainMenuStationFileConversion", "File Conversion",
         &TMain::MainMenuStationFileConversionClick, "Convert coordinate files between CRSs");
+    for (QAction *item : {MainMenuStationImport, MainMenuStationExport, MainMenuStationFileConversion})
+        item->setEnabled(true);
+    Gui::InstallStationWindowHooks();
     // The toolbar's commands are in the menus too.
     m->addSeparator();
     MainMenuStationTable = AddPendingMenuItem(m, "MainMenuStationTable", "Station Table",
@@ -337,14 +350,17 @@ void TMain::BuildComputeMenu()
     MainMenuComputeNetworkAdjustment = AddPendingMenuItem(
         m, "MainMenuComputeNetworkAdjustment", "Network Adjustment",
         &TMain::MainMenuComputeNetworkAdjustmentClick, "Compute Network Adjustment");
+    for (QAction *item : {MainMenuComputeGeodeticForward, MainMenuComputeGridForward,
+                          MainMenuComputeNetworkAdjustment})
+        item->setEnabled(true);
 }
 
 void TMain::BuildToolsMenu()
 {
     QMenu *m = MainMenuToolsMenu = menuBar()->addMenu("Tools");
     m->setObjectName("MainMenuToolsMenu");
-    MainMenuToolsOptions = AddPendingMenuItem(m, "MainMenuToolsOptions", "Options",
-                                              &TMain::MainMenuToolsOptionsClick, "Options");
+    MainMenuToolsOptions = AddMenuItem(m, "MainMenuToolsOptions", "Options", &TMain::MainMenuToolsOptionsClick);
+    MainMenuToolsOptions->setToolTip("Options");
     m->addSeparator();
     MainMenuToolsCRSInspector = AddPendingMenuItem(m, "MainMenuToolsCRSInspector", "CRS Inspector",
                                                    &TMain::CRSInspectorBtnClick, "CRS Inspector");
@@ -356,8 +372,8 @@ void TMain::BuildWindowMenu()
 {
     QMenu *m = MainMenuWindowMenu = menuBar()->addMenu("Window");
     m->setObjectName("MainMenuWindowMenu");
-    MainMenuWindowList = AddPendingMenuItem(m, "MainMenuWindowList", "List ...",
-                                            &TMain::MainMenuWindowListClick, "Open windows");
+    MainMenuWindowList = AddMenuItem(m, "MainMenuWindowList", "List ...", &TMain::MainMenuWindowListClick);
+    MainMenuWindowList->setToolTip("Open windows");
 }
 
 void TMain::BuildHelpMenu()
@@ -367,10 +383,6 @@ void TMain::BuildHelpMenu()
     items.Manual = true;
     items.CRSManual = false;
     helpMediator_ = std::make_unique<Gui::HelpMenuMediator>(ProgramName, MainMenuHelpMenu, this, items);
-    // The about box and the update check come with their windows.
-    for (int tag : {Gui::HelpMenuMediator::CheckForUpdatesTag, Gui::HelpMenuMediator::AboutTag})
-        if (QAction *item = helpMediator_->FindItem(tag))
-            item->setEnabled(false);
 }
 
 QToolButton *TMain::AddToolButton(const char *name, const char *hint, int standardIcon,
@@ -403,6 +415,8 @@ void TMain::BuildToolbar()
                                        QStyle::SP_ArrowRight, &TMain::GeodeticForwardBtnClick);
     NetworkAdjustmentBtn = AddToolButton("NetworkAdjustmentBtn", "Compute Network Adjustment",
                                          QStyle::SP_BrowserReload, &TMain::NetworkAdjustmentBtnClick);
+    GeodeticForwardBtn->setEnabled(true);
+    NetworkAdjustmentBtn->setEnabled(true);
     CRSInspectorBtn = AddToolButton("CRSInspectorBtn", "CRS Inspector",
                                     QStyle::SP_FileDialogContentsView, &TMain::CRSInspectorBtnClick);
     CRSManagerButton = AddToolButton("CRSManagerButton", "CRS Manager", QStyle::SP_DriveNetIcon,
@@ -558,7 +572,7 @@ std::string TMain::GetStatusText() const { return StatusBarText->text().toStdStr
 void TMain::StartupTimerTimer()
 {
     StartupTimer->stop();
-    // The automatic update check runs here once it exists.
+    RunStartupUpdateCheck(this, *settings_);
 }
 
 // ---- Shutdown ------------------------------------------------------------------------------
@@ -809,21 +823,50 @@ void TMain::DataTableClick()
     if (auto *item = qobject_cast<QAction *>(sender()))
         OpenDataTable(item->data().toInt());
 }
-void TMain::MainMenuStationImportClick() {}
-void TMain::MainMenuStationExportClick() {}
-void TMain::MainMenuStationFileConversionClick() {}
-void TMain::MainMenuComputeGeodeticForwardClick() {}
-void TMain::MainMenuComputeGridForwardClick() {}
-void TMain::MainMenuComputeNetworkAdjustmentClick() {}
-void TMain::MainMenuToolsOptionsClick() {}
-void TMain::MainMenuWindowListClick() {}
+void TMain::MainMenuStationImportClick()
+{
+    (new Gui::TImportCoordinatesDialog(this, this, currentStationFile_, activeDatabase_, project_.WorkFolder,
+                                       &project_.ImportParms, false))
+        ->show();
+}
+
+void TMain::MainMenuStationExportClick()
+{
+    (new Gui::TExportCoordinatesDialog(this, this, project_.WorkFolder, currentStationFile_, activeDatabase_,
+                                       &project_.ExportParms))
+        ->show();
+}
+
+void TMain::MainMenuStationFileConversionClick()
+{
+    (new Gui::TImportCoordinatesDialog(this, this, currentStationFile_, activeDatabase_, project_.WorkFolder,
+                                       &project_.ImportParms, true))
+        ->show();
+}
+void TMain::MainMenuToolsOptionsClick()
+{
+    App::ApplicationSettings options;
+    options.DatabasesPath = settings_->GetDatabasesPath();
+    options.UpdateCheckFrequency = settings_->GetUpdateCheckFrequency();
+    Gui::TApplicationSettingsForm form(nullptr, options);
+    form.exec();
+    if (!form.IsAccepted())
+        return;
+    // The databases are opened at start-up only: a new folder takes effect at the next start.
+    const App::ApplicationSettings edited = form.GetApplicationSettings();
+    settings_->SetDatabasesPath(edited.DatabasesPath);
+    settings_->SetUpdateCheckFrequency(edited.UpdateCheckFrequency);
+}
+
+void TMain::MainMenuWindowListClick()
+{
+    (new Gui::TWindowListForm(this))->show();
+}
 void TMain::StationBtnClick()
 {
     OpenDataTable(27);
 }
 
-void TMain::GeodeticForwardBtnClick() {}
-void TMain::NetworkAdjustmentBtnClick() {}
 void TMain::CRSInspectorBtnClick()
 {
     auto *inspector = new Gui::TCRSInspectorForm(this, activeDatabase_, QString(), 0);
@@ -843,5 +886,45 @@ void TMain::DefaultCRSDblClick()
 }
 
 void TMain::OnlineServices() {}
-void TMain::About() {}
-void TMain::CheckForUpdates() {}
+void TMain::About()
+{
+    ShowAboutBox(windowTitle().toStdString());
+}
+
+void TMain::CheckForUpdates()
+{
+    App::WebUpdateManager manager(ProgramName, this);
+    manager.CheckOnRequest();
+}
+
+// ---- Compute ----------------------------------------------------------------------------------
+// Each command opens a new modeless window owned by the main window, on the project's current
+// station file (or work folder) and the active database.
+
+void TMain::MainMenuComputeGeodeticForwardClick()
+{
+    auto *dialog = new Gui::TGeodeticForwardDialog(this, currentStationFile_, activeDatabase_);
+    dialog->show();
+}
+
+void TMain::MainMenuComputeGridForwardClick()
+{
+    auto *dialog = new Gui::TGridForwardDialog(this, currentStationFile_, activeDatabase_);
+    dialog->show();
+}
+
+void TMain::MainMenuComputeNetworkAdjustmentClick()
+{
+    auto *window = new Gui::TNetAdjust(this, project_.WorkFolder, activeDatabase_);
+    window->show();
+}
+
+void TMain::GeodeticForwardBtnClick()
+{
+    MainMenuComputeGeodeticForwardClick();
+}
+
+void TMain::NetworkAdjustmentBtnClick()
+{
+    MainMenuComputeNetworkAdjustmentClick();
+}

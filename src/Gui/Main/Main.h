@@ -15,6 +15,8 @@
 
 #include "App/KelvarinProject.h"
 #include "Gui/Shell/HelpMenuMediator.h"
+#include "Gui/Stations/ExportCoordinatesDialog.h"
+#include "Gui/Stations/ImportCoordinatesDialog.h"
 
 class QAction;
 class QLabel;
@@ -33,7 +35,10 @@ class CoordRefSys;
 class EPSG_DB;
 } // namespace Domain::EPSG
 
-class TMain : public QMainWindow, public Gui::HelpMenuMediator::Observer {
+class TMain : public QMainWindow,
+              public Gui::HelpMenuMediator::Observer,
+              public Gui::ImportCoordinatesDialogObserver,
+              public Gui::ExportCoordinatesDialogObserver {
     Q_OBJECT
 public:
     // The program name the main window hands to the other parts.
@@ -64,8 +69,8 @@ public:
     void EditProject(bool isNew);
 
     // What the import/conversion and export dialogs hand back: kept in the project and saved.
-    void ImportParmsChanged(const StationImportParms &parms);
-    void ExportParmsChanged(const StationExportParms &parms);
+    void ImportParmsChanged(const StationImportParms &parms) override;
+    void ExportParmsChanged(const StationExportParms &parms) override;
 
     // Gui::HelpMenuMediator::Observer
     void OnlineServices() override;

@@ -11,6 +11,7 @@
 #include "Domain/EPSG/Database/EPSG_DB.h"
 #include "Domain/EPSG/Database/Tables/CoordRefSys_EPSG_DAO.h"
 #include "Domain/EPSG/Entities/CoordRefSys.h"
+#include "Gui/Database/SelectionDialogs.h"
 #include "Gui/Shell/Dialogutils.h"
 
 namespace Gui {
@@ -82,8 +83,6 @@ void TProjectDialogForm::Build()
     OkBtn->setDefault(true);
     CancelBtn = button("CancelBtn", "Cancel");
     CancelBtn->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-    // The CRS search window comes with the database windows.
-    SelectCRSBtn->setEnabled(false);
     SelectCRSBtn->setToolTip("Select the default geographic CRS");
 
     auto *form = new QFormLayout;
@@ -159,7 +158,12 @@ void TProjectDialogForm::SelectStationFileBtnClick()
 
 void TProjectDialogForm::SelectCRSBtnClick()
 {
-    // Filled by the CRS search of the database windows (scope 5, deprecated CRSs included).
+    const int code = SelectCRS("Select Default Geographic Coordinate Reference System", 5,
+                               database_, true);
+    if (code == 0)
+        return;
+    project_.CRS_Code = code;
+    ShowCRS(code);
 }
 
 } // namespace Gui

@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -13,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "Gui/MessageBoxes.h"
+#include "Gui/Shell/Dialogutils.h"
 #include "Utils/Stringutils.h"
 
 namespace Gui {
@@ -95,14 +95,13 @@ TApplicationSettingsFrame::TApplicationSettingsFrame(QWidget *ownerForm,
     flow->addStretch(1);
 
     // 2. The frequencies, each with its value as the tag; an unknown value leaves "Always".
-    UpdateCheckFrequencySelection->blockSignals(true);
+    frequencies_ = std::make_unique<SingleColumnComboMediator>(UpdateCheckFrequencySelection);
+    frequencies_->BeginUpdate();
     for (int value = 0; value < 5; ++value)
-        UpdateCheckFrequencySelection->addItem(FrequencyTexts[value], value);
-    UpdateCheckFrequencySelection->setCurrentIndex(0);
-    UpdateCheckFrequencySelection->blockSignals(false);
-    const int index = UpdateCheckFrequencySelection->findData(settings_.UpdateCheckFrequency);
-    if (index >= 0)
-        UpdateCheckFrequencySelection->setCurrentIndex(index);
+        frequencies_->AddItem(FrequencyTexts[value], value);
+    frequencies_->SetItemIndex(0);
+    frequencies_->EndUpdate();
+    frequencies_->SelectByTag(settings_.UpdateCheckFrequency, 0);
 
     // 3. and 4.
     DatabasesPanel->setVisible(settings_.ShowDatabasesPanel);
@@ -132,11 +131,10 @@ void TApplicationSettingsFrame::DiskSpaceWarningActiveClick()
 
 void TApplicationSettingsFrame::BrowseDatabasesFolderClick()
 {
-    const QString current = DatabasesPath->text().trimmed();
-    const QString start = QFileInfo(current).isDir() ? current : QString();
-    const QString chosen = QFileDialog::getExistingDirectory(this, tr("Select Databases Folder"), start);
-    if (!chosen.isEmpty())
-        DatabasesPath->setText(QDir::toNativeSeparators(chosen));
+    QFileDialog dialog(this);
+    SetupFolderDialog(&dialog, "Select Databases Folder", DatabasesPath->text().toStdString());
+    if (dialog.exec() == QDialog::Accepted && !SelectedPath(&dialog).empty())
+        DatabasesPath->setText(QString::fromStdString(SelectedPath(&dialog)));
 }
 
 bool TApplicationSettingsFrame::Validate()
@@ -160,9 +158,7 @@ App::ApplicationSettings TApplicationSettingsFrame::GetApplicationSettings() con
 {
     App::ApplicationSettings s = settings_;
     s.DatabasesPath = TrimText(DatabasesPath->text().toStdString());
-    s.UpdateCheckFrequency = UpdateCheckFrequencySelection->currentIndex() >= 0
-                                 ? UpdateCheckFrequencySelection->currentData().toInt()
-                                 : -1;
+    s.UpdateCheckFrequency = frequencies_->GetSelectedTag();
     if (settings_.ShowAppDataPanel)
         s.UseAppDataPath = UseAppDataPath->isChecked();
     if (settings_.ShowLaunchOnStartupPanel)

@@ -3,10 +3,13 @@
 // caller reads and writes the settings.
 #pragma once
 
+#include <memory>
+
 #include <QDialog>
 #include <QWidget>
 
 #include "App/ApplicationConstants.h"
+#include "Gui/Shell/ListMediators.h"
 
 class QCheckBox;
 class QComboBox;
@@ -47,6 +50,7 @@ public slots:
 
 private:
     App::ApplicationSettings settings_;
+    std::unique_ptr<SingleColumnComboMediator> frequencies_;
 };
 
 class TApplicationSettingsForm : public QDialog {

@@ -4,13 +4,13 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "Gui/Shell/Dialogutils.h"
 #include "Utils/Stringutils.h"
 
 namespace {
@@ -243,21 +243,21 @@ void TDialog::CheckBoxClick()
 
 bool TDialog::BrowseForPath(QLineEdit *edit)
 {
-    const QString current = edit->text().trimmed();
-    QFileInfo info(current);
-    QString folder;
-    if (info.isDir())
-        folder = current;
-    else if (!current.isEmpty() && info.absoluteDir().exists())
-        folder = info.absolutePath();
-    QString picked;
-    if (parms_.BrowseForFolder)
-        picked = QFileDialog::getExistingDirectory(this, tr("Select Directory"), folder);
-    else
-        picked = QFileDialog::getOpenFileName(this, QString(), folder);
-    if (picked.isEmpty())
+    const std::string current = edit->text().toStdString();
+    QFileDialog dialog(this);
+    if (parms_.BrowseForFolder) {
+        SetupFolderDialog(&dialog, "Select Directory", current);
+    } else {
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setOption(QFileDialog::ReadOnly);
+        SetupOpenDialog(&dialog, current, std::string());
+    }
+    if (dialog.exec() != QDialog::Accepted)
         return false;
-    edit->setText(picked);
+    const std::string picked = SelectedPath(&dialog);
+    if (picked.empty())
+        return false;
+    edit->setText(QString::fromStdString(picked));
     return true;
 }
 

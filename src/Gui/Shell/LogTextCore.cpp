@@ -3,11 +3,11 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QFile>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QLineEdit>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QSaveFile>
 #include <QScrollBar>
 #include <QStringDecoder>
@@ -22,6 +22,7 @@
 #include "Gui/MessageBoxes.h"
 #include "Gui/Shell/DialogForm.h"
 #include "Gui/Shell/FindReplaceDialogs.h"
+#include "Gui/Shell/Printing.h"
 
 namespace Gui {
 
@@ -551,6 +552,18 @@ QAction *LogTextCore::AddMenuItem(QMenu *menu, const QString &text, const char *
     return a;
 }
 
+void LogTextCore::MakeFileDialogs(QWidget *parent, QFileDialog *&openDialog, QFileDialog *&saveDialog)
+{
+    openDialog = new QFileDialog(parent, tr("Open File"));
+    openDialog->setObjectName("OpenDialog");
+    openDialog->setOption(QFileDialog::DontUseNativeDialog);
+    openDialog->setFileMode(QFileDialog::ExistingFile);
+    saveDialog = new QFileDialog(parent, tr("Save File"));
+    saveDialog->setObjectName("SaveDialog");
+    saveDialog->setOption(QFileDialog::DontUseNativeDialog);
+    saveDialog->setAcceptMode(QFileDialog::AcceptSave);
+}
+
 LogTextCore::PopupItems LogTextCore::BuildPopupMenu(QWidget *filterOwner)
 {
     PopupItems items{};
@@ -579,20 +592,23 @@ LogTextCore::PopupItems LogTextCore::BuildPopupMenu(QWidget *filterOwner)
 
 void LogTextCore::Print(const QString &title, bool margins)
 {
-    if (QPrinterInfo::defaultPrinter().isNull()) {
+    QPrinter &printer = ApplicationPrinter();
+    if (printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty()) {
         ErrorBox("Unable to print:\n\nNo printer is installed.");
         return;
     }
     CloseDialogs();
-    QPrinter printer(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
+    const QPageLayout layout = printer.pageLayout();
     printer.setDocName(title);
     if (margins) {
-        const QSizeF page = printer.pageLayout().fullRectPoints().size();
-        printer.setPageMargins(QMarginsF(page.width() * 0.1, page.height() * 0.1,
-                                         page.width() * 0.1, page.height() * 0.1),
+        // A tenth of the page clear on every side.
+        const QSizeF page = layout.fullRectPoints().size();
+        printer.setPageMargins(QMarginsF(page.width() * 0.1, page.height() * 0.1, page.width() * 0.1,
+                                         page.height() * 0.1),
                                QPageLayout::Point);
     }
     edit_->document()->print(&printer);
+    printer.setPageLayout(layout);
 }
 
 bool LogTextCore::eventFilter(QObject *watched, QEvent *event)

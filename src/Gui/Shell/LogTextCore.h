@@ -11,6 +11,7 @@
 #include "Gui/Logic/RtfConverter.h"
 
 class QAction;
+class QFileDialog;
 class QMenu;
 class QTemporaryFile;
 class QTextDocument;
@@ -99,6 +100,8 @@ public:
     };
     PopupItems BuildPopupMenu(QWidget *filterOwner);
     static QAction *AddMenuItem(QMenu *menu, const QString &text, const char *name);
+    // The windows' "Open File" and "Save File" dialogs (Qt's own, the same on every desktop).
+    static void MakeFileDialogs(QWidget *parent, QFileDialog *&openDialog, QFileDialog *&saveDialog);
 
     // Prints the text on the default printer; `margins` keeps a tenth of the page clear around.
     void Print(const QString &title, bool margins);

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "Gui/MessageBoxes.h"
+#include "Gui/Shell/Dialogutils.h"
 #include "Gui/Shell/FindReplaceDialogs.h"
 #include "Gui/Shell/LogTextCore.h"
 #include "Utils/Pathutils.h"
@@ -94,16 +95,9 @@ void TLogView::Build(bool plainText)
     connect(PopupMenuOpen, &QAction::triggered, this, &TLogView::PopupMenuOpenClick);
     connect(PopupMenuClose, &QAction::triggered, this, &QWidget::close);
 
-    OpenDialog = new QFileDialog(this, tr("Open File"));
-    OpenDialog->setObjectName("OpenDialog");
-    OpenDialog->setOption(QFileDialog::DontUseNativeDialog);
-    OpenDialog->setFileMode(QFileDialog::ExistingFile);
+    Gui::LogTextCore::MakeFileDialogs(this, OpenDialog, SaveDialog);
     OpenDialog->setNameFilters(Gui::QtNameFilters(ViewFilter));
-    SaveDialog = new QFileDialog(this, tr("Save File"));
-    SaveDialog->setObjectName("SaveDialog");
-    SaveDialog->setOption(QFileDialog::DontUseNativeDialog);
     SaveDialog->setOption(QFileDialog::DontConfirmOverwrite); // asked below, in our words
-    SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
     SaveDialog->setNameFilters(Gui::QtNameFilters(ViewFilter));
     connect(SaveDialog, &QFileDialog::filterSelected, this, [this](const QString &filter) {
         const qsizetype i = SaveDialog->nameFilters().indexOf(filter);
@@ -231,7 +225,7 @@ bool TLogView::PopupMenuSaveAsClick()
 void TLogView::PopupMenuOpenClick()
 {
     core_->ReplaceDialog->hide();
-    OpenDialog->setDirectory(QString::fromStdString(FileFolder));
+    SetupOpenDialog(OpenDialog, FileFolder, std::string());
     if (OpenDialog->exec() != QDialog::Accepted || OpenDialog->selectedFiles().isEmpty())
         return;
     const QString path = OpenDialog->selectedFiles().first();

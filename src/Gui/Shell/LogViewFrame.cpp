@@ -11,6 +11,8 @@
 
 #include "App/ApplicationConstants.h"
 #include "Gui/MessageBoxes.h"
+#include "Gui/Shell/Dialogutils.h"
+#include "Gui/Shell/Graphicsutils.h"
 #include "Gui/Shell/LogTextCore.h"
 #include "Utils/Pathutils.h"
 #include "Utils/Systemutils.h"
@@ -20,19 +22,6 @@ namespace {
 QAction *Item(QMenu *menu, const QString &text, const char *name)
 {
     return Gui::LogTextCore::AddMenuItem(menu, text, name);
-}
-
-void StartAt(QFileDialog *dialog, const std::string &path)
-{
-    const QFileInfo info(QString::fromStdString(path));
-    if (path.empty())
-        return;
-    if (info.isDir()) {
-        dialog->setDirectory(info.absoluteFilePath());
-    } else if (info.absoluteDir().exists()) {
-        dialog->setDirectory(info.absolutePath());
-        dialog->selectFile(info.fileName());
-    }
 }
 
 } // namespace
@@ -63,6 +52,8 @@ TLogViewFrame::TLogViewFrame(QWidget *owner, QWidget *parentPanel, const std::st
     main->addWidget(Log, 1);
     main->addWidget(StatusBar);
 
+    ScaleControlToMonitor(this);
+    ScaleFontToMonitor(Log);
     core_ = new Gui::LogTextCore(Log, owner ? owner : this, true);
     connect(core_, &Gui::LogTextCore::StatusChanged, StatusBar,
             [this](const QString &s) { StatusBar->showMessage(s); });
@@ -85,14 +76,7 @@ TLogViewFrame::TLogViewFrame(QWidget *owner, QWidget *parentPanel, const std::st
     connect(PopupMenuSaveAs, &QAction::triggered, this, &TLogViewFrame::PopupMenuSaveAsClick);
     connect(PopupMenuPrint, &QAction::triggered, this, &TLogViewFrame::PopupMenuPrintClick);
 
-    OpenDialog = new QFileDialog(this, tr("Open File"));
-    OpenDialog->setObjectName("OpenDialog");
-    OpenDialog->setOption(QFileDialog::DontUseNativeDialog);
-    OpenDialog->setFileMode(QFileDialog::ExistingFile);
-    SaveDialog = new QFileDialog(this, tr("Save File"));
-    SaveDialog->setObjectName("SaveDialog");
-    SaveDialog->setOption(QFileDialog::DontUseNativeDialog);
-    SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
+    Gui::LogTextCore::MakeFileDialogs(this, OpenDialog, SaveDialog);
 
     SetRichText(false);
     SetEditable(false);
@@ -164,7 +148,7 @@ void TLogViewFrame::PopupMenuOpenClick()
             return;
     }
     core_->CloseDialogs();
-    StartAt(OpenDialog, FileName);
+    SetupOpenDialog(OpenDialog, FileName, std::string());
     if (OpenDialog->exec() != QDialog::Accepted || OpenDialog->selectedFiles().isEmpty())
         return;
     const QString path = OpenDialog->selectedFiles().first();
@@ -192,7 +176,7 @@ bool TLogViewFrame::PopupMenuSaveAsClick()
 {
     if (Log->isReadOnly())
         return false;
-    StartAt(SaveDialog, FileName);
+    SetupSaveDialog(SaveDialog, FileName, std::string());
     if (SaveDialog->exec() != QDialog::Accepted || SaveDialog->selectedFiles().isEmpty())
         return false;
     const QString path = SaveDialog->selectedFiles().first();

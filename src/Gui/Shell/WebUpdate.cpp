@@ -11,7 +11,9 @@
 
 #include "App/Settings.h"
 #include "Gui/MessageBoxes.h"
+#include "Gui/Shell/Graphicsutils.h"
 #include "Gui/Shell/LogViewFrame.h"
+#include "Gui/Shell/ProgressBarMediator.h"
 #include "Gui/Shell/UpdateFetch.h"
 #include "Utils/DateTime.h"
 #include "Utils/Systemutils.h"
@@ -64,8 +66,7 @@ TWebUpdateForm::TWebUpdateForm(QWidget *owner, const std::string &programName,
     setObjectName("WebUpdateForm");
     setWindowTitle("ZELQ Web Update");
     resize(899, 569);
-    if (owner && owner->window())
-        move(owner->window()->pos() + QPoint(20, 60));
+    PlaceFormOverMainForm(this, 0, 0);
 
     MainPanel = new QWidget(this);
     MainPanel->setObjectName("MainPanel");
@@ -142,9 +143,10 @@ TWebUpdateForm::TWebUpdateForm(QWidget *owner, const std::string &programName,
     connect(PerformUpdateButton, &QPushButton::clicked, this, &TWebUpdateForm::PerformUpdateButtonClick);
     connect(CancelButton, &QPushButton::clicked, this, &TWebUpdateForm::CancelButtonClick);
     connect(CloseButton, &QPushButton::clicked, this, &TWebUpdateForm::CloseButtonClick);
+    progress_ = std::make_unique<Gui::ProgressBarMediator>(ProgressBar);
     connect(fetcher_, &Gui::UpdateFetcher::Progress, this, [this](qint64 received, qint64 total) {
         if (total > 0)
-            ProgressBar->setValue(static_cast<int>(received * 100 / total));
+            progress_->SetPosition(static_cast<int>(received * 100 / total));
     });
 
     UpdateVersionDisplay();
@@ -164,7 +166,7 @@ bool TWebUpdateForm::IsNewVersionAvailable()
     controlFile_ = App::UpdateControlFile();
     busy_ = true;
     CancelButton->setEnabled(true);
-    ProgressBar->setValue(0);
+    progress_->Reset();
     StatusBar->showMessage(tr("Checking for a new version ..."));
 
     std::string error;
@@ -187,7 +189,7 @@ bool TWebUpdateForm::IsNewVersionAvailable()
     cancelled_ = fetcher_->WasAborted();
     busy_ = false;
     CancelButton->setEnabled(false);
-    ProgressBar->setValue(newVersionAvailable_ ? 100 : 0);
+    progress_->Complete();
     StatusBar->clearMessage();
     UpdateVersionDisplay();
     if (newVersionAvailable_)

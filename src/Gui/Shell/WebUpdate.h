@@ -18,8 +18,9 @@ class QStatusBar;
 class TLogViewFrame;
 
 namespace Gui {
+class ProgressBarMediator;
 class UpdateFetcher;
-}
+} // namespace Gui
 
 namespace App {
 
@@ -90,6 +91,7 @@ private:
     App::UpdateAddresses addresses_;
     std::string controlFileAddress_;
     Gui::UpdateFetcher *fetcher_;
+    std::unique_ptr<Gui::ProgressBarMediator> progress_;
     App::UpdateControlFile controlFile_;
     bool newVersionAvailable_ = false;
     bool busy_ = false;

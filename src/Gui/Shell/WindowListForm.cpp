@@ -31,6 +31,9 @@ TWindowListForm::TWindowListForm(QWidget *owner)
     RefreshTimer->setInterval(1000);
     connect(RefreshTimer, &QTimer::timeout, this, &TWindowListForm::FillList);
     connect(WindowList, &QListWidget::itemClicked, this, &TWindowListForm::WindowListClick);
+    // Where it was last time; the first time beside the main window.
+    placement_ = std::make_unique<WinParmsMediator>(this, "WindowListForm");
+    placement_->ApplyDefaultPlacement();
     RefreshTimer->start();
     FillList();
 }

@@ -2,7 +2,11 @@
 // windows in alphabetical order and brings the clicked one to the front.
 #pragma once
 
+#include <memory>
+
 #include <QWidget>
+
+#include "Gui/Shell/WinParmsMediator.h"
 
 class QListWidget;
 class QListWidgetItem;
@@ -27,6 +31,7 @@ public slots:
 
 private:
     QWidget *mainWindow_;
+    std::unique_ptr<WinParmsMediator> placement_;
 };
 
 } // namespace Gui

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <limits>
 
-#include "Domain/GeoFiles/Cp1252.h"
+#include "Utils/Cp1252.h"
 #include "Domain/GeoFiles/GeodeticRecords.h"
 
 using Domain::datum_struct;
@@ -68,13 +68,13 @@ TEST(GeodeticRecords, Cp1252RoundTrip)
     std::string all;
     for (int b = 1; b < 256; ++b)
         all += static_cast<char>(b);
-    const std::string utf8 = Domain::Cp1252ToUtf8(all);
-    EXPECT_TRUE(Domain::IsValidUtf8(utf8));
-    EXPECT_EQ(Domain::Utf8ToCp1252(utf8), all);
-    EXPECT_FALSE(Domain::IsValidUtf8("\xE9t\xE9"));
-    EXPECT_FALSE(Domain::IsValidUtf8("\xC0\xAF"));     // overlong "/"
-    EXPECT_FALSE(Domain::IsValidUtf8("\xED\xA0\x80")); // surrogate
-    EXPECT_EQ(Domain::Utf8ToCp1252("a\xC3"), "a?");    // cut sequence
+    const std::string utf8 = Cp1252ToUtf8(all);
+    EXPECT_TRUE(IsValidUtf8(utf8));
+    EXPECT_EQ(Utf8ToCp1252(utf8), all);
+    EXPECT_FALSE(IsValidUtf8("\xE9t\xE9"));
+    EXPECT_FALSE(IsValidUtf8("\xC0\xAF"));     // overlong "/"
+    EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80")); // surrogate
+    EXPECT_EQ(Utf8ToCp1252("a\xC3"), "a?");    // cut sequence
 }
 
 TEST(GeodeticRecords, SettersConvertFileUnits)

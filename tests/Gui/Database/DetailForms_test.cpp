@@ -10,6 +10,8 @@
 #include <QTableWidget>
 #include <QDate>
 #include <QDateEdit>
+#include <QToolButton>
+#include <QFormLayout>
 #include <QVBoxLayout>
 
 #include "WindowFixture.h"
@@ -19,6 +21,10 @@
 #include "Gui/Database/DetailForms.h"
 #include "Gui/Database/EntityFrames.h"
 #include "Gui/Database/ExtentDetailsForm.h"
+#include "Gui/Logic/Coastlines.h"
+#include "Gui/Logic/SelectionRules.h"
+#include "Domain/EPSG/Database/Tables/CoordRefSys_EPSG_DAO.h"
+#include "Domain/EPSG/Entities/CoordOp.h"
 
 using Gui::DBForm;
 using namespace Gui::MsgResult;
@@ -214,8 +220,12 @@ TEST_F(WindowTest, NewAndCopyStoreUserRecordsAndOpenThemCascaded)
         EXPECT_GE(code, 33000);
         EXPECT_EQ(Query("select data_source" + where), "USER");
         EXPECT_EQ(Query("select revision_date" + where), today);
-        if (c.copy)
-            EXPECT_NE(Query(std::string("select ") + (c.type == 9 ? "datum_name" : "ellipsoid_name") + where), "");
+        if (c.copy) {
+            const std::string name = c.type == 9 ? "datum_name" : "ellipsoid_name";
+            EXPECT_EQ(Query("select " + name + where),
+                      Query("select " + name + " from " + c.table + " where " + c.codeColumn +
+                            " = " + std::to_string(c.code)));
+        }
         const auto opened = form->findChildren<DBForm *>();
         ASSERT_EQ(opened.size(), 1);
         EXPECT_EQ(opened[0]->GetCode(), code);
@@ -350,7 +360,6 @@ TEST_F(WindowTest, ExtentAcrossTheAntimeridianDrawsTwoRectangles)
     const QImage &map = form.MapImage();
     ASSERT_EQ(map.size(), QSize(640, 518));
     auto red = [&map](int x, int y) { return map.pixelColor(x, y) == QColor(Qt::red); };
-    const int top = 259 + 16; // 10°S is 1,111,951 m south: 17 pixels, less one for the edge
     int redAtLeftEdge = 0, redAtRightEdge = 0, redInMiddle = 0;
     for (int y = 0; y < map.height(); ++y) {
         redAtLeftEdge += red(0, y);
@@ -360,7 +369,6 @@ TEST_F(WindowTest, ExtentAcrossTheAntimeridianDrawsTwoRectangles)
     EXPECT_GT(redAtLeftEdge, 0);
     EXPECT_GT(redAtRightEdge, 0);
     EXPECT_EQ(redInMiddle, 0);
-    (void)top;
 
     Gui::TExtentDetailsForm world(nullptr, ref.get(), 0, 0, 1262);
     EXPECT_EQ(world.BoundN->text(), "90");
@@ -436,8 +444,7 @@ TEST_F(WindowTest, ChangesElsewhereRefreshOpenForms)
 TEST_F(WindowTest, EmbeddedFormsShowTheirEditPanelWithoutReferenceButtons)
 {
     QWidget host;
-    auto *layout = new QVBoxLayout(&host);
-    (void)layout;
+    new QVBoxLayout(&host); // the host panel's layout takes the edit panel
     DBForm *form = CreateEmbeddedDBForm(8, &host, &host, 4400, ref.get());
     ASSERT_NE(form, nullptr);
     ASSERT_TRUE(form->HasEntity());
@@ -492,4 +499,139 @@ TEST_F(WindowTest, FormsLetGoOfAClosedDatabase)
     EXPECT_TRUE(form->close()); // no question: nothing to save into
     Flush();
     user.reset();
+}
+
+TEST_F(WindowTest, WorldMapIsWorldMercatorWithCoastlines)
+{
+    const QImage &map = Gui::TExtentDetailsForm::WorldMap();
+    ASSERT_EQ(map.size(), QSize(640, 518));
+    EXPECT_EQ(map.format(), QImage::Format_RGB888);
+    if (!std::filesystem::exists(Gui::CoastlinesPath))
+        GTEST_SKIP() << "no coastlines at " << Gui::CoastlinesPath;
+    int coast = 0;
+    for (int y = 0; y < map.height(); ++y)
+        for (int x = 0; x < map.width(); ++x)
+            coast += map.pixelColor(x, y).green() < 150;
+    EXPECT_GT(coast, 1000);
+    // Greenwich on the equator lies in the sea off Africa, at the centre of the map.
+    EXPECT_EQ(map.pixelColor(322, 262), QColor(214, 232, 248));
+}
+
+// The CRS and operation records made by New/Copy are stored the same way (their forms come with
+// the CRS and operation windows).
+TEST_F(WindowTest, CRSAndOperationRecordsAreCopiedAsUserRecords)
+{
+    Gui::TDatumDetails form(nullptr, user.get(), 0, 0, 6230);
+    auto *crs = user->CoordRefSysDAO->GetByCode(23031);
+    form.NewCRSRecord(crs);
+    EXPECT_EQ(Query("select coord_ref_sys_name || '|' || data_source || '|' || "
+                    "projection_conv_code from epsg_coordinatereferencesystem where "
+                    "coord_ref_sys_code >= 33000"),
+              "ED50 / UTM zone 31N|USER|16031");
+
+    Domain::EPSG::CoordOp *op = nullptr;
+    {
+        bool reversed = false;
+        op = Gui::ChooseTransformation(
+            user.get(), user->CoordRefSysDAO->GetByCode(4326),
+            user->CoordRefSysDAO->GetByCode(4277), &reversed,
+            [](const std::vector<Domain::EPSG::CoordOp *> &) { return nullptr; });
+    }
+    ASSERT_NE(op, nullptr);
+    form.CopyCoordOpRecord(op);
+    const std::string code =
+        Query("select coord_op_code from epsg_coordoperation where coord_op_code >= 33000");
+    EXPECT_EQ(Query("select coord_op_name from epsg_coordoperation where coord_op_code = " + code),
+              "OSGB36 to WGS 84 (6)");
+    EXPECT_EQ(Count("from epsg_coordoperationparamvalue where coord_op_code = " + code), 7);
+    EXPECT_EQ(Count("from epsg_coordoperationparamvalue where coord_op_code = 1314"), 7);
+
+    form.NewCoordOpRecord(2);
+    EXPECT_EQ(Query("select coord_op_type from epsg_coordoperation where coord_op_code >= 33000 "
+                    "order by coord_op_code desc limit 1"),
+              "concatenated operation");
+    EXPECT_TRUE(Gui::TakeMessageBoxRecords().empty());
+}
+
+// The datum and extent forms follow the data model: areas of use and realization epochs on the
+// version 9 model, extents and publication dates on version 10, the anchor epoch on the newest.
+TEST_F(WindowTest, DatumAndExtentFormsFollowTheDataModel)
+{
+    auto v9 = DatabaseFiles::OpenReference(DatabaseFiles::WriteV9File(dir.Path()));
+    auto v10 = DatabaseFiles::OpenReference(DatabaseFiles::WriteV10File(dir.Path()));
+    auto label = [](Gui::TDatumDetails &form, QWidget *field) {
+        auto *layout = form.findChild<QFormLayout *>();
+        return static_cast<QLabel *>(layout->labelForField(field))->text();
+    };
+    {
+        Gui::TDatumDetails form(nullptr, v9.get(), 0, 0, 42001);
+        ASSERT_TRUE(form.HasEntity());
+        EXPECT_EQ(form.windowTitle(), "Geodetic Datum: Block K datum");
+        EXPECT_EQ(label(form, form.PublicationDate), "Realization Epoch:");
+        EXPECT_EQ(label(form, form.Extent->parentWidget()), "Area of Use:");
+        EXPECT_EQ(form.PublicationDate->text(), "2011");
+        EXPECT_EQ(form.Extent->currentText(), "Survey block K");
+        EXPECT_FALSE(form.AnchorEpoch->isVisibleTo(&form));
+        for (int type : {0, 12}) {
+            DBForm *area = CreateDBForm(type, nullptr, 46001, 0, 0, v9.get());
+            ASSERT_TRUE(area && area->HasEntity());
+            EXPECT_EQ(area->windowTitle(), "Area: Survey block K");
+            EXPECT_EQ(static_cast<Gui::TExtentDetailsForm *>(area)->DescriptionLabel->text(),
+                      "Area Of Use:");
+            delete area;
+        }
+    }
+    {
+        Gui::TDatumDetails form(nullptr, v10.get(), 0, 0, 1152);
+        EXPECT_EQ(form.windowTitle(), "Dynamic geodetic Datum: World Geodetic System 1984 (G730)");
+        EXPECT_EQ(label(form, form.PublicationDate), "Publication Date:");
+        EXPECT_EQ(form.PublicationDate->text(), "1994");
+        EXPECT_FALSE(form.AnchorEpoch->isVisibleTo(&form));
+        EXPECT_TRUE(form.Ellipsoid->isVisibleTo(&form));
+        EXPECT_EQ(form.Ellipsoid->currentText(), "WGS 84");
+    }
+    {
+        // Saving a dynamic geodetic datum keeps its ellipsoid and prime meridian.
+        Gui::TDatumDetails form(nullptr, user.get(), 0, 0, 1152);
+        form.Origin->setPlainText("Transit and GPS stations");
+        QTest::mouseClick(form.findChild<QPushButton *>("SaveBtn"), Qt::LeftButton);
+        EXPECT_TRUE(Gui::TakeMessageBoxRecords().empty());
+        EXPECT_EQ(Query("select ellipsoid_code || '|' || prime_meridian_code || '|' || "
+                        "origin_description from epsg_datum where datum_code = 1152"),
+                  "7030|8901|Transit and GPS stations");
+    }
+    {
+        // A vertical datum has neither: saving stores 0 for both.
+        user->GetSQLite()->ExecuteCommand("update epsg_datum set datum_type = 'vertical' where "
+                                          "datum_code = 6231");
+        user->ResetCaches();
+        Gui::TDatumDetails form(nullptr, user.get(), 0, 0, 6231);
+        EXPECT_FALSE(form.Ellipsoid->isVisibleTo(&form));
+        QTest::mouseClick(form.findChild<QPushButton *>("SaveBtn"), Qt::LeftButton);
+        EXPECT_EQ(Query("select coalesce(ellipsoid_code, 0) || '|' || "
+                        "coalesce(prime_meridian_code, 0) from epsg_datum where datum_code = 6231"),
+                  "0|0");
+    }
+    Gui::TDatumDetails current(nullptr, user.get(), 0, 0, 6230);
+    EXPECT_TRUE(current.AnchorEpoch->isVisibleTo(&current));
+    EXPECT_EQ(current.AnchorEpoch->text(), "");
+    EXPECT_EQ(current.Extent->currentText(), "Europe - ED50 by country");
+}
+
+TEST_F(WindowTest, MethodFormShortensLongTextsInItsDropDowns)
+{
+    const std::string fifty(50, 'f');
+    user->GetSQLite()->ExecuteCommand("update epsg_coordoperationmethod set formula = '" + fifty +
+                                      "x', example = '" + fifty +
+                                      "' where coord_op_method_code = 9807");
+    Gui::TCoordOpMethodDetails form(nullptr, user.get(), 0, 0, 9807);
+    EXPECT_EQ(form.FormulaDropDown->text().toStdString(), std::string(47, 'f') + "...");
+    EXPECT_EQ(form.Formula->toPlainText().toStdString(), fifty + "x");
+    EXPECT_EQ(form.ExampleDropDown->text().toStdString(), fifty);
+    // The parameters in the method's order, with their sign reversal.
+    EXPECT_EQ(form.ParmGrid->item(0, 1)->text(), "8801");
+    EXPECT_EQ(form.ParmGrid->item(4, 2)->text(), "False northing");
+    EXPECT_EQ(form.ParmGrid->item(4, 3)->text(), "No");
+    Gui::TCoordOpMethodDetails translations(nullptr, ref.get(), 0, 0, 9603);
+    EXPECT_EQ(translations.ParmGrid->item(0, 3)->text(), "Yes");
 }

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include "WindowFixture.h"
 #include "Domain/EPSG/Database/Tables/CoordRefSys_EPSG_DAO.h"
@@ -15,6 +16,7 @@
 #include "Domain/EPSG/Entities/CoordRefSys.h"
 #include "Gui/Database/ColumnControls.h"
 #include "Gui/Database/DataMenu.h"
+#include "Gui/Database/EPSGImages.h"
 #include "Gui/Database/ListControlMediators.h"
 #include "Gui/Database/SelectionDialogs.h"
 #include "Gui/Logic/DataTables.h"
@@ -252,4 +254,45 @@ TEST_F(WindowTest, PlainCombosCarryEntityCodes)
     combo.setCurrentIndex(6);
     Gui::FillComboWithFilteredEntities(&combo, ref->CoordRefSysDAO.get(), 4);
     EXPECT_EQ(combo.currentIndex(), -1);
+}
+
+TEST_F(WindowTest, ComboMediatorTurnsTheWheelOff)
+{
+    Gui::TColumnComboBox combo;
+    combo.resize(300, 24);
+    Gui::ColumnComboMediator mediator(&combo, 1);
+    EXPECT_FALSE(combo.MouseWheel());
+    std::vector<Domain::EPSG::EntitySummary> rows(3);
+    for (int i = 0; i < 3; ++i) {
+        rows[i].code = 4230 + i;
+        rows[i].name = "CRS " + std::to_string(i);
+        rows[i].description = "geographic 2D";
+    }
+    mediator.Fill(rows);
+    mediator.SelectCode(4231);
+    EXPECT_EQ(combo.RowText(1, 2), "2D");
+    EXPECT_EQ(combo.currentText(), "CRS 1");
+    QWheelEvent wheel(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&combo, &wheel);
+    EXPECT_EQ(mediator.GetSelectedCode(), 4231);
+}
+
+TEST_F(WindowTest, EveryPictureComesFromTheResources)
+{
+    const auto &images = Gui::TEPSG_ImagesForm::Instance();
+    struct Case {
+        const QList<QIcon> *list;
+        int count, size;
+    } cases[] = {{&images.ButtonsImageList_24, 2, 24},       {&images.DBImageList_96, 4, 96},
+                 {&images.DBImageList_48, 4, 48},            {&images.DBImageList_16, 3, 16},
+                 {&images.EntityImageList_16, 1, 16},        {&images.IntegrityStatusImageList_16, 3, 16},
+                 {&images.StatusImageList, 2, 24}};
+    for (const Case &c : cases) {
+        ASSERT_EQ(c.list->size(), c.count);
+        for (const QIcon &icon : *c.list) {
+            ASSERT_FALSE(icon.isNull());
+            EXPECT_EQ(icon.availableSizes().value(0), QSize(c.size, c.size));
+        }
+    }
 }

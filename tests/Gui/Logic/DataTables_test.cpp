@@ -191,9 +191,11 @@ TEST(DBQuickView, Version10ViewsListEveryRecordOncePerOwnUsage)
     EXPECT_EQ(std::count(codes.begin(), codes.end(), "4999"), 1);
     EXPECT_EQ(std::count(codes.begin(), codes.end(), "4326"), 1);
     EXPECT_EQ(std::count(codes.begin(), codes.end(), "23031"), 2);
-    for (int row = 1; row <= crsRows; ++row)
-        if (grid.Cell(row, 1) == "4326")
+    for (int row = 1; row <= crsRows; ++row) {
+        if (grid.Cell(row, 1) == "4326") {
             EXPECT_EQ(grid.Cell(row, 3), "World (by country)");
+        }
+    }
 
     EXPECT_EQ(view.Fill(8), 7);
     codes = Column(grid, 1);

@@ -1,4 +1,5 @@
 #include "Gui/Logic/SelectionRules.h"
+#include "Gui/Logic/Coastlines.h"
 
 #include <gtest/gtest.h>
 
@@ -113,4 +114,18 @@ TEST(ExtentMap, NoWorldMercatorNoRectangle)
     TestSupport::TempDir dir;
     auto db = DatabaseFiles::OpenReference(DatabaseFiles::WriteReferenceFile(dir.Path()));
     EXPECT_TRUE(Gui::ExtentRectangles(db.get(), 40, 0, 0, 6, 640, 518).empty());
+}
+
+TEST(Coastlines, ReadsLinesOfCoastAndSkipsWhatIsNotAPoint)
+{
+    const auto lines = Gui::ParseCoastlines("# world\n-92.32  48.24\n-88.13\t48.92\r\n\n"
+                                            "10 20\nnot a point\n11 21 5\n200 10\n12 22\n\n\n"
+                                            "5 5\n");
+    ASSERT_EQ(lines.size(), 2u); // a line of one point is no line
+    EXPECT_EQ(lines[0].size(), 2u);
+    EXPECT_DOUBLE_EQ(lines[0][1].longitude, -88.13);
+    EXPECT_DOUBLE_EQ(lines[0][1].latitude, 48.92);
+    ASSERT_EQ(lines[1].size(), 2u);
+    EXPECT_DOUBLE_EQ(lines[1][1].longitude, 12);
+    EXPECT_TRUE(Gui::ReadCoastlines("/nonexistent/world.dat").empty());
 }

@@ -31,7 +31,13 @@
 #include "Gui/Database/DBTableForm.h"
 #include "Gui/Main/Application.h"
 #include "Gui/Main/ProjectDialog.h"
+#include "App/Settings.h"
 #include "Gui/MessageBoxes.h"
+#include "Gui/Shell/ApplicationSettingsForm.h"
+#include "Gui/Shell/WindowListForm.h"
+#include "Gui/Stations/RadioGroup.h"
+#include <QCheckBox>
+#include <QComboBox>
 #include "GuiTestApp.h"
 #include "Utils/Systemutils.h"
 #include "Utils/UiHooks.h"
@@ -527,16 +533,17 @@ TEST_F(MainWindowTest, OwnedWindowsGoBeforeTheDatabases)
     EXPECT_EQ(events, (std::vector<std::string>{"window", "database closed"}));
 }
 
-TEST_F(MainWindowTest, PendingCommandsAreShownDisabledWithTheirHints)
+TEST_F(MainWindowTest, EveryWindowCommandIsLiveWithItsCaptionAndHint)
 {
     AnswerProjectDialog("New Project", "");
     auto main = Start();
     for (QAction *item : {main->MainMenuStationImport, main->MainMenuStationExport,
-                          main->MainMenuStationFileConversion, main->MainMenuComputeGeodeticForward,
-                          main->MainMenuComputeGridForward, main->MainMenuComputeNetworkAdjustment,
-                          main->MainMenuToolsOptions, main->MainMenuWindowList}) {
+                          main->MainMenuStationFileConversion, main->MainMenuStationTable,
+                          main->MainMenuToolsCRSInspector, main->MainMenuToolsCRSManager,
+                          main->MainMenuComputeGeodeticForward, main->MainMenuComputeGridForward,
+                          main->MainMenuComputeNetworkAdjustment}) {
         SCOPED_TRACE(item->objectName().toStdString());
-        EXPECT_FALSE(item->isEnabled());
+        EXPECT_TRUE(item->isEnabled());
         EXPECT_FALSE(item->text().isEmpty());
         EXPECT_FALSE(item->toolTip().isEmpty());
     }
@@ -549,6 +556,90 @@ TEST_F(MainWindowTest, PendingCommandsAreShownDisabledWithTheirHints)
     EXPECT_EQ(help, (QStringList{"Manual", "Release Notes", "-", "Check For Updates", "About"}));
     EXPECT_TRUE(main->MainMenuFileNewProject->isEnabled());
     EXPECT_EQ(main->DefaultGeogCRS->toolTip(), "Double click for details");
+}
+
+TEST_F(MainWindowTest, ComputeCommandsOpenTheirWindowsOwnedByTheMainWindow)
+{
+    AnswerProjectDialog("New Project", "");
+    auto main = Start();
+    struct Case {
+        QAction *item;
+        const char *window;
+    };
+    for (const Case &c : {Case{main->MainMenuComputeGeodeticForward, "GeodeticForwardDialog"},
+                          Case{main->MainMenuComputeGridForward, "GridForwardDialog"},
+                          Case{main->MainMenuComputeNetworkAdjustment, "NetAdjust"}}) {
+        SCOPED_TRACE(c.window);
+        ASSERT_TRUE(c.item->isEnabled());
+        c.item->trigger();
+        QWidget *window = main->findChild<QWidget *>(c.window, Qt::FindDirectChildrenOnly);
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(window->isVisible());
+    }
+    ASSERT_TRUE(main->GeodeticForwardBtn->isEnabled());
+    main->GeodeticForwardBtn->click();
+    main->NetworkAdjustmentBtn->click();
+    EXPECT_EQ(main->findChildren<QWidget *>("GeodeticForwardDialog", Qt::FindDirectChildrenOnly).size(), 2);
+    EXPECT_EQ(main->findChildren<QWidget *>("NetAdjust", Qt::FindDirectChildrenOnly).size(), 2);
+    // The dialogs go before the station files they observe.
+    main.reset();
+}
+
+TEST_F(MainWindowTest, OptionsWindowListAboutAndUpdateCheckAreReachable)
+{
+    AnswerProjectDialog("New Project", "Shell");
+    auto main = Start();
+    ASSERT_FALSE(main->StartupFailed());
+    EXPECT_TRUE(main->MainMenuToolsOptions->isEnabled());
+    EXPECT_TRUE(main->MainMenuWindowList->isEnabled());
+    for (QAction *a : main->MainMenuHelpMenu->actions())
+        EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
+
+    // Options: the stored frequency and folder go in; OK stores the edited ones.
+    const fs::path other = dir / "other databases";
+    fs::create_directories(other);
+    WhenModal([&other](QWidget *modal) {
+        auto *form = qobject_cast<Gui::TApplicationSettingsForm *>(modal);
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->Frame->UpdateCheckFrequencySelection->currentText(), "Monthly");
+        form->Frame->UpdateCheckFrequencySelection->setCurrentIndex(0);
+        form->Frame->DatabasesPath->setText(QString::fromStdString(other.string()));
+        form->OKBtn->click();
+    });
+    main->MainMenuToolsOptions->trigger();
+    EXPECT_NE(Settings().find("UpdateCheckFrequency=0"), std::string::npos) << Settings();
+    EXPECT_NE(Settings().find("DatabasesPath=" + other.string()), std::string::npos) << Settings();
+
+    // Window > List ...: a window list of its own, left out of its own list.
+    main->MainMenuWindowList->trigger();
+    auto *list = main->findChild<Gui::TWindowListForm *>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->isVisible());
+    list->close();
+
+    // About: the box carries the main window's caption.
+    const QString caption = main->windowTitle();
+    WhenModal([caption](QWidget *modal) {
+        EXPECT_EQ(modal->objectName(), "AboutBox");
+        EXPECT_EQ(modal->windowTitle(), caption);
+        modal->close();
+    });
+    main->About();
+
+    // Check For Updates at an address that answers nothing says the server is not reachable.
+    App::Settings settings;
+    settings.SetUpdateServerAddress("https://127.0.0.1:9");
+    settings.SetUpdateSiteAddress("https://127.0.0.1:9");
+    Gui::SetNextMessageBoxAnswer(Gui::MsgResult::Ok);
+    main->CheckForUpdates();
+    EXPECT_EQ(Gui::LastMessageBox().text.rfind("Unable to reach the update server:", 0), 0u)
+        << Gui::LastMessageBox().text;
+
+    // The start-up timer's check: frequency "Always" now, so it runs and stores the time.
+    Gui::ClearNextMessageBoxAnswer();
+    main->StartupTimerTimer();
+    EXPECT_FALSE(main->StartupTimer->isActive());
+    EXPECT_NE(Settings().find("LastUpdateCheck="), std::string::npos) << Settings();
 }
 
 TEST(ProjectDialog, EditsACopyAndReportsOkOnlyForOk)
@@ -592,6 +683,40 @@ TEST(EventHandlers, AnExceptionIsShownAndTheRunGoesOn)
     EXPECT_EQ(Gui::LastMessageBox().text, "disk full");
     EXPECT_EQ(Gui::LastMessageBox().kind, Gui::mkError);
     EXPECT_TRUE(Gui::RunEventHandler([] { return true; }));
+}
+
+// The Station menu opens the import, conversion and export dialogs on the project's options and
+// station file; what they hand back is stored in the project file.
+TEST_F(MainWindowTest, TheStationMenuOpensTheStationDialogsOnTheProjectsOptions)
+{
+    KelvarinProject site;
+    site.name = "Site";
+    site.ImportParms.format_string = "nENz";
+    site.ExportParms.delimiter = '\t';
+    SaveProject(site);
+    auto main = Start({"Site"});
+    ASSERT_FALSE(main->StartupFailed());
+    auto dialogs = [&main] { return main->findChildren<Gui::TImportCoordinatesDialog *>(); };
+
+    ASSERT_TRUE(main->MainMenuStationImport->isEnabled());
+    main->MainMenuStationImport->trigger();
+    main->MainMenuStationFileConversion->trigger();
+    ASSERT_EQ(dialogs().size(), 2);
+    EXPECT_EQ(dialogs()[0]->windowTitle(), "Import Stations");
+    EXPECT_EQ(dialogs()[1]->windowTitle(), "Coordinate File Conversion");
+    EXPECT_EQ(dialogs()[0]->Format->text(), "nENz");
+    dialogs()[1]->Format->setText("nDdz");
+    dialogs()[1]->close();
+    EXPECT_EQ(main->GetProject().ImportParms.format_string, "nDdz");
+    EXPECT_NE(ReadFile(projects / "Site.prj").find("nDdz"), std::string::npos);
+
+    main->MainMenuStationExport->trigger();
+    auto exports = main->findChildren<Gui::TExportCoordinatesDialog *>();
+    ASSERT_EQ(exports.size(), 1);
+    EXPECT_EQ(exports[0]->FileType->ItemIndex(), 1);
+    exports[0]->OutputEpoch->setChecked(true);
+    exports[0]->close();
+    EXPECT_TRUE(main->GetProject().ExportParms.output_epoch);
 }
 
 } // namespace

@@ -9,7 +9,10 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <QFileDialog>
+
 #include "ShellTest.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -131,6 +134,35 @@ TEST(ShowDialog, SecondEditFollowsTheFirstUntilTyped)
         EXPECT_FALSE(d->Edit1->isEnabled());
         EXPECT_FALSE(d->Edit2->isEnabled());
     });
+}
+
+TEST(ShowDialog, BrowseFillsTheEditOnlyWhenConfirmed)
+{
+    TestSupport::TempDir dir;
+    DialogParms p;
+    p.Text1 = "/kept/as/typed";
+    p.BrowseForFolder = true;
+    const DialogResult cancelled = RunDialog(OneEditBrowse, p, [](TDialog *d) {
+        WhenModalOpens([](QWidget *w) {
+            EXPECT_NE(qobject_cast<QFileDialog *>(w), nullptr);
+            static_cast<QDialog *>(w)->reject();
+        });
+        QTest::mouseClick(d->OpenFileButton1, Qt::LeftButton);
+    });
+    EXPECT_EQ(cancelled.Text1, "/kept/as/typed");
+
+    const std::string folder = dir.Path().string();
+    const DialogResult picked = RunDialog(OneEditBrowse, p, [&folder](TDialog *d) {
+        WhenModalOpens([&folder](QWidget *w) {
+            auto *f = qobject_cast<QFileDialog *>(w);
+            ASSERT_NE(f, nullptr);
+            EXPECT_EQ(f->windowTitle(), "Select Directory");
+            f->setDirectory(QString::fromStdString(folder));
+            QMetaObject::invokeMethod(f, "accept");
+        });
+        QTest::mouseClick(d->OpenFileButton1, Qt::LeftButton);
+    });
+    EXPECT_EQ(picked.Text1, folder);
 }
 
 } // namespace

@@ -11,6 +11,9 @@
 #include <QTest>
 
 #include "Gui/MessageBoxes.h"
+#include "Gui/Shell/TableViewGrid.h"
+#include <QStandardItemModel>
+#include <QTableView>
 #include "ShellTest.h"
 
 namespace {
@@ -121,6 +124,43 @@ TEST(GridSearchDialog, ReplaceAllCountsAndTellsTheOwner)
     EXPECT_EQ(grid.Cell(2, 3), "Omegabet");
     EXPECT_EQ(changes, 1);
     EXPECT_TRUE(marker.isEnabled());
+}
+
+TEST(TableViewGrid, HeadersAreTheFixedCellsForFilterAndSearch)
+{
+    GuiTest::EnsureApplication();
+    QStandardItemModel model(4, 2);
+    model.setHorizontalHeaderLabels({"Code", "Name"});
+    model.setVerticalHeaderLabels({"1", "2", "3", "4"});
+    const char *rows[][2] = {{"A1", "Alpha"}, {"B2", ""}, {"C3", "alphabet"}, {"D4", "Beta"}};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 2; ++c)
+            model.setItem(r, c, new QStandardItem(rows[r][c]));
+    QTableView view;
+    view.setModel(&model);
+    view.setSelectionBehavior(QAbstractItemView::SelectRows);
+    Gui::TableViewGrid grid(&view);
+    EXPECT_EQ(grid.ColCount(), 3);
+    EXPECT_EQ(grid.RowCount(), 5);
+    EXPECT_EQ(grid.Cell(2, 0), "Name");
+    EXPECT_EQ(grid.Cell(0, 3), "3");
+
+    // Find Next leaves row selection for the cell it finds.
+    TGridSearchDialog search(nullptr, nullptr, nullptr, &grid, false);
+    search.SearchFor->setText("alpha");
+    search.Whole->setChecked(true);
+    QTest::mouseClick(search.FindNextBtn, Qt::LeftButton);
+    EXPECT_EQ(view.selectionBehavior(), QAbstractItemView::SelectItems);
+    EXPECT_EQ(view.currentIndex(), model.index(0, 1));
+
+    // The filter keeps the rows whose Name is not empty, in order.
+    TGridFilterDialog filter(nullptr, &grid, 1);
+    filter.Column->setCurrentIndex(1);
+    filter.Value->setText("*");
+    filter.OkBtnClick();
+    ASSERT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(model.item(1, 0)->text(), "C3");
+    EXPECT_EQ(model.item(2, 1)->text(), "Beta");
 }
 
 } // namespace

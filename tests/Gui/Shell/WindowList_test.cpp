@@ -7,7 +7,9 @@
 #include <QPointer>
 #include <QTest>
 
+#include "App/IniSettings.h"
 #include "ShellTest.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -22,6 +24,8 @@ QStringList Entries(const Gui::TWindowListForm &list)
 TEST(WindowList, ListsTheOtherVisibleWindowsByCaption)
 {
     GuiTest::EnsureApplication();
+    TestSupport::TempDir dir;
+    TestSupport::ScopedEnv config("XDG_CONFIG_HOME", dir.Path().string());
     QMainWindow main;
     main.setWindowTitle("ZELQ - Kelvarin");
     main.show();
@@ -59,9 +63,13 @@ TEST(WindowList, ListsTheOtherVisibleWindowsByCaption)
     EXPECT_TRUE(clicked);
     EXPECT_FALSE(second.isMinimized());
 
-    list->close(); // frees itself
+    list->move(40, 50);
+    list->close(); // frees itself and keeps its place for the next list
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(list.isNull());
+    App::IniSettings ini;
+    EXPECT_TRUE(ini.WindowParmsExist("Window", "WindowListForm"));
+    EXPECT_EQ(ini.ReadWindowParms("Window", "WindowListForm").Left, 40);
 }
 
 } // namespace

@@ -1,20 +1,23 @@
 // Geodetic computations on one ellipsoid.
 //
 // Geographic/geocentric conversions follow EPSG Guidance Note 7 part 2, method 9602 (Bowring's
-// closed formula for the way back). The geodesic problems are Vincenty's solutions (Survey Review
-// XXIII, 1975) in the modified Rainsford form with Helmert's elliptical terms.
+// closed formula for the way back). The geodesic problems are solved by GeographicLib's Geodesic
+// (C. F. F. Karney, "Algorithms for geodesics", J. Geodesy 87, 2013): exact to a few nanometres
+// and with an answer for every pair of points, antipodal ones included.
 //
 // Departures from the textbook steps, all deliberate:
 // - the ellipsoidal height on the way back is h = p cos(phi) + Z sin(phi) - a sqrt(1 - e2 sin2(phi)),
 //   which holds everywhere; the usual X / (cos(phi) cos(lambda)) - nu divides by zero at the poles
 //   and on the meridians where cos(lambda) or sin(lambda) vanishes;
 // - a point on the polar axis (p = 0) gets latitude +-90 degrees by the sign of Z;
-// - both geodesic iterations are bounded and report failure when the bound is reached (nearly
-//   antipodal points, not-a-number input), so a caller never gets a distance that did not converge;
-// - coincident points give a distance of zero instead of 0/0.
+// - a geodesic problem with a point that is no place (not finite, latitude beyond a pole) or an
+//   ellipsoid GeographicLib cannot work on reports failure.
 #include "Domain/EPSG/Geodesy/Epsg_geo.h"
 
+#include <GeographicLib/Geodesic.hpp>
+
 #include <cmath>
+#include <exception>
 #include <memory>
 #include <numbers>
 
@@ -83,130 +86,79 @@ void GeocentricToGeographic(double a, double b, double e2, double ep2, double X,
     *longitude = lambda;
 }
 
+namespace {
+
+// The geodesic of the ellipsoid last asked for, kept per thread: GeographicLib's Geodesic works
+// out its series coefficients when it is made, which would cost more than one problem.
+const GeographicLib::Geodesic &GeodesicOf(double a, double f)
+{
+    thread_local double lastA = 0.0, lastF = 0.0;
+    thread_local std::unique_ptr<GeographicLib::Geodesic> geodesic;
+    if (!geodesic || a != lastA || f != lastF) {
+        geodesic = std::make_unique<GeographicLib::Geodesic>(a, f);
+        lastA = a;
+        lastF = f;
+    }
+    return *geodesic;
+}
+
+// An ellipsoid GeographicLib can work on, and a point that is a place on it.
+bool Usable(double a, double f) { return std::isfinite(a) && a > 0.0 && std::isfinite(f) && f < 1.0; }
+bool IsPlace(double latitude, double longitude)
+{
+    return std::isfinite(latitude) && std::isfinite(longitude) && std::fabs(latitude) <= Pi / 2.0;
+}
+
+// An azimuth at point 2 (degrees, -180..180) turned to point back to point 1, radians in (0, 2 pi].
+double BackAzimuth(double azimuth2Degrees)
+{
+    double back = (azimuth2Degrees + 180.0) * Pi / 180.0;
+    if (back <= 0.0)
+        back += TwoPi;
+    return back;
+}
+
+} // namespace
+
 bool Direct(double a, double f, double latitude1, double longitude1, double distance,
             double azimuth1, double *latitude2, double *longitude2, double *backAzimuth) {
-    const double R = 1.0 - f;
-    const double t = R * std::sin(latitude1) / std::cos(latitude1);
-    const double sAlpha = std::sin(azimuth1);
-    const double cAlpha = std::cos(azimuth1);
-    double w = 0.0; // twice the arc from the equator to point 1 on the auxiliary sphere
-    if (cAlpha != 0.0)
-        w = 2.0 * ArcTan2(t, cAlpha);
-    const double cu = 1.0 / checked::sqrt(t * t + 1.0);
-    const double su = t * cu;
-    const double sa = cu * sAlpha;
-    const double c2a = 1.0 - sa * sa;
-    double x = checked::sqrt((1.0 / (R * R) - 1.0) * c2a + 1.0) + 1.0;
-    x = (x - 2.0) / x;
-    const double C = (x * x / 4.0 + 1.0) / (1.0 - x);
-    const double D = (0.375 * x * x - 1.0) * x;
-    const double sigma0 = distance / R / a / C;
-    double sigma = sigma0;
-    double sSigma = 0.0, cSigma = 0.0, cz = 0.0, e = 0.0;
-    bool converged = false;
-    for (int i = 0; i < MaxGeodesicIterations; ++i) {
-        sSigma = std::sin(sigma);
-        cSigma = std::cos(sigma);
-        cz = std::cos(w + sigma);
-        e = 2.0 * cz * cz - 1.0;
-        const double previous = sigma;
-        sigma = ((((4.0 * sSigma * sSigma - 3.0) * (2.0 * e - 1.0) * cz * D / 6.0 + e * cSigma) *
-                      D / 4.0 -
-                  cz) *
-                     sSigma * D +
-                 sigma0);
-        if (std::fabs(sigma - previous) <= GeodesicTolerance) {
-            converged = true;
-            break;
-        }
-    }
-    if (!converged)
+    if (!Usable(a, f) || !IsPlace(latitude1, longitude1) || !std::isfinite(distance) || !std::isfinite(azimuth1))
         return false;
-    const double g = cu * cSigma * cAlpha - su * sSigma;
-    const double phi2 =
-        ArcTan2(su * cSigma + cu * sSigma * cAlpha, R * checked::sqrt(sa * sa + g * g));
-    x = ArcTan2(sSigma * sAlpha, cu * cSigma - su * sSigma * cAlpha);
-    const double c = ((4.0 - 3.0 * c2a) * f + 4.0) * c2a * f / 16.0;
-    const double d = ((e * cSigma * c + cz) * sSigma * c + sigma) * sa;
-    double lambda2 = longitude1 + x - (1.0 - c) * d * f;
-    if (lambda2 > Pi)
-        lambda2 -= TwoPi;
-    if (lambda2 > Pi)
-        lambda2 -= TwoPi;
-    else if (lambda2 < -Pi)
-        lambda2 += TwoPi;
-    *latitude2 = phi2;
-    *longitude2 = lambda2;
-    *backAzimuth = ArcTan2(sa, g) + Pi;
-    return std::isfinite(phi2) && std::isfinite(lambda2);
+    constexpr double Degree = 180.0 / Pi;
+    double lat2 = 0.0, lon2 = 0.0, azi2 = 0.0;
+    try {
+        GeodesicOf(a, f).Direct(latitude1 * Degree, longitude1 * Degree, azimuth1 * Degree, distance, lat2, lon2,
+                                azi2);
+    } catch (const std::exception &) {
+        return false;
+    }
+    if (!std::isfinite(lat2) || !std::isfinite(lon2) || !std::isfinite(azi2))
+        return false;
+    *latitude2 = lat2 / Degree;
+    *longitude2 = std::remainder(lon2, 360.0) / Degree;
+    *backAzimuth = BackAzimuth(azi2);
+    return true;
 }
 
 bool Inverse(double a, double f, double latitude1, double longitude1, double latitude2,
              double longitude2, double *distance, double *azimuth12, double *backAzimuth) {
-    const double R = 1.0 - f;
-    const double t1 = R * std::sin(latitude1) / std::cos(latitude1);
-    const double t2 = R * std::sin(latitude2) / std::cos(latitude2);
-    const double c1 = 1.0 / checked::sqrt(t1 * t1 + 1.0);
-    const double s1 = c1 * t1;
-    const double c2 = 1.0 / checked::sqrt(t2 * t2 + 1.0);
-    const double k = c1 * c2;
-    const double m = k * t2;
-    const double n = m * t1;
-    const double dLambda = longitude2 - longitude1;
-    double x = dLambda;
-    double sx = 0.0, cx = 0.0, p = 0.0, q = 0.0, sy = 0.0, cy = 0.0, y = 0.0;
-    double c2a = 0.0, cz = 0.0, e = 0.0;
-    bool converged = false;
-    for (int i = 0; i < MaxGeodesicIterations; ++i) {
-        sx = std::sin(x);
-        cx = std::cos(x);
-        p = c2 * sx;
-        q = m - s1 * c2 * cx;
-        sy = checked::sqrt(p * p + q * q);
-        cy = k * cx + n;
-        if (sy == 0.0) {
-            // The two points coincide on the auxiliary sphere (cy > 0), or are exactly antipodal,
-            // where the geodesic is not unique and the iteration has no answer.
-            if (cy > 0.0) {
-                *distance = 0.0;
-                *azimuth12 = 0.0;
-                *backAzimuth = Pi;
-                return true;
-            }
-            return false;
-        }
-        y = ArcTan2(sy, cy);
-        const double sa = k * sx / sy;
-        c2a = 1.0 - sa * sa;
-        cz = 2.0 * n;
-        if (c2a > 0.0)
-            cz = cy - cz / c2a;
-        e = 2.0 * cz * cz - 1.0;
-        const double c = ((4.0 - 3.0 * c2a) * f + 4.0) * c2a * f / 16.0;
-        const double previous = x;
-        x = (1.0 - c) * ((e * cy * c + cz) * sy * c + y) * sa * f + dLambda;
-        if (std::fabs(previous - x) <= GeodesicTolerance) {
-            converged = true;
-            break;
-        }
-    }
-    // Without convergence (nearly antipodal points, a not-a-number input) the values at hand
-    // belong to no geodesic.
-    if (!converged)
+    if (!Usable(a, f) || !IsPlace(latitude1, longitude1) || !IsPlace(latitude2, longitude2))
         return false;
-    *azimuth12 = ArcTan2(p, q);
-    *backAzimuth = ArcTan2(c1 * sx, m * cx - s1 * c2) + Pi;
-    double xx = checked::sqrt((1.0 / (R * R) - 1.0) * c2a + 1.0) + 1.0;
-    xx = (xx - 2.0) / xx;
-    const double C = (xx * xx / 4.0 + 1.0) / (1.0 - xx);
-    const double D = (0.375 * xx * xx - 1.0) * xx;
-    const double s =
-        ((((4.0 * sy * sy - 3.0) * (1.0 - 2.0 * e) * cz * D / 6.0 - e * cy) * D / 4.0 + cz) * sy *
-             D +
-         y) *
-        C * a * R;
-    *distance = s;
-    return std::isfinite(s);
+    constexpr double Degree = 180.0 / Pi;
+    double s12 = 0.0, azi1 = 0.0, azi2 = 0.0;
+    try {
+        GeodesicOf(a, f).Inverse(latitude1 * Degree, longitude1 * Degree, latitude2 * Degree, longitude2 * Degree,
+                                 s12, azi1, azi2);
+    } catch (const std::exception &) {
+        return false;
+    }
+    if (!std::isfinite(s12) || !std::isfinite(azi1) || !std::isfinite(azi2))
+        return false;
+    *distance = s12;
+    // -180 degrees is the same direction as 180: the range is (-pi, pi].
+    *azimuth12 = azi1 <= -180.0 ? Pi : azi1 / Degree;
+    *backAzimuth = BackAzimuth(azi2);
+    return true;
 }
 
 } // namespace Geodesy

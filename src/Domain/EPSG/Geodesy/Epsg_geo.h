@@ -1,6 +1,5 @@
 // Geodetic computations on one ellipsoid: geographic <-> geocentric conversion (EPSG method 9602),
-// the direct and inverse geodesic problems (Vincenty, modified Rainsford form with Helmert's
-// elliptical terms) and the fixed coefficients of one degree-4 reversible polynomial (method 9651).
+// the direct and inverse geodesic problems (on GeographicLib) and the fixed coefficients of one degree-4 reversible polynomial (method 9651).
 //
 // Units throughout: angles in radians, lengths in metres, azimuths in radians clockwise from north.
 // Geographic longitudes are counted from the datum's prime meridian; the geocentric X axis lies in
@@ -35,14 +34,15 @@ bool DatumGeocentricToGeographic(Datum *datum, double X, double Y, double Z, dou
 
 // Direct problem: from point 1, a distance (m) along the azimuth at point 1, to point 2 and the
 // back azimuth at point 2 (pointing to point 1, in (0, 2*pi]). The longitude of point 2 lies in
-// -pi..pi. False when the ellipsoid's constants cannot be computed, when a mathematics function
-// fails, or when the iteration does not settle within its bound.
+// -pi..pi. False when the ellipsoid's constants cannot be computed or the point, distance or
+// azimuth is not finite or the latitude lies beyond a pole.
 bool GeodesicDirect(Ellipsoid *ellipsoid, double latitude1, double longitude1, double distance,
                     double azimuth1, double *latitude2, double *longitude2, double *backAzimuth);
 
 // Inverse problem: distance (m), azimuth from 1 to 2 in (-pi, pi] and back azimuth in (0, 2*pi].
-// False when the constants cannot be computed, a mathematics function fails, or the iteration
-// does not converge (nearly antipodal points): never a distance that was not converged.
+// Every pair of points has an answer, antipodal ones included (for exactly antipodal points one
+// of the shortest geodesics). False when the constants cannot be computed or a point is not
+// finite or beyond a pole.
 bool GeodesicInverse(Ellipsoid *ellipsoid, double latitude1, double longitude1, double latitude2,
                      double longitude2, double *distance, double *azimuth12, double *backAzimuth);
 
@@ -55,12 +55,6 @@ void MakePoly4ParameterValues(std::vector<CoordOpParmVal *> &values, bool negate
 // functions above and by the projections' line-scale rule. `a` semi-major axis (m), `f` flattening,
 // `e2` first eccentricity squared, `b` semi-minor axis (m), `ep2` second eccentricity squared.
 namespace Geodesy {
-
-// Bound on the iterations of both geodesic problems. Away from nearly antipodal points Vincenty's
-// iteration settles in fewer than 10 steps.
-constexpr int MaxGeodesicIterations = 200;
-// Change of the iterated angle (radians) at which both problems stop.
-constexpr double GeodesicTolerance = 5e-13;
 
 void GeographicToGeocentric(double a, double e2, double latitude, double longitude, double height,
                             double *X, double *Y, double *Z);

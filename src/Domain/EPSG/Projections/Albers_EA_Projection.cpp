@@ -71,7 +71,7 @@ bool Albers_EA_Projection::Forward(double latitude, double longitude, double *ea
     const double alpha = Alpha(latitude);
     const double root = checked::sqrt(m_C - m_n * alpha);
     const double rho = m_aa * root / m_n;
-    const double theta = m_n * (longitude - m_lambdaF); // not reduced into -pi..pi
+    const double theta = m_n * ReduceLongitude(longitude - m_lambdaF);
     *easting = m_EF + rho * std::sin(theta);
     *northing = m_NF + m_rho0 - rho * std::cos(theta);
     if (scaleFlag) {
@@ -93,12 +93,15 @@ bool Albers_EA_Projection::Inverse(double easting, double northing, double *lati
 {
     const double dE = easting - m_EF;
     const double dN = m_rho0 - (northing - m_NF);
-    const double theta = std::atan(dE / dN);
+    // The cone's angle in its own quadrant: for n < 0 the cone opens to the south and both
+    // coordinates of the radius change sign.
+    const double sign = m_n < 0.0 ? -1.0 : 1.0;
+    const double theta = std::atan2(sign * dE, sign * dN);
     const double rho2 = dE * dE + dN * dN;
     const double alphaPrime = (m_C - rho2 * m_n * m_n / (m_aa * m_aa)) / m_n;
     const double betaPrime = checked::asin(alphaPrime / m_authalic.qP);
     *latitude = m_authalic.Latitude(betaPrime, alphaPrime);
-    *longitude = m_lambdaF + theta / m_n; // not reduced into -pi..pi
+    *longitude = ReduceLongitude(m_lambdaF + theta / m_n);
     return true;
 }
 

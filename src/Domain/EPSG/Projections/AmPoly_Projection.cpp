@@ -76,7 +76,7 @@ bool AmPoly_Projection::Forward(double latitude, double longitude, double *easti
                                 bool scaleFlag, double *convergence, double *pointScale) const
 {
     const double phi = latitude;
-    const double dLambda = longitude - m_lambda0; // not reduced into -pi..pi
+    const double dLambda = ReduceLongitude(longitude - m_lambda0);
     const double sinPhi = std::sin(phi), cosPhi = std::cos(phi);
     const double L = dLambda * sinPhi;
     const double sinL = std::sin(L), cosL = std::cos(L);
@@ -169,7 +169,7 @@ bool AmPoly_Projection::Inverse(double easting, double northing, double *latitud
         lambda = m_lambda0 + checked::asin(C * dE / m_aa) / sinPhi;
     }
     *latitude = phi;
-    *longitude = OneStep(lambda);
+    *longitude = ReduceLongitude(lambda);
     return true;
 }
 

@@ -43,8 +43,7 @@ bool CS_Projection::Forward(double latitude, double longitude, double *easting, 
 {
     const double sinPhi = std::sin(latitude), cosPhi = std::cos(latitude);
     const double tanPhi = checked::tan(latitude);
-    // The longitude difference is used as it stands (no wrap).
-    const double A = (longitude - lambda0) * cosPhi;
+    const double A = ReduceLongitude(longitude - lambda0) * cosPhi;
     const double T = tanPhi * tanPhi;
     const double C = m_e2 * cosPhi * cosPhi / (1.0 - m_e2);
     const double nu = m_a / checked::sqrt(1.0 - m_e2 * sinPhi * sinPhi);
@@ -77,8 +76,14 @@ bool CS_Projection::Inverse(double easting, double northing, double *latitude, d
     const double D = (easting - FE) / nu1;
     const double D2 = D * D, D3 = D2 * D, D4 = D2 * D2, D5 = D4 * D;
 
-    *latitude = phi1 - (nu1 * tanPhi1 / rho1) * (D2 / 2.0 - (1.0 + 3.0 * T1) * D4 / 24.0);
-    *longitude = OneStep(lambda0 + (D - T1 * D3 / 3.0 + (1.0 + 3.0 * T1) * T1 * D5 / 15.0) / std::cos(phi1));
+    double phi = phi1 - (nu1 * tanPhi1 / rho1) * (D2 / 2.0 - (1.0 + 3.0 * T1) * D4 / 24.0);
+    double lambda = lambda0 + (D - T1 * D3 / 3.0 + (1.0 + 3.0 * T1) * T1 * D5 / 15.0) / std::cos(phi1);
+    // The series stops at D^5: some 1e-9 rad (a centimetre) off 250 km from the central meridian.
+    // Newton steps on the forward series take it to the point the forward maps to (E, N).
+    if (!RefineInverse(easting, northing, &phi, &lambda))
+        return false;
+    *latitude = phi;
+    *longitude = ReduceLongitude(lambda);
     return true;
 }
 

@@ -14,6 +14,7 @@
 // 1.5 mm.
 #include "Domain/EPSG/Projections/Lambert_Az_EA_Projection.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "App/ApplicationConstants.h"
@@ -42,6 +43,9 @@ void Lambert_Az_EA_Projection::ComputeConstants()
 {
     m_aa = m_a;
     m_ee = m_e;
+    // An origin at a pole (to rounding of its parameter) is the polar aspect.
+    const double PolarTolerance = 1e-10;
+    m_polar = std::fabs(m_phiO - HalfPi) < PolarTolerance ? 1 : std::fabs(m_phiO + HalfPi) < PolarTolerance ? -1 : 0;
     try {
         m_authalic.Compute(m_ee);
         const double sinPhiO = std::sin(m_phiO);
@@ -50,7 +54,7 @@ void Lambert_Az_EA_Projection::ComputeConstants()
         m_betaO = checked::asin(m_qO / m_qP);
         m_Rq = m_aa * checked::sqrt(m_qP / 2.0);
         const double eSin = m_ee * sinPhiO;
-        m_D = m_aa * (std::cos(m_phiO) / checked::sqrt(1.0 - eSin * eSin)) / (m_Rq * std::cos(m_betaO));
+        m_D = m_polar != 0 ? 1.0 : m_aa * (std::cos(m_phiO) / checked::sqrt(1.0 - eSin * eSin)) / (m_Rq * std::cos(m_betaO));
     } catch (const X_EMathError &error) {
         SetError(m_CRS->GetName() + "\n\nCannot compute projection constants: " + error.what());
         return;
@@ -68,10 +72,13 @@ bool Lambert_Az_EA_Projection::Forward(double latitude, double longitude, double
 {
     const double sinPhi = std::sin(latitude);
     const double q = m_authalic.Q(sinPhi);
+    const double dLambda = ReduceLongitude(longitude - m_lambdaO);
+    const double sinDL = std::sin(dLambda), cosDL = std::cos(dLambda);
+    if (m_polar != 0)
+        return ForwardPolar(latitude, sinPhi, q, sinDL, cosDL, dLambda, easting, northing, scaleFlag, convergence,
+                            pointScale);
     const double beta = checked::asin(q / m_qP);
     const double sinBeta = std::sin(beta), cosBeta = std::cos(beta);
-    const double dLambda = longitude - m_lambdaO; // used as it comes
-    const double sinDL = std::sin(dLambda), cosDL = std::cos(dLambda);
     const double den = 1.0 + m_sinBetaO * sinBeta + m_cosBetaO * cosBeta * cosDL;
     // The antipode of the origin (den = 0) has no grid coordinates.
     if (!(den > 0.0))
@@ -103,10 +110,48 @@ bool Lambert_Az_EA_Projection::Forward(double latitude, double longitude, double
     return true;
 }
 
+// Polar aspects (guidance note): rho = a sqrt(qP -+ q); E = FE + rho sin(dlambda),
+// N = FN -+ rho cos(dlambda), upper signs for the north pole. The parallels are circles about the
+// origin, so the scale along the parallel is rho / (a m) with m = cos(phi) / sqrt(1 - e^2 sin^2 phi),
+// and the meridians are radii: the convergence is -dlambda in the north and +dlambda in the south.
+bool Lambert_Az_EA_Projection::ForwardPolar(double latitude, double sinPhi, double q, double sinDL, double cosDL,
+                                            double dLambda, double *easting, double *northing, bool scaleFlag,
+                                            double *convergence, double *pointScale) const
+{
+    const double rho = m_aa * checked::sqrt(std::max(0.0, m_qP - m_polar * q));
+    *easting = m_FE + rho * sinDL;
+    *northing = m_FN - m_polar * rho * cosDL;
+    if (!scaleFlag)
+        return true;
+    if (std::fabs(latitude) == HalfPi) {
+        // The origin is true to scale in every direction but has no meridian of its own; the
+        // other pole is a circle.
+        *pointScale = NotComputedDouble;
+        *convergence = NotComputedDouble;
+        return true;
+    }
+    const double eSin = m_ee * sinPhi;
+    const double m = std::cos(latitude) / std::sqrt(1.0 - eSin * eSin);
+    *pointScale = rho / (m_aa * m);
+    *convergence = -m_polar * dLambda;
+    return true;
+}
+
 bool Lambert_Az_EA_Projection::Inverse(double easting, double northing, double *latitude, double *longitude) const
 {
     const double dE = easting - m_FE;
     const double dN = northing - m_FN;
+    if (m_polar != 0) {
+        const double rho = std::hypot(dE, dN);
+        const double ratio = 1.0 - rho * rho / (m_aa * m_aa * m_qP);
+        // Beyond the circle of the opposite pole there is no point of the ellipsoid.
+        if (ratio < -1.0 - 1e-12)
+            return false;
+        const double betaPrime = m_polar * std::asin(std::max(-1.0, ratio));
+        *latitude = m_authalic.Latitude(betaPrime, m_qP * std::sin(betaPrime));
+        *longitude = rho == 0.0 ? m_lambdaO : ReduceLongitude(m_lambdaO + std::atan2(dE, -m_polar * dN));
+        return true;
+    }
     const double rho = std::sqrt((dE / m_D) * (dE / m_D) + (m_D * dN) * (m_D * dN));
     if (rho == 0.0) {
         *latitude = m_phiO;
@@ -117,7 +162,9 @@ bool Lambert_Az_EA_Projection::Inverse(double easting, double northing, double *
     const double sinC = std::sin(C), cosC = std::cos(C);
     const double betaPrime = checked::asin(cosC * m_sinBetaO + m_D * dN * sinC * m_cosBetaO / rho);
     *latitude = m_authalic.Latitude(betaPrime, m_qP * std::sin(betaPrime));
-    *longitude = m_lambdaO + std::atan(dE * sinC / (m_D * rho * m_cosBetaO * cosC - m_D * m_D * dN * m_sinBetaO * sinC));
+    // atan2 keeps the quadrant beyond 90 degrees of arc from the origin.
+    *longitude = ReduceLongitude(
+        m_lambdaO + std::atan2(dE * sinC, m_D * rho * m_cosBetaO * cosC - m_D * m_D * dN * m_sinBetaO * sinC));
     return true;
 }
 

@@ -1,6 +1,7 @@
 // Lambert Azimuthal Equal Area (EPSG method 9820), ellipsoidal oblique form of EPSG Guidance
 // Note 7 part 2: the ellipsoid is mapped to the authalic sphere of radius Rq and projected
-// azimuthally about the natural origin.
+// azimuthally about the natural origin. An origin at a pole uses the guidance note's polar
+// formulas (the oblique ones divide by cos(beta0) = 0 there).
 #pragma once
 
 #include "Domain/EPSG/Projections/AuthalicLatitude.h"
@@ -34,11 +35,16 @@ public:
     double ConstantD() const { return m_D; }
 
 private:
+    bool ForwardPolar(double latitude, double sinPhi, double q, double sinDL, double cosDL, double dLambda,
+                      double *easting, double *northing, bool scaleFlag, double *convergence,
+                      double *pointScale) const;
 
     double m_phiO = 0.0, m_lambdaO = 0.0, m_FE = 0.0, m_FN = 0.0;
     double m_aa = 0.0, m_ee = 0.0;
     double m_qO = 0.0, m_qP = 0.0, m_betaO = 0.0, m_Rq = 0.0, m_D = 0.0;
     double m_sinBetaO = 0.0, m_cosBetaO = 0.0;
+    // +1 for the north polar aspect (origin at the north pole), -1 for the south, 0 otherwise.
+    int m_polar = 0;
     AuthalicLatitude m_authalic;
 };
 

@@ -122,7 +122,7 @@ bool Lambert_Projection::Forward(double latitude, double longitude, double *east
     const double tanHalf = sinPhi >= 0.0 ? cosPhi / (1.0 + sinPhi) : (1.0 - sinPhi) / cosPhi;
     const double lnT = checked::log(tanHalf) + m_e * std::atanh(m_e * sinPhi);
     const double r = aF * checked::exp(n * lnT);
-    const double theta = n * OneStep(longitude - lambdaOrigin);
+    const double theta = n * ReduceLongitude(longitude - lambdaOrigin);
     *easting = Estar + r * std::sin(theta);
     *northing = Nstar + rOrigin - r * std::cos(theta);
     if (scaleFlag) {
@@ -141,10 +141,9 @@ bool Lambert_Projection::Inverse(double easting, double northing, double *latitu
     const double tP = checked::pow(rP / (m_a * F), 1.0 / n);
     const double chi = HalfPi - 2.0 * std::atan(tP);
     *latitude = conformal.Latitude(chi);
-    // The plain arctangent of the quotient: for n < 0 both terms change sign, so the quotient
-    // already gives the right angle.
-    const double thetaP = std::atan(dE / dN);
-    *longitude = OneStep(thetaP / n + lambdaOrigin);
+    // The cone's angle in its own quadrant (for n < 0 both coordinates of the radius change sign).
+    const double thetaP = std::atan2(sign * dE, sign * dN);
+    *longitude = ReduceLongitude(thetaP / n + lambdaOrigin);
     return true;
 }
 

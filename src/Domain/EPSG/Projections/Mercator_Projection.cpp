@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "App/ApplicationConstants.h"
 #include "Utils/MathError.h"
 
 namespace Domain::EPSG {
@@ -53,11 +54,13 @@ double Mercator_Projection::PointScale(double phi) const
 bool Mercator_Projection::Forward(double latitude, double longitude, double *easting, double *northing,
                                   bool scaleFlag, double *convergence, double *pointScale) const
 {
-    // The longitude difference is not wrapped: a point beyond the antimeridian of lambda0 lies
-    // beyond the edge of the map.
-    *easting = FE + ak0 * (longitude - lambda0);
+    // Neither pole has a northing (at the south pole the logarithm's argument is 0, a math error;
+    // at the north pole tan(pi/2) is merely huge in doubles, and as wrong).
+    if (std::fabs(latitude) >= HalfPi)
+        return false;
+    // The map spans one turn about lambda0: a point east of its antimeridian lies at its west.
+    *easting = FE + ak0 * ReduceLongitude(longitude - lambda0);
     const double es = m_e * std::sin(latitude);
-    // At the south pole tan(0) makes the logarithm's argument 0, a math error.
     *northing = FN + ak0 * checked::log(checked::tan(Pi / 4.0 + latitude / 2.0) *
                                         checked::pow((1.0 - es) / (1.0 + es), m_e / 2.0));
     if (scaleFlag) {
@@ -74,7 +77,7 @@ bool Mercator_Projection::Inverse(double easting, double northing, double *latit
     const double t = checked::exp((FN - northing) / ak0);
     const double chi = HalfPi - 2.0 * std::atan(t);
     *latitude = conformal.Latitude(chi);
-    *longitude = OneStep((easting - FE) / ak0 + lambda0);
+    *longitude = ReduceLongitude((easting - FE) / ak0 + lambda0);
     return true;
 }
 
@@ -82,7 +85,11 @@ void Mercator_Projection::PointScaleAndConvergence(double easting, double northi
                                                    double *pointScale) const
 {
     double phi = 0.0, lambda = 0.0;
-    TryInverse(easting, northing, &phi, &lambda);
+    if (!TryInverse(easting, northing, &phi, &lambda)) {
+        *convergence = NotComputedDouble;
+        *pointScale = NotComputedDouble;
+        return;
+    }
     *convergence = 0.0;
     *pointScale = PointScale(phi);
 }

@@ -81,8 +81,7 @@ bool NZMG_Projection::Forward(double latitude, double longitude, double *easting
     for (int n = 8; n >= 0; --n)
         dPsi = dPsi * dPhi + m_A[n];
     dPsi *= dPhi;
-    const double lambda = longitude < 0.0 ? longitude + TwoPi : longitude;
-    const Complex z{dPsi, lambda - m_lambda0};
+    const Complex z{dPsi, ReduceLongitude(longitude - m_lambda0)};
     // zeta = sum Bn z^n by Horner's scheme.
     Complex zeta = m_B[5];
     for (int n = 4; n >= 0; --n) {

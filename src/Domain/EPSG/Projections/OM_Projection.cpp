@@ -87,7 +87,7 @@ void OM_Projection::ComputeConstants()
 bool OM_Projection::Forward(double latitude, double longitude, double *easting, double *northing,
                             bool scaleFlag, double *convergence, double *pointScale) const
 {
-    const double dLambda = OneStep(longitude - m_lambda0);
+    const double dLambda = ReduceLongitude(longitude - m_lambda0);
     const double BdLambda = m_B * dLambda;
     const double cosBdLambda = std::cos(BdLambda);
     const bool atPole = std::fabs(latitude) == HalfPi;
@@ -196,7 +196,7 @@ bool OM_Projection::Inverse(double easting, double northing, double *latitude, d
         lambda = m_lambda0 - ArcTan2(S * m_cosGamma0 - V * m_sinGamma0, std::cos(m_B * u / m_A)) / m_B;
     }
     *latitude = phi;
-    *longitude = OneStep(lambda);
+    *longitude = ReduceLongitude(lambda);
     return true;
 }
 

@@ -69,8 +69,8 @@ void OS_Projection::ComputeConstants()
 bool OS_Projection::Forward(double latitude, double longitude, double *easting, double *northing,
                             bool scaleFlag, double *convergence, double *pointScale) const
 {
-    // Conformal longitude; the difference is used as it comes (not reduced into -pi..pi).
-    const double dLambda = m_n * (longitude - m_Lambda0);
+    // Conformal longitude difference, from the geodetic one in -pi..pi.
+    const double dLambda = m_n * ReduceLongitude(longitude - m_Lambda0);
     const double sinPhi = std::sin(latitude);
     double chi;
     if (sinPhi == 1.0)
@@ -113,7 +113,7 @@ bool OS_Projection::Inverse(double easting, double northing, double *latitude, d
     const double j = std::atan(dE / (m_g - dN)) - i;
     const double chi = m_chi0 + 2.0 * std::atan((dN - dE * checked::tan(j / 2.0)) / twoRk0);
     const double Lambda = j + 2.0 * i + m_Lambda0;
-    const double lambda = (Lambda - m_Lambda0) / m_n + m_Lambda0; // not reduced into -pi..pi
+    const double lambda = ReduceLongitude((Lambda - m_Lambda0) / m_n + m_Lambda0);
     const double sinChi = std::sin(chi);
     const double psi = 0.5 * checked::log((1.0 + sinChi) / (m_c * (1.0 - sinChi))) / m_n;
     // Starting value: the base of the power is the constant 2.718281828 of the guidance note.

@@ -88,7 +88,7 @@ void PS_Projection::ComputeConstants()
 bool PS_Projection::Forward(double latitude, double longitude, double *easting, double *northing, bool scaleFlag,
                             double *convergence, double *pointScale) const
 {
-    const double theta = OneStep(longitude - lambda0);
+    const double theta = ReduceLongitude(longitude - lambda0);
     const double tt = t(latitude);
     const double sinT = std::sin(theta), cosT = std::cos(theta);
     // For variant C in the north the two forms of rho agree; the 2 a k0 t / K form is used.
@@ -120,7 +120,7 @@ bool PS_Projection::Inverse(double easting, double northing, double *latitude, d
     }
     const double chi = south ? 2.0 * std::atan(tP) - HalfPi : HalfPi - 2.0 * std::atan(tP);
     *latitude = conformal.Latitude(chi);
-    *longitude = OneStep(lambda0 + ArcTan2(dE, dN));
+    *longitude = ReduceLongitude(lambda0 + ArcTan2(dE, dN));
     return true;
 }
 

@@ -111,11 +111,24 @@ bool Projection::GeographicToGrid(double latitude, double longitude, double *eas
 bool Projection::TryForward(double latitude, double longitude, double *easting, double *northing,
                             double *convergence, double *pointScale) const
 {
+    // A point that is no place on the ellipsoid has no grid coordinates.
+    if (!std::isfinite(latitude) || !std::isfinite(longitude) || std::fabs(latitude) > HalfPi)
+        return false;
+    double e = 0.0, n = 0.0, c = 0.0, k = 0.0;
     try {
-        return Forward(latitude, longitude, easting, northing, true, convergence, pointScale);
+        if (!Forward(latitude, longitude, &e, &n, true, &c, &k))
+            return false;
     } catch (const std::exception &) {
         return false;
     }
+    // A division by zero raises nothing: a result that is not finite is a failure, never a point.
+    if (!std::isfinite(e) || !std::isfinite(n))
+        return false;
+    *easting = e;
+    *northing = n;
+    *convergence = std::isfinite(c) ? c : NotComputedDouble;
+    *pointScale = std::isfinite(k) ? k : NotComputedDouble;
+    return true;
 }
 
 bool Projection::ForwardInCRSUnits(double latitude, double longitude, double *easting, double *northing,
@@ -134,11 +147,23 @@ bool Projection::ForwardInCRSUnits(double latitude, double longitude, double *ea
 
 bool Projection::TryInverse(double easting, double northing, double *latitude, double *longitude) const
 {
+    if (!std::isfinite(easting) || !std::isfinite(northing))
+        return false;
+    double phi = 0.0, lambda = 0.0;
     try {
-        return Inverse(easting, northing, latitude, longitude);
+        if (!Inverse(easting, northing, &phi, &lambda))
+            return false;
     } catch (const std::exception &) {
         return false;
     }
+    // Grid values far outside the projection's domain can give latitudes beyond the poles (the
+    // series of the inverses do not stop there): such a result is a failure. A latitude beyond a
+    // pole by rounding alone is the pole.
+    if (!std::isfinite(phi) || !std::isfinite(lambda) || std::fabs(phi) > HalfPi + PoleRoundingTolerance)
+        return false;
+    *latitude = std::fabs(phi) > HalfPi ? std::copysign(HalfPi, phi) : phi;
+    *longitude = ReduceLongitude(lambda);
+    return true;
 }
 
 bool Projection::InverseFromCRSUnits(double easting, double northing, double *latitude, double *longitude) const
@@ -174,12 +199,44 @@ std::string Projection::VariantSuffix(int variant)
     }
 }
 
+bool Projection::RefineInverse(double easting, double northing, double *phi, double *lambda, int maxSteps) const
+{
+    // Forward differences: the Jacobian is then good to about 1e-7 of itself, so each step takes
+    // the error down by that factor, and one step is enough after a series good to 1e-8 rad.
+    const double h = 1e-7;
+    double unused = 0.0;
+    for (int step = 0; step < maxSteps; ++step) {
+        double E = 0.0, N = 0.0, Ep = 0.0, Np = 0.0, El = 0.0, Nl = 0.0;
+        if (!Forward(*phi, *lambda, &E, &N, false, &unused, &unused) ||
+            !Forward(*phi + h, *lambda, &Ep, &Np, false, &unused, &unused) ||
+            !Forward(*phi, *lambda + h, &El, &Nl, false, &unused, &unused))
+            return false;
+        const double dEdPhi = (Ep - E) / h, dNdPhi = (Np - N) / h;
+        const double dEdLambda = (El - E) / h, dNdLambda = (Nl - N) / h;
+        const double det = dEdPhi * dNdLambda - dEdLambda * dNdPhi;
+        if (!std::isfinite(det) || det == 0.0)
+            return false;
+        const double rE = easting - E, rN = northing - N;
+        const double dPhi = (dNdLambda * rE - dEdLambda * rN) / det;
+        const double dLambda = (dEdPhi * rN - dNdPhi * rE) / det;
+        *phi += dPhi;
+        *lambda += dLambda;
+        // What is left after a step is about the step times the Jacobian's error (1e-7) plus
+        // its square: below 1e-15 rad once a step is below 1e-8 rad.
+        if (std::fabs(dPhi) < 1e-8 && std::fabs(dLambda) < 1e-8)
+            break;
+    }
+    return std::isfinite(*phi) && std::isfinite(*lambda);
+}
+
 void Projection::InverseThenForwardPointScale(double easting, double northing, double *convergence,
                                               double *pointScale) const
 {
     double phi = 0.0, lambda = 0.0, e = 0.0, n = 0.0;
-    TryInverse(easting, northing, &phi, &lambda);
-    TryForward(phi, lambda, &e, &n, convergence, pointScale);
+    if (!TryInverse(easting, northing, &phi, &lambda) || !TryForward(phi, lambda, &e, &n, convergence, pointScale)) {
+        *convergence = NotComputedDouble;
+        *pointScale = NotComputedDouble;
+    }
 }
 
 void Projection::LinePointScales(double easting1, double northing1, double easting2, double northing2, double *k1,

@@ -116,13 +116,17 @@ public:
 
     // TryForward with convergence and scale computed into scratch values and dropped.
     bool GeographicToGrid(double latitude, double longitude, double *easting, double *northing) const;
-    // Forward with the scale flag true; false when the computation raised a math error.
+    // Forward with the scale flag true; false when the computation raised a math error, when the
+    // point is not finite or beyond a pole, or when the grid coordinates are not finite (outputs
+    // then untouched). Convergence or scale that cannot be computed come back as NotComputedDouble.
     bool TryForward(double latitude, double longitude, double *easting, double *northing, double *convergence,
                     double *pointScale) const;
     // Guarded Forward; easting and northing in the unit of the CRS's first axis.
     bool ForwardInCRSUnits(double latitude, double longitude, double *easting, double *northing,
                            double *convergence, double *pointScale) const;
-    // Inverse; false when the computation raised a math error.
+    // Inverse; false when the computation raised a math error, the input or the result is not
+    // finite, or the latitude lies beyond a pole (outputs then untouched). The longitude comes
+    // back in -pi..pi.
     bool TryInverse(double easting, double northing, double *latitude, double *longitude) const;
     // Easting and northing in the unit of the CRS's first axis, then guarded Inverse.
     bool InverseFromCRSUnits(double easting, double northing, double *latitude, double *longitude) const;
@@ -145,18 +149,24 @@ protected:
     // Insert-on-missing lookup: an absent code yields 0.0 (and is added with 0.0).
     double Parameter(PC code) { return m_Parameters[code]; }
 
-    // Brings a longitude difference into range by one step of 2 pi (not a loop).
-    static double OneStep(double lambda)
+    // Brings a longitude or a longitude difference into -pi..pi (any number of turns), as the
+    // formulas of every method expect it; a value already in range is returned unchanged.
+    static double ReduceLongitude(double lambda)
     {
-        if (lambda > Pi)
-            return lambda - TwoPi;
-        if (lambda < -Pi)
-            return lambda + TwoPi;
-        return lambda;
+        if (lambda >= -Pi && lambda <= Pi)
+            return lambda;
+        return std::remainder(lambda, TwoPi);
     }
 
+    // Newton steps on Forward from a first inverse (phi, lambda) towards the grid point, with
+    // the Jacobian by forward differences: for inverses given only as truncated series. Stops
+    // after maxSteps or a step below 1e-8 rad (which leaves about 1e-15 rad); false when Forward
+    // fails on the way.
+    bool RefineInverse(double easting, double northing, double *phi, double *lambda, int maxSteps = 4) const;
+
     // Shared rules of the projection classes (see the class comments for which one each uses).
-    // Inverse, then forward of the point found, delivering convergence and point scale.
+    // Inverse, then forward of the point found, delivering convergence and point scale; both are
+    // NotComputedDouble when the grid point has no geographic position.
     void InverseThenForwardPointScale(double easting, double northing, double *convergence,
                                       double *pointScale) const;
     // Point scale factors at both ends of a line (k1, k2) and at its grid midpoint (km), each from
@@ -171,6 +181,8 @@ protected:
     static constexpr double Pi = 3.141592653589793;
     static constexpr double TwoPi = 2.0 * Pi;
     static constexpr double HalfPi = Pi / 2.0;
+    // How far beyond a pole an inverse may land by rounding alone (about 0.6 mm).
+    static constexpr double PoleRoundingTolerance = 1e-10;
 
     CoordRefSys *m_CRS = nullptr;
     int m_RequiredParameterCount = 0;

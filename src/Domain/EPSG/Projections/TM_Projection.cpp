@@ -11,6 +11,8 @@
 
 #include <cmath>
 
+#include "App/ApplicationConstants.h"
+
 #include "Utils/MathError.h"
 
 namespace Domain::EPSG {
@@ -342,7 +344,7 @@ void TM_Projection::ComputeConstants()
 bool TM_Projection::Forward(double latitude, double longitude, double *easting, double *northing,
                             bool scaleFlag, double *convergence, double *pointScale) const
 {
-    const double omega = OneStep(longitude - lambda0);
+    const double omega = ReduceLongitude(longitude - lambda0);
     double x = 0.0, y = 0.0;
     // Convergence and scale are those of the ordinary grid, with the same sign, on reversed axes too.
     core.Forward(latitude, omega, k0, &x, &y, scaleFlag, convergence, pointScale);
@@ -357,7 +359,7 @@ bool TM_Projection::Inverse(double easting, double northing, double *latitude, d
     if (!core.Inverse((easting - FE) * signedInvBk0, (axisSign * (northing - FN) + k0 * core.M0) * invBk0,
                       latitude, &omega))
         return false;
-    *longitude = OneStep(lambda0 + omega);
+    *longitude = ReduceLongitude(lambda0 + omega);
     return true;
 }
 
@@ -365,11 +367,15 @@ void TM_Projection::PointScaleAndConvergence(double easting, double northing, do
                                              double *pointScale) const
 {
     double phi = 0.0, lambda = 0.0;
-    TryInverse(easting, northing, &phi, &lambda);
+    if (!TryInverse(easting, northing, &phi, &lambda)) {
+        *convergence = NotComputedDouble;
+        *pointScale = NotComputedDouble;
+        return;
+    }
     // Only even powers of the distance from the central meridian enter the scale, so its sign
     // (reversed on a westing axis) does not matter.
     *pointScale = core.PointScaleFromEasting(easting - FE, phi, k0);
-    *convergence = core.Convergence(phi, OneStep(lambda - lambda0));
+    *convergence = core.Convergence(phi, ReduceLongitude(lambda - lambda0));
 }
 
 double TM_Projection::LineScaleFactor(double easting1, double northing1, double easting2, double northing2) const

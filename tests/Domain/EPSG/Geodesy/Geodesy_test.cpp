@@ -220,6 +220,7 @@ TEST(Geodesic, DirectOfFlindersPeakToBuninyong)
 // Direct then inverse over lines of every direction and length up to 15000 km: the inverse gives
 // back the distance and the azimuths. Both iterations stop at 5e-13 rad (a few micrometres on the
 // ground), so the azimuths of very short lines are held to a sideways offset of 5 micrometres.
+// (Both problems are now exact to nanometres; the bounds stay as they were.)
 TEST(Geodesic, InverseUndoesDirect)
 {
     GeographicCRS wgs84(WGS84_A, WGS84_InvF);
@@ -277,31 +278,77 @@ TEST(Geodesic, CoincidentPointsAreZeroApart)
     EXPECT_EQ(s, 0.0);
 }
 
-// Vincenty's inverse iteration does not converge for nearly antipodal points, and a NaN never
-// satisfies the tolerance: both end in false (bounded), never in a distance.
-TEST(Geodesic, NonConvergingInverseFailsInsteadOfReturningADistance)
+// Every pair has an answer, antipodal and nearly antipodal ones included (about one pair in ten
+// of a world-wide sample is nearly antipodal enough to defeat an iteration on the auxiliary
+// sphere). Values of GeographicLib's geodesic, from Karney's C implementation as an independent
+// program computes them; azimuths in degrees, the back azimuth pointing from point 2 to point 1.
+TEST(Geodesic, AntipodalAndNearlyAntipodalPairsHaveTheirDistances)
 {
     GeographicCRS wgs84(WGS84_A, WGS84_InvF);
     struct Row {
         const char *name;
-        double phi1, lambda1, phi2, lambda2;
+        double phi1, lambda1, phi2, lambda2; // degrees
+        double s, azimuth, back;             // metres, degrees
     };
-    const double nan = std::numeric_limits<double>::quiet_NaN();
     const Row rows[] = {
-        {"nearly antipodal", 0.0, 0.0, 0.5 * Deg, 179.7 * Deg},
-        {"nearly antipodal off the equator", -30.0 * Deg, 0.0, 29.9 * Deg, 179.8 * Deg},
-        {"not-a-number latitude", nan, 0.0, 0.1, 0.2},
-        {"not-a-number longitude", 0.1, 0.0, 0.1, nan},
+        {"nearly antipodal", 0.0, 0.0, 0.5, 179.7, 19944127.420750458, 15.556882793491, 360.0 - 15.557486109145},
+        {"nearly antipodal off the equator", -30.0, 0.0, 29.9, 179.8, 19989832.827609532, 161.890524736327,
+         360.0 - 161.909262754261},
+        {"antipodal on the equator: over a pole", 0.0, 0.0, 0.0, 180.0, 20003931.458625, 0.0, 360.0},
+        {"antipodal off the equator", 45.0, 10.0, -45.0, -170.0, 20003931.458625, 0.0, 360.0},
+        {"a hair from antipodal", -60.0, 30.0, 59.99999, -150.00001, 20003930.344, 179.998104543177,
+         360.0 - 179.998104543749},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         double s = -1, azimuth = -1, back = -1;
-        EXPECT_FALSE(GeodesicInverse(&wgs84.ellipsoid, row.phi1, row.lambda1, row.phi2, row.lambda2, &s, &azimuth,
-                                     &back));
+        ASSERT_TRUE(GeodesicInverse(&wgs84.ellipsoid, row.phi1 * Deg, row.lambda1 * Deg, row.phi2 * Deg,
+                                    row.lambda2 * Deg, &s, &azimuth, &back));
+        EXPECT_NEAR(s, row.s, 1e-3);
+        // Exactly antipodal points have a whole family of shortest geodesics: only the distance
+        // is unique there.
+        if (row.azimuth != 0.0) {
+            EXPECT_NEAR(azimuth / Deg, row.azimuth, 1e-9);
+            EXPECT_NEAR(back / Deg, row.back, 1e-9);
+            // And the direct problem along that azimuth reaches point 2.
+            double phi2 = 0, lambda2 = 0, back2 = 0;
+            ASSERT_TRUE(GeodesicDirect(&wgs84.ellipsoid, row.phi1 * Deg, row.lambda1 * Deg, s, azimuth, &phi2,
+                                       &lambda2, &back2));
+            EXPECT_NEAR(phi2 / Deg, row.phi2, 1e-11);
+            EXPECT_NEAR(std::remainder(lambda2 / Deg - row.lambda2, 360.0), 0.0, 1e-11);
+        }
+    }
+}
+
+// A point that is no place has no geodesic: the outputs are left alone.
+TEST(Geodesic, PointsThatAreNoPlaceFail)
+{
+    GeographicCRS wgs84(WGS84_A, WGS84_InvF);
+    struct Row {
+        const char *name;
+        double phi, lambda;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const Row rows[] = {
+        {"not-a-number latitude", nan, 0.2},
+        {"not-a-number longitude", 0.1, nan},
+        {"infinite longitude", 0.1, inf},
+        {"latitude beyond the pole", 91.0 * Deg, 0.2},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        double s = -1, azimuth = -1, back = -1;
+        EXPECT_FALSE(GeodesicInverse(&wgs84.ellipsoid, 0.1, 0.0, row.phi, row.lambda, &s, &azimuth, &back));
+        EXPECT_FALSE(GeodesicInverse(&wgs84.ellipsoid, row.phi, row.lambda, 0.1, 0.0, &s, &azimuth, &back));
         EXPECT_EQ(s, -1);
+        double phi2 = -1, lambda2 = -1;
+        EXPECT_FALSE(GeodesicDirect(&wgs84.ellipsoid, row.phi, row.lambda, 1000.0, 0.3, &phi2, &lambda2, &back));
+        EXPECT_EQ(phi2, -1);
     }
     double phi2, lambda2, back;
     EXPECT_FALSE(GeodesicDirect(&wgs84.ellipsoid, 0.1, 0.2, nan, 0.3, &phi2, &lambda2, &back));
+    EXPECT_FALSE(GeodesicDirect(&wgs84.ellipsoid, 0.1, 0.2, 1000.0, inf, &phi2, &lambda2, &back));
 }
 
 TEST(Geodesic, FailsWhenTheEllipsoidHasNoConstants)

@@ -161,9 +161,9 @@ TEST(Mercator, LongitudesBeyondTheAntimeridian)
 {
     Fixture f = WorldMercator();
     auto p = Make(f);
-    // 200 degrees east: beyond the edge of the map on the forward side, wrapped on the way back.
+    // 200 degrees east is 160 degrees west, on the map and on the way back.
     Grid g = Fwd(*p, 10.0 * Deg, 200.0 * Deg);
-    EXPECT_NEAR(g.E, 6378137.0 * 200.0 * Deg, 1e-6);
+    EXPECT_NEAR(g.E, -6378137.0 * 160.0 * Deg, 1e-6);
     double lat = 0, lon = 0;
     ASSERT_TRUE(p->TryInverse(g.E, g.N, &lat, &lon));
     EXPECT_NEAR(lon, -160.0 * Deg, 1e-12);

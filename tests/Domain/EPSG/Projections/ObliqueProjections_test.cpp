@@ -26,17 +26,7 @@ using ProjectionTest::RDNew;
 using ProjectionTest::RoundTripTolerance;
 using ProjectionTest::RSOBorneo;
 
-namespace {
-
-// The New Zealand Map Grid example: International 1924, origin 41 S 173 E, no false origin.
-Fixture NZMGExample()
-{
-    auto f = std::make_unique<CRSFixture>(9811, "New Zealand Map Grid", 6378388.0, 297.0);
-    f->Degrees(8801, -41.0).Degrees(8802, 173.0).Metres(8806, 0.0).Metres(8807, 0.0);
-    return f;
-}
-
-} // namespace
+using ProjectionTest::NZMGExample;
 
 // ---- Oblique stereographic -----------------------------------------------------------------------
 
@@ -100,16 +90,18 @@ TEST(ObliqueStereographic, RoundTripsOverTheNetherlandsAndBeyond)
     ExpectRoundTrips(*p, 45.0, 60.0, -5.0, 15.0);
 }
 
-TEST(ObliqueStereographic, LongitudeDifferenceBeyondPiIsNotReduced)
+TEST(ObliqueStereographic, LongitudeAndLongitudePlusATurnAreOnePlace)
 {
     auto f = RDNew();
     auto p = Make(*f);
     ASSERT_NE(p, nullptr);
-    // n != 1, so lambda and lambda - 2 pi land on different conformal longitudes.
+    // n != 1: multiplying the unreduced difference by n would put lambda and lambda + 2 pi on
+    // different conformal longitudes, kilometres apart.
     double E1, N1, E2, N2, c, k;
     ASSERT_TRUE(p->TryForward(52.0 * Deg, 10.0 * Deg, &E1, &N1, &c, &k));
     ASSERT_TRUE(p->TryForward(52.0 * Deg, 10.0 * Deg + 2 * M_PI, &E2, &N2, &c, &k));
-    EXPECT_GT(std::hypot(E2 - E1, N2 - N1), 100.0);
+    EXPECT_NEAR(E2, E1, 1e-6);
+    EXPECT_NEAR(N2, N1, 1e-6);
 }
 
 TEST(ObliqueStereographic, PolesHaveGridCoordinates)

@@ -369,4 +369,12 @@ inline Fixture LaeaEurope()
     return f;
 }
 
+// The New Zealand Map Grid example: International 1924, origin 41 S 173 E, no false origin.
+inline Fixture NZMGExample()
+{
+    auto f = std::make_unique<CRSFixture>(9811, "New Zealand Map Grid", 6378388.0, 297.0);
+    f->Degrees(8801, -41.0).Degrees(8802, 173.0).Metres(8806, 0.0).Metres(8807, 0.0);
+    return f;
+}
+
 } // namespace ProjectionTest

@@ -215,27 +215,22 @@ TEST(ProjectionBase, GridCoordinatesInTheUnitOfTheAxes)
 
 TEST(ProjectionBase, MathErrorsBecomeAFalseResult)
 {
-    // Mercator at the south pole takes the logarithm of 0: the math error raised inside Forward
-    // carries its text up to the guarded wrappers, which report a failed point.
+    // Mercator has no northing at either pole (the logarithm of 0 at the south pole).
     Fixture f = WorldMercator();
     std::string error;
     auto p = Create(*f, error);
     ASSERT_NE(p, nullptr) << error;
     double E = 0, N = 0, c = 0, k = 0;
-    try {
-        p->Forward(-90.0 * Deg, 0.0, &E, &N, true, &c, &k);
-        ADD_FAILURE() << "no math error at the south pole";
-    } catch (const X_EMathError &ex) {
-        EXPECT_NE(std::string(ex.what()).find("Math error type SING: log"), std::string::npos) << ex.what();
-    }
+    EXPECT_FALSE(p->Forward(-90.0 * Deg, 0.0, &E, &N, true, &c, &k));
     EXPECT_FALSE(p->TryForward(-90.0 * Deg, 0.0, &E, &N, &c, &k));
     EXPECT_FALSE(p->GeographicToGrid(-90.0 * Deg, 0.0, &E, &N));
     EXPECT_FALSE(p->ForwardInCRSUnits(-90.0 * Deg, 0.0, &E, &N, &c, &k));
-    // At +90 degrees the tangent is finite in doubles: a very large northing, no failure.
-    ASSERT_TRUE(p->GeographicToGrid(90.0 * Deg, 0.0, &E, &N));
-    EXPECT_GT(N, 1e8);
+    // At +90 degrees the tangent is finite in doubles (a northing of 2.4e8 m): as much a failure.
+    EXPECT_FALSE(p->TryForward(90.0 * Deg, 0.0, &E, &N, &c, &k));
+    EXPECT_FALSE(p->GeographicToGrid(90.0 * Deg, 0.0, &E, &N));
 
-    // Transverse Mercator on the equator 90 degrees from the central meridian: atanh(1).
+    // Transverse Mercator on the equator 90 degrees from the central meridian: atanh(1), a math
+    // error raised inside Forward that the guarded wrapper turns into a failed point.
     Fixture utm = Utm31N();
     auto tm = Create(*utm, error);
     ASSERT_NE(tm, nullptr) << error;

@@ -1,10 +1,12 @@
-// Conversion between UTF-8 and the Windows-1252 code page, the 8-bit code page in which the
-// geodetic definition records keep their texts and in which older *.geo files are written.
+// Conversion between UTF-8 and the Windows-1252 code page, the 8-bit code page of the station
+// record's text fields, the geodetic definition records, older *.geo and coordinate files and RTF.
 #pragma once
 
 #include <string>
 
-namespace Domain {
+// The character of a Windows-1252 byte (the five undefined bytes stand for the C1 control of the
+// same number).
+char32_t Cp1252ToCodePoint(unsigned char byte);
 
 // Every character as its Windows-1252 byte; a character the code page lacks, and every byte of
 // a broken UTF-8 sequence, becomes "?".
@@ -16,5 +18,3 @@ std::string Cp1252ToUtf8(const std::string &cp1252);
 // True when the text is well-formed UTF-8 (no overlong forms, surrogates or values above
 // U+10FFFF).
 bool IsValidUtf8(const std::string &text);
-
-} // namespace Domain

@@ -1,8 +1,6 @@
-#include "Domain/GeoFiles/Cp1252.h"
+#include "Utils/Cp1252.h"
 
 #include <cstdint>
-
-namespace Domain {
 
 namespace {
 
@@ -111,17 +109,17 @@ std::string Utf8ToCp1252(const std::string &utf8)
     return out;
 }
 
+char32_t Cp1252ToCodePoint(unsigned char byte)
+{
+    return byte >= 0x80 && byte < 0xA0 ? kHighControls[byte - 0x80] : byte;
+}
+
 std::string Cp1252ToUtf8(const std::string &cp1252)
 {
     std::string out;
     out.reserve(cp1252.size() * 2);
-    for (char c : cp1252) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x80 && byte < 0xA0)
-            AppendUtf8(out, kHighControls[byte - 0x80]);
-        else
-            AppendUtf8(out, byte);
-    }
+    for (char c : cp1252)
+        AppendUtf8(out, Cp1252ToCodePoint(static_cast<unsigned char>(c)));
     return out;
 }
 
@@ -135,5 +133,3 @@ bool IsValidUtf8(const std::string &text)
     }
     return true;
 }
-
-} // namespace Domain

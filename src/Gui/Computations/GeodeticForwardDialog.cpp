@@ -1,0 +1,269 @@
+#include "Gui/Computations/GeodeticForwardDialog.h"
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "Domain/EPSG/Database/EPSG_DB.h"
+#include "Domain/EPSG/Database/Filters.h"
+#include "Domain/EPSG/Database/Tables/CoordRefSys_EPSG_DAO.h"
+#include "Domain/EPSG/Database/Tables/Ellipsoid_EPSG_DAO.h"
+#include "Domain/EPSG/Database/Tables/UOM_EPSG_DAO.h"
+#include "Domain/EPSG/Entities/CoordRefSys.h"
+#include "Domain/EPSG/Entities/Datum.h"
+#include "Domain/EPSG/Entities/Ellipsoid.h"
+#include "Domain/EPSG/Entities/UOM.h"
+#include "Domain/EPSG/Geodesy/Epsg_geo.h"
+#include "Gui/Database/ColumnControls.h"
+#include "Gui/Database/DBFormFactory.h"
+#include "Gui/Database/SelectionDialogs.h"
+#include "Gui/MessageBoxes.h"
+
+using namespace Domain::EPSG;
+
+namespace Gui {
+
+namespace {
+
+constexpr int EllipsoidEntityType = 11;
+
+double Positive(double angle)
+{
+    return angle < 0 ? angle + 2 * std::numbers::pi : angle;
+}
+
+} // namespace
+
+TGeodeticForwardDialog::TGeodeticForwardDialog(QWidget *owner, StationFile *stationFile,
+                                               EPSG_DB *db)
+    : TTwoPointDialog(owner, stationFile, db)
+{
+    setObjectName("GeodeticForwardDialog");
+    m_updating = true;
+    BuildFrame("Geodetic Forward/Inverse", 592, 393);
+    BuildPointGroup(0, "Lat", "Latitude:", "Lon", "Longitude:", Lat1, Lon1, &Ellipsoid1,
+                    &Ellipsoid1FormBtn);
+    BuildPointGroup(1, "Lat", "Latitude:", "Lon", "Longitude:", Lat2, Lon2, &Ellipsoid2,
+                    &Ellipsoid2FormBtn);
+    BackAzimuth = BuildResultGroup("BackAzimuth", "Back Azimuth:", false);
+    BackAzimuth->setReadOnly(true);
+    BackAzimuth->setFocusPolicy(Qt::NoFocus);
+
+    ShowEntity();
+    Ellipsoid1->setCurrentIndex(-1);
+    Ellipsoid2->setCurrentIndex(-1);
+    SelectUnit(Units1, uomDegreeMinuteSecondHemisphere);
+    SelectUnit(Units2, uomDegreeMinuteSecondHemisphere);
+    SelectUnit(DistanceUnits, uomMetre);
+    SelectUnit(AzimuthUnits, uomDegreeMinuteSecond);
+
+    ConnectControls({Lat1, Lon1, Lat2, Lon2, Distance, Azimuth});
+    for (QComboBox *box : {Ellipsoid1, Ellipsoid2})
+        connect(box, &QComboBox::activated, this, [this, box] { Ellipsoid1Change(box); });
+    for (QToolButton *b : {Ellipsoid1FormBtn, Ellipsoid2FormBtn})
+        connect(b, &QToolButton::clicked, this, [this, b] { EllipsoidFormBtnClick(b); });
+
+    m_updating = false;
+    if (m_stationFile)
+        m_stationFile->AttachObserver(this);
+}
+
+TGeodeticForwardDialog::~TGeodeticForwardDialog() = default;
+
+void TGeodeticForwardDialog::ShowEntity()
+{
+    FillUnitAndEllipsoidLists();
+    FillStationLists();
+}
+
+void TGeodeticForwardDialog::FillUnitAndEllipsoidLists()
+{
+    EPSG_DB *db = GetDatabase();
+    if (!db)
+        return;
+    for (QComboBox *box : {Units1, Units2, AzimuthUnits})
+        FillComboWithFilteredEntities(box, db->UOMDAO.get(), AngleUnitFilter);
+    FillComboWithFilteredEntities(DistanceUnits, db->UOMDAO.get(), LengthUnitFilter);
+    for (QComboBox *box : {Ellipsoid1, Ellipsoid2})
+        FillComboWithEntities(box, db->EllipsoidDAO.get());
+}
+
+void TGeodeticForwardDialog::InputChange(QObject *sender)
+{
+    if (m_updating)
+        return;
+    if (sender == Station1 || sender == Station2) {
+        const int point = GetTag(sender);
+        const KelvarinStation *station = SelectedStation(StationBox(point));
+        if (station) {
+            const KelvarinStation record = *station;
+            if (UOM *unit = UnitOfCode(record.geog_uom_code))
+                SelectUnit(UnitBox(point), unit->GetCode());
+            // A unit the database lacks: the coordinates are shown in the unit the box holds.
+            if (const UOM *shown = SelectedUnit(UnitBox(point))) {
+                LatBox(point)->setText(QString::fromStdString(shown->FormatBaseValue(record.latitude, 1)));
+                LonBox(point)->setText(QString::fromStdString(shown->FormatBaseValue(record.longitude, 2)));
+            }
+            if (Ellipsoid *ellipsoid = EllipsoidOfCRS(record.geog_crs_code)) {
+                const QSignalBlocker block(EllipsoidBox(point));
+                SelectComboCode(EllipsoidBox(point), ellipsoid->GetCode());
+            }
+        }
+    }
+    MarkStale(sender);
+}
+
+void TGeodeticForwardDialog::MarkStale(QObject *sender)
+{
+    std::vector<QLineEdit *> stale;
+    if (sender == Lat1 || sender == Lon1 || sender == Station1)
+        stale = {Lat2, Lon2, Distance, Azimuth, BackAzimuth};
+    else if (sender == Lat2 || sender == Lon2 || sender == Station2)
+        stale = {Lat1, Lon1, Distance, Azimuth, BackAzimuth};
+    else if (sender == Distance || sender == Azimuth)
+        stale = {Lat1, Lon1, Lat2, Lon2};
+    for (QLineEdit *edit : stale)
+        SetColour(edit, StaleColour);
+}
+
+void TGeodeticForwardDialog::UOMChange(QObject *sender)
+{
+    if (sender == Units1)
+        ConvertUnitTexts(Units1, Lat1, 1, Lon1, 2);
+    else if (sender == Units2)
+        ConvertUnitTexts(Units2, Lat2, 1, Lon2, 2);
+    else if (sender == DistanceUnits)
+        ConvertUnitTexts(DistanceUnits, Distance, 0, nullptr, 0);
+    else if (sender == AzimuthUnits)
+        ConvertUnitTexts(AzimuthUnits, Azimuth, 0, BackAzimuth, 0);
+}
+
+void TGeodeticForwardDialog::Ellipsoid1Change(QObject *sender)
+{
+    QComboBox *station = sender == Ellipsoid1 ? Station1 : Station2;
+    const QSignalBlocker block(station);
+    station->setCurrentIndex(-1);
+}
+
+void TGeodeticForwardDialog::ComputeBtnClick(QObject *sender)
+{
+    int f = 0, t = 1;
+    bool direct = false;
+    if (!ComputeDirection(sender, f, t, direct))
+        return;
+    UpdatingScope updating(m_updating);
+
+    QComboBox *fromEllipsoid = EllipsoidBox(f);
+    QComboBox *toEllipsoid = EllipsoidBox(t);
+    if (fromEllipsoid->currentIndex() < 0) {
+        fromEllipsoid->setFocus();
+        ErrorBox("Invalid Ellipsoid");
+        return;
+    }
+    if (toEllipsoid->currentIndex() != fromEllipsoid->currentIndex()) {
+        if (ErrorBox("Ellipsoids differ\n\nComputation will be performed on " +
+                         fromEllipsoid->currentText().toStdString(),
+                     MsgButtons::OkCancel) != MsgResult::Ok)
+            return;
+        StationBox(t)->setCurrentIndex(-1);
+        const QSignalBlocker block(toEllipsoid);
+        toEllipsoid->setCurrentIndex(fromEllipsoid->currentIndex());
+    }
+    TakeFromUnit(f, t, LatBox(t), 1, LonBox(t), 2);
+
+    const UOM *unit = SelectedUnit(UnitBox(f));
+    const UOM *distanceUnit = SelectedUnit(DistanceUnits);
+    const UOM *azimuthUnit = SelectedUnit(AzimuthUnits);
+    Ellipsoid *ellipsoid = nullptr;
+    if (EPSG_DB *db = GetDatabase(); db && db->EllipsoidDAO) {
+        try {
+            ellipsoid = db->EllipsoidDAO->GetByCode(GetSelectedComboCode(fromEllipsoid));
+        } catch (const std::exception &) {
+        }
+    }
+    if (!unit || !distanceUnit || !azimuthUnit || !ellipsoid) {
+        ErrorBox("Unable to compute");
+        return;
+    }
+    const double fromLat = unit->ParseTextToBase(LatBox(f)->text().toStdString());
+    const double fromLon = unit->ParseTextToBase(LonBox(f)->text().toStdString());
+
+    if (direct) {
+        {
+            const QSignalBlocker block(StationBox(t));
+            StationBox(t)->setCurrentIndex(-1);
+        }
+        const double distance = distanceUnit->ParseTextToBase(Distance->text().toStdString());
+        const double azimuth = azimuthUnit->ParseTextToBase(Azimuth->text().toStdString());
+        double lat = 0, lon = 0, back = 0;
+        if (!GeodesicDirect(ellipsoid, fromLat, fromLon, distance, azimuth, &lat, &lon, &back)) {
+            ErrorBox("Unable to compute");
+            return;
+        }
+        LatBox(t)->setText(QString::fromStdString(unit->FormatBaseValue(lat, 1)));
+        LonBox(t)->setText(QString::fromStdString(unit->FormatBaseValue(lon, 2)));
+        BackAzimuth->setText(QString::fromStdString(azimuthUnit->FormatBaseValue(Positive(back), 0)));
+    } else {
+        const double toLat = unit->ParseTextToBase(LatBox(t)->text().toStdString());
+        const double toLon = unit->ParseTextToBase(LonBox(t)->text().toStdString());
+        double distance = 0, azimuth = 0, back = 0;
+        if (!GeodesicInverse(ellipsoid, fromLat, fromLon, toLat, toLon, &distance, &azimuth, &back)) {
+            ErrorBox("Unable to compute");
+            return;
+        }
+        Distance->setText(QString::fromStdString(distanceUnit->FormatBaseValue(distance, 0)));
+        Azimuth->setText(QString::fromStdString(azimuthUnit->FormatBaseValue(Positive(azimuth), 0)));
+        BackAzimuth->setText(QString::fromStdString(azimuthUnit->FormatBaseValue(Positive(back), 0)));
+    }
+    for (QLineEdit *edit : {Lat1, Lon1, Lat2, Lon2, Distance, Azimuth, BackAzimuth})
+        SetColour(edit, FreshColour);
+    GroupBox12->setTitle(f == 0 ? "1 to 2" : "2 to 1");
+}
+
+void TGeodeticForwardDialog::SaveBtnClick(QObject *sender)
+{
+    const int saved = sender == Save1Btn ? 0 : 1;
+    const int other = 1 - saved;
+    const KelvarinStation *station = SelectedStation(StationBox(other));
+    Ellipsoid *ellipsoid = station ? EllipsoidOfCRS(station->geog_crs_code) : nullptr;
+    if (!station || !ellipsoid ||
+        ellipsoid->GetName() != EllipsoidBox(other)->currentText().toStdString()) {
+        ErrorBox("Unknown Coordinate Reference System");
+        return;
+    }
+    const UOM *unit = SelectedUnit(UnitBox(saved));
+    if (!unit) {
+        ErrorBox("Unknown Coordinate Reference System");
+        return;
+    }
+    KelvarinStation record = *station;
+    record.geog_uom_code = unit->GetCode();
+    record.latitude = unit->ParseTextToBase(LatBox(saved)->text().toStdString());
+    record.longitude = unit->ParseTextToBase(LonBox(saved)->text().toStdString());
+    record.SetDataSource("USER");
+    // The station details window would open on the new station here; the station windows are
+    // not part of this program yet.
+    AppendStation(record);
+}
+
+void TGeodeticForwardDialog::UnitsFormBtnClick(QObject *sender)
+{
+    ShowDBFormAt(UomEntityType, this, GetSelectedComboCode(UnitBoxOfButton(sender)), 0, 0,
+                 GetDatabase());
+}
+
+void TGeodeticForwardDialog::EllipsoidFormBtnClick(QObject *sender)
+{
+    QComboBox *box = sender == Ellipsoid1FormBtn ? Ellipsoid1 : Ellipsoid2;
+    ShowDBFormAt(EllipsoidEntityType, this, GetSelectedComboCode(box), 0, 0, GetDatabase());
+}
+
+} // namespace Gui

@@ -1,0 +1,207 @@
+#include "Gui/Computations/GridForwardDialog.h"
+
+#include <vector>
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "Domain/Computations/GridComputations.h"
+#include "Domain/EPSG/Database/EPSG_DB.h"
+#include "Domain/EPSG/Database/Tables/CoordRefSys_EPSG_DAO.h"
+#include "Domain/EPSG/Database/Tables/UOM_EPSG_DAO.h"
+#include "Domain/EPSG/Entities/CoordRefSys.h"
+#include "Domain/EPSG/Entities/Datum.h"
+#include "Domain/EPSG/Entities/Ellipsoid.h"
+#include "Domain/EPSG/Entities/UOM.h"
+#include "Gui/Database/ColumnControls.h"
+#include "Gui/Database/DBFormFactory.h"
+#include "Gui/Database/SelectionDialogs.h"
+#include "Gui/MessageBoxes.h"
+#include "Gui/UiHooks.h"
+
+using namespace Domain::EPSG;
+
+namespace Gui {
+
+namespace {
+
+// The general number text of a value: up to 15 significant digits.
+QString GeneralText(double value)
+{
+    return QString::number(value, 'g', 15);
+}
+
+} // namespace
+
+TGridForwardDialog::TGridForwardDialog(QWidget *owner, StationFile *stationFile, EPSG_DB *db)
+    : TTwoPointDialog(owner, stationFile, db)
+{
+    setObjectName("GridForwardDialog");
+    m_updating = true;
+    BuildFrame("Grid Forward/Inverse", 592, 417);
+    BuildPointGroup(0, "E", "Easting:", "N", "Northing:", E1, N1, nullptr, nullptr);
+    BuildPointGroup(1, "E", "Easting:", "N", "Northing:", E2, N2, nullptr, nullptr);
+    ScaleFactor = BuildResultGroup("ScaleFactor", "Scale factor:", true);
+
+    ShowEntity();
+    SelectUnit(Units1, uomMetre);
+    SelectUnit(Units2, uomMetre);
+    SelectUnit(DistanceUnits, uomMetre);
+    SelectUnit(AzimuthUnits, uomDegreeMinuteSecond);
+
+    ConnectControls({E1, N1, E2, N2, Distance, Azimuth, ScaleFactor});
+
+    m_updating = false;
+    if (m_stationFile)
+        m_stationFile->AttachObserver(this);
+}
+
+TGridForwardDialog::~TGridForwardDialog() = default;
+
+void TGridForwardDialog::ShowEntity()
+{
+    FillUnitLists();
+    FillStationLists();
+}
+
+void TGridForwardDialog::FillUnitLists()
+{
+    EPSG_DB *db = GetDatabase();
+    if (!db)
+        return;
+    for (QComboBox *box : {Units1, Units2, DistanceUnits})
+        FillComboWithFilteredEntities(box, db->UOMDAO.get(), LengthUnitFilter);
+    FillComboWithFilteredEntities(AzimuthUnits, db->UOMDAO.get(), AngleUnitFilter);
+}
+
+void TGridForwardDialog::InputChange(QObject *sender)
+{
+    if (m_updating)
+        return;
+    if (sender == Station1 || sender == Station2) {
+        const int point = GetTag(sender);
+        if (const KelvarinStation *station = SelectedStation(StationBox(point))) {
+            const KelvarinStation record = *station;
+            if (UOM *unit = UnitOfCode(record.grid_uom_code))
+                SelectUnit(UnitBox(point), unit->GetCode());
+            NBox(point)->setText(GeneralText(record.northing));
+            EBox(point)->setText(GeneralText(record.easting));
+        }
+    }
+    MarkStale(sender);
+}
+
+void TGridForwardDialog::MarkStale(QObject *sender)
+{
+    std::vector<QLineEdit *> stale;
+    if (sender == N1 || sender == E1 || sender == Station1)
+        stale = {N2, E2, Distance, Azimuth, ScaleFactor};
+    else if (sender == N2 || sender == E2 || sender == Station2)
+        stale = {N1, E1, Distance, Azimuth, ScaleFactor};
+    else if (sender == Distance || sender == Azimuth || sender == ScaleFactor)
+        stale = {N1, E1, N2, E2};
+    for (QLineEdit *edit : stale)
+        SetColour(edit, StaleColour);
+}
+
+void TGridForwardDialog::UOMChange(QObject *sender)
+{
+    if (sender == Units1)
+        ConvertUnitTexts(Units1, N1, 0, E1, 0);
+    else if (sender == Units2)
+        ConvertUnitTexts(Units2, N2, 0, E2, 0);
+    else if (sender == DistanceUnits)
+        ConvertUnitTexts(DistanceUnits, Distance, 0, nullptr, 0);
+    else if (sender == AzimuthUnits)
+        ConvertUnitTexts(AzimuthUnits, Azimuth, 0, nullptr, 0);
+}
+
+void TGridForwardDialog::ComputeBtnClick(QObject *sender)
+{
+    int f = 0, t = 1;
+    bool forward = false;
+    if (!ComputeDirection(sender, f, t, forward))
+        return;
+    UpdatingScope updating(m_updating);
+    TakeFromUnit(f, t, NBox(t), 0, EBox(t), 0);
+
+    const UOM *unit = SelectedUnit(UnitBox(f));
+    const UOM *distanceUnit = SelectedUnit(DistanceUnits);
+    const UOM *bearingUnit = SelectedUnit(AzimuthUnits);
+    if (!unit || !distanceUnit || !bearingUnit) {
+        ErrorBox("Unable to compute");
+        return;
+    }
+    const double fromN = unit->ParseTextToBase(NBox(f)->text().toStdString());
+    const double fromE = unit->ParseTextToBase(EBox(f)->text().toStdString());
+
+    if (forward) {
+        {
+            const QSignalBlocker block(StationBox(t));
+            StationBox(t)->setCurrentIndex(-1);
+        }
+        const double distance = distanceUnit->ParseTextToBase(Distance->text().toStdString());
+        const double bearing = bearingUnit->ParseTextToBase(Azimuth->text().toStdString());
+        double toE = 0, toN = 0;
+        Domain::GridForward(fromE, fromN, distance, bearing, toE, toN);
+        NBox(t)->setText(GeneralText(unit->ConvertFromBase(toN)));
+        EBox(t)->setText(GeneralText(unit->ConvertFromBase(toE)));
+    } else {
+        const double toN = unit->ParseTextToBase(NBox(t)->text().toStdString());
+        const double toE = unit->ParseTextToBase(EBox(t)->text().toStdString());
+        double distance = 0, bearing = 0;
+        Domain::GridInverse(fromE, fromN, toE, toN, distance, bearing);
+        Distance->setText(QString::fromStdString(distanceUnit->FormatBaseValue(distance, 0)));
+        Azimuth->setText(QString::fromStdString(bearingUnit->FormatBaseValue(bearing, 0)));
+
+        const KelvarinStation *first = SelectedStation(Station1);
+        const KelvarinStation *second = SelectedStation(Station2);
+        if (first && second) {
+            Ellipsoid *ellipsoid = EllipsoidOfCRS(first->geog_crs_code);
+            double factor = 0;
+            if (ellipsoid && Domain::GridScaleFactor(ellipsoid, first->latitude, first->longitude,
+                                                     second->latitude, second->longitude,
+                                                     distance, factor))
+                ScaleFactor->setText(QString::number(factor, 'f', 6));
+            else
+                ErrorBox("Cannot compute scale factor");
+        }
+    }
+    for (QLineEdit *edit : {N1, E1, N2, E2, Distance, Azimuth, ScaleFactor})
+        SetColour(edit, FreshColour);
+    GroupBox12->setTitle(f == 0 ? "1 to 2" : "2 to 1");
+}
+
+void TGridForwardDialog::SaveBtnClick(QObject *sender)
+{
+    const int saved = sender == Save1Btn ? 0 : 1;
+    const int other = 1 - saved;
+    const UOM *unit = SelectedUnit(UnitBox(saved));
+    KelvarinStation record;
+    if (const KelvarinStation *station = SelectedStation(StationBox(other)))
+        record = *station;
+    if (unit) {
+        record.grid_uom_code = unit->GetCode();
+        record.northing = unit->ParseValueText(NBox(saved)->text().toStdString());
+        record.easting = unit->ParseValueText(EBox(saved)->text().toStdString());
+    } else {
+        record.northing = ControlTextToFloat(NBox(saved), 0);
+        record.easting = ControlTextToFloat(EBox(saved), 0);
+    }
+    record.SetDataSource("USER");
+    // The station details window would open on the new station's grid page here; the station
+    // windows are not part of this program yet.
+    AppendStation(record);
+}
+
+void TGridForwardDialog::UnitsFormBtnClick(QObject *sender)
+{
+    ShowDBForm(UomEntityType, this, GetSelectedComboCode(UnitBoxOfButton(sender)), GetDatabase());
+}
+
+} // namespace Gui

@@ -1,0 +1,37 @@
+// "Grid Forward/Inverse": the forward and inverse problems on the plane of a projected CRS
+// (eastings, northings, grid bearings clockwise from grid north), and between two stations the
+// scale factor, plane distance over geodesic distance. A point can be saved as a new station.
+#pragma once
+
+#include "Gui/Computations/TwoPointDialog.h"
+
+namespace Gui {
+
+class TGridForwardDialog : public TTwoPointDialog {
+    Q_OBJECT
+public:
+    TGridForwardDialog(QWidget *owner, StationFile *stationFile, Domain::EPSG::EPSG_DB *db);
+    ~TGridForwardDialog() override;
+
+    void ShowEntity() override;
+
+    QLineEdit *E1 = nullptr;
+    QLineEdit *N1 = nullptr;
+    QLineEdit *E2 = nullptr;
+    QLineEdit *N2 = nullptr;
+    QLineEdit *ScaleFactor = nullptr;
+
+    void InputChange(QObject *sender) override;
+    void UOMChange(QObject *sender) override;
+    void UnitsFormBtnClick(QObject *sender) override;
+    void ComputeBtnClick(QObject *sender) override;
+    void SaveBtnClick(QObject *sender) override;
+
+private:
+    void FillUnitLists();
+    QLineEdit *EBox(int point) const { return point == 0 ? E1 : E2; }
+    QLineEdit *NBox(int point) const { return point == 0 ? N1 : N2; }
+    void MarkStale(QObject *sender);
+};
+
+} // namespace Gui

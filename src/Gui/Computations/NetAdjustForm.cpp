@@ -1,0 +1,279 @@
+#include "Gui/Computations/NetAdjustForm.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+#include "App/ApplicationConstants.h"
+#include "Domain/Computations/NetworkReader.h"
+#include "Gui/Computations/ImportDataDialog.h"
+#include "Gui/Computations/NetworkPlot.h"
+#include "Gui/MessageBoxes.h"
+#include "Gui/Shell/LogViewForm.h"
+#include "Utils/Fileutils.h"
+
+using namespace Domain;
+
+namespace Gui {
+
+namespace {
+
+// The data file's name without folder and extension.
+std::string BaseFileName(const std::string &path)
+{
+    return std::filesystem::path(path).stem().string();
+}
+
+// The folder of a path with its closing separator.
+std::string FolderOf(const std::string &path)
+{
+    std::string folder = std::filesystem::path(path).parent_path().string();
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    return folder;
+}
+
+} // namespace
+
+TNetAdjust::TNetAdjust(QWidget *owner, const std::string &workFolder, EPSG::EPSG_DB *db)
+    : DBForm(owner, db), m_workFolder(workFolder)
+{
+    BuildForm();
+    m_plot = new TNetworkPlot(this);
+    ConfidenceListChange();
+}
+
+TNetAdjust::~TNetAdjust()
+{
+    // The plot draws from the tables: it goes first.
+    delete m_plot;
+    m_plot = nullptr;
+}
+
+void TNetAdjust::BuildForm()
+{
+    setObjectName("NetAdjust");
+    setWindowTitle("Network Adjustment");
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    MainMenu = new QMenuBar(this);
+    layout->setMenuBar(MainMenu);
+    QMenu *file = MainMenu->addMenu("File");
+    Exit1 = file->addAction("Exit");
+    QMenu *data = MainMenu->addMenu("Data");
+    ImportfromFile1 = data->addAction("Import from File");
+    ImportfromFile1->setObjectName("ImportfromFile1");
+    QMenu *report = MainMenu->addMenu("Report");
+    ViewLog = report->addAction("View Adjustment Log");
+    ViewLog->setObjectName("ViewLog");
+    ViewLog->setEnabled(false);
+
+    auto *toolBar = new QHBoxLayout;
+    toolBar->setContentsMargins(4, 4, 4, 0);
+    ComputeBtn = new QPushButton("Compute", this);
+    ComputeBtn->setObjectName("ComputeBtn");
+    ComputeBtn->setEnabled(false);
+    toolBar->addWidget(ComputeBtn);
+    toolBar->addStretch();
+    layout->addLayout(toolBar);
+
+    auto *form = new QFormLayout;
+    form->setContentsMargins(8, 8, 8, 8);
+    ConCriterion = new QLineEdit("0.1", this);
+    ConCriterion->setObjectName("ConCriterion");
+    form->addRow("Convergence:", ConCriterion);
+    MaxIterations = new QLineEdit("10", this);
+    MaxIterations->setObjectName("MaxIterations");
+    form->addRow("Max Iterations:", MaxIterations);
+    AutoScaleWeights = new QCheckBox("Auto-Scale Weights", this);
+    AutoScaleWeights->setObjectName("AutoScaleWeights");
+    form->addRow(AutoScaleWeights);
+    ConfidenceList = new QComboBox(this);
+    ConfidenceList->setObjectName("ConfidenceList");
+    for (const char *text : ConfidenceLevelTexts)
+        ConfidenceList->addItem(text);
+    ConfidenceList->setCurrentIndex(DefaultConfidenceIndex);
+    form->addRow("Confidence:", ConfidenceList);
+    PowerList = new QComboBox(this);
+    PowerList->setObjectName("PowerList");
+    for (const char *text : PowerLevelTexts)
+        PowerList->addItem(text);
+    PowerList->setCurrentIndex(DefaultPowerIndex);
+    form->addRow("Power:", PowerList);
+    CriticalVal = new QLabel(this);
+    CriticalVal->setObjectName("CriticalVal");
+    QFont bold = CriticalVal->font();
+    bold.setBold(true);
+    CriticalVal->setFont(bold);
+    form->addRow("Critical Value:", CriticalVal);
+    AutoReject = new QCheckBox("Auto-Reject", this);
+    AutoReject->setObjectName("AutoReject");
+    AutoReject->setChecked(true);
+    form->addRow(AutoReject);
+    AutoWeight = new QCheckBox("Auto-Weight", this);
+    AutoWeight->setObjectName("AutoWeight");
+    form->addRow(AutoWeight);
+    layout->addLayout(form);
+    layout->addStretch();
+
+    StatusBar = new QStatusBar(this);
+    StatusBar->setObjectName("StatusBar");
+    layout->addWidget(StatusBar);
+
+    resize(397, 278 + MainMenu->sizeHint().height());
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->geometry().center() - rect().center());
+
+    connect(Exit1, &QAction::triggered, this, &TNetAdjust::Exit1Click);
+    connect(ImportfromFile1, &QAction::triggered, this, &TNetAdjust::ImportfromFile1Click);
+    connect(ViewLog, &QAction::triggered, this, &TNetAdjust::ViewLogClick);
+    connect(ComputeBtn, &QPushButton::clicked, this, &TNetAdjust::ComputeBtnClick);
+    connect(ConfidenceList, &QComboBox::currentIndexChanged, this, &TNetAdjust::ConfidenceListChange);
+    connect(PowerList, &QComboBox::currentIndexChanged, this, &TNetAdjust::ConfidenceListChange);
+    connect(AutoReject, &QCheckBox::clicked, this, [this] { AutoRejectClick(AutoReject); });
+    connect(AutoWeight, &QCheckBox::clicked, this, [this] { AutoRejectClick(AutoWeight); });
+}
+
+void TNetAdjust::ConfidenceListChange()
+{
+    CriticalVal->setText(QString::fromStdString(CriticalValueText(ConfidenceList->currentIndex())));
+}
+
+void TNetAdjust::AutoRejectClick(QCheckBox *sender)
+{
+    if (sender == AutoReject && AutoReject->isChecked())
+        AutoWeight->setChecked(false);
+    else if (sender == AutoWeight && AutoWeight->isChecked())
+        AutoReject->setChecked(false);
+}
+
+void TNetAdjust::FreeAdjustmentArrays()
+{
+    if (!m_workArraysAllocated)
+        return;
+    if (m_plot && m_plot->NodeCount() > 0)
+        m_plot->PlotNetwork(m_network.nodes, m_network.observations, nullptr);
+    m_result = AdjustmentResult{};
+    m_workArraysAllocated = false;
+}
+
+void TNetAdjust::ImportfromFile1Click()
+{
+    std::string path;
+    {
+        TImportDataDialog dialog(this, m_workFolder, m_dataFilePath);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        path = dialog.GetFileName();
+    }
+    m_dataFilePath = path;
+    StatusBar->showMessage(QString::fromStdString(path));
+    ReadDataFile(path);
+}
+
+void TNetAdjust::ReadDataFile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        ShowFileAccessError(path);
+        return;
+    }
+    FreeAdjustmentArrays();
+    ComputeBtn->setEnabled(false);
+
+    TWaitCursor wait;
+    Network network;
+    NetworkReadResult read;
+    if (!ReadNetwork(in, MakeDatabaseUnitLookup(GetDatabase()), network, read)) {
+        // The window keeps the network it had; Compute stays off until a read succeeds.
+        ErrorBox(read.error);
+        return;
+    }
+    for (const std::string &warning : read.warnings)
+        WarningBox(warning);
+    m_network = std::move(network);
+    ComputeBtn->setEnabled(true);
+    setWindowTitle(QString::fromStdString("Network Adjustment: " + BaseFileName(path)));
+    m_plot->PlotNetwork(m_network.nodes, m_network.observations, nullptr);
+    m_plot->setWindowTitle(windowTitle());
+    raise();
+}
+
+void TNetAdjust::ComputeBtnClick()
+{
+    TWaitCursor wait;
+    AdjustmentOptions options;
+    options.convergence = ConvergenceFromText(ConCriterion->text().toStdString());
+    options.max_iterations = MaxIterationsFromText(MaxIterations->text().toStdString());
+    options.auto_scale = AutoScaleWeights->isChecked();
+    options.confidence_index = ConfidenceList->currentIndex();
+    options.power_index = PowerList->currentIndex();
+    options.auto_reject = AutoReject->isChecked();
+    options.auto_weight = AutoWeight->isChecked();
+
+    FreeAdjustmentArrays();
+    AdjustmentReportSettings report;
+    report.data_file_path = m_dataFilePath;
+    report.clock = m_clock;
+    AdjustmentResult result =
+        AdjustNetwork(m_network, options, MakeDatabaseUnitLookup(GetDatabase()), report);
+    m_result = std::move(result);
+    m_workArraysAllocated = true;
+
+    if (!m_result.started) {
+        ErrorBox(m_result.error.empty() ? std::string("The network was not adjusted")
+                                        : m_result.error);
+        m_plot->PlotNetwork(m_network.nodes, m_network.observations, nullptr);
+        return;
+    }
+    if (!m_result.solved && !m_result.error.empty())
+        ErrorBox(m_result.error);
+    if (!m_result.report_error.empty())
+        ErrorBox("The adjustment report could not be written:\n\n" + m_result.report_error);
+
+    if (!m_result.report_file_name.empty()) {
+        m_reportFileName = m_result.report_file_name;
+        OpenReportViewer();
+        ViewLog->setEnabled(true);
+    }
+    const bool ellipses = m_result.solved && m_result.node_ellipses.size() == m_network.nodes.size();
+    m_plot->PlotNetwork(m_network.nodes, m_network.observations,
+                        ellipses ? &m_result.node_ellipses : nullptr);
+    raise();
+}
+
+void TNetAdjust::OpenReportViewer()
+{
+    auto *viewer = new TLogView(this, true, FolderOf(m_dataFilePath));
+    viewer->OpenFile(m_reportFileName);
+    viewer->setWindowTitle(QString::fromStdString(m_reportFileName));
+    viewer->show();
+}
+
+void TNetAdjust::ViewLogClick()
+{
+    if (m_reportFileName.empty())
+        return;
+    OpenReportViewer();
+}
+
+void TNetAdjust::Exit1Click()
+{
+    close();
+}
+
+} // namespace Gui

@@ -1,0 +1,89 @@
+// The network adjustment window: reads a survey network from a data file, holds the options of
+// the adjustment, runs the least-squares adjustment with its report, shows the report and keeps
+// a plot of the network. Several may be open at once, each with its own network.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "Domain/Computations/NetworkAdjustment.h"
+#include "Domain/Computations/NetworkData.h"
+#include "Gui/Database/DBForm.h"
+#include "Utils/DateTime.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenuBar;
+class QPushButton;
+class QStatusBar;
+
+namespace Gui {
+
+class TNetworkPlot;
+
+class TNetAdjust : public DBForm {
+    Q_OBJECT
+public:
+    TNetAdjust(QWidget *owner, const std::string &workFolder, Domain::EPSG::EPSG_DB *db);
+    ~TNetAdjust() override;
+
+    void LoadEntity(int) override {}
+    void ShowEntity() override {}
+
+    // Frees the results of the last computation (the plot is handed the network without
+    // ellipses first, so it never draws from freed results).
+    void FreeAdjustmentArrays();
+
+    // ---- What the tests read ----
+    TNetworkPlot *Plot() const { return m_plot; }
+    const Domain::Network &GetNetwork() const { return m_network; }
+    const Domain::AdjustmentResult &GetResult() const { return m_result; }
+    bool WorkArraysAllocated() const { return m_workArraysAllocated; }
+    const std::string &DataFilePath() const { return m_dataFilePath; }
+    const std::string &ReportFileName() const { return m_reportFileName; }
+    // The clock of the report's date line (the local time unless a test sets one).
+    void SetReportClock(std::function<DateTime()> clock) { m_clock = std::move(clock); }
+
+    QMenuBar *MainMenu = nullptr;
+    QPushButton *ComputeBtn = nullptr;
+    QLineEdit *ConCriterion = nullptr;
+    QLineEdit *MaxIterations = nullptr;
+    QCheckBox *AutoScaleWeights = nullptr;
+    QComboBox *ConfidenceList = nullptr;
+    QComboBox *PowerList = nullptr;
+    QLabel *CriticalVal = nullptr;
+    QCheckBox *AutoReject = nullptr;
+    QCheckBox *AutoWeight = nullptr;
+    QStatusBar *StatusBar = nullptr;
+    QAction *Exit1 = nullptr;
+    QAction *ImportfromFile1 = nullptr;
+    QAction *ViewLog = nullptr;
+
+public slots:
+    void ImportfromFile1Click();
+    void ComputeBtnClick();
+    void ConfidenceListChange();
+    void AutoRejectClick(QCheckBox *sender);
+    void ViewLogClick();
+    void Exit1Click();
+
+private:
+    void BuildForm();
+    // Reads a data file into the window: the network is replaced only by a sound file.
+    void ReadDataFile(const std::string &path);
+    void OpenReportViewer();
+
+    std::string m_workFolder;
+    TNetworkPlot *m_plot = nullptr;
+    std::string m_dataFilePath;
+    std::string m_reportFileName;
+    Domain::Network m_network;
+    Domain::AdjustmentResult m_result;
+    bool m_workArraysAllocated = false;
+    std::function<DateTime()> m_clock = NowDateTime;
+};
+
+} // namespace Gui

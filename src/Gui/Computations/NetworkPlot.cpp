@@ -1,0 +1,1049 @@
+#include "Gui/Computations/NetworkPlot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include <QAction>
+#include <QApplication>
+#include <QColorDialog>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "App/ApplicationConstants.h"
+#include "Gui/Computations/PreviewForm.h"
+#include "Gui/MessageBoxes.h"
+#include "Gui/Shell/DialogForm.h"
+#include "Gui/Shell/Graphicsutils.h"
+
+using namespace Domain;
+
+namespace Gui {
+
+namespace {
+
+// Picks which of several nodes under the mouse a click describes; shared by every plot.
+int g_clickCounter = 0;
+
+constexpr const char *ProductName = "Kelvarin";
+constexpr const char *CanvasFontName = "Ariel";
+
+// A canvas font size as the plot counts it: -9 is a 9-point font, -10 a larger one.
+void SetFontSize(QPainter &canvas, int size)
+{
+    QFont font = canvas.font();
+    font.setPointSize(std::max(1, -size));
+    canvas.setFont(font);
+}
+
+QString Format(const char *format, double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return QString::fromUtf8(text);
+}
+
+bool IsBlack(const QColor &c) { return c.red() == 0 && c.green() == 0 && c.blue() == 0; }
+bool IsWhite(const QColor &c) { return c.red() == 255 && c.green() == 255 && c.blue() == 255; }
+
+QToolButton *MakeButton(QWidget *parent, const char *name, const QString &text,
+                        const QString &hint, bool checkable, bool checked)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setText(text);
+    button->setToolTip(hint);
+    button->setCheckable(checkable);
+    button->setChecked(checked);
+    button->setAutoRaise(true);
+    return button;
+}
+
+} // namespace
+
+// ---- Construction ---------------------------------------------------------------------------------
+
+TNetworkPlot::TNetworkPlot(QWidget *owner) : QWidget(owner, Qt::Window)
+{
+    std::copy(std::begin(DefaultLabelPositions), std::end(DefaultLabelPositions),
+              std::begin(m_labelPositions));
+    m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    // A page at 300 dots per inch keeps the label grid of one page small.
+    m_printer->setResolution(300);
+    BuildForm();
+    m_plotWidth = Image->width();
+    m_plotHeight = Image->height();
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.left() + (area.right() - area.left()) + 1 - frameGeometry().width(), area.top());
+    }
+}
+
+TNetworkPlot::~TNetworkPlot() = default;
+
+void TNetworkPlot::BuildForm()
+{
+    setObjectName("NetworkPlot");
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    MainMenu = new QMenuBar(this);
+    MainMenu->setObjectName("MainMenu");
+    layout->setMenuBar(MainMenu);
+    QMenu *options = MainMenu->addMenu("Options");
+    QMenu *save = options->addMenu("Save");
+    SavePreview = save->addAction("Preview");
+    SavePreview->setObjectName("SavePreview");
+    SavePreview->setCheckable(true);
+    Save = save->addAction("Save");
+    Save->setObjectName("Save");
+    Save->setEnabled(false);
+    QMenu *print = options->addMenu("Print");
+    PrintPreview = print->addAction("Preview");
+    PrintPreview->setObjectName("PrintPreview");
+    Print = print->addAction("Print");
+    Print->setObjectName("Print");
+    PrinterSetup = print->addAction("Printer Setup");
+    PrinterSetup->setObjectName("PrinterSetup");
+    QMenu *colours = options->addMenu("Colours");
+    BackgroundColour = colours->addAction("Background");
+    FontColour = colours->addAction("Font");
+    NodeColour = colours->addAction("Nodes");
+    ObsColour = colours->addAction("Observations");
+    Monochrome = colours->addAction("Monochrome");
+    Monochrome->setCheckable(true);
+    QMenu *labels = options->addMenu("Labels");
+    LabelSelect = labels->addAction("Select");
+    IncreaseSize = labels->addAction("Increase Size");
+    DecreaseSize = labels->addAction("Decrease Size");
+    options->addSeparator();
+    ShowToolbar = options->addAction("Show Toolbar");
+    ShowToolbar->setCheckable(true);
+    ShowToolbar->setChecked(true);
+    options->addSeparator();
+    FileExit = options->addAction("Exit");
+
+    ToolBar = new QWidget(this);
+    ToolBar->setObjectName("ToolBar");
+    auto *bar = new QHBoxLayout(ToolBar);
+    bar->setContentsMargins(2, 2, 2, 2);
+    ZoomOriginalBtn = MakeButton(ToolBar, "ZoomOriginalBtn", "Z", "Zoom Out", false, false);
+    TrueScaleBtn = MakeButton(ToolBar, "TrueScaleBtn", "=", "Both axes same scale", true, false);
+    ZoomOutYBtn = MakeButton(ToolBar, "ZoomOutYBtn", "Y", "Zoom Out Y", false, false);
+    ZoomOutXBtn = MakeButton(ToolBar, "ZoomOutXBtn", "X", "Zoom Out X", false, false);
+    PlotHeightsBtn = MakeButton(ToolBar, "PlotHeightsBtn", "H", "Plot Heights", true, false);
+    PlotLabelsBtn = MakeButton(ToolBar, "PlotLabelsBtn", "L", "Plot Labels", true, true);
+    QFont letters("Times New Roman");
+    letters.setPixelSize(13);
+    letters.setBold(true);
+    PlotHeightsBtn->setFont(letters);
+    PlotLabelsBtn->setFont(letters);
+    for (QToolButton *b : {ZoomOriginalBtn, TrueScaleBtn, ZoomOutYBtn, ZoomOutXBtn,
+                           PlotHeightsBtn, PlotLabelsBtn})
+        bar->addWidget(b);
+    bar->addSpacing(8);
+    bar->addWidget(new QLabel("Nodes:", ToolBar));
+    NumVisNodes = new QLabel("0", ToolBar);
+    NumVisNodes->setObjectName("NumVisNodes");
+    bar->addWidget(NumVisNodes);
+    bar->addWidget(new QLabel("Obs:", ToolBar));
+    NumGoodObs = new QLabel("0", ToolBar);
+    NumGoodObs->setObjectName("NumGoodObs");
+    bar->addWidget(NumGoodObs);
+    bar->addSpacing(8);
+    bar->addWidget(new QLabel("Ellipse:", ToolBar));
+    const char *between[4] = {"<5<", "<10<", "<20<", nullptr};
+    for (int i = 0; i < 4; ++i) {
+        Ellipse[i] = new QLabel(ToolBar);
+        Ellipse[i]->setObjectName(QString("Ellipse%1").arg(i));
+        Ellipse[i]->setFixedSize(12, 12);
+        Ellipse[i]->setAutoFillBackground(true);
+        Ellipse[i]->setStyleSheet(QString("background-color: %1").arg(m_ellipseColours[i].name()));
+        Ellipse[i]->installEventFilter(this);
+        bar->addWidget(Ellipse[i]);
+        if (between[i])
+            bar->addWidget(new QLabel(between[i], ToolBar));
+    }
+    bar->addStretch();
+    layout->addWidget(ToolBar);
+
+    ImageBase = new QScrollArea(this);
+    ImageBase->setObjectName("ImageBase");
+    ImageBase->setBackgroundRole(QPalette::Dark);
+    ImageBase->setStyleSheet("QScrollArea { background: black; }");
+    Image = new QLabel;
+    Image->setObjectName("Image");
+    Image->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Image->setMouseTracking(true);
+    Image->installEventFilter(this);
+    Image->resize(502, 240);
+    ImageBase->setWidget(Image);
+    layout->addWidget(ImageBase, 1);
+
+    StatusBar = new QStatusBar(this);
+    StatusBar->setObjectName("StatusBar");
+    StatusBar->setSizeGripEnabled(false);
+    const int widths[7] = {100, 100, 65, 65, 80, 80, 50};
+    for (int i = 0; i < 7; ++i) {
+        Panels[i] = new QLabel(StatusBar);
+        Panels[i]->setMinimumWidth(widths[i]);
+        StatusBar->addWidget(Panels[i]);
+    }
+    layout->addWidget(StatusBar);
+
+    HintWindow = new QWidget(this, Qt::ToolTip);
+    HintWindow->setObjectName("HintWindow");
+    auto *hintLayout = new QVBoxLayout(HintWindow);
+    hintLayout->setContentsMargins(2, 1, 2, 1);
+    HintLabel = new QLabel(HintWindow);
+    HintLabel->setObjectName("HintLabel");
+    HintLabel->setFont(QFont(CanvasFontName));
+    hintLayout->addWidget(HintLabel);
+    HintWindow->hide();
+
+    ColourDialog = new QColorDialog(this);
+    ColourDialog->setObjectName("ColourDialog");
+    ColourDialog->setOption(QColorDialog::DontUseNativeDialog);
+    SaveDialog = new QFileDialog(this, "Save Network Bitmap");
+    SaveDialog->setObjectName("SaveDialog");
+    SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
+    SaveDialog->setDefaultSuffix("bmp");
+    SaveDialog->setNameFilter("Bitmap (*.bmp)");
+    SaveDialog->setFileMode(QFileDialog::AnyFile);
+    SaveDialog->setOption(QFileDialog::DontUseNativeDialog);
+    SaveDialog->setOption(QFileDialog::DontConfirmOverwrite, false);
+
+    resize(506, 310 + MainMenu->sizeHint().height() + ToolBar->sizeHint().height() +
+                    StatusBar->sizeHint().height());
+
+    connect(ZoomOriginalBtn, &QToolButton::clicked, this, &TNetworkPlot::ZoomOriginalBtnClick);
+    connect(TrueScaleBtn, &QToolButton::clicked, this, &TNetworkPlot::TrueScaleBtnClick);
+    connect(ZoomOutYBtn, &QToolButton::clicked, this, &TNetworkPlot::ZoomOutYBtnClick);
+    connect(ZoomOutXBtn, &QToolButton::clicked, this, &TNetworkPlot::ZoomOutXBtnClick);
+    connect(PlotHeightsBtn, &QToolButton::clicked, this, &TNetworkPlot::PlotHeightsBtnClick);
+    connect(PlotLabelsBtn, &QToolButton::clicked, this, &TNetworkPlot::PlotLabelsBtnClick);
+    connect(SavePreview, &QAction::triggered, this, [this] { PreviewClick(false); });
+    connect(PrintPreview, &QAction::triggered, this, [this] { PreviewClick(true); });
+    connect(Save, &QAction::triggered, this, &TNetworkPlot::SaveClick);
+    connect(Print, &QAction::triggered, this, &TNetworkPlot::PrintClick);
+    connect(PrinterSetup, &QAction::triggered, this, &TNetworkPlot::PrinterSetupClick);
+    connect(BackgroundColour, &QAction::triggered, this, &TNetworkPlot::BackgroundColourClick);
+    connect(FontColour, &QAction::triggered, this, &TNetworkPlot::FontColourClick);
+    connect(NodeColour, &QAction::triggered, this, &TNetworkPlot::NodeColourClick);
+    connect(ObsColour, &QAction::triggered, this, &TNetworkPlot::ObsColourClick);
+    connect(Monochrome, &QAction::triggered, this, &TNetworkPlot::MonochromeClick);
+    connect(IncreaseSize, &QAction::triggered, this, [this] { LabelSizeClick(-1); });
+    connect(DecreaseSize, &QAction::triggered, this, [this] { LabelSizeClick(1); });
+    connect(ShowToolbar, &QAction::triggered, this, &TNetworkPlot::ShowToolbarClick);
+    connect(FileExit, &QAction::triggered, this, &TNetworkPlot::FileExitClick);
+}
+
+// ---- Hand-over and drawing ------------------------------------------------------------------------
+
+void TNetworkPlot::PlotNetwork(const std::vector<NetNode> &nodes,
+                               const std::vector<NetObservation> &observations,
+                               const std::vector<NodeEllipse> *ellipses)
+{
+    m_nodes = &nodes;
+    m_observations = &observations;
+    m_ellipses = ellipses && ellipses->size() == nodes.size() ? ellipses : nullptr;
+    m_nodeCount = static_cast<int>(nodes.size());
+    m_observationCount = static_cast<int>(observations.size());
+    m_shown.assign(nodes.size(), true);
+    m_hoverList.clear();
+    m_zoomed = false;
+    if (!isVisible())
+        show();
+    DrawPlot(true);
+}
+
+void TNetworkPlot::AdjustColours()
+{
+    if (PageStyle()) {
+        if (IsBlack(m_background))
+            m_background = Qt::white;
+        if (IsWhite(m_fontColour))
+            m_fontColour = Qt::black;
+        if (IsWhite(m_nodeColour))
+            m_nodeColour = Qt::black;
+    } else {
+        if (IsWhite(m_background))
+            m_background = Qt::black;
+        if (IsBlack(m_fontColour))
+            m_fontColour = Qt::white;
+        if (IsBlack(m_nodeColour))
+            m_nodeColour = Qt::white;
+    }
+}
+
+void TNetworkPlot::DrawPlot(bool relayout)
+{
+    m_viewWidth = std::max(ImageBase->width() - 4, 1);
+    m_viewHeight = std::max(ImageBase->height() - 4, 1);
+    if (relayout || m_image.isNull()) {
+        m_canvasWidth = m_plotWidth = m_viewWidth;
+        m_canvasHeight = m_plotHeight = m_viewHeight;
+        m_image = QImage(m_canvasWidth, m_canvasHeight, QImage::Format_RGB32);
+        ImageBase->horizontalScrollBar()->setValue(0);
+        ImageBase->verticalScrollBar()->setValue(0);
+    }
+    AdjustColours();
+    {
+        QPainter canvas(&m_image);
+        DrawOn(canvas, m_image.logicalDpiX());
+    }
+    if (m_monochrome)
+        m_image = m_image.convertToFormat(QImage::Format_Mono, Qt::MonoOnly | Qt::ThresholdDither)
+                      .convertToFormat(QImage::Format_RGB32);
+    ShowImage();
+}
+
+void TNetworkPlot::ShowImage()
+{
+    Image->setPixmap(QPixmap::fromImage(m_image));
+    Image->resize(m_image.size());
+}
+
+void TNetworkPlot::DrawOn(QPainter &canvas, int pixelsPerInch)
+{
+    canvas.setBrush(m_background);
+    canvas.setPen(m_fontColour);
+    canvas.setFont(QFont(CanvasFontName));
+    SetFontSize(canvas, -9);
+    if (!m_printing)
+        canvas.fillRect(0, 0, m_canvasWidth, m_canvasHeight, m_background);
+    if (PageStyle()) {
+        DrawPageFrame(canvas);
+        DrawNetwork(canvas, pixelsPerInch);
+        DrawAxes(canvas, pixelsPerInch);
+    } else {
+        m_titleBandHeight = 0;
+        ComputeLayout(canvas);
+        DrawNetwork(canvas, pixelsPerInch);
+    }
+}
+
+void TNetworkPlot::ComputeLayout(QPainter &canvas)
+{
+    const std::size_t count = m_nodes ? m_nodes->size() : 0;
+    m_x.resize(count);
+    m_y.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const NetNode &node = (*m_nodes)[i];
+        m_x[i] = node.easting;
+        m_y[i] = m_heights ? node.height : node.northing;
+    }
+    if (m_shown.size() != count)
+        m_shown.assign(count, true);
+
+    const QFontMetrics metrics = canvas.fontMetrics();
+    const int W = metrics.horizontalAdvance("X");
+    const int H = metrics.height();
+    PlotLayoutInput input;
+    input.canvas_width = m_canvasWidth;
+    input.canvas_height = m_canvasHeight;
+    input.plot_width = m_plotWidth;
+    input.plot_height = m_plotHeight;
+    if (PageStyle())
+        input.margins = PlotMargins{14 * W, 6 * W, 4 * H, 3 * H};
+    if (m_labels) {
+        input.margins.left += 8 * W;
+        input.margins.right += 8 * W;
+        input.margins.top += H;
+        input.margins.bottom += H;
+    }
+    input.x = m_xWidening;
+    input.y = m_yWidening;
+    input.true_scale = TrueScaleBtn->isChecked();
+    m_layout = ComputePlotLayout(m_x, m_y, m_shown, input);
+    m_positions = PositionNodes(m_layout, m_x, m_y, m_shown);
+}
+
+void TNetworkPlot::DrawNetwork(QPainter &canvas, int pixelsPerInch)
+{
+    const int k = std::max(pixelsPerInch / 48, 1);
+    SetFontSize(canvas, -9);
+    const int nodeCount = m_nodes ? static_cast<int>(m_nodes->size()) : 0;
+    m_drawnClasses.assign(static_cast<std::size_t>(nodeCount), -1);
+    if (nodeCount == 0)
+        return;
+    const auto &column = m_positions.column;
+    const auto &row = m_positions.row;
+
+    canvas.setPen(QPen(m_observationColour, 0));
+    for (const NetObservation &obs : *m_observations) {
+        if (obs.from_index < 0 || obs.to_index < 0 || obs.from_index >= nodeCount ||
+            obs.to_index >= nodeCount)
+            continue;
+        const auto f = static_cast<std::size_t>(obs.from_index);
+        const auto t = static_cast<std::size_t>(obs.to_index);
+        canvas.drawLine(column[f], row[f], column[t], row[t]);
+    }
+
+    for (int i = 0; i < nodeCount; ++i) {
+        const auto n = static_cast<std::size_t>(i);
+        if (!m_shown[n])
+            continue;
+        canvas.setPen(QPen(m_nodeColour, 0));
+        canvas.drawLine(column[n] - k, row[n], column[n] + k, row[n]);
+        canvas.drawLine(column[n], row[n] - k, column[n], row[n] + k);
+        if (m_ellipses) {
+            const NodeEllipse &ellipse = (*m_ellipses)[n];
+            const int ellipseClass = EllipseClass(ellipse.semi_major);
+            m_drawnClasses[n] = ellipseClass;
+            if (ellipseClass >= 0) {
+                canvas.setPen(QPen(m_ellipseColours[ellipseClass], 0));
+                DrawEllipse(canvas, column[n], row[n], static_cast<float>(k * ellipse.semi_major),
+                            static_cast<float>(k * ellipse.semi_minor),
+                            static_cast<float>(ellipse.orientation));
+            }
+        }
+    }
+
+    if (m_labels) {
+        canvas.setBrush(Qt::NoBrush);
+        SetFontSize(canvas, m_labelFontSize);
+        canvas.setPen(m_fontColour);
+        const QFontMetrics metrics = canvas.fontMetrics();
+        const int H = metrics.height();
+        LabelPlacer placer(m_plotWidth, m_plotHeight);
+        for (int i = 0; i < nodeCount; ++i) {
+            const auto n = static_cast<std::size_t>(i);
+            if (!m_shown[n])
+                continue;
+            const QString text = QString::fromStdString((*m_nodes)[n].name).trimmed();
+            const int w = metrics.horizontalAdvance(text);
+            int left = 0, top = 0;
+            if (placer.Place(column[n], row[n], w, H, m_labelPositions, left, top))
+                canvas.drawText(QRect(left, top, w, H), Qt::AlignLeft | Qt::AlignTop, text);
+        }
+        canvas.setBrush(m_background);
+    }
+
+    const PlotCounts counts = CountInView(m_positions, *m_observations, m_viewWidth, m_viewHeight);
+    NumVisNodes->setText(QString::number(counts.nodes));
+    NumGoodObs->setText(QString::number(counts.observations));
+}
+
+void TNetworkPlot::DrawPageFrame(QPainter &canvas)
+{
+    SetFontSize(canvas, -12);
+    canvas.setBrush(Qt::NoBrush);
+    QFontMetrics metrics = canvas.fontMetrics();
+    const int T = static_cast<int>(1.5 * metrics.height());
+    m_titleBandHeight = T;
+    ComputeLayout(canvas);
+    const PlotMargins &m = m_layout.margins;
+    const int l = (3 * m.left) / 4;
+    const int t = m.top / 4;
+    const int r = m_canvasWidth - m.right / 2;
+    const int b = m_canvasHeight - m.bottom / 2;
+    canvas.setPen(m_fontColour);
+    canvas.drawRect(QRect(QPoint(l, t + T - 1), QPoint(r, b)));
+    canvas.drawRect(QRect(QPoint(l, t), QPoint(r, t + T)));
+
+    const int y = t + (T - metrics.height()) / 2;
+    QFont font = canvas.font();
+    font.setItalic(true);
+    canvas.setFont(font);
+    canvas.drawText(QPoint(static_cast<int>(l + 1.1 * T), y + canvas.fontMetrics().ascent()),
+                    ProductName);
+    font.setItalic(false);
+    canvas.setFont(font);
+    metrics = canvas.fontMetrics();
+    const QString caption = QString::fromStdString(m_caption);
+    canvas.drawText(QPoint(r - 10 - metrics.horizontalAdvance(caption), y + metrics.ascent()),
+                    caption);
+    SetFontSize(canvas, -9);
+    canvas.drawImage(QRect(QPoint(l + 1, t + 1), QPoint(l + T - 1, t + T - 1)), KelvarinLogo());
+    canvas.setBrush(m_background);
+}
+
+void TNetworkPlot::DrawAxes(QPainter &canvas, int pixelsPerInch)
+{
+    const int h = canvas.fontMetrics().height();
+    if (IsBlack(m_background) || IsWhite(m_background))
+        canvas.setPen(QColor(255 - m_background.red(), 255 - m_background.green(),
+                             255 - m_background.blue()));
+    SetFontSize(canvas, -10);
+    const QBrush brush = canvas.brush();
+    canvas.setBrush(Qt::NoBrush);
+    const QFontMetrics metrics = canvas.fontMetrics();
+    const PlotMargins &m = m_layout.margins;
+    const int l = (3 * m.left) / 4;
+    const int r = m_canvasWidth - m.right / 2;
+    const int b = m_canvasHeight - m.bottom / 2;
+    const int T = m_titleBandHeight;
+
+    const double xInterval = TickInterval(m_layout.x_max - m_layout.x_min, m_plotWidth, pixelsPerInch);
+    for (double v : TickValues(m_layout.x_min, m_layout.x_max, xInterval)) {
+        const int column = m_layout.Column(v);
+        if (column <= l)
+            continue;
+        if (column >= r)
+            break;
+        canvas.drawLine(column, b - 1, column, b - h);
+        const QString text = QString::fromStdString(TickText(v, xInterval));
+        const int w = metrics.horizontalAdvance(text);
+        canvas.drawText(QPoint(column - w / 2, b - 1 - h + (3 * h) / 2 + metrics.ascent()), text);
+    }
+    const double yInterval = TickInterval(m_layout.y_max - m_layout.y_min, m_plotHeight, pixelsPerInch);
+    for (double v : TickValues(m_layout.y_min, m_layout.y_max, yInterval)) {
+        const int row = m_layout.Row(v);
+        if (row >= m_canvasHeight - m.bottom / 2 - T)
+            continue;
+        if (row <= m.top / 2 + T)
+            break;
+        canvas.drawLine(l, row, l + h - 1, row);
+        const QString text = QString::fromStdString(TickText(v, yInterval));
+        const int w = metrics.horizontalAdvance(text);
+        canvas.drawText(QPoint(l + h - (3 * h) / 2 - w, row - h / 2 + metrics.ascent()), text);
+    }
+    canvas.setBrush(brush);
+}
+
+// ---- Mouse ----------------------------------------------------------------------------------------
+
+bool TNetworkPlot::eventFilter(QObject *watched, QEvent *event)
+{
+    for (int i = 0; i < 4; ++i) {
+        if (watched == Ellipse[i] && event->type() == QEvent::MouseButtonPress) {
+            EllipseMouseDown(i);
+            return true;
+        }
+    }
+    if (watched == Image && m_nodes) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            auto *e = static_cast<QMouseEvent *>(event);
+            ImageMouseDown(e->button(), e->position().toPoint(), e->globalPosition().toPoint());
+            return true;
+        }
+        case QEvent::MouseMove: {
+            auto *e = static_cast<QMouseEvent *>(event);
+            ImageMouseMove(e->position().toPoint(), e->globalPosition().toPoint());
+            return true;
+        }
+        case QEvent::MouseButtonRelease: {
+            auto *e = static_cast<QMouseEvent *>(event);
+            ImageMouseUp(e->button(), e->position().toPoint());
+            return true;
+        }
+        case QEvent::Leave:
+            ImageMouseLeave();
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TNetworkPlot::DrawDragRectangle()
+{
+    QPainter canvas(&m_image);
+    canvas.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    canvas.setPen(QPen(QColor(128, 128, 128), 0, Qt::DashLine));
+    canvas.setBrush(m_background);
+    canvas.drawRect(QRect(m_dragStart, m_dragEnd).normalized());
+    canvas.end();
+    ShowImage();
+}
+
+void TNetworkPlot::DrawDragLine()
+{
+    QPainter canvas(&m_image);
+    canvas.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    canvas.setPen(QPen(QColor(128, 128, 128), 0, Qt::SolidLine));
+    canvas.drawLine(m_dragStart, m_dragEnd);
+    canvas.end();
+    ShowImage();
+}
+
+void TNetworkPlot::ShowHint(const QString &text, const QRect &rect)
+{
+    HideHint();
+    HintLabel->setText(text);
+    HintWindow->setGeometry(rect);
+    HintWindow->show();
+}
+
+void TNetworkPlot::HideHint()
+{
+    HintWindow->hide();
+}
+
+void TNetworkPlot::ImageMouseDown(Qt::MouseButton button, QPoint position, QPoint screen)
+{
+    m_dragStart = m_dragEnd = position;
+    if (button == Qt::RightButton || button == Qt::MiddleButton) {
+        m_measuring = true;
+        DrawDragLine();
+        return;
+    }
+    if (button != Qt::LeftButton)
+        return;
+    if (m_hoverList.empty()) {
+        m_zoomRectangle = true;
+        DrawDragRectangle();
+        return;
+    }
+    if (g_clickCounter >= static_cast<int>(m_hoverList.size()))
+        g_clickCounter = 0;
+    const int node = m_hoverList[static_cast<std::size_t>(g_clickCounter)];
+    const auto n = static_cast<std::size_t>(node);
+    const QString text = QString::fromStdString(
+        NodeHintText(node, (*m_nodes)[n], m_ellipses ? &(*m_ellipses)[n] : nullptr));
+    const QFontMetrics metrics(HintLabel->font());
+    int w = metrics.horizontalAdvance("No:xxxx");
+    const QStringList lines = text.split('\n');
+    for (int i = 1; i < lines.size(); ++i)
+        w = std::max(w, metrics.horizontalAdvance(lines[i]));
+    w += 5;
+    const int h = metrics.boundingRect("1").height();
+    const int screenWidth = QGuiApplication::primaryScreen()
+                                ? QGuiApplication::primaryScreen()->geometry().width()
+                                : 1024;
+    int left = std::max(screen.x() - w / 2, 0);
+    if (left + w + 5 > screenWidth)
+        left = screenWidth - w - 5;
+    const int top = std::max(screen.y() - 5 * h - 7, 0);
+    ShowHint(text, QRect(QPoint(left, top), QPoint(left + w + 5, top + 5 * h + 2)));
+    m_nodeHintShown = true;
+    ++g_clickCounter;
+}
+
+void TNetworkPlot::ImageMouseMove(QPoint position, QPoint screen)
+{
+    Panels[0]->setText(Format("X: %.1f", m_layout.XAt(position.x())));
+    Panels[1]->setText(Format(m_heights ? "Z: %.1f" : "Y: %.1f", m_layout.YAt(position.y())));
+
+    m_hoverList.clear();
+    if (!m_zoomRectangle && !m_nodeHintShown) {
+        m_hoverList = NodesUnderMouse(m_positions, position.x(), position.y());
+        if (m_hoverList.empty()) {
+            HideHint();
+        } else {
+            const QFontMetrics metrics(HintLabel->font());
+            const int screenWidth = QGuiApplication::primaryScreen()
+                                        ? QGuiApplication::primaryScreen()->geometry().width()
+                                        : 1024;
+            const std::string text = HoverText(
+                *m_nodes, m_hoverList,
+                [&metrics](const std::string &line) {
+                    return metrics.horizontalAdvance(QString::fromStdString(line));
+                },
+                screenWidth - 200);
+            const QStringList lines = QString::fromStdString(text).split('\n');
+            int m = 0;
+            for (const QString &line : lines)
+                m = std::max(m, metrics.horizontalAdvance(line));
+            int left = std::max(screen.x() - m / 2, 0);
+            if (left + m + 5 > screenWidth)
+                left = screenWidth - m - 5;
+            const int breaks = static_cast<int>(lines.size()) - 1;
+            const int top = screen.y() - 20 - breaks * metrics.boundingRect("X").height();
+            ShowHint(QString::fromStdString(text),
+                     QRect(QPoint(left, top), QPoint(left + m + 5, screen.y() - 5)));
+        }
+    }
+
+    if (m_zoomRectangle) {
+        DrawDragRectangle();
+        m_dragEnd = position;
+        DrawDragRectangle();
+    }
+    if (m_measuring) {
+        const double dx = (position.x() - m_dragStart.x()) / m_layout.x_scale;
+        const double dy = (m_dragStart.y() - position.y()) / m_layout.y_scale;
+        Panels[3]->setText(Format(m_heights ? "dZ: %.1lf" : "dY: %.1lf", dy));
+        Panels[2]->setText(Format("dX: %.1lf", dx));
+        Panels[4]->setText(Format("Dist: %.1lf", std::sqrt(dx * dx + dy * dy)));
+        Panels[5]->setText(Format("Bearing: %.1lf", DragBearingDegrees(dx, dy)));
+        DrawDragLine();
+        m_dragEnd = position;
+        DrawDragLine();
+    }
+}
+
+void TNetworkPlot::ImageMouseUp(Qt::MouseButton, QPoint)
+{
+    if (m_nodeHintShown) {
+        HideHint();
+        m_nodeHintShown = false;
+    }
+    if (m_zoomRectangle) {
+        m_zoomRectangle = false;
+        m_xWidening.widened = false;
+        m_yWidening.widened = false;
+        DrawDragRectangle();
+        const QRect box = QRect(m_dragStart, m_dragEnd).normalized();
+        m_dragStart = box.topLeft();
+        m_dragEnd = box.bottomRight();
+        if (box.width() - 1 < 10 || box.height() - 1 < 10)
+            return;
+        for (std::size_t i = 0; i < m_shown.size(); ++i) {
+            const int c = m_positions.column[i];
+            const int r = m_positions.row[i];
+            if (c < box.left() || c > box.right() || r < box.top() || r > box.bottom())
+                m_shown[i] = false;
+        }
+        m_zoomed = true;
+        DrawPlot(false);
+    }
+    if (m_measuring) {
+        m_measuring = false;
+        DrawDragLine();
+    }
+}
+
+void TNetworkPlot::ImageMouseLeave()
+{
+    HideHint();
+}
+
+// ---- Buttons and menu -----------------------------------------------------------------------------
+
+void TNetworkPlot::ZoomOriginalBtnClick()
+{
+    std::fill(m_shown.begin(), m_shown.end(), true);
+    if (m_zoomed || m_xWidening.widened || m_yWidening.widened) {
+        m_zoomed = false;
+        m_xWidening.widened = false;
+        m_yWidening.widened = false;
+        DrawPlot(true);
+    } else {
+        DrawPlot(false);
+    }
+}
+
+void TNetworkPlot::ZoomOutXBtnClick()
+{
+    if (m_x.empty())
+        return;
+    m_xWidening = WidenAxis(m_layout.x_min, m_layout.x_max, m_x[0]);
+    DrawPlot(true);
+}
+
+void TNetworkPlot::ZoomOutYBtnClick()
+{
+    if (m_y.empty())
+        return;
+    m_yWidening = WidenAxis(m_layout.y_min, m_layout.y_max, m_y[0]);
+    DrawPlot(true);
+}
+
+void TNetworkPlot::TrueScaleBtnClick()
+{
+    DrawPlot(false);
+    const bool down = TrueScaleBtn->isChecked();
+    ZoomOutYBtn->setEnabled(!down);
+    ZoomOutXBtn->setEnabled(!down);
+}
+
+void TNetworkPlot::PlotHeightsBtnClick()
+{
+    m_heights = PlotHeightsBtn->isChecked();
+    DrawPlot(false);
+}
+
+void TNetworkPlot::PlotLabelsBtnClick()
+{
+    m_labels = PlotLabelsBtn->isChecked();
+    if (m_labels)
+        std::rotate(std::begin(m_labelPositions), std::begin(m_labelPositions) + 1,
+                    std::end(m_labelPositions));
+    DrawPlot(false);
+}
+
+void TNetworkPlot::LabelSizeClick(int tag)
+{
+    m_labelFontSize += tag;
+    if (m_labels)
+        DrawPlot(false);
+}
+
+bool TNetworkPlot::ChooseColour(QColor &colour)
+{
+    ColourDialog->setCurrentColor(colour);
+    if (ColourDialog->exec() != QDialog::Accepted)
+        return false;
+    colour = ColourDialog->selectedColor();
+    return true;
+}
+
+void TNetworkPlot::NodeColourClick()
+{
+    if (ChooseColour(m_nodeColour))
+        DrawPlot(false);
+}
+
+void TNetworkPlot::ObsColourClick()
+{
+    if (ChooseColour(m_observationColour))
+        DrawPlot(false);
+}
+
+void TNetworkPlot::BackgroundColourClick()
+{
+    if (ChooseColour(m_background))
+        DrawPlot(false);
+}
+
+void TNetworkPlot::FontColourClick()
+{
+    if (ChooseColour(m_fontColour))
+        DrawPlot(false);
+}
+
+void TNetworkPlot::EllipseMouseDown(int tag)
+{
+    QColor &colour = m_ellipseColours[tag & 3];
+    if (!ChooseColour(colour))
+        return;
+    Ellipse[tag & 3]->setStyleSheet(QString("background-color: %1").arg(colour.name()));
+    DrawPlot(false);
+}
+
+void TNetworkPlot::MonochromeClick()
+{
+    m_monochrome = Monochrome->isChecked();
+    DrawPlot(true);
+}
+
+void TNetworkPlot::ShowToolbarClick()
+{
+    ToolBar->setVisible(ShowToolbar->isChecked());
+    layout()->activate();
+    DrawPlot(true);
+}
+
+void TNetworkPlot::FileExitClick()
+{
+    close();
+}
+
+void TNetworkPlot::FormResize()
+{
+    if (m_skipNextResize) {
+        m_skipNextResize = false;
+        return;
+    }
+    if (!m_nodes)
+        return;
+    const int h = ImageBase->horizontalScrollBar()->value();
+    const int v = ImageBase->verticalScrollBar()->value();
+    DrawPlot(true);
+    ImageBase->horizontalScrollBar()->setValue(h);
+    ImageBase->verticalScrollBar()->setValue(v);
+}
+
+void TNetworkPlot::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    FormResize();
+}
+
+void TNetworkPlot::closeEvent(QCloseEvent *event)
+{
+    // The plot lives as long as its adjustment window; the user cannot close it.
+    event->ignore();
+}
+
+// ---- Page commands --------------------------------------------------------------------------------
+
+void TNetworkPlot::AskCaption(const char *dialogCaption, bool *confirmed)
+{
+    const DialogResult result = ShowTextInputDialog(this, dialogCaption, "Caption:", "");
+    if (result.Ok)
+        m_caption = result.Text1;
+    if (confirmed)
+        *confirmed = result.Ok;
+}
+
+void TNetworkPlot::PreviewClick(bool fromPrintMenu)
+{
+    if (!fromPrintMenu) {
+        m_saveView = SavePreview->isChecked();
+        Save->setEnabled(m_saveView);
+        if (m_saveView)
+            AskCaption("Network Caption", nullptr);
+        if (m_nodes)
+            DrawPlot(true);
+        return;
+    }
+    m_preview = true;
+    AskCaption("Network Caption", nullptr);
+    DrawPage();
+    m_preview = false;
+    AdjustColours();
+}
+
+void TNetworkPlot::SaveClick()
+{
+    if (!m_saveView || SaveDialog->exec() != QDialog::Accepted ||
+        SaveDialog->selectedFiles().isEmpty())
+        return;
+    const QString path = SaveDialog->selectedFiles().first();
+    const QImage picture = m_monochrome
+                               ? m_image.convertToFormat(QImage::Format_Mono, Qt::MonoOnly | Qt::ThresholdDither)
+                               : m_image;
+    // Written beside the target and renamed into place, so a failed write keeps the old file.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, "BMP") || !file.commit())
+        ErrorBox("Unable to write file:\n\n" + path.toStdString() +
+                 (file.errorString().isEmpty() ? "" : "\n\n" + file.errorString().toStdString()));
+}
+
+void TNetworkPlot::PrintClick()
+{
+    bool confirmed = false;
+    AskCaption("Print Caption", &confirmed);
+    if (!confirmed)
+        return;
+    TWaitCursor wait;
+    m_printing = true;
+    DrawPage();
+    m_printing = false;
+    AdjustColours();
+}
+
+void TNetworkPlot::PrinterSetupClick()
+{
+    QPrintDialog dialog(m_printer.get(), this);
+    dialog.setWindowTitle("Printer Setup");
+    dialog.exec();
+}
+
+namespace {
+
+// The printer's printable page in its pixels; empty when there is no usable printer.
+QRect PrinterPage(QPrinter &printer)
+{
+    if (!printer.isValid())
+        return {};
+    return printer.pageLayout().paintRectPixels(printer.resolution());
+}
+
+} // namespace
+
+void TNetworkPlot::DrawPage()
+{
+    const QRect page = PrinterPage(*m_printer);
+    if (page.width() <= 0 || page.height() <= 0 || m_plotWidth <= 0 || m_plotHeight <= 0) {
+        ErrorBox("No printer is available");
+        return;
+    }
+    const double p = static_cast<double>(page.height()) / page.width();
+    const double a = static_cast<double>(m_plotHeight) / m_plotWidth;
+
+    // The screen plot stays as it is: its sizes and positions come back afterwards.
+    const int plotWidth = m_plotWidth, plotHeight = m_plotHeight;
+    const int canvasWidth = m_canvasWidth, canvasHeight = m_canvasHeight;
+    const PlotLayout layout = m_layout;
+    const PlotPositions positions = m_positions;
+    const int titleBand = m_titleBandHeight;
+
+    if (m_preview) {
+        const QRect screen = QGuiApplication::primaryScreen()
+                                 ? QGuiApplication::primaryScreen()->geometry()
+                                 : QRect(0, 0, 1024, 768);
+        const PageSize size = PreviewPageSize(screen.width(), screen.height(), p);
+        m_canvasWidth = size.width;
+        m_canvasHeight = size.height;
+    } else {
+        m_canvasWidth = page.width();
+        m_canvasHeight = static_cast<int>(m_canvasWidth * p);
+    }
+    const PageSize plot = PagePlotSize(m_canvasWidth, m_canvasHeight, a);
+    m_plotWidth = plot.width;
+    m_plotHeight = plot.height;
+    AdjustColours();
+
+    QImage picture;
+    if (m_preview) {
+        picture = QImage(m_canvasWidth, m_canvasHeight, QImage::Format_RGB32);
+        {
+            QPainter canvas(&picture);
+            DrawOn(canvas, picture.logicalDpiX());
+        }
+        if (m_monochrome)
+            picture = picture.convertToFormat(QImage::Format_Mono, Qt::MonoOnly | Qt::ThresholdDither);
+    } else {
+        m_printer->setDocName(QString(ProductName) + "_" + QString::fromStdString(m_caption));
+        QPainter canvas;
+        if (canvas.begin(m_printer.get())) {
+            DrawOn(canvas, m_printer->resolution());
+            canvas.end();
+        } else {
+            ErrorBox("Unable to print on " + m_printer->printerName().toStdString());
+        }
+    }
+
+    m_plotWidth = plotWidth;
+    m_plotHeight = plotHeight;
+    m_canvasWidth = canvasWidth;
+    m_canvasHeight = canvasHeight;
+    m_layout = layout;
+    m_positions = positions;
+    m_titleBandHeight = titleBand;
+
+    if (m_preview) {
+        m_lastPreview = picture;
+        auto *preview = new TPreview(this);
+        preview->SetPicture(picture);
+        preview->exec();
+    }
+}
+
+// ---- Logo -----------------------------------------------------------------------------------------
+
+QImage KelvarinLogo()
+{
+    QImage logo(100, 94, QImage::Format_RGB888);
+    logo.fill(Qt::white);
+    QPainter painter(&logo);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPointF nodes[4] = {{16, 78}, {50, 12}, {86, 30}, {74, 82}};
+    painter.setPen(QPen(QColor(0, 96, 160), 3));
+    for (int i = 0; i < 4; ++i)
+        painter.drawLine(nodes[i], nodes[(i + 1) % 4]);
+    painter.setPen(QPen(QColor(0, 96, 160), 1.5, Qt::DashLine));
+    painter.drawLine(nodes[0], nodes[2]);
+    painter.drawLine(nodes[1], nodes[3]);
+    painter.setPen(QPen(QColor(200, 40, 40), 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.save();
+    painter.translate(nodes[1]);
+    painter.rotate(30);
+    painter.drawEllipse(QPointF(0, 0), 12, 6);
+    painter.restore();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(20, 20, 20));
+    for (const QPointF &node : nodes) {
+        const QPointF triangle[3] = {node + QPointF(0, -6), node + QPointF(5, 4),
+                                     node + QPointF(-5, 4)};
+        painter.drawPolygon(triangle, 3);
+    }
+    return logo;
+}
+
+} // namespace Gui

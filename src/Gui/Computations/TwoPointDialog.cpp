@@ -1,0 +1,385 @@
+#include "Gui/Computations/TwoPointDialog.h"
+
+#include <QCloseEvent>
+#include <utility>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "Domain/EPSG/Database/EPSG_DB.h"
+#include "Domain/EPSG/Database/Tables/CoordRefSys_EPSG_DAO.h"
+#include "Domain/EPSG/Database/Tables/UOM_EPSG_DAO.h"
+#include "Domain/EPSG/Entities/CoordRefSys.h"
+#include "Domain/EPSG/Entities/Datum.h"
+#include "Domain/EPSG/Entities/Ellipsoid.h"
+#include "Domain/EPSG/Entities/UOM.h"
+#include "Gui/Database/ColumnControls.h"
+#include "Gui/Database/SelectionDialogs.h"
+#include "Gui/MessageBoxes.h"
+
+using namespace Domain::EPSG;
+
+namespace Gui {
+
+TTwoPointDialog::TTwoPointDialog(QWidget *owner, StationFile *stationFile, EPSG_DB *db)
+    : DBForm(owner, db), m_stationFile(stationFile)
+{
+}
+
+TTwoPointDialog::~TTwoPointDialog()
+{
+    if (m_stationFile)
+        m_stationFile->DetachObserver(this);
+}
+
+void TTwoPointDialog::BuildFrame(const char *caption, int width, int height)
+{
+    setWindowTitle(caption);
+    auto *layout = new QVBoxLayout(this);
+    auto *groups = new QHBoxLayout;
+    GroupBox1 = new QGroupBox("1", this);
+    GroupBox1->setObjectName("GroupBox1");
+    GroupBox12 = new QGroupBox("1 to 2", this);
+    GroupBox12->setObjectName("GroupBox12");
+    GroupBox2 = new QGroupBox("2", this);
+    GroupBox2->setObjectName("GroupBox2");
+    for (QGroupBox *group : {GroupBox1, GroupBox12, GroupBox2}) {
+        new QGridLayout(group);
+        groups->addWidget(group);
+    }
+    layout->addLayout(groups, 1);
+
+    auto makeButton = [this](QWidget *parent, const char *name, const char *text, const char *hint) {
+        auto *button = new QPushButton(text, parent);
+        button->setObjectName(name);
+        button->setToolTip(hint);
+        return button;
+    };
+    Compute1Btn = makeButton(GroupBox1, "Compute1Btn", "Compute\nCoords 1", "Compute 1 from 2");
+    Save1Btn = makeButton(GroupBox1, "Save1Btn", "Save", "Save 1 as a New Station");
+    Compute2Btn = makeButton(GroupBox2, "Compute2Btn", "Compute\nCoords 2", "Compute 2 from 1");
+    Save2Btn = makeButton(GroupBox2, "Save2Btn", "Save", "Save 2 as a New Station");
+    Compute12Btn = makeButton(GroupBox12, "Compute12Btn", "Compute\n1 to 2", "Compute Dist/Az from 1 to 2");
+    Compute21Btn = makeButton(GroupBox12, "Compute21Btn", "Compute\n2 to 1", "Compute Dist/Az from 2 to 1");
+
+    auto *bottom = new QHBoxLayout;
+    bottom->addStretch();
+    CloseBtn = new QPushButton("Close", this);
+    CloseBtn->setObjectName("CloseBtn");
+    bottom->addWidget(CloseBtn);
+    layout->addLayout(bottom);
+    resize(width, height);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->geometry().center() - rect().center());
+    connect(CloseBtn, &QPushButton::clicked, this, &TTwoPointDialog::CloseBtnClick);
+}
+
+QGridLayout *TTwoPointDialog::Grid(QGroupBox *group) const
+{
+    return static_cast<QGridLayout *>(group->layout());
+}
+
+QToolButton *TTwoPointDialog::DetailButton(QWidget *parent, const char *name, const char *hint)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setText("...");
+    button->setToolTip(hint);
+    return button;
+}
+
+QLineEdit *TTwoPointDialog::ResultEdit(QWidget *parent, const char *name)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    SetColour(edit, FreshColour);
+    return edit;
+}
+
+void TTwoPointDialog::SetColour(QLineEdit *edit, const QColor &colour)
+{
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Base, colour);
+    edit->setPalette(palette);
+}
+
+void TTwoPointDialog::StationFileChanged(int)
+{
+    FillStationLists();
+}
+
+void TTwoPointDialog::FillStationLists()
+{
+    const bool updating = m_updating;
+    m_updating = true;
+    const int count = m_stationFile ? m_stationFile->GetCount() : 0;
+    for (QComboBox *box : {Station1, Station2}) {
+        const int selected = box->currentIndex();
+        const QSignalBlocker block(box);
+        box->clear();
+        for (int i = 0; i < count; ++i)
+            box->addItem(QString::fromStdString(m_stationFile->GetStation(i).GetName()));
+        box->setCurrentIndex(selected >= 0 && selected < count ? selected : -1);
+    }
+    m_updating = updating;
+}
+
+const KelvarinStation *TTwoPointDialog::SelectedStation(const QComboBox *box) const
+{
+    const int index = box->currentIndex();
+    if (!m_stationFile || index < 0 || index >= m_stationFile->GetCount())
+        return nullptr;
+    return &m_stationFile->GetStation(index);
+}
+
+UOM *TTwoPointDialog::UnitOfCode(int code) const
+{
+    EPSG_DB *db = GetDatabase();
+    if (!db || !db->UOMDAO || code == 0)
+        return nullptr;
+    try {
+        return db->UOMDAO->GetByCode(code);
+    } catch (const std::exception &) {
+        return nullptr;
+    }
+}
+
+UOM *TTwoPointDialog::SelectedUnit(const QComboBox *box) const
+{
+    return UnitOfCode(GetSelectedComboCode(box));
+}
+
+UOM *TTwoPointDialog::RememberedUnit(const QComboBox *box) const
+{
+    return UnitOfCode(GetTag(box));
+}
+
+void TTwoPointDialog::SelectUnit(QComboBox *box, int code)
+{
+    const QSignalBlocker block(box);
+    SelectComboCode(box, code);
+    if (GetSelectedComboCode(box) == code)
+        SetTag(box, code);
+}
+
+void TTwoPointDialog::ConvertUnitTexts(QComboBox *unitBox, QLineEdit *first, int firstAxis,
+                                       QLineEdit *second, int secondAxis)
+{
+    const UOM *from = RememberedUnit(unitBox);
+    const UOM *to = SelectedUnit(unitBox);
+    m_updating = true;
+    if (from && to) {
+        if (first)
+            first->setText(QString::fromStdString(
+                from->ConvertValueText(to, first->text().toStdString(), firstAxis)));
+        if (second)
+            second->setText(QString::fromStdString(
+                from->ConvertValueText(to, second->text().toStdString(), secondAxis)));
+    }
+    m_updating = false;
+    SetTag(unitBox, GetSelectedComboCode(unitBox));
+}
+
+void TTwoPointDialog::TakeFromUnit(int from, int to, QLineEdit *first, int firstAxis,
+                                   QLineEdit *second, int secondAxis)
+{
+    QComboBox *fromBox = UnitBox(from);
+    QComboBox *toBox = UnitBox(to);
+    const UOM *fromUnit = SelectedUnit(fromBox);
+    const UOM *toUnit = RememberedUnit(toBox);
+    const bool updating = m_updating;
+    m_updating = true;
+    if (fromUnit && toUnit && fromUnit != toUnit) {
+        for (auto [edit, axis] : {std::pair{first, firstAxis}, std::pair{second, secondAxis}}) {
+            if (edit)
+                edit->setText(QString::fromStdString(
+                    toUnit->ConvertValueText(fromUnit, edit->text().toStdString(), axis)));
+        }
+    }
+    m_updating = updating;
+    {
+        const QSignalBlocker block(toBox);
+        toBox->setCurrentIndex(fromBox->currentIndex());
+    }
+    SetTag(toBox, GetSelectedComboCode(toBox));
+}
+
+void TTwoPointDialog::closeEvent(QCloseEvent *event)
+{
+    // The title bar's close hides the dialog; only Close frees it.
+    event->accept();
+}
+
+bool TTwoPointDialog::ComputeDirection(QObject *sender, int &from, int &to, bool &direct) const
+{
+    if (sender == Compute2Btn || sender == Compute12Btn) {
+        from = 0;
+        to = 1;
+    } else if (sender == Compute1Btn || sender == Compute21Btn) {
+        from = 1;
+        to = 0;
+    } else {
+        return false;
+    }
+    direct = sender == Compute1Btn || sender == Compute2Btn;
+    return true;
+}
+
+void TTwoPointDialog::BuildPointGroup(int point, const char *firstName, const char *firstLabel,
+                                      const char *secondName, const char *secondLabel,
+                                      QLineEdit *&first, QLineEdit *&second, QComboBox **ellipsoid,
+                                      QToolButton **ellipsoidBtn)
+{
+    QGroupBox *group = point == 0 ? GroupBox1 : GroupBox2;
+    const std::string n = std::to_string(point + 1);
+    auto *station = new QComboBox(group);
+    station->setObjectName(QString::fromStdString("Station" + n));
+    station->setMaxVisibleItems(12);
+    SetTag(station, point);
+    QToolButton *stationBtn = DetailButton(group, ("Station" + n + "FormBtn").c_str(), "Station Details");
+    first = ResultEdit(group, (firstName + n).c_str());
+    second = ResultEdit(group, (secondName + n).c_str());
+    auto *units = new QComboBox(group);
+    units->setObjectName(QString::fromStdString("Units" + n));
+    QToolButton *unitsBtn = DetailButton(group, ("Units" + n + "FormBtn").c_str(), "UOM Details");
+
+    QGridLayout *grid = Grid(group);
+    grid->addWidget(station, 0, 0, 1, 2);
+    grid->addWidget(stationBtn, 0, 2);
+    grid->addWidget(new QLabel(firstLabel, group), 1, 0);
+    grid->addWidget(first, 1, 1, 1, 2);
+    grid->addWidget(new QLabel(secondLabel, group), 2, 0);
+    grid->addWidget(second, 2, 1, 1, 2);
+    grid->addWidget(new QLabel("Units:", group), 3, 0);
+    grid->addWidget(units, 3, 1);
+    grid->addWidget(unitsBtn, 3, 2);
+    int row = 4;
+    if (ellipsoid && ellipsoidBtn) {
+        *ellipsoid = new QComboBox(group);
+        (*ellipsoid)->setObjectName(QString::fromStdString("Ellipsoid" + n));
+        *ellipsoidBtn = DetailButton(group, ("Ellipsoid" + n + "FormBtn").c_str(), "Ellipsoid Details");
+        grid->addWidget(new QLabel("Ellipsoid:", group), row, 0);
+        grid->addWidget(*ellipsoid, row, 1);
+        grid->addWidget(*ellipsoidBtn, row, 2);
+        ++row;
+    }
+    grid->addWidget(point == 0 ? Compute1Btn : Compute2Btn, row++, 0, 1, 3);
+    grid->addWidget(point == 0 ? Save1Btn : Save2Btn, row++, 0, 1, 3);
+    grid->setRowStretch(row, 1);
+
+    (point == 0 ? Station1 : Station2) = station;
+    (point == 0 ? Station1FormBtn : Station2FormBtn) = stationBtn;
+    (point == 0 ? Units1 : Units2) = units;
+    (point == 0 ? Units1FormBtn : Units2FormBtn) = unitsBtn;
+}
+
+QLineEdit *TTwoPointDialog::BuildResultGroup(const char *extraName, const char *extraLabel,
+                                             bool extraLast)
+{
+    QGroupBox *group = GroupBox12;
+    QGridLayout *grid = Grid(group);
+    Distance = ResultEdit(group, "Distance");
+    DistanceUnits = new QComboBox(group);
+    DistanceUnits->setObjectName("DistanceUnits");
+    DistanceUnitsFormBtn = DetailButton(group, "DistanceUnitsFormBtn", "UOM Details");
+    Azimuth = ResultEdit(group, "Azimuth");
+    AzimuthUnits = new QComboBox(group);
+    AzimuthUnits->setObjectName("AzimuthUnits");
+    AzimuthUnitsFormBtn = DetailButton(group, "AzimuthUnitsFormBtn", "UOM Details");
+    QLineEdit *extra = ResultEdit(group, extraName);
+
+    int row = 0;
+    auto addEdit = [&](const char *label, QLineEdit *edit) {
+        grid->addWidget(new QLabel(label, group), row, 0);
+        grid->addWidget(edit, row++, 1, 1, 2);
+    };
+    auto addUnits = [&](QComboBox *box, QToolButton *button) {
+        grid->addWidget(new QLabel("Units:", group), row, 0);
+        grid->addWidget(box, row, 1);
+        grid->addWidget(button, row++, 2);
+    };
+    addEdit("Distance:", Distance);
+    addUnits(DistanceUnits, DistanceUnitsFormBtn);
+    addEdit("Azimuth:", Azimuth);
+    if (!extraLast)
+        addEdit(extraLabel, extra);
+    addUnits(AzimuthUnits, AzimuthUnitsFormBtn);
+    if (extraLast)
+        addEdit(extraLabel, extra);
+    grid->addWidget(Compute12Btn, row++, 0, 1, 3);
+    grid->addWidget(Compute21Btn, row++, 0, 1, 3);
+    grid->setRowStretch(row, 1);
+    return extra;
+}
+
+void TTwoPointDialog::ConnectControls(std::initializer_list<QLineEdit *> edits)
+{
+    for (QLineEdit *edit : edits)
+        connect(edit, &QLineEdit::textChanged, this, [this, edit] { InputChange(edit); });
+    for (QComboBox *box : {Station1, Station2})
+        connect(box, &QComboBox::activated, this, [this, box] { InputChange(box); });
+    for (QComboBox *box : {Units1, Units2, DistanceUnits, AzimuthUnits})
+        connect(box, &QComboBox::activated, this, [this, box] { UOMChange(box); });
+    for (QToolButton *b : {Units1FormBtn, Units2FormBtn, DistanceUnitsFormBtn, AzimuthUnitsFormBtn})
+        connect(b, &QToolButton::clicked, this, [this, b] { UnitsFormBtnClick(b); });
+    for (QToolButton *b : {Station1FormBtn, Station2FormBtn})
+        connect(b, &QToolButton::clicked, this, &TTwoPointDialog::StationFormBtnClick);
+    for (QPushButton *b : {Compute1Btn, Compute2Btn, Compute12Btn, Compute21Btn})
+        connect(b, &QPushButton::clicked, this, [this, b] { ComputeBtnClick(b); });
+    for (QPushButton *b : {Save1Btn, Save2Btn})
+        connect(b, &QPushButton::clicked, this, [this, b] { SaveBtnClick(b); });
+}
+
+QComboBox *TTwoPointDialog::UnitBoxOfButton(QObject *button) const
+{
+    return button == Units1FormBtn          ? Units1
+           : button == Units2FormBtn        ? Units2
+           : button == DistanceUnitsFormBtn ? DistanceUnits
+                                            : AzimuthUnits;
+}
+
+Ellipsoid *TTwoPointDialog::EllipsoidOfCRS(int crsCode) const
+{
+    EPSG_DB *db = GetDatabase();
+    if (!db || !db->CoordRefSysDAO || crsCode == 0)
+        return nullptr;
+    try {
+        CoordRefSys *crs = db->CoordRefSysDAO->GetByCode(crsCode);
+        if (crs && crs->datum)
+            return crs->datum->ellipsoid;
+    } catch (const std::exception &) {
+    }
+    return nullptr;
+}
+
+bool TTwoPointDialog::AppendStation(KelvarinStation &record)
+{
+    // The station file writes itself through a temporary file; a write that fails keeps the
+    // file as it was, and the user hears of it.
+    if (m_stationFile && m_stationFile->AddStation(record) >= 0)
+        return true;
+    ErrorBox("Unable to save the station:\n\n" +
+             (m_stationFile ? m_stationFile->GetErrorText() : std::string("no station file")));
+    return false;
+}
+
+void TTwoPointDialog::StationFormBtnClick()
+{
+    // The station details window belongs to the station windows, which this program does not
+    // have yet; the button has nothing to open.
+}
+
+void TTwoPointDialog::CloseBtnClick()
+{
+    Release();
+}
+
+} // namespace Gui

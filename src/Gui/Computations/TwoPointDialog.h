@@ -1,0 +1,147 @@
+// What the geodetic and the grid forward/inverse dialogs share: two points, each from the
+// station file or typed, a distance and an azimuth between them, four compute buttons, two save
+// buttons, units remembered per unit box, and the colours that tell fresh results from values an
+// edit has made stale. The station lists follow the station file through its observer.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+
+#include "Domain/Stations/StationFile.h"
+#include "Gui/Database/DBForm.h"
+
+class QComboBox;
+class QGroupBox;
+class QGridLayout;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+namespace Domain::EPSG {
+class Ellipsoid;
+class UOM;
+} // namespace Domain::EPSG
+
+namespace Gui {
+
+// Light green: agrees with the last computation; light red: made stale by an edit.
+inline const QColor FreshColour(192, 255, 192);
+inline const QColor StaleColour(255, 192, 192);
+
+class TTwoPointDialog : public DBForm, public StationFileObserver {
+    Q_OBJECT
+public:
+    // Detaches from the station file.
+    ~TTwoPointDialog() override;
+
+    void LoadEntity(int) override {}
+    void StationFileChanged(int index) override;
+
+    QComboBox *Station1 = nullptr;
+    QComboBox *Station2 = nullptr;
+    QToolButton *Station1FormBtn = nullptr;
+    QToolButton *Station2FormBtn = nullptr;
+    QComboBox *Units1 = nullptr;
+    QComboBox *Units2 = nullptr;
+    QToolButton *Units1FormBtn = nullptr;
+    QToolButton *Units2FormBtn = nullptr;
+    QLineEdit *Distance = nullptr;
+    QComboBox *DistanceUnits = nullptr;
+    QToolButton *DistanceUnitsFormBtn = nullptr;
+    QLineEdit *Azimuth = nullptr;
+    QComboBox *AzimuthUnits = nullptr;
+    QToolButton *AzimuthUnitsFormBtn = nullptr;
+    QGroupBox *GroupBox1 = nullptr;
+    QGroupBox *GroupBox12 = nullptr;
+    QGroupBox *GroupBox2 = nullptr;
+    QPushButton *Compute1Btn = nullptr;
+    QPushButton *Compute2Btn = nullptr;
+    QPushButton *Compute12Btn = nullptr;
+    QPushButton *Compute21Btn = nullptr;
+    QPushButton *Save1Btn = nullptr;
+    QPushButton *Save2Btn = nullptr;
+    QPushButton *CloseBtn = nullptr;
+
+    StationFile *GetStationFile() const { return m_stationFile; }
+
+    // The handlers of the controls both dialogs have, each with its sender.
+    virtual void InputChange(QObject *sender) = 0;
+    virtual void UOMChange(QObject *sender) = 0;
+    virtual void UnitsFormBtnClick(QObject *sender) = 0;
+    virtual void ComputeBtnClick(QObject *sender) = 0;
+    virtual void SaveBtnClick(QObject *sender) = 0;
+
+public slots:
+    void CloseBtnClick();
+    void StationFormBtnClick();
+
+protected:
+    static constexpr int LengthUnitFilter = 28; // length units in a unit list
+    static constexpr int AngleUnitFilter = 29;  // angle units
+    static constexpr int UomEntityType = 15;
+
+    // Sets the updating flag for a handler and clears it on every way out.
+    struct UpdatingScope {
+        explicit UpdatingScope(bool &flag) : flag_(flag) { flag_ = true; }
+        ~UpdatingScope() { flag_ = false; }
+        bool &flag_;
+    };
+
+    TTwoPointDialog(QWidget *owner, StationFile *stationFile, Domain::EPSG::EPSG_DB *db);
+
+    // One point's group: station box, two coordinate edits, unit box, with an ellipsoid box when
+    // `ellipsoid` is given, then its compute and save buttons.
+    void BuildPointGroup(int point, const char *firstName, const char *firstLabel,
+                         const char *secondName, const char *secondLabel, QLineEdit *&first,
+                         QLineEdit *&second, QComboBox **ellipsoid, QToolButton **ellipsoidBtn);
+    // The middle group: distance and azimuth with their units and one more edit (back azimuth
+    // before the azimuth unit, or the scale factor after it), then the two inverse buttons.
+    QLineEdit *BuildResultGroup(const char *extraName, const char *extraLabel, bool extraLast);
+    // Connects the handlers of every control (the edits given raise InputChange).
+    void ConnectControls(std::initializer_list<QLineEdit *> edits);
+    // The unit box of a "..." unit button.
+    QComboBox *UnitBoxOfButton(QObject *button) const;
+    // The ellipsoid of the datum of a CRS; null when any of them is missing.
+    Domain::EPSG::Ellipsoid *EllipsoidOfCRS(int crsCode) const;
+    // Appends the record to the station file; a failed write is reported. True when saved.
+    bool AppendStation(KelvarinStation &record);
+
+    // The three group boxes and the bottom bar with the compute, save and close buttons; the
+    // subclass fills the groups' grids.
+    void BuildFrame(const char *caption, int width, int height);
+    QGridLayout *Grid(QGroupBox *group) const;
+    QToolButton *DetailButton(QWidget *parent, const char *name, const char *hint);
+    QLineEdit *ResultEdit(QWidget *parent, const char *name);
+
+    void FillStationLists();
+    // Selects the unit (when the box lists it) and remembers its code in the box's Tag.
+    void SelectUnit(QComboBox *box, int code);
+    // The unit of the box's selection, of its remembered code, of a code; null when none.
+    Domain::EPSG::UOM *SelectedUnit(const QComboBox *box) const;
+    Domain::EPSG::UOM *RememberedUnit(const QComboBox *box) const;
+    Domain::EPSG::UOM *UnitOfCode(int code) const;
+    // The texts of the boxes converted from the box's remembered unit into its selected one.
+    void ConvertUnitTexts(QComboBox *unitBox, QLineEdit *first, int firstAxis, QLineEdit *second,
+                          int secondAxis);
+    static void SetColour(QLineEdit *edit, const QColor &colour);
+    // The station record selected in a station box; null for no selection.
+    const KelvarinStation *SelectedStation(const QComboBox *box) const;
+
+    // The compute buttons: from-point (0 or 1), to-point and whether the problem is the direct
+    // one; false for a sender that is no compute button.
+    bool ComputeDirection(QObject *sender, int &from, int &to, bool &direct) const;
+
+    // Before a computation the to-point takes the from-point's unit: its texts are converted
+    // from the unit they were written in, and its unit box remembers the new unit.
+    void TakeFromUnit(int from, int to, QLineEdit *first, int firstAxis, QLineEdit *second,
+                      int secondAxis);
+    void closeEvent(QCloseEvent *event) override;
+
+    QComboBox *StationBox(int point) const { return point == 0 ? Station1 : Station2; }
+    QComboBox *UnitBox(int point) const { return point == 0 ? Units1 : Units2; }
+
+    StationFile *m_stationFile = nullptr;
+    bool m_updating = false;
+};
+
+} // namespace Gui

@@ -1,0 +1,702 @@
+#include "Gui/Stations/ImportCoordinatesDialog.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "Domain/EPSG/Database/Tables/CoordRefSys_EPSG_DAO.h"
+#include "Domain/EPSG/Entities/CoordRefSys.h"
+#include "Domain/Stations/CoordinateFormats.h"
+#include "Domain/Stations/StationFile.h"
+#include "Gui/Database/DBFormFactory.h"
+#include "Gui/Database/SelectionDialogs.h"
+#include "Gui/MessageBoxes.h"
+#include "Gui/Shell/Dialogutils.h"
+#include "Gui/Shell/LogViewForm.h"
+#include "Gui/Shell/WinParmsMediator.h"
+#include "Gui/Stations/OutputFieldsBox.h"
+#include "Gui/Stations/RadioGroup.h"
+#include "Gui/UiHooks.h"
+#include "Utils/Pathutils.h"
+#include "Utils/Stringutils.h"
+
+namespace Gui {
+
+using Domain::EPSG::CoordRefSys;
+
+namespace {
+
+StationTableOpener &Opener()
+{
+    static StationTableOpener opener;
+    return opener;
+}
+
+QString Q(const std::string &text) { return QString::fromStdString(text); }
+
+// Output formats and the delimiter each writes.
+constexpr char OutputDelimiters[] = " ,\t  ";
+
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+bool Has(const std::string &format, char letter) { return format.find(letter) != std::string::npos; }
+
+} // namespace
+
+void SetStationTableOpener(StationTableOpener opener) { Opener() = std::move(opener); }
+
+TImportCoordinatesDialog::TImportCoordinatesDialog(QWidget *owner, ImportCoordinatesDialogObserver *observer,
+                                                   StationFile *stationFile, Domain::EPSG::EPSG_DB *db,
+                                                   const std::string &workFolder,
+                                                   const StationImportParms *options, bool conversionMode)
+    : DBForm(owner, db), conversion_(conversionMode), workFolder_(workFolder), stationFile_(stationFile),
+      observer_(observer)
+{
+    setObjectName("ImportCoordinatesDialog");
+    setWindowTitle("Import Stations");
+
+    // ---- Files
+    FileList = new QTreeWidget(this);
+    FileList->setObjectName("FileList");
+    FileList->setHeaderLabels({"File", "Modified", "Size"});
+    FileList->setRootIsDecorated(false);
+    FileList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    FileList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    FileList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FileList->header()->setSectionsClickable(true);
+    FileList->setColumnWidth(0, 480);
+    FileList->setContextMenuPolicy(Qt::CustomContextMenu);
+    auto *popup = new QMenu(FileList);
+    popup->addAction("Select All", this, [this] { SelectAllClick(); });
+    popup->addAction("Remove", this, [this] { RemoveClick(); });
+    connect(FileList, &QWidget::customContextMenuRequested, this,
+            [this, popup](const QPoint &at) { popup->exec(FileList->viewport()->mapToGlobal(at)); });
+    connect(FileList->header(), &QHeaderView::sectionClicked, this,
+            [this](int column) { FileListColumnClick(column); });
+    AddFilesBtn = new QPushButton("Add Files", this);
+    AddFilesBtn->setObjectName("AddFilesBtn");
+
+    // ---- Output location (conversion only)
+    OutputOptionChoice = new TRadioGroup("Output", {"Rename", "New folder"}, 2, this);
+    OutputOptionChoice->setObjectName("OutputOptionChoice");
+    OutputFolderLabel = new QLabel("Filename modifier:", this);
+    OutputFolder = new QLineEdit(this);
+    OutputFolder->setObjectName("OutputFolder");
+    NewFolderBtn = new QPushButton("Browse", this);
+    NewFolderBtn->setObjectName("NewFolderBtn");
+
+    // ---- Formats
+    InputFileType = new TRadioGroup("Input File Format",
+                                    {"Fixed width fields", "Delimited fields", "UKOOA P1/90", "SPS"}, 1, this);
+    InputFileType->setObjectName("InputFileType");
+    OutputFormatChoice = new TRadioGroup(
+        "Output File Format", {"Space separated", "Comma separated", "Tab separated", "UKOOA P1/90", "SPS"}, 2,
+        this);
+    OutputFormatChoice->setObjectName("OutputFormatChoice");
+
+    const OutputFieldControls fields = MakeOutputFields(this, [this] { UpdateVisibility(); });
+    outputFields_ = fields;
+    OutputFields = fields.box;
+    OutputName = fields.name;
+    OutputGeog = fields.geog;
+    OutputHeight = fields.height;
+    OutputGrid = fields.grid;
+    OutputElev = fields.elev;
+    OutputXYZ = fields.xyz;
+    OutputEpoch = fields.epoch;
+    Decimal = fields.decimal;
+    Dmsh = fields.dmsh;
+    DegNDP = fields.degNDP;
+    OutputMask = new QCheckBox("Use input format", this);
+    OutputMask->setObjectName("OutputMask");
+
+    // ---- CRSs
+    FileCoordRefSys = new QLabel("File Coord Ref Sys:", this);
+    FromCRS = new QLineEdit(this);
+    FromCRS->setObjectName("FromCRS");
+    FromCRS->setReadOnly(true);
+    FromCRSBtn = new QPushButton("...", this);
+    FromCRSBtn->setObjectName("FromCRSBtn");
+    FromCRSBtn->setToolTip("Coordinate Reference System Details");
+    SelectFromCRSBtn = new QPushButton("Change", this);
+    SelectFromCRSBtn->setObjectName("SelectFromCRSBtn");
+    SelectFromCRSBtn->setToolTip("Select new CRS");
+    NewCoordRefSys = new QLabel("New Coord Ref Sys:", this);
+    ToCRS = new QLineEdit(this);
+    ToCRS->setObjectName("ToCRS");
+    ToCRS->setReadOnly(true);
+    ToCRSBtn = new QPushButton("...", this);
+    ToCRSBtn->setObjectName("ToCRSBtn");
+    ToCRSBtn->setToolTip("Coordinate Reference System Details");
+    SelectToCRSBtn = new QPushButton("Change", this);
+    SelectToCRSBtn->setObjectName("SelectToCRSBtn");
+    SelectToCRSBtn->setToolTip("Select new CRS");
+    ClearToCRSButton = new QPushButton("Clear", this);
+    ClearToCRSButton->setObjectName("ClearToCRSButton");
+
+    // ---- Preview, format string, run
+    RichEdit = new QPlainTextEdit(this);
+    RichEdit->setObjectName("RichEdit");
+    RichEdit->setReadOnly(true);
+    RichEdit->setFont(QFont("Courier New"));
+    RichEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
+    FormatLabel = new QLabel("Format:", this);
+    Format = new QLineEdit(this);
+    Format->setObjectName("Format");
+    Format->setFont(QFont("Courier New"));
+    DelimiterLabel = new QLabel("Delimiter (^t for tab):", this);
+    Delimiter = new QLineEdit(this);
+    Delimiter->setObjectName("Delimiter");
+    StartRecord = new QLineEdit(this);
+    StartRecord->setObjectName("StartRecord");
+    OkBtn = new QPushButton("Import", this);
+    OkBtn->setObjectName("OkBtn");
+    CancelBtn = new QPushButton("Close", this);
+    CancelBtn->setObjectName("CancelBtn");
+    FormatBtn = new QPushButton("Format", this);
+    FormatBtn->setObjectName("FormatBtn");
+    ProgressBar = new QProgressBar(this);
+    ProgressBar->setObjectName("ProgressBar");
+    ProgressBar->setRange(0, 100);
+    ProgressBar->hide();
+
+    // ---- Layout
+    auto *layout = new QGridLayout(this);
+    auto *files = new QVBoxLayout;
+    files->addWidget(FileList, 1);
+    auto *fileButtons = new QHBoxLayout;
+    fileButtons->addWidget(AddFilesBtn);
+    fileButtons->addStretch(1);
+    files->addLayout(fileButtons);
+    layout->addLayout(files, 0, 0, 1, 2);
+    auto *optionsLayout = new QVBoxLayout;
+    optionsLayout->addWidget(InputFileType);
+    optionsLayout->addWidget(OutputFormatChoice);
+    optionsLayout->addWidget(OutputFields);
+    optionsLayout->addWidget(OutputMask);
+    optionsLayout->addStretch(1);
+    layout->addLayout(optionsLayout, 0, 2, 3, 1);
+    auto *crs = new QGridLayout;
+    crs->addWidget(FileCoordRefSys, 0, 0);
+    crs->addWidget(FromCRS, 0, 1);
+    crs->addWidget(FromCRSBtn, 0, 2);
+    crs->addWidget(SelectFromCRSBtn, 0, 3);
+    crs->addWidget(NewCoordRefSys, 1, 0);
+    crs->addWidget(ToCRS, 1, 1);
+    crs->addWidget(ToCRSBtn, 1, 2);
+    crs->addWidget(SelectToCRSBtn, 1, 3);
+    crs->addWidget(ClearToCRSButton, 1, 4);
+    crs->addWidget(OutputOptionChoice, 2, 0, 1, 2);
+    crs->addWidget(OutputFolderLabel, 3, 0);
+    crs->addWidget(OutputFolder, 3, 1, 1, 2);
+    crs->addWidget(NewFolderBtn, 3, 3);
+    layout->addLayout(crs, 1, 0, 1, 2);
+    layout->addWidget(RichEdit, 2, 0, 1, 2);
+    auto *format = new QFormLayout;
+    format->addRow(FormatLabel, Format);
+    format->addRow(DelimiterLabel, Delimiter);
+    format->addRow("Start record:", StartRecord);
+    layout->addLayout(format, 3, 0, 1, 2);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(ProgressBar, 1);
+    buttons->addWidget(FormatBtn);
+    buttons->addWidget(OkBtn);
+    buttons->addWidget(CancelBtn);
+    layout->addLayout(buttons, 4, 0, 1, 3);
+    resize(884, 712);
+
+    // ---- Events
+    connect(AddFilesBtn, &QPushButton::clicked, this, [this] { AddFilesBtnClick(); });
+    connect(InputFileType, &TRadioGroup::ItemClicked, this, [this](int i) { InputFileTypeClick(i); });
+    connect(OutputFormatChoice, &TRadioGroup::ItemClicked, this, [this](int i) { OutputFormatChoiceClick(i); });
+    connect(OutputOptionChoice, &TRadioGroup::ItemClicked, this, [this](int i) { OutputOptionChoiceClick(i); });
+    connect(OutputFolder, &QLineEdit::textChanged, this, [this](const QString &text) {
+        (OutputOptionChoice->ItemIndex() == 1 ? outputFolderText_ : modifierText_) = text.toStdString();
+    });
+    connect(NewFolderBtn, &QPushButton::clicked, this, [this] { NewFolderBtnClick(); });
+    connect(OutputMask, &QCheckBox::clicked, this, [this] { UpdateVisibility(); });
+    connect(FromCRSBtn, &QPushButton::clicked, this, [this] { FromCRSBtnClick(); });
+    connect(ToCRSBtn, &QPushButton::clicked, this, [this] { ToCRSBtnClick(); });
+    connect(SelectFromCRSBtn, &QPushButton::clicked, this, [this] { SelectFromCRSBtnClick(); });
+    connect(SelectToCRSBtn, &QPushButton::clicked, this, [this] { SelectToCRSBtnClick(); });
+    connect(ClearToCRSButton, &QPushButton::clicked, this, [this] { ClearToCRSButtonClick(); });
+    connect(FormatBtn, &QPushButton::clicked, this, [this] { FormatBtnClick(); });
+    connect(OkBtn, &QPushButton::clicked, this, [this] { RunImport(); });
+    connect(CancelBtn, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
+
+    // ---- Construction steps
+    placement_ = std::make_unique<WinParmsMediator>(this, "ImportCoordinatesDialog");
+    placement_->ApplyDefaultPlacement();
+    if (conversion_) {
+        setWindowTitle("Coordinate File Conversion");
+        FileCoordRefSys->setText("Input Coord Ref Sys:");
+        NewCoordRefSys->setText("Output Coord Ref Sys:");
+        OkBtn->setText("Convert");
+        ClearToCRSButton->hide();
+    } else {
+        for (QWidget *w : std::initializer_list<QWidget *>{OutputFields, OutputFormatChoice, OutputOptionChoice,
+                                                           OutputFolder, OutputFolderLabel, NewFolderBtn,
+                                                           OutputMask})
+            w->hide();
+    }
+    if (options)
+        SetControlsFromParms(*options);
+    UpdateVisibility();
+}
+
+TImportCoordinatesDialog::~TImportCoordinatesDialog() = default;
+
+// ---- Options ------------------------------------------------------------------------------------
+
+void TImportCoordinatesDialog::SetControlsFromParms(const StationImportParms &p)
+{
+    InputFileType->SetItemIndex(p.input_file_type);
+    Format->setText(Q(p.format_string));
+    Delimiter->setText(Q(p.delimiter));
+    StartRecord->setText(QString::number(p.start_record));
+    SetInputCRS(p.from_crs_code);
+    SetOutputCRS(p.to_crs_code);
+    SetOutputFields(outputFields_, p);
+    OutputFormatChoice->SetItemIndex(p.output_format);
+    OutputMask->setChecked(p.use_mask_for_output);
+    OutputOptionChoice->SetItemIndex(p.output_option);
+    outputFolderText_ = p.output_folder;
+    modifierText_ = p.file_name_modifier;
+    OutputOptionChoiceClick(p.output_option == 1 ? 1 : 0);
+}
+
+StationImportParms TImportCoordinatesDialog::GetParmsFromControls() const
+{
+    StationImportParms p;
+    p.input_file_type = InputFileType->ItemIndex();
+    p.format_string = Format->text().toStdString();
+    p.delimiter = Delimiter->text().replace("^t", "\t").toStdString();
+    p.start_record = ControlTextToInt(StartRecord, 0);
+    p.from_crs_code = inputCode_;
+    p.to_crs_code = outputCode_;
+    GetOutputFields(outputFields_, p);
+    const int format = OutputFormatChoice->ItemIndex();
+    if (format >= 0 && format < 5)
+        p.output_delimiter = OutputDelimiters[format];
+    p.output_format = format;
+    p.use_mask_for_output = OutputMask->isChecked();
+    p.output_option = OutputOptionChoice->ItemIndex();
+    if (p.output_option == 1)
+        p.output_folder = OutputFolder->text().toStdString();
+    else
+        p.file_name_modifier = OutputFolder->text().toStdString();
+    return p;
+}
+
+void TImportCoordinatesDialog::HandOver()
+{
+    if (observer_)
+        observer_->ImportParmsChanged(GetParmsFromControls());
+}
+
+void TImportCoordinatesDialog::SetInputCRS(int code)
+{
+    CoordRefSys *crs = code != 0 && m_db ? m_db->CoordRefSysDAO->GetByCode(code) : nullptr;
+    inputCode_ = crs ? code : 0;
+    FromCRS->setText(crs ? Q(crs->GetDisplayText()) : QString());
+}
+
+void TImportCoordinatesDialog::SetOutputCRS(int code)
+{
+    CoordRefSys *crs = code != 0 && m_db ? m_db->CoordRefSysDAO->GetByCode(code) : nullptr;
+    outputCode_ = crs ? code : 0;
+    ToCRS->setText(crs ? Q(crs->GetDisplayText()) : QString());
+}
+
+// ---- Visibility and choices -----------------------------------------------------------------------
+
+void TImportCoordinatesDialog::UpdateVisibility()
+{
+    const int input = InputFileType->ItemIndex();
+    const int output = OutputFormatChoice->ItemIndex();
+    const bool textInput = input == ifFixedWidth || input == ifDelimited;
+    Format->setVisible(textInput);
+    FormatLabel->setVisible(textInput);
+    Delimiter->setVisible(input == ifDelimited);
+    DelimiterLabel->setVisible(input == ifDelimited);
+    const bool maskShown = conversion_ && input == ifFixedWidth && output == 0;
+    OutputMask->setVisible(maskShown);
+    OutputFields->setVisible(conversion_ && output >= 0 && output <= 2 && !(maskShown && OutputMask->isChecked()));
+    UpdateDegreeControls(outputFields_);
+}
+
+void TImportCoordinatesDialog::InputFileTypeClick(int index)
+{
+    const int output = OutputFormatChoice->ItemIndex();
+    switch (index) {
+    case ifFixedWidth:
+        if (output != 0)
+            OutputFormatChoice->SetItemIndex(0);
+        break;
+    case ifDelimited:
+        if (output != 1 && output != 2)
+            OutputFormatChoice->SetItemIndex(1);
+        break;
+    case ifP190: OutputFormatChoice->SetItemIndex(3); break;
+    case ifSPS: OutputFormatChoice->SetItemIndex(4); break;
+    default: break;
+    }
+    previousOutputFormat_ = OutputFormatChoice->ItemIndex();
+    UpdateVisibility();
+}
+
+void TImportCoordinatesDialog::OutputFormatChoiceClick(int index)
+{
+    const int input = InputFileType->ItemIndex();
+    if (index == 3 && input != ifP190) {
+        Gui::InformationBox("Cannot output P1/90 format from non-P1/90 input");
+        OutputFormatChoice->SetItemIndex(previousOutputFormat_);
+    } else if (index == 4 && input != ifSPS) {
+        Gui::InformationBox("Cannot output SPS format from non-SPS input");
+        OutputFormatChoice->SetItemIndex(previousOutputFormat_);
+    }
+    previousOutputFormat_ = OutputFormatChoice->ItemIndex();
+    UpdateVisibility();
+}
+
+void TImportCoordinatesDialog::OutputOptionChoiceClick(int index)
+{
+    const bool folder = index == 1;
+    OutputFolderLabel->setText(folder ? "Output folder:" : "Filename modifier:");
+    const std::string kept = folder ? outputFolderText_ : modifierText_;
+    OutputFolder->setText(Q(kept));
+    NewFolderBtn->setVisible(conversion_ && folder);
+}
+
+void TImportCoordinatesDialog::NewFolderBtnClick()
+{
+    QFileDialog dialog(this);
+    SetupFolderDialog(&dialog, "Select Folder", OutputFolder->text().toStdString());
+    if (dialog.exec() == QDialog::Accepted) {
+        const std::string folder = SelectedPath(&dialog);
+        if (!folder.empty())
+            OutputFolder->setText(Q(folder));
+    }
+}
+
+// ---- Files --------------------------------------------------------------------------------------------
+
+void TImportCoordinatesDialog::AddFilesBtnClick()
+{
+    QFileDialog dialog(this, "Data File");
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    // Extensions in either case: the names of field crews' files vary.
+    dialog.setNameFilters({"Space/tab delimited (*.txt *.TXT)", "Comma delimited (*.csv *.CSV)",
+                           "UKOOA P1/9x (*.p1* *.P1*)", "SPS source (*.S* *.s*)", "SPS receiver (*.R* *.r*)",
+                           "All files (*)"});
+    SetupOpenDialog(&dialog, lastFile_, workFolder_);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    std::vector<std::string> paths;
+    for (const QString &file : dialog.selectedFiles())
+        paths.push_back(file.toStdString());
+    AddFiles(paths);
+}
+
+void TImportCoordinatesDialog::AddFiles(const std::vector<std::string> &paths)
+{
+    if (paths.empty())
+        return;
+    for (const std::string &path : paths) {
+        std::string extension = GetFileExtension(path);
+        std::transform(extension.begin(), extension.end(), extension.begin(), ::tolower);
+        if (extension == ".zip" || extension == "zip")
+            continue;
+        const QFileInfo info(Q(path));
+        files_.push_back({path, static_cast<std::time_t>(info.lastModified().toSecsSinceEpoch()), info.size()});
+    }
+    lastFile_ = paths.front();
+    ShowFileRows();
+    WaitCursor wait;
+    Preview(paths.front());
+}
+
+std::vector<std::string> TImportCoordinatesDialog::GetFiles() const
+{
+    std::vector<std::string> paths;
+    for (const FileRow &row : files_)
+        paths.push_back(row.path);
+    return paths;
+}
+
+void TImportCoordinatesDialog::ShowFileRows()
+{
+    FileList->clear();
+    for (const FileRow &row : files_) {
+        auto *item = new QTreeWidgetItem(FileList);
+        item->setText(0, Q(row.path));
+        item->setText(1, QDateTime::fromSecsSinceEpoch(row.modified).toString("dd/MM/yy hh:mm:ss"));
+        item->setText(2, QString::number(row.size));
+    }
+}
+
+void TImportCoordinatesDialog::Preview(const std::string &path)
+{
+    std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
+    std::string text;
+    if (in) {
+        text.resize(PreviewLimit * 4);
+        in.read(text.data(), static_cast<std::streamsize>(text.size()));
+        text.resize(static_cast<std::size_t>(in.gcount()));
+    }
+    QString shown = QString::fromStdString(text);
+    if (shown.size() > PreviewLimit)
+        shown.truncate(PreviewLimit);
+    RichEdit->setPlainText(shown);
+}
+
+void TImportCoordinatesDialog::FileListColumnClick(int column)
+{
+    if (column < 0 || column > 2)
+        return;
+    const int direction = sortTags_[column];
+    std::stable_sort(files_.begin(), files_.end(), [column, direction](const FileRow &a, const FileRow &b) {
+        int order = 0;
+        if (column == 0)
+            order = a.path.compare(b.path);
+        else if (column == 1)
+            order = a.modified < b.modified ? -1 : a.modified > b.modified ? 1 : 0;
+        else
+            order = a.size < b.size ? -1 : a.size > b.size ? 1 : 0;
+        return order * direction < 0;
+    });
+    sortTags_[column] = -direction;
+    ShowFileRows();
+}
+
+void TImportCoordinatesDialog::RemoveClick()
+{
+    std::vector<int> rows;
+    for (const QModelIndex &index : FileList->selectionModel()->selectedRows())
+        rows.push_back(index.row());
+    if (rows.empty())
+        return;
+    std::sort(rows.begin(), rows.end());
+    const int lastRemoved = rows.front();
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it)
+        files_.erase(files_.begin() + *it);
+    ShowFileRows();
+    if (lastRemoved < FileList->topLevelItemCount())
+        FileList->setCurrentItem(FileList->topLevelItem(lastRemoved));
+}
+
+void TImportCoordinatesDialog::SelectAllClick() { FileList->selectAll(); }
+
+// ---- CRSs ----------------------------------------------------------------------------------------------
+
+void TImportCoordinatesDialog::FromCRSBtnClick()
+{
+    if (inputCode_ != 0)
+        ShowDBFormAt(7, this, inputCode_, 0, 0, m_db);
+}
+
+void TImportCoordinatesDialog::ToCRSBtnClick()
+{
+    if (outputCode_ != 0)
+        ShowDBFormAt(7, this, outputCode_, 0, 0, m_db);
+}
+
+void TImportCoordinatesDialog::SelectFromCRSBtnClick()
+{
+    if (const int code = SelectCRS("Select FROM Coordinate Reference System", 5, m_db, true))
+        SetInputCRS(code);
+}
+
+void TImportCoordinatesDialog::SelectToCRSBtnClick()
+{
+    if (const int code = SelectCRS("Select TO Coordinate Reference System", 5, m_db, true))
+        SetOutputCRS(code);
+}
+
+void TImportCoordinatesDialog::ClearToCRSButtonClick() { SetOutputCRS(0); }
+
+void TImportCoordinatesDialog::FormatBtnClick()
+{
+    auto *view = new TLogView(this);
+    view->setWindowTitle("Data file format description");
+    view->AddLine(StationFormatDescription);
+    view->SetReadOnly(true);
+    view->MoveToTop();
+    view->resize(900, 500);
+    view->show();
+}
+
+// ---- The run ----------------------------------------------------------------------------------------------
+
+void TImportCoordinatesDialog::RunImport()
+{
+    if (files_.empty()) {
+        Gui::WarningBox("Please select some files to process.");
+        return;
+    }
+    const StationImportParms parms = GetParmsFromControls();
+    HandOver();
+    // Without a station file an import would read every record and keep none.
+    if (!conversion_ && !stationFile_) {
+        Gui::ErrorBox("No station file is open: the stations cannot be imported.");
+        return;
+    }
+
+    CoordRefSys *input = inputCode_ != 0 && m_db ? m_db->CoordRefSysDAO->GetByCode(inputCode_) : nullptr;
+    CoordRefSys *output = outputCode_ != 0 && m_db ? m_db->CoordRefSysDAO->GetByCode(outputCode_) : nullptr;
+    if (!input) {
+        Gui::InformationBox("Select Input Coordinate Reference System");
+        return;
+    }
+    if (conversion_ && !output) {
+        Gui::InformationBox("Select Output Coordinate Reference System");
+        return;
+    }
+
+    const std::string &format = parms.format_string;
+    if (Has(format, 'E') != Has(format, 'N')) {
+        Gui::ErrorBox("Format string contains incomplete Grid coordinate specifiers");
+        return;
+    }
+    if (Has(format, 'D') != Has(format, 'd')) {
+        Gui::ErrorBox("Format string contains incomplete Geographic coordinate specifiers");
+        return;
+    }
+    const int xyz = Has(format, 'X') + Has(format, 'Y') + Has(format, 'Z');
+    if (xyz != 0 && xyz != 3) {
+        Gui::ErrorBox("Format string contains incomplete Geocentric coordinate specifiers");
+        return;
+    }
+    const int type = parms.input_file_type;
+    const bool textInput = type == ifFixedWidth || type == ifDelimited;
+    if (input->IsProjected()) {
+        if (textInput && !Has(format, 'E') &&
+            Gui::WarningBox("Input Coordinate Reference System is Projected but format string does not specify "
+                            "Easting (E)\n\nConverting from geographical coordinates",
+                            MsgButtons::OkCancel) != MsgResult::Ok)
+            return;
+    } else {
+        const std::string refused = "Input Coordinate Reference System is Geographic but format string does not "
+                                    "specify ";
+        if (textInput && !Has(format, 'D') && !Has(format, 'X')) {
+            Gui::ErrorBox(refused + "Degrees Latitude (D) or geocentric X coordinate");
+            return;
+        }
+        if (textInput && !Has(format, 'd') && !Has(format, 'Y')) {
+            Gui::ErrorBox(refused + "Degrees Longitude (d) or geocentric Y coordinate");
+            return;
+        }
+        if (type == ifP190 &&
+            Gui::WarningBox("P1/90 R Records will not be converted because the Input Coordinate Reference System "
+                            "is Geographic\nContinue?",
+                            MsgButtons::YesNo) != MsgResult::Yes)
+            return;
+        if (type == ifSPS) {
+            Gui::ErrorBox("Input Coordinate Reference System is Geographic but SPS format specifies Grid "
+                          "coordinates only");
+            return;
+        }
+    }
+
+    StationImportProcessParms run;
+    run.parms = parms;
+    run.mode = conversion_ ? 1 : 0;
+    run.input_crs = input;
+    run.output_crs = output;
+    run.input_base_crs = input->GetProjectedBaseCRS() ? input->GetProjectedBaseCRS() : input;
+    if (output)
+        run.output_base_crs = output->GetProjectedBaseCRS() ? output->GetProjectedBaseCRS() : output;
+    if (run.input_base_crs && run.output_base_crs &&
+        run.input_base_crs->GetCode() != run.output_base_crs->GetCode()) {
+        run.transformation = ChooseTransformation(m_db, run.input_base_crs, run.output_base_crs, &run.reversed);
+        // Without an operation only CRSs on one datum can be converted (through geocentric
+        // coordinates); across datums the run would label unconverted values with the output
+        // CRS, so it stops here.
+        if (!run.transformation && run.input_base_crs->datumCode != run.output_base_crs->datumCode) {
+            Gui::ErrorBox("Unable to find transformation from " + run.input_base_crs->GetDisplayText() + " to " +
+                          run.output_base_crs->GetDisplayText() + "\n\nCoordinates will not be converted.");
+            return;
+        }
+    }
+    run.input_files = GetFiles();
+
+    std::vector<std::string> messages;
+    {
+        Domain::StationImport engine(run, m_db, stationFile_, this, this);
+        if (engine.Prepare()) {
+            WaitCursor wait;
+            ProgressBar->setValue(0);
+            ProgressBar->show();
+            engine.Run();
+            ProgressBar->hide();
+        }
+        messages = engine.GetMessages();
+    }
+    if (!messages.empty()) {
+        logView_ = new TLogView(nullptr);
+        logView_->setAttribute(Qt::WA_DeleteOnClose);
+        logView_->AddLines(messages);
+        logView_->show();
+    }
+    if (!conversion_ && Opener())
+        Opener()(parentWidget(), stationFile_, m_db);
+}
+
+void TImportCoordinatesDialog::ImportProgress(int percent)
+{
+    if (ProgressBar->value() < percent)
+        ProgressBar->setValue(percent);
+}
+
+int TImportCoordinatesDialog::ErrorBox(const std::string &text, int buttons) { return Gui::ErrorBox(text, buttons); }
+int TImportCoordinatesDialog::WarningBox(const std::string &text, int buttons)
+{
+    return Gui::WarningBox(text, buttons);
+}
+int TImportCoordinatesDialog::InformationBox(const std::string &text, int buttons)
+{
+    return Gui::InformationBox(text, buttons);
+}
+
+// ---- Closing ------------------------------------------------------------------------------------------------
+
+void TImportCoordinatesDialog::CancelBtnClick() { close(); }
+
+void TImportCoordinatesDialog::closeEvent(QCloseEvent *event)
+{
+    if (!closing_) {
+        closing_ = true;
+        HandOver();
+    }
+    event->accept();
+    Release();
+}
+
+} // namespace Gui

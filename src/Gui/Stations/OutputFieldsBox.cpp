@@ -1,0 +1,82 @@
+#include "Gui/Stations/OutputFieldsBox.h"
+
+#include <QGridLayout>
+#include <QIntValidator>
+
+namespace Gui {
+
+OutputFieldControls MakeOutputFields(QWidget *parent, std::function<void()> changed)
+{
+    OutputFieldControls c;
+    c.box = new QGroupBox("Output Fields", parent);
+    c.box->setObjectName("OutputFields");
+    auto check = [&c](const char *name, const char *text) {
+        auto *box = new QCheckBox(text, c.box);
+        box->setObjectName(name);
+        return box;
+    };
+    c.name = check("OutputName", "Name");
+    c.geog = check("OutputGeog", "Lat Lon");
+    c.height = check("OutputHeight", "Height (m)");
+    c.grid = check("OutputGrid", "Easting Northing (m)");
+    c.elev = check("OutputElev", "Elevation (m)");
+    c.xyz = check("OutputXYZ", "X Y Z");
+    c.epoch = check("OutputEpoch", "Epoch");
+    c.decimal = new QRadioButton("Decimal deg", c.box);
+    c.decimal->setObjectName("Decimal");
+    c.dmsh = new QRadioButton("Dmsh", c.box);
+    c.dmsh->setObjectName("Dmsh");
+    // The two exclude each other by the rule below, not by Qt's grouping, so that neither may be
+    // checked when the options say so.
+    c.decimal->setAutoExclusive(false);
+    c.dmsh->setAutoExclusive(false);
+    c.degNDPLabel = new QLabel("Deg NDP", c.box);
+    c.degNDP = new QLineEdit("8", c.box);
+    c.degNDP->setObjectName("DegNDP");
+    c.degNDP->setValidator(new QIntValidator(0, 99, c.degNDP));
+
+    auto *layout = new QGridLayout(c.box);
+    layout->addWidget(c.name, 0, 0);
+    layout->addWidget(c.geog, 1, 0);
+    layout->addWidget(c.decimal, 1, 1);
+    layout->addWidget(c.dmsh, 1, 2);
+    layout->addWidget(c.degNDPLabel, 2, 1);
+    layout->addWidget(c.degNDP, 2, 2);
+    layout->addWidget(c.height, 3, 0);
+    layout->addWidget(c.grid, 4, 0);
+    layout->addWidget(c.elev, 5, 0);
+    layout->addWidget(c.xyz, 6, 0);
+    layout->addWidget(c.epoch, 7, 0);
+
+    QObject::connect(c.geog, &QCheckBox::clicked, c.box, [c, changed] {
+        UpdateDegreeControls(c);
+        changed();
+    });
+    QObject::connect(c.decimal, &QRadioButton::clicked, c.box, [c, changed] {
+        if (c.decimal->isChecked())
+            c.dmsh->setChecked(false);
+        UpdateDegreeControls(c);
+        changed();
+    });
+    QObject::connect(c.dmsh, &QRadioButton::clicked, c.box, [c, changed] {
+        if (c.dmsh->isChecked())
+            c.decimal->setChecked(false);
+        UpdateDegreeControls(c);
+        changed();
+    });
+    return c;
+}
+
+void UpdateDegreeControls(const OutputFieldControls &c)
+{
+    const bool geog = c.geog->isChecked();
+    c.decimal->setVisible(geog);
+    c.dmsh->setVisible(geog);
+    if (geog && !c.decimal->isChecked() && !c.dmsh->isChecked())
+        c.decimal->setChecked(true);
+    const bool ndp = geog && c.decimal->isChecked();
+    c.degNDP->setVisible(ndp);
+    c.degNDPLabel->setVisible(ndp);
+}
+
+} // namespace Gui

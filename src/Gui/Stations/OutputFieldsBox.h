@@ -1,0 +1,64 @@
+// The "Output Fields" group that the import/conversion and export dialogs share: the field
+// check boxes, the decimal-degree or DMSH choice and the number of decimals, with the rules
+// that show and fill them, and their exchange with the dialogs' option records (both records
+// name the fields alike).
+#pragma once
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include "Gui/UiHooks.h"
+
+namespace Gui {
+
+struct OutputFieldControls {
+    QGroupBox *box = nullptr;
+    QCheckBox *name = nullptr, *geog = nullptr, *height = nullptr, *grid = nullptr, *elev = nullptr,
+              *xyz = nullptr, *epoch = nullptr;
+    QRadioButton *decimal = nullptr, *dmsh = nullptr;
+    QLabel *degNDPLabel = nullptr;
+    QLineEdit *degNDP = nullptr;
+};
+
+// Builds the group (object names OutputFields, OutputName, OutputGeog, OutputHeight, OutputGrid,
+// OutputElev, OutputXYZ, OutputEpoch, Decimal, Dmsh, DegNDP). A click on "Lat Lon", "Decimal
+// deg" or "Dmsh" applies the rules below, then calls `changed`.
+OutputFieldControls MakeOutputFields(QWidget *parent, std::function<void()> changed);
+
+// "Decimal deg" and "Dmsh" shown with "Lat Lon"; with "Lat Lon" and neither chosen, decimal
+// degrees; "Deg NDP" shown with "Lat Lon" and decimal degrees.
+void UpdateDegreeControls(const OutputFieldControls &c);
+
+template <class Parms>
+void SetOutputFields(const OutputFieldControls &c, const Parms &p)
+{
+    c.name->setChecked(p.output_name);
+    c.geog->setChecked(p.output_geog);
+    c.height->setChecked(p.output_geog_height);
+    c.grid->setChecked(p.output_grid);
+    c.elev->setChecked(p.output_grid_elev);
+    c.xyz->setChecked(p.output_geocen);
+    c.epoch->setChecked(p.output_epoch);
+    c.dmsh->setChecked(p.output_dmsh);
+    c.decimal->setChecked(!p.output_dmsh);
+    c.degNDP->setText(QString::number(p.ndp_deg));
+}
+
+template <class Parms>
+void GetOutputFields(const OutputFieldControls &c, Parms &p)
+{
+    p.output_name = c.name->isChecked();
+    p.output_geog = c.geog->isChecked();
+    p.output_geog_height = c.height->isChecked();
+    p.output_grid = c.grid->isChecked();
+    p.output_grid_elev = c.elev->isChecked();
+    p.output_geocen = c.xyz->isChecked();
+    p.output_epoch = c.epoch->isChecked();
+    p.output_dmsh = c.dmsh->isChecked(); // also while hidden
+    p.ndp_deg = ControlTextToInt(c.degNDP, 0);
+}
+
+} // namespace Gui

@@ -1,0 +1,1242 @@
+#include "Gui/Stations/StationDetails.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include "Domain/EPSG/Database/Tables/CoordRefSys_EPSG_DAO.h"
+#include "Domain/EPSG/Database/Tables/UOM_EPSG_DAO.h"
+#include "Domain/EPSG/Entities/AngleTexts.h"
+#include "Domain/EPSG/Entities/CoordAxis.h"
+#include "Domain/EPSG/Entities/CoordOp.h"
+#include "Domain/EPSG/Entities/CoordRefSys.h"
+#include "Domain/EPSG/Entities/CoordSys.h"
+#include "Domain/EPSG/Entities/UOM.h"
+#include "Domain/EPSG/Geodesy/Epsg_geo.h"
+#include "Domain/EPSG/Projections/Projection.h"
+#include "Domain/EPSG/Projections/ProjectionFactory.h"
+#include "Domain/EPSG/Transformations/CoordinateTransformation.h"
+#include "Domain/EPSG/Transformations/CoordinateTransformationFactory.h"
+#include "Gui/Database/ColumnControls.h"
+#include "Gui/Database/DBFormFactory.h"
+#include "Gui/Database/SelectionDialogs.h"
+#include "Gui/MessageBoxes.h"
+#include "Gui/Shell/Graphicsutils.h"
+#include "Gui/UiHooks.h"
+#include "Utils/Stringutils.h"
+
+namespace Gui {
+
+using Domain::EPSG::CoordRefSys;
+using Domain::EPSG::UOM;
+
+const QColor TStationDetails::FreshColour(192, 255, 192);
+const QColor TStationDetails::StaleColour(255, 192, 192);
+
+namespace {
+
+constexpr char NotComputedText[] = "NOT COMPUTED";
+
+QString Q(const std::string &text) { return QString::fromStdString(text); }
+
+std::string Trimmed(const QLineEdit *edit) { return GetTrimmedControlText(edit); }
+
+double Number(const QWidget *control) { return ControlTextToFloat(control, 0.0); }
+
+std::string GeneralText(double value) { return QString::number(value, 'g', 15).toStdString(); }
+
+bool Same(double a, double b) { return std::fabs(a - b) <= 1e-9; }
+
+std::string ConvergenceText(double convergence)
+{
+    return convergence == StationNotComputed ? NotComputedText
+                                             : Domain::EPSG::RadiansToDMSText(convergence, 2);
+}
+
+std::string ScaleText(double scale)
+{
+    return scale == StationNotComputed ? NotComputedText : QString::number(scale, 'f', 9).toStdString();
+}
+
+std::string NameOf(const CoordRefSys *crs) { return crs ? crs->GetName() : std::string(); }
+
+QLineEdit *MakeEdit(QWidget *parent, const char *name, int maxLength = 80)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    edit->setMaxLength(maxLength);
+    return edit;
+}
+
+QLineEdit *MakeReadOnly(QWidget *parent, const char *name)
+{
+    QLineEdit *edit = MakeEdit(parent, name, 32767);
+    edit->setReadOnly(true);
+    return edit;
+}
+
+QComboBox *MakeCombo(QWidget *parent, const char *name, int tag)
+{
+    auto *combo = new QComboBox(parent);
+    combo->setObjectName(name);
+    combo->setEditable(false);
+    SetTag(combo, tag);
+    return combo;
+}
+
+QPushButton *MakeButton(QWidget *parent, const char *name, const QString &text,
+                        const QString &hint = QString())
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setToolTip(hint);
+    return button;
+}
+
+QPushButton *MakeComputeButton(QWidget *parent, const char *name)
+{
+    QPushButton *button = MakeButton(parent, name, QString());
+    QPalette palette = button->palette();
+    palette.setColor(QPalette::ButtonText, Qt::red);
+    button->setPalette(palette);
+    button->setEnabled(false);
+    button->setMinimumHeight(90);
+    return button;
+}
+
+// A field (a unit combo, the projection) with its "..." button on one row.
+QWidget *UnitRow(QWidget *parent, QWidget *field, QPushButton *button)
+{
+    auto *row = new QWidget(parent);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(field, 1);
+    layout->addWidget(button);
+    return row;
+}
+
+} // namespace
+
+TStationDetails::TStationDetails(QWidget *owner, int page, int stationIndex, int top, int left,
+                                 Domain::EPSG::EPSG_DB *db, StationFile *file)
+    : DBForm(owner ? owner : GetApplicationMainForm(), db), stationIndex_(stationIndex), stationFile_(file)
+{
+    setObjectName("StationDetails");
+    setWindowTitle("Station Details");
+    setAttribute(Qt::WA_DeleteOnClose, false);
+
+    // ---- Top area
+    auto *top_ = new QWidget(this);
+    auto *grid = new QGridLayout(top_);
+    EPSGCode = new QLabel(top_);
+    EPSGCode->setObjectName("EPSGCode");
+    Name = MakeEdit(top_, "Name");
+    Deprecated = MakeCombo(top_, "Deprecated", -2);
+    Deprecated->addItems({"No", "Yes"});
+    CRS = MakeReadOnly(top_, "CRS");
+    CRSButton = MakeButton(top_, "CRSButton", "...", "Coordinate Reference System Details");
+    SelectGeogCRSButton = MakeButton(top_, "SelectGeogCRSButton", "Change", "Select new CRS");
+    Lat = MakeEdit(top_, "Lat");
+    Lon = MakeEdit(top_, "Lon");
+    GeoUnits = MakeCombo(top_, "GeoUnits", -1);
+    GeoUnitsBtn = MakeButton(top_, "GeoUnitsBtn", "...");
+    Height = MakeEdit(top_, "Height");
+    HeightUnits = MakeCombo(top_, "HeightUnits", -1);
+    HeightUnitsBtn = MakeButton(top_, "HeightUnitsBtn", "...");
+    Epoch = MakeEdit(top_, "Epoch");
+    GeoComputeButton = MakeComputeButton(top_, "GeoComputeButton");
+
+    grid->addWidget(new QLabel("Code:", top_), 0, 0);
+    grid->addWidget(EPSGCode, 0, 1);
+    grid->addWidget(new QLabel("Deprecated:", top_), 0, 2);
+    grid->addWidget(Deprecated, 0, 3);
+    grid->addWidget(new QLabel("Name:", top_), 1, 0);
+    grid->addWidget(Name, 1, 1, 1, 3);
+    grid->addWidget(new QLabel("CRS:", top_), 2, 0);
+    grid->addWidget(CRS, 2, 1, 1, 2);
+    auto *crsButtons = new QWidget(top_);
+    auto *crsLayout = new QHBoxLayout(crsButtons);
+    crsLayout->setContentsMargins(0, 0, 0, 0);
+    crsLayout->addWidget(CRSButton);
+    crsLayout->addWidget(SelectGeogCRSButton);
+    grid->addWidget(crsButtons, 2, 3);
+    grid->addWidget(new QLabel("Latitude:", top_), 3, 0);
+    grid->addWidget(Lat, 3, 1);
+    grid->addWidget(new QLabel("Units:", top_), 3, 2);
+    grid->addWidget(UnitRow(top_, GeoUnits, GeoUnitsBtn), 3, 3);
+    grid->addWidget(new QLabel("Longitude:", top_), 4, 0);
+    grid->addWidget(Lon, 4, 1);
+    grid->addWidget(new QLabel("Height:", top_), 5, 0);
+    grid->addWidget(Height, 5, 1);
+    grid->addWidget(new QLabel("Units:", top_), 5, 2);
+    grid->addWidget(UnitRow(top_, HeightUnits, HeightUnitsBtn), 5, 3);
+    grid->addWidget(new QLabel("Epoch:", top_), 6, 0);
+    grid->addWidget(Epoch, 6, 1);
+    grid->addWidget(GeoComputeButton, 4, 4, 3, 1);
+
+    // ---- Pages
+    PageControl = new QTabWidget(this);
+    PageControl->setObjectName("PageControl");
+    GeogSheet = new QWidget;
+    GeogSheet->setObjectName("GeogSheet");
+    auto *geog = new QFormLayout(GeogSheet);
+    CRS0 = MakeReadOnly(GeogSheet, "CRS0");
+    Lat0 = MakeReadOnly(GeogSheet, "Lat0");
+    Lon0 = MakeReadOnly(GeogSheet, "Lon0");
+    Height0 = MakeReadOnly(GeogSheet, "Height0");
+    for (QLineEdit *edit : {CRS0, Lat0, Lon0, Height0}) {
+        edit->setFocusPolicy(Qt::NoFocus);
+        QPalette palette = edit->palette();
+        palette.setColor(QPalette::Text, palette.color(QPalette::Disabled, QPalette::Text));
+        edit->setPalette(palette);
+    }
+    geog->addRow("CRS:", CRS0);
+    geog->addRow("Latitude:", Lat0);
+    geog->addRow("Longitude:", Lon0);
+    geog->addRow("Height:", Height0);
+
+    CartSheet = new QWidget;
+    CartSheet->setObjectName("CartSheet");
+    auto *cart = new QFormLayout(CartSheet);
+    X = MakeEdit(CartSheet, "X");
+    Y = MakeEdit(CartSheet, "Y");
+    Z = MakeEdit(CartSheet, "Z");
+    CartUnits = MakeCombo(CartSheet, "CartUnits", -1);
+    CartUnitsBtn = MakeButton(CartSheet, "CartUnitsBtn", "...");
+    CartComputeButton = MakeComputeButton(CartSheet, "CartComputeButton");
+    cart->addRow("X:", X);
+    cart->addRow("Y:", Y);
+    cart->addRow("Z:", Z);
+    cart->addRow("Units:", UnitRow(CartSheet, CartUnits, CartUnitsBtn));
+    cart->addRow(CartComputeButton);
+
+    GridSheet = new QWidget;
+    GridSheet->setObjectName("GridSheet");
+    auto *gridPage = new QFormLayout(GridSheet);
+    Projection = MakeReadOnly(GridSheet, "Projection");
+    ProjectionBtn = MakeButton(GridSheet, "ProjectionBtn", "...", "Projection Details");
+    Axis1 = new QLabel("Easting:", GridSheet);
+    Axis1->setObjectName("Axis1");
+    Axis2 = new QLabel("Northing:", GridSheet);
+    Axis2->setObjectName("Axis2");
+    E = MakeEdit(GridSheet, "E");
+    N = MakeEdit(GridSheet, "N");
+    GridUnits = MakeCombo(GridSheet, "GridUnits", -1);
+    GridUnitsBtn = MakeButton(GridSheet, "GridUnitsBtn", "...");
+    Elevation = MakeEdit(GridSheet, "Elevation");
+    ElevationUnits = MakeCombo(GridSheet, "ElevationUnits", -1);
+    ElevationUnitsBtn = MakeButton(GridSheet, "ElevationUnitsBtn", "...");
+    Convergence = MakeReadOnly(GridSheet, "Convergence");
+    ScaleFactor = MakeReadOnly(GridSheet, "ScaleFactor");
+    GridComputeButton = MakeComputeButton(GridSheet, "GridComputeButton");
+    gridPage->addRow("Projection:", UnitRow(GridSheet, Projection, ProjectionBtn));
+    gridPage->addRow(Axis1, E);
+    gridPage->addRow(Axis2, N);
+    gridPage->addRow("Units:", UnitRow(GridSheet, GridUnits, GridUnitsBtn));
+    gridPage->addRow("Elevation:", Elevation);
+    gridPage->addRow("Units:", UnitRow(GridSheet, ElevationUnits, ElevationUnitsBtn));
+    gridPage->addRow("Convergence:", Convergence);
+    gridPage->addRow("Scale Factor:", ScaleFactor);
+    gridPage->addRow(GridComputeButton);
+
+    GeneralSheet = new QWidget;
+    GeneralSheet->setObjectName("GeneralSheet");
+    auto *general = new QFormLayout(GeneralSheet);
+    Remarks = new QPlainTextEdit(GeneralSheet);
+    Remarks->setObjectName("Remarks");
+    InformationSource = new QPlainTextEdit(GeneralSheet);
+    InformationSource->setObjectName("InformationSource");
+    DataSource = MakeEdit(GeneralSheet, "DataSource", 40);
+    DataSource->setReadOnly(true);
+    RevisionDate = MakeEdit(GeneralSheet, "RevisionDate", 10);
+    general->addRow("Remarks:", Remarks);
+    general->addRow("Information\nSource:", InformationSource);
+    general->addRow("Data Source:", DataSource);
+    general->addRow("Revision Date:", RevisionDate);
+
+    PageControl->addTab(GeogSheet, "Previous Geographic");
+    PageControl->addTab(CartSheet, "Geocentric");
+    PageControl->addTab(GridSheet, "Grid");
+    PageControl->addTab(GeneralSheet, "General");
+    PageControl->setCurrentWidget(CartSheet);
+
+    // ---- Button bar
+    auto *bar = new QWidget(this);
+    auto *barLayout = new QHBoxLayout(bar);
+    NewBtn = MakeButton(bar, "NewBtn", "New", "Create new record");
+    CopyBtn = MakeButton(bar, "CopyBtn", "Copy", "Copy to new record");
+    SaveBtn = MakeButton(bar, "SaveBtn", "Save", "Save record (code > 32768 only)");
+    DeleteBtn = MakeButton(bar, "DeleteBtn", "Delete", "Delete record (code > 32768 only)");
+    CloseBtn = MakeButton(bar, "CloseBtn", "Close");
+    PreviousBtn = MakeButton(bar, "PreviousBtn", "<", "Previous");
+    NextBtn = MakeButton(bar, "NextBtn", ">", "Next");
+    for (QPushButton *b : {NewBtn, CopyBtn, SaveBtn, DeleteBtn})
+        barLayout->addWidget(b);
+    barLayout->addStretch(1);
+    for (QPushButton *b : {PreviousBtn, NextBtn, CloseBtn})
+        barLayout->addWidget(b);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(top_);
+    layout->addWidget(PageControl, 1);
+    layout->addWidget(bar);
+    resize(562, 520);
+
+    // ---- Events
+    connect(Name, &QLineEdit::textChanged, this, [this] { NameChange(); });
+    connect(Deprecated, &QComboBox::currentIndexChanged, this,
+            [this] { DBForm::KeepReadOnlySelection(Deprecated); });
+    connect(CRS, &QLineEdit::textChanged, this, [this] { CRSChange(); });
+    connect(CRS0, &QLineEdit::textChanged, this, [this] { CRSChange(); });
+    for (QLineEdit *edit : {Lat, Lon, Height, Epoch, Lat0, Lon0, Height0})
+        connect(edit, &QLineEdit::textChanged, this, [this, edit] { GeoChange(edit); });
+    for (QLineEdit *edit : {X, Y, Z})
+        connect(edit, &QLineEdit::textChanged, this, [this, edit] { CartChange(edit); });
+    for (QLineEdit *edit : {E, N})
+        connect(edit, &QLineEdit::textChanged, this, [this, edit] { GridChange(edit); });
+    connect(Projection, &QLineEdit::textChanged, this, [this] { ProjChange(); });
+    const std::pair<QComboBox *, QPushButton *> units[] = {{GeoUnits, GeoUnitsBtn},
+                                                           {HeightUnits, HeightUnitsBtn},
+                                                           {CartUnits, CartUnitsBtn},
+                                                           {GridUnits, GridUnitsBtn},
+                                                           {ElevationUnits, ElevationUnitsBtn}};
+    for (const auto &[combo, button] : units) {
+        QComboBox *c = combo;
+        connect(combo, &QComboBox::currentIndexChanged, this, [this, c] { UOMChange(c); });
+        connect(button, &QPushButton::clicked, this, [this, c] { UnitsBtnClick(c); });
+    }
+    connect(CRSButton, &QPushButton::clicked, this, [this] { CRSButtonClick(); });
+    connect(SelectGeogCRSButton, &QPushButton::clicked, this, [this] { SelectGeogCRSButtonClick(); });
+    connect(ProjectionBtn, &QPushButton::clicked, this, [this] { ProjectionBtnClick(); });
+    connect(GeoComputeButton, &QPushButton::clicked, this, [this] { GeoComputeButtonClick(); });
+    connect(CartComputeButton, &QPushButton::clicked, this, [this] { CartComputeButtonClick(); });
+    connect(GridComputeButton, &QPushButton::clicked, this, [this] { GridComputeButtonClick(); });
+    connect(SaveBtn, &QPushButton::clicked, this, [this] { SaveBtnClick(); });
+    connect(NewBtn, &QPushButton::clicked, this, [this] { NewBtnClick(); });
+    connect(CopyBtn, &QPushButton::clicked, this, [this] { CopyBtnClick(); });
+    connect(DeleteBtn, &QPushButton::clicked, this, [this] { DeleteBtnClick(); });
+    connect(CloseBtn, &QPushButton::clicked, this, [this] { CloseBtnClick(); });
+    connect(PreviousBtn, &QPushButton::clicked, this, [this] { NextPrevBtnClick(false); });
+    connect(NextBtn, &QPushButton::clicked, this, [this] { NextPrevBtnClick(true); });
+
+    // ---- Construction steps
+    if (stationFile_ && stationIndex_ >= 0 && stationIndex_ < stationFile_->GetCount())
+        stationCode_ = stationFile_->GetStation(stationIndex_).code;
+    PlaceAt(top, left);
+    if (page == 0) {
+        PageControl->setCurrentWidget(GeogSheet);
+    } else if (page == 1) {
+        PageControl->setCurrentWidget(CartSheet);
+        GeoComputeButton->setEnabled(true);
+    } else if (page == 2) {
+        PageControl->setCurrentWidget(GridSheet);
+        GridComputeButton->setEnabled(true);
+    }
+    GeoComputeButton->setText(BothCaption);
+    CartComputeButton->setText("Compute\nGeographic\nand\nGrid\nCoordinates");
+    GridComputeButton->setText("Compute\nGeographic\nand\nGeocentric\nCoordinates");
+    PreviousBtn->setEnabled(stationIndex_ != 0);
+    NextBtn->setEnabled(!stationFile_ || stationIndex_ != stationFile_->GetCount() - 1);
+    if (m_db) {
+        {
+            const QSignalBlocker b1(GeoUnits), b2(HeightUnits), b3(CartUnits), b4(GridUnits),
+                b5(ElevationUnits);
+            FillComboWithFilteredEntities(GeoUnits, m_db->UOMDAO.get(), 29);
+            for (QComboBox *combo : {HeightUnits, CartUnits, GridUnits, ElevationUnits})
+                FillComboWithFilteredEntities(combo, m_db->UOMDAO.get(), 28);
+        }
+    }
+    ShowEntity();
+    if (stationFile_)
+        stationFile_->AttachObserver(this);
+}
+
+TStationDetails::~TStationDetails()
+{
+    if (stationFile_)
+        stationFile_->DetachObserver(this);
+}
+
+// ---- Helpers ------------------------------------------------------------------------------------
+
+bool TStationDetails::HasStation() const
+{
+    return stationFile_ && stationIndex_ >= 0 && stationIndex_ < stationFile_->GetCount() &&
+           stationFile_->GetStation(stationIndex_).code == stationCode_;
+}
+
+const KelvarinStation &TStationDetails::Stored() const { return stationFile_->GetStation(stationIndex_); }
+
+UOM *TStationDetails::UnitByCode(int code) const
+{
+    if (!m_db || code == 0)
+        return nullptr;
+    return m_db->UOMDAO->GetByCode(code);
+}
+
+UOM *TStationDetails::SelectedUnit(const QComboBox *combo) const
+{
+    return UnitByCode(GetSelectedComboCode(combo));
+}
+
+CoordRefSys *TStationDetails::CRSByCode(int code) const
+{
+    if (!m_db || code == 0)
+        return nullptr;
+    return m_db->CoordRefSysDAO->GetByCode(code);
+}
+
+void TStationDetails::SetColour(std::initializer_list<QLineEdit *> edits, const QColor &colour)
+{
+    for (QLineEdit *edit : edits) {
+        QPalette palette = edit->palette();
+        palette.setColor(QPalette::Base, colour);
+        edit->setPalette(palette);
+    }
+}
+
+bool TStationDetails::IsFresh(const QLineEdit *edit) { return edit->palette().color(QPalette::Base) == FreshColour; }
+bool TStationDetails::IsStale(const QLineEdit *edit) { return edit->palette().color(QPalette::Base) == StaleColour; }
+
+void TStationDetails::SetText(QLineEdit *edit, const std::string &text) { edit->setText(Q(text)); }
+
+double TStationDetails::Parse(const UOM *unit, const QLineEdit *edit) const
+{
+    return unit->ParseTextToBase(Trimmed(edit));
+}
+
+void TStationDetails::UpdateNavigation()
+{
+    if (!stationFile_)
+        return;
+    PreviousBtn->setEnabled(stationIndex_ > 0);
+    NextBtn->setEnabled(stationIndex_ < stationFile_->GetCount() - 1);
+}
+
+void TStationDetails::ShowCRSName()
+{
+    if (gridCRS_)
+        SetText(CRS, gridCRS_->GetName());
+    else
+        SetText(CRS, NameOf(geogCRS_));
+}
+
+// ---- Showing the stored record -----------------------------------------------------------------
+
+void TStationDetails::ShowEntity()
+{
+    if (!HasStation())
+        return;
+    const KelvarinStation &s = Stored();
+    const bool wasUpdating = updating_;
+    updating_ = true;
+    SetColour({Lat, Lon, Height, X, Y, Z, E, N, Elevation}, FreshColour);
+    EPSGCode->setText(QString::number(s.code));
+    {
+        const QSignalBlocker block(Deprecated);
+        Deprecated->setCurrentIndex(s.deprecated ? 1 : 0);
+    }
+    Remarks->setPlainText(Q(s.GetRemarks()));
+    InformationSource->setPlainText(Q(s.GetInformationSource()));
+    SetText(DataSource, s.GetDataSource());
+    SetText(RevisionDate, s.GetRevisionDate());
+    SetText(Name, s.GetName());
+    setWindowTitle("Station: " + Name->text());
+
+    geogCRS_ = prevGeogCRS_ = CRSByCode(s.geog_crs_code);
+    if (geogCRS_)
+        SetText(CRS, geogCRS_->GetName());
+
+    auto select = [](QComboBox *combo, const UOM *unit) {
+        const QSignalBlocker block(combo);
+        SelectComboEntity(combo, unit);
+        SetTag(combo, unit->GetCode());
+    };
+    if (UOM *unit = UnitByCode(s.geog_uom_code)) {
+        select(GeoUnits, unit);
+        SetText(Lat, unit->FormatBaseValue(s.latitude, 1));
+        SetText(Lon, unit->FormatBaseValue(s.longitude, 2));
+    } else {
+        SetText(Lat, GeneralText(s.latitude));
+        SetText(Lon, GeneralText(s.longitude));
+    }
+    if (UOM *unit = UnitByCode(s.height_uom_code)) {
+        select(HeightUnits, unit);
+        SetText(Height, unit->FormatValue(s.height, 0));
+    }
+    SetText(Epoch, GeneralText(s.epoch));
+    if (UOM *unit = UnitByCode(s.geocen_uom_code)) {
+        select(CartUnits, unit);
+        SetText(X, unit->FormatValue(s.X, 0));
+        SetText(Y, unit->FormatValue(s.Y, 0));
+        SetText(Z, unit->FormatValue(s.Z, 0));
+    }
+    gridCRS_ = prevGridCRS_ = CRSByCode(s.grid_crs_code);
+    if (gridCRS_) {
+        SetText(CRS, gridCRS_->GetName());
+        if (gridCRS_->projection)
+            SetText(Projection, gridCRS_->projection->GetName());
+    }
+    if (UOM *unit = UnitByCode(s.grid_uom_code)) {
+        select(GridUnits, unit);
+        SetText(E, unit->FormatValue(s.easting, 0));
+        SetText(N, unit->FormatValue(s.northing, 0));
+        ShowGridAxisLabels(gridCRS_);
+    }
+    if (UOM *unit = UnitByCode(s.elevation_uom_code)) {
+        select(ElevationUnits, unit);
+        SetText(Elevation, unit->FormatValue(s.elevation, 0));
+    }
+    SetText(Convergence, ConvergenceText(s.convergence));
+    SetText(ScaleFactor, ScaleText(s.scale_factor));
+    (void)wasUpdating;
+    updating_ = false;
+}
+
+void TStationDetails::ShowGridAxisLabels(CoordRefSys *crs)
+{
+    std::string first, second;
+    if (crs && crs->coordSys) {
+        const auto *a1 = crs->coordSys->axis1;
+        const auto *a2 = crs->coordSys->axis2;
+        if (a1 && (a1->IsEastAxis() || a1->IsWestAxis()))
+            first = a1->GetName();
+        else if (a2 && (a2->IsEastAxis() || a2->IsWestAxis()))
+            first = a2->GetName();
+        if (crs->coordSys->dimension > 1) {
+            if (a2 && (a2->IsNorthAxis() || a2->IsSouthAxis()))
+                second = a2->GetName();
+            else if (a1 && (a1->IsNorthAxis() || a1->IsSouthAxis()))
+                second = a1->GetName();
+        }
+    }
+    Axis1->setText(Q(first + ":"));
+    Axis2->setText(Q(second + ":"));
+}
+
+bool TStationDetails::IsUnchanged()
+{
+    if (!HasStation())
+        return true;
+    const KelvarinStation &s = Stored();
+    if (Name->text().toStdString() != s.GetName())
+        return false;
+    if (geogCRS_ && geogCRS_->GetCode() != s.geog_crs_code)
+        return false;
+    const UOM *geoUnit = UnitByCode(s.geog_uom_code);
+    auto angle = [geoUnit](const QLineEdit *edit) {
+        return geoUnit ? geoUnit->ParseTextToBase(GetTrimmedControlText(edit))
+                       : TrimmedTextToFloat(GetTrimmedControlText(edit), 0.0);
+    };
+    if (!Same(angle(Lat), s.latitude) || !Same(angle(Lon), s.longitude))
+        return false;
+    if (GetSelectedComboCode(GeoUnits) != s.geog_uom_code || !Same(Number(Height), s.height) ||
+        GetSelectedComboCode(HeightUnits) != s.height_uom_code)
+        return false;
+    if (!Same(Number(X), s.X) || !Same(Number(Y), s.Y) || !Same(Number(Z), s.Z) ||
+        GetSelectedComboCode(CartUnits) != s.geocen_uom_code)
+        return false;
+    if (gridCRS_ &&
+        (gridCRS_->GetCode() != s.grid_crs_code || !Same(Number(E), s.easting) ||
+         !Same(Number(N), s.northing) || !Same(Number(Elevation), s.elevation) ||
+         GetSelectedComboCode(GridUnits) != s.grid_uom_code ||
+         GetSelectedComboCode(ElevationUnits) != s.elevation_uom_code))
+        return false;
+    if (Remarks->toPlainText().toStdString() != s.GetRemarks() ||
+        InformationSource->toPlainText().toStdString() != s.GetInformationSource() ||
+        DataSource->text().toStdString() != s.GetDataSource() ||
+        RevisionDate->text().toStdString() != s.GetRevisionDate())
+        return false;
+    return Deprecated->currentIndex() == static_cast<int>(s.deprecated);
+}
+
+bool TStationDetails::ValidateFields()
+{
+    if (!geogCRS_) {
+        CRS->setFocus();
+        return false;
+    }
+    for (QComboBox *combo : {GeoUnits, HeightUnits}) {
+        if (combo->currentIndex() < 0) {
+            combo->setFocus();
+            return false;
+        }
+    }
+    if (CartUnits->currentIndex() < 0) {
+        PageControl->setCurrentWidget(CartSheet);
+        CartUnits->setFocus();
+        return false;
+    }
+    if (gridCRS_) {
+        for (QComboBox *combo : {GridUnits, ElevationUnits}) {
+            if (combo->currentIndex() < 0) {
+                PageControl->setCurrentWidget(GridSheet);
+                combo->setFocus();
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool TStationDetails::SaveEntity()
+{
+    // Only ever the window's own station: a station that another window deleted is not written.
+    if (!HasStation())
+        return false;
+    const KelvarinStation before = Stored();
+    KelvarinStation &s = stationFile_->EditStation(stationIndex_);
+    CopyToStationName(s.name, Trimmed(Name));
+    if (geogCRS_)
+        s.geog_crs_code = geogCRS_->GetCode();
+    if (const int code = GetSelectedComboCode(GeoUnits))
+        s.geog_uom_code = code;
+    if (const UOM *unit = UnitByCode(s.geog_uom_code)) {
+        s.latitude = Parse(unit, Lat);
+        s.longitude = Parse(unit, Lon);
+    } else {
+        s.latitude = TrimmedTextToFloat(Trimmed(Lat), 0.0);
+        s.longitude = TrimmedTextToFloat(Trimmed(Lon), 0.0);
+    }
+    s.height = Number(Height);
+    s.epoch = Number(Epoch);
+    if (const int code = GetSelectedComboCode(HeightUnits))
+        s.height_uom_code = code;
+    s.X = Number(X);
+    s.Y = Number(Y);
+    s.Z = Number(Z);
+    if (const int code = GetSelectedComboCode(CartUnits))
+        s.geocen_uom_code = code;
+    s.grid_crs_code = gridCRS_ ? gridCRS_->GetCode() : 0;
+    s.easting = Number(E);
+    s.northing = Number(N);
+    if (const int code = GetSelectedComboCode(GridUnits))
+        s.grid_uom_code = code;
+    s.elevation = Number(Elevation);
+    if (const int code = GetSelectedComboCode(ElevationUnits))
+        s.elevation_uom_code = code;
+    const std::string convergence = Trimmed(Convergence);
+    s.convergence = convergence == NotComputedText ? StationNotComputed
+                                                   : Domain::EPSG::DMSTextToRadians(convergence);
+    s.scale_factor = Trimmed(ScaleFactor) == NotComputedText ? StationNotComputed : Number(ScaleFactor);
+    s.SetRemarks(GetTrimmedControlText(Remarks));
+    s.SetInformationSource(GetTrimmedControlText(InformationSource));
+    s.SetDataSource(Trimmed(DataSource));
+    s.SetRevisionDate(Trimmed(RevisionDate));
+    s.deprecated = Deprecated->currentText() == "Yes" ? 1 : 0;
+    if (stationFile_->WriteAndNotify(stationIndex_))
+        return true;
+    // Not on disk: the record goes back to what the file holds, so the window still shows the
+    // edit as unsaved and nothing writes it later behind the user's back.
+    stationFile_->EditStation(stationIndex_) = before;
+    return false;
+}
+
+bool TStationDetails::SaveStation()
+{
+    if (!ValidateFields() &&
+        WarningBox("One or more fields are blank or invalid.\n\nContinue with save?", MsgButtons::YesNo) !=
+            MsgResult::Yes)
+        return false;
+    if (SaveEntity())
+        return true;
+    std::string reason;
+    if (!HasStation())
+        reason = "Station " + std::to_string(stationCode_) + " is no longer in the station file.";
+    else if (stationFile_)
+        reason = stationFile_->GetErrorText();
+    ErrorBox(reason.empty() ? std::string("UNABLE TO SAVE DATA") : "UNABLE TO SAVE DATA\n\n" + reason,
+             MsgButtons::Ok);
+    return false;
+}
+
+void TStationDetails::RefreshEntityList(int entityType)
+{
+    if (entityType == 7) {
+        if (geogCRS_) {
+            geogCRS_ = CRSByCode(geogCRS_->GetCode());
+            SetText(CRS, NameOf(geogCRS_));
+        } else {
+            CRS->clear();
+        }
+        gridCRS_ = HasStation() ? CRSByCode(Stored().grid_crs_code) : nullptr;
+        // A station without a grid CRS keeps showing its geographic CRS.
+        SetText(CRS, gridCRS_ ? gridCRS_->GetName() : NameOf(geogCRS_));
+    } else if (entityType == 3) {
+        SetText(Projection, gridCRS_ && gridCRS_->projection ? gridCRS_->projection->GetName() : "");
+    }
+}
+
+void TStationDetails::RefreshAllEntityLists()
+{
+    RefreshEntityList(7);
+    RefreshEntityList(3);
+}
+
+void TStationDetails::StationFileChanged(int position)
+{
+    if (IsReleased() || deleting_ || !stationFile_)
+        return;
+    const int index = stationFile_->IndexOfCode(stationCode_);
+    if (index < 0) {
+        InformationBox("Station " + std::to_string(stationCode_) +
+                       " has been deleted from the station file.\n\nIts window closes.");
+        Release();
+        return;
+    }
+    stationIndex_ = index;
+    UpdateNavigation();
+    if (position == index)
+        ShowEntity();
+}
+
+// ---- Change handlers -----------------------------------------------------------------------------
+
+void TStationDetails::NameChange() { setWindowTitle("Station: " + Name->text()); }
+
+void TStationDetails::CRSChange()
+{
+    if (updating_ || !geogCRS_)
+        return;
+    if (!prevGeogCRS_)
+        prevGeogCRS_ = geogCRS_;
+    if (prevGeogCRS_->GetCode() != geogCRS_->GetCode())
+        SetColour({Lat, Lon, Height, X, Y, Z, E, N, Convergence, ScaleFactor}, StaleColour);
+}
+
+void TStationDetails::GeoChange(QObject *sender)
+{
+    auto *edit = qobject_cast<QLineEdit *>(sender);
+    if (updating_ || !edit || edit->text().isEmpty())
+        return;
+    SetColour({X, Y, Z}, StaleColour);
+    if (edit != Height && gridCRS_) {
+        SetColour({E, N, Convergence, ScaleFactor}, StaleColour);
+        GeoComputeButton->setText(BothCaption);
+    } else if (!GeoComputeButton->isEnabled()) {
+        GeoComputeButton->setText(GeocentricCaption);
+    }
+    GeoComputeButton->setEnabled(true);
+}
+
+void TStationDetails::CartChange(QObject *sender)
+{
+    auto *edit = qobject_cast<QLineEdit *>(sender);
+    if (updating_ || !edit || edit->text().isEmpty())
+        return;
+    SetColour({Lat, Lon, Height, E, N, Elevation, Convergence, ScaleFactor}, StaleColour);
+    CartComputeButton->setEnabled(true);
+}
+
+void TStationDetails::GridChange(QObject *sender)
+{
+    auto *edit = qobject_cast<QLineEdit *>(sender);
+    if (updating_ || !edit || edit->text().isEmpty())
+        return;
+    SetColour({Convergence, ScaleFactor, Lat, Lon, X, Y, Z}, StaleColour);
+    GridComputeButton->setEnabled(true);
+}
+
+void TStationDetails::ProjChange()
+{
+    if (updating_)
+        return;
+    SetColour({E, N, Convergence, ScaleFactor}, StaleColour);
+}
+
+void TStationDetails::UOMChange(QComboBox *sender)
+{
+    const UOM *oldUnit = UnitByCode(GetTag(sender));
+    const UOM *newUnit = SelectedUnit(sender);
+    if (!oldUnit || !newUnit)
+        return;
+    const bool wasUpdating = updating_;
+    updating_ = true;
+    auto convert = [&](QLineEdit *edit, int axis) {
+        SetText(edit, oldUnit->ConvertValueText(newUnit, Trimmed(edit), axis));
+    };
+    if (sender == GeoUnits) {
+        convert(Lat, 1);
+        convert(Lon, 2);
+        if (!Lat0->text().isEmpty()) {
+            convert(Lat0, 1);
+            convert(Lon0, 2);
+        }
+    } else if (sender == HeightUnits) {
+        convert(Height, 0);
+        if (!Height0->text().isEmpty())
+            convert(Height0, 0);
+    } else if (sender == CartUnits) {
+        convert(X, 0);
+        convert(Y, 0);
+        convert(Z, 0);
+    } else if (sender == GridUnits) {
+        convert(E, 0);
+        convert(N, 0);
+    } else if (sender == ElevationUnits) {
+        convert(Elevation, 0);
+    }
+    updating_ = wasUpdating;
+    SetTag(sender, newUnit->GetCode());
+}
+
+// ---- Buttons --------------------------------------------------------------------------------------
+
+void TStationDetails::CRSButtonClick()
+{
+    CoordRefSys *crs = gridCRS_ ? gridCRS_ : geogCRS_;
+    if (crs)
+        ShowDBForm(7, this, crs->GetCode(), m_db);
+}
+
+void TStationDetails::UnitsBtnClick(QComboBox *combo) { ShowDBForm(15, this, GetSelectedComboCode(combo), m_db); }
+
+void TStationDetails::ProjectionBtnClick()
+{
+    if (gridCRS_ && gridCRS_->projection)
+        ShowDBForm(3, this, gridCRS_->projection->GetCode(), m_db);
+}
+
+void TStationDetails::SaveBtnClick() { SaveStation(); }
+
+void TStationDetails::NewBtnClick() { OpenNewRecord(false); }
+
+void TStationDetails::CopyBtnClick() { OpenNewRecord(true); }
+
+void TStationDetails::OpenNewRecord(bool copy)
+{
+    if (!stationFile_)
+        return;
+    if (copy && !HasStation()) {
+        ErrorBox("Station " + std::to_string(stationCode_) + " is no longer in the station file.");
+        return;
+    }
+    // The stored record is copied, not the edited controls. Adding writes the file.
+    const int position = copy ? stationFile_->CopyStation(stationCode_) : stationFile_->AddNewStation();
+    if (position < 0) {
+        ErrorBox(std::string(copy ? "Unable to copy the station" : "Unable to add a station") + "\n\n" +
+                     stationFile_->GetErrorText(),
+                 MsgButtons::Ok);
+        return;
+    }
+    auto *form = new TStationDetails(nullptr, 0, position, y() + 10, x() + 10, m_db, stationFile_);
+    form->updating_ = true;
+    form->show();
+    form->updating_ = false;
+}
+
+void TStationDetails::DeleteBtnClick()
+{
+    if (WarningBox("This record will be permanently deleted\n\n CONFIRM DELETE?", MsgButtons::YesNo) !=
+        MsgResult::Yes)
+        return;
+    if (!HasStation()) {
+        Release();
+        return;
+    }
+    deleting_ = true;
+    const bool deleted = stationFile_->DeleteStation(stationIndex_);
+    deleting_ = false;
+    if (!deleted) {
+        ErrorBox("Unable to delete the station\n\n" + stationFile_->GetErrorText(), MsgButtons::Ok);
+        return;
+    }
+    Release();
+}
+
+void TStationDetails::NextPrevBtnClick(bool next)
+{
+    // The question comes whatever the database: the station lives in the station file, which is
+    // writable while the reference database is not, so skipping it would drop the edits unasked.
+    if (!IsUnchanged()) {
+        switch (WarningBox("Record not saved\n\n Save now?", MsgButtons::YesNoCancel)) {
+        case MsgResult::Yes:
+            if (!SaveStation())
+                return;
+            break;
+        case MsgResult::No: break;
+        default: return;
+        }
+    }
+    const int target = stationIndex_ + (next ? 1 : -1);
+    if (!stationFile_ || target < 0 || target >= stationFile_->GetCount())
+        return;
+    auto *form = new TStationDetails(nullptr, 0, target, y(), x(), m_db, stationFile_);
+    form->show();
+    Release();
+}
+
+void TStationDetails::CloseBtnClick() { close(); }
+
+void TStationDetails::closeEvent(QCloseEvent *event)
+{
+    if (!IsReleased() && !IsUnchanged()) {
+        switch (WarningBox("Record not saved\n\n Save now?", MsgButtons::YesNoCancel)) {
+        case MsgResult::Yes:
+            if (!SaveStation()) {
+                event->ignore();
+                return;
+            }
+            break;
+        case MsgResult::No: break;
+        default: event->ignore(); return;
+        }
+    }
+    event->accept();
+    Release();
+}
+
+// ---- Computations ----------------------------------------------------------------------------------
+
+bool TStationDetails::GeodeticUnits(const UOM *&geo, const UOM *&height, const UOM *&cart)
+{
+    const std::pair<QComboBox *, const char *> units[] = {
+        {GeoUnits, "Select Unit of Measure for Geographic Coordinates"},
+        {HeightUnits, "Select Unit of Measure for Height"},
+        {CartUnits, "Select Unit of Measure for Geocentric Coordinates"}};
+    const UOM **found[] = {&geo, &height, &cart};
+    for (int i = 0; i < 3; ++i) {
+        *found[i] = SelectedUnit(units[i].first);
+        if (!*found[i]) {
+            ErrorBox(units[i].second);
+            return false;
+        }
+    }
+    return true;
+}
+
+void TStationDetails::ShowConvergenceAndScale(double convergence, double scale)
+{
+    SetText(Convergence, ConvergenceText(convergence));
+    SetText(ScaleFactor, ScaleText(scale));
+    SetColour({Convergence, ScaleFactor}, FreshColour);
+}
+
+bool TStationDetails::ComputeGeocentric()
+{
+    const UOM *geoUnit = nullptr, *heightUnit = nullptr, *cartUnit = nullptr;
+    if (!GeodeticUnits(geoUnit, heightUnit, cartUnit))
+        return false;
+    const double lat = Parse(geoUnit, Lat), lon = Parse(geoUnit, Lon), h = Parse(heightUnit, Height);
+    double x = 0, y = 0, z = 0;
+    std::string error;
+    if (!Domain::EPSG::GeographicToGeocentric(geogCRS_, lat, lon, h, &x, &y, &z, error)) {
+        ErrorBox(error.empty() ? std::string("Unable to compute geocentric coordinates") : error);
+        return false;
+    }
+    const bool wasUpdating = updating_;
+    updating_ = true;
+    SetText(X, cartUnit->FormatBaseValue(x, 0));
+    SetText(Y, cartUnit->FormatBaseValue(y, 0));
+    SetText(Z, cartUnit->FormatBaseValue(z, 0));
+    updating_ = wasUpdating;
+    SetColour({X, Y, Z}, FreshColour);
+    CartComputeButton->setEnabled(false);
+    return true;
+}
+
+bool TStationDetails::ComputeGrid()
+{
+    const UOM *geoUnit = SelectedUnit(GeoUnits);
+    if (!geoUnit) {
+        ErrorBox("Select Unit of Measure for Geographic Coordinates");
+        return false;
+    }
+    const double lat = Parse(geoUnit, Lat), lon = Parse(geoUnit, Lon);
+    if (!gridCRS_) {
+        ErrorBox("Projected CRS not defined");
+        return false;
+    }
+    if (!gridCRS_->projection) {
+        ErrorBox("Coordinate operation not defined");
+        return false;
+    }
+    const UOM *gridUnit = SelectedUnit(GridUnits);
+    if (!gridUnit) {
+        ErrorBox("Select Unit of Measure for Grid Coordinates");
+        return false;
+    }
+    const CoordRefSys *base = gridCRS_->GetProjectedBaseCRS();
+    const int baseCode = base ? base->GetCode() : 0;
+    const int stationCode = geogCRS_ ? geogCRS_->GetCode() : 0;
+    if (baseCode != stationCode) {
+        char text[1024];
+        std::snprintf(text, sizeof text,
+                      "Projection has defined Geographic CRS: %s\n   Station has defined Geographic CRS: "
+                      "%s\n\nProjection will be computed on %s",
+                      NameOf(base).c_str(), NameOf(geogCRS_).c_str(), NameOf(geogCRS_).c_str());
+        if (WarningBox(std::string(text), MsgButtons::OkCancel) == MsgResult::Cancel)
+            return false;
+    }
+    std::string error;
+    std::unique_ptr<Domain::EPSG::Projection> projection(Domain::EPSG::CreateProjection(gridCRS_, error));
+    if (!projection) {
+        ErrorBox(error);
+        return false;
+    }
+    double easting = 0, northing = 0, convergence = 0, scale = 0;
+    if (!projection->TryForward(lat, lon, &easting, &northing, &convergence, &scale))
+        return false;
+    projection.reset();
+    const bool wasUpdating = updating_;
+    updating_ = true;
+    ShowGridAxisLabels(gridCRS_);
+    SetText(E, gridUnit->FormatBaseValue(easting, 0));
+    SetText(N, gridUnit->FormatBaseValue(northing, 0));
+    ShowConvergenceAndScale(convergence, scale);
+    updating_ = wasUpdating;
+    SetColour({E, N}, FreshColour);
+    prevGridCRS_ = gridCRS_;
+    GridComputeButton->setEnabled(false);
+    return true;
+}
+
+void TStationDetails::ComputeGeographicFromGeocentric()
+{
+    const UOM *cartUnit = SelectedUnit(CartUnits);
+    if (!cartUnit) {
+        ErrorBox("Select Unit of Measure for Geocentric Coordinates");
+        return;
+    }
+    const double x = Parse(cartUnit, X), y = Parse(cartUnit, Y), z = Parse(cartUnit, Z);
+    double lat = 0, lon = 0, h = 0;
+    std::string error;
+    if (!Domain::EPSG::GeocentricToGeographic(geogCRS_, x, y, z, &lat, &lon, &h, error)) {
+        ErrorBox(error.empty() ? std::string("Unable to compute geographic coordinates") : error);
+        return;
+    }
+    const bool wasUpdating = updating_;
+    updating_ = true;
+    if (const UOM *geoUnit = SelectedUnit(GeoUnits)) {
+        SetText(Lat, geoUnit->FormatBaseValue(lat, 1));
+        SetText(Lon, geoUnit->FormatBaseValue(lon, 2));
+    }
+    if (const UOM *heightUnit = SelectedUnit(HeightUnits))
+        SetText(Height, heightUnit->FormatBaseValue(h, 0));
+    SetColour({Lat, Lon, Height, X, Y, Z}, FreshColour);
+    CartComputeButton->setEnabled(false);
+    GeoComputeButton->setEnabled(false);
+    if (gridCRS_ && !ComputeGrid()) {
+        GeoComputeButton->setText(GridCaption);
+        GeoComputeButton->setEnabled(true);
+    }
+    updating_ = wasUpdating;
+}
+
+void TStationDetails::ComputeGeographicFromGrid()
+{
+    const UOM *gridUnit = SelectedUnit(GridUnits);
+    if (!gridUnit) {
+        ErrorBox("Select Unit of Measure for Grid Coordinates");
+        return;
+    }
+    const double easting = Parse(gridUnit, E), northing = Parse(gridUnit, N);
+    if (!gridCRS_ || !gridCRS_->projection) {
+        ErrorBox("Coordinate operation not defined");
+        return;
+    }
+    std::string error;
+    std::unique_ptr<Domain::EPSG::Projection> projection(Domain::EPSG::CreateProjection(gridCRS_, error));
+    if (!projection) {
+        ErrorBox(error);
+        return;
+    }
+    double lat = 0, lon = 0;
+    if (!projection->TryInverse(easting, northing, &lat, &lon))
+        return;
+    double e2 = 0, n2 = 0, convergence = 0, scale = 0;
+    const bool forward = projection->TryForward(lat, lon, &e2, &n2, &convergence, &scale);
+    projection.reset();
+    const bool wasUpdating = updating_;
+    updating_ = true;
+    if (const UOM *geoUnit = SelectedUnit(GeoUnits)) {
+        SetText(Lat, geoUnit->FormatBaseValue(lat, 1));
+        SetText(Lon, geoUnit->FormatBaseValue(lon, 2));
+    }
+    SetColour({Lat, Lon, Height, E, N}, FreshColour);
+    GridComputeButton->setEnabled(false);
+    if (forward) {
+        ShowConvergenceAndScale(convergence, scale);
+    }
+    if (ComputeGeocentric()) {
+        GeoComputeButton->setEnabled(false);
+    } else {
+        GeoComputeButton->setText(BothCaption);
+        GeoComputeButton->setEnabled(true);
+    }
+    updating_ = wasUpdating;
+}
+
+bool TStationDetails::TransformToNewGeographicCRS()
+{
+    bool reversed = false;
+    Domain::EPSG::CoordOp *operation = ChooseTransformation(m_db, prevGeogCRS_, geogCRS_, &reversed);
+    if (!operation) {
+        ErrorBox("Unable to find transformation from " + (prevGeogCRS_ ? prevGeogCRS_->GetDisplayText() : "") +
+                 " to " + (geogCRS_ ? geogCRS_->GetDisplayText() : ""));
+        return false;
+    }
+    const UOM *geoUnit = nullptr, *heightUnit = nullptr, *cartUnit = nullptr;
+    if (!GeodeticUnits(geoUnit, heightUnit, cartUnit))
+        return false;
+    std::string error;
+    std::unique_ptr<Domain::EPSG::CoordinateTransformation> transformation(
+        Domain::EPSG::CreateCoordinateTransformation(operation, reversed, error, m_db->GetDatabaseFolder()));
+    if (!transformation) {
+        ErrorBox(error);
+        return false;
+    }
+    transformation->SetCoordinateEpoch(Number(Epoch));
+    double lat = 0, lon = 0, h = 0, x = 0, y = 0, z = 0;
+    const bool fromGeocentric = prevGeogCRS_->IsGeocentric();
+    if (fromGeocentric) {
+        x = Parse(cartUnit, X);
+        y = Parse(cartUnit, Y);
+        z = Parse(cartUnit, Z);
+    } else {
+        lat = Parse(geoUnit, Lat);
+        lon = Parse(geoUnit, Lon);
+        h = Parse(heightUnit, Height);
+    }
+    if (!transformation->TryTransform(lat, lon, h, x, y, z))
+        return false;
+    updating_ = true;
+    if (!fromGeocentric) {
+        Lat0->setText(Lat->text().trimmed());
+        Lon0->setText(Lon->text().trimmed());
+        Height0->setText(Height->text().trimmed());
+        SetText(Lat, geoUnit->FormatBaseValue(lat, 1));
+        SetText(Lon, geoUnit->FormatBaseValue(lon, 2));
+        SetText(Height, heightUnit->FormatBaseValue(h, 0));
+    }
+    SetText(X, cartUnit->FormatBaseValue(x, 0));
+    SetText(Y, cartUnit->FormatBaseValue(y, 0));
+    SetText(Z, cartUnit->FormatBaseValue(z, 0));
+    prevGeogCRS_ = geogCRS_;
+    SetColour({Lat, Lon, Height, X, Y, Z}, FreshColour);
+    GeoComputeButton->setText(GridCaption);
+    GeoComputeButton->setEnabled(true);
+    updating_ = false;
+    return true;
+}
+
+void TStationDetails::GeoComputeButtonClick()
+{
+    updating_ = true;
+    const QString caption = GeoComputeButton->text();
+    if (caption == BothCaption || caption == GeocentricCaption)
+        ComputeGeocentric();
+    if (caption == BothCaption || caption == GridCaption)
+        ComputeGrid();
+    SetColour({Lat, Lon, Height}, FreshColour);
+    GeoComputeButton->setEnabled(false);
+    updating_ = false;
+}
+
+void TStationDetails::CartComputeButtonClick() { ComputeGeographicFromGeocentric(); }
+
+void TStationDetails::GridComputeButtonClick() { ComputeGeographicFromGrid(); }
+
+void TStationDetails::SelectGeogCRSButtonClick() { ChangeGeographicCRS(); }
+
+void TStationDetails::ChangeGeographicCRS()
+{
+    const int code = SelectCRS("Select Geographic Coordinate Reference System", 5, m_db, true);
+    if (code == 0)
+        return;
+    CoordRefSys *chosen = CRSByCode(code);
+    if (!chosen)
+        return;
+    bool projected = false;
+    int axisUnit = 0;
+    if (CoordRefSys *base = chosen->GetProjectedBaseCRS()) {
+        projected = true;
+        gridCRS_ = chosen;
+        geogCRS_ = base;
+        if (chosen->coordSys && chosen->coordSys->axis1) {
+            axisUnit = chosen->coordSys->axis1->uomCode;
+            for (QComboBox *combo : {HeightUnits, CartUnits}) {
+                const QSignalBlocker block(combo);
+                SelectComboCode(combo, axisUnit);
+            }
+        }
+    } else {
+        geogCRS_ = chosen;
+    }
+
+    bool proceed = true;
+    if (prevGeogCRS_ && prevGeogCRS_->GetCode() != geogCRS_->GetCode() && !TransformToNewGeographicCRS()) {
+        char text[1024];
+        std::snprintf(text, sizeof text,
+                      "Transformation failed for these coordinates from %s to %s\n\nContinue? (coordinates "
+                      "will be cleared)",
+                      NameOf(prevGeogCRS_).c_str(), NameOf(geogCRS_).c_str());
+        if (ErrorBox(std::string(text), MsgButtons::YesNo) == MsgResult::Yes) {
+            const bool wasUpdating = updating_;
+            updating_ = true;
+            for (QLineEdit *edit : {Lat, Lon, Height, X, Y, Z, E, N, Convergence, ScaleFactor})
+                edit->clear();
+            updating_ = wasUpdating;
+        } else {
+            proceed = false;
+        }
+    }
+
+    bool gridDone = false;
+    if (proceed && projected) {
+        updating_ = true;
+        for (QLineEdit *edit : {E, N, Convergence, ScaleFactor})
+            edit->clear();
+        const int gridIndex = GridUnits->currentIndex();
+        for (QComboBox *combo : {GridUnits, ElevationUnits}) {
+            const QSignalBlocker block(combo);
+            SelectComboCode(combo, axisUnit);
+        }
+        if (ComputeGrid()) {
+            gridDone = true;
+        } else {
+            for (QComboBox *combo : {GridUnits, ElevationUnits}) {
+                const QSignalBlocker block(combo);
+                combo->setCurrentIndex(gridIndex);
+            }
+            updating_ = false;
+        }
+    } else if (proceed) {
+        gridCRS_ = nullptr;
+        updating_ = true;
+        for (QLineEdit *edit : {Projection, E, N, Convergence, ScaleFactor})
+            edit->clear();
+        updating_ = false;
+    }
+    if (gridDone) {
+        CRS0->setText(CRS->text());
+        prevGeogCRS_ = geogCRS_;
+        prevGridCRS_ = gridCRS_;
+    }
+    if (gridCRS_) {
+        SetText(CRS, gridCRS_->GetName());
+        if (gridCRS_->projection)
+            SetText(Projection, gridCRS_->projection->GetName());
+    } else {
+        SetText(CRS, NameOf(geogCRS_));
+    }
+    if (proceed && geogCRS_->IsGeocentric())
+        ComputeGeographicFromGeocentric();
+    GeoComputeButton->setEnabled(false);
+    updating_ = false;
+}
+
+} // namespace Gui

@@ -1,0 +1,152 @@
+// The station details window: one station of a station file, its geographic, geocentric and grid
+// coordinates side by side with their units, recomputed from the one edited, moved to another
+// CRS, saved, copied, added, deleted, and stepped through.
+//
+// The window holds its station by code, not by position: when another window deletes an earlier
+// station the window follows its own station to its new position, and when its station is gone
+// it says so and closes. Nothing it does touches another station or a position outside the file.
+#pragma once
+
+#include <string>
+
+#include <QColor>
+
+#include "Domain/Stations/StationFile.h"
+#include "Gui/Database/DBForm.h"
+
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+
+namespace Domain::EPSG {
+class CoordRefSys;
+class UOM;
+} // namespace Domain::EPSG
+
+namespace Gui {
+
+class TStationDetails : public DBForm, public StationFileObserver {
+    Q_OBJECT
+public:
+    // page 0 "Previous Geographic", 1 "Geocentric" (geographic compute enabled), 2 "Grid" (grid
+    // compute enabled); top 0 centres the window.
+    TStationDetails(QWidget *owner, int page, int stationIndex, int top, int left,
+                    Domain::EPSG::EPSG_DB *db, StationFile *file);
+    ~TStationDetails() override;
+
+    static const QColor FreshColour; // 192, 255, 192
+    static const QColor StaleColour; // 255, 192, 192
+    static constexpr char BothCaption[] = "Compute\nGeocentric\nand\nGrid\nCoordinates";
+    static constexpr char GeocentricCaption[] = "Compute\nGeocentric\nCoordinates";
+    static constexpr char GridCaption[] = "Compute\nGrid\nCoordinates";
+
+    // ---- DBForm
+    void LoadEntity(int) override {}
+    void ShowEntity() override;
+    bool IsUnchanged() override;
+    bool ValidateFields() override;
+    bool SaveEntity() override;
+    void RefreshEntityList(int entityType) override;
+    void RefreshAllEntityLists() override;
+    // ---- StationFileObserver
+    void StationFileChanged(int position) override;
+
+    void ShowGridAxisLabels(Domain::EPSG::CoordRefSys *crs);
+    bool ComputeGeocentric();
+    bool ComputeGrid();
+    void ComputeGeographicFromGeocentric();
+    void ComputeGeographicFromGrid();
+    bool TransformToNewGeographicCRS();
+    void ChangeGeographicCRS();
+    // Validates and saves; a failed save shows "UNABLE TO SAVE DATA" with the file's reason.
+    bool SaveStation();
+
+    int GetStationIndex() const { return stationIndex_; }
+    int GetStationCode() const { return stationCode_; }
+    Domain::EPSG::CoordRefSys *GetGeographicCRS() const { return geogCRS_; }
+    Domain::EPSG::CoordRefSys *GetGridCRS() const { return gridCRS_; }
+    static bool IsFresh(const QLineEdit *edit);
+    static bool IsStale(const QLineEdit *edit);
+
+    // Handlers (object names as in the window's design).
+    void NameChange();
+    void CRSChange();
+    void GeoChange(QObject *sender);
+    void CartChange(QObject *sender);
+    void GridChange(QObject *sender);
+    void ProjChange();
+    void UOMChange(QComboBox *sender);
+    void CRSButtonClick();
+    void UnitsBtnClick(QComboBox *combo);
+    void ProjectionBtnClick();
+    void GeoComputeButtonClick();
+    void CartComputeButtonClick();
+    void GridComputeButtonClick();
+    void SelectGeogCRSButtonClick();
+    void SaveBtnClick();
+    void NewBtnClick();
+    void CopyBtnClick();
+    void DeleteBtnClick();
+    void NextPrevBtnClick(bool next);
+    void CloseBtnClick();
+    void OpenNewRecord(bool copy);
+
+    // The button bar of the base, public here as the window's other controls.
+    using DBForm::CloseBtn;
+    using DBForm::CopyBtn;
+    using DBForm::DeleteBtn;
+    using DBForm::NewBtn;
+    using DBForm::NextBtn;
+    using DBForm::PreviousBtn;
+    using DBForm::SaveBtn;
+
+    QLabel *EPSGCode;
+    QLineEdit *Name, *CRS, *Lat, *Lon, *Height, *Epoch;
+    QComboBox *Deprecated, *GeoUnits, *HeightUnits, *CartUnits, *GridUnits, *ElevationUnits;
+    QPushButton *CRSButton, *SelectGeogCRSButton, *GeoUnitsBtn, *HeightUnitsBtn, *GeoComputeButton;
+    QTabWidget *PageControl;
+    QWidget *GeogSheet, *CartSheet, *GridSheet, *GeneralSheet;
+    QLineEdit *CRS0, *Lat0, *Lon0, *Height0;
+    QLineEdit *X, *Y, *Z;
+    QPushButton *CartUnitsBtn, *CartComputeButton;
+    QLineEdit *Projection, *E, *N, *Elevation, *Convergence, *ScaleFactor;
+    QLabel *Axis1, *Axis2;
+    QPushButton *ProjectionBtn, *GridUnitsBtn, *ElevationUnitsBtn, *GridComputeButton;
+    QPlainTextEdit *Remarks, *InformationSource;
+    QLineEdit *DataSource, *RevisionDate;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    bool HasStation() const;
+    const KelvarinStation &Stored() const;
+    Domain::EPSG::UOM *SelectedUnit(const QComboBox *combo) const;
+    Domain::EPSG::UOM *UnitByCode(int code) const;
+    Domain::EPSG::CoordRefSys *CRSByCode(int code) const;
+    void SetColour(std::initializer_list<QLineEdit *> edits, const QColor &colour);
+    void SetText(QLineEdit *edit, const std::string &text);
+    double Parse(const Domain::EPSG::UOM *unit, const QLineEdit *edit) const;
+    void UpdateNavigation();
+    // The units selected for geographic, height and geocentric values; false (after saying which
+    // is missing) when one is not chosen.
+    bool GeodeticUnits(const Domain::EPSG::UOM *&geo, const Domain::EPSG::UOM *&height,
+                       const Domain::EPSG::UOM *&cart);
+    // "NOT COMPUTED" for the marker; both fields fresh.
+    void ShowConvergenceAndScale(double convergence, double scale);
+    void ShowCRSName();
+
+    bool updating_ = false;
+    int stationIndex_ = -1;
+    int stationCode_ = 0;
+    bool deleting_ = false;
+    Domain::EPSG::CoordRefSys *geogCRS_ = nullptr;
+    Domain::EPSG::CoordRefSys *prevGeogCRS_ = nullptr;
+    Domain::EPSG::CoordRefSys *gridCRS_ = nullptr;
+    Domain::EPSG::CoordRefSys *prevGridCRS_ = nullptr;
+    StationFile *stationFile_ = nullptr;
+};
+
+} // namespace Gui

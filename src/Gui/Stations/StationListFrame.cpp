@@ -1,0 +1,143 @@
+#include "Gui/Stations/StationListFrame.h"
+
+#include <algorithm>
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "Gui/Shell/ListMediators.h"
+
+namespace Gui {
+
+namespace {
+
+// Texts by UTF-16 code units, a proper prefix first: what QString's comparison does.
+int CompareTexts(const std::string &a, const std::string &b)
+{
+    return QString::compare(QString::fromStdString(a), QString::fromStdString(b), Qt::CaseSensitive);
+}
+
+bool Less(int column, const StationListItem &a, const StationListItem &b)
+{
+    switch (column) {
+    case 0: return a.index < b.index;
+    case 1: return CompareTexts(a.station.GetName(), b.station.GetName()) < 0;
+    case 2: return CompareTexts(a.crsCaption, b.crsCaption) < 0;
+    default: return false;
+    }
+}
+
+} // namespace
+
+bool StationListItemComparator::operator()(const StationListItem &a, const StationListItem &b) const
+{
+    return descending ? Less(column, b, a) : Less(column, a, b);
+}
+
+TStationListFrame::TStationListFrame(QWidget *owner, QWidget *parent, const std::string &description,
+                                     StationListFrameObserver *observer)
+    : QWidget(parent ? parent : owner), observer_(observer)
+{
+    QString name = QString::fromStdString(description);
+    name.remove(' ');
+    setObjectName("TStationListFrame_" + name);
+    resize(596, 322);
+
+    MainPanel = new QWidget(this);
+    MainPanel->setObjectName("MainPanel");
+    DescriptionLabel = new QLabel(QString::fromStdString(description), MainPanel);
+    DescriptionLabel->setObjectName("DescriptionLabel");
+    StationList = new QTableView(MainPanel);
+    StationList->setObjectName("StationList");
+    auto *panelLayout = new QVBoxLayout(MainPanel);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    panelLayout->addWidget(DescriptionLabel);
+    panelLayout->addWidget(StationList, 1);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(MainPanel);
+    if (parent) {
+        if (!parent->layout()) {
+            auto *parentLayout = new QVBoxLayout(parent);
+            parentLayout->setContentsMargins(0, 0, 0, 0);
+        }
+        parent->layout()->addWidget(this);
+    }
+
+    list_ = std::make_unique<AdvListViewMediator>(StationList);
+    list_->SetCellText([this](int row, int tag) { return StationListData(row, tag); });
+    list_->AddColumn("Index", 50, 0);
+    list_->AddColumn("Name", 200, 1);
+    list_->AddColumn("Coord Ref System", 0, 2);
+    StationList->horizontalHeader()->setStretchLastSection(true);
+    StationList->horizontalHeader()->setSectionsClickable(true);
+    connect(StationList->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            &TStationListFrame::StationListColumnClick);
+    connect(StationList, &QTableView::doubleClicked, this, [this] { StationListDblClick(); });
+}
+
+TStationListFrame::~TStationListFrame() = default;
+
+void TStationListFrame::SetItems(const std::vector<StationListItem> &items)
+{
+    rows_ = items;
+    list_->SetItemCount(GetCount());
+    list_->ClearSelection();
+}
+
+std::vector<int> TStationListFrame::GetSelectedIndices() const
+{
+    std::vector<int> indices;
+    for (const int row : list_->GetSelectedIndices())
+        if (row >= 0 && row < GetCount())
+            indices.push_back(rows_[static_cast<std::size_t>(row)].index);
+    return indices;
+}
+
+std::vector<int> TStationListFrame::GetAllIndices() const
+{
+    std::vector<int> indices;
+    indices.reserve(rows_.size());
+    for (const StationListItem &row : rows_)
+        indices.push_back(row.index);
+    return indices;
+}
+
+int TStationListFrame::GetColumnTag(int column) const
+{
+    return column >= 0 && column < 3 ? columnTags_[column] : 0;
+}
+
+std::string TStationListFrame::StationListData(int row, int column) const
+{
+    if (row < 0 || row >= GetCount())
+        return {};
+    const StationListItem &item = rows_[static_cast<std::size_t>(row)];
+    switch (column) {
+    case 0: return std::to_string(item.index);
+    case 1: return item.station.GetName();
+    case 2: return item.crsCaption;
+    default: return {};
+    }
+}
+
+void TStationListFrame::StationListColumnClick(int column)
+{
+    if (column < 0 || column >= 3)
+        return;
+    const bool descending = columnTags_[column] == 1;
+    columnTags_[column] = descending ? -1 : 1;
+    std::sort(rows_.begin(), rows_.end(), StationListItemComparator{column, descending});
+    StationList->viewport()->update();
+}
+
+void TStationListFrame::StationListDblClick()
+{
+    const int row = list_->GetItemIndex();
+    if (row >= 0 && row < GetCount() && observer_)
+        observer_->StationDoubleClicked(rows_[static_cast<std::size_t>(row)].station.code);
+}
+
+} // namespace Gui

@@ -1,0 +1,210 @@
+// Every projected CRS of the reference database whose method the factory supports, projected by
+// us and by PROJ at points spread over the CRS's area of use: the grid coordinates agree within
+// 1 mm (in the CRS's axis unit, easting and northing order) and our inverse gives every point
+// back within 1e-9 degrees. Prints a table per method.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Domain/EPSG/Database/Tables/CoordRefSys_EPSG_DAO.h"
+#include "Domain/EPSG/Entities/CoordOp.h"
+#include "Domain/EPSG/Entities/CoordOpMethod.h"
+#include "Domain/EPSG/Entities/CoordRefSys.h"
+#include "Domain/EPSG/Entities/Datum.h"
+#include "Domain/EPSG/Entities/Extent.h"
+#include "Domain/EPSG/Entities/PrimeMeridian.h"
+#include "Domain/EPSG/Entities/UOM.h"
+#include "Domain/EPSG/Projections/Projection.h"
+#include "Domain/EPSG/Projections/ProjectionFactory.h"
+#include "ProjOracle.h"
+
+using namespace Domain::EPSG;
+using namespace ProjOracle;
+
+namespace {
+
+constexpr double Deg = 3.14159265358979323846 / 180.0;
+constexpr double ToleranceMetres = 1e-3;
+constexpr double RoundTripDegrees = 1e-9;
+
+const std::set<int> SupportedMethods = {9801, 9802, 9804, 9805, 9806, 9807, 9808, 9809, 9810,
+                                        9811, 9812, 9815, 9818, 9820, 9822, 9829, 9830};
+
+// CRSs that PROJ computes with another formula than the EPSG method, with the reason.
+std::string ExclusionReason(const Projection &projection)
+{
+    if (projection.GetMethodCode() == 9815) {
+        const auto &parameters = projection.GetParameters();
+        auto azimuth = parameters.find(PC::AzimuthOfInitialLine);
+        if (azimuth != parameters.end() && std::fabs(std::fabs(azimuth->second) - 90.0 * Deg) < 1e-12)
+            return "Hotine variant B with azimuth 90 degrees: PROJ computes it as the Swiss oblique Mercator";
+    }
+    return "";
+}
+
+} // namespace
+
+class ProjectionsAgreeWithProj : public Sweep {};
+
+TEST_F(ProjectionsAgreeWithProj, EveryProjectedCRSOverItsAreaOfUse)
+{
+    std::map<int, MethodRow> table;
+    std::vector<std::string> faults;
+    std::map<std::string, std::vector<int>> exclusions;
+    int unsupported = 0, projCannot = 0, noBoundingBox = 0;
+    long projCannotPoints = 0;
+    const std::vector<int> codes = Codes(
+        "select coord_ref_sys_code from epsg_coordinatereferencesystem where coord_ref_sys_kind = 'projected'"
+        " order by 1");
+    ASSERT_GT(codes.size(), 4000u);
+    for (int code : codes) {
+        CoordRefSys *crs = db->CoordRefSysDAO->GetByCode(code);
+        ASSERT_NE(crs, nullptr) << code;
+        if (crs->projection == nullptr || crs->projection->method == nullptr ||
+            SupportedMethods.count(crs->projection->method->GetCode()) == 0) {
+            ++unsupported;
+            continue;
+        }
+        const int method = crs->projection->method->GetCode();
+        std::string error;
+        std::unique_ptr<Projection> projection(CreateProjection(crs, error));
+        if (!projection) {
+            faults.push_back("CRS " + std::to_string(code) + ": factory refuses: " + error);
+            continue;
+        }
+        const std::string reason = ExclusionReason(*projection);
+        if (!reason.empty()) {
+            exclusions[reason].push_back(code);
+            continue;
+        }
+        const std::string id = "EPSG:" + std::to_string(code);
+        PjPtr projCRS(proj_create(ctx, id.c_str()));
+        PjPtr base(projCRS ? proj_get_source_crs(ctx, projCRS.get()) : nullptr);
+        PjPtr op(base ? proj_create_crs_to_crs_from_pj(ctx, base.get(), projCRS.get(), nullptr, nullptr) : nullptr);
+        const double baseUnit = base ? FirstAxisUnitFactor(ctx, base.get()) : 0.0;
+        const double gridUnit = projCRS ? FirstAxisUnitFactor(ctx, projCRS.get()) : 0.0;
+        const bool latitudeFirst = base && AxisDirection(ctx, base.get(), 0) == "north";
+        // Our easting and northing in the CRS's axis order: a southing or westing axis (Austrian
+        // and other Ferro grids) counts the other way, except for the south-orientated method,
+        // whose formulas give westing and southing themselves.
+        int axisOf[2] = {0, 1};
+        double signOf[2] = {1.0, 1.0};
+        // Axes along meridians (polar grids: both "south" or both "north", each along its own
+        // meridian) are easting and northing, the northing first where its name or abbreviation
+        // says so.
+        const bool alongMeridians =
+            projCRS && AxisDirection(ctx, projCRS.get(), 0) == AxisDirection(ctx, projCRS.get(), 1);
+        if (alongMeridians && (AxisAbbreviation(ctx, projCRS.get(), 0) == "n" ||
+                               AxisName(ctx, projCRS.get(), 0).rfind("northing", 0) == 0))
+            axisOf[0] = 1, axisOf[1] = 0;
+        for (int i = 0; i < 2 && projCRS && !alongMeridians; ++i) {
+            const std::string name = AxisName(ctx, projCRS.get(), i);
+            const std::string direction = AxisDirection(ctx, projCRS.get(), i);
+            const bool reversed = method != 9808;
+            if (name.rfind("westing", 0) == 0 || (direction == "west" && name.rfind("easting", 0) != 0))
+                axisOf[i] = 0, signOf[i] = reversed ? -1.0 : 1.0;
+            else if (name.rfind("southing", 0) == 0 || (direction == "south" && name.rfind("northing", 0) != 0))
+                axisOf[i] = 1, signOf[i] = reversed ? -1.0 : 1.0;
+            else if (name.rfind("northing", 0) == 0 || direction == "north")
+                axisOf[i] = 1;
+            else
+                axisOf[i] = 0;
+        }
+        if (!op || baseUnit <= 0.0 || gridUnit <= 0.0 || axisOf[0] == axisOf[1] || method == 9830) {
+            // PROJ 9.1 has no polar stereographic variant C (its worked example is a test of
+            // its own).
+            ++projCannot;
+            continue;
+        }
+        if (crs->extent == nullptr) {
+            faults.push_back("CRS " + std::to_string(code) + ": no extent");
+            continue;
+        }
+        const Extent &extent = *crs->extent;
+        if (extent.southBoundLat == 0.0 && extent.northBoundLat == 0.0 && extent.westBoundLon == 0.0 &&
+            extent.eastBoundLon == 0.0) {
+            ++noBoundingBox; // a deprecated extent without its box: no area to spread points over
+            continue;
+        }
+        MethodRow &row = table[method];
+        row.name = crs->projection->method->GetName();
+        ++row.items;
+        // Extents are in Greenwich longitudes; the projection takes them from the base CRS's
+        // prime meridian (Ferro, Paris, ...).
+        const PrimeMeridian *meridian = crs->baseCRS->datum->primeMeridian;
+        const double meridianLongitude =
+            meridian->uom != nullptr ? meridian->uom->ConvertToBase(meridian->greenwichLongitude) : 0.0;
+        for (const LatLon &point : SpreadOver(extent)) {
+            const double lat = point.lat * Deg;
+            const double lon = std::remainder(point.lon * Deg - meridianLongitude, 2.0 * M_PI);
+            PJ_COORD in = latitudeFirst ? proj_coord(lat / baseUnit, lon / baseUnit, 0.0, 0.0)
+                                        : proj_coord(lon / baseUnit, lat / baseUnit, 0.0, 0.0);
+            PJ_COORD out = proj_trans(op.get(), PJ_FWD, in);
+            const bool projOk = std::isfinite(out.xy.x) && std::isfinite(out.xy.y) && out.xy.x != HUGE_VAL;
+            double E = 0, N = 0, convergence = 0, k = 0;
+            const bool ours = projection->ForwardInCRSUnits(lat, lon, &E, &N, &convergence, &k);
+            const double ourAxes[2] = {E, N};
+            const double first = signOf[0] * ourAxes[axisOf[0]], second = signOf[1] * ourAxes[axisOf[1]];
+            if (!projOk) {
+                ++projCannotPoints;
+                continue;
+            }
+            std::ostringstream where;
+            where.precision(12);
+            where << "CRS " << code << " (" << crs->GetName() << ", method " << method << ") at " << point.lat << " "
+                  << point.lon;
+            if (!ours) {
+                faults.push_back(where.str() + ": no grid coordinates; PROJ gives " + std::to_string(out.xy.x) + " " +
+                                 std::to_string(out.xy.y));
+                continue;
+            }
+            ++row.points;
+            const double difference = std::max(std::fabs(first - out.xy.x), std::fabs(second - out.xy.y)) * gridUnit;
+            if (difference > row.worst) {
+                row.worst = difference;
+                row.worstItem = code;
+            }
+            if (!(difference <= ToleranceMetres)) {
+                std::ostringstream text;
+                text.precision(15);
+                text << where.str() << ": ours " << first << " " << second << ", PROJ " << out.xy.x << " " << out.xy.y
+                     << " (" << difference << " m)";
+                faults.push_back(text.str());
+            }
+            double latBack = 0, lonBack = 0;
+            if (!projection->InverseFromCRSUnits(E, N, &latBack, &lonBack)) {
+                faults.push_back(where.str() + ": our inverse fails");
+                continue;
+            }
+            const double dLon = std::remainder(lonBack - lon, 2.0 * M_PI) * std::cos(lat);
+            const double back = std::max(std::fabs(latBack - lat), std::fabs(dLon)) / Deg;
+            row.worstBack = std::max(row.worstBack, back);
+            if (!(back <= RoundTripDegrees)) {
+                std::ostringstream text;
+                text.precision(15);
+                text << where.str() << ": inverse gives " << latBack / Deg << " " << lonBack / Deg << " (" << back
+                     << " deg)";
+                faults.push_back(text.str());
+            }
+        }
+    }
+    PrintTable("Projected CRSs against PROJ (worst grid difference in metres, worst round trip in degrees)", "CRSs",
+               "m", table, true);
+    std::printf("not swept: %d CRSs of methods the factory does not support, %d that PROJ cannot build, %d whose"
+                " extent has no bounding box; %ld points PROJ does not project\n",
+                unsupported, projCannot, noBoundingBox, projCannotPoints);
+    for (const auto &[reason, excluded] : exclusions) {
+        std::printf("excluded (%zu CRSs): %s:", excluded.size(), reason.c_str());
+        for (int code : excluded)
+            std::printf(" %d", code);
+        std::printf("\n");
+    }
+    // A few faults of each method.
+    EXPECT_TRUE(faults.empty()) << faults.size() << " disagreements, for example:\n" << FaultSample(faults, 6);
+}

@@ -1,0 +1,100 @@
+// The computation windows' fixture: the reference rows with the angle-text units, a foot, and
+// GRS 1980 with GDA94, written to a temporary folder and opened read-only; and a helper that
+// answers the next modal dialog of a kind while a window's handler waits in it.
+#pragma once
+
+#include <chrono>
+#include <functional>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "DatabaseFiles.h"
+#include "GuiTestApp.h"
+#include "Gui/MessageBoxes.h"
+#include "Gui/UiHooks.h"
+
+namespace ComputationsTest {
+
+inline const char *GeodesyRows()
+{
+    return "INSERT INTO epsg_unitofmeasure VALUES (9107, 'degree minute second', 'angle', 9101,"
+           " NULL, NULL, NULL, 'EPSG', 'EPSG', '2024-06-01', '', 0);"
+           "INSERT INTO epsg_unitofmeasure VALUES (9108, 'degree minute second hemisphere',"
+           " 'angle', 9101, NULL, NULL, NULL, 'EPSG', 'EPSG', '2024-06-01', '', 0);"
+           "INSERT INTO epsg_unitofmeasure VALUES (9002, 'foot', 'length', 9001, 0.3048, 1.0,"
+           " NULL, 'EPSG', 'EPSG', '2024-06-01', '', 0);"
+           "INSERT INTO epsg_ellipsoid VALUES (7019, 'GRS 1980', 6378137.0, 9001, 298.257222101,"
+           " NULL, 1, NULL, 'EPSG', 'EPSG', '2024-06-01', '', 0);"
+           "INSERT INTO epsg_datum VALUES (6283, 'Geocentric Datum of Australia 1994', 'geodetic',"
+           " NULL, NULL, 7019, 8901, 0, '', NULL, 'EPSG', 'EPSG', '2024-06-01', '', 0, NULL,"
+           " '1994-01-01', NULL, NULL, NULL);"
+           "INSERT INTO epsg_coordinatereferencesystem VALUES (4283, 'GDA94', NULL,"
+           " 'geographic 2D', 6422, 6283, NULL, NULL, NULL, NULL, '', NULL, 'EPSG', 'EPSG',"
+           " '2024-06-01', '', 0, 1);"
+           // The fixture's degree holds pi to 15 digits; the adjustment's golden report was made
+           // with pi to full precision, and its reliability column is sensitive to the last digit.
+           "UPDATE epsg_unitofmeasure SET factor_b = 3.141592653589793 WHERE uom_code = 9102;";
+}
+
+// Runs `action` on the first modal widget for which `matches` holds, once, while the code under
+// test waits in it (gives up after ten seconds).
+inline void WhenModal(std::function<bool(QWidget *)> matches, std::function<void(QWidget *)> action)
+{
+    auto *timer = new QTimer;
+    auto *clock = new QElapsedTimer;
+    clock->start();
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, clock, matches, action] {
+        QWidget *modal = QApplication::activeModalWidget();
+        const bool expired = clock->elapsed() > 10000;
+        if ((modal && matches(modal)) || expired) {
+            timer->stop();
+            timer->deleteLater();
+            delete clock;
+            if (!expired)
+                action(modal);
+        }
+    });
+    timer->start();
+}
+
+template <class T>
+void WhenModalOf(std::function<void(T *)> action)
+{
+    WhenModal([](QWidget *w) { return qobject_cast<T *>(w) != nullptr; },
+              [action](QWidget *w) { action(qobject_cast<T *>(w)); });
+}
+
+class ComputationsWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        GuiTest::EnsureApplication();
+        Gui::InstallUiHooks();
+        Gui::ClearNextMessageBoxAnswer();
+        Gui::TakeMessageBoxRecords();
+        const auto file = DatabaseFiles::WriteReferenceFile(dir.Path(), GeodesyRows(), "epsg_v10.db");
+        db = DatabaseFiles::OpenReference(file);
+    }
+    void TearDown() override
+    {
+        Flush();
+        Gui::ClearNextMessageBoxAnswer();
+    }
+    static void Flush()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    TestSupport::TempDir dir;
+    std::unique_ptr<Domain::EPSG::EPSG_DB> db;
+};
+
+} // namespace ComputationsTest

@@ -1,0 +1,243 @@
+// The network adjustment window: options, the sample read through Data > Import from File and
+// computed with its report, a failed read that keeps the network, and a refused computation.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QFileDialog>
+#include <QStatusBar>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QTest>
+
+#include "ComputationsFixture.h"
+#include "Gui/Computations/ImportDataDialog.h"
+#include "Gui/Computations/NetAdjustForm.h"
+#include "Gui/Computations/NetworkPlot.h"
+#include "Gui/Shell/LogViewForm.h"
+#include "support/TestSupport.h"
+
+using namespace ComputationsTest;
+
+namespace {
+
+std::string ReadFile(const std::filesystem::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+DateTime ReportTime()
+{
+    DateTimeParts parts;
+    parts.year = 2026;
+    parts.month = 12;
+    parts.day = 14;
+    parts.hour = 17;
+    parts.minute = 18;
+    DateTime value = 0;
+    TryEncodeDateTime(parts, value);
+    return value;
+}
+
+// Data > Import from File with `path` typed into the dialog and OK pressed.
+void ImportFile(Gui::TNetAdjust &window, const std::string &path)
+{
+    WhenModalOf<Gui::TImportDataDialog>([path](Gui::TImportDataDialog *dialog) {
+        dialog->FileName->setText(QString::fromStdString(path));
+        QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
+    });
+    window.ImportfromFile1->trigger();
+}
+
+class NetAdjustTest : public ComputationsWindowTest {
+protected:
+    std::unique_ptr<Gui::TNetAdjust> MakeWindow()
+    {
+        auto window = std::make_unique<Gui::TNetAdjust>(nullptr, dir.Path().string(), db.get());
+        window->SetReportClock(ReportTime);
+        return window;
+    }
+    std::string Sample()
+    {
+        const auto path = dir / "net.txt";
+        std::filesystem::copy_file(TestSupport::DataDir() / "computations/sample.txt", path,
+                                   std::filesystem::copy_options::overwrite_existing);
+        return path.string();
+    }
+};
+
+} // namespace
+
+TEST_F(NetAdjustTest, OptionsOfANewWindow)
+{
+    auto window = MakeWindow();
+    EXPECT_EQ(window->windowTitle(), "Network Adjustment");
+    // 99.9 % two-sided is 3.291, not 3.03.
+    EXPECT_EQ(window->CriticalVal->text(), "3.291");
+    EXPECT_FALSE(window->ComputeBtn->isEnabled());
+    EXPECT_FALSE(window->ViewLog->isEnabled());
+    EXPECT_TRUE(window->AutoReject->isChecked());
+    EXPECT_FALSE(window->AutoWeight->isChecked());
+
+    window->ConfidenceList->setCurrentIndex(2);
+    EXPECT_EQ(window->CriticalVal->text(), "1.960");
+    window->PowerList->setCurrentIndex(0);
+    EXPECT_EQ(window->CriticalVal->text(), "1.960");
+
+    window->show();
+    window->AutoWeight->click();
+    EXPECT_TRUE(window->AutoWeight->isChecked());
+    EXPECT_FALSE(window->AutoReject->isChecked());
+    window->AutoReject->click();
+    EXPECT_TRUE(window->AutoReject->isChecked());
+    EXPECT_FALSE(window->AutoWeight->isChecked());
+    window->AutoReject->click();
+    EXPECT_FALSE(window->AutoReject->isChecked());
+    EXPECT_FALSE(window->AutoWeight->isChecked());
+}
+
+TEST_F(NetAdjustTest, TheSampleIsImportedComputedAndReported)
+{
+    auto window = MakeWindow();
+    const std::string data = Sample();
+    ImportFile(*window, data);
+
+    ASSERT_EQ(window->GetNetwork().NodeCount(), 3);
+    EXPECT_EQ(window->GetNetwork().ObservationCount(), 6);
+    EXPECT_TRUE(window->ComputeBtn->isEnabled());
+    EXPECT_EQ(window->windowTitle(), "Network Adjustment: net");
+    EXPECT_EQ(window->StatusBar->currentMessage().toStdString(), data);
+    Gui::TNetworkPlot *plot = window->Plot();
+    EXPECT_TRUE(plot->isVisible());
+    EXPECT_EQ(plot->NodeCount(), 3);
+    EXPECT_FALSE(plot->HasEllipses());
+
+    QTest::mouseClick(window->ComputeBtn, Qt::LeftButton);
+    ASSERT_TRUE(window->GetResult().solved) << window->GetResult().error;
+    EXPECT_TRUE(Gui::TakeMessageBoxRecords().empty());
+    EXPECT_EQ(window->ReportFileName(), (dir / "net.00.adjust.log").string());
+    EXPECT_EQ(ReadFile(dir / "net.00.adjust.log"),
+              ReadFile(TestSupport::DataDir() / "computations/sample.00.adjust.log"));
+    EXPECT_TRUE(window->ViewLog->isEnabled());
+    EXPECT_TRUE(plot->HasEllipses());
+    // Stn_2 lands where the sample's distance and bearing put it.
+    EXPECT_NEAR(window->GetNetwork().nodes[1].easting, 116.3010, 1e-4);
+    EXPECT_NEAR(window->GetNetwork().nodes[1].northing, 503.9838, 1e-4);
+
+    // The report opened in a viewer captioned with its name; View Adjustment Log opens another.
+    auto viewers = [&window] {
+        int count = 0;
+        for (auto *view : window->findChildren<TLogView *>())
+            count += view->windowTitle().toStdString() == window->ReportFileName() ? 1 : 0;
+        return count;
+    };
+    EXPECT_EQ(viewers(), 1);
+    window->ViewLog->trigger();
+    EXPECT_EQ(viewers(), 2);
+
+    // A second computation writes the next report and never touches the first.
+    QTest::mouseClick(window->ComputeBtn, Qt::LeftButton);
+    EXPECT_EQ(window->ReportFileName(), (dir / "net.01.adjust.log").string());
+    EXPECT_TRUE(std::filesystem::exists(dir / "net.00.adjust.log"));
+}
+
+TEST_F(NetAdjustTest, AFailedReadKeepsTheNetworkItHad)
+{
+    auto window = MakeWindow();
+    ImportFile(*window, Sample());
+    QTest::mouseClick(window->ComputeBtn, Qt::LeftButton);
+    ASSERT_TRUE(window->Plot()->HasEllipses());
+
+    const auto broken = dir / "broken.txt";
+    std::ofstream(broken) << "[NODES]\n1 A 9001 0 0 0\n2 B 9999 10 0 0\n";
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+    ImportFile(*window, broken.string());
+    EXPECT_EQ(Gui::LastMessageBox().text, "Invalid unit of measure code in datafile record 3");
+    EXPECT_EQ(window->GetNetwork().NodeCount(), 3);
+    EXPECT_EQ(window->Plot()->NodeCount(), 3);
+    EXPECT_FALSE(window->Plot()->HasEllipses());
+    EXPECT_FALSE(window->ComputeBtn->isEnabled());
+    EXPECT_FALSE(window->WorkArraysAllocated());
+    EXPECT_EQ(window->windowTitle(), "Network Adjustment: net");
+    EXPECT_TRUE(window->ViewLog->isEnabled());
+
+    // A file that cannot be opened changes nothing but the path shown.
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+    ImportFile(*window, (dir / "missing.txt").string());
+    EXPECT_NE(Gui::LastMessageBox().text.find("missing.txt"), std::string::npos);
+    EXPECT_EQ(window->GetNetwork().NodeCount(), 3);
+    EXPECT_EQ(window->StatusBar->currentMessage().toStdString(), (dir / "missing.txt").string());
+}
+
+TEST_F(NetAdjustTest, AMaxIterationsThatIsNoNumberIsRefusedWithoutEllipses)
+{
+    auto window = MakeWindow();
+    ImportFile(*window, Sample());
+    window->MaxIterations->setText("none");
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+    QTest::mouseClick(window->ComputeBtn, Qt::LeftButton);
+    EXPECT_EQ(Gui::LastMessageBox().kind, Gui::mkError);
+    EXPECT_FALSE(window->GetResult().started);
+    EXPECT_FALSE(window->Plot()->HasEllipses());
+    EXPECT_FALSE(std::filesystem::exists(dir / "net.00.adjust.log"));
+    EXPECT_FALSE(window->ViewLog->isEnabled());
+}
+
+TEST_F(NetAdjustTest, TheDataFileDialogShowsTheChosenFileAndTheFormat)
+{
+    const std::string data = Sample();
+    Gui::TImportDataDialog dialog(nullptr, dir.Path().string(), "");
+    EXPECT_EQ(dialog.windowTitle(), "Import Data");
+    EXPECT_TRUE(dialog.FileName->text().isEmpty());
+    WhenModalOf<QFileDialog>([data](QFileDialog *files) {
+        auto *edit = files->findChild<QLineEdit *>("fileNameEdit");
+        ASSERT_NE(edit, nullptr);
+        edit->setText(QString::fromStdString(data));
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    QTest::mouseClick(dialog.Browse, Qt::LeftButton);
+    EXPECT_EQ(dialog.GetFileName(), data);
+    EXPECT_EQ(dialog.RichEdit->toPlainText().toStdString(), ReadFile(data));
+
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+    EXPECT_FALSE(dialog.LoadPreview((dir / "missing.txt").string()));
+    EXPECT_EQ(Gui::LastMessageBox().text, "Unable to open file:\n\n" + (dir / "missing.txt").string());
+    EXPECT_EQ(dialog.RichEdit->toPlainText().toStdString(), ReadFile(data));
+
+    dialog.FormatBtn->click();
+    auto *view = dialog.findChild<TLogView *>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->windowTitle(), "Data file format description");
+    EXPECT_TRUE(view->MainLog->toPlainText().startsWith("[NODES]\nID,NAME,UNITCODE,EASTING,NORTHING,height\n\nWhere:"));
+    EXPECT_TRUE(view->MainLog->isReadOnly());
+}
+
+TEST_F(NetAdjustTest, AReportThatCannotBeCreatedIsReported)
+{
+    auto window = MakeWindow();
+    std::filesystem::create_directories(dir / "job");
+    const auto data = dir / "job" / "net.txt";
+    std::filesystem::copy_file(TestSupport::DataDir() / "computations/sample.txt", data);
+    ImportFile(*window, data.string());
+    ASSERT_TRUE(window->ComputeBtn->isEnabled());
+    std::filesystem::remove_all(dir / "job"); // no folder for the report
+
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+    QTest::mouseClick(window->ComputeBtn, Qt::LeftButton);
+    const auto boxes = Gui::TakeMessageBoxRecords();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].kind, Gui::mkError);
+    EXPECT_NE(boxes[0].text.find("net"), std::string::npos) << boxes[0].text;
+    EXPECT_FALSE(window->ViewLog->isEnabled());
+    EXPECT_TRUE(window->ReportFileName().empty());
+    EXPECT_FALSE(window->Plot()->HasEllipses());
+}

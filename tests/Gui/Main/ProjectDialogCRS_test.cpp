@@ -1,0 +1,54 @@
+// The project dialog picks its default geographic CRS in the CRS search (scope 5).
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "DatabaseFiles.h"
+#include "GuiTestApp.h"
+#include "Gui/Database/ColumnControls.h"
+#include "Gui/Database/SelectionDialogs.h"
+#include "Gui/Main/ProjectDialog.h"
+
+TEST(ProjectDialogCRS, SelectPicksTheDefaultCRSInTheSearch)
+{
+    GuiTest::EnsureApplication();
+    TestSupport::TempDir dir;
+    auto db = DatabaseFiles::OpenReference(DatabaseFiles::WriteReferenceFile(dir.Path()));
+    Gui::TProjectDialogForm dialog(nullptr, db.get());
+    ASSERT_TRUE(dialog.SelectCRSBtn->isEnabled());
+    QString title;
+    QStringList kinds;
+    QTimer::singleShot(0, [&] {
+        Gui::TEntitySearchDialog *search = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *s = qobject_cast<Gui::TEntitySearchDialog *>(w); s && s->isVisible())
+                search = s;
+        ASSERT_NE(search, nullptr);
+        title = search->windowTitle();
+        for (int i = 0; i < search->SelectionList->count(); ++i)
+            kinds << search->SelectionList->item(i)->text();
+        search->SelectionList->setCurrentRow(1); // ALL
+        QTest::keyClicks(search->EntityFilter, "ED50");
+        search->EntityList->SetItemIndex(0);
+        QTest::mouseClick(search->OkBtn, Qt::LeftButton);
+    });
+    QTest::mouseClick(dialog.SelectCRSBtn, Qt::LeftButton);
+    EXPECT_EQ(title, "Select Default Geographic Coordinate Reference System");
+    EXPECT_EQ(kinds, (QStringList{"RECENTLY USED", "ALL"}));
+    EXPECT_EQ(dialog.CRS->text(), "ED50 (geographic 2D)");
+    dialog.OkBtnClick();
+    EXPECT_EQ(dialog.GetProject().CRS_Code, 4230);
+
+    // Cancel changes nothing.
+    QTimer::singleShot(0, [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *s = qobject_cast<Gui::TEntitySearchDialog *>(w); s && s->isVisible())
+                QTest::mouseClick(s->CancelBtn, Qt::LeftButton);
+    });
+    QTest::mouseClick(dialog.SelectCRSBtn, Qt::LeftButton);
+    EXPECT_EQ(dialog.CRS->text(), "ED50 (geographic 2D)");
+}

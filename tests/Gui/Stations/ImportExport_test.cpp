@@ -1,0 +1,406 @@
+// The import/conversion dialog and the export dialog on real coordinate files, a real station
+// file and the reference database: imports and conversions end to end, every check of a run as
+// one table, the stop without a transformation, and exports.
+#include <QCheckBox>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QTableView>
+#include <QToolButton>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTextEdit>
+#include <QTreeWidget>
+
+#include "Domain/Stations/CoordinateFormats.h"
+#include "Gui/Stations/ExportCoordinatesDialog.h"
+#include "Gui/Stations/ImportCoordinatesDialog.h"
+#include "Gui/Stations/RadioGroup.h"
+#include "Gui/Stations/StationDetails.h"
+#include "Gui/Stations/StationWindowHooks.h"
+#include "Gui/Database/DBTableForm.h"
+#include "StationWindowFixture.h"
+#include "Utils/Stringutils.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Gui::TExportCoordinatesDialog;
+using Gui::TImportCoordinatesDialog;
+
+struct Observer : Gui::ImportCoordinatesDialogObserver, Gui::ExportCoordinatesDialogObserver {
+    void ImportParmsChanged(const StationImportParms &p) override { imports.push_back(p); }
+    void ExportParmsChanged(const StationExportParms &p) override { exports.push_back(p); }
+    std::vector<StationImportParms> imports;
+    std::vector<StationExportParms> exports;
+};
+
+class ImportExportTest : public StationWindowTest {
+protected:
+    void SetUp() override
+    {
+        StationWindowTest::SetUp();
+        if (IsSkipped())
+            return;
+        Gui::SetStationTableOpener([this](QWidget *, StationFile *f, Domain::EPSG::EPSG_DB *d) {
+            tablesOpened.push_back({f, d});
+        });
+    }
+    void TearDown() override
+    {
+        StationWindowTest::TearDown(); // the dialogs close (and report) while the observer lives
+        Gui::SetStationTableOpener(nullptr);
+    }
+
+    // A dialog on delimited "nDdz" input from `from` to `to`.
+    TImportCoordinatesDialog *Dialog(bool conversion, int from, int to, const std::string &format = "nDdz")
+    {
+        StationImportParms p;
+        p.input_file_type = ifDelimited;
+        p.format_string = format;
+        p.from_crs_code = from;
+        p.to_crs_code = to;
+        p.output_geog = p.output_geog_height = p.output_grid_elev = p.output_geocen = false;
+        auto *dialog = new TImportCoordinatesDialog(nullptr, &observer, file.get(), db, dir.Path().string(), &p,
+                                                    conversion);
+        dialog->show();
+        return dialog;
+    }
+
+    Observer observer;
+    std::vector<std::pair<StationFile *, Domain::EPSG::EPSG_DB *>> tablesOpened;
+};
+
+// Figures of PROJ 9 (Debian proj-bin):
+//   printf "2.25 50.5 100\n3.5 51.0 12\n" | cs2cs +proj=longlat +ellps=intl +no_defs +to +proj=utm
+//       +zone=31 +ellps=intl +units=m -f "%.4f"                                  (ED50 / UTM 31N)
+//   the same with +datum=WGS84 on both sides                                     (WGS 84 / UTM 31N)
+constexpr double Ed50E[] = {446806.9484, 535086.3888}, Ed50N[] = {5594607.6725, 5650059.5219};
+constexpr double WgsE[] = {446809.4914, 535084.7072}, WgsN[] = {5594494.0283, 5649943.8597};
+
+TEST_F(ImportExportTest, ImportInED50WithUtm31NStoresGridStationsAndOpensTheTable)
+{
+    Write(Path("points.csv"), "P1,50.5,2.25,100\r\nP2,51.0,3.5,12\r\n");
+    TImportCoordinatesDialog *dialog = Dialog(false, 4230, 23031);
+    EXPECT_EQ(dialog->windowTitle(), "Import Stations");
+    EXPECT_EQ(dialog->OkBtn->text(), "Import");
+    EXPECT_FALSE(dialog->OutputFields->isVisible());
+    dialog->AddFiles({Path("points.csv")});
+    EXPECT_EQ(dialog->RichEdit->toPlainText().left(16), "P1,50.5,2.25,100");
+    QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
+
+    StationFile disk(Path("stations.stn"), nullptr);
+    ASSERT_TRUE(disk.Read());
+    ASSERT_EQ(disk.GetCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const KelvarinStation &s = disk.GetStation(i);
+        EXPECT_EQ(s.GetName(), "P" + std::to_string(i + 1));
+        EXPECT_EQ(s.geog_crs_code, 4230);
+        EXPECT_EQ(s.grid_crs_code, 23031);
+        EXPECT_NEAR(s.easting, Ed50E[i], 1e-3);
+        EXPECT_NEAR(s.northing, Ed50N[i], 1e-3);
+    }
+    ASSERT_EQ(tablesOpened.size(), 1u);
+    EXPECT_EQ(tablesOpened[0].first, file.get());
+    ASSERT_EQ(observer.imports.size(), 1u);
+    EXPECT_EQ(observer.imports[0].from_crs_code, 4230);
+    EXPECT_EQ(observer.imports[0].to_crs_code, 23031);
+    EXPECT_TRUE(Gui::TakeMessageBoxRecords().empty());
+}
+
+TEST_F(ImportExportTest, ConversionOfTwoFilesWithRenameWritesBothOutputs)
+{
+    Write(Path("a.csv"), "P1,50.5,2.25,100\r\n");
+    Write(Path("b.csv"), "P2,51.0,3.5,12\r\n");
+    TImportCoordinatesDialog *dialog = Dialog(true, 4326, 32631);
+    EXPECT_EQ(dialog->windowTitle(), "Coordinate File Conversion");
+    EXPECT_EQ(dialog->OkBtn->text(), "Convert");
+    EXPECT_FALSE(dialog->ClearToCRSButton->isVisible());
+    dialog->AddFiles({Path("a.csv"), Path("b.csv"), Path("c.zip")});
+    EXPECT_EQ(dialog->FileList->topLevelItemCount(), 2);
+    // "Size" sorts ascending, then descending (b.csv is the smaller file).
+    dialog->FileListColumnClick(2);
+    EXPECT_EQ(dialog->GetFiles(), (std::vector<std::string>{Path("b.csv"), Path("a.csv")}));
+    dialog->FileListColumnClick(2);
+    EXPECT_EQ(dialog->GetFiles(), (std::vector<std::string>{Path("a.csv"), Path("b.csv")}));
+    EXPECT_EQ(dialog->FileList->topLevelItem(1)->text(2), "16");
+    dialog->OutputOptionChoice->Item(0)->click();
+    dialog->OutputFolder->setText("_wgs");
+    QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
+
+    int i = 0;
+    for (const char *name : {"a_wgs.csv", "b_wgs.csv"}) {
+        const std::vector<std::string> v = SplitText(Read(Path(name)), ',', true);
+        ASSERT_EQ(v.size(), 3u) << name << ": " << Read(Path(name));
+        EXPECT_EQ(v[0], "P" + std::to_string(i + 1));
+        EXPECT_NEAR(TextToFloat(v[1], 0), WgsE[i], 1e-3) << name;
+        EXPECT_NEAR(TextToFloat(v[2], 0), WgsN[i], 1e-3) << name;
+        ++i;
+    }
+    EXPECT_TRUE(tablesOpened.empty()); // conversions open no station table
+    ASSERT_EQ(observer.imports.size(), 1u);
+    EXPECT_EQ(observer.imports[0].file_name_modifier, "_wgs");
+    EXPECT_EQ(observer.imports[0].output_folder, "output");
+}
+
+// Every check before a run: the box, its text, and whether the options reached the project.
+TEST_F(ImportExportTest, TheChecksOfARunStopWithTheirMessages)
+{
+    Write(Path("a.csv"), "P1,50.5,2.25,100\r\n");
+    struct Case {
+        bool conversion;
+        int from, to, fileType;
+        const char *format;
+        bool withFile;
+        Gui::MessageKind kind;
+        const char *text;
+        int answer = Gui::MsgResult::Ok;
+    };
+    const std::string geographic = "Input Coordinate Reference System is Geographic but format string does not specify ";
+    const Case cases[] = {
+        {false, 4230, 0, ifDelimited, "nDdz", false, Gui::mkWarning, "Please select some files to process."},
+        {false, 0, 0, ifDelimited, "nDdz", true, Gui::mkInformation, "Select Input Coordinate Reference System"},
+        {true, 4230, 0, ifDelimited, "nDdz", true, Gui::mkInformation, "Select Output Coordinate Reference System"},
+        {false, 23031, 0, ifDelimited, "nEz", true, Gui::mkError,
+         "Format string contains incomplete Grid coordinate specifiers"},
+        {false, 23031, 0, ifP190, "nE", true, Gui::mkError,
+         "Format string contains incomplete Grid coordinate specifiers"},
+        {false, 4230, 0, ifDelimited, "nDz", true, Gui::mkError,
+         "Format string contains incomplete Geographic coordinate specifiers"},
+        {false, 4230, 0, ifDelimited, "nDdXY", true, Gui::mkError,
+         "Format string contains incomplete Geocentric coordinate specifiers"},
+        {false, 4230, 0, ifDelimited, "nENz", true, Gui::mkError, nullptr}, // + latitude text
+        {false, 4230, 0, ifSPS, "", true, Gui::mkError,
+         "Input Coordinate Reference System is Geographic but SPS format specifies Grid coordinates only"},
+        {false, 23031, 0, ifDelimited, "nDdz", true, Gui::mkWarning,
+         "Input Coordinate Reference System is Projected but format string does not specify Easting (E)\n\n"
+         "Converting from geographical coordinates",
+         Gui::MsgResult::Cancel},
+        {false, 4230, 0, ifP190, "", true, Gui::mkWarning,
+         "P1/90 R Records will not be converted because the Input Coordinate Reference System is "
+         "Geographic\nContinue?",
+         Gui::MsgResult::No},
+    };
+    for (const Case &c : cases) {
+        observer.imports.clear();
+        TImportCoordinatesDialog *dialog = Dialog(c.conversion, c.from, c.to, c.format);
+        dialog->InputFileType->SetItemIndex(c.fileType);
+        if (c.withFile)
+            dialog->AddFiles({Path("a.csv")});
+        Gui::QueueMessageBoxAnswer(c.answer);
+        QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
+        const auto boxes = Gui::TakeMessageBoxRecords();
+        ASSERT_EQ(boxes.size(), 1u) << c.format;
+        EXPECT_EQ(boxes[0].kind, c.kind) << c.format;
+        EXPECT_EQ(boxes[0].text, c.text ? std::string(c.text) : geographic + "Degrees Latitude (D) or geocentric X coordinate");
+        EXPECT_EQ(observer.imports.size(), c.withFile ? 1u : 0u) << c.format; // handed over before the checks
+        dialog->close();
+        Flush();
+    }
+    EXPECT_EQ(file->GetCount(), 0);
+    EXPECT_TRUE(tablesOpened.empty());
+}
+
+TEST_F(ImportExportTest, FormatChoicesFollowTheInputAndTheOutputTextsAreKeptPerOption)
+{
+    TImportCoordinatesDialog *dialog = Dialog(true, 4326, 32631);
+    dialog->InputFileType->Item(ifP190)->click();
+    EXPECT_EQ(dialog->OutputFormatChoice->ItemIndex(), 3);
+    dialog->InputFileType->Item(ifDelimited)->click();
+    EXPECT_EQ(dialog->OutputFormatChoice->ItemIndex(), 1);
+    EXPECT_TRUE(dialog->Delimiter->isVisible());
+
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+    dialog->OutputFormatChoice->Item(4)->click();
+    EXPECT_EQ(Gui::LastMessageBox().text, "Cannot output SPS format from non-SPS input");
+    EXPECT_EQ(dialog->OutputFormatChoice->ItemIndex(), 1);
+
+    dialog->OutputOptionChoice->Item(1)->click();
+    dialog->OutputFolder->setText("converted");
+    dialog->OutputOptionChoice->Item(0)->click();
+    EXPECT_EQ(dialog->OutputFolder->text(), ".out");
+    dialog->OutputFolder->setText("_b");
+    dialog->OutputOptionChoice->Item(1)->click();
+    EXPECT_EQ(dialog->OutputFolder->text(), "converted");
+    EXPECT_TRUE(dialog->NewFolderBtn->isVisible());
+    dialog->OutputOptionChoice->Item(0)->click();
+    EXPECT_EQ(dialog->OutputFolder->text(), "_b");
+    EXPECT_FALSE(dialog->NewFolderBtn->isVisible());
+
+    // "Lat Lon" shows the number format; with neither chosen, decimal degrees.
+    EXPECT_FALSE(dialog->Decimal->isVisible()); // "Lat Lon" is off in these options
+    dialog->Decimal->setChecked(false);
+    dialog->Dmsh->setChecked(false);
+    dialog->OutputGeog->click();
+    EXPECT_TRUE(dialog->Decimal->isChecked());
+    EXPECT_TRUE(dialog->DegNDP->isVisible());
+    dialog->Dmsh->click();
+    EXPECT_FALSE(dialog->Decimal->isChecked());
+    EXPECT_FALSE(dialog->DegNDP->isVisible());
+    dialog->OutputGeog->click();
+    EXPECT_FALSE(dialog->Dmsh->isVisible());
+
+    // The progress bar never moves back during a run.
+    dialog->ImportProgress(50);
+    dialog->ImportProgress(30);
+    EXPECT_EQ(dialog->ProgressBar->value(), 50);
+
+    dialog->close();
+    ASSERT_FALSE(observer.imports.empty());
+    EXPECT_EQ(observer.imports.back().file_name_modifier, "_b");
+    EXPECT_EQ(observer.imports.back().output_folder, "output");
+}
+
+// Different datums and no operation between them: the message, and the run does not go on to
+// label unconverted values with the output CRS.
+TEST_F(ImportExportTest, NoTransformationBetweenDatumsStopsTheRun)
+{
+    Write(Path("a.csv"), "P1,50.5,2.25,100\r\n");
+    TImportCoordinatesDialog *dialog = Dialog(true, 4230, 4283);
+    dialog->AddFiles({Path("a.csv")});
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+    QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
+    const auto boxes = Gui::TakeMessageBoxRecords();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].kind, Gui::mkError);
+    EXPECT_EQ(boxes[0].text, "Unable to find transformation from ED50 (geographic 2D) to GDA94 (geographic 2D)"
+                             "\n\nCoordinates will not be converted.");
+    EXPECT_FALSE(fs::exists(Path("a.out.csv")));
+}
+
+TEST_F(ImportExportTest, AConversionOntoItsOwnInputShowsAnErrorBox)
+{
+    Write(Path("a.csv"), "P1,50.5,2.25,100\r\n");
+    TImportCoordinatesDialog *dialog = Dialog(true, 4326, 32631);
+    dialog->AddFiles({Path("a.csv")});
+    dialog->OutputOptionChoice->Item(0)->click();
+    dialog->OutputFolder->setText("");
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+    QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
+    const auto boxes = Gui::TakeMessageBoxRecords();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].kind, Gui::mkError);
+    EXPECT_NE(boxes[0].text.find("would replace its input"), std::string::npos) << boxes[0].text;
+    EXPECT_EQ(Read(Path("a.csv")), "P1,50.5,2.25,100\r\n");
+}
+
+TEST_F(ImportExportTest, ExportWithCommaToATxtNameWritesTheCsvFile)
+{
+    Add(Ed50Station("A", 50.5, 2.25, 100));
+    Add(Ed50Station("B", 51.0, 3.5, 12));
+    StationExportParms p;
+    p.output_geog = p.output_geog_height = p.output_grid = p.output_grid_elev = false;
+    p.output_epoch = true;
+    auto *dialog = new TExportCoordinatesDialog(nullptr, &observer, dir.Path().string(), file.get(), db, &p);
+    dialog->show();
+    EXPECT_EQ(dialog->FileType->ItemIndex(), 2);
+    EXPECT_FALSE(dialog->ExcludeBtn->isEnabled());
+    QTest::mouseClick(dialog->IncAllBtn, Qt::LeftButton);
+    EXPECT_EQ(dialog->SelectedFrame->GetCount(), 2);
+    EXPECT_FALSE(dialog->IncludeBtn->isEnabled());
+    dialog->FileName->setText(QString::fromStdString(Path("out.txt")));
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Yes);
+    QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
+    EXPECT_EQ(Read(Path("out.csv")), "A,0.00\r\nB,0.00\r\n");
+    EXPECT_FALSE(fs::exists(Path("out.txt")));
+    EXPECT_EQ(dialog->FileName->text().toStdString(), Path("out.txt"));
+    ASSERT_NE(dialog->GetViewer(), nullptr);
+    EXPECT_EQ(dialog->GetViewer()->windowTitle().toStdString(), Path("out.csv"));
+    ASSERT_EQ(observer.exports.size(), 1u);
+    EXPECT_EQ(observer.exports[0].delimiter, ',');
+}
+
+// The choice is kept by station code: stations added or deleted meanwhile do not shift it.
+TEST_F(ImportExportTest, TheExportSelectionFollowsTheStationsThroughDeletions)
+{
+    for (const char *name : {"A", "B", "C"})
+        Add(Ed50Station(name, 50.5, 2.25, 100));
+    StationExportParms p;
+    p.output_geog = p.output_geog_height = p.output_grid = p.output_grid_elev = false;
+    p.delimiter = ' ';
+    auto *dialog = new TExportCoordinatesDialog(nullptr, &observer, dir.Path().string(), file.get(), db, &p);
+    dialog->show();
+    dialog->AvailableFrame->StationList->selectRow(2);
+    QTest::mouseClick(dialog->IncludeBtn, Qt::LeftButton);
+    ASSERT_TRUE(file->DeleteStation(0));
+    KelvarinStation d = Ed50Station("D", 50.5, 2.25, 100);
+    Add(d);
+    EXPECT_EQ(dialog->SelectedFrame->GetAllIndices(), (std::vector<int>{1}));
+    EXPECT_EQ(dialog->AvailableFrame->GetCount(), 2);
+    dialog->FileName->setText(QString::fromStdString(Path("sel.txt")));
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::No);
+    QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
+    EXPECT_EQ(Read(Path("sel.txt")), "C\r\n");
+
+    // Nothing chosen: the writer's message, the file untouched, the options still handed over.
+    QTest::mouseClick(dialog->ExAllBtn, Qt::LeftButton);
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+    QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
+    EXPECT_EQ(Gui::LastMessageBox().text, "No stations to export.");
+    EXPECT_EQ(Read(Path("sel.txt")), "C\r\n");
+    EXPECT_EQ(observer.exports.size(), 2u);
+    dialog->close();
+    EXPECT_EQ(observer.exports.size(), 3u);
+}
+
+// With the hooks the main window installs: an import opens the station table at its last row, and
+// the table's Form button opens the details of the row's station.
+TEST_F(ImportExportTest, AnImportOpensTheStationTableWhoseFormOpensTheStation)
+{
+    Gui::InstallStationWindowHooks();
+    Write(Path("points.csv"), "P1,50.5,2.25,100\r\nP2,51.0,3.5,12\r\nP3,51.5,3.0,1\r\n");
+    TImportCoordinatesDialog *dialog = Dialog(false, 4230, 23031);
+    dialog->AddFiles({Path("points.csv")});
+    QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
+    Gui::TDBTable *table = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *t = qobject_cast<Gui::TDBTable *>(w); t && t->isVisible())
+            table = t;
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->CurrentType(), 27);
+    EXPECT_EQ(table->RecordCount(), 3);
+    EXPECT_EQ(table->CurrentRow(), 3);
+
+    QTest::mouseClick(table->FormBtn, Qt::LeftButton);
+    Gui::TStationDetails *details = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<Gui::TStationDetails *>(w); d && d->isVisible())
+            details = d;
+    ASSERT_NE(details, nullptr);
+    EXPECT_EQ(details->Name->text(), "P3");
+    EXPECT_EQ(details->GetStationIndex(), 2);
+}
+
+// Records the engine could not read are collected and shown in a log viewer after the run.
+TEST_F(ImportExportTest, TheRunsMessagesAreShownInALogViewer)
+{
+    Write(Path("points.csv"), "P1,50.5,2.25,100\r\nP2,51.0\r\n");
+    TImportCoordinatesDialog *dialog = Dialog(false, 4230, 0);
+    dialog->AddFiles({Path("points.csv")});
+    QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
+    EXPECT_EQ(file->GetCount(), 1);
+    ASSERT_NE(dialog->GetLogView(), nullptr);
+    EXPECT_TRUE(dialog->GetLogView()->isVisible());
+    EXPECT_FALSE(dialog->GetLogView()->MainLog->toPlainText().isEmpty());
+    EXPECT_FALSE(dialog->ProgressBar->isVisible());
+    ASSERT_EQ(tablesOpened.size(), 1u);
+}
+
+TEST_F(ImportExportTest, AnImportWithoutAStationFileIsRefused)
+{
+    Write(Path("a.csv"), "P1,50.5,2.25,100\r\n");
+    StationImportParms p;
+    p.format_string = "nDdz";
+    p.from_crs_code = 4230;
+    auto *dialog = new TImportCoordinatesDialog(nullptr, &observer, nullptr, db, dir.Path().string(), &p, false);
+    dialog->show();
+    dialog->AddFiles({Path("a.csv")});
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+    QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
+    EXPECT_EQ(Gui::LastMessageBox().kind, Gui::mkError);
+    EXPECT_EQ(Gui::LastMessageBox().text, "No station file is open: the stations cannot be imported.");
+    EXPECT_TRUE(tablesOpened.empty());
+}
+
+} // namespace

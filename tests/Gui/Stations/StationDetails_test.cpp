@@ -1,0 +1,380 @@
+// The station details window on a real station file and the reference database: stale and fresh
+// fields, the computations against PROJ's figures, save, the close question, New/Copy/Delete,
+// navigation, the station held by code, and failed writes reported.
+#include <cmath>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include "Gui/Database/SelectionDialogs.h"
+#include "Gui/Logic/EntitySearch.h"
+#include <QTimer>
+#include "Gui/Stations/StationDetails.h"
+#include "Gui/Stations/StationForm.h"
+#include "StationWindowFixture.h"
+
+namespace {
+
+using Gui::TStationDetails;
+namespace fs = std::filesystem;
+
+std::vector<TStationDetails *> OpenWindows()
+{
+    std::vector<TStationDetails *> windows;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<TStationDetails *>(w); d && d->isVisible())
+            windows.push_back(d);
+    return windows;
+}
+
+TStationDetails *WindowOf(int code)
+{
+    for (TStationDetails *d : OpenWindows())
+        if (d->GetStationCode() == code)
+            return d;
+    return nullptr;
+}
+
+void Type(QLineEdit *edit, const QString &text)
+{
+    edit->clear();
+    QTest::keyClicks(edit, text);
+}
+
+double Num(const QLineEdit *edit) { return edit->text().toDouble(); }
+
+class StationDetailsTest : public StationWindowTest {
+protected:
+    TStationDetails *Open(int position, int page = 0)
+    {
+        EXPECT_TRUE(Gui::ShowStationForm(nullptr, page, position, 100, 200, db, file.get()));
+        return WindowOf(file->GetStation(position).code);
+    }
+};
+
+// Figures of PROJ 9 (Debian proj-bin) on the same definition, made with
+//   printf "2.25 50.5 100\n" | cs2cs +proj=longlat +ellps=intl +no_defs +to +proj=geocent +ellps=intl
+//   printf "2.25 50.5 100\n" | cs2cs +proj=longlat +ellps=intl +no_defs +to +proj=utm +zone=31 +ellps=intl
+constexpr double ExpectedX = 4062227.3069, ExpectedY = 159605.3456, ExpectedZ = 4898524.3963;
+constexpr double ExpectedE = 446806.9484, ExpectedN = 5594607.6725;
+
+TEST_F(StationDetailsTest, EditingLatitudeMakesTheOthersStaleAndComputeMakesThemFresh)
+{
+    KelvarinStation s = Ed50Station("A", 50.0, 2.25, 100);
+    ASSERT_EQ(Add(s), 0);
+    TStationDetails *w = Open(0, 1);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->CRS->text(), "ED50 / UTM zone 31N"); // the grid CRS's name when there is one
+    EXPECT_EQ(w->PageControl->currentWidget(), w->CartSheet);
+    EXPECT_TRUE(TStationDetails::IsFresh(w->X));
+
+    Type(w->Height, "100"); // the height leaves the grid fields as they are
+    EXPECT_TRUE(TStationDetails::IsStale(w->X));
+    EXPECT_FALSE(TStationDetails::IsStale(w->E));
+
+    Type(w->Lat, "");
+    Type(w->Lat, "50.5");
+    for (QLineEdit *edit : {w->X, w->Y, w->Z, w->E, w->N, w->Convergence, w->ScaleFactor})
+        EXPECT_TRUE(TStationDetails::IsStale(edit)) << edit->objectName().toStdString();
+    EXPECT_EQ(TStationDetails::StaleColour, QColor(255, 192, 192));
+    EXPECT_TRUE(w->GeoComputeButton->isEnabled());
+    EXPECT_EQ(w->GeoComputeButton->text(), TStationDetails::BothCaption);
+
+    QTest::mouseClick(w->GeoComputeButton, Qt::LeftButton);
+    EXPECT_NEAR(Num(w->X), ExpectedX, 1e-3);
+    EXPECT_NEAR(Num(w->Y), ExpectedY, 1e-3);
+    EXPECT_NEAR(Num(w->Z), ExpectedZ, 1e-3);
+    EXPECT_NEAR(Num(w->E), ExpectedE, 1e-3);
+    EXPECT_NEAR(Num(w->N), ExpectedN, 1e-3);
+    EXPECT_NE(w->Convergence->text(), "NOT COMPUTED");
+    for (QLineEdit *edit : {w->Lat, w->X, w->Y, w->Z, w->E, w->N, w->Convergence, w->ScaleFactor})
+        EXPECT_TRUE(TStationDetails::IsFresh(edit)) << edit->objectName().toStdString();
+    EXPECT_EQ(TStationDetails::FreshColour, QColor(192, 255, 192));
+    EXPECT_FALSE(w->GeoComputeButton->isEnabled());
+    EXPECT_TRUE(Gui::TakeMessageBoxRecords().empty());
+
+    // Grid back to geographic: the latitude comes back and the height stays.
+    Type(w->N, QString::number(ExpectedN, 'f', 4));
+    Type(w->E, QString::number(ExpectedE, 'f', 4));
+    w->Lat->setText("0");
+    Type(w->Height, "100");
+    QTest::mouseClick(w->GridComputeButton, Qt::LeftButton);
+    EXPECT_NEAR(Num(w->Lat), 50.5, 1e-9);
+    EXPECT_EQ(w->Height->text(), "100");
+    EXPECT_NEAR(Num(w->X), ExpectedX, 1e-3);
+}
+
+TEST_F(StationDetailsTest, SaveReachesTheDiskAndAUnitChangeIsAnEdit)
+{
+    ASSERT_EQ(Add(Ed50Station("A", 50.0, 2.25, 100)), 0);
+    TStationDetails *w = Open(0);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->IsUnchanged());
+    Gui::SelectComboCode(w->GeoUnits, 9108); // degrees, minutes, seconds, hemisphere
+    EXPECT_NE(w->Lat->text(), "50");
+    EXPECT_FALSE(w->IsUnchanged());
+    Type(w->Name, "Base pillar");
+    EXPECT_EQ(w->windowTitle(), "Station: Base pillar");
+    Type(w->Epoch, "2024.5");
+    QTest::mouseClick(w->SaveBtn, Qt::LeftButton);
+    EXPECT_TRUE(w->IsUnchanged());
+
+    StationFile disk(Path("stations.stn"), nullptr);
+    ASSERT_TRUE(disk.Read());
+    ASSERT_EQ(disk.GetCount(), 1);
+    const KelvarinStation &saved = disk.GetStation(0);
+    EXPECT_EQ(saved.GetName(), "Base pillar");
+    EXPECT_EQ(saved.geog_uom_code, 9108);
+    EXPECT_NEAR(saved.latitude * 180 / M_PI, 50.0, 1e-9);
+    EXPECT_DOUBLE_EQ(saved.epoch, 2024.5);
+    EXPECT_EQ(saved.convergence, StationNotComputed); // "NOT COMPUTED" stored as the marker
+}
+
+TEST_F(StationDetailsTest, ClosingWithChangesAsksAndCancelKeepsTheWindow)
+{
+    ASSERT_EQ(Add(Ed50Station("A", 50.0, 2.25, 100)), 0);
+    const std::string before = Read(Path("stations.stn"));
+    TStationDetails *w = Open(0);
+    ASSERT_NE(w, nullptr);
+    Type(w->Epoch, "2020"); // the epoch is not compared: no question
+    Type(w->Height, "7");
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Cancel);
+    EXPECT_FALSE(w->close());
+    auto boxes = Gui::TakeMessageBoxRecords();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Record not saved\n\n Save now?");
+    EXPECT_TRUE(w->isVisible());
+
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::No);
+    EXPECT_TRUE(w->close());
+    Flush();
+    EXPECT_EQ(WindowOf(34000), nullptr);
+    EXPECT_EQ(Read(Path("stations.stn")), before);
+}
+
+TEST_F(StationDetailsTest, CopyTakesTheStoredRecordAndOpensTenPixelsDownAndRight)
+{
+    ASSERT_EQ(Add(Ed50Station("A", 50.0, 2.25, 100)), 0);
+    ASSERT_EQ(Add(Ed50Station("B", 51.0, 3.5, 12)), 1);
+    TStationDetails *first = Open(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_FALSE(first->PreviousBtn->isEnabled());
+    EXPECT_TRUE(first->NextBtn->isEnabled());
+    Type(first->Name, "edited, not saved");
+    const QPoint at = first->pos();
+    QTest::mouseClick(first->CopyBtn, Qt::LeftButton);
+    ASSERT_EQ(file->GetCount(), 3);
+    const KelvarinStation &copy = file->GetStation(2);
+    EXPECT_EQ(copy.GetName(), "A");
+    EXPECT_EQ(copy.GetDataSource(), "USER");
+    TStationDetails *opened = WindowOf(copy.code);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->pos(), at + QPoint(10, 10));
+    EXPECT_FALSE(opened->NextBtn->isEnabled()); // the last station
+    EXPECT_TRUE(opened->PreviousBtn->isEnabled());
+
+    // New: a blank station with the next free code in a window of its own.
+    QTest::mouseClick(opened->NewBtn, Qt::LeftButton);
+    ASSERT_EQ(file->GetCount(), 4);
+    EXPECT_NE(WindowOf(file->GetStation(3).code), nullptr);
+    StationFile disk(Path("stations.stn"), nullptr);
+    ASSERT_TRUE(disk.Read());
+    EXPECT_EQ(disk.GetCount(), 4);
+}
+
+TEST_F(StationDetailsTest, NextReplacesTheWindowAndDeleteClosesIt)
+{
+    ASSERT_EQ(Add(Ed50Station("A", 50.0, 2.25, 100)), 0);
+    ASSERT_EQ(Add(Ed50Station("B", 51.0, 3.5, 12)), 1);
+    TStationDetails *w = Open(0);
+    ASSERT_NE(w, nullptr);
+    // Unsaved edits are asked about also on the read-only reference database: Cancel stays.
+    ASSERT_TRUE(db->IsReadOnly());
+    Type(w->Name, "A2");
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Cancel);
+    QTest::mouseClick(w->NextBtn, Qt::LeftButton);
+    EXPECT_EQ(Gui::LastMessageBox().text, "Record not saved\n\n Save now?");
+    EXPECT_EQ(WindowOf(34000), w);
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::No);
+    QTest::mouseClick(w->NextBtn, Qt::LeftButton);
+    Flush();
+    EXPECT_EQ(file->GetStation(0).GetName(), "A");
+    EXPECT_EQ(WindowOf(34000), nullptr);
+    TStationDetails *second = WindowOf(34001);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->Name->text(), "B");
+
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::No);
+    QTest::mouseClick(second->DeleteBtn, Qt::LeftButton);
+    EXPECT_EQ(file->GetCount(), 2);
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Yes);
+    QTest::mouseClick(second->DeleteBtn, Qt::LeftButton);
+    Flush();
+    EXPECT_EQ(file->GetCount(), 1);
+    EXPECT_EQ(WindowOf(34001), nullptr);
+    EXPECT_EQ(Gui::TakeMessageBoxRecords().back().text,
+              "This record will be permanently deleted\n\n CONFIRM DELETE?");
+}
+
+// Positions move when a station before them goes: the window keeps to its station's code.
+TEST_F(StationDetailsTest, TheWindowFollowsItsStationWhenAnotherWindowDeletes)
+{
+    for (const char *name : {"A", "B", "C"})
+        Add(Ed50Station(name, 50.0, 2.25, 100));
+    TStationDetails *a = Open(0);
+    TStationDetails *c = Open(2);
+    TStationDetails *b = Open(1);
+    ASSERT_TRUE(a && b && c);
+
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Yes);
+    QTest::mouseClick(a->DeleteBtn, Qt::LeftButton);
+    EXPECT_EQ(c->GetStationIndex(), 1);
+    EXPECT_EQ(c->GetStationCode(), 34002);
+    EXPECT_FALSE(c->NextBtn->isEnabled());
+    EXPECT_FALSE(b->PreviousBtn->isEnabled());
+
+    // A save from the window of C writes C, now at position 1, and nothing else.
+    Type(c->Name, "C moved");
+    QTest::mouseClick(c->SaveBtn, Qt::LeftButton);
+    ASSERT_EQ(file->GetCount(), 2);
+    EXPECT_EQ(file->GetStation(0).GetName(), "B");
+    EXPECT_EQ(file->GetStation(1).GetName(), "C moved");
+    EXPECT_EQ(file->GetStation(1).code, 34002);
+
+    // The window of a station deleted elsewhere says so and closes; it writes nothing.
+    Gui::TakeMessageBoxRecords();
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Yes);
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+    ASSERT_TRUE(file->DeleteStation(1));
+    Flush();
+    EXPECT_EQ(WindowOf(34002), nullptr);
+    const auto boxes = Gui::TakeMessageBoxRecords();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes.back().text.find("34002 has been deleted"), std::string::npos) << boxes.back().text;
+    EXPECT_EQ(file->GetCount(), 1);
+    EXPECT_EQ(file->GetStation(0).GetName(), "B");
+}
+
+// A station file that can no longer be written (its name now taken by a folder): Save, New, Copy
+// and Delete report the reason and open or close no window.
+TEST_F(StationDetailsTest, FailedWritesAreReportedAndChangeNoWindow)
+{
+    ASSERT_EQ(Add(Ed50Station("A", 50.0, 2.25, 100)), 0);
+    TStationDetails *w = Open(0);
+    ASSERT_NE(w, nullptr);
+    fs::remove(Path("stations.stn"));
+    fs::create_directory(Path("stations.stn"));
+
+    Type(w->Name, "lost?");
+    Gui::TakeMessageBoxRecords();
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+    QTest::mouseClick(w->SaveBtn, Qt::LeftButton);
+    auto boxes = Gui::TakeMessageBoxRecords();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.rfind("UNABLE TO SAVE DATA\n\n", 0), 0u) << boxes[0].text;
+    EXPECT_GT(boxes[0].text.size(), std::string("UNABLE TO SAVE DATA\n\n").size());
+    EXPECT_EQ(file->GetStation(0).GetName(), "A"); // the record is what the disk holds
+    EXPECT_FALSE(w->IsUnchanged());                // so the edit still shows as unsaved
+
+    for (QPushButton *button : {w->NewBtn, w->CopyBtn}) {
+        Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+        QTest::mouseClick(button, Qt::LeftButton);
+        boxes = Gui::TakeMessageBoxRecords();
+        ASSERT_EQ(boxes.size(), 1u) << button->objectName().toStdString();
+        EXPECT_EQ(boxes[0].kind, Gui::mkError);
+        EXPECT_EQ(file->GetCount(), 1);
+        EXPECT_EQ(OpenWindows().size(), 1u);
+    }
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Yes);
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+    QTest::mouseClick(w->DeleteBtn, Qt::LeftButton);
+    Flush();
+    EXPECT_EQ(file->GetCount(), 1);
+    EXPECT_EQ(WindowOf(34000), w);
+    EXPECT_EQ(Gui::TakeMessageBoxRecords().back().kind, Gui::mkError);
+}
+
+TEST_F(StationDetailsTest, ShowStationFormRefusesPositionsOutsideTheFileAndPlacesTheWindow)
+{
+    EXPECT_FALSE(Gui::ShowStationForm(nullptr, 0, 0, 0, 0, db, file.get()));
+    ASSERT_EQ(Add(Ed50Station("A", 50.0, 2.25, 100)), 0);
+    EXPECT_FALSE(Gui::ShowStationForm(nullptr, 0, 1, 0, 0, db, file.get()));
+    EXPECT_FALSE(Gui::ShowStationForm(nullptr, 0, 0, 0, 0, db, nullptr));
+    TStationDetails *w = Open(0, 2);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->pos(), QPoint(200, 100));
+    EXPECT_EQ(w->PageControl->currentWidget(), w->GridSheet);
+    EXPECT_TRUE(w->GridComputeButton->isEnabled());
+    // One station: both arrows off.
+    EXPECT_FALSE(w->PreviousBtn->isEnabled());
+    EXPECT_FALSE(w->NextBtn->isEnabled());
+    EXPECT_EQ(w->Axis1->text(), "Easting:");
+}
+
+// Picks `code` in the CRS search dialog that "Change" opens (through the recently used codes).
+void ChooseInTheSearchDialog(Domain::EPSG::EPSG_DB *db, int code)
+{
+    Gui::CRSEntitySearch(5, db, true).RememberCode(code);
+    QTimer::singleShot(0, [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *dialog = qobject_cast<Gui::TEntitySearchDialog *>(w); dialog && dialog->isVisible()) {
+                QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
+                return;
+            }
+        ADD_FAILURE() << "no search dialog";
+    });
+}
+
+TEST_F(StationDetailsTest, ChangingToAProjectedCRSComputesTheGridAtOnce)
+{
+    KelvarinStation s = Ed50Station("A", 50.5, 2.25, 100);
+    s.geog_crs_code = 4326;
+    s.grid_crs_code = 0;
+    ASSERT_EQ(Add(s), 0);
+    TStationDetails *w = Open(0);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->CRS->text(), "WGS 84");
+    ChooseInTheSearchDialog(db, 32631);
+    QTest::mouseClick(w->SelectGeogCRSButton, Qt::LeftButton);
+    EXPECT_EQ(w->CRS->text(), "WGS 84 / UTM zone 31N");
+    EXPECT_EQ(w->Projection->text(), "UTM zone 31N");
+    EXPECT_EQ(w->CRS0->text(), "WGS 84");
+    EXPECT_EQ(Gui::GetSelectedComboCode(w->GridUnits), 9001);
+    EXPECT_NEAR(Num(w->E), 446809.4914, 1e-3); // cs2cs, as in the import tests
+    EXPECT_NEAR(Num(w->N), 5594494.0283, 1e-3);
+    EXPECT_TRUE(TStationDetails::IsFresh(w->E));
+    EXPECT_TRUE(Gui::TakeMessageBoxRecords().empty());
+    QTest::mouseClick(w->SaveBtn, Qt::LeftButton);
+    EXPECT_EQ(file->GetStation(0).grid_crs_code, 32631);
+    EXPECT_EQ(file->GetStation(0).geog_crs_code, 4326);
+}
+
+TEST_F(StationDetailsTest, ChangingToACRSWithoutATransformationAsksAndNoKeepsTheCoordinates)
+{
+    KelvarinStation s = Ed50Station("A", 50.5, 2.25, 100);
+    s.grid_crs_code = 0;
+    ASSERT_EQ(Add(s), 0);
+    TStationDetails *w = Open(0);
+    ASSERT_NE(w, nullptr);
+    const QString lat = w->Lat->text();
+    ChooseInTheSearchDialog(db, 4283);
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::No);
+    QTest::mouseClick(w->SelectGeogCRSButton, Qt::LeftButton);
+    const auto boxes = Gui::TakeMessageBoxRecords();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, "Unable to find transformation from ED50 (geographic 2D) to GDA94 (geographic 2D)");
+    EXPECT_EQ(boxes[1].text, "Transformation failed for these coordinates from ED50 to GDA94\n\nContinue? "
+                             "(coordinates will be cleared)");
+    EXPECT_EQ(w->CRS->text(), "GDA94");
+    EXPECT_EQ(w->Lat->text(), lat);
+    EXPECT_TRUE(TStationDetails::IsStale(w->Lat));
+    EXPECT_TRUE(TStationDetails::IsStale(w->X));
+}
+
+} // namespace

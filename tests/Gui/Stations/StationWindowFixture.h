@@ -1,0 +1,113 @@
+// The station windows' fixture: the reference database built once from the EPSG dataset, a
+// station file in a temporary folder, the settings file kept in that folder, and the message
+// boxes answered from a queue.
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include "Domain/Stations/StationFile.h"
+#include "GuiTestApp.h"
+#include "Gui/MessageBoxes.h"
+#include "StationDbFixture.h"
+#include "support/TestSupport.h"
+
+class StationWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        GuiTest::EnsureApplication();
+        std::string why;
+        db = StationTest::ReferenceDb(&why);
+        if (!db)
+            GTEST_SKIP() << why;
+        const char *old = std::getenv("XDG_CONFIG_HOME");
+        oldConfig = old ? old : "";
+        hadConfig = old != nullptr;
+        setenv("XDG_CONFIG_HOME", (dir.Path() / "config").string().c_str(), 1);
+        Gui::ClearNextMessageBoxAnswer();
+        Gui::TakeMessageBoxRecords();
+        file = std::make_unique<StationFile>(Path("stations.stn"), StationTest::Crs(4326));
+        ASSERT_TRUE(file->Read());
+    }
+    void TearDown() override
+    {
+        Gui::ClearNextMessageBoxAnswer();
+        CloseAll();
+        if (hadConfig)
+            setenv("XDG_CONFIG_HOME", oldConfig.c_str(), 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
+    }
+
+    // Releases every window the test left open (their boxes answered No) before the file goes.
+    static void CloseAll()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->isVisible()) {
+                Gui::QueueMessageBoxAnswer(Gui::MsgResult::No);
+                w->close();
+                Gui::ClearNextMessageBoxAnswer();
+            }
+        }
+        Flush();
+    }
+    static void Flush()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    std::string Path(const std::string &name) const { return (dir.Path() / name).string(); }
+
+    static void Write(const std::string &path, const std::string &text)
+    {
+        std::ofstream(path, std::ios::binary) << text;
+    }
+    static std::string Read(const std::string &path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    // A station on ED50 (degrees, metres) with ED50 / UTM zone 31N as its grid CRS.
+    KelvarinStation Ed50Station(const std::string &name, double latDeg, double lonDeg, double height)
+    {
+        KelvarinStation s;
+        s.SetName(name);
+        s.geog_crs_code = 4230;
+        s.geog_uom_code = 9102;
+        s.latitude = latDeg * 3.14159265358979323846 / 180;
+        s.longitude = lonDeg * 3.14159265358979323846 / 180;
+        s.height = height;
+        s.height_uom_code = 9001;
+        s.geocen_uom_code = 9001;
+        s.grid_crs_code = 23031;
+        s.grid_uom_code = 9001;
+        s.elevation_uom_code = 9001;
+        s.convergence = StationNotComputed;
+        s.scale_factor = StationNotComputed;
+        return s;
+    }
+    int Add(KelvarinStation s) { return file->AddStation(s); }
+
+    // The settings file must not be the user's: the windows save their placement.
+    std::string oldConfig;
+    bool hadConfig = false;
+    TestSupport::TempDir dir;
+    Domain::EPSG::EPSG_DB *db = nullptr;
+    std::unique_ptr<StationFile> file;
+};
