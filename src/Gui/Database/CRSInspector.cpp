@@ -143,6 +143,16 @@ TCRSInspectorFrame::~TCRSInspectorFrame()
         m_db->RemoveObserver(this);
     for (auto &[key, form] : m_forms)
         delete form.data();
+    SweepPanels();
+}
+
+void TCRSInspectorFrame::SweepPanels()
+{
+    // Only once the form itself is gone: its mediators may still reach the panel's controls.
+    for (auto &[form, panel] : m_panels)
+        if (form.isNull())
+            delete panel.data();
+    std::erase_if(m_panels, [](const auto &entry) { return entry.second.isNull(); });
 }
 
 void TCRSInspectorFrame::TreeClicked(QTreeWidgetItem *item)
@@ -253,6 +263,7 @@ void TCRSInspectorFrame::ShowNode(int index)
     if (m_nodes.empty())
         return;
     index = std::clamp(index, 0, static_cast<int>(m_nodes.size()) - 1);
+    SweepPanels();
     if (m_currentForm && m_currentForm->GetEditPanel())
         m_currentForm->GetEditPanel()->hide();
     const TreeNode &node = m_nodes[index];
@@ -270,6 +281,8 @@ void TCRSInspectorFrame::ShowNode(int index)
         form = CreateEmbeddedDBForm(node.entityType, m_owner, DetailsPanel, node.code, m_db);
     }
     if (form && form->HasEntity() && !form->IsReleased()) {
+        if (m_forms[key] != form)
+            m_panels.emplace_back(form, form->GetEditPanel());
         m_forms[key] = form;
         m_currentForm = form;
         UpdateHeader();
@@ -302,6 +315,7 @@ void TCRSInspectorFrame::SelectNode(int index)
             if (cached == form)
                 cached = nullptr;
         delete form;
+        SweepPanels();
     }
     m_currentForm = nullptr;
     ShowNode(index);
@@ -378,6 +392,7 @@ void TCRSInspectorFrame::PurgeForms()
             form = nullptr; // the form releases itself
         }
     }
+    SweepPanels();
 }
 
 void TCRSInspectorFrame::SetTreeWidthPercent(int percent)

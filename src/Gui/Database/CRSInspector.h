@@ -94,6 +94,10 @@ private:
     void TreeClicked(QTreeWidgetItem *item);
     Domain::EPSG::EPSG_DB *m_db;
     std::map<std::pair<int, int>, QPointer<DBForm>> m_forms;
+    // The edit panels lent to DetailsPanel, each with its form: a panel whose form is gone
+    // (released after its record was deleted, or dropped here) goes too.
+    std::vector<std::pair<QPointer<DBForm>, QPointer<QWidget>>> m_panels;
+    void SweepPanels();
     QPointer<DBForm> m_currentForm;
     std::vector<Domain::EPSG::TreeNode> m_nodes;
     // The operations of every CRS, read once and dropped when the database changes.

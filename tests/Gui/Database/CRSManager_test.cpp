@@ -222,6 +222,19 @@ TEST_F(ManagerTest, AnExistingNameAsksAndNoStaysAtTheFirstStep)
     EXPECT_EQ(form->CRSWizardStep(), 3);
     form->CRSWizardBackButton->click();
     EXPECT_EQ(form->CRSWizardStep(), 0);
+    // A CRS the service refuses (no type, so no parts): reported, rolled back, entries kept.
+    const int before = FreshCount("from epsg_coordinatereferencesystem");
+    form->CRSWizardNextButton->click();
+    Gui::SetNextMessageBoxAnswer(Ok);
+    form->CRSWizardNextButton->click();
+    EXPECT_EQ(Gui::LastMessageBox().text.rfind(
+                  "Unable to create new CRS in User DB, error message was:\n\n", 0),
+              0u)
+        << Gui::LastMessageBox().text;
+    EXPECT_EQ(form->CRSWizardStep(), 0);
+    EXPECT_EQ(form->CRSName->text(), "another");
+    EXPECT_EQ(FreshCount("from epsg_coordinatereferencesystem"), before);
+    EXPECT_FALSE(fresh->IsInTransaction());
 }
 
 TEST_F(ManagerTest, ConcatenatedOperationOfTwoStepsAndTheStepLimit)
