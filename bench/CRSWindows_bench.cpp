@@ -19,7 +19,11 @@
 #include "Domain/EPSG/Database/EPSG_DB.h"
 #include "Domain/EPSG/Population/ReferenceDatabaseBuilder.h"
 #include "Gui/Database/CRSInspector.h"
+#include "Domain/EPSG/Database/Tables/CoordRefSys_EPSG_DAO.h"
+#include "Domain/EPSG/Entities/CoordRefSys.h"
+#include "Domain/EPSG/Management/TreeWalkers.h"
 #include "Gui/Database/DBTableForm.h"
+#include "Gui/Logic/CRSWindowRules.h"
 
 #include <unistd.h>
 
@@ -129,6 +133,32 @@ void BM_InspectorEveryCRSWarm(benchmark::State &state)
     state.counters["nodes"] = static_cast<double>(nodes);
 }
 BENCHMARK(BM_InspectorEveryCRSWarm)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The walks and the tree plan alone, without the view, on filled caches: the floor under the
+// window's own share.
+void BM_TreeWalksWarm(benchmark::State &state)
+{
+    auto db = OpenReference(state);
+    if (!db)
+        return;
+    const std::vector<int> codes = AllCRSCodes(*db);
+    const OperationSummaryIndex index(db.get());
+    const OperationSummaryIndex::Use use(&index);
+    const auto walkAll = [&] {
+        std::size_t items = 0;
+        for (int code : codes) {
+            std::vector<TreeNode> nodes;
+            CoordRefSys *crs = db->CoordRefSysDAO->GetByCode(code);
+            CoordRefSysTreeWalker(crs, crs->name, db.get()).Walk(nodes, 0);
+            items += Gui::BuildInspectorTree(nodes).size();
+        }
+        return items;
+    };
+    walkAll();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(walkAll());
+}
+BENCHMARK(BM_TreeWalksWarm)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The share of the list alone: the window opened on a fresh database.
 void BM_InspectorListOnly(benchmark::State &state)

@@ -41,6 +41,7 @@ TEST_F(WindowTest, InspectorShowsTransformationsOfAGeographicCRSOnly)
     const int group = NodeStartingWith(frame, "Transformations");
     ASSERT_GT(group, 0);
     QTreeWidgetItem *groupItem = frame.ItemOfNode(group);
+    groupItem->setExpanded(true);
     ASSERT_GT(groupItem->childCount(), 0);
     EXPECT_EQ(groupItem->child(0)->text(0).toStdString().substr(0, 6), "1133: ");
     frame.SelectNode(group);
@@ -162,4 +163,28 @@ TEST_F(WindowTest, InspectorDropsTheFormOfADeletedEntity)
     frame.SelectNode(0); // nothing of the deleted form is touched
     EXPECT_NE(frame.CurrentForm(), nullptr);
     EXPECT_TRUE(panel.isNull()) << "its edit panel went with it";
+}
+
+TEST_F(WindowTest, InspectorRebuildKeepsTheOpenedNodes)
+{
+    TCRSInspectorForm form(nullptr, ref.get(), "", 23031);
+    auto &frame = *form.Frame();
+    const int datum = NodeStartingWith(frame, "Datum: European Datum 1950");
+    ASSERT_GT(datum, 0);
+    frame.ItemOfNode(datum)->setExpanded(true);
+    EXPECT_GT(frame.ItemOfNode(datum)->childCount(), 0);
+    frame.ShowCRS(23031, true);
+    EXPECT_TRUE(frame.ItemOfNode(datum)->isExpanded());
+    EXPECT_EQ(frame.ItemOfNode(datum + 1)->parent(), frame.ItemOfNode(datum));
+    // Without keeping: only the root is open.
+    frame.ShowCRS(23031, false);
+    EXPECT_TRUE(frame.ItemOfNode(0)->isExpanded());
+    EXPECT_FALSE(frame.ItemOfNode(datum)->isExpanded());
+    // Expand All opens every node that has children.
+    frame.ExpandAll();
+    for (int i = 0; i < static_cast<int>(frame.Nodes().size()); ++i) {
+        QTreeWidgetItem *item = frame.ItemOfNode(i);
+        if (item->childCount() > 0)
+            EXPECT_TRUE(item->isExpanded()) << item->text(0).toStdString();
+    }
 }
