@@ -71,6 +71,42 @@ bool SaveUsageWithScope(EPSG_DB &db, Usage *usage, bool isNew, int extentCode,
     return true;
 }
 
+TColumnComboBox *AddPanelComboRow(QWidget *panel, const char *name, const QString &label,
+                                  QPushButton **search, const char *searchName,
+                                  QPushButton **button, const char *buttonName,
+                                  const QString &hint)
+{
+    auto *field = new QWidget(panel);
+    auto *row = new QHBoxLayout(field);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto *combo = new TColumnComboBox(field);
+    combo->setObjectName(name);
+    combo->SetDropDownHeight(200);
+    row->addWidget(combo, 1);
+    if (search) {
+        *search = new QPushButton(field);
+        (*search)->setObjectName(searchName);
+        (*search)->setFixedWidth(30);
+        row->addWidget(*search);
+    }
+    if (button) {
+        *button = new QPushButton("...", field);
+        (*button)->setObjectName(buttonName);
+        (*button)->setToolTip(hint);
+        (*button)->setFixedWidth(30);
+        row->addWidget(*button);
+    }
+    auto *labelWidget = new QLabel(label, panel);
+    labelWidget->setObjectName((std::string(name) + "Label").c_str());
+    static_cast<QFormLayout *>(panel->layout())->addRow(labelWidget, field);
+    // Free to choose until a read-only form locks it (its Tag); a locked one puts every other
+    // choice back.
+    SetTag(combo, -2);
+    QObject::connect(combo, &QComboBox::activated, combo,
+                     [combo] { DBForm::KeepReadOnlySelection(combo); });
+    return combo;
+}
+
 namespace {
 DBForm *CreateCRSForm(EPSG_DB *db, int left, int top, int code)
 {
@@ -96,23 +132,23 @@ TCRSDetails::TCRSDetails(QWidget *owner, EPSG_DB *db, int left, int top, int cod
     Type = AddCombo("Type", "Type:");
     Extent = AddCombo("Extent", "Extent:", &ExtentBtn, "ExtentBtn", "Extent Details");
     CSPanel = AddPanel("CSPanel");
-    CoordSys = AddPanelCombo(CSPanel, "CoordSys", "Coordinate System:", nullptr, nullptr,
+    CoordSys = AddPanelComboRow(CSPanel, "CoordSys", "Coordinate System:", nullptr, nullptr,
                              &CoordSysBtn, "CoordSysBtn", "Coordinate System Details");
     DatumPanel = AddPanel("DatumPanel");
-    Datum = AddPanelCombo(DatumPanel, "Datum", "Datum:", nullptr, nullptr, &DatumBtn, "DatumBtn",
+    Datum = AddPanelComboRow(DatumPanel, "Datum", "Datum:", nullptr, nullptr, &DatumBtn, "DatumBtn",
                           "Datum Details");
     ProjectionPanel = AddPanel("ProjectionPanel");
-    SourceCRS = AddPanelCombo(ProjectionPanel, "SourceCRS", "Base geographic CRS:",
+    SourceCRS = AddPanelComboRow(ProjectionPanel, "SourceCRS", "Base geographic CRS:",
                               &SelectSourceCRSButton, "SelectSourceCRSButton", &SourceCRSBtn,
                               "SourceCRSBtn", "Source Coordinate Reference System Details");
-    Projection = AddPanelCombo(ProjectionPanel, "Projection", "Projection:", nullptr, nullptr,
+    Projection = AddPanelComboRow(ProjectionPanel, "Projection", "Projection:", nullptr, nullptr,
                                &ProjectionBtn, "ProjectionBtn", "Projection Details");
     CompoundPanel = AddPanel("CompoundPanel");
-    HCompoundCRS = AddPanelCombo(CompoundPanel, "HCompoundCRS", "H. Compound CRS:",
+    HCompoundCRS = AddPanelComboRow(CompoundPanel, "HCompoundCRS", "H. Compound CRS:",
                                  &SelectHCompoundCRSButton, "SelectHCompoundCRSButton",
                                  &HCompoundCRSBtn, "HCompoundCRSBtn",
                                  "Horizontal Coordinate Reference System Details");
-    VCompoundCRS = AddPanelCombo(CompoundPanel, "VCompoundCRS", "V. Compound CRS:",
+    VCompoundCRS = AddPanelComboRow(CompoundPanel, "VCompoundCRS", "V. Compound CRS:",
                                  &SelectVCompoundCRSButton, "SelectVCompoundCRSButton",
                                  &VCompoundCRSBtn, "VCompoundCRSBtn",
                                  "Vertical Coordinate Reference System Details");
@@ -203,36 +239,6 @@ QWidget *TCRSDetails::AddPanel(const char *name)
     layout->setContentsMargins(0, 0, 0, 0);
     EditLayout->addRow(panel);
     return panel;
-}
-
-TColumnComboBox *TCRSDetails::AddPanelCombo(QWidget *panel, const char *name, const QString &label,
-                                            QPushButton **search, const char *searchName,
-                                            QPushButton **button, const char *buttonName,
-                                            const QString &hint)
-{
-    auto *field = new QWidget(panel);
-    auto *row = new QHBoxLayout(field);
-    row->setContentsMargins(0, 0, 0, 0);
-    auto *combo = new TColumnComboBox(field);
-    combo->setObjectName(name);
-    combo->SetDropDownHeight(200);
-    row->addWidget(combo, 1);
-    if (search) {
-        *search = new QPushButton(field);
-        (*search)->setObjectName(searchName);
-        (*search)->setFixedWidth(30);
-        row->addWidget(*search);
-    }
-    *button = new QPushButton("...", field);
-    (*button)->setObjectName(buttonName);
-    (*button)->setToolTip(hint);
-    (*button)->setFixedWidth(30);
-    row->addWidget(*button);
-    auto *labelWidget = new QLabel(label, panel);
-    labelWidget->setObjectName((std::string(name) + "Label").c_str());
-    static_cast<QFormLayout *>(panel->layout())->addRow(labelWidget, field);
-    WatchCombo(combo);
-    return combo;
 }
 
 void TCRSDetails::LoadEntity(int code)

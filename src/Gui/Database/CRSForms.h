@@ -28,6 +28,13 @@ class CRS_ColumnComboMediator;
 class SingleColumnComboMediator;
 class TColumnListBox;
 
+// A "label: combo [search] [...]" row of a panel that has a form layout; the search and "..."
+// buttons only when asked for. A choice in a read-only form snaps back (the combo's Tag).
+TColumnComboBox *AddPanelComboRow(QWidget *panel, const char *name, const QString &label,
+                                  QPushButton **search, const char *searchName,
+                                  QPushButton **button, const char *buttonName,
+                                  const QString &hint);
+
 // Saves the usage of a record with its extent and scope text inside the caller's transaction.
 // `isNew` tells that the usage is not stored yet (it is freed on failure). False on failure.
 bool SaveUsageWithScope(Domain::EPSG::EPSG_DB &db, Domain::EPSG::Usage *usage, bool isNew,
@@ -63,10 +70,6 @@ protected:
 
 private:
     QWidget *AddPanel(const char *name);
-    TColumnComboBox *AddPanelCombo(QWidget *panel, const char *name, const QString &label,
-                                   QPushButton **search, const char *searchName,
-                                   QPushButton **button, const char *buttonName,
-                                   const QString &hint);
     void ListChange(QObject *sender);
     void SearchCRS(QPushButton *sender);
     Domain::EPSG::CoordRefSys *m_crs = nullptr;
@@ -114,10 +117,6 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    TColumnComboBox *AddRowCombo(QWidget *panel, const char *name, const QString &label,
-                                 QPushButton **search, const char *searchName,
-                                 QPushButton **button, const char *buttonName,
-                                 const QString &hint);
     int RowUnitCode(int row) const;
     int SelectedTypeIndex() const;
     Domain::EPSG::CoordOp *m_op = nullptr;

@@ -125,7 +125,10 @@ TCRSInspectorFrame::TCRSInspectorFrame(QWidget *owner, QWidget *parent, EPSG_DB 
     CRSTreePopupMenu = new QMenu(this);
     QAction *expand = CRSTreePopupMenu->addAction("Expand All");
     QAction *collapse = CRSTreePopupMenu->addAction("Collapse All");
-    connect(expand, &QAction::triggered, CRSTree, &QTreeWidget::expandAll);
+    connect(expand, &QAction::triggered, this, [this] { ExpandAll(); });
+    connect(CRSTree, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *item) {
+        MakeChildren(item->data(0, Qt::UserRole).toInt());
+    });
     connect(collapse, &QAction::triggered, CRSTree, &QTreeWidget::collapseAll);
     connect(CRSTree, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { CRSTreePopupMenu->popup(CRSTree->viewport()->mapToGlobal(at)); });
@@ -143,6 +146,16 @@ TCRSInspectorFrame::~TCRSInspectorFrame()
         m_db->RemoveObserver(this);
     for (auto &[key, form] : m_forms)
         delete form.data();
+    SweepPanels();
+}
+
+void TCRSInspectorFrame::SweepPanels()
+{
+    // Only once the form itself is gone: its mediators may still reach the panel's controls.
+    for (auto &[form, panel] : m_panels)
+        if (form.isNull())
+            delete panel.data();
+    std::erase_if(m_panels, [](const auto &entry) { return entry.second.isNull(); });
 }
 
 void TCRSInspectorFrame::TreeClicked(QTreeWidgetItem *item)
@@ -161,18 +174,22 @@ bool TCRSInspectorFrame::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void TCRSInspectorFrame::EntityTypeChanged(int)
+void TCRSInspectorFrame::EntityTypeChanged(int entityType)
 {
+    if (entityType == etCoordOp)
+        m_operationIndex.reset();
     ShowCRS(m_currentCode, true);
 }
 
 void TCRSInspectorFrame::AllEntitiesChanged()
 {
+    m_operationIndex.reset();
     ShowCRS(m_currentCode, true);
 }
 
 void TCRSInspectorFrame::DatabaseClosed()
 {
+    m_operationIndex.reset();
     m_db = nullptr;
 }
 
@@ -182,9 +199,23 @@ DBForm *TCRSInspectorFrame::CachedForm(int entityType, int code) const
     return found == m_forms.end() ? nullptr : found->second.data();
 }
 
-QTreeWidgetItem *TCRSInspectorFrame::ItemOfNode(int index) const
+QTreeWidgetItem *TCRSInspectorFrame::ItemOfNode(int index)
 {
-    return index >= 0 && index < static_cast<int>(m_items.size()) ? m_items[index] : nullptr;
+    if (index < 0 || index >= static_cast<int>(m_items.size()))
+        return nullptr;
+    if (!m_items[index])
+        MakeChildren(m_plan[index].parent);
+    return m_items[index];
+}
+
+void TCRSInspectorFrame::ExpandAll()
+{
+    const QSignalBlocker block(CRSTree);
+    for (size_t i = 0; i < m_plan.size(); ++i)
+        if (!m_children[i].empty()) {
+            MakeChildren(static_cast<int>(i));
+            ItemOfNode(static_cast<int>(i))->setExpanded(true);
+        }
 }
 
 void TCRSInspectorFrame::ShowCRS(int code, bool keepExpansion)
@@ -193,10 +224,13 @@ void TCRSInspectorFrame::ShowCRS(int code, bool keepExpansion)
     PurgeForms();
     std::vector<bool> expanded;
     if (keepExpansion)
-        for (QTreeWidgetItem *item : m_items)
-            expanded.push_back(item->isExpanded());
+        for (size_t i = 0; i < m_plan.size(); ++i)
+            expanded.push_back(m_items[i] && m_items[i]->isExpanded());
     m_nodes.clear();
+    m_plan.clear();
     m_items.clear();
+    m_children.clear();
+    m_childrenMade.clear();
     const QSignalBlocker block(CRSTree);
     CRSTree->clear();
     if (!m_db)
@@ -210,29 +244,60 @@ void TCRSInspectorFrame::ShowCRS(int code, bool keepExpansion)
     if (!crs)
         return;
     m_currentCode = code;
-    CoordRefSysTreeWalker walker(crs, crs->name, m_db);
-    walker.Walk(m_nodes, 0);
+    if (!m_operationIndex)
+        m_operationIndex = std::make_unique<OperationSummaryIndex>(m_db);
+    {
+        const OperationSummaryIndex::Use use(m_operationIndex.get());
+        CoordRefSysTreeWalker walker(crs, crs->name, m_db);
+        walker.Walk(m_nodes, 0);
+    }
     if (m_nodes.empty())
         return;
-    const auto plan = BuildInspectorTree(m_nodes);
-    const auto &icons = TEPSG_ImagesForm::Instance().IntegrityStatusImageList_16;
-    for (size_t k = 0; k < plan.size(); ++k) {
-        QTreeWidgetItem *item = plan[k].parent < 0
-                                    ? new QTreeWidgetItem(CRSTree)
-                                    : new QTreeWidgetItem(m_items[plan[k].parent]);
-        item->setText(0, QString::fromStdString(plan[k].text));
-        item->setData(0, Qt::UserRole, static_cast<int>(k));
-        item->setData(0, Qt::UserRole + 1, plan[k].image);
-        item->setIcon(0, icons.value(plan[k].image));
-        m_items.push_back(item);
-    }
+    m_plan = BuildInspectorTree(m_nodes);
+    m_items.assign(m_plan.size(), nullptr);
+    m_children.assign(m_plan.size(), {});
+    m_childrenMade.assign(m_plan.size(), false);
+    for (size_t k = 1; k < m_plan.size(); ++k)
+        m_children[m_plan[k].parent].push_back(static_cast<int>(k));
+    // Items are made when their parent opens: a CRS on WGS 84 lists thousands of nodes under
+    // its transformations, most of which are never looked at.
+    m_items[0] = MakeItem(0, nullptr);
+    CRSTree->addTopLevelItem(m_items[0]);
+    MakeChildren(0);
     m_items[0]->setExpanded(true);
-    CRSTree->scrollToItem(m_items[0]);
     CRSTree->clearSelection();
     CRSTree->setCurrentItem(nullptr);
-    if (keepExpansion && expanded.size() == m_items.size())
-        for (size_t i = 0; i < m_items.size(); ++i)
-            m_items[i]->setExpanded(expanded[i]);
+    if (keepExpansion && expanded.size() == m_plan.size())
+        for (size_t i = 0; i < m_plan.size(); ++i)
+            if (expanded[i] != (m_items[i] && m_items[i]->isExpanded())) {
+                if (expanded[i])
+                    MakeChildren(static_cast<int>(i)); // the signal that would is blocked here
+                ItemOfNode(static_cast<int>(i))->setExpanded(expanded[i]);
+            }
+}
+
+QTreeWidgetItem *TCRSInspectorFrame::MakeItem(int index, QTreeWidgetItem *parent)
+{
+    const auto &icons = TEPSG_ImagesForm::Instance().IntegrityStatusImageList_16;
+    auto *item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem();
+    const InspectorTreeItem &plan = m_plan[index];
+    item->setText(0, QString::fromStdString(plan.text));
+    item->setData(0, Qt::UserRole, index);
+    item->setData(0, Qt::UserRole + 1, plan.image);
+    item->setIcon(0, icons.value(plan.image));
+    if (!m_children[index].empty())
+        item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+    return item;
+}
+
+void TCRSInspectorFrame::MakeChildren(int index)
+{
+    if (index < 0 || index >= static_cast<int>(m_plan.size()) || m_childrenMade[index])
+        return;
+    m_childrenMade[index] = true;
+    QTreeWidgetItem *parent = ItemOfNode(index);
+    for (int child : m_children[index])
+        m_items[child] = MakeItem(child, parent);
 }
 
 void TCRSInspectorFrame::ShowNode(int index)
@@ -241,6 +306,7 @@ void TCRSInspectorFrame::ShowNode(int index)
     if (m_nodes.empty())
         return;
     index = std::clamp(index, 0, static_cast<int>(m_nodes.size()) - 1);
+    SweepPanels();
     if (m_currentForm && m_currentForm->GetEditPanel())
         m_currentForm->GetEditPanel()->hide();
     const TreeNode &node = m_nodes[index];
@@ -258,6 +324,8 @@ void TCRSInspectorFrame::ShowNode(int index)
         form = CreateEmbeddedDBForm(node.entityType, m_owner, DetailsPanel, node.code, m_db);
     }
     if (form && form->HasEntity() && !form->IsReleased()) {
+        if (m_forms[key] != form)
+            m_panels.emplace_back(form, form->GetEditPanel());
         m_forms[key] = form;
         m_currentForm = form;
         UpdateHeader();
@@ -290,6 +358,7 @@ void TCRSInspectorFrame::SelectNode(int index)
             if (cached == form)
                 cached = nullptr;
         delete form;
+        SweepPanels();
     }
     m_currentForm = nullptr;
     ShowNode(index);
@@ -366,6 +435,7 @@ void TCRSInspectorFrame::PurgeForms()
             form = nullptr; // the form releases itself
         }
     }
+    SweepPanels();
 }
 
 void TCRSInspectorFrame::SetTreeWidthPercent(int percent)

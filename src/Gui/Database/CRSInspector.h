@@ -16,6 +16,7 @@
 #include "Domain/EPSG/Database/EPSG_DB.h"
 #include "Domain/EPSG/Management/TreeWalkers.h"
 #include "Gui/Database/DBForm.h"
+#include "Gui/Logic/CRSWindowRules.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -73,8 +74,10 @@ public:
     int CurrentCode() const { return m_currentCode; }
     // The cached form of an entity, null when none is cached.
     DBForm *CachedForm(int entityType, int code) const;
-    // The tree item that stands for node `index`.
-    QTreeWidgetItem *ItemOfNode(int index) const;
+    // The tree item that stands for node `index` (made, with its siblings, when asked for).
+    QTreeWidgetItem *ItemOfNode(int index);
+    // "Expand All": every node made and opened.
+    void ExpandAll();
 
     QWidget *TreePanel;
     QTreeWidget *CRSTree;
@@ -94,9 +97,20 @@ private:
     void TreeClicked(QTreeWidgetItem *item);
     Domain::EPSG::EPSG_DB *m_db;
     std::map<std::pair<int, int>, QPointer<DBForm>> m_forms;
+    // The edit panels lent to DetailsPanel, each with its form: a panel whose form is gone
+    // (released after its record was deleted, or dropped here) goes too.
+    std::vector<std::pair<QPointer<DBForm>, QPointer<QWidget>>> m_panels;
+    void SweepPanels();
     QPointer<DBForm> m_currentForm;
     std::vector<Domain::EPSG::TreeNode> m_nodes;
-    std::vector<QTreeWidgetItem *> m_items;
+    // The operations of every CRS, read once and dropped when the database changes.
+    std::unique_ptr<Domain::EPSG::OperationSummaryIndex> m_operationIndex;
+    std::vector<InspectorTreeItem> m_plan;      // place, text and image of each node
+    std::vector<QTreeWidgetItem *> m_items;     // null until made
+    std::vector<std::vector<int>> m_children;   // the nodes below each node
+    std::vector<bool> m_childrenMade;
+    QTreeWidgetItem *MakeItem(int index, QTreeWidgetItem *parent);
+    void MakeChildren(int index);
     int m_currentCode = 0;
     int m_treeWidthPercent = 30;
     bool m_widthApplied = false;

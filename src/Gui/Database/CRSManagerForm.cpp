@@ -34,6 +34,7 @@
 #include "Domain/EPSG/Entities/MethodCodes.h"
 #include "Domain/EPSG/Management/CRSManager.h"
 #include "Domain/EPSG/Management/EPSG_IntegrityChecker.h"
+#include "Gui/Database/CRSForms.h"
 #include "Gui/Database/CRSInspector.h"
 #include "Gui/Database/CRSMediators.h"
 #include "Gui/Database/ColumnControls.h"
@@ -715,29 +716,22 @@ struct ListRow {
 };
 
 // A "label: list [search] [...] [db choice]" row in a form layout.
-ListRow AddListRow(QFormLayout *form, QWidget *parent, const char *name, const QString &label,
-                   QPushButton **search, QPushButton **display, QButtonGroup **choice,
-                   QWidget **rowWidget = nullptr)
+// The row goes into the parent's form layout.
+ListRow AddListRow(QWidget *parent, const char *name, const QString &label, QPushButton **search,
+                   QPushButton **display, QButtonGroup **choice, QWidget **rowWidget = nullptr)
 {
-    auto *row = new QWidget(parent);
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    TColumnComboBox *combo = MakeCombo(row, name, 300);
-    layout->addWidget(combo, 1);
-    if (search) {
-        *search = MakeButton(row, (QString("Select") + name + "Button").toUtf8().constData(), "");
-        layout->addWidget(*search);
-    }
-    if (display) {
-        *display = MakeButton(row, (QString("Display") + name + "Button").toUtf8().constData(), "...");
-        layout->addWidget(*display);
-    }
+    const std::string searchName = std::string("Select") + name + "Button";
+    const std::string displayName = std::string("Display") + name + "Button";
+    TColumnComboBox *combo = AddPanelComboRow(parent, name, label, search, searchName.c_str(),
+                                              display, displayName.c_str(), QString());
+    combo->setMinimumWidth(300);
+    QWidget *row = combo->parentWidget();
     QButtonGroup *group = nullptr;
     if (choice) {
-        layout->addWidget(RadioRow(row, group, {"", "", ""}, "", (QString(name) + "DB").toUtf8().constData()));
+        row->layout()->addWidget(
+            RadioRow(row, group, {"", "", ""}, "", (std::string(name) + "DB").c_str()));
         *choice = group;
     }
-    form->addRow(label, row);
     if (rowWidget)
         *rowWidget = row;
     return {combo, group};
@@ -794,40 +788,38 @@ void TCRSManagerForm::SetUpCRSPage()
         detailsLayout->addWidget(panel);
         return new QFormLayout(panel);
     };
-    QPushButton *search = nullptr, *display = nullptr;
-    std::vector<std::pair<QPushButton *, std::function<void()>>> displays;
     QFormLayout *f = optionPanel("CompoundCRSOptionsPanel");
     CompoundCRSOptionsPanel = f->parentWidget();
     QPushButton *selectH, *selectV, *displayH, *displayV;
-    auto h = AddListRow(f, CompoundCRSOptionsPanel, "HCompoundCRS", "H. Compound CRS:", &selectH, &displayH, &HCompoundCRSDB);
+    auto h = AddListRow(CompoundCRSOptionsPanel, "HCompoundCRS", "H. Compound CRS:", &selectH, &displayH, &HCompoundCRSDB);
     HCompoundCRS = h.combo;
-    auto v = AddListRow(f, CompoundCRSOptionsPanel, "VCompoundCRS", "V. Compound CRS:", &selectV, &displayV, &VCompoundCRSDB);
+    auto v = AddListRow(CompoundCRSOptionsPanel, "VCompoundCRS", "V. Compound CRS:", &selectV, &displayV, &VCompoundCRSDB);
     VCompoundCRS = v.combo;
     f = optionPanel("GeographicCRSOptionsPanel");
     GeographicCRSOptionsPanel = f->parentWidget();
     QPushButton *displayGD, *displayGCS;
-    GeodeticDatum = AddListRow(f, GeographicCRSOptionsPanel, "GeodeticDatum", "Geodetic datum:", nullptr, &displayGD, &GeodeticDatumDB).combo;
-    GeographicCS = AddListRow(f, GeographicCRSOptionsPanel, "GeographicCS", "Coordinate system:", nullptr, &displayGCS, nullptr).combo;
+    GeodeticDatum = AddListRow(GeographicCRSOptionsPanel, "GeodeticDatum", "Geodetic datum:", nullptr, &displayGD, &GeodeticDatumDB).combo;
+    GeographicCS = AddListRow(GeographicCRSOptionsPanel, "GeographicCS", "Coordinate system:", nullptr, &displayGCS, nullptr).combo;
     f = optionPanel("ProjectedCRSOptionsPanel");
     ProjectedCRSOptionsPanel = f->parentWidget();
     QPushButton *selectBase, *displayBase, *displayPCS;
-    BaseGeographicCRS = AddListRow(f, ProjectedCRSOptionsPanel, "BaseGeographicCRS", "Base geographic CRS:", &selectBase, &displayBase, &BaseGeographicCRSDB).combo;
+    BaseGeographicCRS = AddListRow(ProjectedCRSOptionsPanel, "BaseGeographicCRS", "Base geographic CRS:", &selectBase, &displayBase, &BaseGeographicCRSDB).combo;
     QWidget *projectionRow = nullptr;
-    Projection = AddListRow(f, ProjectedCRSOptionsPanel, "Projection", "Projection:", &SelectProjectionButton, &DisplayProjectionButton, &ProjectionDB, &projectionRow).combo;
+    Projection = AddListRow(ProjectedCRSOptionsPanel, "Projection", "Projection:", &SelectProjectionButton, &DisplayProjectionButton, &ProjectionDB, &projectionRow).combo;
     NewProjection = new QCheckBox("New", projectionRow);
     NewProjection->setObjectName("NewProjection");
     projectionRow->layout()->addWidget(NewProjection);
-    ProjectedCS = AddListRow(f, ProjectedCRSOptionsPanel, "ProjectedCS", "Coordinate system:", nullptr, &displayPCS, nullptr).combo;
+    ProjectedCS = AddListRow(ProjectedCRSOptionsPanel, "ProjectedCS", "Coordinate system:", nullptr, &displayPCS, nullptr).combo;
     f = optionPanel("VerticalCRSOptionsPanel");
     VerticalCRSOptionsPanel = f->parentWidget();
     QPushButton *displayVD, *displayVCS;
-    VerticalDatum = AddListRow(f, VerticalCRSOptionsPanel, "VerticalDatum", "Vertical datum:", nullptr, &displayVD, &VerticalDatumDB).combo;
-    VerticalCS = AddListRow(f, VerticalCRSOptionsPanel, "VerticalCS", "Coordinate system:", nullptr, &displayVCS, nullptr).combo;
+    VerticalDatum = AddListRow(VerticalCRSOptionsPanel, "VerticalDatum", "Vertical datum:", nullptr, &displayVD, &VerticalDatumDB).combo;
+    VerticalCS = AddListRow(VerticalCRSOptionsPanel, "VerticalCS", "Coordinate system:", nullptr, &displayVCS, nullptr).combo;
     f = optionPanel("EngineeringCRSOptionsPanel");
     EngineeringCRSOptionsPanel = f->parentWidget();
     QPushButton *displayED, *displayECS;
-    EngineeringDatum = AddListRow(f, EngineeringCRSOptionsPanel, "EngineeringDatum", "Engineering datum:", nullptr, &displayED, &EngineeringDatumDB).combo;
-    EngineeringCS = AddListRow(f, EngineeringCRSOptionsPanel, "EngineeringCS", "Coordinate system:", nullptr, &displayECS, nullptr).combo;
+    EngineeringDatum = AddListRow(EngineeringCRSOptionsPanel, "EngineeringDatum", "Engineering datum:", nullptr, &displayED, &EngineeringDatumDB).combo;
+    EngineeringCS = AddListRow(EngineeringCRSOptionsPanel, "EngineeringCS", "Coordinate system:", nullptr, &displayECS, nullptr).combo;
     detailsLayout->addStretch(1);
     CRSWizardPanel->addWidget(details);
 
@@ -839,7 +831,7 @@ void TCRSManagerForm::SetUpCRSPage()
     CRSProjectionName->setObjectName("CRSProjectionName");
     pf->addRow("Projection name:", CRSProjectionName);
     QPushButton *displayMethod;
-    CRSProjectionMethod = AddListRow(pf, projection, "CRSProjectionMethod", "Projection method:", nullptr, &displayMethod, nullptr).combo;
+    CRSProjectionMethod = AddListRow(projection, "CRSProjectionMethod", "Projection method:", nullptr, &displayMethod, nullptr).combo;
     displayMethod->setToolTip("Coordinate System Details");
     CRSProjectionMethodParameters = new QTableWidget(projection);
     CRSProjectionMethodParameters->setObjectName("CRSProjectionMethodParameters");
@@ -857,7 +849,7 @@ void TCRSManagerForm::SetUpCRSPage()
     pif->addRow(QString(), projectionMarkers);
     m_markers.push_back(std::make_unique<DBImageMediator>(projectionMarkers));
     QPushButton *projectionExtentButton;
-    CRSProjectionExtent = AddListRow(pif, projectionInfo, "CRSProjectionExtent", "Extent:", nullptr, &projectionExtentButton, &CRSProjectionExtentDB).combo;
+    CRSProjectionExtent = AddListRow(projectionInfo, "CRSProjectionExtent", "Extent:", nullptr, &projectionExtentButton, &CRSProjectionExtentDB).combo;
     CRSProjectionScope = new QPlainTextEdit(projectionInfo);
     CRSProjectionScope->setObjectName("CRSProjectionScope");
     pif->addRow("Scope:", CRSProjectionScope);
@@ -877,7 +869,7 @@ void TCRSManagerForm::SetUpCRSPage()
     cif->addRow(QString(), crsMarkers);
     m_markers.push_back(std::make_unique<DBImageMediator>(crsMarkers));
     QPushButton *crsExtentButton;
-    CRSExtent = AddListRow(cif, crsInfo, "CRSExtent", "Extent:", nullptr, &crsExtentButton, &CRSExtentDB).combo;
+    CRSExtent = AddListRow(crsInfo, "CRSExtent", "Extent:", nullptr, &crsExtentButton, &CRSExtentDB).combo;
     CRSScope = new QPlainTextEdit(crsInfo);
     CRSScope->setObjectName("CRSScope");
     cif->addRow("Scope:", CRSScope);
@@ -1247,17 +1239,17 @@ void TCRSManagerForm::SetUpTransformationPage()
     TransformationName->setObjectName("TransformationName");
     f->addRow("Transformation name:", TransformationName);
     QPushButton *selectSource, *displaySource, *selectTarget, *displayTarget, *stepButton, *displayMethod;
-    TransformationSourceCRS = AddListRow(f, details, "TransformationSourceCRS", "Source CRS:", &selectSource, &displaySource, nullptr).combo;
-    TransformationTargetCRS = AddListRow(f, details, "TransformationTargetCRS", "Target CRS:", &selectTarget, &displayTarget, nullptr).combo;
+    TransformationSourceCRS = AddListRow(details, "TransformationSourceCRS", "Source CRS:", &selectSource, &displaySource, nullptr).combo;
+    TransformationTargetCRS = AddListRow(details, "TransformationTargetCRS", "Target CRS:", &selectTarget, &displayTarget, nullptr).combo;
     QWidget *stepRow = nullptr;
-    TransformationStep = AddListRow(f, details, "TransformationStep", "Step:", nullptr, &stepButton, nullptr, &stepRow).combo;
+    TransformationStep = AddListRow(details, "TransformationStep", "Step:", nullptr, &stepButton, nullptr, &stepRow).combo;
     TransformationStepPanel = stepRow;
     TransformationStepPanel->setObjectName("TransformationStepPanel");
     TransformationAddStepBtn = MakeButton(stepRow, "TransformationAddStepBtn", "+", "Add New Step");
     TransformationDeleteStepBtn = MakeButton(stepRow, "TransformationDeleteStepBtn", "-", "Delete Last Step");
     stepRow->layout()->addWidget(TransformationAddStepBtn);
     stepRow->layout()->addWidget(TransformationDeleteStepBtn);
-    TransformationMethod = AddListRow(f, details, "TransformationMethod", "Method:", nullptr, &displayMethod, nullptr).combo;
+    TransformationMethod = AddListRow(details, "TransformationMethod", "Method:", nullptr, &displayMethod, nullptr).combo;
     TransformationMethodParameters = new QTableWidget(details);
     TransformationMethodParameters->setObjectName("TransformationMethodParameters");
     TransformationMethodParameters->resize(625, 252);
@@ -1273,7 +1265,7 @@ void TCRSManagerForm::SetUpTransformationPage()
     inf->addRow(QString(), markers);
     m_markers.push_back(std::make_unique<DBImageMediator>(markers));
     QPushButton *extentButton;
-    TransformationExtent = AddListRow(inf, info, "TransformationExtent", "Extent:", nullptr, &extentButton, &TransformationExtentDB).combo;
+    TransformationExtent = AddListRow(info, "TransformationExtent", "Extent:", nullptr, &extentButton, &TransformationExtentDB).combo;
     TransformationScope = new QPlainTextEdit(info);
     TransformationScope->setObjectName("TransformationScope");
     inf->addRow("Scope:", TransformationScope);
@@ -1447,32 +1439,10 @@ void TCRSManagerForm::TransformationAddStepBtnClick()
         InformationBox(MaxStepsText(), MsgButtons::Ok);
         return;
     }
-    EPSG_DB *target = GetTransformationTargetDatabase();
-    if (!target)
-        return;
-    int crsCode = 0;
-    std::vector<EntitySummary> candidates;
-    try {
-        if (steps->GetCount() > 0)
-            if (CoordOp *last = target->CoordOpDAO->GetByCode(steps->GetCodeAt(steps->GetCount() - 1)))
-                crsCode = last->targetCRSCode;
-        target->CoordOpDAO->GetTransformationSummariesOfCRS(crsCode, candidates, true);
-    } catch (const DB::SQLiteException &) {
-        candidates.clear();
-    }
-    TListDialog dialog(this);
-    dialog.resize(300, dialog.height());
-    for (const EntitySummary &c : candidates) {
-        auto *item = new QListWidgetItem(QString::fromStdString(c.name), dialog.ListBox);
-        item->setData(Qt::UserRole, c.code);
-    }
-    dialog.exec();
-    if (dialog.SelectedIndex < 0)
-        return;
-    dialog.ListBox->setCurrentRow(dialog.SelectedIndex);
     EntitySummary summary;
-    summary.code = GetSelectedListCode(dialog.ListBox);
-    summary.name = dialog.ListBox->currentItem()->text().toStdString();
+    const int last = steps->GetCount() > 0 ? steps->GetCodeAt(steps->GetCount() - 1) : 0;
+    if (!ChooseNextStep(this, GetTransformationTargetDatabase(), last, summary))
+        return;
     summary.position = steps->GetCount();
     steps->AddItem(summary);
     steps->SetItemIndex(steps->GetCount() - 1);

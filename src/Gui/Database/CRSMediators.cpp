@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QTableWidget>
 
@@ -21,6 +22,8 @@
 #include "Domain/EPSG/Entities/UOM.h"
 #include "Gui/Database/DBFormFactory.h"
 #include "Gui/Database/EPSGImages.h"
+#include "Gui/Database/SelectionDialogs.h"
+#include "Gui/Shell/ListDialog.h"
 
 using namespace Domain::EPSG;
 
@@ -280,6 +283,38 @@ DBImageMediator::DBImageMediator(QWidget *host)
         if (i < icons.size())
             m_images[i]->setPixmap(icons[i].pixmap(16, 16));
     }
+}
+
+// ---- Steps of a concatenated operation -------------------------------------------------------
+
+bool ChooseNextStep(QWidget *owner, EPSG_DB *db, int lastStepCode, EntitySummary &chosen)
+{
+    if (!db)
+        return false;
+    std::vector<EntitySummary> candidates;
+    try {
+        int crsCode = 0;
+        if (lastStepCode != 0)
+            if (const CoordOp *last = db->CoordOpDAO->GetByCode(lastStepCode))
+                crsCode = last->targetCRSCode;
+        db->CoordOpDAO->GetTransformationSummariesOfCRS(crsCode, candidates, true);
+    } catch (const DB::SQLiteException &) {
+        candidates.clear();
+    }
+    TListDialog dialog(owner);
+    dialog.resize(300, dialog.height());
+    for (const EntitySummary &c : candidates) {
+        auto *item = new QListWidgetItem(QString::fromStdString(c.name), dialog.ListBox);
+        item->setData(Qt::UserRole, c.code);
+    }
+    dialog.exec();
+    if (dialog.SelectedIndex < 0)
+        return false;
+    dialog.ListBox->setCurrentRow(dialog.SelectedIndex);
+    chosen = EntitySummary();
+    chosen.code = GetSelectedListCode(dialog.ListBox);
+    chosen.name = dialog.ListBox->currentItem()->text().toStdString();
+    return true;
 }
 
 } // namespace Gui

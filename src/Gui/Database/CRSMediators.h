@@ -88,4 +88,10 @@ private:
     QLabel *m_images[3];
 };
 
+// The list dialog (300 wide) of the operations that may follow the last step of a concatenated
+// operation: every transformation for the first step (last step code 0), else every operation
+// from or to the last step's target CRS, deprecated ones included. True with the chosen one.
+bool ChooseNextStep(QWidget *owner, Domain::EPSG::EPSG_DB *db, int lastStepCode,
+                    Domain::EPSG::EntitySummary &chosen);
+
 } // namespace Gui

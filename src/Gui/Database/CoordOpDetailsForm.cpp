@@ -84,10 +84,10 @@ TCoordOpDetails::TCoordOpDetails(QWidget *owner, EPSG_DB *db, int left, int top,
     auto *crsLayout = new QFormLayout(CRSPanel);
     crsLayout->setContentsMargins(0, 0, 0, 0);
     EditLayout->addRow(CRSPanel);
-    SourceCRS = AddRowCombo(CRSPanel, "SourceCRS", "Source CRS:", &SelectSourceCRSButton,
+    SourceCRS = AddPanelComboRow(CRSPanel, "SourceCRS", "Source CRS:", &SelectSourceCRSButton,
                             "SelectSourceCRSButton", &SourceCRSBtn, "SourceCRSBtn",
                             "Source Coordinate Reference System Details");
-    TargetCRS = AddRowCombo(CRSPanel, "TargetCRS", "Target CRS:", &SelectTargetCRSButton,
+    TargetCRS = AddPanelComboRow(CRSPanel, "TargetCRS", "Target CRS:", &SelectTargetCRSButton,
                             "SelectTargetCRSButton", &TargetCRSBtn, "TargetCRSBtn",
                             "Target Coordinate Reference System Details");
     Version = AddEdit("Version", "Version:", 24);
@@ -102,7 +102,7 @@ TCoordOpDetails::TCoordOpDetails(QWidget *owner, EPSG_DB *db, int left, int top,
     auto *stepLayout = new QFormLayout(StepPanel);
     stepLayout->setContentsMargins(0, 0, 0, 0);
     EditLayout->addRow(StepPanel);
-    Step = AddRowCombo(StepPanel, "Step", "Step:", nullptr, nullptr, &StepBtn, "StepBtn", "");
+    Step = AddPanelComboRow(StepPanel, "Step", "Step:", nullptr, nullptr, &StepBtn, "StepBtn", "");
     AddStepBtn = new QPushButton("+", StepBtn->parentWidget());
     AddStepBtn->setObjectName("AddStepBtn");
     AddStepBtn->setToolTip("Add New Step");
@@ -117,9 +117,9 @@ TCoordOpDetails::TCoordOpDetails(QWidget *owner, EPSG_DB *db, int left, int top,
     auto *uomLayout = new QFormLayout(UOMPanel);
     uomLayout->setContentsMargins(0, 0, 0, 0);
     EditLayout->addRow(UOMPanel);
-    SourceUOM = AddRowCombo(UOMPanel, "SourceUOM", "Source UoM:", nullptr, nullptr, &SourceUOMBtn,
+    SourceUOM = AddPanelComboRow(UOMPanel, "SourceUOM", "Source UoM:", nullptr, nullptr, &SourceUOMBtn,
                             "SourceUOMBtn", "Source Unit of Measure Details");
-    TargetUOM = AddRowCombo(UOMPanel, "TargetUOM", "Target UoM:", nullptr, nullptr, &TargetUOMBtn,
+    TargetUOM = AddPanelComboRow(UOMPanel, "TargetUOM", "Target UoM:", nullptr, nullptr, &TargetUOMBtn,
                             "TargetUOMBtn", "Target Unit of Measure Details");
     Grid = new QTableWidget(EditPanel);
     Grid->setObjectName("Grid");
@@ -233,35 +233,6 @@ TCoordOpDetails::TCoordOpDetails(QWidget *owner, EPSG_DB *db, int left, int top,
 }
 
 TCoordOpDetails::~TCoordOpDetails() = default;
-
-TColumnComboBox *TCoordOpDetails::AddRowCombo(QWidget *panel, const char *name,
-                                              const QString &label, QPushButton **search,
-                                              const char *searchName, QPushButton **button,
-                                              const char *buttonName, const QString &hint)
-{
-    auto *field = new QWidget(panel);
-    auto *row = new QHBoxLayout(field);
-    row->setContentsMargins(0, 0, 0, 0);
-    auto *combo = new TColumnComboBox(field);
-    combo->setObjectName(name);
-    combo->SetDropDownHeight(200);
-    row->addWidget(combo, 1);
-    if (search) {
-        *search = new QPushButton(field);
-        (*search)->setObjectName(searchName);
-        (*search)->setFixedWidth(30);
-        row->addWidget(*search);
-    }
-    *button = new QPushButton("...", field);
-    (*button)->setObjectName(buttonName);
-    (*button)->setToolTip(hint);
-    (*button)->setFixedWidth(30);
-    row->addWidget(*button);
-    auto *labelWidget = new QLabel(label, panel);
-    static_cast<QFormLayout *>(panel->layout())->addRow(labelWidget, field);
-    WatchCombo(combo);
-    return combo;
-}
 
 void TCoordOpDetails::LoadEntity(int code)
 {
@@ -478,33 +449,14 @@ void TCoordOpDetails::AddStepBtnClick()
         InformationBox(MaxStepsText(), MsgButtons::Ok);
         return;
     }
-    int crsCode = 0;
-    if (m_step->GetCount() > 0)
-        if (const CoordOp *last = Load<CoordOp>(m_db->CoordOpDAO.get(),
-                                                m_step->GetCodeAt(m_step->GetCount() - 1)))
-            crsCode = last->targetCRSCode;
-    std::vector<EntitySummary> candidates;
-    try {
-        m_db->CoordOpDAO->GetTransformationSummariesOfCRS(crsCode, candidates, true);
-    } catch (const DB::SQLiteException &) {
-        candidates.clear();
-    }
-    TListDialog dialog(this);
-    dialog.resize(300, dialog.height());
-    for (const EntitySummary &c : candidates) {
-        auto *item = new QListWidgetItem(QString::fromStdString(c.name), dialog.ListBox);
-        item->setData(Qt::UserRole, c.code);
-    }
-    dialog.exec();
-    if (dialog.SelectedIndex >= 0) {
-        dialog.ListBox->setCurrentRow(dialog.SelectedIndex);
-        EntitySummary summary;
-        summary.code = GetSelectedListCode(dialog.ListBox);
-        summary.name = dialog.ListBox->item(dialog.SelectedIndex)->text().toStdString();
-        m_step->AddItem(summary);
-        m_step->SetItemIndex(m_step->GetCount() - 1);
-        StepChange();
-    }
+    EntitySummary summary;
+    const int last = m_step->GetCount() > 0 ? m_step->GetCodeAt(m_step->GetCount() - 1) : 0;
+    if (!ChooseNextStep(this, m_db, last, summary))
+        return;
+    summary.position = m_step->GetCount();
+    m_step->AddItem(summary);
+    m_step->SetItemIndex(m_step->GetCount() - 1);
+    StepChange();
 }
 
 void TCoordOpDetails::DeleteStepBtnClick()

@@ -7,6 +7,7 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include "PickCode.h"
 #include "WindowFixture.h"
 #include "Domain/EPSG/Database/Tables/CoordOpParmVal_EPSG_DAO.h"
 #include "Gui/Database/CRSForms.h"
@@ -15,20 +16,6 @@
 
 using namespace Gui::MsgResult;
 
-namespace {
-// Selects the row of a column combo whose code column (0) reads `code`, as a user pick does.
-void Pick(QComboBox *combo, int code)
-{
-    auto *columns = dynamic_cast<Gui::TColumnComboBox *>(combo);
-    for (int i = 0; i < combo->count(); ++i)
-        if (columns->RowText(i, 0).toInt() == code || columns->RowText(i, 1).toInt() == code) {
-            combo->setCurrentIndex(i);
-            emit combo->activated(i);
-            return;
-        }
-    ADD_FAILURE() << "no row " << code << " in " << combo->objectName().toStdString();
-}
-} // namespace
 
 TEST_F(WindowTest, FactoryOpensTheCRSAndOperationForms)
 {
@@ -61,9 +48,9 @@ TEST_F(WindowTest, GeographicCRSChangedToProjectedLosesItsDatum)
     emit form.Type->activated(6);
     EXPECT_FALSE(form.ProjectionPanel->isHidden());
     EXPECT_TRUE(form.DatumPanel->isHidden());
-    Pick(form.CoordSys, 4400);
-    Pick(form.SourceCRS, 4326);
-    Pick(form.Projection, 16031);
+    PickCode(form.CoordSys, 4400);
+    PickCode(form.SourceCRS, 4326);
+    PickCode(form.Projection, 16031);
     EXPECT_FALSE(form.IsUnchanged());
     QTest::mouseClick(form.findChild<QPushButton *>("SaveBtn"), Qt::LeftButton);
     EXPECT_EQ(Query("select coord_ref_sys_kind from epsg_coordinatereferencesystem where "
@@ -164,4 +151,22 @@ TEST_F(WindowTest, ConcatenatedOperationStepsAndTheStepLimit)
     form.AddStepBtnClick();
     EXPECT_EQ(Gui::LastMessageBox().text, "Maximum 10 steps allowed");
     EXPECT_EQ(form.Step->count(), 10);
+}
+
+TEST_F(WindowTest, OperationUnitChooserConvertsTheValueOrPutsTheUnitBack)
+{
+    Gui::TCoordOpDetails form(nullptr, user.get(), 0, 0, 16031);
+    ASSERT_EQ(form.Grid->item(1, 2)->data(Qt::UserRole).toInt(), 9102);
+    // Longitude of origin 3 degrees, chosen in radians: the text follows the unit.
+    form.Grid->item(1, 2)->setData(Qt::UserRole, 9101);
+    form.Grid->item(1, 2)->setText("radian");
+    EXPECT_NEAR(form.Grid->item(1, 1)->text().toDouble(), 0.0523598776, 1e-9);
+    // Back to degrees: the value comes back, within the nine decimals the radian text keeps.
+    form.Grid->item(1, 2)->setData(Qt::UserRole, 9102);
+    EXPECT_NEAR(form.Grid->item(1, 1)->text().toDouble(), 3.0, 1e-7);
+    // On the reference nothing can be chosen: the shown unit comes back.
+    Gui::TCoordOpDetails locked(nullptr, ref.get(), 0, 0, 16031);
+    locked.Grid->item(3, 2)->setData(Qt::UserRole, 9104);
+    EXPECT_EQ(locked.Grid->item(3, 2)->data(Qt::UserRole).toInt(), 9001);
+    EXPECT_FALSE(locked.Grid->item(3, 1)->flags() & Qt::ItemIsEditable);
 }

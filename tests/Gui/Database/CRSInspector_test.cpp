@@ -2,11 +2,13 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
 
 #include "WindowFixture.h"
+#include "Domain/EPSG/Database/Tables/CoordOp_EPSG_DAO.h"
 #include "Domain/EPSG/Database/Tables/CoordRefSys_EPSG_DAO.h"
 #include "Domain/EPSG/Entities/CoordRefSys.h"
 #include "Domain/EPSG/Entities/Datum.h"
@@ -39,6 +41,7 @@ TEST_F(WindowTest, InspectorShowsTransformationsOfAGeographicCRSOnly)
     const int group = NodeStartingWith(frame, "Transformations");
     ASSERT_GT(group, 0);
     QTreeWidgetItem *groupItem = frame.ItemOfNode(group);
+    groupItem->setExpanded(true);
     ASSERT_GT(groupItem->childCount(), 0);
     EXPECT_EQ(groupItem->child(0)->text(0).toStdString().substr(0, 6), "1133: ");
     frame.SelectNode(group);
@@ -132,4 +135,56 @@ TEST_F(WindowTest, InspectorQuickCodeWarnings)
     QTest::mouseClick(form.QuickCodeGoButton, Qt::LeftButton);
     EXPECT_TRUE(Gui::TakeMessageBoxRecords().empty());
     EXPECT_EQ(form.Frame()->CurrentCode(), 4231);
+}
+
+TEST_F(WindowTest, InspectorDropsTheFormOfADeletedEntity)
+{
+    TCRSInspectorForm form(nullptr, user.get(), "", 23031);
+    auto &frame = *form.Frame();
+    const int projection = NodeStartingWith(frame, "Projection: ");
+    ASSERT_GT(projection, 0);
+    frame.SelectNode(projection);
+    QPointer<Gui::DBForm> cached = frame.CachedForm(3, 16031);
+    ASSERT_FALSE(cached.isNull());
+    QPointer<QWidget> panel = cached->GetEditPanel();
+    ASSERT_EQ(panel->parentWidget(), frame.DetailsPanel);
+    ASSERT_TRUE(user->CoordOpDAO->DeleteByCode(16031));
+    Flush();
+    EXPECT_TRUE(cached.isNull()) << "the form released itself";
+    EXPECT_EQ(frame.CachedForm(3, 16031), nullptr);
+    EXPECT_EQ(frame.CurrentForm(), nullptr);
+    // The CRS still names the operation until it is read again; its node now shows no form.
+    const int again = NodeStartingWith(frame, "Projection: ");
+    if (again > 0) {
+        frame.SelectNode(again);
+        EXPECT_EQ(frame.CurrentForm(), nullptr);
+        EXPECT_EQ(frame.CachedForm(3, 16031), nullptr);
+    }
+    frame.SelectNode(0); // nothing of the deleted form is touched
+    EXPECT_NE(frame.CurrentForm(), nullptr);
+    EXPECT_TRUE(panel.isNull()) << "its edit panel went with it";
+}
+
+TEST_F(WindowTest, InspectorRebuildKeepsTheOpenedNodes)
+{
+    TCRSInspectorForm form(nullptr, ref.get(), "", 23031);
+    auto &frame = *form.Frame();
+    const int datum = NodeStartingWith(frame, "Datum: European Datum 1950");
+    ASSERT_GT(datum, 0);
+    frame.ItemOfNode(datum)->setExpanded(true);
+    EXPECT_GT(frame.ItemOfNode(datum)->childCount(), 0);
+    frame.ShowCRS(23031, true);
+    EXPECT_TRUE(frame.ItemOfNode(datum)->isExpanded());
+    EXPECT_EQ(frame.ItemOfNode(datum + 1)->parent(), frame.ItemOfNode(datum));
+    // Without keeping: only the root is open.
+    frame.ShowCRS(23031, false);
+    EXPECT_TRUE(frame.ItemOfNode(0)->isExpanded());
+    EXPECT_FALSE(frame.ItemOfNode(datum)->isExpanded());
+    // Expand All opens every node that has children.
+    frame.ExpandAll();
+    for (int i = 0; i < static_cast<int>(frame.Nodes().size()); ++i) {
+        QTreeWidgetItem *item = frame.ItemOfNode(i);
+        if (item->childCount() > 0)
+            EXPECT_TRUE(item->isExpanded()) << item->text(0).toStdString();
+    }
 }

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "PickCode.h"
 #include "WindowFixture.h"
 #include "Domain/EPSG/Database/Tables/CoordRefSys_EPSG_DAO.h"
 #include "Domain/EPSG/Entities/CoordRefSys.h"
@@ -61,16 +62,6 @@ protected:
     {
         return std::make_unique<TCRSManagerForm>(nullptr, ref.get(), fresh.get(), nullptr, nullptr);
     }
-    static void Pick(Gui::TColumnComboBox *combo, int code)
-    {
-        for (int i = 0; i < combo->count(); ++i)
-            if (combo->RowText(i, 0).toInt() == code || combo->RowText(i, 1).toInt() == code) {
-                combo->setCurrentIndex(i);
-                emit combo->activated(i);
-                return;
-            }
-        ADD_FAILURE() << "no row " << code << " in " << combo->objectName().toStdString();
-    }
     // Answers the next list dialog with the entry of the code.
     static void AnswerListDialog(int code)
     {
@@ -87,7 +78,7 @@ protected:
     {
         form.TypeList("CopyEntityTypeList")->SelectByTag(type, 0);
         form.RefreshCopyPage();
-        Pick(form.CopyEntityList, code);
+        PickCode(form.CopyEntityList, code);
         Gui::SetNextMessageBoxAnswer(Ok);
         form.CopyEntityButton->click();
     }
@@ -133,7 +124,7 @@ TEST_F(ManagerTest, CopyingAProjectedCRSStoresEverythingItNeeds)
     EXPECT_GE(form->List("DeleteEntityList")->GetCount(), 2);
 
     // A used user CRS: its users are listed, nothing is deleted.
-    Pick(form->DeleteEntityList, 4230);
+    PickCode(form->DeleteEntityList, 4230);
     Gui::SetNextMessageBoxAnswer(Ok);
     form->DeleteEntityButton->click();
     const std::string text = Gui::LastMessageBox().text;
@@ -142,7 +133,7 @@ TEST_F(ManagerTest, CopyingAProjectedCRSStoresEverythingItNeeds)
     EXPECT_NE(text.find("23031"), std::string::npos) << text;
     EXPECT_EQ(FreshCount("from epsg_coordinatereferencesystem where coord_ref_sys_code = 4230"), 1);
     // An unused one goes after the question.
-    Pick(form->DeleteEntityList, 23031);
+    PickCode(form->DeleteEntityList, 23031);
     Gui::QueueMessageBoxAnswer(Yes); // are you sure
     Gui::QueueMessageBoxAnswer(No);  // not the parts it alone uses
     form->DeleteEntityButton->click();
@@ -176,15 +167,15 @@ TEST_F(ManagerTest, ProjectedCRSWithANewProjectionThroughAllFourSteps)
     EXPECT_FALSE(form->ProjectedCRSOptionsPanel->isHidden());
     // The base CRS from the reference, the rest from the user database.
     form->BaseGeographicCRSDB->button(0)->click();
-    Pick(form->BaseGeographicCRS, 4230);
-    Pick(form->ProjectedCS, 4400);
+    PickCode(form->BaseGeographicCRS, 4230);
+    PickCode(form->ProjectedCS, 4400);
     // A database choice rebuilds the parameter rows, so the choices come first.
     form->CRSProjectionExtentDB->button(0)->click();
     form->CRSExtentDB->button(0)->click();
     form->CRSWizardNextButton->click();
     EXPECT_EQ(form->CRSWizardStep(), 1);
     form->CRSProjectionName->setText("Site TM");
-    Pick(form->CRSProjectionMethod, 9807);
+    PickCode(form->CRSProjectionMethod, 9807);
     ASSERT_EQ(form->CRSProjectionMethodParameters->rowCount(), 5);
     const char *values[] = {"0", "3", "0.9996", "500000", "0"};
     for (int r = 0; r < 5; ++r)
@@ -194,11 +185,11 @@ TEST_F(ManagerTest, ProjectedCRSWithANewProjectionThroughAllFourSteps)
     form->CRSWizardBackButton->click();
     EXPECT_EQ(form->CRSWizardStep(), 1);
     form->CRSWizardNextButton->click();
-    Pick(form->CRSProjectionExtent, 1634);
+    PickCode(form->CRSProjectionExtent, 1634);
     form->CRSWizardNextButton->click();
     EXPECT_EQ(form->CRSWizardStep(), 3);
     EXPECT_EQ(form->CRSWizardNextButton->text(), "Create CRS");
-    Pick(form->CRSExtent, 1634);
+    PickCode(form->CRSExtent, 1634);
     Gui::SetNextMessageBoxAnswer(Ok);
     form->CRSWizardNextButton->click();
     EXPECT_EQ(Gui::LastMessageBox().text, "New CRS \"Site grid\" successfully created in User DB");
@@ -231,6 +222,19 @@ TEST_F(ManagerTest, AnExistingNameAsksAndNoStaysAtTheFirstStep)
     EXPECT_EQ(form->CRSWizardStep(), 3);
     form->CRSWizardBackButton->click();
     EXPECT_EQ(form->CRSWizardStep(), 0);
+    // A CRS the service refuses (no type, so no parts): reported, rolled back, entries kept.
+    const int before = FreshCount("from epsg_coordinatereferencesystem");
+    form->CRSWizardNextButton->click();
+    Gui::SetNextMessageBoxAnswer(Ok);
+    form->CRSWizardNextButton->click();
+    EXPECT_EQ(Gui::LastMessageBox().text.rfind(
+                  "Unable to create new CRS in User DB, error message was:\n\n", 0),
+              0u)
+        << Gui::LastMessageBox().text;
+    EXPECT_EQ(form->CRSWizardStep(), 0);
+    EXPECT_EQ(form->CRSName->text(), "another");
+    EXPECT_EQ(FreshCount("from epsg_coordinatereferencesystem"), before);
+    EXPECT_FALSE(fresh->IsInTransaction());
 }
 
 TEST_F(ManagerTest, ConcatenatedOperationOfTwoStepsAndTheStepLimit)
@@ -248,8 +252,8 @@ TEST_F(ManagerTest, ConcatenatedOperationOfTwoStepsAndTheStepLimit)
     ASSERT_EQ(form->List("TransformationStep")->GetCount(), 2);
     EXPECT_EQ(form->List("TransformationStep")->GetCodeAt(1), 1146);
     form->TransformationName->setText("ED50 to WGS 84 through ED87");
-    Pick(form->TransformationSourceCRS, 4230);
-    Pick(form->TransformationTargetCRS, 4326);
+    PickCode(form->TransformationSourceCRS, 4230);
+    PickCode(form->TransformationTargetCRS, 4326);
     form->TransformationWizardNextButton->click();
     EXPECT_EQ(form->TransformationWizardStep(), 1);
     Gui::SetNextMessageBoxAnswer(Ok);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "DB/SQLite.h"
+#include "DB/SQLiteException.h"
 #include "Domain/EPSG/Database/EPSG_DB.h"
 #include "Domain/EPSG/Database/Tables/CoordOp_EPSG_DAO.h"
 #include "Domain/EPSG/Entities/Area.h"
@@ -113,9 +115,13 @@ void CoordRefSysTreeWalker::WalkChildren(std::vector<TreeNode> &nodes, int level
     WalkPart<DatumTreeWalker>(crs.datum, "Datum", nodes, level);
 
     CoordOp_EPSG_DAO *operations = m_db != nullptr ? m_db->CoordOpDAO.get() : nullptr;
-    std::vector<EntitySummary> summaries;
-    if (operations != nullptr)
-        operations->GetOperationSummariesOfCRS(crs.code, summaries, true);
+    std::vector<EntitySummary> queried;
+    const std::vector<EntitySummary> *listed = &queried;
+    if (const OperationSummaryIndex *index = OperationSummaryIndex::Active(m_db))
+        listed = &index->Find(crs.code);
+    else if (operations != nullptr)
+        operations->GetOperationSummariesOfCRS(crs.code, queried, true);
+    const std::vector<EntitySummary> &summaries = *listed;
 
     if (crs.IsProjected()) {
         WalkPart<CoordOpTreeWalker>(crs.projection, "Projection", nodes, level);
@@ -153,6 +159,61 @@ void CoordRefSysTreeWalker::WalkChildren(std::vector<TreeNode> &nodes, int level
     WalkPart<CoordRefSysTreeWalker>(crs.horizontalCRS, "Compound Horizontal CRS", nodes, level,
                                     m_db);
     WalkPart<CoordRefSysTreeWalker>(crs.verticalCRS, "Compound Vertical CRS", nodes, level, m_db);
+}
+
+// ---- Operation index ------------------------------------------------------------------------------
+
+namespace {
+const OperationSummaryIndex *g_activeIndex = nullptr; // the GUI thread's walks only
+}
+
+OperationSummaryIndex::OperationSummaryIndex(EPSG_DB *db) : m_db(db)
+{
+    if (!db || db->IsNotOpen())
+        return;
+    try {
+        auto rows = db->GetSQLite()->ExecuteQuery(
+            "select coord_op_code, coord_op_name, deprecated, source_crs_code, target_crs_code "
+            "from epsg_coordoperation order by coord_op_code");
+        if (!rows)
+            return;
+        do {
+            EntitySummary summary;
+            summary.code = rows->GetInt(0);
+            summary.name = rows->GetString(1);
+            summary.deprecated = rows->GetInt(2) > 0;
+            const int source = rows->GetInt(3);
+            const int target = rows->GetInt(4);
+            if (source != 0)
+                m_byCRS[source].push_back(summary);
+            if (target != 0 && target != source)
+                m_byCRS[target].push_back(summary);
+        } while (rows->Next());
+    } catch (const DB::SQLiteException &) {
+        m_byCRS.clear();
+    }
+}
+
+const std::vector<EntitySummary> &OperationSummaryIndex::Find(int crsCode) const
+{
+    static const std::vector<EntitySummary> none;
+    const auto found = m_byCRS.find(crsCode);
+    return found == m_byCRS.end() ? none : found->second;
+}
+
+OperationSummaryIndex::Use::Use(const OperationSummaryIndex *index) : m_previous(g_activeIndex)
+{
+    g_activeIndex = index;
+}
+
+OperationSummaryIndex::Use::~Use()
+{
+    g_activeIndex = m_previous;
+}
+
+const OperationSummaryIndex *OperationSummaryIndex::Active(const EPSG_DB *db)
+{
+    return g_activeIndex && db && g_activeIndex->Database() == db ? g_activeIndex : nullptr;
 }
 
 } // namespace Domain::EPSG

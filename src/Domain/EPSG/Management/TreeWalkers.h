@@ -9,8 +9,10 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "Domain/EPSG/Entities/EntityRecords.h"
 #include "Domain/EPSG/Entities/EntityTypes.h"
 
 namespace Domain::EPSG {
@@ -106,5 +108,35 @@ ZELQ_TREE_WALKER(PrimeMeridianTreeWalker, PrimeMeridian)
 ZELQ_TREE_WALKER(UOMTreeWalker, UOM)
 
 #undef ZELQ_TREE_WALKER
+
+// The operations from or to each CRS of a database, read in one pass. While an index is in use
+// (Use, a scope guard), the CRS walkers of its database list a CRS's operations from it instead
+// of querying the operation table once per CRS: a window that walks many CRSs builds it once and
+// drops it when the database tells of a change.
+class OperationSummaryIndex {
+public:
+    // Reads every operation of the database (an unreadable table gives an empty index).
+    explicit OperationSummaryIndex(EPSG_DB *db);
+    EPSG_DB *Database() const { return m_db; }
+    // The operations whose source or target is the CRS, deprecated ones included, by code.
+    const std::vector<EntitySummary> &Find(int crsCode) const;
+
+    class Use {
+    public:
+        explicit Use(const OperationSummaryIndex *index);
+        ~Use();
+        Use(const Use &) = delete;
+        Use &operator=(const Use &) = delete;
+
+    private:
+        const OperationSummaryIndex *m_previous;
+    };
+    // The index in use for the database, null when none.
+    static const OperationSummaryIndex *Active(const EPSG_DB *db);
+
+private:
+    EPSG_DB *m_db;
+    std::unordered_map<int, std::vector<EntitySummary>> m_byCRS;
+};
 
 } // namespace Domain::EPSG

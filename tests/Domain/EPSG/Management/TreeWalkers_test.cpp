@@ -140,3 +140,26 @@ TEST(TreeWalker, NullEntityCyclesAndConcatenatedSteps)
 }
 
 } // namespace
+
+// The one-pass operation index gives the walkers the same trees as the per-CRS queries, and only
+// for its own database.
+TEST_F(TreeWalkerTest, OperationIndexGivesTheSameTrees)
+{
+    const OperationSummaryIndex index(&Ref());
+    for (int code : {4326, 4230, 23031, 27700, 32631}) {
+        SCOPED_TRACE(code);
+        CoordRefSys *crs = Ref().CoordRefSysDAO->GetByCode(code);
+        ASSERT_NE(crs, nullptr);
+        std::vector<TreeNode> queried, indexed;
+        CoordRefSysTreeWalker(crs, crs->name, &Ref()).Walk(queried, 0);
+        {
+            const OperationSummaryIndex::Use use(&index);
+            EXPECT_EQ(OperationSummaryIndex::Active(&Ref()), &index);
+            EXPECT_EQ(OperationSummaryIndex::Active(&User()), nullptr);
+            CoordRefSysTreeWalker(crs, crs->name, &Ref()).Walk(indexed, 0);
+        }
+        EXPECT_EQ(Render(indexed), Render(queried));
+    }
+    EXPECT_EQ(OperationSummaryIndex::Active(&Ref()), nullptr);
+    EXPECT_TRUE(index.Find(999999).empty());
+}
