@@ -150,7 +150,7 @@ void BM_TreeWalksWarm(benchmark::State &state)
             std::vector<TreeNode> nodes;
             CoordRefSys *crs = db->CoordRefSysDAO->GetByCode(code);
             CoordRefSysTreeWalker(crs, crs->name, db.get()).Walk(nodes, 0);
-            items += Gui::BuildInspectorTree(nodes).size();
+            items += Gui::BuildInspectorTree(nodes, false).size();
         }
         return items;
     };
