@@ -1,8 +1,8 @@
 // How long the CRS windows take on the full reference database (the one ./run.sh builds, made
 // here from /usr/share/proj/proj.db into a temporary folder), each run on a freshly opened
 // database so that every entity is loaded from the file:
-// - the CRS Inspector's CRS list (every CRS loaded for its integrity status) and ShowCRS of every
-//   CRS in turn; target under 2 s;
+// - the CRS Inspector's CRS list (one query of the listed columns; statuses of loaded CRSs) and
+//   ShowCRS of every CRS in turn, which loads each CRS and its tree; target under 2 s;
 // - the data-table window's coordinate-operation table with fitted columns; target under 1 s.
 // Run offscreen: QT_QPA_PLATFORM=offscreen ./bench_crs_windows
 #include <benchmark/benchmark.h>
@@ -150,7 +150,7 @@ void BM_TreeWalksWarm(benchmark::State &state)
             std::vector<TreeNode> nodes;
             CoordRefSys *crs = db->CoordRefSysDAO->GetByCode(code);
             CoordRefSysTreeWalker(crs, crs->name, db.get()).Walk(nodes, 0);
-            items += Gui::BuildInspectorTree(nodes).size();
+            items += Gui::BuildInspectorTree(nodes, false).size();
         }
         return items;
     };

@@ -56,6 +56,9 @@ void SQLite::Close()
 {
     if (!m_connection)
         return;
+    // The idle kept statements go; one that a live result holds keeps the connection open, as
+    // any other live statement does.
+    m_cachedStatements->clear();
     if (sqlite3_close(m_connection.get()) != SQLITE_OK)
         throw SQLiteException(kCommandFailed, m_connection.get());
     // Closed: the handle is gone and must not reach the quiet closer.
@@ -134,6 +137,49 @@ std::unique_ptr<SQLiteResult> SQLite::ExecuteQuery(const std::string &sql)
     if (rc == SQLITE_DONE)
         return nullptr;
     throw SQLiteException("execute query sql " + Quoted(sql) + " failed", m_connection.get());
+}
+
+std::unique_ptr<SQLiteResult> SQLite::ExecuteCachedQuery(const std::string &sql,
+                                                         std::initializer_list<SQLiteValue> values)
+{
+    sqlite3 *db = Handle();
+    Detail::StatementHandle statement;
+    auto found = m_cachedStatements->find(sql);
+    if (found != m_cachedStatements->end()) {
+        statement = std::move(found->second);
+        m_cachedStatements->erase(found);
+    } else {
+        statement = Prepare(sql);
+        if (!statement)
+            throw SQLiteException("no SQL statement in " + Quoted(sql));
+    }
+    int index = 1;
+    for (const SQLiteValue &value : values) {
+        int rc = SQLITE_OK;
+        if (const int *number = std::get_if<int>(&value)) {
+            rc = sqlite3_bind_int(statement.get(), index, *number);
+        } else {
+            const std::string &text = std::get<std::string>(value);
+            rc = sqlite3_bind_text(statement.get(), index, text.c_str(),
+                                   static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        }
+        if (rc != SQLITE_OK)
+            throw SQLiteException(kCommandFailed, db);
+        ++index;
+    }
+    const int rc = sqlite3_step(statement.get());
+    if (rc == SQLITE_ROW) {
+        std::unique_ptr<SQLiteResult> result(new SQLiteResult(db, statement.get(), true));
+        (void)statement.release(); // now owned by the result, which hands it back
+        result->m_returnTo = m_cachedStatements;
+        result->m_cacheKey = sql;
+        return result;
+    }
+    if (rc != SQLITE_DONE)
+        throw SQLiteException("execute query sql " + Quoted(sql) + " failed", db);
+    sqlite3_reset(statement.get());
+    m_cachedStatements->try_emplace(sql, std::move(statement));
+    return nullptr;
 }
 
 std::unique_ptr<SQLiteQuery> SQLite::GetQuery(const std::string &sql)
@@ -257,7 +303,16 @@ SQLiteResult::SQLiteResult(sqlite3 *connection, sqlite3_stmt *statement, bool ow
 {
 }
 
-SQLiteResult::~SQLiteResult() = default;
+SQLiteResult::~SQLiteResult()
+{
+    // A kept statement goes back, reset and unbound, for the next run of its text; one whose
+    // connection is gone, or whose text has an idle statement meanwhile, is finalized.
+    if (std::shared_ptr<Detail::StatementCache> cache = m_returnTo.lock()) {
+        sqlite3_reset(m_statement);
+        sqlite3_clear_bindings(m_statement);
+        cache->try_emplace(std::move(m_cacheKey), std::move(m_owned));
+    }
+}
 
 bool SQLiteResult::Next()
 {

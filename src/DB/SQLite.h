@@ -4,7 +4,8 @@
 // handful of execute operations and a nesting transaction counter, one prepared-statement class
 // for statements with bound values, and one row cursor. SQL is composed by the callers; this
 // layer prepares, steps and finalizes, and turns every result other than success into a
-// DB::SQLiteException. It keeps no statement between calls.
+// DB::SQLiteException. It keeps statements between calls only for ExecuteCachedQuery, whose
+// lookups by code run thousands of times in a row.
 //
 // Text crosses into and out of SQLite as UTF-8 everywhere (file names, SQL, bound values, column
 // values, messages).
@@ -13,8 +14,11 @@
 #include "DB/SQLiteException.h"
 #include "Utils/DateTime.h"
 
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <variant>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -32,10 +36,15 @@ struct StatementFinalizer {
 };
 using ConnectionHandle = std::unique_ptr<sqlite3, ConnectionCloser>;
 using StatementHandle = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+// The idle statements of SQLite::ExecuteCachedQuery by their SQL text.
+using StatementCache = std::unordered_map<std::string, StatementHandle>;
 } // namespace Detail
 
 class SQLiteQuery;
 class SQLiteResult;
+
+// A value bound to a "?" of a cached query: an integer or a text (copied by SQLite).
+using SQLiteValue = std::variant<int, std::string>;
 
 // One open database file (or ":memory:").
 class SQLite {
@@ -70,6 +79,12 @@ public:
     std::unique_ptr<SQLiteResult> ExecuteQuery(const std::string &sql);
     // A new prepared statement; every call prepares anew.
     std::unique_ptr<SQLiteQuery> GetQuery(const std::string &sql);
+    // The first row of a query, or null when there is none, with the values bound to its "?"
+    // in order. The result owns its statement, as that of ExecuteQuery does, and hands it back
+    // to the connection when it goes, so a query run again and again is parsed once. While an
+    // earlier result of the same text is still alive, the call prepares a statement of its own.
+    std::unique_ptr<SQLiteResult> ExecuteCachedQuery(const std::string &sql,
+                                                     std::initializer_list<SQLiteValue> values);
     // Steps a prepared statement once; it must finish. The statement is not reset.
     void ExecutePrepared(SQLiteQuery &query);
     // Steps a prepared statement once; the result (null when there is no row) borrows the
@@ -97,6 +112,11 @@ private:
     int m_mode = ReadWrite;
     Detail::ConnectionHandle m_connection;
     int m_transactionDepth = 0;
+    // The idle statements of ExecuteCachedQuery; declared after the connection so that they
+    // are finalized before it closes. Results hold it weakly: one that outlives the connection
+    // finalizes its statement itself.
+    std::shared_ptr<Detail::StatementCache> m_cachedStatements =
+        std::make_shared<Detail::StatementCache>();
 };
 
 // One prepared statement with positional "?" parameters, bound in order from 1.
@@ -161,6 +181,9 @@ private:
     sqlite3_stmt *m_statement;
     Detail::StatementHandle m_owned; // set when the result owns the statement
     bool m_atEnd = false;
+    // For a statement of ExecuteCachedQuery: the cache it goes back to, under its text.
+    std::weak_ptr<Detail::StatementCache> m_returnTo;
+    std::string m_cacheKey;
 };
 
 // Parses "year-month-day" (month and day of one or two digits) into a date; false when the text

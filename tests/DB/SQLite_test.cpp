@@ -271,6 +271,46 @@ TEST_F(SQLiteMemory, PreparedQueryResultBorrowsTheStatement)
     EXPECT_FALSE(db->IsOpen());
 }
 
+// A kept query runs again with new values, also while an earlier result of the same text is
+// still being read (a lookup that leads to another lookup of the same table).
+TEST_F(SQLiteMemory, CachedQueryRebindsAndNestsWithoutDisturbingAnEarlierResult)
+{
+    db->ExecuteScript("insert into t (code, name) values (1, 'a'), (2, 'b'), (3, 'c'), (4, 'd');");
+    const std::string sql = "select code, name from t where code >= ? and name <> ? order by code";
+    auto outer = db->ExecuteCachedQuery(sql, {2, std::string("c")});
+    ASSERT_NE(outer, nullptr);
+    EXPECT_EQ(outer->GetInt(0), 2);
+    {
+        auto inner = db->ExecuteCachedQuery(sql, {1, std::string("a")});
+        ASSERT_NE(inner, nullptr);
+        EXPECT_EQ(inner->GetString(1), "b");
+    }
+    ASSERT_TRUE(outer->Next());
+    EXPECT_EQ(outer->GetInt(0), 4); // 3 is left out by the outer binding, not the inner one
+    EXPECT_FALSE(outer->Next());
+    outer.reset();
+    EXPECT_EQ(db->ExecuteCachedQuery(sql, {5, std::string()}), nullptr);
+    // The statement kept after a run without rows starts over with the next values.
+    auto again = db->ExecuteCachedQuery(sql, {0, std::string("b")});
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->GetInt(0), 1);
+    EXPECT_NE(MessageOf([&] { db->Close(); }).find("SQL command failed"), std::string::npos);
+    again.reset();
+    db->Close(); // the kept statements do not hold the connection open
+    EXPECT_FALSE(db->IsOpen());
+}
+
+TEST_F(SQLiteMemory, CachedQueryResultOutlivesItsConnection)
+{
+    db->ExecuteScript("insert into t (code) values (1), (2);");
+    auto result = db->ExecuteCachedQuery("select code from t order by code", {});
+    ASSERT_NE(result, nullptr);
+    db.reset();
+    EXPECT_TRUE(result->Next());
+    EXPECT_EQ(result->GetInt(0), 2);
+    result.reset(); // finalizes its statement itself
+}
+
 TEST_F(SQLiteMemory, NestedTransactionsIssueOneBeginAndOneEnd)
 {
     db->BeginTransaction();

@@ -253,7 +253,7 @@ void TCRSInspectorFrame::ShowCRS(int code, bool keepExpansion)
     }
     if (m_nodes.empty())
         return;
-    m_plan = BuildInspectorTree(m_nodes);
+    m_plan = BuildInspectorTree(m_nodes, false); // texts made with the items
     m_items.assign(m_plan.size(), nullptr);
     m_children.assign(m_plan.size(), {});
     m_childrenMade.assign(m_plan.size(), false);
@@ -281,7 +281,7 @@ QTreeWidgetItem *TCRSInspectorFrame::MakeItem(int index, QTreeWidgetItem *parent
     const auto &icons = TEPSG_ImagesForm::Instance().IntegrityStatusImageList_16;
     auto *item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem();
     const InspectorTreeItem &plan = m_plan[index];
-    item->setText(0, QString::fromStdString(plan.text));
+    item->setText(0, QString::fromStdString(InspectorNodeText(m_nodes[index], index == 0)));
     item->setData(0, Qt::UserRole, index);
     item->setData(0, Qt::UserRole + 1, plan.image);
     item->setIcon(0, icons.value(plan.image));
@@ -563,8 +563,11 @@ void TCRSInspectorForm::RefreshCRSList()
             m_db->CoordRefSysDAO->GetSummaries(summaries);
         else
             m_db->CoordRefSysDAO->GetSummaries(summaries, SimpleFilter(30));
+        // Only a loaded CRS can carry a status: the integrity checks set it on the loaded
+        // entity, and one read afresh is unchecked, which the summary says already. So the
+        // list reads the loaded ones and leaves the rest on disk until they are inspected.
         for (EntitySummary &summary : summaries)
-            if (const CoordRefSys *crs = m_db->CoordRefSysDAO->GetByCode(summary.code))
+            if (const CoordRefSys *crs = m_db->CoordRefSysDAO->GetCached(summary.code))
                 summary.integrityStatus = crs->GetIntegrityStatus();
     } catch (const DB::SQLiteException &) {
         summaries.clear();

@@ -105,7 +105,7 @@ private:
     std::vector<Domain::EPSG::TreeNode> m_nodes;
     // The operations of every CRS, read once and dropped when the database changes.
     std::unique_ptr<Domain::EPSG::OperationSummaryIndex> m_operationIndex;
-    std::vector<InspectorTreeItem> m_plan;      // place, text and image of each node
+    std::vector<InspectorTreeItem> m_plan;      // place and image of each node
     std::vector<QTreeWidgetItem *> m_items;     // null until made
     std::vector<std::vector<int>> m_children;   // the nodes below each node
     std::vector<bool> m_childrenMade;

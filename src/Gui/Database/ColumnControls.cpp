@@ -1,6 +1,7 @@
 #include "Gui/Database/ColumnControls.h"
 
 #include <QHeaderView>
+#include <QSignalBlocker>
 #include <QWheelEvent>
 #include <QStandardItemModel>
 #include <QTreeView>
@@ -72,7 +73,7 @@ void TColumnComboBox::BeginRows() { blockSignals(true); }
 
 void TColumnComboBox::EndRows() { blockSignals(false); }
 
-void TColumnComboBox::AddRow(const QStringList &texts, const QIcon &image)
+QList<QStandardItem *> TColumnComboBox::MakeRow(const QStringList &texts, const QIcon &image) const
 {
     QList<QStandardItem *> row;
     for (int column = 0; column < m_styles.size(); ++column) {
@@ -86,7 +87,36 @@ void TColumnComboBox::AddRow(const QStringList &texts, const QIcon &image)
     }
     if (row.isEmpty())
         row.append(new QStandardItem(texts.value(0)));
-    m_model->appendRow(row);
+    return row;
+}
+
+void TColumnComboBox::AddRow(const QStringList &texts, const QIcon &image)
+{
+    m_model->appendRow(MakeRow(texts, image));
+}
+
+void TColumnComboBox::AddRows(const std::vector<ColumnRow> &rows)
+{
+    if (m_styles.isEmpty() || m_model->columnCount() != m_styles.size()) {
+        ColumnControl::AddRows(rows);
+        return;
+    }
+    if (rows.empty())
+        return;
+    const int first = m_model->rowCount();
+    const int count = static_cast<int>(rows.size());
+    m_model->insertRows(first, count); // the one notice of new rows
+    {
+        // The cells are filled quietly and announced together.
+        const QSignalBlocker quiet(m_model);
+        for (int i = 0; i < count; ++i) {
+            const QList<QStandardItem *> row = MakeRow(rows[i].first, rows[i].second);
+            for (int column = 0; column < row.size(); ++column)
+                m_model->setItem(first + i, column, row[column]);
+        }
+    }
+    emit m_model->dataChanged(m_model->index(first, 0),
+                              m_model->index(first + count - 1, m_model->columnCount() - 1));
 }
 
 void TColumnComboBox::DeleteRow(int row) { m_model->removeRow(row); }

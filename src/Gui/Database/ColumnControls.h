@@ -9,6 +9,10 @@
 #include <QStringList>
 #include <QTreeWidget>
 
+#include <utility>
+#include <vector>
+
+class QStandardItem;
 class QStandardItemModel;
 class QTreeView;
 
@@ -22,6 +26,9 @@ inline constexpr int csImage = 2;
 // The Tag of a control (0 when never set) and its setter.
 int GetTag(const QObject *control);
 void SetTag(QObject *control, int tag);
+
+// One row of a multi-column control: texts by column and the image.
+using ColumnRow = std::pair<QStringList, QIcon>;
 
 // What the list mediators need of a multi-column control.
 class ColumnControl {
@@ -41,6 +48,12 @@ public:
     virtual void EndRows() = 0;
     // Texts by column (image columns take "" and the icon).
     virtual void AddRow(const QStringList &texts, const QIcon &image) = 0;
+    // The rows in order, as AddRow of each; a control may add them in one step.
+    virtual void AddRows(const std::vector<ColumnRow> &rows)
+    {
+        for (const ColumnRow &row : rows)
+            AddRow(row.first, row.second);
+    }
     virtual void DeleteRow(int row) = 0;
     virtual QString RowText(int row, int column) const = 0;
     virtual int ControlWidth() const = 0;
@@ -63,6 +76,8 @@ public:
     void BeginRows() override;
     void EndRows() override;
     void AddRow(const QStringList &texts, const QIcon &image) override;
+    // All rows inserted at once, so that the box and its list hear of them once.
+    void AddRows(const std::vector<ColumnRow> &rows) override;
     void DeleteRow(int row) override;
     QString RowText(int row, int column) const override;
     int ControlWidth() const override { return width(); }
@@ -76,6 +91,7 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
 
 private:
+    QList<QStandardItem *> MakeRow(const QStringList &texts, const QIcon &image) const;
     bool m_wheel = true;
     QStandardItemModel *m_model;
     QTreeView *m_view;

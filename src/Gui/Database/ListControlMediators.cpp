@@ -99,6 +99,12 @@ void ListControlMediator::AdjustColumnWidths()
 
 void ListControlMediator::AddItem(const EntitySummary &summary)
 {
+    ColumnRow row = RowOf(summary);
+    m_control->AddRow(row.first, row.second);
+}
+
+ColumnRow ListControlMediator::RowOf(const EntitySummary &summary) const
+{
     QStringList texts;
     QIcon image;
     const auto &images = TEPSG_ImagesForm::Instance();
@@ -116,7 +122,7 @@ void ListControlMediator::AddItem(const EntitySummary &summary)
         texts << QString();
     if (summary.deprecated && (m_deprecatedColumn || m_listBox))
         image = images.EntityImageList_16.value(0);
-    m_control->AddRow(texts, image);
+    return {texts, image};
 }
 
 void ListControlMediator::ClearAll()
@@ -132,11 +138,14 @@ void ListControlMediator::Fill(const std::vector<EntitySummary> &summaries)
     BusyCursor busy;
     BeginUpdate();
     m_control->ClearRows();
+    std::vector<ColumnRow> rows;
+    rows.reserve(summaries.size());
     int position = 0;
     for (EntitySummary summary : summaries) {
         summary.position = position++;
-        AddItem(summary);
+        rows.push_back(RowOf(summary));
     }
+    m_control->AddRows(rows);
     m_control->SetItemIndex(RefilledIndex(old, GetCount()));
     EndUpdate();
 }

@@ -8,6 +8,7 @@
 
 #include "Domain/EPSG/Database/Filters.h"
 #include "Domain/EPSG/Entities/EntityRecords.h"
+#include "Gui/Database/ColumnControls.h"
 
 class QAbstractButton;
 
@@ -69,6 +70,8 @@ protected:
     ListControlMediator(ColumnControl *control, bool listBox);
 
 private:
+    // The texts and image of a summary's row in the columns of the layout.
+    ColumnRow RowOf(const Domain::EPSG::EntitySummary &summary) const;
     ColumnControl *m_control; // not owned
     bool m_listBox;
     int m_layout = 0;

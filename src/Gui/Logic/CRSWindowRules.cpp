@@ -1,5 +1,6 @@
 #include "Gui/Logic/CRSWindowRules.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Domain/EPSG/Entities/EntityTypes.h"
@@ -28,13 +29,15 @@ std::string InspectorNodeText(const TreeNode &node, bool root)
     return node.roleLabel + ": " + node.name;
 }
 
-std::vector<InspectorTreeItem> BuildInspectorTree(const std::vector<TreeNode> &nodes)
+std::vector<InspectorTreeItem> BuildInspectorTree(const std::vector<TreeNode> &nodes,
+                                                  bool withTexts)
 {
     std::vector<InspectorTreeItem> items;
     if (nodes.empty())
         return items;
     items.reserve(nodes.size());
-    items.push_back({-1, InspectorNodeText(nodes[0], true), StatusImage(nodes[0].integrityStatus)});
+    items.push_back({-1, withTexts ? InspectorNodeText(nodes[0], true) : std::string(),
+                     StatusImage(nodes[0].integrityStatus)});
     for (size_t k = 1; k < nodes.size(); ++k) {
         const int previous = static_cast<int>(k) - 1;
         const int previousLevel = nodes[k - 1].level;
@@ -51,15 +54,19 @@ std::vector<InspectorTreeItem> BuildInspectorTree(const std::vector<TreeNode> &n
             if (parent < 0)
                 parent = 0; // nothing but the root stands at the top
         }
-        items.push_back({parent, InspectorNodeText(nodes[k], false),
+        items.push_back({parent, withTexts ? InspectorNodeText(nodes[k], false) : std::string(),
                          StatusImage(nodes[k].integrityStatus)});
     }
     // Error marks rise: five passes in tree order, each lifting an error one level.
+    std::vector<bool> childWithErrors(items.size(), false);
     for (int pass = 0; pass < 5; ++pass) {
-        std::vector<bool> childWithErrors(items.size(), false);
+        bool any = false;
+        std::fill(childWithErrors.begin(), childWithErrors.end(), false);
         for (size_t i = 1; i < items.size(); ++i)
             if (items[i].image == imgErrors)
-                childWithErrors[items[i].parent] = true;
+                any = childWithErrors[items[i].parent] = true;
+        if (!any)
+            break; // no error anywhere: the later passes would change nothing either
         for (size_t i = 0; i < items.size(); ++i)
             if (childWithErrors[i])
                 items[i].image = imgErrors;

@@ -29,7 +29,10 @@ int StatusImage(int integrityStatus);
 std::string InspectorNodeText(const Domain::EPSG::TreeNode &node, bool root);
 // One item per node in the walker's pre-order, placed by level against the node before it, with
 // error images carried up five levels. Empty for an empty list.
-std::vector<InspectorTreeItem> BuildInspectorTree(const std::vector<Domain::EPSG::TreeNode> &nodes);
+// Without texts the items' texts stay empty, for a caller that makes each text only when the
+// node is shown (InspectorNodeText of node k, root for k = 0).
+std::vector<InspectorTreeItem> BuildInspectorTree(const std::vector<Domain::EPSG::TreeNode> &nodes,
+                                                  bool withTexts = true);
 // The lines of a "Transformations" group at `index`: "code: name" of each operation one level
 // below it; "No transformations available." when there is none.
 std::vector<std::string> TransformationListLines(const std::vector<Domain::EPSG::TreeNode> &nodes,

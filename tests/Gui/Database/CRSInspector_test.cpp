@@ -1,4 +1,6 @@
 // The CRS Inspector on the reference fixture (read-only) and a writable user database.
+#include <map>
+
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -15,6 +17,7 @@
 #include "Domain/EPSG/Entities/Ellipsoid.h"
 #include "Gui/Database/CRSInspector.h"
 #include "Gui/Database/ColumnControls.h"
+#include "Gui/Database/EPSGImages.h"
 
 using namespace Gui::MsgResult;
 using Gui::TCRSInspectorForm;
@@ -80,6 +83,35 @@ TEST_F(WindowTest, InspectorErrorThreeLevelsDownMarksEveryNodeAbove)
         EXPECT_EQ(item->data(0, Qt::UserRole + 1).toInt(), 0) << item->text(0).toStdString();
     const int extent = NodeStartingWith(frame, "Extent: ");
     EXPECT_NE(frame.ItemOfNode(extent)->data(0, Qt::UserRole + 1).toInt(), 0);
+}
+
+// The list's status column (column 0, code in column 1) shows what the integrity checks set on
+// loaded CRSs; the rest, unloaded, show as unchecked and stay unloaded.
+TEST_F(WindowTest, InspectorListShowsTheStatusOfCheckedCRSs)
+{
+    user->CoordRefSysDAO->GetByCode(23031)->SetIntegrityStatus(3);
+    user->CoordRefSysDAO->GetByCode(4230)->SetIntegrityStatus(1);
+    TCRSInspectorForm form(nullptr, user.get(), "", 23031);
+    const auto &icons = Gui::TEPSG_ImagesForm::Instance().IntegrityStatusImageList_16;
+    const auto imageOfRow = [&](int row) {
+        const QIcon icon = form.CRSList->model()->index(row, 0).data(Qt::DecorationRole).value<QIcon>();
+        for (int image = 0; image < icons.size(); ++image)
+            if (icon.cacheKey() == icons[image].cacheKey())
+                return image;
+        return -1;
+    };
+    int unloaded = -1;
+    std::map<int, int> images;
+    for (int row = 0; row < form.CRSList->RowCount(); ++row) {
+        const int code = form.CRSList->RowText(row, 1).toInt();
+        images[code] = imageOfRow(row);
+        if (user->CoordRefSysDAO->GetCached(code) == nullptr)
+            unloaded = code;
+    }
+    EXPECT_EQ(images[23031], 0); // errors
+    EXPECT_EQ(images[4230], 1);  // clean
+    ASSERT_NE(unloaded, -1);
+    EXPECT_EQ(images[unloaded], 2); // unchecked
 }
 
 TEST_F(WindowTest, InspectorAsksBeforeLeavingAnEditedForm)

@@ -47,8 +47,9 @@ int EPSG_DAO::QueryFirstCode(const std::string &sql)
 
 bool EPSG_DAO::Exists(int code)
 {
-    return m_connection->ExecuteScalar("select count(*) from " + m_table + " where " +
-                                       m_codeColumn + " = " + std::to_string(code)) > 0;
+    return m_connection->ExecuteCachedQuery("select 1 from " + m_table + " where " +
+                                                m_codeColumn + " = ? LIMIT 1",
+                                            {code}) != nullptr;
 }
 
 bool EPSG_DAO::IsFirstCode(int code)

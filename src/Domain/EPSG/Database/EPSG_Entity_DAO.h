@@ -70,8 +70,8 @@ public:
             return cached;
         if (IsBeingResolved(code))
             return nullptr;
-        std::unique_ptr<DB::SQLiteResult> result = m_connection->ExecuteQuery(
-            "select * from " + m_table + " where " + m_codeColumn + " = " + std::to_string(code));
+        std::unique_ptr<DB::SQLiteResult> result = m_connection->ExecuteCachedQuery(
+            "select * from " + m_table + " where " + m_codeColumn + " = ?", {code});
         if (!result)
             return nullptr;
         std::unique_ptr<T> entity = ReadEntity(*result);
@@ -271,13 +271,11 @@ protected:
     // object has no usage. An entity already cached is returned as it is.
     T *GetByFirstUsageOf(const std::string &objectTableName, int objectCode)
     {
-        std::unique_ptr<DB::SQLiteQuery> query = m_connection->GetQuery(
+        std::unique_ptr<DB::SQLiteResult> result = m_connection->ExecuteCachedQuery(
             "select * from " + m_table + " where " + m_codeColumn + " = (select " +
-            m_codeColumn + " from epsg_usage where object_code = ? and object_table_name = ? "
-            "order by usage_code LIMIT 1)");
-        query->BindInt(objectCode);
-        query->BindText(objectTableName);
-        std::unique_ptr<DB::SQLiteResult> result = m_connection->ExecuteQuery(*query);
+                m_codeColumn + " from epsg_usage where object_code = ? and object_table_name = ? "
+                "order by usage_code LIMIT 1)",
+            {objectCode, objectTableName});
         if (!result)
             return nullptr;
         if (T *cached = GetCached(result->GetInt(0)))

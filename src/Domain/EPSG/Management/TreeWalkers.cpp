@@ -36,7 +36,7 @@ template <class T> void EntityTreeWalker<T>::Walk(std::vector<TreeNode> &nodes, 
     node.entityType = m_entity->GetEntityType();
     node.roleLabel = m_roleLabel;
     node.integrityStatus = m_entity->GetIntegrityStatus();
-    nodes.push_back(node);
+    nodes.push_back(std::move(node));
     m_path->push_back(m_entity);
     WalkChildren(nodes, level + 1);
     m_path->pop_back();
@@ -150,7 +150,7 @@ void CoordRefSysTreeWalker::WalkChildren(std::vector<TreeNode> &nodes, int level
         heading.level = level;
         heading.name = "Transformations";
         heading.isHeading = true;
-        nodes.push_back(heading);
+        nodes.push_back(std::move(heading));
         for (const EntitySummary &summary : summaries)
             WalkPart<CoordOpTreeWalker>(operations->GetByCode(summary.code), "Transformation",
                                         nodes, level + 1);

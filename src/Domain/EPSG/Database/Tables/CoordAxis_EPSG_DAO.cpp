@@ -32,10 +32,10 @@ CoordAxis *CoordAxis_EPSG_DAO::GetAxisOfCoordSys(int coordSysCode, int order)
     auto found = byCoordSys.find(coordSysCode);
     if (found != byCoordSys.end())
         return found->second;
-    std::unique_ptr<DB::SQLiteResult> result = m_connection->ExecuteQuery(
-        "select * from epsg_coordinateaxis where coord_sys_code = " +
-        std::to_string(coordSysCode) + " and coord_axis_order = " + std::to_string(order) +
-        " order by coord_axis_code");
+    std::unique_ptr<DB::SQLiteResult> result = m_connection->ExecuteCachedQuery(
+        "select * from epsg_coordinateaxis where coord_sys_code = ? and coord_axis_order = ? "
+        "order by coord_axis_code",
+        {coordSysCode, order});
     if (!result)
         return nullptr;
     std::unique_ptr<CoordAxis> axis = ReadEntity(*result);

@@ -22,16 +22,16 @@ void CoordOpParmVal_EPSG_DAO::GetValuesOfOperation(int operationCode, int method
                                                    std::vector<CoordOpParmVal *> &list)
 {
     list.clear();
-    std::unique_ptr<DB::SQLiteResult> result = m_connection->ExecuteQuery(
+    std::unique_ptr<DB::SQLiteResult> result = m_connection->ExecuteCachedQuery(
         "select pv.parameter_code as parameter_code, pv.coord_op_code as coord_op_code, "
         "pv.coord_op_method_code as coord_op_method_code, pv.parameter_value as "
         "parameter_value, pv.param_value_file_ref as param_value_file_ref, pv.uom_code as "
         "uom_code, pu.param_sign_reversal as param_sign_reversal from "
         "epsg_coordoperationparamvalue pv inner join epsg_coordoperationparamusage pu on "
         "(pu.parameter_code = pv.parameter_code and pu.coord_op_method_code = "
-        "pv.coord_op_method_code) where pv.coord_op_code = " +
-        std::to_string(operationCode) + " and pv.coord_op_method_code = " +
-        std::to_string(methodCode) + " order by pu.sort_order");
+        "pv.coord_op_method_code) where pv.coord_op_code = ? and pv.coord_op_method_code = ? "
+        "order by pu.sort_order",
+        {operationCode, methodCode});
     if (!result)
         return;
     do {

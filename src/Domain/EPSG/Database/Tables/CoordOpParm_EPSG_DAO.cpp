@@ -16,12 +16,12 @@ CoordOpParm_EPSG_DAO::~CoordOpParm_EPSG_DAO() = default;
 void CoordOpParm_EPSG_DAO::GetParametersOfMethod(int methodCode, std::vector<CoordOpParm *> &list)
 {
     list.clear();
-    std::unique_ptr<DB::SQLiteResult> result = m_connection->ExecuteQuery(
+    std::unique_ptr<DB::SQLiteResult> result = m_connection->ExecuteCachedQuery(
         "select p.parameter_code, p.parameter_name, p.description, u.param_sign_reversal, "
         "p.information_source, p.data_source, p.revision_date, p.change_id, p.deprecated from "
         "epsg_coordoperationparamusage u join epsg_coordoperationparam p on (p.parameter_code = "
-        "u.parameter_code) where u.coord_op_method_code = " +
-        std::to_string(methodCode) + " order by u.sort_order");
+        "u.parameter_code) where u.coord_op_method_code = ? order by u.sort_order",
+        {methodCode});
     if (!result)
         return;
     do {

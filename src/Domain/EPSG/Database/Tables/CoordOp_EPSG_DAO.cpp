@@ -51,10 +51,11 @@ void CoordOp_EPSG_DAO::ResolveReferences(CoordOp *entity)
     entity->steps.clear();
     if (entity->type != otConcatenated)
         return;
-    std::unique_ptr<DB::SQLiteResult> result = m_connection->ExecuteQuery(
+    std::unique_ptr<DB::SQLiteResult> result = m_connection->ExecuteCachedQuery(
         "select * from epsg_coordoperation co  left join epsg_coordoperationpath cop on "
-        "(cop.single_operation_code = co.coord_op_code) where cop.concat_operation_code = " +
-        std::to_string(entity->code) + " order by op_path_step");
+        "(cop.single_operation_code = co.coord_op_code) where cop.concat_operation_code = ? "
+        "order by op_path_step",
+        {entity->code});
     if (!result)
         return;
     do {
