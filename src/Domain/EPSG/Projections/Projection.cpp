@@ -101,22 +101,34 @@ void Projection::LoadParameters()
 
 bool Projection::GeographicToGrid(double latitude, double longitude, double *easting, double *northing) const
 {
-    double convergence = 0.0, pointScale = 0.0;
-    return TryForward(latitude, longitude, easting, northing, &convergence, &pointScale);
+    // Grid coordinates only: the projection skips the work of convergence and point scale.
+    double unused = 0.0;
+    return GuardedForward(latitude, longitude, easting, northing, false, &unused, &unused);
+}
+
+bool Projection::TryForward(double latitude, double longitude, double *easting, double *northing,
+                            double *convergence, double *pointScale) const
+{
+    double c = 0.0, k = 0.0;
+    if (!GuardedForward(latitude, longitude, easting, northing, true, &c, &k))
+        return false;
+    *convergence = std::isfinite(c) ? c : NotComputedDouble;
+    *pointScale = std::isfinite(k) ? k : NotComputedDouble;
+    return true;
 }
 
 // The guarded wrappers turn an error of the mathematics library (X_EMathError, or any other
 // exception of the standard family raised by a computation) into a failed point, so that one
-// bad point never stops a batch.
-bool Projection::TryForward(double latitude, double longitude, double *easting, double *northing,
-                            double *convergence, double *pointScale) const
+// bad point never stops a batch. Easting and northing are written only on success.
+bool Projection::GuardedForward(double latitude, double longitude, double *easting, double *northing,
+                                bool scaleFlag, double *convergence, double *pointScale) const
 {
     // A point that is no place on the ellipsoid has no grid coordinates.
     if (!std::isfinite(latitude) || !std::isfinite(longitude) || std::fabs(latitude) > HalfPi)
         return false;
-    double e = 0.0, n = 0.0, c = 0.0, k = 0.0;
+    double e = 0.0, n = 0.0;
     try {
-        if (!Forward(latitude, longitude, &e, &n, true, &c, &k))
+        if (!Forward(latitude, longitude, &e, &n, scaleFlag, convergence, pointScale))
             return false;
     } catch (const std::exception &) {
         return false;
@@ -126,8 +138,6 @@ bool Projection::TryForward(double latitude, double longitude, double *easting, 
         return false;
     *easting = e;
     *northing = n;
-    *convergence = std::isfinite(c) ? c : NotComputedDouble;
-    *pointScale = std::isfinite(k) ? k : NotComputedDouble;
     return true;
 }
 

@@ -43,6 +43,29 @@ struct ConformalLatitudeSeries {
         return chi + c2 * std::sin(2.0 * chi) + c4 * std::sin(4.0 * chi) + c6 * std::sin(6.0 * chi) +
                c8 * std::sin(8.0 * chi);
     }
+
+    // The same from chi with its sine and cosine: the series summed by Clenshaw's recurrence
+    // b_k = c_k + 2 cos(2chi) b_(k+1) - b_(k+2), the sum being b_1 sin(2chi), in place of four sines.
+    double Latitude(double chi, double sinChi, double cosChi) const
+    {
+        const double s2 = 2.0 * sinChi * cosChi, y = 2.0 * (cosChi - sinChi) * (cosChi + sinChi);
+        const double b3 = c6 + y * c8;
+        const double b2 = c4 + y * b3 - c8;
+        const double b1 = c2 + y * b2 - b3;
+        return chi + b1 * s2;
+    }
+
+    // The latitude whose conformal latitude is chi = pi/2 - 2 atan(t), for t >= 0 (the inverses
+    // of the conformal projections): sin(chi) = (1 - t^2) / (1 + t^2) and cos(chi) = 2t / (1 + t^2)
+    // follow without further library calls.
+    double LatitudeFromT(double t) const
+    {
+        const double chi = 1.5707963267948966 - 2.0 * std::atan(t);
+        if (!(t < 1e100))
+            return Latitude(chi);
+        const double t2 = t * t, d = 1.0 / (1.0 + t2);
+        return Latitude(chi, (1.0 - t2) * d, 2.0 * t * d);
+    }
 };
 
 // The meridian arc from the equator to latitude phi by the series in e^2 to the sixth power of e
@@ -65,6 +88,16 @@ struct MeridianArcSeries {
     double Arc(double a, double phi) const
     {
         return a * (c0 * phi - c2 * std::sin(2.0 * phi) + c4 * std::sin(4.0 * phi) - c6 * std::sin(6.0 * phi));
+    }
+
+    // The same from phi with its sine and cosine, the sines of the multiple angles by Clenshaw's
+    // recurrence on sin(2phi) and cos(2phi).
+    double Arc(double a, double phi, double sinPhi, double cosPhi) const
+    {
+        const double s2 = 2.0 * sinPhi * cosPhi, y = 2.0 * (cosPhi - sinPhi) * (cosPhi + sinPhi);
+        const double b2 = c4 - y * c6;
+        const double b1 = -c2 + y * b2 + c6;
+        return a * (c0 * phi + b1 * s2);
     }
 };
 
@@ -114,7 +147,8 @@ public:
     // Count check, parameter map in base units, then ReadParameters.
     void LoadParameters();
 
-    // TryForward with convergence and scale computed into scratch values and dropped.
+    // Guarded Forward with the scale flag false: grid coordinates only, for callers that do not
+    // use convergence and point scale. False as for TryForward.
     bool GeographicToGrid(double latitude, double longitude, double *easting, double *northing) const;
     // Forward with the scale flag true; false when the computation raised a math error, when the
     // point is not finite or beyond a pole, or when the grid coordinates are not finite (outputs
@@ -157,6 +191,11 @@ protected:
             return lambda;
         return std::remainder(lambda, TwoPi);
     }
+
+    // Forward with the given scale flag, guarded as TryForward describes; the outputs are written
+    // only on success (convergence and point scale as Forward leaves them).
+    bool GuardedForward(double latitude, double longitude, double *easting, double *northing, bool scaleFlag,
+                        double *convergence, double *pointScale) const;
 
     // Newton steps on Forward from a first inverse (phi, lambda) towards the grid point, with
     // the Jacobian by central differences: for inverses given only as truncated series. Stops

@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "App/ApplicationConstants.h"
+#include "Domain/EPSG/Projections/ProjectionMath.h"
 
 #include "Utils/MathError.h"
 
@@ -53,59 +54,13 @@ inline void ClenshawSin(const double c[4], double xi, double eta, double *re, do
     ClenshawSin(c, std::sin(2.0 * xi), std::cos(2.0 * xi), 0.5 * (ex - 1.0 / ex), 0.5 * (ex + 1.0 / ex), re, im);
 }
 
-// Sine and cosine, hyperbolic sine and cosine of the small corrections of the series (a few
-// thousandths of a radian for any terrestrial ellipsoid): the Taylor series to x^7 are exact in
-// doubles below 0.05; larger arguments go to the library.
-constexpr double SmallAngle = 0.05;
-
-// Taylor coefficients 1/k! (multiplications: a division by a constant is not turned into one).
-constexpr double F2 = 1.0 / 2.0, F3 = 1.0 / 6.0, F4 = 1.0 / 24.0, F5 = 1.0 / 120.0, F6 = 1.0 / 720.0,
-                 F7 = 1.0 / 5040.0, F8 = 1.0 / 40320.0;
-
-inline void SinCosSmall(double x, double *s, double *c)
-{
-    if (std::fabs(x) < SmallAngle) {
-        const double x2 = x * x;
-        *s = x * (1.0 - x2 * (F3 - x2 * (F5 - x2 * F7)));
-        *c = 1.0 - x2 * (F2 - x2 * (F4 - x2 * (F6 - x2 * F8)));
-    } else {
-        *s = std::sin(x);
-        *c = std::cos(x);
-    }
-}
-
-inline void SinhCoshSmall(double x, double *sh, double *ch)
-{
-    if (std::fabs(x) < SmallAngle) {
-        const double x2 = x * x;
-        *sh = x * (1.0 + x2 * (F3 + x2 * (F5 + x2 * F7)));
-        *ch = 1.0 + x2 * (F2 + x2 * (F4 + x2 * (F6 + x2 * F8)));
-    } else {
-        *sh = std::sinh(x);
-        *ch = std::cosh(x);
-    }
-}
-
-// sinh(v) and cosh(v) for v = e atanh(e sin(phi)), the difference of the isometric and the
-// conformal latitude. For e sin(phi) below 0.1 (every terrestrial ellipsoid) atanh is summed as
-// its odd power series to y^17 (error below 1e-19 relative), in Estrin's order to keep the chain
-// of dependent operations short, and v, under 0.01, goes to the Taylor series of sinh and cosh;
-// otherwise the library computes both.
-inline void SinhCoshOfEAtanh(double e, double y, double *sh, double *ch)
-{
-    double v = 0.0;
-    if (std::fabs(y) < 0.1) {
-        // atanh(y) / y = sum c_k z^k, z = y^2, c_k = 1 / (2k + 1).
-        const double z = y * y, z2 = z * z, z4 = z2 * z2;
-        const double p01 = 1.0 + z * (1.0 / 3), p23 = 1.0 / 5 + z * (1.0 / 7);
-        const double p45 = 1.0 / 9 + z * (1.0 / 11), p67 = 1.0 / 13 + z * (1.0 / 15);
-        const double p03 = p01 + z2 * p23, p47 = p45 + z2 * p67;
-        v = e * y * (p03 + z4 * (p47 + z4 * (1.0 / 17)));
-    } else {
-        v = e * checked::atanh(y);
-    }
-    SinhCoshSmall(v, sh, ch);
-}
+using ProjectionMath::F2;
+using ProjectionMath::F3;
+using ProjectionMath::F4;
+using ProjectionMath::F6;
+using ProjectionMath::SinCosSmall;
+using ProjectionMath::SinhCoshOfEAtanh;
+using ProjectionMath::SinhCoshSmall;
 
 } // namespace
 
