@@ -106,20 +106,20 @@ bool AmPoly_Projection::Forward(double latitude, double longitude, double *easti
             // 1 / sqrt(1 + x^2); sin^2(L/2) = (1 - cos L) / 2.
             const double sec = cosPhi == 0.0 ? 0.0 : 1.0 / cosPhi;
             const double x = (L - sinL) / (sec * sec - cosL - e2 * sinPhi * sinPhi / w);
-            const double cosTheta = 1.0 / std::sqrt(1.0 + x * x);
             const double sinHalfL2 = (1.0 - cosL) / 2.0;
-            *pointScale = (1.0 - e2 + 2.0 * w * sinHalfL2 / (tanPhi * tanPhi)) / ((1.0 - e2) * cosTheta);
+            *pointScale = (1.0 - e2 + 2.0 * w * sinHalfL2 * cot * cot) * std::sqrt(1.0 + x * x) / (1.0 - e2);
         }
         const double oneMinusCosL = 1.0 - cosL;
         if (std::fabs(dLambda) < 1e-10 || std::fabs(phi) < 1e-10 || std::fabs(oneMinusCosL) < 1e-10) {
             *convergence = 0.0;
         } else {
             // Derivative of nu with respect to the latitude: a e^2 sin cos (1 - e^2 sin^2)^-1.5.
-            const double nuPrime = m_aa * e2 * sinPhi * cosPhi / (w * sqrtW);
-            const double g = nuPrime / nu - (1.0 / (sinPhi * sinPhi)) / cot;
-            const double cotL = sinL == 0.0 ? 0.0 : cosL / sinL; // Cot(L)
-            const double dEdPhi = nu * cot * sinL * (g + dLambda * cosPhi * cotL);
-            const double dNdPhi = nu * cot * oneMinusCosL * (g + dLambda * cosPhi * sinL / oneMinusCosL) + m_aa * Mp;
+            // nu' / nu = e^2 sin cos / (1 - e^2 sin^2) and (1 / sin^2) / cot = 1 / (sin cos); sin(L)
+            // and 1 - cos(L) are not 0 here, so they multiply into the brackets.
+            const double g = e2 * sinPhi * cosPhi / w - 1.0 / (sinPhi * cosPhi);
+            const double nuCot = nu * cot;
+            const double dEdPhi = nuCot * (sinL * g + dLambda * cosPhi * cosL);
+            const double dNdPhi = nuCot * (oneMinusCosL * g + dLambda * cosPhi * sinL) + m_aa * Mp;
             *convergence = std::atan(dEdPhi / dNdPhi);
         }
     }

@@ -53,6 +53,7 @@ private:
     double m_sinChi0 = 0.0, m_cosChi0 = 0.0;
     double m_m0 = 0.0; // cos(phi0) / sqrt(1 - e^2 sin^2 phi0)
     double m_g = 0.0, m_h = 0.0;
+    double m_halfLnC = 0.0; // ln(c) / 2
 };
 
 } // namespace Domain::EPSG
