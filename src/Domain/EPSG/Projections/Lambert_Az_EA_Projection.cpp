@@ -113,7 +113,9 @@ bool Lambert_Az_EA_Projection::Forward(double latitude, double longitude, double
         const double dEdBeta = m_D * sinDL * (dBdBeta * cosBeta - B * sinBeta);
         const double dNdBeta =
             (dBdBeta * across + B * (m_cosBetaO * cosBeta + m_sinBetaO * sinBeta * cosDL)) * m_invD;
-        *convergence = std::atan2(dEdBeta, dNdBeta);
+        // Where the meridian has a northward grid component (everywhere but far beyond 90 degrees
+        // of arc from the origin) the one-argument arctangent gives the same angle, for less.
+        *convergence = dNdBeta > 0.0 ? std::atan(dEdBeta / dNdBeta) : std::atan2(dEdBeta, dNdBeta);
     }
     return true;
 }
