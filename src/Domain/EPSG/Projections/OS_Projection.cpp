@@ -60,6 +60,7 @@ void OS_Projection::ComputeConstants()
         m_g = 2.0 * m_R * m_k0 * checked::tan(Pi / 4.0 - m_chi0 / 2.0);
         m_h = 4.0 * m_R * m_k0 * checked::tan(m_chi0) + m_g;
         m_halfLnC = 0.5 * checked::log(m_c);
+        m_conformalN.Compute(m_invF);
     } catch (const X_EMathError &error) {
         SetError(m_CRS->GetName() + "\n\nCannot compute projection constants: " + error.what());
         return;
@@ -122,6 +123,19 @@ bool OS_Projection::Inverse(double easting, double northing, double *latitude, d
     const double lambda = ReduceLongitude((Lambda - m_Lambda0) / m_n + m_Lambda0);
     const double sinChi = std::sin(chi);
     const double psi = 0.5 * checked::log((1.0 + sinChi) / (m_c * (1.0 - sinChi))) / m_n;
+    if (m_conformalN.exact) {
+        // psi is the isometric latitude of the ellipsoid; the conformal latitude atan(sinh(psi))
+        // gives the latitude by its series in n, exact to rounding where the iteration below
+        // would settle on the same value after three or four steps.
+        const double ex = checked::exp(psi), iex = 1.0 / ex;
+        const double sinhPsi = 0.5 * (ex - iex), invCosh = 2.0 / (ex + iex);
+        const double phi = m_conformalN.Latitude(std::atan(sinhPsi), sinhPsi * invCosh, invCosh);
+        if (!std::isfinite(phi))
+            return false;
+        *latitude = phi;
+        *longitude = lambda;
+        return true;
+    }
     // Starting value: the base of the power is the constant 2.718281828 of the guidance note.
     double phi = 2.0 * std::atan(checked::pow(2.718281828, psi)) - HalfPi;
     const double halfE = m_e / 2.0;

@@ -68,6 +68,45 @@ struct ConformalLatitudeSeries {
     }
 };
 
+// The geodetic latitude from the conformal latitude chi by its series in the third flattening
+// n = f / (2 - f) to n^6, summed by Clenshaw's recurrence:
+//     phi = chi + d1 sin 2chi + ... + d6 sin 12chi.
+// The first term left out is of order n^7: below 1e-19 rad on every terrestrial ellipsoid, so the
+// series is exact to rounding where |n| <= 0.004 (flattenings up to about 1/125; `exact`); beyond
+// that the inverses that use it iterate instead.
+struct ConformalLatitudeSeriesN {
+    double d[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+    bool exact = false;
+
+    // Coefficients for the inverse flattening (0 for a sphere).
+    void Compute(double inverseFlattening)
+    {
+        const double f = inverseFlattening != 0.0 ? 1.0 / inverseFlattening : 0.0;
+        const double n = f / (2.0 - f);
+        const double n2 = n * n, n3 = n2 * n, n4 = n2 * n2, n5 = n4 * n, n6 = n3 * n3;
+        exact = std::fabs(n) <= 0.004;
+        d[0] = 2.0 * n - 2.0 * n2 / 3.0 - 2.0 * n3 + 116.0 * n4 / 45.0 + 26.0 * n5 / 45.0 - 2854.0 * n6 / 675.0;
+        d[1] = 7.0 * n2 / 3.0 - 8.0 * n3 / 5.0 - 227.0 * n4 / 45.0 + 2704.0 * n5 / 315.0 + 2323.0 * n6 / 945.0;
+        d[2] = 56.0 * n3 / 15.0 - 136.0 * n4 / 35.0 - 1262.0 * n5 / 105.0 + 73814.0 * n6 / 2835.0;
+        d[3] = 4279.0 * n4 / 630.0 - 332.0 * n5 / 35.0 - 399572.0 * n6 / 14175.0;
+        d[4] = 4174.0 * n5 / 315.0 - 144838.0 * n6 / 6237.0;
+        d[5] = 601676.0 * n6 / 22275.0;
+    }
+
+    // From chi with its sine and cosine.
+    double Latitude(double chi, double sinChi, double cosChi) const
+    {
+        const double s2 = 2.0 * sinChi * cosChi, y = 2.0 * (cosChi - sinChi) * (cosChi + sinChi);
+        double b1 = 0.0, b2 = 0.0;
+        for (int k = 5; k >= 0; --k) {
+            const double b = d[k] + y * b1 - b2;
+            b2 = b1;
+            b1 = b;
+        }
+        return chi + b1 * s2;
+    }
+};
+
 // The meridian arc from the equator to latitude phi by the series in e^2 to the sixth power of e
 // (EPSG Guidance Note 7 part 2; Snyder, USGS Professional Paper 1395, 3-21):
 //     M(phi) = a (c0 phi - c2 sin 2phi + c4 sin 4phi - c6 sin 6phi).

@@ -92,16 +92,7 @@ void TMCore::Compute(double a_, double e_, double e2_, double ep2_, double invF,
     A[2] = conformal.c6;
     A[3] = conformal.c8;
 
-    // Latitude from conformal latitude, series in n to n^6, for flattenings up to about 1/125;
-    // beyond, the n^7 terms left out would show and the inverse iterates instead.
-    seriesLatitude = std::fabs(n) <= 0.004;
-    const double n5 = n4 * n, n6 = n3 * n3;
-    Cn[0] = 2.0 * n - 2.0 * n2 / 3.0 - 2.0 * n3 + 116.0 * n4 / 45.0 + 26.0 * n5 / 45.0 - 2854.0 * n6 / 675.0;
-    Cn[1] = 7.0 * n2 / 3.0 - 8.0 * n3 / 5.0 - 227.0 * n4 / 45.0 + 2704.0 * n5 / 315.0 + 2323.0 * n6 / 945.0;
-    Cn[2] = 56.0 * n3 / 15.0 - 136.0 * n4 / 35.0 - 1262.0 * n5 / 105.0 + 73814.0 * n6 / 2835.0;
-    Cn[3] = 4279.0 * n4 / 630.0 - 332.0 * n5 / 35.0 - 399572.0 * n6 / 14175.0;
-    Cn[4] = 4174.0 * n5 / 315.0 - 144838.0 * n6 / 6237.0;
-    Cn[5] = 601676.0 * n6 / 22275.0;
+    conformalN.Compute(invF);
 
     if (phi0 == 0.0) {
         M0 = 0.0;
@@ -183,20 +174,10 @@ bool TMCore::Inverse(double etaP, double xiP, double *phi, double *omega) const
     const double cosChi = 1.0 / tauP1, sinChi = tauP * cosChi;
     // omega = asin(tanh(eta0') / cos(beta')) = atan2(sinh(eta0'), cos(xi0')).
     *omega = std::atan2(shEta, cosXi);
-    if (seriesLatitude) {
+    if (conformalN.exact) {
         // The latitude from the conformal latitude chi = beta' by its series in the third
-        // flattening to n^6, summed by Clenshaw's recurrence from sin(2 chi) and cos(2 chi): exact
-        // to rounding on every terrestrial ellipsoid (the first term left out is of order n^7,
-        // below 1e-19 rad), with no iteration.
-        const double chi = std::atan(tauP);
-        const double s2 = 2.0 * sinChi * cosChi, y = 2.0 * (cosChi - sinChi) * (cosChi + sinChi);
-        double b1 = 0.0, b2 = 0.0;
-        for (int k = 5; k >= 0; --k) {
-            const double b = Cn[k] + y * b1 - b2;
-            b2 = b1;
-            b1 = b;
-        }
-        *phi = chi + b1 * s2;
+        // flattening, exact to rounding on every terrestrial ellipsoid: no iteration.
+        *phi = conformalN.Latitude(std::atan(tauP), sinChi, cosChi);
         return std::isfinite(*phi);
     }
     // The latitude from the conformal latitude chi = beta': Q'' = Q' + e atanh(e tanh Q'') for the

@@ -55,8 +55,7 @@ public:
     double h[4] = {0.0, 0.0, 0.0, 0.0};
     double hP[4] = {0.0, 0.0, 0.0, 0.0};
     double A[4] = {0.0, 0.0, 0.0, 0.0}; // latitude from conformal latitude, series in e (Newton start)
-    double Cn[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0}; // latitude from conformal latitude, series in n
-    bool seriesLatitude = false;               // the series in n is exact to rounding
+    ConformalLatitudeSeriesN conformalN;      // latitude from conformal latitude, series in n
 };
 
 class TM_Projection : public Projection {
