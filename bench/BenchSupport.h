@@ -198,6 +198,8 @@ inline ProjectionSubject &GetSubject(const ProjectionCase &c)
     return s;
 }
 
+// Forward without convergence and scale (GeographicToGrid), or with them (TryForward).
+template <bool WithScale>
 inline void OursForward(benchmark::State &state, const ProjectionCase *c)
 {
     ProjectionSubject &s = GetSubject(*c);
@@ -205,23 +207,9 @@ inline void OursForward(benchmark::State &state, const ProjectionCase *c)
         return;
     const Domain::EPSG::Projection &p = *s.projection;
     ForEachPoint(state, [&](int i) {
-        double E, N;
-        const bool ok = p.GeographicToGrid(s.lat[i], s.lon[i], &E, &N);
-        benchmark::DoNotOptimize(ok);
-        benchmark::DoNotOptimize(E);
-        benchmark::DoNotOptimize(N);
-    });
-}
-
-inline void OursForwardScale(benchmark::State &state, const ProjectionCase *c)
-{
-    ProjectionSubject &s = GetSubject(*c);
-    if (SkipUnready(state, s.error, s.projection != nullptr))
-        return;
-    const Domain::EPSG::Projection &p = *s.projection;
-    ForEachPoint(state, [&](int i) {
-        double E, N, conv, k;
-        const bool ok = p.TryForward(s.lat[i], s.lon[i], &E, &N, &conv, &k);
+        double E, N, conv = 0.0, k = 0.0;
+        const bool ok = WithScale ? p.TryForward(s.lat[i], s.lon[i], &E, &N, &conv, &k)
+                                  : p.GeographicToGrid(s.lat[i], s.lon[i], &E, &N);
         benchmark::DoNotOptimize(ok);
         benchmark::DoNotOptimize(E);
         benchmark::DoNotOptimize(N);
@@ -317,12 +305,13 @@ inline std::vector<std::string> RegisterProjectionCases(const std::vector<Projec
         Run ours, proj;
     };
 #ifdef ZELQ_HAVE_PROJ
-    const Direction directions[] = {{"Forward", OursForward, ProjForward},
-                                    {"ForwardScale", OursForwardScale, ProjFactors},
+    const Direction directions[] = {{"Forward", OursForward<false>, ProjForward},
+                                    {"ForwardScale", OursForward<true>, ProjFactors},
                                     {"Inverse", OursInverse, ProjInverse}};
 #else
-    const Direction directions[] = {
-        {"Forward", OursForward, nullptr}, {"ForwardScale", OursForwardScale, nullptr}, {"Inverse", OursInverse, nullptr}};
+    const Direction directions[] = {{"Forward", OursForward<false>, nullptr},
+                                    {"ForwardScale", OursForward<true>, nullptr},
+                                    {"Inverse", OursInverse, nullptr}};
 #endif
     std::vector<std::string> names;
     for (const ProjectionCase &c : cases) {

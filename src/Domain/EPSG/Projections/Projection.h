@@ -44,16 +44,19 @@ struct ConformalLatitudeSeries {
                c8 * std::sin(8.0 * chi);
     }
 
-    // The same from chi with its sine and cosine: the series summed by Clenshaw's recurrence
+    // phi - chi from the sine and cosine of chi: the series summed by Clenshaw's recurrence
     // b_k = c_k + 2 cos(2chi) b_(k+1) - b_(k+2), the sum being b_1 sin(2chi), in place of four sines.
-    double Latitude(double chi, double sinChi, double cosChi) const
+    double Correction(double sinChi, double cosChi) const
     {
         const double s2 = 2.0 * sinChi * cosChi, y = 2.0 * (cosChi - sinChi) * (cosChi + sinChi);
         const double b3 = c6 + y * c8;
         const double b2 = c4 + y * b3 - c8;
         const double b1 = c2 + y * b2 - b3;
-        return chi + b1 * s2;
+        return b1 * s2;
     }
+
+    // The latitude from chi with its sine and cosine.
+    double Latitude(double chi, double sinChi, double cosChi) const { return chi + Correction(sinChi, cosChi); }
 
     // The latitude whose conformal latitude is chi = pi/2 - 2 atan(t), for t >= 0 (the inverses
     // of the conformal projections): sin(chi) = (1 - t^2) / (1 + t^2) and cos(chi) = 2t / (1 + t^2)

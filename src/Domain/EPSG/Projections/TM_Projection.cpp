@@ -84,13 +84,7 @@ void TMCore::Compute(double a_, double e_, double e2_, double ep2_, double invF,
     hP[1] = (1.0 / 48.0) * n2 + (1.0 / 15.0) * n3 - (437.0 / 1440.0) * n4;
     hP[2] = (17.0 / 480.0) * n3 - (37.0 / 840.0) * n4;
     hP[3] = (4397.0 / 161280.0) * n4;
-    // Latitude from conformal latitude, series in e (the start of the inverse's Newton step).
-    ConformalLatitudeSeries conformal;
     conformal.Compute(e2);
-    A[0] = conformal.c2;
-    A[1] = conformal.c4;
-    A[2] = conformal.c6;
-    A[3] = conformal.c8;
 
     conformalN.Compute(invF);
 
@@ -193,16 +187,8 @@ bool TMCore::Inverse(double etaP, double xiP, double *phi, double *omega) const
     // (sec(chi) in the derivative is taken at the target rather than at each step's value: the
     // two differ by the tiny residual, which keeps the quadratic convergence.)
     const double chi = std::atan(tauP);
-    // Series start phi_s = chi + delta, delta = sum A_k sin(2k chi), by Clenshaw's recurrence from
-    // sin(2 chi) and cos(2 chi).
-    const double s2 = 2.0 * sinChi * cosChi, y = 2.0 * (cosChi - sinChi) * (cosChi + sinChi);
-    double b1 = 0.0, b2 = 0.0;
-    for (int k = 3; k >= 0; --k) {
-        const double b = A[k] + y * b1 - b2;
-        b2 = b1;
-        b1 = b;
-    }
-    const double delta = b1 * s2;
+    // Series start phi_s = chi + delta, delta the series in e.
+    const double delta = conformal.Correction(sinChi, cosChi);
     double sd = 0.0, cd = 1.0;
     SinCosSmall(delta, &sd, &cd);
     const double sinS = sinChi * cd + cosChi * sd; // sin(phi_s)

@@ -54,7 +54,7 @@ public:
     double n = 0.0, B = 0.0, M0 = 0.0;
     double h[4] = {0.0, 0.0, 0.0, 0.0};
     double hP[4] = {0.0, 0.0, 0.0, 0.0};
-    double A[4] = {0.0, 0.0, 0.0, 0.0}; // latitude from conformal latitude, series in e (Newton start)
+    ConformalLatitudeSeries conformal;        // latitude from conformal latitude, series in e (Newton start)
     ConformalLatitudeSeriesN conformalN;      // latitude from conformal latitude, series in n
 };
 
