@@ -64,6 +64,7 @@ void AmPoly_Projection::ComputeConstants()
     m_c3 = arc.c4;
     m_c4 = arc.c6;
     m_M0 = MeridianArc(m_phi0);
+    m_invOneMinusE2 = 1.0 / (1.0 - m_ee * m_ee);
 }
 
 double AmPoly_Projection::MeridianArc(double phi) const
@@ -82,12 +83,11 @@ bool AmPoly_Projection::Forward(double latitude, double longitude, double *easti
     const double sinL = std::sin(L), cosL = std::cos(L);
     const double e2 = m_ee * m_ee;
     const double w = 1.0 - e2 * sinPhi * sinPhi;
-    const double sqrtW = checked::sqrt(w);
-    const double nu = m_aa / sqrtW;
+    const double invSqrtW = 1.0 / checked::sqrt(w);
+    const double nu = m_aa * invSqrtW;
     const MultipleAngles angles(sinPhi, cosPhi);
     // The cotangent as Cot gives it: 0 where tan is exactly 0.
-    const double tanPhi = sinPhi / cosPhi;
-    const double cot = tanPhi == 0.0 ? 0.0 : 1.0 / tanPhi;
+    const double cot = sinPhi == 0.0 ? 0.0 : cosPhi / sinPhi;
     if (phi == 0.0) {
         *easting = m_FE + m_aa * dLambda;
         *northing = m_FN - m_M0;
@@ -99,24 +99,25 @@ bool AmPoly_Projection::Forward(double latitude, double longitude, double *easti
     }
     if (scaleFlag) {
         const double Mp = m_c1 - 2.0 * m_c2 * angles.c2 + 4.0 * m_c3 * angles.c4 - 6.0 * m_c4 * angles.c6;
+        const double sec = cosPhi == 0.0 ? 0.0 : 1.0 / cosPhi;
+        const double sec2 = sec * sec;
         if (phi == 0.0) {
-            *pointScale = (dLambda * dLambda / 2.0 + Mp) / (1.0 - e2);
+            *pointScale = (dLambda * dLambda / 2.0 + Mp) * m_invOneMinusE2;
         } else {
             // Sec^2 phi (0 where cos phi is exactly 0); theta = atan(x) with cos(theta) =
             // 1 / sqrt(1 + x^2); sin^2(L/2) = (1 - cos L) / 2.
-            const double sec = cosPhi == 0.0 ? 0.0 : 1.0 / cosPhi;
-            const double x = (L - sinL) / (sec * sec - cosL - e2 * sinPhi * sinPhi / w);
+            const double x = (L - sinL) / (sec2 - cosL - e2 * sinPhi * sinPhi * invSqrtW * invSqrtW);
             const double sinHalfL2 = (1.0 - cosL) / 2.0;
-            *pointScale = (1.0 - e2 + 2.0 * w * sinHalfL2 * cot * cot) * std::sqrt(1.0 + x * x) / (1.0 - e2);
+            *pointScale = (1.0 - e2 + 2.0 * w * sinHalfL2 * cot * cot) * std::sqrt(1.0 + x * x) * m_invOneMinusE2;
         }
         const double oneMinusCosL = 1.0 - cosL;
         if (std::fabs(dLambda) < 1e-10 || std::fabs(phi) < 1e-10 || std::fabs(oneMinusCosL) < 1e-10) {
             *convergence = 0.0;
         } else {
             // Derivative of nu with respect to the latitude: a e^2 sin cos (1 - e^2 sin^2)^-1.5.
-            // nu' / nu = e^2 sin cos / (1 - e^2 sin^2) and (1 / sin^2) / cot = 1 / (sin cos); sin(L)
+            // nu' / nu = e^2 sin cos / (1 - e^2 sin^2) and (1 / sin^2) / cot = cot sec^2; sin(L)
             // and 1 - cos(L) are not 0 here, so they multiply into the brackets.
-            const double g = e2 * sinPhi * cosPhi / w - 1.0 / (sinPhi * cosPhi);
+            const double g = e2 * sinPhi * cosPhi * invSqrtW * invSqrtW - cot * sec2;
             const double nuCot = nu * cot;
             const double dEdPhi = nuCot * (sinL * g + dLambda * cosPhi * cosL);
             const double dNdPhi = nuCot * (oneMinusCosL * g + dLambda * cosPhi * sinL) + m_aa * Mp;
