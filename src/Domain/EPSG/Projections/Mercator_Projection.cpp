@@ -64,7 +64,8 @@ bool Mercator_Projection::Forward(double latitude, double longitude, double *eas
     // The isometric latitude ln(tan(pi/4 + phi/2)) - e atanh(e sin phi), the tangent from the sine
     // and cosine and the second term by its series: one sine-cosine pair and one logarithm.
     const double s = std::sin(latitude), c = std::cos(latitude);
-    *northing = FN - ak0 * (checked::log(ProjectionMath::TanHalfColatitude(s, c)) + ProjectionMath::EAtanh(m_e, m_e * s));
+    *northing =
+        FN - ak0 * (checked::log(ProjectionMath::TanHalfColatitude(s, c)) + ProjectionMath::EAtanh(m_e, m_e * s));
     if (scaleFlag) {
         *convergence = 0.0;
         *pointScale = k0 * std::sqrt(1.0 - m_e2 * s * s) / c;

@@ -96,7 +96,8 @@ bool PS_Projection::Forward(double latitude, double longitude, double *easting, 
     // in the north and -phi in the south. At the grid's own pole t is exactly 0.
     const double s = std::sin(latitude), c = std::cos(latitude);
     const double sP = south ? -s : s;
-    const double tt = sP == 1.0 ? 0.0 : ProjectionMath::TanHalfColatitude(sP, c) * ProjectionMath::ExpEAtanh(m_e, m_e * sP);
+    const double tt =
+        sP == 1.0 ? 0.0 : ProjectionMath::TanHalfColatitude(sP, c) * ProjectionMath::ExpEAtanh(m_e, m_e * sP);
     const double sinT = std::sin(theta), cosT = std::cos(theta);
     // For variant C in the north the two forms of rho agree; the 2 a k0 t / K form is used.
     const double rho = rhoFactor * tt;

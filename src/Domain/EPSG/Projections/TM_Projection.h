@@ -1,8 +1,9 @@
 // Transverse Mercator, EPSG method 9807, after EPSG Guidance Note 7-2 section 3.4.1 (the series in
 // the third flattening n to n^4). The inverse takes the latitude from the conformal latitude by
 // its series in n to n^6, exact to rounding on terrestrial ellipsoids, and by Newton's method on
-// the isometric latitude on flatter ones. Convergence and point scale in the forward direction use Redfearn's series in the
-// longitude difference; PointScaleAndConvergence uses the series in the easting.
+// the isometric latitude on flatter ones. Convergence and point scale in the forward direction
+// use Redfearn's series in the longitude difference; PointScaleAndConvergence uses the series in
+// the easting.
 //
 // TMCore holds the constants and the formulas of the ellipsoidal mapping; TM_Projection applies
 // scale and false origin, and with its axes reversed also serves the south-orientated form (9808).
