@@ -39,6 +39,8 @@ private:
     // Coefficients of the meridian distance series and of its inverse in the footpoint latitude.
     MeridianArcSeries arc; // meridian distance
     double fc2 = 0.0, fc4 = 0.0, fc6 = 0.0, fc8 = 0.0;
+    // 1 / (a (1 - e^2/4 - 3e^4/64 - 5e^6/256)), 1 / a and 1 / (1 - e^2).
+    double invArcA = 0.0, invA = 0.0, invOneMinusE2 = 0.0;
 };
 
 } // namespace Domain::EPSG
