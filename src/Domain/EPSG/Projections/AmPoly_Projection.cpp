@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "App/ApplicationConstants.h"
+#include "Domain/EPSG/Projections/ProjectionMath.h"
 #include "Utils/MathError.h"
 
 namespace Domain::EPSG {
@@ -143,19 +144,32 @@ bool AmPoly_Projection::Inverse(double easting, double northing, double *latitud
         double phiN = A;
         double C = 0.0;
         bool settled = false;
+        // Sine and cosine of the current iterate: from the library for the first and after large
+        // steps, else from those of the iterate before and the step (a small rotation).
+        double sinPhi = std::sin(phiN), cosPhi = std::cos(phiN);
         for (int iteration = 0; iteration < MaxIterations; ++iteration) {
-            const double sinPhi = std::sin(phiN), cosPhi = std::cos(phiN);
             const MultipleAngles angles(sinPhi, cosPhi);
             const double sin2Phi = angles.s2;
             C = checked::sqrt(1.0 - e2 * sinPhi * sinPhi) * (sinPhi / cosPhi);
             const double Ma = m_c1 * phiN - m_c2 * angles.s2 + m_c3 * angles.s4 - m_c4 * angles.s6;
             const double Mp = m_c1 - 2.0 * m_c2 * angles.c2 + 4.0 * m_c3 * angles.c4 - 6.0 * m_c4 * angles.c6;
             const double numerator = A * (C * Ma + 1.0) - Ma - 0.5 * (Ma * Ma + B) * C;
-            const double denominator = e2 * sin2Phi * (Ma * Ma + B - 2.0 * A * Ma) * C / 4.0 +
+            const double denominator = e2 * sin2Phi * (Ma * Ma + B - 2.0 * A * Ma) * C * 0.25 +
                                        (A - Ma) * (C * Mp - 2.0 / sin2Phi) - Mp;
-            const double next = phiN - numerator / denominator;
+            const double step = numerator / denominator;
+            const double next = phiN - step;
             settled = std::fabs(next - phiN) <= Tolerance;
             phiN = next;
+            if (std::fabs(step) < ProjectionMath::SmallAngle) {
+                double sd = 0.0, cd = 1.0;
+                ProjectionMath::SinCosSmall(step, &sd, &cd);
+                const double s = sinPhi * cd - cosPhi * sd;
+                cosPhi = cosPhi * cd + sinPhi * sd;
+                sinPhi = s;
+            } else {
+                sinPhi = std::sin(phiN);
+                cosPhi = std::cos(phiN);
+            }
             if (settled)
                 break;
         }
@@ -165,8 +179,7 @@ bool AmPoly_Projection::Inverse(double easting, double northing, double *latitud
         // the error at each step, so it is exact to rounding, where the iterate before it may
         // still be off by the size of that step (up to 1e-8 rad, 6 cm).
         phi = phiN;
-        const double sinPhi = std::sin(phi);
-        C = checked::sqrt(1.0 - e2 * sinPhi * sinPhi) * checked::tan(phi);
+        C = checked::sqrt(1.0 - e2 * sinPhi * sinPhi) * (sinPhi / cosPhi);
         lambda = m_lambda0 + checked::asin(C * dE / m_aa) / sinPhi;
     }
     *latitude = phi;
