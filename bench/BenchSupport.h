@@ -166,8 +166,8 @@ inline ProjectionSubject &GetSubject(const ProjectionCase &c)
     for (int i = 0; i < PointCount; ++i) {
         const double lat = (c.south + (c.north - c.south) * sequence.Next()) * Deg;
         const double lon = (c.west + (c.east - c.west) * sequence.Next()) * Deg;
-        double E = 0, N = 0, conv = 0, k = 0;
-        if (!s.projection->TryForward(lat, lon, &E, &N, &conv, &k)) {
+        double E = 0, N = 0;
+        if (!s.projection->GeographicToGrid(lat, lon, &E, &N)) {
             s.error = "forward failed on a sample point";
             return s;
         }
