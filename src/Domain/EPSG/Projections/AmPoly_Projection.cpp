@@ -87,8 +87,10 @@ bool AmPoly_Projection::Forward(double latitude, double longitude, double *easti
     const double invSqrtW = 1.0 / checked::sqrt(w);
     const double nu = m_aa * invSqrtW;
     const MultipleAngles angles(sinPhi, cosPhi);
-    // The cotangent as Cot gives it: 0 where tan is exactly 0.
-    const double cot = sinPhi == 0.0 ? 0.0 : cosPhi / sinPhi;
+    // The cotangent as Cot gives it (0 where tan is exactly 0) and the secant as Sec gives it (0
+    // where cos is exactly 0), both from one reciprocal.
+    const double invSinCos = 1.0 / (sinPhi * cosPhi);
+    const double cot = sinPhi == 0.0 ? 0.0 : cosPhi * cosPhi * invSinCos;
     if (phi == 0.0) {
         *easting = m_FE + m_aa * dLambda;
         *northing = m_FN - m_M0;
@@ -100,7 +102,7 @@ bool AmPoly_Projection::Forward(double latitude, double longitude, double *easti
     }
     if (scaleFlag) {
         const double Mp = m_c1 - 2.0 * m_c2 * angles.c2 + 4.0 * m_c3 * angles.c4 - 6.0 * m_c4 * angles.c6;
-        const double sec = cosPhi == 0.0 ? 0.0 : 1.0 / cosPhi;
+        const double sec = cosPhi == 0.0 ? 0.0 : sinPhi == 0.0 ? 1.0 / cosPhi : sinPhi * invSinCos;
         const double sec2 = sec * sec;
         if (phi == 0.0) {
             *pointScale = (dLambda * dLambda / 2.0 + Mp) * m_invOneMinusE2;
