@@ -78,6 +78,7 @@ void OM_Projection::ComputeConstants()
         m_cosGammac = std::cos(m_rectifiedGridAngle);
         m_signedUc = std::fabs(m_uc) * Sign(m_phic);
         m_invB = 1.0 / m_B;
+        m_AOverB = m_A / m_B;
     } catch (const X_EMathError &error) {
         SetError(m_CRS->GetName() + "\n\nCannot compute projection constants: " + error.what());
         return;
@@ -111,10 +112,12 @@ bool OM_Projection::Forward(double latitude, double longitude, double *easting, 
         S = (Q - iQ) / 2.0;
         const double T = (Q + iQ) / 2.0;
         U = (-V * m_cosGamma0 + S * m_sinGamma0) / T;
+        // v = A ln((1 - U) / (1 + U)) / (2B) = -(A/B) atanh(U); |U| stays below 0.1 within some
+        // 600 km of the initial line, where atanh is its short series.
         if (std::fabs(U) == 1.0)
             v = 0.0;
         else
-            v = m_A * checked::log((1.0 - U) / (1.0 + U)) / (2.0 * m_B);
+            v = -m_AOverB * ProjectionMath::Atanh(U);
         if (cosBdLambda == 0.0) {
             u = m_A * m_B * dLambda;
         } else {
