@@ -1,4 +1,6 @@
-// Cassini-Soldner (EPSG 9806). Symbols as in EPSG Guidance Note 7-2 section 3.3.1.
+// Cassini-Soldner (EPSG 9806). Symbols as in EPSG Guidance Note 7-2 section 3.3.1. The inverse
+// starts from the guidance note's series and refines it by Newton steps on the forward series,
+// whose derivatives are taken analytically, so that it returns exactly the point the forward maps.
 #include "Domain/EPSG/Projections/CS_Projection.h"
 
 #include <cmath>
