@@ -9,6 +9,19 @@ namespace App {
 namespace {
 constexpr char Section[] = "APPLICATION";
 constexpr int DefaultUpdateCheckFrequency = 3; // monthly
+
+// One write through its own store, saved at once so that a failure is seen: false, with the
+// store's reason in `error` when given, when the file could not be opened or written.
+template <class WriteFn> bool WriteOne(const std::string &file, WriteFn write, std::string *error)
+{
+    IniSettings ini(file);
+    if (ini.Ok())
+        write(ini);
+    const bool ok = ini.Ok() && ini.UpdateFile();
+    if (!ok && error != nullptr)
+        *error = ini.ErrorText();
+    return ok;
+}
 } // namespace
 
 Settings::Settings() = default;
@@ -20,10 +33,10 @@ std::string Settings::FilePath() const
     return settingsFile_.empty() ? IniSettings::SettingsFilePath() : settingsFile_;
 }
 
-void Settings::SetVersion(double version) const
+bool Settings::SetVersion(double version, std::string *error) const
 {
-    IniSettings ini(settingsFile_);
-    ini.WriteFloat(Section, "Version", version, 2);
+    return WriteOne(
+        settingsFile_, [&](IniSettings &ini) { ini.WriteFloat(Section, "Version", version, 2); }, error);
 }
 
 std::string Settings::GetCurrentProject() const
@@ -32,10 +45,10 @@ std::string Settings::GetCurrentProject() const
     return ini.ReadString(Section, "CurrentProject", std::string());
 }
 
-void Settings::SetCurrentProject(const std::string &projectName) const
+bool Settings::SetCurrentProject(const std::string &projectName, std::string *error) const
 {
-    IniSettings ini(settingsFile_);
-    ini.WriteString(Section, "CurrentProject", projectName);
+    return WriteOne(
+        settingsFile_, [&](IniSettings &ini) { ini.WriteString(Section, "CurrentProject", projectName); }, error);
 }
 
 std::string Settings::GetDatabasesPath() const
@@ -44,10 +57,10 @@ std::string Settings::GetDatabasesPath() const
     return ini.ReadString(Section, "DatabasesPath", DefaultDatabasesPath());
 }
 
-void Settings::SetDatabasesPath(const std::string &folder) const
+bool Settings::SetDatabasesPath(const std::string &folder, std::string *error) const
 {
-    IniSettings ini(settingsFile_);
-    ini.WriteString(Section, "DatabasesPath", folder);
+    return WriteOne(
+        settingsFile_, [&](IniSettings &ini) { ini.WriteString(Section, "DatabasesPath", folder); }, error);
 }
 
 int Settings::GetUpdateCheckFrequency() const
@@ -56,10 +69,10 @@ int Settings::GetUpdateCheckFrequency() const
     return ini.ReadInteger(Section, "UpdateCheckFrequency", DefaultUpdateCheckFrequency);
 }
 
-void Settings::SetUpdateCheckFrequency(int frequency) const
+bool Settings::SetUpdateCheckFrequency(int frequency, std::string *error) const
 {
-    IniSettings ini(settingsFile_);
-    ini.WriteInteger(Section, "UpdateCheckFrequency", frequency);
+    return WriteOne(
+        settingsFile_, [&](IniSettings &ini) { ini.WriteInteger(Section, "UpdateCheckFrequency", frequency); }, error);
 }
 
 DateTime Settings::GetLastUpdateCheck() const
@@ -68,10 +81,10 @@ DateTime Settings::GetLastUpdateCheck() const
     return ini.ReadDateTime(Section, "LastUpdateCheck", NowDateTime());
 }
 
-void Settings::SetLastUpdateCheck(DateTime when) const
+bool Settings::SetLastUpdateCheck(DateTime when, std::string *error) const
 {
-    IniSettings ini(settingsFile_);
-    ini.WriteDateTime(Section, "LastUpdateCheck", when);
+    return WriteOne(
+        settingsFile_, [&](IniSettings &ini) { ini.WriteDateTime(Section, "LastUpdateCheck", when); }, error);
 }
 
 } // namespace App

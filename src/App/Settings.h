@@ -2,8 +2,9 @@
 //
 // The accessor holds no values: every getter and setter opens its own IniSettings on the
 // settings file, reads or writes one key and lets the store go, which writes the file back.
-// So the file is always current and two accessors never disagree. Nothing is reported and
-// nothing throws; a getter whose store could not be opened returns the key's default.
+// So the file is always current and two accessors never disagree. Nothing throws; a getter whose
+// store could not be opened returns the key's default, and a setter whose value could not be
+// saved returns false (with the store's reason in `error` when given).
 #pragma once
 
 #include <string>
@@ -20,25 +21,25 @@ public:
     explicit Settings(std::string settingsFile);
 
     // "Version", written with 2 decimals at shutdown; nothing reads it back.
-    void SetVersion(double version) const;
+    bool SetVersion(double version, std::string *error = nullptr) const;
 
     // "CurrentProject": the project that was open at the last shutdown; empty by default.
     std::string GetCurrentProject() const;
-    void SetCurrentProject(const std::string &projectName) const;
+    bool SetCurrentProject(const std::string &projectName, std::string *error = nullptr) const;
 
     // "DatabasesPath": the folder below which the EPSG, NTv2 and NADCON folders lie;
     // DefaultDatabasesPath() by default.
     std::string GetDatabasesPath() const;
-    void SetDatabasesPath(const std::string &folder) const;
+    bool SetDatabasesPath(const std::string &folder, std::string *error = nullptr) const;
 
     // "UpdateCheckFrequency": 0 "Always", 1 "Daily", 2 "Weekly", 3 "Monthly", 4 "Never";
     // 3 by default and for a text that is not an integer.
     int GetUpdateCheckFrequency() const;
-    void SetUpdateCheckFrequency(int frequency) const;
+    bool SetUpdateCheckFrequency(int frequency, std::string *error = nullptr) const;
 
     // "LastUpdateCheck" (ISO 8601): the current date and time when missing or unreadable.
     DateTime GetLastUpdateCheck() const;
-    void SetLastUpdateCheck(DateTime when) const;
+    bool SetLastUpdateCheck(DateTime when, std::string *error = nullptr) const;
 
     // The file the accessor reads and writes.
     std::string FilePath() const;

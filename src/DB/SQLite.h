@@ -164,8 +164,7 @@ private:
 };
 
 // Parses "year-month-day" (month and day of one or two digits) into a date; false when the text
-// does not start with three such numbers or they form no calendar day. Shared by the result's
-// date reading and the row mappers.
+// does not start with three such numbers or they form no calendar day (TryParseYearMonthDay).
 bool ParseYearMonthDay(const std::string &text, DateTime &out);
 
 } // namespace DB

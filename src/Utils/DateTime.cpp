@@ -1,5 +1,7 @@
 #include "Utils/DateTime.h"
 
+#include <cctype>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -103,3 +105,46 @@ DateTime NowDateTime()
 }
 
 DateTime TodayDate() { return std::trunc(NowDateTime()); }
+
+namespace {
+// Reads an optionally signed decimal integer as sscanf's "%d" does: leading blanks skipped, at
+// most maxDigits digits (0 = no limit). Returns the position after it, or npos.
+std::size_t ReadNumber(const std::string &text, std::size_t pos, int maxDigits, int &value)
+{
+    while (pos < text.size() && std::isspace(static_cast<unsigned char>(text[pos])))
+        ++pos;
+    std::size_t start = pos;
+    bool negative = false;
+    if (pos < text.size() && (text[pos] == '-' || text[pos] == '+')) {
+        negative = text[pos] == '-';
+        ++pos;
+    }
+    std::size_t digitsStart = pos;
+    while (pos < text.size() && std::isdigit(static_cast<unsigned char>(text[pos])) &&
+           (maxDigits == 0 || static_cast<int>(pos - start) < maxDigits))
+        ++pos;
+    if (pos == digitsStart)
+        return std::string::npos;
+    int parsed = 0;
+    auto [ptr, ec] = std::from_chars(text.data() + digitsStart, text.data() + pos, parsed);
+    if (ec != std::errc() || ptr != text.data() + pos)
+        return std::string::npos;
+    value = negative ? -parsed : parsed;
+    return pos;
+}
+} // namespace
+
+bool TryParseYearMonthDay(const std::string &text, DateTime &out)
+{
+    int year = 0, month = 0, day = 0;
+    std::size_t pos = ReadNumber(text, 0, 0, year);
+    if (pos == std::string::npos || pos >= text.size() || text[pos] != '-')
+        return false;
+    pos = ReadNumber(text, pos + 1, 2, month);
+    if (pos == std::string::npos || pos >= text.size() || text[pos] != '-')
+        return false;
+    pos = ReadNumber(text, pos + 1, 2, day);
+    if (pos == std::string::npos)
+        return false;
+    return TryEncodeDate(year, month, day, out);
+}

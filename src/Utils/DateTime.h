@@ -26,6 +26,10 @@ bool IsValidDate(int year, int month, int day);
 // range: month 1-12, day of that month, hour 0-23, minute 0-59, second 0-59, millisecond 0-999.
 bool TryEncodeDateTime(const DateTimeParts &parts, DateTime &out);
 bool TryEncodeDate(int year, int month, int day, DateTime &out);
+// Reads "year-month-day" (month and day of one or two digits, "2019-5-7" as well as
+// "2019-05-07") into a date; false when the text does not start with three such numbers or they
+// form no calendar day. The one reader of stored dates (EPSG revision dates, database columns).
+bool TryParseYearMonthDay(const std::string &text, DateTime &out);
 
 // The calendar parts of a date-time, rounded to the nearest millisecond.
 DateTimeParts DecodeDateTime(DateTime value);

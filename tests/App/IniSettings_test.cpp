@@ -402,3 +402,22 @@ TEST_F(IniSettingsTest, RelativePathIsMadeAbsolute)
     fs::current_path(cwd);
     EXPECT_EQ("[S]\nK=1\n", ReadFile(dir / "rel" / "x.ini"));
 }
+
+// Seed for the ini-store fuzz target: a settings file written by the store itself, with every
+// kind of value it writes.
+TEST(FuzzSeeds, SettingsFile)
+{
+    const fs::path folder = TestSupport::FuzzSeedFolder("IniSettings_fuzzer");
+    if (folder.empty())
+        GTEST_SKIP() << "ZELQ_FUZZ_SEED_DIR is not set";
+    IniSettings ini((folder / "settings.ini").string());
+    ini.WriteString("APPLICATION", "DatabasesPath", "/home/user/.local/share/ZELQ/Databases");
+    ini.WriteString("APPLICATION", "Wrapped", "  padded  ", true);
+    ini.WriteChar("APPLICATION", "Char", 'x');
+    ini.WriteInteger("APPLICATION", "Int", -42);
+    ini.WriteBool("APPLICATION", "True", true);
+    ini.WriteFloat("APPLICATION", "F1", 2.5, 2);
+    ini.WriteDateTime("APPLICATION", "When", Moment(2025, 1, 1, 12, 30, 15, 250));
+    ini.WriteIntegerList("Recent", "Codes", {4326, 23031, 27700});
+    ini.WriteWindowParms("Windows", "Main", 10, 20, 600, 800, 0, true);
+}

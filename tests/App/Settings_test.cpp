@@ -91,11 +91,11 @@ TEST_F(SettingsTest, ValuesRoundTripThroughTheFile)
     App::Settings settings;
     DateTime when = 0;
     ASSERT_TRUE(TryEncodeDateTime(DateTimeParts{2025, 1, 1, 12, 30, 15, 250}, when));
-    settings.SetVersion(2.5);
-    settings.SetCurrentProject("North Sea 2025");
-    settings.SetDatabasesPath("/srv/geodesy/db");
-    settings.SetUpdateCheckFrequency(4);
-    settings.SetLastUpdateCheck(when);
+    EXPECT_TRUE(settings.SetVersion(2.5));
+    EXPECT_TRUE(settings.SetCurrentProject("North Sea 2025"));
+    EXPECT_TRUE(settings.SetDatabasesPath("/srv/geodesy/db"));
+    EXPECT_TRUE(settings.SetUpdateCheckFrequency(4));
+    EXPECT_TRUE(settings.SetLastUpdateCheck(when));
 
     App::Settings other; // no state of its own: a second accessor sees the same
     EXPECT_EQ("North Sea 2025", other.GetCurrentProject());
@@ -137,7 +137,15 @@ TEST_F(SettingsTest, UnusableSettingsFileGivesDefaults)
 {
     fs::create_directories(settingsFile); // a folder where the file should be
     App::Settings settings;
-    settings.SetUpdateCheckFrequency(0); // lost, silently
+    // Every setter reports the failed save (once dropped): the caller sees that "DatabasesPath"
+    // was not kept.
+    std::string error;
+    EXPECT_FALSE(settings.SetDatabasesPath("/srv/geodesy/db", &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(settings.SetUpdateCheckFrequency(0));
+    EXPECT_FALSE(settings.SetVersion(2.5));
+    EXPECT_FALSE(settings.SetCurrentProject("North Sea 2025"));
+    EXPECT_FALSE(settings.SetLastUpdateCheck(1.0));
     EXPECT_EQ(3, settings.GetUpdateCheckFrequency());
     EXPECT_EQ(DefaultDatabasesPath(), settings.GetDatabasesPath());
 }

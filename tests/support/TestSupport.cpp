@@ -1,6 +1,8 @@
 #include "TestSupport.h"
 
 #include <atomic>
+#include <cstdlib>
+#include <filesystem>
 #include <chrono>
 #include <system_error>
 #include <unistd.h>
@@ -23,6 +25,16 @@ TempDir::~TempDir()
 {
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
+}
+
+std::filesystem::path FuzzSeedFolder(const std::string &target)
+{
+    const char *root = std::getenv("ZELQ_FUZZ_SEED_DIR");
+    if (root == nullptr || *root == '\0')
+        return {};
+    std::filesystem::path folder = std::filesystem::path(root) / target;
+    std::filesystem::create_directories(folder);
+    return folder;
 }
 
 } // namespace TestSupport

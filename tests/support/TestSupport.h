@@ -23,4 +23,10 @@ private:
     std::filesystem::path path_;
 };
 
+// The folder that receives the seed inputs of fuzz target `target` (created), when the
+// environment names a seed folder in ZELQ_FUZZ_SEED_DIR (fuzz/make_seeds.sh does); else the empty
+// path, and the seed-writing tests skip. The tests write their own fixtures there, so the fuzzers
+// start from files the readers accept.
+std::filesystem::path FuzzSeedFolder(const std::string &target);
+
 } // namespace TestSupport

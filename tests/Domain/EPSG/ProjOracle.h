@@ -171,20 +171,59 @@ struct MethodRow {
 };
 
 inline void PrintTable(const std::string &title, const std::string &itemWord, const std::string &unit,
-                       const std::map<int, MethodRow> &rows)
+                       const std::map<int, MethodRow> &rows, bool withRoundTrip)
 {
     std::printf("\n%s\n", title.c_str());
-    std::printf("%-6s %-48s %6s %7s %12s %8s %10s\n", "method", "name", itemWord.c_str(), "points",
-                ("worst " + unit).c_str(), "at", "back deg");
+    std::printf("%-6s %-48s %6s %7s %12s %8s %s\n", "method", "name", itemWord.c_str(), "points",
+                ("worst " + unit).c_str(), "at", withRoundTrip ? "  back deg" : "");
     long items = 0, points = 0;
     for (const auto &[code, row] : rows) {
-        std::printf("%-6d %-48.48s %6d %7ld %12.3e %8d %10.1e\n", code, row.name.c_str(), row.items, row.points,
-                    row.worst, row.worstItem, row.worstBack);
+        std::printf("%-6d %-48.48s %6d %7ld %12.3e %8d", code, row.name.c_str(), row.items, row.points, row.worst,
+                    row.worstItem);
+        if (withRoundTrip)
+            std::printf(" %10.1e", row.worstBack);
+        std::printf("\n");
         items += row.items;
         points += row.points;
     }
     std::printf("%-55s %6ld %7ld\n", "total", items, points);
     std::fflush(stdout);
 }
+
+// A few faults of each method (the text after "method " keys them), for the failure message.
+inline std::string FaultSample(const std::vector<std::string> &faults, int perMethod)
+{
+    std::string sample;
+    std::map<std::string, int> shown;
+    for (const std::string &fault : faults) {
+        const std::size_t at = fault.find("method ");
+        const std::string key = at == std::string::npos ? fault.substr(0, 12) : fault.substr(at, 11);
+        if (++shown[key] <= perMethod)
+            sample += fault + "\n";
+    }
+    return sample;
+}
+
+// The fixture of a sweep: skips where proj-data is not installed, else gives the reference
+// database and a PROJ context.
+class Sweep : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ReferenceDatabase &reference = ReferenceDatabase::Get();
+        if (!reference.Available())
+            GTEST_SKIP() << Dataset() << " is not installed (apt-get install proj-data)";
+        db = reference.Db();
+        ASSERT_NE(db, nullptr) << reference.Error();
+        ctx = m_context.get();
+    }
+    static std::vector<int> Codes(const std::string &sql) { return ReferenceDatabase::Get().Codes(sql); }
+
+    Domain::EPSG::EPSG_DB *db = nullptr;
+    PJ_CONTEXT *ctx = nullptr;
+
+private:
+    Context m_context;
+};
 
 } // namespace ProjOracle

@@ -344,10 +344,20 @@ void EPSG_DB::DeleteDAOs()
 void EPSG_DB::UpgradeFromV9Model()
 {
     // The backup is the only copy of the records of the old layout once the tables are
-    // dropped. It is made once; one left by an earlier, failed attempt is kept and used.
+    // dropped. It is made afresh from the file as it is now: one left by an earlier attempt may
+    // hold older records, and copying from it would bring those back. Written beside and
+    // renamed into place, so that a failed copy leaves no half backup to be read.
     const std::string backup = GetV9BackupPath();
-    if (!FileExists(backup))
-        fs::copy_file(fs::u8path(m_path), fs::u8path(backup), fs::copy_options::none);
+    const fs::path target = fs::u8path(backup);
+    const fs::path partial = fs::u8path(backup + ".partial");
+    try {
+        fs::copy_file(fs::u8path(m_path), partial, fs::copy_options::overwrite_existing);
+        fs::rename(partial, target);
+    } catch (const fs::filesystem_error &) {
+        std::error_code ignored;
+        fs::remove(partial, ignored);
+        throw;
+    }
 
     m_connection->ExecuteCommand("drop table if exists epsg_area;");
     m_connection->ExecuteCommand("drop table if exists epsg_coordinatereferencesystem;");

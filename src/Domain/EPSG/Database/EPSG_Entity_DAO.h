@@ -196,13 +196,7 @@ public:
             return false;
         m_connection->ExecuteCommand("delete from " + m_table + " where " + m_codeColumn +
                                      " = " + std::to_string(code));
-        auto found = m_cache.find(code);
-        if (found != m_cache.end()) {
-            if (found->second != nullptr)
-                m_retired.push_back(found->second);
-            m_cache.erase(found);
-        }
-        RecordWrite(code);
+        ForgetDeleted(code);
         NotifyObservers(m_entityType);
         return true;
     }
@@ -252,6 +246,19 @@ public:
     bool IsBeingResolved(int code) const { return m_resolving.count(code) > 0; }
 
 protected:
+    // The entity of a code whose row was deleted leaves the cache (kept alive for the pointers
+    // others hold) and the write is recorded for a rollback.
+    void ForgetDeleted(int code)
+    {
+        auto found = m_cache.find(code);
+        if (found != m_cache.end()) {
+            if (found->second != nullptr)
+                m_retired.push_back(found->second);
+            m_cache.erase(found);
+        }
+        RecordWrite(code);
+    }
+
     // Called at the end of every cache clearing. Default: nothing.
     virtual void OnCacheCleared() {}
     // Called after an entity entered the cache. Default: nothing.

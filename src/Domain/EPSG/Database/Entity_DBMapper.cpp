@@ -43,12 +43,8 @@ DateTime DBMapper::ReadDateColumn(const DB::SQLiteResult &result, int column)
 {
     const std::string text = ReadTextColumn(result, column);
     DateTime date = 0.0;
-    // Year-month-day with month and day of one or two digits ("2019-3-7" as well as
-    // "2019-03-07"): read by position, an unpadded date would turn into 1 January and be
-    // written back so. A damaged date must not stop a whole list from loading: it reads as the
-    // zero date.
-    if (DB::ParseYearMonthDay(text, date))
-        return date;
+    // The date reader of the entity model ("2019-3-7" as well as "2019-03-07"). A damaged date
+    // must not stop a whole list from loading: it reads as the zero date.
     if (!text.empty() && TryParseDateText(text, date))
         return date;
     return 0.0;

@@ -158,6 +158,10 @@ int DatePartValue(std::string_view part) {
 } // namespace
 
 bool TryParseDateText(std::string_view text, DateTime &out) {
+    // Year-month-day with unpadded month and day first ("2019-5-7" is 7 May, not 1 January by
+    // position); the fixed positions for everything else ("2019", "2000/02/29").
+    if (TryParseYearMonthDay(std::string(text), out))
+        return true;
     const int year = DatePartValue(DatePart(text, 0, 4));
     const int month = DatePartValue(DatePart(text, 5, 2));
     const int day = DatePartValue(DatePart(text, 8, 2));

@@ -117,9 +117,10 @@ std::string GetUOMTypeName(int index);
 int GetUOMTypeIndex(std::string_view name);
 std::vector<std::string> GetUOMTypeNames();
 
-// Revision dates are stored as "yyyy-mm-dd". ParseDateText reads characters 1-4, 6-7 and 9-10
-// (counting from 1) as year, month and day; a part that is missing or not a whole number counts
-// as 1. A combination that is no calendar day (2019-02-30, year 0, month 13, a negative part)
+// Revision dates are stored as "yyyy-mm-dd". ParseDateText reads "year-month-day" with month and
+// day of one or two digits ("2019-5-7"), as the row mappers do; any other text by position:
+// characters 1-4, 6-7 and 9-10 (counting from 1) as year, month and day, a part that is missing
+// or not a whole number counting as 1. A combination that is no calendar day (2019-02-30, year 0, month 13, a negative part)
 // throws std::invalid_argument naming the text; TryParseDateText reports it as false instead.
 DateTime ParseDateText(std::string_view text);
 bool TryParseDateText(std::string_view text, DateTime &out);

@@ -70,7 +70,9 @@ const NTv2SubGrid *NTv2FindSubGrid(const NTv2GridFile *handle, double longitude,
     int dummy = 0;
     int &cls = pointClass ? *pointClass : dummy;
     cls = NTV2_CLASS_NONE;
-    if (!handle)
+    // A point that is not finite lies in no grid: its distance from every limit is infinite,
+    // and a relative test on it (inf <= inf) would call it near every edge.
+    if (!handle || !std::isfinite(longitude) || !std::isfinite(latitude))
         return nullptr;
 
     // Top-level pass: a grid holding the point inside a cell wins at once; otherwise the best
@@ -138,6 +140,15 @@ void NTv2ShiftAt(const NTv2GridFile *handle, const NTv2SubGrid *grid, double lon
     if (handle && grid && pointClass >= NTV2_CLASS_INSIDE && pointClass <= NTV2_CLASS_MARGIN) {
         const double x = (grid->lonMax - longitude) / grid->lonInc;
         const double y = (latitude - grid->latMin) / grid->latInc;
+        // Cell indices must be numbers an int holds (a point the sub-grid search placed in or
+        // beside this grid always gives such).
+        if (!(std::fabs(x) < 1e9 && std::fabs(y) < 1e9)) {
+            if (lonShift)
+                *lonShift = 0.0;
+            if (latShift)
+                *latShift = 0.0;
+            return;
+        }
         int c = static_cast<int>(x);
         int r = static_cast<int>(y);
         if (pointClass == NTV2_CLASS_MARGIN) {

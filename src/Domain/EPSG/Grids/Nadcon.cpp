@@ -125,8 +125,10 @@ bool PlausibleGrid(const NadconGridHeader &h, std::int64_t fileSize)
         !std::isfinite(h.longitudeSpacing) || !std::isfinite(h.latitudeSpacing) ||
         h.longitudeSpacing == 0 || h.latitudeSpacing == 0)
         return false;
+    // Divided, not multiplied: (rows + 1) * 4 * (columns + 1) overflows 64 bits for the largest
+    // counts a header can give (2^31 - 1 each) and would pass the check.
     const std::int64_t recordLength = 4 * (static_cast<std::int64_t>(h.columns) + 1);
-    return (static_cast<std::int64_t>(h.rows) + 1) * recordLength <= fileSize;
+    return fileSize >= 0 && static_cast<std::int64_t>(h.rows) + 1 <= fileSize / recordLength;
 }
 
 std::int64_t FileSize(const std::string &path)

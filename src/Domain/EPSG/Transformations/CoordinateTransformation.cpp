@@ -2,6 +2,7 @@
 // units with sign reversal, the coordinate epoch and the guarded transform.
 #include "Domain/EPSG/Transformations/CoordinateTransformation.h"
 
+#include <cmath>
 #include <exception>
 
 #include "Domain/EPSG/Entities/CoordOp.h"
@@ -30,16 +31,24 @@ CoordinateTransformation::CoordinateTransformation(CoordOp *operation, bool reve
     }
     if (operation->type != otConcatenated && operation->method == nullptr)
         SetError(operation->name + "\n\nMethod undefined");
-    if (operation->type == otConversion)
-        return; // a conversion relates no two CRSs here: nothing to choose or check
     if (HasError())
         return;
-    CoordRefSys *source = reverse ? operation->targetCRS : operation->sourceCRS;
-    CoordRefSys *target = reverse ? operation->sourceCRS : operation->targetCRS;
+    // A conversion of the dataset may name no CRSs (the caller then gives the pair, UseCRSPair);
+    // where it names both, they serve as a transformation's do.
+    if (operation->type == otConversion && (operation->sourceCRS == nullptr || operation->targetCRS == nullptr))
+        return;
+    UseCRSPair(operation->sourceCRS, operation->targetCRS);
+}
+
+void CoordinateTransformation::UseCRSPair(CoordRefSys *operationSource, CoordRefSys *operationTarget)
+{
+    CoordRefSys *source = m_reverse ? operationTarget : operationSource;
+    CoordRefSys *target = m_reverse ? operationSource : operationTarget;
+    const std::string name = m_operation != nullptr ? m_operation->name : std::string();
     m_sourceCRS = source;
     m_targetCRS = target;
-    ValidateCRS(source, operation->name + ": Input ");
-    ValidateCRS(target, operation->name + ": Output ");
+    ValidateCRS(source, name + ": Input ");
+    ValidateCRS(target, name + ": Output ");
     if (HasError())
         return;
     m_sourceDatum = source->datum;
@@ -112,11 +121,27 @@ void CoordinateTransformation::SetCoordinateEpoch(double decimalYear)
 bool CoordinateTransformation::TryTransform(double &lat, double &lon, double &h, double &X,
                                             double &Y, double &Z)
 {
+    // A point that is no place has no transform: the coordinates of the source CRS must be
+    // finite (geocentric X, Y, Z, else the first two values).
+    const bool geocentricIn = m_sourceCRS != nullptr && m_sourceCRS->IsGeocentric();
+    if (geocentricIn ? !(std::isfinite(X) && std::isfinite(Y) && std::isfinite(Z))
+                     : !(std::isfinite(lat) && std::isfinite(lon)))
+        return false;
+    double v[6] = {lat, lon, h, X, Y, Z};
+    const double before[6] = {lat, lon, h, X, Y, Z};
     try {
-        return Transform(lat, lon, h, X, Y, Z);
+        if (!Transform(v[0], v[1], v[2], v[3], v[4], v[5]))
+            return false;
     } catch (const std::exception &) {
         return false;
     }
+    // A division by zero raises nothing: a value the method made not finite is a failure, and
+    // the point stays as it was.
+    for (int i = 0; i < 6; ++i)
+        if (!std::isfinite(v[i]) && std::isfinite(before[i]))
+            return false;
+    lat = v[0], lon = v[1], h = v[2], X = v[3], Y = v[4], Z = v[5];
+    return true;
 }
 
 void CoordinateTransformation::SetError(const std::string &text)

@@ -64,6 +64,12 @@ public:
     // is accepted as it is. `context` begins the error text.
     void ValidateCRS(CoordRefSys *crs, const std::string &context);
 
+    // Takes the CRSs of the operation (source and target as the operation has them; swapped here
+    // for reverse) with their datums and checks them. The constructor does it with the
+    // operation's own CRSs; the factory does it with the caller's pair for a conversion that
+    // names none (the dataset's geographic/geocentric conversions).
+    void UseCRSPair(CoordRefSys *operationSource, CoordRefSys *operationTarget);
+
     // The epoch of the points, in decimal years (2010.5 is the middle of 2010); stored in seconds.
     // Only the time-dependent Helmert transformation reads it; a concatenated operation hands it
     // on to its steps.
@@ -71,7 +77,9 @@ public:
     double GetCoordinateEpoch() const { return m_coordinateEpoch; }
 
     // Transform guarded: a failure of a mathematics function (X_EMathError) or any other standard
-    // exception inside the method gives false instead of ending the caller's run.
+    // exception inside the method gives false instead of ending the caller's run; so do source
+    // coordinates that are not finite and a result the method made not finite (the point is then
+    // left as it was).
     bool TryTransform(double &lat, double &lon, double &h, double &X, double &Y, double &Z);
 
     // Sets the error flag (never cleared) and replaces the text: the last error recorded wins.

@@ -85,6 +85,13 @@ CoordinateTransformation *CreateCoordinateTransformation(CoordOp *operation, boo
                                                          std::string &error,
                                                          const std::string &dataFolder)
 {
+    return CreateCoordinateTransformation(operation, nullptr, nullptr, reverse, error, dataFolder);
+}
+
+CoordinateTransformation *CreateCoordinateTransformation(CoordOp *operation, CoordRefSys *source, CoordRefSys *target,
+                                                         bool reverse, std::string &error,
+                                                         const std::string &dataFolder)
+{
     // The grid folders lie below the data folder. Without a data folder there are no grid
     // folders either (the grid classes then say so), rather than folders relative to whatever
     // the current folder happens to be.
@@ -114,6 +121,9 @@ CoordinateTransformation *CreateCoordinateTransformation(CoordOp *operation, boo
             return nullptr;
         }
     }
+    if (!transformation->HasError() && operation->type == otConversion && transformation->GetSourceCRS() == nullptr &&
+        source != nullptr && target != nullptr)
+        transformation->UseCRSPair(source, target);
     if (!transformation->HasError())
         transformation->SetUp();
     if (transformation->HasError()) {

@@ -8,6 +8,7 @@
 namespace Domain::EPSG {
 
 class CoordOp;
+class CoordRefSys;
 class CoordinateTransformation;
 
 // `reverse`: apply the operation from its target CRS to its source CRS. `dataFolder`: the folder
@@ -16,6 +17,14 @@ class CoordinateTransformation;
 // `error`. On success `error` is left as it was.
 CoordinateTransformation *CreateCoordinateTransformation(CoordOp *operation, bool reverse,
                                                          std::string &error,
+                                                         const std::string &dataFolder);
+
+// The same for a conversion that names no CRSs of its own (the dataset's geographic/geocentric
+// conversions): `source` and `target` are the CRSs the caller converts between, in the
+// operation's direction (source to target forwards), and give the conversion its ellipsoid. An
+// operation that names its CRSs keeps them.
+CoordinateTransformation *CreateCoordinateTransformation(CoordOp *operation, CoordRefSys *source, CoordRefSys *target,
+                                                         bool reverse, std::string &error,
                                                          const std::string &dataFolder);
 
 } // namespace Domain::EPSG

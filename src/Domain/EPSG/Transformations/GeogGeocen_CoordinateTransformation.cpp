@@ -1,6 +1,8 @@
 // Geographic/geocentric conversion (EPSG 9602).
 #include "Domain/EPSG/Transformations/GeogGeocen_CoordinateTransformation.h"
 
+#include "Domain/EPSG/Entities/CoordOp.h"
+#include "Domain/EPSG/Entities/Datum.h"
 #include "Domain/EPSG/Geodesy/Epsg_geo.h"
 
 namespace Domain::EPSG {
@@ -10,6 +12,14 @@ GeogGeocen_CoordinateTransformation::GeogGeocen_CoordinateTransformation(CoordOp
     : CoordinateTransformation(operation, reverse)
 {
     m_requiredParameterCount = 0;
+}
+
+void GeogGeocen_CoordinateTransformation::ReadParameters()
+{
+    const Datum *datum = m_reverse ? m_targetDatum : m_sourceDatum;
+    if (datum == nullptr || datum->ellipsoid == nullptr)
+        SetError(m_operation->name +
+                 "\n\nNo ellipsoid: the conversion names no source and target CRS, and none were given");
 }
 
 bool GeogGeocen_CoordinateTransformation::Transform(double &lat, double &lon, double &h,

@@ -3,9 +3,9 @@
 // "Coordinate Frame rotation". The two conventions differ only in the sense of the rotations.
 //
 // Small-angle form: the rotation matrix is linearised (ones on the diagonal, the rotations in
-// radians off it), as the EPSG defines these methods. The reverse is the same formula with all
-// seven parameters negated (the reference data flags them for sign reversal): the standard
-// approximate reversal, exact to first order in the rotations and the scale difference.
+// radians off it), as the EPSG defines these methods. The reverse is the exact inverse of that
+// formula (not the approximate reversal by negated parameters, which misses by centimetres
+// where translations are large), so a point taken there and back comes back.
 #pragma once
 
 #include "Domain/EPSG/Transformations/CartesianCoordinateTransformation.h"
@@ -29,6 +29,8 @@ struct HelmertParameters {
     double ds = 0.0;                     // scale difference, unity (1 ppm = 0.000001)
 };
 void ApplyHelmert(const HelmertParameters &p, int convention, double &X, double &Y, double &Z);
+// The exact inverse of ApplyHelmert: the point whose ApplyHelmert is (X, Y, Z).
+void ApplyHelmertInverse(const HelmertParameters &p, int convention, double &X, double &Y, double &Z);
 
 // The parameters of the seven values, in the order tx, ty, tz, rx, ry, rz, ds; and those of their
 // rates of change in the time-dependent form.

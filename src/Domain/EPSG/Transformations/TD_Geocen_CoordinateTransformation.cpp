@@ -9,6 +9,8 @@ TD_Geocen_CoordinateTransformation::TD_Geocen_CoordinateTransformation(CoordOp *
     : CartesianCoordinateTransformation(operation, reverse), m_convention(convention)
 {
     m_requiredParameterCount = 15;
+    // Reverse: the exact inverse of the forward formula at the epoch (see Parm7).
+    m_negateReversibleParameters = false;
 }
 
 void TD_Geocen_CoordinateTransformation::ReadParameters()
@@ -35,7 +37,10 @@ HelmertParameters TD_Geocen_CoordinateTransformation::ParametersAtEpoch() const
 
 void TD_Geocen_CoordinateTransformation::TransformGeocentric(double &X, double &Y, double &Z) const
 {
-    ApplyHelmert(ParametersAtEpoch(), m_convention, X, Y, Z);
+    if (m_reverse)
+        ApplyHelmertInverse(ParametersAtEpoch(), m_convention, X, Y, Z);
+    else
+        ApplyHelmert(ParametersAtEpoch(), m_convention, X, Y, Z);
 }
 
 } // namespace Domain::EPSG

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "Domain/EPSG/Database/RefDbFixture.h"
+#include "support/TestSupport.h"
+#include "DB/SQLiteException.h"
+
+#include <filesystem>
 #include "Domain/EPSG/Database/DBTestSupport.h"
 #include "Domain/EPSG/Entities/Area.h"
 #include "Domain/EPSG/Database/Tables/CoordAxisName_EPSG_DAO.h"
@@ -194,10 +198,29 @@ TEST_F(CRSAccess, AxesAreFoundByCoordinateSystemAndOrder)
     EXPECT_EQ(list[0].code, 1);
     EXPECT_EQ(list[0].name, "E - Easting(east) - metre");
 
-    // Deleting the axes of a system forgets them in the order cache.
+    // Deleting the axes of a system forgets them in the order cache and in the code cache (the
+    // deleted axes once stayed there, found by code after their rows were gone).
+    ASSERT_NE(axes.GetByCode(1), nullptr);
     axes.DeleteAxesOfCoordSys(4400);
     EXPECT_EQ(axes.GetAxisOfCoordSys(4400, 2), nullptr);
+    EXPECT_EQ(axes.GetCached(1), nullptr);
+    EXPECT_EQ(axes.GetByCode(1), nullptr);
     EXPECT_EQ(RefDb::Count(*db, "from epsg_coordinateaxis where coord_sys_code = 4400"), 0);
+}
+
+// A delete the database refuses is reported to the caller (it was swallowed) and leaves the
+// axes where they were, in the table and in the caches.
+TEST_F(CRSAccess, ARefusedDeleteOfAxesIsReportedAndChangesNoCache)
+{
+    CoordAxis_EPSG_DAO &axes = *db->CoordAxisDAO;
+    CoordAxis *first = axes.GetAxisOfCoordSys(4400, 1);
+    ASSERT_NE(first, nullptr);
+    RefDb::Exec(*db, "create trigger refuse before delete on epsg_coordinateaxis begin "
+                     "select raise(abort, 'axes are kept'); end;");
+    EXPECT_THROW(axes.DeleteAxesOfCoordSys(4400), DB::SQLiteException);
+    EXPECT_EQ(axes.GetAxisOfCoordSys(4400, 1), first);
+    EXPECT_EQ(axes.GetCached(first->code), first);
+    EXPECT_GT(RefDb::Count(*db, "from epsg_coordinateaxis where coord_sys_code = 4400"), 0);
 }
 
 TEST_F(CRSAccess, ReferenceCyclesEndWithAnUnresolvedPointer)
@@ -370,4 +393,17 @@ TEST(CRSAccessVersion9, RecordsOfTheOldLayoutHaveAnAreaOfUse)
     ASSERT_NE(datum, nullptr);
     EXPECT_EQ(datum->areaOfUse, crs->areaOfUse);
     EXPECT_EQ(datum->extent, nullptr);
+}
+
+// Seed for the damaged-database fuzz target: the reference fixture as a database file.
+TEST(FuzzSeeds, ReferenceDatabaseFile)
+{
+    const std::filesystem::path folder = TestSupport::FuzzSeedFolder("EPSG_DB_fuzzer");
+    if (folder.empty())
+        GTEST_SKIP() << "ZELQ_FUZZ_SEED_DIR is not set";
+    const std::filesystem::path file = folder / "refdb.db";
+    std::filesystem::remove(file);
+    auto db = RefDb::Open();
+    RefDb::Exec(*db, "VACUUM INTO '" + file.string() + "'");
+    EXPECT_TRUE(std::filesystem::exists(file));
 }

@@ -260,9 +260,9 @@ TEST(EPSG_DB_Upgrade, FailedVersion9UpgradeLeavesTheFileAsItWas)
     const fs::path file = dir / "u.db";
     MakeDatabaseFromFixture(file, "user_v9.sql");
     const std::string oldBytes = ReadText(file);
-    // A backup left by an earlier attempt is used as it is; this one cannot be read.
+    // The backup cannot be written (a folder stands in its place): the upgrade fails.
     const fs::path backup = file.string() + ".v9_model.bak";
-    { std::ofstream(backup) << "not a database"; }
+    fs::create_directories(backup / "in the way");
 
     {
         auto db = EPSG_DB::CreateUserDB(file.string(), dir.Path().string(), false);
@@ -275,17 +275,34 @@ TEST(EPSG_DB_Upgrade, FailedVersion9UpgradeLeavesTheFileAsItWas)
         EXPECT_EQ(db->DatumDAO, nullptr);
     }
     EXPECT_EQ(ReadText(file), oldBytes);
-    EXPECT_EQ(ReadText(backup), "not a database");
     {
         DB::SQLite check(file.string(), DB::SQLite::ReadOnly);
         EXPECT_EQ(DBTest::UserVersion(check), 9);
     }
 
-    // With the bad backup gone the next open upgrades normally.
-    fs::remove(backup);
+    // With the folder gone the next open upgrades normally.
+    fs::remove_all(backup);
     auto db = EPSG_DB::CreateUserDB(file.string(), dir.Path().string(), false);
     ASSERT_FALSE(db->IsNotOpen()) << db->GetErrorMessage();
     EXPECT_NE(db->CoordRefSysDAO->GetByCode(40001), nullptr);
+}
+
+// A backup left by an earlier attempt may hold older records (here: none at all); the upgrade
+// makes a fresh one from the file as it is and copies the records from that (it once reused the
+// old backup and brought its records back).
+TEST(EPSG_DB_Upgrade, ALeftoverBackupIsReplacedByAFreshOne)
+{
+    TestSupport::TempDir dir;
+    const fs::path file = dir / "u.db";
+    MakeDatabaseFromFixture(file, "user_v9.sql");
+    const std::string oldBytes = ReadText(file);
+    const fs::path backup = file.string() + ".v9_model.bak";
+    { std::ofstream(backup) << "left by an earlier attempt"; }
+    auto db = EPSG_DB::CreateUserDB(file.string(), dir.Path().string(), false);
+    ASSERT_FALSE(db->IsNotOpen()) << db->GetErrorMessage();
+    EXPECT_EQ(ReadText(backup), oldBytes);
+    EXPECT_NE(db->CoordRefSysDAO->GetByCode(40001), nullptr);
+    EXPECT_NE(db->ExtentDAO->GetByCode(46001), nullptr);
 }
 
 TEST(EPSG_DB_Upgrade, Version10FileGainsTheAnchorEpochAndKeepsItsRows)

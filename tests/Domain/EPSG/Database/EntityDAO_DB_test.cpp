@@ -229,6 +229,33 @@ TEST_F(DAOs, EnsembleMembersListInSequenceOrder)
     EXPECT_EQ(members[2]->datumCode, 1166);
 }
 
+// A datum may belong to several ensembles: saving it as a member of a second ensemble adds a row
+// there and leaves it in the first (it was once moved out); saving it again in the first updates
+// that row only.
+TEST_F(DAOs, EnsembleMembersAreKeyedByEnsembleAndMember)
+{
+    Exec("insert into epsg_datumensemblemember values (6326, 1166, 1), (6326, 1152, 2);");
+    auto saveMember = [&](int ensemble, int datum, int sequence) {
+        auto *member = new DatumEnsembleMember();
+        member->ensembleCode = ensemble;
+        member->datumCode = datum;
+        member->sequence = sequence;
+        return db.DatumEnsembleMemberDAO->Save(member);
+    };
+    ASSERT_TRUE(saveMember(6258, 1166, 4));
+    auto codes = [&](int ensemble) {
+        std::vector<std::pair<int, int>> found;
+        for (DatumEnsembleMember *m : db.DatumEnsembleMemberDAO->GetMembersOfEnsemble(ensemble))
+            found.emplace_back(m->datumCode, m->sequence);
+        return found;
+    };
+    EXPECT_EQ(codes(6326), (std::vector<std::pair<int, int>>{{1166, 1}, {1152, 2}}));
+    EXPECT_EQ(codes(6258), (std::vector<std::pair<int, int>>{{1166, 4}}));
+    ASSERT_TRUE(saveMember(6326, 1166, 3));
+    EXPECT_EQ(codes(6326), (std::vector<std::pair<int, int>>{{1152, 2}, {1166, 3}}));
+    EXPECT_EQ(codes(6258), (std::vector<std::pair<int, int>>{{1166, 4}}));
+}
+
 TEST_F(DAOs, SaveInsertsNewCodesUpdatesOldOnesAndNotifiesOnce)
 {
     std::vector<std::string> log;

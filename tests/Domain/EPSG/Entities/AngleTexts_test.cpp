@@ -1,11 +1,14 @@
 #include "Domain/EPSG/Entities/AngleTexts.h"
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "App/ApplicationConstants.h"
+#include "support/TestSupport.h"
 
 using namespace Domain::EPSG;
 
@@ -224,3 +227,21 @@ TEST(AngleTexts, RadiansShortcutsUseTheHemisphereText) {
 }
 
 } // namespace
+
+// Seeds for the angle- and value-text fuzz target: what the units' writers write, one file each.
+TEST(FuzzSeeds, AngleAndValueTexts) {
+    const std::filesystem::path folder = TestSupport::FuzzSeedFolder("AngleTexts_fuzzer");
+    if (folder.empty())
+        GTEST_SKIP() << "ZELQ_FUZZ_SEED_DIR is not set";
+    int n = 0;
+    for (int code = 9101; code <= 9125; ++code)
+        for (double degrees : {52.508333333, -0.016666667, 179.999999, 0.0})
+            for (int axis = 0; axis <= 2; ++axis) {
+                const std::string text = FormatAngleText(code, degrees, axis);
+                if (text.empty())
+                    continue;
+                std::ofstream(folder / ("text" + std::to_string(n++))) << text;
+            }
+    for (const char *text : {"52 30 15.12 S", "-10.01", "N52", "30S", "1.5e3", "123.456789"})
+        std::ofstream(folder / ("text" + std::to_string(n++))) << text;
+}

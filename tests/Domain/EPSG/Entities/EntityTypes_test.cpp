@@ -102,7 +102,7 @@ TEST(EntityTypeNames, SharedLookupsRejectOutOfRange) {
     EXPECT_TRUE(GetNameList(CRSKindNames, 0).empty());
 }
 
-TEST(DateText, ParseReadsFixedPositions) {
+TEST(DateText, ParseReadsYearMonthDayElseFixedPositions) {
     struct Case {
         const char *text;
         int year, month, day;
@@ -111,7 +111,8 @@ TEST(DateText, ParseReadsFixedPositions) {
         {"2019-05-07", 2019, 5, 7},
         {"2019", 2019, 1, 1},
         {"", 1, 1, 1},
-        {"2019-5-7", 2019, 1, 1}, // month part "5-" and the empty day part are no numbers
+        {"2019-5-7", 2019, 5, 7}, // unpadded, as the row mappers read it (was 1 January)
+        {"2019-12-7", 2019, 12, 7},
         {"1998-11-30", 1998, 11, 30},
         {"2000/02/29", 2000, 2, 29}, // separators are not looked at
     };

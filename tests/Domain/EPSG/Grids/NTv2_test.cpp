@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -624,6 +625,35 @@ TEST(NTv2Tree, TheDensestGridServesAPoint)
     }
 }
 
+// An infinite coordinate is infinitely far from every grid limit; a relative nearness test
+// (inf <= inf) once called it near every edge, shifted it into NaN and turned an infinite cell
+// index into an int. Points that are not finite are served by no grid and left as they are.
+TEST(NTv2Tree, PointsThatAreNotFiniteAreServedByNoGrid)
+{
+    TestSupport::TempDir dir;
+    const fs::path path = dir / "tree.gsb";
+    WriteFile(path, GsbBytes(TreeGrids()));
+    int err = -1;
+    NTv2GridFile *h = NTv2Open(path.string(), 1, 1, &err);
+    ASSERT_NE(nullptr, h) << NTv2ErrorText(err, nullptr);
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const NTv2Point points[] = {{inf, 5.0}, {5.0, -inf}, {-inf, inf}, {nan, 5.0}, {5.0, nan}};
+    for (const NTv2Point &p : points) {
+        SCOPED_TRACE(testing::Message() << p.longitude << " " << p.latitude);
+        int cls = -1;
+        EXPECT_EQ(nullptr, NTv2FindSubGrid(h, p.longitude, p.latitude, &cls));
+        EXPECT_EQ(NTV2_CLASS_NONE, cls);
+        for (int forward : {1, 0}) {
+            NTv2Point q = p;
+            EXPECT_EQ(0, NTv2Transform(h, 1.0, 1, &q, forward));
+            EXPECT_TRUE(std::isnan(p.longitude) ? std::isnan(q.longitude) : q.longitude == p.longitude);
+            EXPECT_TRUE(std::isnan(p.latitude) ? std::isnan(q.latitude) : q.latitude == p.latitude);
+        }
+    }
+    NTv2Close(h);
+}
+
 TEST(NTv2Tree, EdgesOfAGridTakeTheEdgeRowOrColumn)
 {
     // A 3 x 3 grid whose nodes all differ: latitude shift = 10 * row + column.
@@ -1009,4 +1039,21 @@ TEST(NTv2Support, TextRoutines)
     EXPECT_EQ(3, NTv2Round(2.5));
     EXPECT_EQ(-3, NTv2Round(-2.5));
     EXPECT_EQ(0, NTv2CompareNoCase("gSb", "GSB"));
+}
+
+// Seeds for the NTv2 fuzz targets: the files these tests write, in both forms and byte orders.
+TEST(FuzzSeeds, NTv2GridFiles)
+{
+    const fs::path binary = TestSupport::FuzzSeedFolder("NTv2Binary_fuzzer");
+    const fs::path ascii = TestSupport::FuzzSeedFolder("NTv2Ascii_fuzzer");
+    if (binary.empty())
+        GTEST_SKIP() << "ZELQ_FUZZ_SEED_DIR is not set";
+    Layout bigEndianNoPads;
+    bigEndianNoPads.bigEndian = true;
+    bigEndianNoPads.pads = false;
+    WriteFile(binary / "tree.gsb", GsbBytes(TreeGrids()));
+    WriteFile(binary / "small.gsb", GsbBytes(SmallFile()));
+    WriteFile(binary / "small_big_endian.gsb", GsbBytes(SmallFile(), bigEndianNoPads));
+    WriteFile(ascii / "tree.gsa", GsaText(TreeGrids()));
+    WriteFile(ascii / "small.gsa", GsaText(SmallFile()));
 }

@@ -227,6 +227,30 @@ TEST(NadCon, OpensOneNamedPairWhateverItsFilesAreCalled)
     }
 }
 
+// A header claiming 2147483647 rows and columns in a file of a few hundred bytes: the size check
+// once multiplied (rows + 1) * 4 * (columns + 1), which overflows to a small number, passed, and
+// one shift then allocated gigabytes for a row. The pair is refused.
+TEST(NadCon, HeaderCountsBeyondTheFileAreRefusedWithoutOverflow)
+{
+    TestSupport::TempDir dir;
+    for (const auto &[columns, rows] : {std::pair<std::uint32_t, std::uint32_t>{0x7fffffff, 0x7fffffff},
+                                        {0x7fffffff, 3}, {25, 0x7fffffff}}) {
+        SCOPED_TRACE(testing::Message() << columns << " x " << rows);
+        std::string las = GridBytes({}, LatShift), los = GridBytes({}, LonShift);
+        for (std::string *b : {&las, &los}) {
+            Put32(*b, 64, columns);
+            Put32(*b, 68, rows);
+        }
+        WriteFile(dir / "huge.las", las);
+        WriteFile(dir / "huge.los", los);
+        bool ok = true;
+        NadCon grids((dir / "huge.las").string(), (dir / "huge.los").string(), ok);
+        EXPECT_FALSE(ok);
+        double lat = 55.5 * kDegToRad, lon = -168.0 * kDegToRad;
+        EXPECT_FALSE(grids.Shift(lat, lon, +1));
+    }
+}
+
 TEST(NadCon, OneCellIsReadOnceAndThenServedFromTheCache)
 {
     TestSupport::TempDir dir;
@@ -378,4 +402,24 @@ TEST(NadconGridHeader, ReadsTheHeaderAndItsLimits)
     EXPECT_FALSE(cut.valid);
     EXPECT_EQ(273, cut.columns); // what was there is read
     EXPECT_EQ(0, cut.zCount);    // the rest keeps the caller's values
+}
+
+// Seeds for the NADCON fuzz target: a .las/.los pair as these tests write it, in the target's
+// input form (two bytes giving the length of the .las part, then both files).
+TEST(FuzzSeeds, NadconPairs)
+{
+    const fs::path folder = TestSupport::FuzzSeedFolder("Nadcon_fuzzer");
+    if (folder.empty())
+        GTEST_SKIP() << "ZELQ_FUZZ_SEED_DIR is not set";
+    GridShape small;
+    small.columns = 6;
+    small.rows = 4;
+    for (const auto &[name, shape] : {std::pair<const char *, GridShape>{"default", GridShape{}}, {"small", small}}) {
+        const std::string las = GridBytes(shape, LatShift), los = GridBytes(shape, LonShift);
+        ASSERT_LT(las.size(), 65536u);
+        std::string seed(2, '\0');
+        seed[0] = static_cast<char>(las.size() >> 8);
+        seed[1] = static_cast<char>(las.size() & 0xff);
+        WriteFile(folder / (std::string(name) + ".pair"), seed + las + los);
+    }
 }

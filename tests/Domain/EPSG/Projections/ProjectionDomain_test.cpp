@@ -42,14 +42,17 @@ Fixture Mercator41()
     return f;
 }
 
-// WGS 84 / NIWA Albers (origin 40 S 175 E, standard parallels 30 S and 50 S).
-Fixture NiwaAlbers()
+// A cone about New Zealand: false origin 40 S 175 E, standard parallels 30 S and 50 S (as WGS 84
+// / NIWA Albers has them).
+Fixture NewZealandCone(int method, const std::string &name)
 {
-    auto f = Wgs84(9822, "Albers Equal Area");
+    auto f = Wgs84(method, name);
     f->Degrees(8821, -40.0).Degrees(8822, 175.0).Degrees(8823, -30.0).Degrees(8824, -50.0);
     f->Metres(8826, 0.0).Metres(8827, 0.0);
     return f;
 }
+Fixture NiwaAlbers() { return NewZealandCone(9822, "Albers Equal Area"); }
+Fixture Lambert2SPSouth() { return NewZealandCone(9802, "Lambert Conic Conformal (2SP)"); }
 
 Fixture Laea(double phi0, double lambda0)
 {
@@ -68,14 +71,6 @@ Fixture CentredAt(int method, const std::string &name, double phi0, double lambd
     return f;
 }
 
-Fixture Lambert2SPSouth()
-{
-    auto f = Wgs84(9802, "Lambert Conic Conformal (2SP)");
-    f->Degrees(8821, -40.0).Degrees(8822, 175.0).Degrees(8823, -30.0).Degrees(8824, -50.0);
-    f->Metres(8826, 0.0).Metres(8827, 0.0);
-    return f;
-}
-
 struct Case {
     const char *what;
     std::function<Fixture()> make;
@@ -83,6 +78,18 @@ struct Case {
     double E, N;                // metres
     double tolerance;           // metres
 };
+
+// The case's grid coordinates forwards, and the point back from them within 1e-9 degrees.
+void ExpectForwardAndBack(const Projection &p, const Case &c, double *E, double *N, double *convergence, double *k)
+{
+    ASSERT_TRUE(p.TryForward(c.latitude * Deg, c.longitude * Deg, E, N, convergence, k));
+    EXPECT_NEAR(*E, c.E, c.tolerance);
+    EXPECT_NEAR(*N, c.N, c.tolerance);
+    double lat = 0, lon = 0;
+    ASSERT_TRUE(p.TryInverse(*E, *N, &lat, &lon));
+    EXPECT_NEAR(lat, c.latitude * Deg, 1e-9 * Deg);
+    EXPECT_NEAR(lon, c.longitude * Deg, 1e-9 * Deg);
+}
 
 } // namespace
 
@@ -112,18 +119,12 @@ TEST(ProjectionDomain, PointsAcrossTheAntimeridianOfTheOrigin)
         auto p = Make(f);
         ASSERT_NE(p, nullptr);
         double E = 0, N = 0, convergence = 0, k = 0;
-        ASSERT_TRUE(p->TryForward(c.latitude * Deg, c.longitude * Deg, &E, &N, &convergence, &k));
-        EXPECT_NEAR(E, c.E, c.tolerance);
-        EXPECT_NEAR(N, c.N, c.tolerance);
+        ExpectForwardAndBack(*p, c, &E, &N, &convergence, &k);
         // The same place given a turn further east.
         double E2 = 0, N2 = 0;
         ASSERT_TRUE(p->TryForward(c.latitude * Deg, c.longitude * Deg + 2.0 * M_PI, &E2, &N2, &convergence, &k));
         EXPECT_NEAR(E2, E, 1e-6);
         EXPECT_NEAR(N2, N, 1e-6);
-        double lat = 0, lon = 0;
-        ASSERT_TRUE(p->TryInverse(E, N, &lat, &lon));
-        EXPECT_NEAR(lat, c.latitude * Deg, 1e-9 * Deg);
-        EXPECT_NEAR(lon, c.longitude * Deg, 1e-9 * Deg);
     }
 }
 
@@ -147,13 +148,7 @@ TEST(LambertAzimuthal, PolarAspectsAndFarPoints)
         auto p = Make(f);
         ASSERT_NE(p, nullptr);
         double E = 0, N = 0, convergence = 0, k = 0;
-        ASSERT_TRUE(p->TryForward(c.latitude * Deg, c.longitude * Deg, &E, &N, &convergence, &k));
-        EXPECT_NEAR(E, c.E, c.tolerance);
-        EXPECT_NEAR(N, c.N, c.tolerance);
-        double lat = 0, lon = 0;
-        ASSERT_TRUE(p->TryInverse(E, N, &lat, &lon));
-        EXPECT_NEAR(lat, c.latitude * Deg, 1e-9 * Deg);
-        EXPECT_NEAR(lon, c.longitude * Deg, 1e-9 * Deg);
+        ExpectForwardAndBack(*p, c, &E, &N, &convergence, &k);
 
         // Convergence and scale against the grid itself: the direction of a short step north
         // along the meridian, and the length of a short step along the parallel over its length

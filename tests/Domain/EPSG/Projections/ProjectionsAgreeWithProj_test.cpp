@@ -16,7 +16,10 @@
 #include "Domain/EPSG/Entities/CoordOp.h"
 #include "Domain/EPSG/Entities/CoordOpMethod.h"
 #include "Domain/EPSG/Entities/CoordRefSys.h"
+#include "Domain/EPSG/Entities/Datum.h"
 #include "Domain/EPSG/Entities/Extent.h"
+#include "Domain/EPSG/Entities/PrimeMeridian.h"
+#include "Domain/EPSG/Entities/UOM.h"
 #include "Domain/EPSG/Projections/Projection.h"
 #include "Domain/EPSG/Projections/ProjectionFactory.h"
 #include "ProjOracle.h"
@@ -47,22 +50,16 @@ std::string ExclusionReason(const Projection &projection)
 
 } // namespace
 
-TEST(ProjectionsAgreeWithProj, EveryProjectedCRSOverItsAreaOfUse)
-{
-    ReferenceDatabase &reference = ReferenceDatabase::Get();
-    if (!reference.Available())
-        GTEST_SKIP() << Dataset() << " is not installed (apt-get install proj-data)";
-    EPSG_DB *db = reference.Db();
-    ASSERT_NE(db, nullptr) << reference.Error();
-    Context context;
-    PJ_CONTEXT *ctx = context.get();
+class ProjectionsAgreeWithProj : public Sweep {};
 
+TEST_F(ProjectionsAgreeWithProj, EveryProjectedCRSOverItsAreaOfUse)
+{
     std::map<int, MethodRow> table;
     std::vector<std::string> faults;
     std::map<std::string, std::vector<int>> exclusions;
     int unsupported = 0, projCannot = 0, noBoundingBox = 0;
     long projCannotPoints = 0;
-    const std::vector<int> codes = reference.Codes(
+    const std::vector<int> codes = Codes(
         "select coord_ref_sys_code from epsg_coordinatereferencesystem where coord_ref_sys_kind = 'projected'"
         " order by 1");
     ASSERT_GT(codes.size(), 4000u);
@@ -138,8 +135,14 @@ TEST(ProjectionsAgreeWithProj, EveryProjectedCRSOverItsAreaOfUse)
         MethodRow &row = table[method];
         row.name = crs->projection->method->GetName();
         ++row.items;
+        // Extents are in Greenwich longitudes; the projection takes them from the base CRS's
+        // prime meridian (Ferro, Paris, ...).
+        const PrimeMeridian *meridian = crs->baseCRS->datum->primeMeridian;
+        const double meridianLongitude =
+            meridian->uom != nullptr ? meridian->uom->ConvertToBase(meridian->greenwichLongitude) : 0.0;
         for (const LatLon &point : SpreadOver(extent)) {
-            const double lat = point.lat * Deg, lon = point.lon * Deg;
+            const double lat = point.lat * Deg;
+            const double lon = std::remainder(point.lon * Deg - meridianLongitude, 2.0 * M_PI);
             PJ_COORD in = latitudeFirst ? proj_coord(lat / baseUnit, lon / baseUnit, 0.0, 0.0)
                                         : proj_coord(lon / baseUnit, lat / baseUnit, 0.0, 0.0);
             PJ_COORD out = proj_trans(op.get(), PJ_FWD, in);
@@ -192,7 +195,7 @@ TEST(ProjectionsAgreeWithProj, EveryProjectedCRSOverItsAreaOfUse)
         }
     }
     PrintTable("Projected CRSs against PROJ (worst grid difference in metres, worst round trip in degrees)", "CRSs",
-               "m", table);
+               "m", table, true);
     std::printf("not swept: %d CRSs of methods the factory does not support, %d that PROJ cannot build, %d whose"
                 " extent has no bounding box; %ld points PROJ does not project\n",
                 unsupported, projCannot, noBoundingBox, projCannotPoints);
@@ -203,13 +206,5 @@ TEST(ProjectionsAgreeWithProj, EveryProjectedCRSOverItsAreaOfUse)
         std::printf("\n");
     }
     // A few faults of each method.
-    std::ostringstream sample;
-    std::map<std::string, int> shown;
-    for (const std::string &fault : faults) {
-        const std::size_t at = fault.find("method ");
-        const std::string key = at == std::string::npos ? fault.substr(0, 20) : fault.substr(at, 11);
-        if (++shown[key] <= 6)
-            sample << fault << "\n";
-    }
-    EXPECT_TRUE(faults.empty()) << faults.size() << " disagreements, for example:\n" << sample.str();
+    EXPECT_TRUE(faults.empty()) << faults.size() << " disagreements, for example:\n" << FaultSample(faults, 6);
 }

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include <limits>
+
 #include <memory>
 #include <string>
 
@@ -144,25 +148,45 @@ TEST(SevenParameter, ConventionsDifferOnlyInTheRotations)
     EXPECT_EQ(pa.Z, pb.Z);
 }
 
-TEST(SevenParameter, ReverseIsTheFormulaWithNegatedParameters)
+// The reverse solves the forward formula, so a point taken there and back comes back. It was the
+// formula with negated parameters, which is right only to first order in the rotations and the
+// scale and missed by millimetres here (centimetres for large translations).
+TEST(SevenParameter, ReverseUndoesTheForwardExactly)
 {
     const Helmert p{-100.0, 50.0, 80.0, 1.2, -0.8, 2.5, 4.0};
-    const Helmert negated{100.0, -50.0, -80.0, -1.2, 0.8, -2.5, -4.0};
-    for (int method : {9606, 9607}) {
-        SCOPED_TRACE(method);
-        Operation forward(method, p), mirror(method, negated);
-        Ptr f = CreateOk(forward.op), r = CreateOk(forward.op, true), m = CreateOk(mirror.op);
-        ASSERT_TRUE(f && r && m);
-        const Point moved = Geocentric(*f, Xs, Ys, Zs);
-        const Point back = Geocentric(*r, moved.X, moved.Y, moved.Z);
-        const Point viaMirror = Geocentric(*m, moved.X, moved.Y, moved.Z);
-        EXPECT_DOUBLE_EQ(viaMirror.X, back.X);
-        EXPECT_DOUBLE_EQ(viaMirror.Z, back.Z);
-        // Undone only to second order in rotations and scale (a few millimetres here).
-        EXPECT_NEAR(Xs, back.X, 0.01);
-        EXPECT_NEAR(Ys, back.Y, 0.01);
-        EXPECT_NEAR(Zs, back.Z, 0.01);
-        EXPECT_GT(std::fabs(Xs - back.X) + std::fabs(Ys - back.Y) + std::fabs(Zs - back.Z), 1e-6);
+    const Helmert large{660.077, 13.551, 369.344, 2.484, 1.783, 2.939, 5.66};
+    for (const Helmert &h : {p, large})
+        for (int method : {9606, 9607, 1037, 1038}) {
+            SCOPED_TRACE(method);
+            Operation forward(method, h);
+            Ptr f = CreateOk(forward.op), r = CreateOk(forward.op, true);
+            ASSERT_TRUE(f && r);
+            const Point moved = Geocentric(*f, Xs, Ys, Zs);
+            const Point back = Geocentric(*r, moved.X, moved.Y, moved.Z);
+            EXPECT_NEAR(Xs, back.X, 1e-6);
+            EXPECT_NEAR(Ys, back.Y, 1e-6);
+            EXPECT_NEAR(Zs, back.Z, 1e-6);
+        }
+}
+
+// A point that is not finite has no transform (it once came out as a "successful" NaN): false,
+// and the point as it was, for geographic and geocentric source CRSs alike.
+TEST(SevenParameter, NoResultForPointsThatAreNotFinite)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (int kind : {4, 2}) {
+        SCOPED_TRACE(kind == 2 ? "geocentric" : "geographic 3D");
+        Operation o(9606, WGS72toWGS84, kind, kind);
+        Ptr t = CreateOk(o.op);
+        ASSERT_TRUE(t);
+        const Point bad[] = {{nan, 0.2, 0.0, nan, 1.0, 2.0}, {0.1, inf, 0.0, 1.0, inf, 2.0},
+                             {-inf, 0.2, 0.0, 1.0, 2.0, -inf}};
+        for (const Point &p : bad) {
+            Point q = p;
+            EXPECT_FALSE(t->TryTransform(q.lat, q.lon, q.h, q.X, q.Y, q.Z));
+            EXPECT_EQ(std::memcmp(&q, &p, sizeof q), 0);
+        }
     }
 }
 

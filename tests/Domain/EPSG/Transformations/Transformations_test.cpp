@@ -130,17 +130,27 @@ TEST(TransformationParameters, AreLoadedInBaseUnits)
     EXPECT_DOUBLE_EQ(0.000001, Param(*t, 8611));
 }
 
-TEST(TransformationParameters, ReverseNegatesOnlyFlaggedValuesExceptForMolodenskyBadekas)
+TEST(TransformationParameters, ReverseNegatesOnlyFlaggedValuesExceptWhereItSolvesTheFormula)
 {
     Bank bank;
-    CoordOp *op = SevenParameter(bank);
-    op->parameterValues[1]->signReversal = false; // 8606 keeps its sign
-    Ptr t = CreateOk(op, true);
+    CoordOp *translations = bank.MakeOperation("A to B (2)", 9603, "Geocentric translations (geog2D domain)",
+                                               bank.Geographic("A", bank.wgs72Ellipsoid),
+                                               bank.Geographic("B", bank.wgs84Ellipsoid));
+    bank.AddValue(translations, 8605, 1.0, bank.metre);
+    bank.AddValue(translations, 8606, 2.0, bank.metre)->signReversal = false; // keeps its sign
+    bank.AddValue(translations, 8607, 3.0, bank.metre);
+    Ptr t = CreateOk(translations, true);
     ASSERT_TRUE(t);
     EXPECT_DOUBLE_EQ(-1.0, Param(*t, 8605));
     EXPECT_DOUBLE_EQ(2.0, Param(*t, 8606));
-    EXPECT_DOUBLE_EQ(-4.0 * ArcSec, Param(*t, 8608));
-    EXPECT_DOUBLE_EQ(-7.0e-6, Param(*t, 8611));
+    EXPECT_DOUBLE_EQ(-3.0, Param(*t, 8607));
+
+    // The seven-parameter reverse solves the forward formula: its values stay as stored.
+    Ptr seven = CreateOk(SevenParameter(bank), true);
+    ASSERT_TRUE(seven);
+    EXPECT_DOUBLE_EQ(1.0, Param(*seven, 8605));
+    EXPECT_DOUBLE_EQ(4.0 * ArcSec, Param(*seven, 8608));
+    EXPECT_DOUBLE_EQ(7.0e-6, Param(*seven, 8611));
 
     CoordOp *mb = bank.MakeOperation("MB", 1034, "Molodensky-Badekas (CF geocentric domain)",
                                      bank.Geographic("C", bank.grs80, nullptr, 2),
@@ -384,16 +394,42 @@ TEST(GeographicGeocentric, ForwardWritesXYZAndReverseWritesLatLonH)
     EXPECT_EQ(p.X, q.X);
 }
 
-TEST(GeographicGeocentric, WithoutADatumThePointFailsAndStaysUnchanged)
+// The dataset's geographic/geocentric operations are conversions that name no CRSs: made alone
+// they could convert no point, so the factory refuses them (it once reported success and every
+// point then failed); given the caller's CRS pair they convert, on its ellipsoid. A conversion
+// that names its CRSs uses them.
+TEST(GeographicGeocentric, ConversionsTakeTheirEllipsoidFromTheCRSPair)
 {
     Bank bank;
-    CoordOp *op = bank.MakeOperation("conversion", 9602, "Geographic/geocentric conversions", nullptr, nullptr, 0);
-    Ptr t = CreateOk(op);
-    ASSERT_TRUE(t);
-    Point p{0.5, 0.2, 10.0, 1.0, 2.0, 3.0};
-    EXPECT_FALSE(t->TryTransform(p.lat, p.lon, p.h, p.X, p.Y, p.Z));
-    EXPECT_EQ(1.0, p.X);
-    EXPECT_EQ(3.0, p.Z);
+    CoordRefSys *geog = bank.Geographic("WGS 84", bank.wgs84Ellipsoid, nullptr, 4);
+    CoordRefSys *geocentric = bank.MakeCRS("WGS 84 geocentric", 2, geog->datum);
+    CoordOp *bare = bank.MakeOperation("WGS 84 geocentric to geog3D", 9602, "Geographic/geocentric conversions",
+                                       nullptr, nullptr, otConversion);
+    std::string error;
+    EXPECT_FALSE(Create(bare, false, error));
+    EXPECT_NE(error.find("No ellipsoid"), std::string::npos) << error;
+
+    CoordOp *named = bank.MakeOperation("WGS 84 geocentric to geog3D", 9602, "Geographic/geocentric conversions",
+                                        geocentric, geog, otConversion);
+    for (CoordOp *op : {bare, named})
+        for (bool reverse : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (op == bare ? "pair given" : "named CRSs") << " reverse " << reverse);
+            std::string text;
+            Ptr t(CreateCoordinateTransformation(op, geocentric, geog, reverse, text, ""));
+            ASSERT_TRUE(t) << text;
+            Point p{DMS(53, 48, 33.82), DMS(2, 7, 46.38), 73.0, 3771793.968, 140253.342, 5124304.349};
+            Point q = reverse ? Point{0.0, 0.0, 0.0, p.X, p.Y, p.Z} : Point{p.lat, p.lon, p.h, 0.0, 0.0, 0.0};
+            ASSERT_TRUE(t->TryTransform(q.lat, q.lon, q.h, q.X, q.Y, q.Z));
+            if (reverse) { // from X, Y, Z rounded to the millimetre: 2e-10 rad
+                EXPECT_NEAR(p.lat, q.lat, 2e-10);
+                EXPECT_NEAR(p.lon, q.lon, 2e-10);
+                EXPECT_NEAR(p.h, q.h, 1e-3);
+            } else {
+                EXPECT_NEAR(p.X, q.X, 1e-3);
+                EXPECT_NEAR(p.Y, q.Y, 1e-3);
+                EXPECT_NEAR(p.Z, q.Z, 1e-3);
+            }
+        }
 }
 
 // ---- degree-4 polynomial --------------------------------------------------------------------

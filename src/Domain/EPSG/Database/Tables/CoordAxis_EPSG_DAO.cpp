@@ -4,6 +4,12 @@
 #include "Domain/EPSG/Database/Tables/CoordAxis_DBMapper.h"
 #include "Domain/EPSG/Database/Tables/UOM_EPSG_DAO.h"
 
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DB/SQLite.h"
+
 namespace Domain::EPSG {
 
 CoordAxis_EPSG_DAO::CoordAxis_EPSG_DAO(DB::SQLite *connection, int dataModel,
@@ -41,14 +47,20 @@ CoordAxis *CoordAxis_EPSG_DAO::GetAxisOfCoordSys(int coordSysCode, int order)
 
 void CoordAxis_EPSG_DAO::DeleteAxesOfCoordSys(int coordSysCode)
 {
-    try {
-        m_connection->ExecuteCommand("delete from epsg_coordinateaxis where coord_sys_code = " +
-                                     std::to_string(coordSysCode));
-    } catch (const DB::SQLiteException &) {
-        // The importer rewrites the axes next; a refused delete shows up there.
-    }
+    const std::string where = " from epsg_coordinateaxis where coord_sys_code = " + std::to_string(coordSysCode);
+    std::vector<int> codes;
+    if (std::unique_ptr<DB::SQLiteResult> rows = m_connection->ExecuteQuery("select coord_axis_code" + where))
+        for (bool more = true; more; more = rows->Next())
+            codes.push_back(rows->GetInt(0));
+    // A refused delete raises SQLiteException to the caller (whose transaction it ends) and
+    // leaves the caches as they were: the rows are still there.
+    m_connection->ExecuteCommand("delete" + where);
     for (auto &byCoordSys : m_axesByOrder)
         byCoordSys.erase(coordSysCode);
+    for (int code : codes)
+        ForgetDeleted(code);
+    if (!codes.empty())
+        NotifyObservers(GetEntityType());
 }
 
 bool CoordAxis_EPSG_DAO::DeleteByCode(int code)

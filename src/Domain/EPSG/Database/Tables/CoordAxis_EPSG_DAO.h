@@ -27,8 +27,9 @@ public:
     // The axis of an order (1 to 3) of a coordinate system: from the axis-order cache, else the
     // row with the lowest axis code. Null for another order or when there is no such axis.
     CoordAxis *GetAxisOfCoordSys(int coordSysCode, int order);
-    // Deletes every axis row of the coordinate system and forgets its axes in the axis-order
-    // caches (the axis objects stay alive in the code cache). A refused delete is ignored.
+    // Deletes every axis row of the coordinate system; its axes leave the axis-order and code
+    // caches (kept alive for the pointers others hold). A refused delete raises SQLiteException
+    // and changes no cache.
     void DeleteAxesOfCoordSys(int coordSysCode);
     // A deleted axis also leaves the axis-order cache.
     bool DeleteByCode(int code) override;

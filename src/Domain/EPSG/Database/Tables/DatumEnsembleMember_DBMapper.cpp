@@ -21,8 +21,9 @@ void DatumEnsembleMember_DBMapper::ReadRow(const DB::SQLiteResult &result, Entit
 
 std::string DatumEnsembleMember_DBMapper::GetUpdateSQL() const
 {
-    return "update epsg_datumensemblemember set datum_ensemble_code = ?, datum_sequence = "
-           "? where datum_code = ? ;";
+    // A member is one (ensemble, member datum) row: a datum may belong to several ensembles.
+    return "update epsg_datumensemblemember set datum_sequence = ? where datum_ensemble_code = ? "
+           "and datum_code = ? ;";
 }
 
 std::string DatumEnsembleMember_DBMapper::GetInsertSQL() const
@@ -34,11 +35,12 @@ bool DatumEnsembleMember_DBMapper::BindFields(const Entity &entity, DB::SQLiteQu
                                               bool isUpdate)
 {
     const auto &e = As(entity);
-    query.BindInt(e.ensembleCode);
     if (isUpdate) {
         query.BindInt(e.sequence);
+        query.BindInt(e.ensembleCode);
         query.BindInt(e.datumCode);
     } else {
+        query.BindInt(e.ensembleCode);
         query.BindInt(e.datumCode);
         query.BindInt(e.sequence);
     }

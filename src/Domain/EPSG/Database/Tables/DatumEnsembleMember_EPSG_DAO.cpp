@@ -2,6 +2,10 @@
 
 #include "Domain/EPSG/Database/Tables/DatumEnsembleMember_DBMapper.h"
 
+#include <string>
+
+#include "DB/SQLite.h"
+
 namespace Domain::EPSG {
 
 DatumEnsembleMember_EPSG_DAO::DatumEnsembleMember_EPSG_DAO(DB::SQLite *connection, int dataModel)
@@ -24,9 +28,22 @@ std::vector<DatumEnsembleMember *> DatumEnsembleMember_EPSG_DAO::GetMembersOfEns
 
 void DatumEnsembleMember_EPSG_DAO::ResolveReferences(DatumEnsembleMember * /*entity*/) {}
 
+// Save finds a row by the member datum alone; the membership itself is the pair (ensemble,
+// member): the row of this pair is updated, and a datum saved as the member of another ensemble
+// gets a row of its own there instead of being moved out of the first.
 bool DatumEnsembleMember_EPSG_DAO::Update(DatumEnsembleMember *entity)
 {
-    return entity != nullptr && GetMapper()->Update(*entity);
+    if (entity == nullptr)
+        return false;
+    const int rows = GetMapper()->GetSQLite()->ExecuteScalar(
+        "select count(*) from epsg_datumensemblemember where datum_ensemble_code = " +
+        std::to_string(entity->ensembleCode) + " and datum_code = " + std::to_string(entity->datumCode));
+    if (!(rows > 0 ? GetMapper()->Update(*entity) : GetMapper()->Insert(*entity)))
+        return false;
+    // The saved member becomes the cached one for its datum (an older copy stays alive).
+    if (GetCached(entity->datumCode) != entity)
+        AddToCache(entity);
+    return true;
 }
 
 bool DatumEnsembleMember_EPSG_DAO::Insert(DatumEnsembleMember *entity)

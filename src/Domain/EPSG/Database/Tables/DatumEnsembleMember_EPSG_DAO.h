@@ -1,6 +1,7 @@
 // Data access to table epsg_datumensemblemember.
 //
-// Members of datum ensembles, keyed by their member datum; lists come in member sequence order.
+// Members of datum ensembles: one row per (ensemble, member datum); the cache is keyed by the
+// member datum. Lists come in member sequence order.
 #pragma once
 
 #include "Domain/EPSG/Entities/DatumEnsembleMember.h"

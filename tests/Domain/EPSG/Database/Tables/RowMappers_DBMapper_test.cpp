@@ -324,13 +324,13 @@ TEST_F(Mappers, DatumRoundTripKeepsAllTwentyColumns)
         });
 }
 
-TEST_F(Mappers, DatumEnsembleMemberRoundTripIsKeyedByTheMemberDatum)
+TEST_F(Mappers, DatumEnsembleMemberRoundTripIsKeyedByEnsembleAndMember)
 {
     RoundTrip<DatumEnsembleMember, DatumEnsembleMember_DBMapper>(
         "select * from epsg_datumensemblemember",
         [](DatumEnsembleMember &e, int s) {
-            e.ensembleCode = 6326 + s;
-            e.datumCode = 1166; // the key stays
+            e.ensembleCode = 6326; // the key (ensemble, member) stays
+            e.datumCode = 1166;
             e.sequence = s;
         },
         [](const DatumEnsembleMember &e) {

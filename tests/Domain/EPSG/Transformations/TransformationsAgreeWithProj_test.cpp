@@ -1,0 +1,265 @@
+// Every coordinate transformation of the reference database whose method the factory supports
+// (and whose grid files proj-data installs), applied by us and by PROJ to points spread over its
+// area of use, forwards and in reverse: the results agree within 1 mm. Prints a table per method.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Domain/EPSG/Database/Tables/CoordOp_EPSG_DAO.h"
+#include "Domain/EPSG/Entities/CoordOp.h"
+#include "Domain/EPSG/Entities/CoordOpMethod.h"
+#include "Domain/EPSG/Entities/CoordRefSys.h"
+#include "Domain/EPSG/Entities/DataPaths.h"
+#include "Domain/EPSG/Entities/Datum.h"
+#include "Domain/EPSG/Entities/EntityTypes.h"
+#include "Domain/EPSG/Entities/Extent.h"
+#include "Domain/EPSG/Geodesy/Epsg_geo.h"
+#include "Domain/EPSG/Transformations/CoordinateTransformation.h"
+#include "Domain/EPSG/Transformations/CoordinateTransformationFactory.h"
+#include "ProjOracle.h"
+
+using namespace Domain::EPSG;
+using namespace ProjOracle;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double Deg = 3.14159265358979323846 / 180.0;
+constexpr double EarthRadius = 6371000.0;
+constexpr double ToleranceMetres = 1e-3;
+constexpr double Epoch = 2020.0;
+
+// The methods of the factory's table that move geographic or geocentric points (the seismic bin
+// grids relate engineering CRSs, which PROJ does not compute).
+const std::set<int> SweptMethods = {1031, 1035, 9603, 1032, 1033, 1037, 9606, 1038, 9607, 1034, 1039, 1061, 1062,
+                                    1063, 9636, 1053, 1054, 1055, 1056, 1057, 1058, 9601, 9602, 9618, 9619,
+                                    9659, 9651, 9613, 9615};
+
+// Methods with rotations, which PROJ reverses approximately (transposed rotation matrix).
+const std::set<int> RotatingMethods = {1032, 1033, 1037, 9606, 1038, 9607, 1034, 1039, 1061, 1062, 1063, 9636,
+                                       1053, 1054, 1055, 1056, 1057, 1058};
+
+bool IsGeographic(const CoordRefSys *crs)
+{
+    return crs != nullptr && (crs->kind == crsGeographic2D || crs->kind == crsGeographic3D);
+}
+bool IsGeocentric(const CoordRefSys *crs) { return crs != nullptr && crs->kind == crsGeocentric; }
+
+// A data folder whose NTv2 folder holds the grids proj-data installs.
+class GridFolder {
+public:
+    GridFolder()
+    {
+        const std::string ntv2 = GetNTv2Folder(m_dir.Path().string());
+        fs::create_directories(ntv2);
+        fs::create_directories(GetNadconFolder(m_dir.Path().string()));
+        std::error_code ec;
+        for (const auto &entry : fs::directory_iterator("/usr/share/proj", ec)) {
+            const std::string ext = entry.path().extension().string();
+            if (ext == ".gsb" || ext == ".GSB")
+                fs::create_symlink(entry.path(), fs::path(ntv2) / entry.path().filename(), ec);
+        }
+    }
+    std::string Path() const { return m_dir.Path().string(); }
+
+private:
+    TestSupport::TempDir m_dir;
+};
+
+struct Point6 {
+    double lat = 0, lon = 0, h = 0, X = 0, Y = 0, Z = 0;
+};
+
+// The largest difference in metres between our point and PROJ's, in the kind of CRS given.
+double Difference(const CoordRefSys *crs, const Point6 &ours, const PJ_COORD &proj, double unit, bool threeD)
+{
+    if (IsGeocentric(crs))
+        return std::max({std::fabs(ours.X - proj.xyz.x), std::fabs(ours.Y - proj.xyz.y), std::fabs(ours.Z - proj.xyz.z)});
+    const double lat = proj.lpz.phi * unit, lon = proj.lpz.lam * unit;
+    double d = std::max(std::fabs(ours.lat - lat) * EarthRadius,
+                        std::fabs(std::remainder(ours.lon - lon, 2 * M_PI)) * EarthRadius * std::cos(lat));
+    if (threeD)
+        d = std::max(d, std::fabs(ours.h - proj.lpz.z));
+    return d;
+}
+
+PJ_COORD ToProj(const CoordRefSys *crs, const Point6 &p, double unit)
+{
+    if (IsGeocentric(crs))
+        return proj_coord(p.X, p.Y, p.Z, Epoch);
+    return proj_coord(p.lon / unit, p.lat / unit, p.h, Epoch);
+}
+
+Point6 FromProj(const CoordRefSys *crs, const PJ_COORD &c, double unit)
+{
+    Point6 p;
+    if (IsGeocentric(crs)) {
+        p.X = c.xyz.x, p.Y = c.xyz.y, p.Z = c.xyz.z;
+    } else {
+        p.lon = c.lpz.lam * unit, p.lat = c.lpz.phi * unit, p.h = c.lpz.z;
+    }
+    return p;
+}
+
+bool Finite(const PJ_COORD &c)
+{
+    return std::isfinite(c.v[0]) && std::isfinite(c.v[1]) && std::isfinite(c.v[2]) && c.v[0] != HUGE_VAL;
+}
+
+} // namespace
+
+class TransformationsAgreeWithProj : public Sweep {};
+
+TEST_F(TransformationsAgreeWithProj, EveryOperationOverItsAreaOfUseBothWays)
+{
+    GridFolder grids;
+
+    std::map<int, MethodRow> table;
+    std::vector<std::string> faults;
+    std::map<std::string, int> notSwept;
+    std::vector<std::string> exclusions;
+    const std::vector<int> codes = Codes(
+        "select coord_op_code from epsg_coordoperation where coord_op_type in ('transformation',"
+        " 'concatenated operation') order by 1");
+    ASSERT_GT(codes.size(), 2000u);
+    for (int code : codes) {
+        CoordOp *op = db->CoordOpDAO->GetByCode(code);
+        ASSERT_NE(op, nullptr) << code;
+        const bool concatenated = op->type == otConcatenated;
+        const int method = concatenated ? 0 : (op->method != nullptr ? op->method->code : -1);
+        if (!concatenated && SweptMethods.count(method) == 0) {
+            ++notSwept["methods the factory does not support or that move no geographic point"];
+            continue;
+        }
+        CoordRefSys *source = op->sourceCRS, *target = op->targetCRS;
+        const bool geographic = IsGeographic(source) && IsGeographic(target);
+        const bool geocentric = IsGeocentric(source) && IsGeocentric(target);
+        if (!geographic && !geocentric) {
+            ++notSwept["operations between other kinds of CRS (projected, compound, vertical)"];
+            continue;
+        }
+        if (op->extent == nullptr || (op->extent->southBoundLat == 0 && op->extent->northBoundLat == 0 &&
+                                      op->extent->westBoundLon == 0 && op->extent->eastBoundLon == 0)) {
+            ++notSwept["operations whose extent has no bounding box"];
+            continue;
+        }
+        std::string error;
+        std::unique_ptr<CoordinateTransformation> forward(
+            CreateCoordinateTransformation(op, false, error, grids.Path()));
+        std::unique_ptr<CoordinateTransformation> reverse(
+            forward ? CreateCoordinateTransformation(op, true, error, grids.Path()) : nullptr);
+        const std::string id = "EPSG:" + std::to_string(code);
+        PjPtr projOp(proj_create_from_database(ctx, "EPSG", std::to_string(code).c_str(),
+                                               PJ_CATEGORY_COORDINATE_OPERATION, 0, nullptr));
+        const bool projUsable = projOp && proj_coordoperation_is_instantiable(ctx, projOp.get());
+        if (!forward || !reverse) {
+            if (error.find("Method not supported") != std::string::npos)
+                ++notSwept["operations of a method the factory does not support (1032, 1033), or with such a step"];
+            else if (!projUsable)
+                ++notSwept["operations whose grid files are not on the machine"];
+            else
+                faults.push_back(id + ": factory refuses: " + error);
+            continue;
+        }
+        if (!projUsable) {
+            ++notSwept["operations PROJ cannot instantiate (grid files not on the machine)"];
+            continue;
+        }
+        PjPtr normalized(proj_normalize_for_visualization(ctx, projOp.get()));
+        PjPtr projSource(proj_get_source_crs(ctx, projOp.get()));
+        PjPtr projTarget(proj_get_target_crs(ctx, projOp.get()));
+        const double sourceUnit = geographic ? FirstAxisUnitFactor(ctx, projSource.get()) : 1.0;
+        const double targetUnit = geographic ? FirstAxisUnitFactor(ctx, projTarget.get()) : 1.0;
+        if (!normalized || sourceUnit <= 0 || targetUnit <= 0) {
+            ++notSwept["operations PROJ cannot instantiate (grid files not on the machine)"];
+            continue;
+        }
+        forward->SetCoordinateEpoch(Epoch);
+        reverse->SetCoordinateEpoch(Epoch);
+        const bool source3D = source->kind == crsGeographic3D, target3D = target->kind == crsGeographic3D;
+        // A scale difference given in "unity" where parts per million were meant (5.66 for
+        // CH1903 to WGS 84 (1)) puts every point thousands of kilometres above the ellipsoid:
+        // both agree forwards, but no round trip through a 2D CRS can close there.
+        const auto scale = forward->GetParameters().find(PC::ScaleDifference);
+        const bool absurdScale = scale != forward->GetParameters().end() && std::fabs(scale->second) > 1e-3;
+        if (absurdScale)
+            exclusions.push_back(id + " (" + op->name + "): scale difference " + std::to_string(scale->second) +
+                                 " in the dataset; compared forwards only");
+        MethodRow &row = table[method];
+        row.name = concatenated ? "concatenated operations" : op->method->name;
+        ++row.items;
+        for (const LatLon &place : SpreadOver(*op->extent)) {
+            Point6 in;
+            in.lat = place.lat * Deg;
+            in.lon = place.lon * Deg;
+            if (geocentric && !DatumGeographicToGeocentric(source->datum, in.lat, in.lon, 0.0, &in.X, &in.Y, &in.Z))
+                continue;
+            std::ostringstream where;
+            where.precision(12);
+            where << id << " (" << op->name << ", method " << method << ") at " << place.lat << " " << place.lon;
+            const PJ_COORD projOut = proj_trans(normalized.get(), PJ_FWD, ToProj(source, in, sourceUnit));
+            if (!Finite(projOut))
+                continue; // outside PROJ's grids or domain
+            Point6 ours = in;
+            if (!forward->TryTransform(ours.lat, ours.lon, ours.h, ours.X, ours.Y, ours.Z)) {
+                faults.push_back(where.str() + ": we give no result forwards");
+                continue;
+            }
+            ++row.points;
+            const double dForward = Difference(target, ours, projOut, targetUnit, source3D && target3D);
+            double d = dForward;
+            if (absurdScale) {
+                // Forwards only (see the exclusions).
+            } else if (RotatingMethods.count(method) != 0 || concatenated) {
+                // PROJ reverses rotations by the transposed matrix, an approximation; ours solves
+                // the forward formula exactly. Ours is held to taking its own result back to the
+                // point (with the height the forward gave it, which a 2D CRS does not keep).
+                Point6 back = ours;
+                if (!reverse->TryTransform(back.lat, back.lon, back.h, back.X, back.Y, back.Z)) {
+                    faults.push_back(where.str() + ": we give no result in reverse");
+                    continue;
+                }
+                d = std::max(d, Difference(source, back, ToProj(source, in, sourceUnit), sourceUnit,
+                                           source3D && target3D));
+            } else {
+                // Back from PROJ's result, by both.
+                const PJ_COORD projBack = proj_trans(normalized.get(), PJ_INV, projOut);
+                Point6 oursBack = FromProj(target, projOut, targetUnit);
+                if (Finite(projBack)) {
+                    if (!reverse->TryTransform(oursBack.lat, oursBack.lon, oursBack.h, oursBack.X, oursBack.Y,
+                                               oursBack.Z)) {
+                        faults.push_back(where.str() + ": we give no result in reverse");
+                        continue;
+                    }
+                    d = std::max(d, Difference(source, oursBack, projBack, sourceUnit, source3D && target3D));
+                }
+            }
+            if (d > row.worst) {
+                row.worst = d;
+                row.worstItem = code;
+            }
+            if (!(d <= ToleranceMetres)) {
+                std::ostringstream text;
+                text.precision(12);
+                text << where.str() << ": " << d << " m apart (forwards " << dForward << " m; ours " << ours.lat / Deg << " " << ours.lon / Deg << " "
+                     << ours.X << ", PROJ " << projOut.v[1] << " " << projOut.v[0] << ")";
+                faults.push_back(text.str());
+            }
+        }
+    }
+    PrintTable("Coordinate operations against PROJ (worst difference in metres, forwards and in reverse)", "ops", "m",
+               table, false);
+    for (const auto &[why, count] : notSwept)
+        std::printf("not swept: %d %s\n", count, why.c_str());
+    for (const std::string &exclusion : exclusions)
+        std::printf("excluded in part: %s\n", exclusion.c_str());
+    EXPECT_TRUE(faults.empty()) << faults.size() << " disagreements, for example:\n" << FaultSample(faults, 6);
+}
