@@ -209,36 +209,6 @@ std::string Projection::VariantSuffix(int variant)
     }
 }
 
-bool Projection::RefineInverse(double easting, double northing, double *phi, double *lambda, int maxSteps) const
-{
-    // Forward differences: the Jacobian is then good to about 1e-7 of itself, so each step takes
-    // the error down by that factor, and one step is enough after a series good to 1e-8 rad.
-    const double h = 1e-7;
-    double unused = 0.0;
-    for (int step = 0; step < maxSteps; ++step) {
-        double E = 0.0, N = 0.0, Ep = 0.0, Np = 0.0, El = 0.0, Nl = 0.0;
-        if (!Forward(*phi, *lambda, &E, &N, false, &unused, &unused) ||
-            !Forward(*phi + h, *lambda, &Ep, &Np, false, &unused, &unused) ||
-            !Forward(*phi, *lambda + h, &El, &Nl, false, &unused, &unused))
-            return false;
-        const double dEdPhi = (Ep - E) / h, dNdPhi = (Np - N) / h;
-        const double dEdLambda = (El - E) / h, dNdLambda = (Nl - N) / h;
-        const double det = dEdPhi * dNdLambda - dEdLambda * dNdPhi;
-        if (!std::isfinite(det) || det == 0.0)
-            return false;
-        const double rE = easting - E, rN = northing - N;
-        const double dPhi = (dNdLambda * rE - dEdLambda * rN) / det;
-        const double dLambda = (dEdPhi * rN - dNdPhi * rE) / det;
-        *phi += dPhi;
-        *lambda += dLambda;
-        // What is left after a step is about the step times the Jacobian's error (1e-7) plus
-        // its square: below 1e-15 rad once a step is below 1e-8 rad.
-        if (std::fabs(dPhi) < 1e-8 && std::fabs(dLambda) < 1e-8)
-            break;
-    }
-    return std::isfinite(*phi) && std::isfinite(*lambda);
-}
-
 void Projection::InverseThenForwardPointScale(double easting, double northing, double *convergence,
                                               double *pointScale) const
 {

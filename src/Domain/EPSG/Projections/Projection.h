@@ -239,12 +239,6 @@ protected:
     bool GuardedForward(double latitude, double longitude, double *easting, double *northing, bool scaleFlag,
                         double *convergence, double *pointScale) const;
 
-    // Newton steps on Forward from a first inverse (phi, lambda) towards the grid point, with
-    // the Jacobian by forward differences: for inverses given only as truncated series. Stops
-    // after maxSteps or a step below 1e-8 rad (which leaves about 1e-15 rad); false when Forward
-    // fails on the way.
-    bool RefineInverse(double easting, double northing, double *phi, double *lambda, int maxSteps = 4) const;
-
     // Shared rules of the projection classes (see the class comments for which one each uses).
     // Inverse, then forward of the point found, delivering convergence and point scale; both are
     // NotComputedDouble when the grid point has no geographic position.
