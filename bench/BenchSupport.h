@@ -4,9 +4,12 @@
 // test fixtures with its sample points in both spaces and the same conversion in PROJ, checked to
 // agree) with their forward and inverse runs.
 //
-// Our projections are measured through the guarded wrappers (TryForward with convergence and point
-// scale, TryInverse), which is how the program converts points; PROJ's through proj_trans on a
-// projection object created from a PROJ string, one point per call.
+// Our projections are measured through the guarded wrappers, which is how the program converts
+// points, in three columns: forward without convergence and scale (GeographicToGrid), forward with
+// them (TryForward) and inverse (TryInverse). PROJ's through proj_trans on a projection object
+// created from a PROJ string, one point per call; beside our forward with convergence and scale
+// stands proj_factors, PROJ's way to the same quantities, and the table gives our rate over both
+// PROJ's plain forward and proj_factors.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -163,8 +166,8 @@ inline ProjectionSubject &GetSubject(const ProjectionCase &c)
     for (int i = 0; i < PointCount; ++i) {
         const double lat = (c.south + (c.north - c.south) * sequence.Next()) * Deg;
         const double lon = (c.west + (c.east - c.west) * sequence.Next()) * Deg;
-        double E = 0, N = 0, conv = 0, k = 0;
-        if (!s.projection->TryForward(lat, lon, &E, &N, &conv, &k)) {
+        double E = 0, N = 0;
+        if (!s.projection->GeographicToGrid(lat, lon, &E, &N)) {
             s.error = "forward failed on a sample point";
             return s;
         }
@@ -195,6 +198,8 @@ inline ProjectionSubject &GetSubject(const ProjectionCase &c)
     return s;
 }
 
+// Forward without convergence and scale (GeographicToGrid), or with them (TryForward).
+template <bool WithScale>
 inline void OursForward(benchmark::State &state, const ProjectionCase *c)
 {
     ProjectionSubject &s = GetSubject(*c);
@@ -202,11 +207,14 @@ inline void OursForward(benchmark::State &state, const ProjectionCase *c)
         return;
     const Domain::EPSG::Projection &p = *s.projection;
     ForEachPoint(state, [&](int i) {
-        double E, N, conv, k;
-        const bool ok = p.TryForward(s.lat[i], s.lon[i], &E, &N, &conv, &k);
+        double E, N, conv = 0.0, k = 0.0;
+        const bool ok = WithScale ? p.TryForward(s.lat[i], s.lon[i], &E, &N, &conv, &k)
+                                  : p.GeographicToGrid(s.lat[i], s.lon[i], &E, &N);
         benchmark::DoNotOptimize(ok);
         benchmark::DoNotOptimize(E);
         benchmark::DoNotOptimize(N);
+        benchmark::DoNotOptimize(conv);
+        benchmark::DoNotOptimize(k);
     });
 }
 
@@ -240,24 +248,80 @@ inline void ProjTrans(benchmark::State &state, const ProjectionCase *c, PJ_DIREC
 }
 inline void ProjForward(benchmark::State &state, const ProjectionCase *c) { ProjTrans(state, c, PJ_FWD); }
 inline void ProjInverse(benchmark::State &state, const ProjectionCase *c) { ProjTrans(state, c, PJ_INV); }
+// Convergence and scale factors of PROJ at the same points (radians in, as proj_trans takes them).
+inline void ProjFactors(benchmark::State &state, const ProjectionCase *c)
+{
+    ProjectionSubject &s = GetSubject(*c);
+    if (SkipUnready(state, s.error, s.pj != nullptr))
+        return;
+    ForEachPoint(state, [&](int i) {
+        PJ_FACTORS factors = proj_factors(s.pj, proj_coord(s.lon[i], s.lat[i], 0, 0));
+        benchmark::DoNotOptimize(factors);
+    });
+}
 #endif
 
-// Registers "<name>/Forward/ours", ".../PROJ", "<name>/Inverse/ours" and ".../PROJ" for every case
-// (the PROJ runs when PROJ is available); returns the names for the table.
+// The closing table of the projections, one row per case: forward without scale, forward with
+// convergence and scale, inverse, each as our Mpt/s and our rate over PROJ's. Forward with scale is
+// set against PROJ's plain forward (fwd+k/PROJ) and against proj_factors (fwd+k/factors).
+inline void PrintProjectionTable(const RateCollector &reporter, const char *heading, int width,
+                                 const std::vector<std::string> &names)
+{
+    auto rate = [&](const std::string &name) {
+        auto it = reporter.rates.find(name);
+        return it == reporter.rates.end() ? 0.0 : it->second;
+    };
+    auto ratio = [](double ours, double theirs) {
+        char text[16];
+        if (ours > 0.0 && theirs > 0.0)
+            std::snprintf(text, sizeof text, "%.2f", ours / theirs);
+        else
+            std::snprintf(text, sizeof text, "-");
+        return std::string(text);
+    };
+    std::printf("\nMpt/s and ours/PROJ; fwd: forward without convergence and scale, fwd+k: forward with them,"
+                "\ninv: inverse; fwd+k is set against PROJ's forward and against proj_factors\n");
+    std::printf("%-*s %8s %8s %6s | %8s %13s %14s | %8s %8s %6s\n", width, heading, "fwd", "PROJ", "ratio", "fwd+k",
+                "fwd+k/PROJ", "fwd+k/factors", "inv", "PROJ", "ratio");
+    for (const std::string &name : names) {
+        const double fwd = rate(name + "/Forward/ours"), projFwd = rate(name + "/Forward/PROJ");
+        const double fwdK = rate(name + "/ForwardScale/ours"), factors = rate(name + "/ForwardScale/PROJ");
+        const double inv = rate(name + "/Inverse/ours"), projInv = rate(name + "/Inverse/PROJ");
+        if (fwd == 0.0 && fwdK == 0.0 && inv == 0.0)
+            continue;
+        std::printf("%-*s %8.2f %8.2f %6s | %8.2f %13s %14s | %8.2f %8.2f %6s\n", width, name.c_str(), fwd / 1e6,
+                    projFwd / 1e6, ratio(fwd, projFwd).c_str(), fwdK / 1e6, ratio(fwdK, projFwd).c_str(),
+                    ratio(fwdK, factors).c_str(), inv / 1e6, projInv / 1e6, ratio(inv, projInv).c_str());
+    }
+}
+
+// Registers "<name>/<direction>/ours" and ".../PROJ" for the directions Forward, ForwardScale and
+// Inverse of every case (the PROJ runs when PROJ is available); returns the names for the table.
 inline std::vector<std::string> RegisterProjectionCases(const std::vector<ProjectionCase> &cases)
 {
+    using Run = void (*)(benchmark::State &, const ProjectionCase *);
+    struct Direction {
+        const char *name;
+        Run ours, proj;
+    };
+#ifdef ZELQ_HAVE_PROJ
+    const Direction directions[] = {{"Forward", OursForward<false>, ProjForward},
+                                    {"ForwardScale", OursForward<true>, ProjFactors},
+                                    {"Inverse", OursInverse, ProjInverse}};
+#else
+    const Direction directions[] = {{"Forward", OursForward<false>, nullptr},
+                                    {"ForwardScale", OursForward<true>, nullptr},
+                                    {"Inverse", OursInverse, nullptr}};
+#endif
     std::vector<std::string> names;
     for (const ProjectionCase &c : cases) {
         const std::string name = c.name;
         names.push_back(name);
-        benchmark::RegisterBenchmark((name + "/Forward/ours").c_str(), OursForward, &c);
-#ifdef ZELQ_HAVE_PROJ
-        benchmark::RegisterBenchmark((name + "/Forward/PROJ").c_str(), ProjForward, &c);
-#endif
-        benchmark::RegisterBenchmark((name + "/Inverse/ours").c_str(), OursInverse, &c);
-#ifdef ZELQ_HAVE_PROJ
-        benchmark::RegisterBenchmark((name + "/Inverse/PROJ").c_str(), ProjInverse, &c);
-#endif
+        for (const Direction &d : directions) {
+            benchmark::RegisterBenchmark((name + "/" + d.name + "/ours").c_str(), d.ours, &c);
+            if (d.proj != nullptr)
+                benchmark::RegisterBenchmark((name + "/" + d.name + "/PROJ").c_str(), d.proj, &c);
+        }
     }
     return names;
 }

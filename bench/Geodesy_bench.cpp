@@ -1,10 +1,10 @@
 // Points per second of the oblique stereographic, New Zealand Map Grid, Hotine oblique Mercator
-// (both variants), American polyconic, Albers and Lambert azimuthal equal-area projections,
-// forward and inverse, and of the inverse geodesic problem, beside PROJ on the same definitions
-// and the same points (when PROJ is available). Each case first checks that both libraries agree
-// on its points; the table at the end gives our rate over PROJ's. How the projections are
-// measured: BenchSupport.h. The geodesic is our GeodesicInverse (GeographicLib) against PROJ's
-// geod_inverse (Karney), on the same pairs of points.
+// (both variants), American polyconic, Albers and Lambert azimuthal equal-area projections
+// (forward without and with convergence and scale, inverse), and of the inverse geodesic problem,
+// beside PROJ on the same definitions and the same points (when PROJ is available). Each case
+// first checks that both libraries agree on its points; the tables at the end give our rate over
+// PROJ's. How the projections are measured: BenchSupport.h. The geodesic is our GeodesicInverse
+// (GeographicLib) against PROJ's geod_inverse (Karney), on the same pairs of points.
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -161,11 +161,11 @@ int main(int argc, char **argv)
 #ifdef ZELQ_HAVE_PROJ
     benchmark::RegisterBenchmark("Geodesic/Inverse/PROJ", ProjGeodesicInverse);
 #endif
-    names.push_back("Geodesic");
     benchmark::Initialize(&argc, argv);
     RateCollector reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    PrintRateTable(reporter, "computation", 16, names, {"Forward", "Inverse"});
+    PrintProjectionTable(reporter, "projection", 16, names);
+    PrintRateTable(reporter, "computation", 16, {"Geodesic"}, {"Inverse"});
     benchmark::Shutdown();
     return 0;
 }

@@ -1,7 +1,7 @@
-// Points per second of the conic, cylindrical and polar projections, forward and inverse, beside
-// PROJ on the same definitions and the same points (when PROJ is available). Each projection
-// first checks that both libraries agree on its points; the table at the end gives our rate over
-// PROJ's. How each side is measured: BenchSupport.h.
+// Points per second of the conic, cylindrical and polar projections (forward without and with
+// convergence and scale, inverse) beside PROJ on the same definitions and the same points (when
+// PROJ is available). Each projection first checks that both libraries agree on its points; the
+// table at the end gives our rate over PROJ's. How each side is measured: BenchSupport.h.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -62,7 +62,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     RateCollector reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    PrintRateTable(reporter, "projection", 22, names, {"Forward", "Inverse"});
+    PrintProjectionTable(reporter, "projection", 22, names);
     benchmark::Shutdown();
     return 0;
 }

@@ -63,14 +63,16 @@ void Albers_EA_Projection::ComputeConstants()
         SetError(m_CRS->GetName() + "\n\nCannot compute projection constants");
         return;
     }
+    m_aOverN = m_aa / m_n;
 }
 
 bool Albers_EA_Projection::Forward(double latitude, double longitude, double *easting, double *northing,
                                    bool scaleFlag, double *convergence, double *pointScale) const
 {
-    const double alpha = Alpha(latitude);
+    const double sinPhi = std::sin(latitude);
+    const double alpha = m_authalic.Q(sinPhi);
     const double root = checked::sqrt(m_C - m_n * alpha);
-    const double rho = m_aa * root / m_n;
+    const double rho = m_aOverN * root;
     const double theta = m_n * ReduceLongitude(longitude - m_lambdaF);
     *easting = m_EF + rho * std::sin(theta);
     *northing = m_NF + m_rho0 - rho * std::cos(theta);
@@ -80,9 +82,9 @@ bool Albers_EA_Projection::Forward(double latitude, double longitude, double *ea
             *pointScale = NotComputedDouble;
             *convergence = NotComputedDouble;
         } else {
-            const double eSin = m_ee * std::sin(latitude);
-            const double m = std::cos(latitude) / checked::sqrt(1.0 - eSin * eSin);
-            *pointScale = root / m;
+            // Over m = cos(phi) / sqrt(1 - e^2 sin^2 phi).
+            const double eSin = m_ee * sinPhi;
+            *pointScale = root * std::sqrt(1.0 - eSin * eSin) / std::cos(latitude);
             *convergence = -theta;
         }
     }
@@ -99,8 +101,9 @@ bool Albers_EA_Projection::Inverse(double easting, double northing, double *lati
     const double theta = std::atan2(sign * dE, sign * dN);
     const double rho2 = dE * dE + dN * dN;
     const double alphaPrime = (m_C - rho2 * m_n * m_n / (m_aa * m_aa)) / m_n;
-    const double betaPrime = checked::asin(alphaPrime / m_authalic.qP);
-    *latitude = m_authalic.Latitude(betaPrime, alphaPrime);
+    const double sinBetaP = alphaPrime / m_authalic.qP;
+    const double betaPrime = checked::asin(sinBetaP);
+    *latitude = m_authalic.Latitude(betaPrime, sinBetaP, std::sqrt((1.0 - sinBetaP) * (1.0 + sinBetaP)), alphaPrime);
     *longitude = ReduceLongitude(m_lambdaF + theta / m_n);
     return true;
 }

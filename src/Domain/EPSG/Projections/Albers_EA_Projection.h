@@ -38,6 +38,7 @@ private:
     double m_m1 = 0.0, m_m2 = 0.0;
     double m_alpha0 = 0.0, m_alpha1 = 0.0, m_alpha2 = 0.0;
     double m_n = 0.0, m_C = 0.0, m_rho0 = 0.0;
+    double m_aOverN = 0.0; // a / n
     AuthalicLatitude m_authalic; // alpha is its q; its qP the denominator of the authalic latitude
 };
 

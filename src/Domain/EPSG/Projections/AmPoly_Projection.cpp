@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "App/ApplicationConstants.h"
+#include "Domain/EPSG/Projections/ProjectionMath.h"
 #include "Utils/MathError.h"
 
 namespace Domain::EPSG {
@@ -64,6 +65,7 @@ void AmPoly_Projection::ComputeConstants()
     m_c3 = arc.c4;
     m_c4 = arc.c6;
     m_M0 = MeridianArc(m_phi0);
+    m_invOneMinusE2 = 1.0 / (1.0 - m_ee * m_ee);
 }
 
 double AmPoly_Projection::MeridianArc(double phi) const
@@ -82,12 +84,13 @@ bool AmPoly_Projection::Forward(double latitude, double longitude, double *easti
     const double sinL = std::sin(L), cosL = std::cos(L);
     const double e2 = m_ee * m_ee;
     const double w = 1.0 - e2 * sinPhi * sinPhi;
-    const double sqrtW = checked::sqrt(w);
-    const double nu = m_aa / sqrtW;
+    const double invSqrtW = 1.0 / checked::sqrt(w);
+    const double nu = m_aa * invSqrtW;
     const MultipleAngles angles(sinPhi, cosPhi);
-    // The cotangent as Cot gives it: 0 where tan is exactly 0.
-    const double tanPhi = sinPhi / cosPhi;
-    const double cot = tanPhi == 0.0 ? 0.0 : 1.0 / tanPhi;
+    // The cotangent as Cot gives it (0 where tan is exactly 0) and the secant as Sec gives it (0
+    // where cos is exactly 0), both from one reciprocal.
+    const double invSinCos = 1.0 / (sinPhi * cosPhi);
+    const double cot = sinPhi == 0.0 ? 0.0 : cosPhi * cosPhi * invSinCos;
     if (phi == 0.0) {
         *easting = m_FE + m_aa * dLambda;
         *northing = m_FN - m_M0;
@@ -99,27 +102,28 @@ bool AmPoly_Projection::Forward(double latitude, double longitude, double *easti
     }
     if (scaleFlag) {
         const double Mp = m_c1 - 2.0 * m_c2 * angles.c2 + 4.0 * m_c3 * angles.c4 - 6.0 * m_c4 * angles.c6;
+        const double sec = cosPhi == 0.0 ? 0.0 : sinPhi == 0.0 ? 1.0 / cosPhi : sinPhi * invSinCos;
+        const double sec2 = sec * sec;
         if (phi == 0.0) {
-            *pointScale = (dLambda * dLambda / 2.0 + Mp) / (1.0 - e2);
+            *pointScale = (dLambda * dLambda / 2.0 + Mp) * m_invOneMinusE2;
         } else {
             // Sec^2 phi (0 where cos phi is exactly 0); theta = atan(x) with cos(theta) =
             // 1 / sqrt(1 + x^2); sin^2(L/2) = (1 - cos L) / 2.
-            const double sec = cosPhi == 0.0 ? 0.0 : 1.0 / cosPhi;
-            const double x = (L - sinL) / (sec * sec - cosL - e2 * sinPhi * sinPhi / w);
-            const double cosTheta = 1.0 / std::sqrt(1.0 + x * x);
+            const double x = (L - sinL) / (sec2 - cosL - e2 * sinPhi * sinPhi * invSqrtW * invSqrtW);
             const double sinHalfL2 = (1.0 - cosL) / 2.0;
-            *pointScale = (1.0 - e2 + 2.0 * w * sinHalfL2 / (tanPhi * tanPhi)) / ((1.0 - e2) * cosTheta);
+            *pointScale = (1.0 - e2 + 2.0 * w * sinHalfL2 * cot * cot) * std::sqrt(1.0 + x * x) * m_invOneMinusE2;
         }
         const double oneMinusCosL = 1.0 - cosL;
         if (std::fabs(dLambda) < 1e-10 || std::fabs(phi) < 1e-10 || std::fabs(oneMinusCosL) < 1e-10) {
             *convergence = 0.0;
         } else {
             // Derivative of nu with respect to the latitude: a e^2 sin cos (1 - e^2 sin^2)^-1.5.
-            const double nuPrime = m_aa * e2 * sinPhi * cosPhi / (w * sqrtW);
-            const double g = nuPrime / nu - (1.0 / (sinPhi * sinPhi)) / cot;
-            const double cotL = sinL == 0.0 ? 0.0 : cosL / sinL; // Cot(L)
-            const double dEdPhi = nu * cot * sinL * (g + dLambda * cosPhi * cotL);
-            const double dNdPhi = nu * cot * oneMinusCosL * (g + dLambda * cosPhi * sinL / oneMinusCosL) + m_aa * Mp;
+            // nu' / nu = e^2 sin cos / (1 - e^2 sin^2) and (1 / sin^2) / cot = cot sec^2; sin(L)
+            // and 1 - cos(L) are not 0 here, so they multiply into the brackets.
+            const double g = e2 * sinPhi * cosPhi * invSqrtW * invSqrtW - cot * sec2;
+            const double nuCot = nu * cot;
+            const double dEdPhi = nuCot * (sinL * g + dLambda * cosPhi * cosL);
+            const double dNdPhi = nuCot * (oneMinusCosL * g + dLambda * cosPhi * sinL) + m_aa * Mp;
             *convergence = std::atan(dEdPhi / dNdPhi);
         }
     }
@@ -142,19 +146,32 @@ bool AmPoly_Projection::Inverse(double easting, double northing, double *latitud
         double phiN = A;
         double C = 0.0;
         bool settled = false;
+        // Sine and cosine of the current iterate: from the library for the first and after large
+        // steps, else from those of the iterate before and the step (a small rotation).
+        double sinPhi = std::sin(phiN), cosPhi = std::cos(phiN);
         for (int iteration = 0; iteration < MaxIterations; ++iteration) {
-            const double sinPhi = std::sin(phiN), cosPhi = std::cos(phiN);
             const MultipleAngles angles(sinPhi, cosPhi);
             const double sin2Phi = angles.s2;
             C = checked::sqrt(1.0 - e2 * sinPhi * sinPhi) * (sinPhi / cosPhi);
             const double Ma = m_c1 * phiN - m_c2 * angles.s2 + m_c3 * angles.s4 - m_c4 * angles.s6;
             const double Mp = m_c1 - 2.0 * m_c2 * angles.c2 + 4.0 * m_c3 * angles.c4 - 6.0 * m_c4 * angles.c6;
             const double numerator = A * (C * Ma + 1.0) - Ma - 0.5 * (Ma * Ma + B) * C;
-            const double denominator = e2 * sin2Phi * (Ma * Ma + B - 2.0 * A * Ma) * C / 4.0 +
+            const double denominator = e2 * sin2Phi * (Ma * Ma + B - 2.0 * A * Ma) * C * 0.25 +
                                        (A - Ma) * (C * Mp - 2.0 / sin2Phi) - Mp;
-            const double next = phiN - numerator / denominator;
+            const double step = numerator / denominator;
+            const double next = phiN - step;
             settled = std::fabs(next - phiN) <= Tolerance;
             phiN = next;
+            if (std::fabs(step) < ProjectionMath::SmallAngle) {
+                double sd = 0.0, cd = 1.0;
+                ProjectionMath::SinCosSmall(step, &sd, &cd);
+                const double s = sinPhi * cd - cosPhi * sd;
+                cosPhi = cosPhi * cd + sinPhi * sd;
+                sinPhi = s;
+            } else {
+                sinPhi = std::sin(phiN);
+                cosPhi = std::cos(phiN);
+            }
             if (settled)
                 break;
         }
@@ -164,8 +181,7 @@ bool AmPoly_Projection::Inverse(double easting, double northing, double *latitud
         // the error at each step, so it is exact to rounding, where the iterate before it may
         // still be off by the size of that step (up to 1e-8 rad, 6 cm).
         phi = phiN;
-        const double sinPhi = std::sin(phi);
-        C = checked::sqrt(1.0 - e2 * sinPhi * sinPhi) * checked::tan(phi);
+        C = checked::sqrt(1.0 - e2 * sinPhi * sinPhi) * (sinPhi / cosPhi);
         lambda = m_lambda0 + checked::asin(C * dE / m_aa) / sinPhi;
     }
     *latitude = phi;

@@ -39,6 +39,7 @@ private:
     double m_ee = 0.0; // eccentricity
     double m_c1 = 0.0, m_c2 = 0.0, m_c3 = 0.0, m_c4 = 0.0;
     double m_M0 = 0.0;
+    double m_invOneMinusE2 = 0.0; // 1 / (1 - e^2)
 };
 
 } // namespace Domain::EPSG

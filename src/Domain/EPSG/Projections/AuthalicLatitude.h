@@ -12,12 +12,13 @@
 
 #include <cmath>
 
+#include "Domain/EPSG/Projections/ProjectionMath.h"
 #include "Utils/MathError.h"
 
 namespace Domain::EPSG {
 
 struct AuthalicLatitude {
-    double e = 0.0, e2 = 0.0;
+    double e = 0.0, e2 = 0.0, invE = 0.0;
     double qP = 0.0;                    // q at the pole, 1 - (1 - e^2)/(2e) ln((1 - e)/(1 + e))
     double s2 = 0.0, s4 = 0.0, s6 = 0.0; // series from authalic to geodetic latitude
 
@@ -27,6 +28,7 @@ struct AuthalicLatitude {
     {
         e = eccentricity;
         e2 = e * e;
+        invE = 1.0 / e;
         qP = Q(1.0);
         const double e4 = e2 * e2, e6 = e4 * e2;
         s2 = e2 / 3.0 + 31.0 * e4 / 180.0 + 517.0 * e6 / 5040.0;
@@ -34,12 +36,12 @@ struct AuthalicLatitude {
         s6 = 761.0 * e6 / 45360.0;
     }
 
-    // q from the sine of the geodetic latitude.
+    // q from the sine of the geodetic latitude; -1/(2e) ln((1 - e sin) / (1 + e sin)) is
+    // atanh(e sin) / e.
     double Q(double sinPhi) const
     {
         const double eSin = e * sinPhi;
-        return (1.0 - e2) *
-               (sinPhi / (1.0 - eSin * eSin) - (1.0 / (2.0 * e)) * checked::log((1.0 - eSin) / (1.0 + eSin)));
+        return (1.0 - e2) * (sinPhi / (1.0 - eSin * eSin) + ProjectionMath::Atanh(eSin) * invE);
     }
 
     // The geodetic latitude whose q is qPrime, from its authalic latitude betaPrime.
@@ -47,11 +49,24 @@ struct AuthalicLatitude {
     // series value is kept.
     double Latitude(double betaPrime, double qPrime) const
     {
-        double phi = betaPrime + s2 * std::sin(2.0 * betaPrime) + s4 * std::sin(4.0 * betaPrime) +
-                     s6 * std::sin(6.0 * betaPrime);
-        const double sinPhi = std::sin(phi);
+        return Latitude(betaPrime, std::sin(betaPrime), std::cos(betaPrime), qPrime);
+    }
+
+    // The same from betaPrime with its sine and cosine: the series by Clenshaw's recurrence on
+    // sin(2 beta') and cos(2 beta'), and the sine and cosine of the latitude for the Newton step
+    // from those of beta' and the series' small correction (a few thousandths of a radian).
+    double Latitude(double betaPrime, double sinB, double cosB, double qPrime) const
+    {
+        const double sb2 = 2.0 * sinB * cosB, y = 2.0 * (cosB - sinB) * (cosB + sinB);
+        const double b2 = s4 + y * s6;
+        const double b1 = s2 + y * b2 - s6;
+        const double delta = b1 * sb2;
+        double phi = betaPrime + delta;
+        double sd = 0.0, cd = 1.0;
+        ProjectionMath::SinCosSmall(delta, &sd, &cd);
+        const double sinPhi = sinB * cd + cosB * sd, cosPhi = cosB * cd - sinB * sd;
         const double w = 1.0 - e2 * sinPhi * sinPhi;
-        const double slope = 2.0 * (1.0 - e2) * std::cos(phi) / (w * w);
+        const double slope = 2.0 * (1.0 - e2) * cosPhi / (w * w);
         if (slope > 0.0 && std::fabs(sinPhi) < 1.0)
             phi -= (Q(sinPhi) - qPrime) / slope;
         return phi;

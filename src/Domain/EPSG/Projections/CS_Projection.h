@@ -25,12 +25,22 @@ public:
 private:
     // Meridian distance from the equator to latitude phi (metres).
     double MeridianDistance(double phi) const;
+    // The series of the forward for latitude phi (with its sine s and cosine c) and longitude
+    // difference L (radians): easting and northing from the false origin (metres); with
+    // jacobian, also their derivatives d(x, y)/d(phi, L) in the order dx/dphi, dx/dL, dy/dphi,
+    // dy/dL.
+    void Series(double phi, double s, double c, double L, double *x, double *y, double jacobian[4]) const;
+
+    // Bound on the Newton steps of the inverse; one or two settle it for any point of the grid.
+    static constexpr int MaxNewtonSteps = 4;
 
     double phi0 = 0.0, lambda0 = 0.0, FE = 0.0, FN = 0.0;
     double M0 = 0.0;
     // Coefficients of the meridian distance series and of its inverse in the footpoint latitude.
     MeridianArcSeries arc; // meridian distance
     double fc2 = 0.0, fc4 = 0.0, fc6 = 0.0, fc8 = 0.0;
+    // 1 / (a (1 - e^2/4 - 3e^4/64 - 5e^6/256)), 1 / a and 1 / (1 - e^2).
+    double invArcA = 0.0, invA = 0.0, invOneMinusE2 = 0.0;
 };
 
 } // namespace Domain::EPSG

@@ -65,6 +65,8 @@ void Lambert_Az_EA_Projection::ComputeConstants()
     }
     m_sinBetaO = std::sin(m_betaO);
     m_cosBetaO = std::cos(m_betaO);
+    m_invQP = 1.0 / m_qP;
+    m_invD = 1.0 / m_D;
 }
 
 bool Lambert_Az_EA_Projection::Forward(double latitude, double longitude, double *easting, double *northing,
@@ -77,35 +79,43 @@ bool Lambert_Az_EA_Projection::Forward(double latitude, double longitude, double
     if (m_polar != 0)
         return ForwardPolar(latitude, sinPhi, q, sinDL, cosDL, dLambda, easting, northing, scaleFlag, convergence,
                             pointScale);
-    const double beta = checked::asin(q / m_qP);
-    const double sinBeta = std::sin(beta), cosBeta = std::cos(beta);
+    // beta = asin(q / qP) is needed only through its sine and cosine (cos(beta) >= 0); q exceeds
+    // qP only by rounding at a pole.
+    const double sinBeta = std::clamp(q * m_invQP, -1.0, 1.0);
+    const double cosBeta = std::sqrt((1.0 - sinBeta) * (1.0 + sinBeta));
     const double den = 1.0 + m_sinBetaO * sinBeta + m_cosBetaO * cosBeta * cosDL;
     // The antipode of the origin (den = 0) has no grid coordinates.
     if (!(den > 0.0))
         return false;
-    const double B = m_Rq * std::sqrt(2.0 / den);
+    const double invDen = 1.0 / den;
+    const double B = m_Rq * std::sqrt(2.0 * invDen);
     const double across = m_cosBetaO * sinBeta - m_sinBetaO * cosBeta * cosDL;
     *easting = m_FE + (B * m_D) * cosBeta * sinDL;
-    *northing = m_FN + (B / m_D) * across;
+    *northing = m_FN + (B * m_invD) * across;
     if (scaleFlag && std::fabs(latitude) == HalfPi) {
         // A pole has no parallel and no meridian direction of its own.
         *pointScale = NotComputedDouble;
         *convergence = NotComputedDouble;
     } else if (scaleFlag) {
         // Along the parallel (beta fixed): B varies through den.
-        const double dBdL = B * m_cosBetaO * cosBeta * sinDL / (2.0 * den);
+        const double halfBOverDen = 0.5 * B * invDen;
+        const double dBdL = halfBOverDen * m_cosBetaO * cosBeta * sinDL;
         const double dEdL = m_D * cosBeta * (dBdL * sinDL + B * cosDL);
-        const double dNdL = (dBdL * across + B * m_sinBetaO * cosBeta * sinDL) / m_D;
+        const double dNdL = (dBdL * across + B * m_sinBetaO * cosBeta * sinDL) * m_invD;
+        // Over the radius of the parallel, a cos(phi) / sqrt(1 - e^2 sin^2 phi).
         const double eSin = m_ee * sinPhi;
-        const double parallelRadius = m_aa * std::cos(latitude) / std::sqrt(1.0 - eSin * eSin);
-        *pointScale = std::sqrt(dEdL * dEdL + dNdL * dNdL) / parallelRadius;
+        *pointScale =
+            std::sqrt((dEdL * dEdL + dNdL * dNdL) * (1.0 - eSin * eSin)) / (m_aa * std::cos(latitude));
         // Along the meridian (lambda fixed); d beta / d phi > 0 away from the poles, so the
         // direction of (dE/d beta, dN/d beta) is that of the meridian's northward direction.
         const double dDenDBeta = m_sinBetaO * cosBeta - m_cosBetaO * sinBeta * cosDL;
-        const double dBdBeta = -B * dDenDBeta / (2.0 * den);
+        const double dBdBeta = -halfBOverDen * dDenDBeta;
         const double dEdBeta = m_D * sinDL * (dBdBeta * cosBeta - B * sinBeta);
-        const double dNdBeta = (dBdBeta * across + B * (m_cosBetaO * cosBeta + m_sinBetaO * sinBeta * cosDL)) / m_D;
-        *convergence = std::atan2(dEdBeta, dNdBeta);
+        const double dNdBeta =
+            (dBdBeta * across + B * (m_cosBetaO * cosBeta + m_sinBetaO * sinBeta * cosDL)) * m_invD;
+        // Where the meridian has a northward grid component (everywhere but far beyond 90 degrees
+        // of arc from the origin) the one-argument arctangent gives the same angle, for less.
+        *convergence = dNdBeta > 0.0 ? std::atan(dEdBeta / dNdBeta) : std::atan2(dEdBeta, dNdBeta);
     }
     return true;
 }
@@ -158,10 +168,16 @@ bool Lambert_Az_EA_Projection::Inverse(double easting, double northing, double *
         *longitude = m_lambdaO;
         return true;
     }
-    const double C = 2.0 * checked::asin(rho / (2.0 * m_Rq));
-    const double sinC = std::sin(C), cosC = std::cos(C);
-    const double betaPrime = checked::asin(cosC * m_sinBetaO + m_D * dN * sinC * m_cosBetaO / rho);
-    *latitude = m_authalic.Latitude(betaPrime, m_qP * std::sin(betaPrime));
+    // C = 2 asin(h) with h = rho / (2 Rq), through its sine and cosine: sin(C) = 2 h sqrt(1 - h^2),
+    // cos(C) = 1 - 2 h^2. Beyond h = 1 there is no point of the ellipsoid.
+    const double h = rho / (2.0 * m_Rq);
+    if (!(h <= 1.0))
+        RaiseMathError(MathErrorDomain, "asin", h, 0.0);
+    const double sinC = 2.0 * h * std::sqrt((1.0 - h) * (1.0 + h)), cosC = 1.0 - 2.0 * h * h;
+    const double sinBetaP = cosC * m_sinBetaO + m_D * dN * sinC * m_cosBetaO / rho;
+    const double betaPrime = checked::asin(sinBetaP);
+    const double cosBetaP = std::sqrt((1.0 - sinBetaP) * (1.0 + sinBetaP));
+    *latitude = m_authalic.Latitude(betaPrime, sinBetaP, cosBetaP, m_qP * sinBetaP);
     // atan2 keeps the quadrant beyond 90 degrees of arc from the origin.
     *longitude = ReduceLongitude(
         m_lambdaO + std::atan2(dE * sinC, m_D * rho * m_cosBetaO * cosC - m_D * m_D * dN * m_sinBetaO * sinC));

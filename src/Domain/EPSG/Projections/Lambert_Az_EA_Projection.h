@@ -43,6 +43,7 @@ private:
     double m_aa = 0.0, m_ee = 0.0;
     double m_qO = 0.0, m_qP = 0.0, m_betaO = 0.0, m_Rq = 0.0, m_D = 0.0;
     double m_sinBetaO = 0.0, m_cosBetaO = 0.0;
+    double m_invQP = 0.0, m_invD = 0.0; // 1 / qP, 1 / D
     // +1 for the north polar aspect (origin at the north pole), -1 for the south, 0 otherwise.
     int m_polar = 0;
     AuthalicLatitude m_authalic;

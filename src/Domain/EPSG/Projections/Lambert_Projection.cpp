@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "Domain/EPSG/Projections/ProjectionMath.h"
 #include "Utils/MathError.h"
 
 namespace Domain::EPSG {
@@ -119,8 +120,8 @@ bool Lambert_Projection::Forward(double latitude, double longitude, double *east
     // which needs one logarithm and one exponential where t^n needs a tangent and two powers. The
     // form (1 - sin(phi)) / cos(phi) of the same tangent avoids cancellation in the south.
     const double sinPhi = std::sin(latitude), cosPhi = std::cos(latitude);
-    const double tanHalf = sinPhi >= 0.0 ? cosPhi / (1.0 + sinPhi) : (1.0 - sinPhi) / cosPhi;
-    const double lnT = checked::log(tanHalf) + m_e * std::atanh(m_e * sinPhi);
+    const double lnT =
+        checked::log(ProjectionMath::TanHalfColatitude(sinPhi, cosPhi)) + ProjectionMath::EAtanh(m_e, m_e * sinPhi);
     const double r = aF * checked::exp(n * lnT);
     const double theta = n * ReduceLongitude(longitude - lambdaOrigin);
     *easting = Estar + r * std::sin(theta);
@@ -139,8 +140,7 @@ bool Lambert_Projection::Inverse(double easting, double northing, double *latitu
     const double dN = rOrigin - (northing - Nstar);
     const double rP = sign * std::sqrt(dE * dE + dN * dN);
     const double tP = checked::pow(rP / (m_a * F), 1.0 / n);
-    const double chi = HalfPi - 2.0 * std::atan(tP);
-    *latitude = conformal.Latitude(chi);
+    *latitude = conformal.LatitudeFromT(tP);
     // The cone's angle in its own quadrant (for n < 0 both coordinates of the radius change sign).
     const double thetaP = std::atan2(sign * dE, sign * dN);
     *longitude = ReduceLongitude(thetaP / n + lambdaOrigin);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "App/ApplicationConstants.h"
+#include "Domain/EPSG/Projections/ProjectionMath.h"
 #include "Utils/MathError.h"
 
 namespace Domain::EPSG {
@@ -60,12 +61,14 @@ bool Mercator_Projection::Forward(double latitude, double longitude, double *eas
         return false;
     // The map spans one turn about lambda0: a point east of its antimeridian lies at its west.
     *easting = FE + ak0 * ReduceLongitude(longitude - lambda0);
-    const double es = m_e * std::sin(latitude);
-    *northing = FN + ak0 * checked::log(checked::tan(Pi / 4.0 + latitude / 2.0) *
-                                        checked::pow((1.0 - es) / (1.0 + es), m_e / 2.0));
+    // The isometric latitude ln(tan(pi/4 + phi/2)) - e atanh(e sin phi), the tangent from the sine
+    // and cosine and the second term by its series: one sine-cosine pair and one logarithm.
+    const double s = std::sin(latitude), c = std::cos(latitude);
+    *northing =
+        FN - ak0 * (checked::log(ProjectionMath::TanHalfColatitude(s, c)) + ProjectionMath::EAtanh(m_e, m_e * s));
     if (scaleFlag) {
         *convergence = 0.0;
-        *pointScale = PointScale(latitude);
+        *pointScale = k0 * std::sqrt(1.0 - m_e2 * s * s) / c;
     }
     return true;
 }
@@ -75,8 +78,7 @@ bool Mercator_Projection::Inverse(double easting, double northing, double *latit
     // t = e^((FN - N) / (a k0)) with the full-precision exponential: a base rounded to ten digits
     // (2.718281828) shifts latitudes by up to 1e-10 rad, most of a millimetre on the ground.
     const double t = checked::exp((FN - northing) / ak0);
-    const double chi = HalfPi - 2.0 * std::atan(t);
-    *latitude = conformal.Latitude(chi);
+    *latitude = conformal.LatitudeFromT(t);
     *longitude = ReduceLongitude((easting - FE) / ak0 + lambda0);
     return true;
 }

@@ -40,6 +40,55 @@ inline Complex Div(const Complex &a, const Complex &b)
     const double d = b.re * b.re + b.im * b.im;
     return Mul(a, Complex{b.re / d, -b.im / d});
 }
+
+// The polynomials are evaluated in Estrin's order (pairs of terms, then pairs of pairs with the
+// square and fourth power of the variable): the same sums as Horner's scheme, with a chain of
+// dependent operations half as long.
+
+// sum_{n=0..9} c[n] x^n.
+inline double Poly10(const double c[10], double x)
+{
+    const double x2 = x * x, x4 = x2 * x2, x8 = x4 * x4;
+    const double q0 = c[0] + c[1] * x, q1 = c[2] + c[3] * x, q2 = c[4] + c[5] * x, q3 = c[6] + c[7] * x,
+                 q4 = c[8] + c[9] * x;
+    return (q0 + x2 * q1) + x4 * (q2 + x2 * q3) + x8 * q4;
+}
+
+// sum_{n=0..8} c[n] x^n.
+inline double Poly9(const double c[9], double x)
+{
+    const double x2 = x * x, x4 = x2 * x2, x8 = x4 * x4;
+    const double q0 = c[0] + c[1] * x, q1 = c[2] + c[3] * x, q2 = c[4] + c[5] * x, q3 = c[6] + c[7] * x;
+    return (q0 + x2 * q1) + x4 * (q2 + x2 * q3) + x8 * c[8];
+}
+
+// sum_{n=0..7} c[n] x^n.
+inline double Poly8(const double c[8], double x)
+{
+    const double x2 = x * x, x4 = x2 * x2;
+    const double q0 = c[0] + c[1] * x, q1 = c[2] + c[3] * x, q2 = c[4] + c[5] * x, q3 = c[6] + c[7] * x;
+    return (q0 + x2 * q1) + x4 * (q2 + x2 * q3);
+}
+
+// Powers of a complex number shared by the polynomials of one point.
+struct Powers {
+    Complex z, z2, z4;
+    explicit Powers(const Complex &v) : z(v), z2(Mul(v, v)), z4(Mul(z2, z2)) {}
+};
+
+// sum_{n=0..5} c[n] z^n.
+inline Complex Poly6(const Complex c[6], const Powers &p)
+{
+    const Complex q0 = Add(c[0], Mul(c[1], p.z)), q1 = Add(c[2], Mul(c[3], p.z)), q2 = Add(c[4], Mul(c[5], p.z));
+    return Add(Add(q0, Mul(p.z2, q1)), Mul(p.z4, q2));
+}
+
+// sum_{n=0..4} c[n] z^n.
+inline Complex Poly5(const Complex c[5], const Powers &p)
+{
+    const Complex q0 = Add(c[0], Mul(c[1], p.z)), q1 = Add(c[2], Mul(c[3], p.z));
+    return Add(Add(q0, Mul(p.z2, q1)), Mul(p.z4, c[4]));
+}
 } // namespace
 
 NZMG_Projection::NZMG_Projection(CoordRefSys *crs) : Projection(crs)
@@ -71,38 +120,28 @@ void NZMG_Projection::ComputeConstants()
     }
     for (int i = 0; i < 8; ++i)
         m_K[i] = K[i];
+    // The coefficients of the derivative, n Bn, and of the Newton step's numerator, (n - 1) Bn.
+    for (int i = 0; i < 6; ++i)
+        m_dB[i] = Scale(B[i], i + 1.0);
+    for (int i = 1; i < 6; ++i)
+        m_nB[i - 1] = Scale(B[i], static_cast<double>(i));
 }
 
 bool NZMG_Projection::Forward(double latitude, double longitude, double *easting, double *northing,
                               bool scaleFlag, double *convergence, double *pointScale) const
 {
     const double dPhi = (latitude * DegreesPerRadianNZ - m_phi0 * DegreesPerRadianNZ) * ArcSecondUnits;
-    double dPsi = m_A[9];
-    for (int n = 8; n >= 0; --n)
-        dPsi = dPsi * dPhi + m_A[n];
-    dPsi *= dPhi;
-    const Complex z{dPsi, ReduceLongitude(longitude - m_lambda0)};
-    // zeta = sum Bn z^n by Horner's scheme.
-    Complex zeta = m_B[5];
-    for (int n = 4; n >= 0; --n) {
-        zeta = Mul(zeta, z);
-        zeta = Add(zeta, m_B[n]);
-    }
-    zeta = Mul(zeta, z);
+    const double dPsi = dPhi * Poly10(m_A, dPhi);
+    const Powers z(Complex{dPsi, ReduceLongitude(longitude - m_lambda0)});
+    // zeta = sum Bn z^n.
+    const Complex zeta = Mul(Poly6(m_B, z), z.z);
     *northing = m_FN + m_a * zeta.re;
     *easting = m_FE + m_a * zeta.im;
     if (scaleFlag) {
         // w = a dzeta/dz = a sum n Bn z^(n-1).
-        Complex w = Scale(m_B[5], 6.0);
-        for (int n = 4; n >= 0; --n) {
-            w = Mul(w, z);
-            w = Add(w, Scale(m_B[n], n + 1.0));
-        }
-        w = Scale(w, m_a);
+        const Complex w = Scale(Poly6(m_dB, z), m_a);
         *convergence = std::atan(w.im / w.re);
-        double s = m_K[7];
-        for (int n = 6; n >= 0; --n)
-            s = s * dPsi + m_K[n];
+        const double s = Poly8(m_K, dPsi);
         *pointScale = std::sqrt(w.re * w.re + w.im * w.im) * s / m_a;
     }
     return true;
@@ -112,27 +151,12 @@ bool NZMG_Projection::Inverse(double easting, double northing, double *latitude,
 {
     const Complex zeta{(northing - m_FN) / m_a, (easting - m_FE) / m_a};
     // First guess z = sum Cn zeta^n.
-    Complex z = m_C[5];
-    for (int n = 4; n >= 0; --n) {
-        z = Mul(z, zeta);
-        z = Add(z, m_C[n]);
-    }
-    z = Mul(z, zeta);
+    Complex z = Mul(Poly6(m_C, Powers(zeta)), zeta);
     // Two Newton-Raphson steps: z = (zeta + sum (n-1) Bn z^n) / (sum n Bn z^(n-1)).
     for (int step = 0; step < 2; ++step) {
-        Complex numerator = Scale(m_B[5], 5.0);
-        for (int n = 4; n >= 1; --n) {
-            numerator = Mul(numerator, z);
-            numerator = Add(numerator, Scale(m_B[n], static_cast<double>(n)));
-        }
-        numerator = Mul(numerator, z);
-        numerator = Mul(numerator, z);
-        numerator = Add(numerator, zeta);
-        Complex denominator = Scale(m_B[5], 6.0);
-        for (int n = 4; n >= 0; --n) {
-            denominator = Mul(denominator, z);
-            denominator = Add(denominator, Scale(m_B[n], n + 1.0));
-        }
+        const Powers p(z);
+        const Complex numerator = Add(Mul(Poly5(m_nB, p), p.z2), zeta);
+        const Complex denominator = Poly6(m_dB, p);
         z = Div(numerator, denominator);
     }
     double lambda = m_lambda0 + z.im;
@@ -141,9 +165,7 @@ bool NZMG_Projection::Inverse(double easting, double northing, double *latitude,
     else if (lambda < -Pi)
         lambda += TwoPi;
     const double dPsi = z.re;
-    double sum = m_D[8];
-    for (int n = 7; n >= 0; --n)
-        sum = sum * dPsi + m_D[n];
+    const double sum = Poly9(m_D, dPsi);
     *latitude = m_phi0 + RadiansPerDegreeNZ * (dPsi / ArcSecondUnits) * sum;
     *longitude = lambda;
     return true;

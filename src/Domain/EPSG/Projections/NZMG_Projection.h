@@ -36,6 +36,8 @@ private:
     Complex m_B[6] = {};  // forward polynomial, B1..B6
     Complex m_C[6] = {};  // first guess of the inverse, C1..C6
     double m_K[8] = {};   // point-scale series, K1..K8
+    Complex m_dB[6] = {}; // n Bn, the derivative of the forward polynomial
+    Complex m_nB[5] = {}; // (n - 1) Bn for n = 2..6, the numerator of the inverse's Newton step
 };
 
 } // namespace Domain::EPSG

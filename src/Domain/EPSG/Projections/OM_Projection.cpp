@@ -12,6 +12,7 @@
 
 #include "App/ApplicationConstants.h"
 #include "Domain/EPSG/Entities/CoordRefSys.h"
+#include "Domain/EPSG/Projections/ProjectionMath.h"
 #include "Utils/MathError.h"
 #include "Utils/Mathutils.h"
 
@@ -76,6 +77,8 @@ void OM_Projection::ComputeConstants()
         m_sinGammac = std::sin(m_rectifiedGridAngle);
         m_cosGammac = std::cos(m_rectifiedGridAngle);
         m_signedUc = std::fabs(m_uc) * Sign(m_phic);
+        m_invB = 1.0 / m_B;
+        m_AOverB = m_A / m_B;
     } catch (const X_EMathError &error) {
         SetError(m_CRS->GetName() + "\n\nCannot compute projection constants: " + error.what());
         return;
@@ -89,34 +92,38 @@ bool OM_Projection::Forward(double latitude, double longitude, double *easting, 
 {
     const double dLambda = ReduceLongitude(longitude - m_lambda0);
     const double BdLambda = m_B * dLambda;
-    const double cosBdLambda = std::cos(BdLambda);
+    const double V = std::sin(BdLambda), cosBdLambda = std::cos(BdLambda);
+    const double sinPhi = std::sin(latitude), cosPhi = std::cos(latitude);
     const bool atPole = std::fabs(latitude) == HalfPi;
     double u, v;
-    // Quantities of the general case, kept for the convergence.
-    double t = 0.0, Q = 0.0, S = 0.0, V = 0.0, U = 0.0;
-    double r = 0.0, rHalfE = 0.0, tanQuarter = 0.0; // kept for the convergence
+    // Quantities of the general case, kept for the point scale and the convergence.
+    double Q = 0.0, S = 0.0, U = 0.0, X = 0.0, tanQuarter = 0.0, eAtanh = 0.0;
     if (atPole) {
         v = (m_A / m_B) * checked::log(checked::tan(Pi / 4.0 + m_gamma0 / 2.0));
         u = m_A * latitude / m_B;
     } else {
-        const double sinPhi = std::sin(latitude);
-        tanQuarter = checked::tan(Pi / 4.0 - latitude / 2.0);
-        r = (1.0 - m_e * sinPhi) / (1.0 + m_e * sinPhi);
-        rHalfE = checked::pow(r, m_e / 2.0);
-        t = tanQuarter / rHalfE;
-        Q = m_H / checked::pow(t, m_B);
-        S = (Q - 1.0 / Q) / 2.0;
-        const double T = (Q + 1.0 / Q) / 2.0;
-        V = std::sin(BdLambda);
+        // t = tan(pi/4 - phi/2) / ((1 - e sin phi) / (1 + e sin phi))^(e/2) = tan(pi/4 - phi/2) exp(w)
+        // with w = e atanh(e sin phi), and Q = H / t^B = H exp(-B ln t): one logarithm and one
+        // exponential in place of a tangent and two powers.
+        tanQuarter = ProjectionMath::TanHalfColatitude(sinPhi, cosPhi);
+        eAtanh = ProjectionMath::EAtanh(m_e, m_e * sinPhi);
+        Q = m_H * checked::exp(-m_B * (checked::log(tanQuarter) + eAtanh));
+        const double iQ = 1.0 / Q;
+        S = (Q - iQ) / 2.0;
+        const double T = (Q + iQ) / 2.0;
         U = (-V * m_cosGamma0 + S * m_sinGamma0) / T;
+        // v = A ln((1 - U) / (1 + U)) / (2B) = -(A/B) atanh(U); |U| stays below 0.1 within some
+        // 600 km of the initial line, where atanh is its short series.
         if (std::fabs(U) == 1.0)
             v = 0.0;
         else
-            v = m_A * checked::log((1.0 - U) / (1.0 + U)) / (2.0 * m_B);
-        if (cosBdLambda == 0.0)
+            v = -m_AOverB * ProjectionMath::Atanh(U);
+        if (cosBdLambda == 0.0) {
             u = m_A * m_B * dLambda;
-        else
-            u = m_A * std::atan((S * m_cosGamma0 + V * m_sinGamma0) / cosBdLambda) / m_B;
+        } else {
+            X = (S * m_cosGamma0 + V * m_sinGamma0) / cosBdLambda;
+            u = m_A * std::atan(X) / m_B;
+        }
     }
     if (m_Variant == VariantB) {
         double uPrime;
@@ -130,39 +137,43 @@ bool OM_Projection::Forward(double latitude, double longitude, double *easting, 
         *easting = v * m_cosGammac + u * m_sinGammac + m_FE;
         *northing = u * m_cosGammac - v * m_sinGammac + m_FN;
     }
-    if (scaleFlag) {
-        if (cosBdLambda == 0.0 || atPole) {
-            *pointScale = 1.0;
-        } else {
-            const double sinPhi = std::sin(latitude);
-            *pointScale = m_A * std::cos(m_B * u / m_A) * checked::sqrt(1.0 - m_e2 * sinPhi * sinPhi) /
-                          (m_a * std::cos(latitude) * cosBdLambda);
-        }
-        if (atPole || std::fabs(U) == 1.0) {
-            // The derivative chain is undefined there (t or 1 - U^2 is zero).
-            *convergence = NotComputedDouble;
-        } else {
-            const double sinPhi = std::sin(latitude);
-            const double cosPhi = std::cos(latitude);
-            const double dvdU = m_A * (U + 1.0) / (m_B * (U * U * U + U * U - U - 1.0));
-            const double dUdQ = (4.0 * Q * m_sinGamma0 + 2.0 * V * Q * Q * m_cosGamma0 - 2.0 * V * m_cosGamma0) /
-                                (Q * Q * Q * Q + 2.0 * Q * Q + 1.0);
-            // t^(-B-1) = t^(-B) / t = Q / (H t); r^((e-2)/2) = r^(e/2) / r; r^e = (r^(e/2))^2.
-            const double dQdt = -m_B * Q / t;
-            const double rho = -m_e2 * cosPhi * (rHalfE / r) / (1.0 + 2.0 * m_e * sinPhi + m_e2 * sinPhi * sinPhi);
-            const double sec = Sec(Pi / 4.0 - latitude / 2.0);
-            const double dtdPhi = (-0.5 * sec * sec * rHalfE - tanQuarter * rho) / (rHalfE * rHalfE);
-            const double dudS = m_A * m_cosGamma0 * cosBdLambda /
-                                (m_B * (cosBdLambda * cosBdLambda + S * S * m_cosGamma0 * m_cosGamma0 +
-                                        V * V * m_sinGamma0 * m_sinGamma0 + 2.0 * S * V * m_cosGamma0 * m_sinGamma0));
-            const double dSdQ = Q == 0.0 ? 0.5 : 0.5 + 0.5 / (Q * Q);
-            const double dvdPhi = dvdU * dUdQ * dQdt * dtdPhi;
-            const double dudPhi = dudS * dSdQ * dQdt * dtdPhi;
-            const double dEdPhi = m_cosGammac * dvdPhi + m_sinGammac * dudPhi;
-            const double dNdPhi = m_cosGammac * dudPhi - m_sinGammac * dvdPhi;
-            *convergence = std::atan(dEdPhi / dNdPhi);
-        }
+    if (!scaleFlag)
+        return true;
+    if (cosBdLambda == 0.0 || atPole) {
+        *pointScale = 1.0;
+    } else {
+        // cos(B u / A) = cos(atan(X)) = 1 / sqrt(1 + X^2).
+        *pointScale = m_A * checked::sqrt(1.0 - m_e2 * sinPhi * sinPhi) /
+                      (m_a * cosPhi * cosBdLambda * std::sqrt(1.0 + X * X));
     }
+    if (atPole || std::fabs(U) == 1.0) {
+        // The derivative chain is undefined there (t or 1 - U^2 is zero).
+        *convergence = NotComputedDouble;
+        return true;
+    }
+    double sh = 0.0, ch = 1.0;
+    ProjectionMath::SinhCoshSmall(eAtanh, &sh, &ch);
+    const double rHalfE = ch - sh; // r^(e/2) with r = (1 - e sin phi) / (1 + e sin phi)
+    const double r = (1.0 - m_e * sinPhi) / (1.0 + m_e * sinPhi);
+    const double t = tanQuarter / rHalfE;
+    const double dvdU = m_A * (U + 1.0) / (m_B * (U * U * U + U * U - U - 1.0));
+    const double dUdQ = (4.0 * Q * m_sinGamma0 + 2.0 * V * Q * Q * m_cosGamma0 - 2.0 * V * m_cosGamma0) /
+                        (Q * Q * Q * Q + 2.0 * Q * Q + 1.0);
+    // t^(-B-1) = t^(-B) / t = Q / (H t); r^((e-2)/2) = r^(e/2) / r; r^e = (r^(e/2))^2.
+    const double dQdt = -m_B * Q / t;
+    const double rho = -m_e2 * cosPhi * (rHalfE / r) / (1.0 + 2.0 * m_e * sinPhi + m_e2 * sinPhi * sinPhi);
+    // sec^2(pi/4 - phi/2) = 1 + tan^2(pi/4 - phi/2).
+    const double sec2 = 1.0 + tanQuarter * tanQuarter;
+    const double dtdPhi = (-0.5 * sec2 * rHalfE - tanQuarter * rho) / (rHalfE * rHalfE);
+    const double dudS = m_A * m_cosGamma0 * cosBdLambda /
+                        (m_B * (cosBdLambda * cosBdLambda + S * S * m_cosGamma0 * m_cosGamma0 +
+                                V * V * m_sinGamma0 * m_sinGamma0 + 2.0 * S * V * m_cosGamma0 * m_sinGamma0));
+    const double dSdQ = Q == 0.0 ? 0.5 : 0.5 + 0.5 / (Q * Q);
+    const double dvdPhi = dvdU * dUdQ * dQdt * dtdPhi;
+    const double dudPhi = dudS * dSdQ * dQdt * dtdPhi;
+    const double dEdPhi = m_cosGammac * dvdPhi + m_sinGammac * dudPhi;
+    const double dNdPhi = m_cosGammac * dudPhi - m_sinGammac * dvdPhi;
+    *convergence = std::atan(dEdPhi / dNdPhi);
     return true;
 }
 
@@ -181,19 +192,20 @@ bool OM_Projection::Inverse(double easting, double northing, double *latitude, d
     if (m_Variant == VariantB)
         u += m_signedUc;
     const double Q = checked::exp(-m_B * v / m_A);
-    const double S = (Q - 1.0 / Q) / 2.0;
-    const double T = (Q + 1.0 / Q) / 2.0;
-    const double V = std::sin(m_B * u / m_A);
+    const double iQ = 1.0 / Q;
+    const double S = (Q - iQ) / 2.0;
+    const double T = (Q + iQ) / 2.0;
+    const double Bu = m_B * u / m_A;
+    const double V = std::sin(Bu), cosBu = std::cos(Bu);
     const double U = (V * m_cosGamma0 + S * m_sinGamma0) / T;
     double phi, lambda;
     if (std::fabs(U) == 1.0) {
         phi = U * HalfPi;
         lambda = m_lambda0;
     } else {
-        const double t = checked::pow(m_H / checked::sqrt((1.0 + U) / (1.0 - U)), 1.0 / m_B);
-        const double chi = HalfPi - 2.0 * std::atan(t);
-        phi = m_conformal.Latitude(chi);
-        lambda = m_lambda0 - ArcTan2(S * m_cosGamma0 - V * m_sinGamma0, std::cos(m_B * u / m_A)) / m_B;
+        const double t = checked::pow(m_H / checked::sqrt((1.0 + U) / (1.0 - U)), m_invB);
+        phi = m_conformal.LatitudeFromT(t);
+        lambda = m_lambda0 - ArcTan2(S * m_cosGamma0 - V * m_sinGamma0, cosBu) / m_B;
     }
     *latitude = phi;
     *longitude = ReduceLongitude(lambda);

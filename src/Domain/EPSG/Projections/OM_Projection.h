@@ -49,6 +49,8 @@ private:
     // Derived once for the formulas.
     double m_sinGamma0 = 0.0, m_cosGamma0 = 0.0, m_sinGammac = 0.0, m_cosGammac = 0.0;
     double m_signedUc = 0.0; // |uc| * sign(phic)
+    double m_invB = 0.0;     // 1 / B
+    double m_AOverB = 0.0;   // A / B
 };
 
 } // namespace Domain::EPSG

@@ -13,6 +13,7 @@
 
 #include "App/ApplicationConstants.h"
 #include "Domain/EPSG/Entities/CoordRefSys.h"
+#include "Domain/EPSG/Projections/ProjectionMath.h"
 #include "Utils/MathError.h"
 
 namespace Domain::EPSG {
@@ -58,6 +59,8 @@ void OS_Projection::ComputeConstants()
         m_m0 = cosPhi0 / checked::sqrt(w);
         m_g = 2.0 * m_R * m_k0 * checked::tan(Pi / 4.0 - m_chi0 / 2.0);
         m_h = 4.0 * m_R * m_k0 * checked::tan(m_chi0) + m_g;
+        m_halfLnC = 0.5 * checked::log(m_c);
+        m_conformalN.Compute(m_invF);
     } catch (const X_EMathError &error) {
         SetError(m_CRS->GetName() + "\n\nCannot compute projection constants: " + error.what());
         return;
@@ -71,19 +74,23 @@ bool OS_Projection::Forward(double latitude, double longitude, double *easting, 
 {
     // Conformal longitude difference, from the geodetic one in -pi..pi.
     const double dLambda = m_n * ReduceLongitude(longitude - m_Lambda0);
-    const double sinPhi = std::sin(latitude);
-    double chi;
-    if (sinPhi == 1.0)
-        chi = HalfPi;
-    else if (sinPhi == -1.0)
-        chi = -HalfPi;
-    else {
-        const double Sa = (1.0 + sinPhi) / (1.0 - sinPhi);
-        const double Sb = (1.0 - m_e * sinPhi) / (1.0 + m_e * sinPhi);
-        const double w = m_c * checked::pow(Sa * checked::pow(Sb, m_e), m_n);
-        chi = checked::asin((w - 1.0) / (w + 1.0));
+    const double sinPhi = std::sin(latitude), cosPhi = std::cos(latitude);
+    double sinChi, cosChi;
+    if (sinPhi == 1.0 || sinPhi == -1.0) {
+        sinChi = sinPhi;
+        cosChi = 0.0;
+    } else {
+        // w = c (Sa Sb^e)^n = exp(2x) with x = ln(c)/2 + n psi, psi the isometric latitude
+        // atanh(sin phi) - e atanh(e sin phi); then sin(chi) = (w - 1) / (w + 1) = tanh(x) and
+        // cos(chi) = 2 sqrt(w) / (w + 1) = 1 / cosh(x): one logarithm and one exponential in place of
+        // two powers, an arcsine, a sine and a cosine.
+        const double psi = -checked::log(ProjectionMath::TanHalfColatitude(sinPhi, cosPhi)) -
+                           ProjectionMath::EAtanh(m_e, m_e * sinPhi);
+        const double ex = checked::exp(m_halfLnC + m_n * psi), iex = 1.0 / ex;
+        const double invCosh = 2.0 / (ex + iex);
+        sinChi = 0.5 * (ex - iex) * invCosh;
+        cosChi = invCosh;
     }
-    const double sinChi = std::sin(chi), cosChi = std::cos(chi);
     const double sinDL = std::sin(dLambda), cosDL = std::cos(dLambda);
     const double B = 1.0 + sinChi * m_sinChi0 + cosChi * m_cosChi0 * cosDL;
     const double twoRk0 = 2.0 * m_R * m_k0;
@@ -95,7 +102,7 @@ bool OS_Projection::Forward(double latitude, double longitude, double *easting, 
     *easting = E;
     *northing = N;
     if (scaleFlag) {
-        const double m = std::cos(latitude) / checked::sqrt(1.0 - m_e2 * sinPhi * sinPhi);
+        const double m = cosPhi / checked::sqrt(1.0 - m_e2 * sinPhi * sinPhi);
         *pointScale = 2.0 * m_k0 * m_m0 * cosChi / (m_cosChi0 * B * m);
         // Positive east of the origin's meridian in the northern hemisphere.
         *convergence = std::atan(sinDL * (sinChi + m_sinChi0) /
@@ -116,6 +123,19 @@ bool OS_Projection::Inverse(double easting, double northing, double *latitude, d
     const double lambda = ReduceLongitude((Lambda - m_Lambda0) / m_n + m_Lambda0);
     const double sinChi = std::sin(chi);
     const double psi = 0.5 * checked::log((1.0 + sinChi) / (m_c * (1.0 - sinChi))) / m_n;
+    if (m_conformalN.exact) {
+        // psi is the isometric latitude of the ellipsoid; the conformal latitude atan(sinh(psi))
+        // gives the latitude by its series in n, exact to rounding where the iteration below
+        // would settle on the same value after three or four steps.
+        const double ex = checked::exp(psi), iex = 1.0 / ex;
+        const double sinhPsi = 0.5 * (ex - iex), invCosh = 2.0 / (ex + iex);
+        const double phi = m_conformalN.Latitude(std::atan(sinhPsi), sinhPsi * invCosh, invCosh);
+        if (!std::isfinite(phi))
+            return false;
+        *latitude = phi;
+        *longitude = lambda;
+        return true;
+    }
     // Starting value: the base of the power is the constant 2.718281828 of the guidance note.
     double phi = 2.0 * std::atan(checked::pow(2.718281828, psi)) - HalfPi;
     const double halfE = m_e / 2.0;

@@ -19,7 +19,8 @@ public:
     // which has no grid coordinates.
     bool Forward(double latitude, double longitude, double *easting, double *northing, bool scaleFlag,
                  double *convergence, double *pointScale) const override;
-    // Newton iteration of the isometric latitude; false when it does not settle.
+    // The latitude from the isometric latitude by the series in n on terrestrial ellipsoids, by
+    // Newton iteration on flatter ones; false when it does not settle.
     bool Inverse(double easting, double northing, double *latitude, double *longitude) const override;
     void PointScaleAndConvergence(double easting, double northing, double *convergence,
                                   double *pointScale) const override;
@@ -53,6 +54,8 @@ private:
     double m_sinChi0 = 0.0, m_cosChi0 = 0.0;
     double m_m0 = 0.0; // cos(phi0) / sqrt(1 - e^2 sin^2 phi0)
     double m_g = 0.0, m_h = 0.0;
+    double m_halfLnC = 0.0; // ln(c) / 2
+    ConformalLatitudeSeriesN m_conformalN; // latitude from the conformal latitude (inverse)
 };
 
 } // namespace Domain::EPSG

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Utils/MathError.h"
+#include "Domain/EPSG/Projections/ProjectionMath.h"
 #include "Utils/Mathutils.h"
 
 namespace Domain::EPSG {
@@ -82,6 +83,7 @@ void PS_Projection::ComputeConstants()
         k0 = mF * K / (2.0 * tF);
     }
     rhoF = m_a * mF;
+    rhoFactor = (m_Variant == VariantC && south) ? rhoF / tF : 2.0 * m_a * k0 / K;
     conformal.Compute(m_e2);
 }
 
@@ -89,10 +91,16 @@ bool PS_Projection::Forward(double latitude, double longitude, double *easting, 
                             double *convergence, double *pointScale) const
 {
     const double theta = ReduceLongitude(longitude - lambda0);
-    const double tt = t(latitude);
+    // t from the sine and cosine of the latitude: tan(pi/4 -+ phi/2) ((1 +- e sin phi) / (1 -+ e sin
+    // phi))^(+-e/2) (upper signs north) is tan(pi/4 - phi'/2) exp(e atanh(e sin phi')) for phi' = phi
+    // in the north and -phi in the south. At the grid's own pole t is exactly 0.
+    const double s = std::sin(latitude), c = std::cos(latitude);
+    const double sP = south ? -s : s;
+    const double tt =
+        sP == 1.0 ? 0.0 : ProjectionMath::TanHalfColatitude(sP, c) * ProjectionMath::ExpEAtanh(m_e, m_e * sP);
     const double sinT = std::sin(theta), cosT = std::cos(theta);
     // For variant C in the north the two forms of rho agree; the 2 a k0 t / K form is used.
-    const double rho = (m_Variant == VariantC && south) ? rhoF * tt / tF : 2.0 * m_a * k0 * tt / K;
+    const double rho = rhoFactor * tt;
     *easting = Estar + rho * sinT;
     if (m_Variant == VariantC)
         *northing = south ? NF - rhoF + rho * cosT : NF + rhoF - rho * cosT;
@@ -101,7 +109,7 @@ bool PS_Projection::Forward(double latitude, double longitude, double *easting, 
     if (scaleFlag) {
         // At the pole itself rho and m are both 0 (tan gives an exact 0, cos a residue): the
         // limit there is k0, the scale at the pole by definition of k0.
-        *pointScale = tt == 0.0 ? k0 : rho / (m_a * m(latitude));
+        *pointScale = tt == 0.0 ? k0 : rho * std::sqrt(1.0 - m_e2 * s * s) / (m_a * c);
         *convergence = south ? theta : -theta;
     }
     return true;
@@ -118,8 +126,9 @@ bool PS_Projection::Inverse(double easting, double northing, double *latitude, d
         dN = south ? northing - FN : FN - northing;
         tP = std::sqrt(dE * dE + dN * dN) * K / (2.0 * m_a * k0);
     }
-    const double chi = south ? 2.0 * std::atan(tP) - HalfPi : HalfPi - 2.0 * std::atan(tP);
-    *latitude = conformal.Latitude(chi);
+    // chi = pi/2 - 2 atan(t') in the north and its negative in the south; the series is odd.
+    const double phi = conformal.LatitudeFromT(tP);
+    *latitude = south ? -phi : phi;
     *longitude = ReduceLongitude(lambda0 + ArcTan2(dE, dN));
     return true;
 }

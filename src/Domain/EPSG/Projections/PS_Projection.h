@@ -34,6 +34,7 @@ private:
     bool south = false;
     double Estar = 0.0, Nstar = 0.0, K = 0.0, tF = 0.0, mF = 0.0, rhoF = 0.0;
     ConformalLatitudeSeries conformal; // latitude from conformal latitude (inverse)
+    double rhoFactor = 0.0;            // rho / t: rhoF / tF (variant C, south), else 2 a k0 / K
 };
 
 } // namespace Domain::EPSG

@@ -101,22 +101,34 @@ void Projection::LoadParameters()
 
 bool Projection::GeographicToGrid(double latitude, double longitude, double *easting, double *northing) const
 {
-    double convergence = 0.0, pointScale = 0.0;
-    return TryForward(latitude, longitude, easting, northing, &convergence, &pointScale);
+    // Grid coordinates only: the projection skips the work of convergence and point scale.
+    double unused = 0.0;
+    return GuardedForward(latitude, longitude, easting, northing, false, &unused, &unused);
+}
+
+bool Projection::TryForward(double latitude, double longitude, double *easting, double *northing,
+                            double *convergence, double *pointScale) const
+{
+    double c = 0.0, k = 0.0;
+    if (!GuardedForward(latitude, longitude, easting, northing, true, &c, &k))
+        return false;
+    *convergence = std::isfinite(c) ? c : NotComputedDouble;
+    *pointScale = std::isfinite(k) ? k : NotComputedDouble;
+    return true;
 }
 
 // The guarded wrappers turn an error of the mathematics library (X_EMathError, or any other
 // exception of the standard family raised by a computation) into a failed point, so that one
-// bad point never stops a batch.
-bool Projection::TryForward(double latitude, double longitude, double *easting, double *northing,
-                            double *convergence, double *pointScale) const
+// bad point never stops a batch. Easting and northing are written only on success.
+bool Projection::GuardedForward(double latitude, double longitude, double *easting, double *northing,
+                                bool scaleFlag, double *convergence, double *pointScale) const
 {
     // A point that is no place on the ellipsoid has no grid coordinates.
     if (!std::isfinite(latitude) || !std::isfinite(longitude) || std::fabs(latitude) > HalfPi)
         return false;
-    double e = 0.0, n = 0.0, c = 0.0, k = 0.0;
+    double e = 0.0, n = 0.0;
     try {
-        if (!Forward(latitude, longitude, &e, &n, true, &c, &k))
+        if (!Forward(latitude, longitude, &e, &n, scaleFlag, convergence, pointScale))
             return false;
     } catch (const std::exception &) {
         return false;
@@ -126,8 +138,6 @@ bool Projection::TryForward(double latitude, double longitude, double *easting, 
         return false;
     *easting = e;
     *northing = n;
-    *convergence = std::isfinite(c) ? c : NotComputedDouble;
-    *pointScale = std::isfinite(k) ? k : NotComputedDouble;
     return true;
 }
 
@@ -197,36 +207,6 @@ std::string Projection::VariantSuffix(int variant)
     default:
         return "";
     }
-}
-
-bool Projection::RefineInverse(double easting, double northing, double *phi, double *lambda, int maxSteps) const
-{
-    // Forward differences: the Jacobian is then good to about 1e-7 of itself, so each step takes
-    // the error down by that factor, and one step is enough after a series good to 1e-8 rad.
-    const double h = 1e-7;
-    double unused = 0.0;
-    for (int step = 0; step < maxSteps; ++step) {
-        double E = 0.0, N = 0.0, Ep = 0.0, Np = 0.0, El = 0.0, Nl = 0.0;
-        if (!Forward(*phi, *lambda, &E, &N, false, &unused, &unused) ||
-            !Forward(*phi + h, *lambda, &Ep, &Np, false, &unused, &unused) ||
-            !Forward(*phi, *lambda + h, &El, &Nl, false, &unused, &unused))
-            return false;
-        const double dEdPhi = (Ep - E) / h, dNdPhi = (Np - N) / h;
-        const double dEdLambda = (El - E) / h, dNdLambda = (Nl - N) / h;
-        const double det = dEdPhi * dNdLambda - dEdLambda * dNdPhi;
-        if (!std::isfinite(det) || det == 0.0)
-            return false;
-        const double rE = easting - E, rN = northing - N;
-        const double dPhi = (dNdLambda * rE - dEdLambda * rN) / det;
-        const double dLambda = (dEdPhi * rN - dNdPhi * rE) / det;
-        *phi += dPhi;
-        *lambda += dLambda;
-        // What is left after a step is about the step times the Jacobian's error (1e-7) plus
-        // its square: below 1e-15 rad once a step is below 1e-8 rad.
-        if (std::fabs(dPhi) < 1e-8 && std::fabs(dLambda) < 1e-8)
-            break;
-    }
-    return std::isfinite(*phi) && std::isfinite(*lambda);
 }
 
 void Projection::InverseThenForwardPointScale(double easting, double northing, double *convergence,

@@ -43,6 +43,71 @@ struct ConformalLatitudeSeries {
         return chi + c2 * std::sin(2.0 * chi) + c4 * std::sin(4.0 * chi) + c6 * std::sin(6.0 * chi) +
                c8 * std::sin(8.0 * chi);
     }
+
+    // phi - chi from the sine and cosine of chi: the series summed by Clenshaw's recurrence
+    // b_k = c_k + 2 cos(2chi) b_(k+1) - b_(k+2), the sum being b_1 sin(2chi), in place of four sines.
+    double Correction(double sinChi, double cosChi) const
+    {
+        const double s2 = 2.0 * sinChi * cosChi, y = 2.0 * (cosChi - sinChi) * (cosChi + sinChi);
+        const double b3 = c6 + y * c8;
+        const double b2 = c4 + y * b3 - c8;
+        const double b1 = c2 + y * b2 - b3;
+        return b1 * s2;
+    }
+
+    // The latitude from chi with its sine and cosine.
+    double Latitude(double chi, double sinChi, double cosChi) const { return chi + Correction(sinChi, cosChi); }
+
+    // The latitude whose conformal latitude is chi = pi/2 - 2 atan(t), for t >= 0 (the inverses
+    // of the conformal projections): sin(chi) = (1 - t^2) / (1 + t^2) and cos(chi) = 2t / (1 + t^2)
+    // follow without further library calls.
+    double LatitudeFromT(double t) const
+    {
+        const double chi = 1.5707963267948966 - 2.0 * std::atan(t);
+        if (!(t < 1e100))
+            return Latitude(chi);
+        const double t2 = t * t, d = 1.0 / (1.0 + t2);
+        return Latitude(chi, (1.0 - t2) * d, 2.0 * t * d);
+    }
+};
+
+// The geodetic latitude from the conformal latitude chi by its series in the third flattening
+// n = f / (2 - f) to n^6, summed by Clenshaw's recurrence:
+//     phi = chi + d1 sin 2chi + ... + d6 sin 12chi.
+// The first term left out is of order n^7: below 1e-19 rad on every terrestrial ellipsoid, so the
+// series is exact to rounding where |n| <= 0.004 (flattenings up to about 1/125; `exact`); beyond
+// that the inverses that use it iterate instead.
+struct ConformalLatitudeSeriesN {
+    double d[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+    bool exact = false;
+
+    // Coefficients for the inverse flattening (0 for a sphere).
+    void Compute(double inverseFlattening)
+    {
+        const double f = inverseFlattening != 0.0 ? 1.0 / inverseFlattening : 0.0;
+        const double n = f / (2.0 - f);
+        const double n2 = n * n, n3 = n2 * n, n4 = n2 * n2, n5 = n4 * n, n6 = n3 * n3;
+        exact = std::fabs(n) <= 0.004;
+        d[0] = 2.0 * n - 2.0 * n2 / 3.0 - 2.0 * n3 + 116.0 * n4 / 45.0 + 26.0 * n5 / 45.0 - 2854.0 * n6 / 675.0;
+        d[1] = 7.0 * n2 / 3.0 - 8.0 * n3 / 5.0 - 227.0 * n4 / 45.0 + 2704.0 * n5 / 315.0 + 2323.0 * n6 / 945.0;
+        d[2] = 56.0 * n3 / 15.0 - 136.0 * n4 / 35.0 - 1262.0 * n5 / 105.0 + 73814.0 * n6 / 2835.0;
+        d[3] = 4279.0 * n4 / 630.0 - 332.0 * n5 / 35.0 - 399572.0 * n6 / 14175.0;
+        d[4] = 4174.0 * n5 / 315.0 - 144838.0 * n6 / 6237.0;
+        d[5] = 601676.0 * n6 / 22275.0;
+    }
+
+    // From chi with its sine and cosine.
+    double Latitude(double chi, double sinChi, double cosChi) const
+    {
+        const double s2 = 2.0 * sinChi * cosChi, y = 2.0 * (cosChi - sinChi) * (cosChi + sinChi);
+        double b1 = 0.0, b2 = 0.0;
+        for (int k = 5; k >= 0; --k) {
+            const double b = d[k] + y * b1 - b2;
+            b2 = b1;
+            b1 = b;
+        }
+        return chi + b1 * s2;
+    }
 };
 
 // The meridian arc from the equator to latitude phi by the series in e^2 to the sixth power of e
@@ -65,6 +130,16 @@ struct MeridianArcSeries {
     double Arc(double a, double phi) const
     {
         return a * (c0 * phi - c2 * std::sin(2.0 * phi) + c4 * std::sin(4.0 * phi) - c6 * std::sin(6.0 * phi));
+    }
+
+    // The same from phi with its sine and cosine, the sines of the multiple angles by Clenshaw's
+    // recurrence on sin(2phi) and cos(2phi).
+    double Arc(double a, double phi, double sinPhi, double cosPhi) const
+    {
+        const double s2 = 2.0 * sinPhi * cosPhi, y = 2.0 * (cosPhi - sinPhi) * (cosPhi + sinPhi);
+        const double b2 = c4 - y * c6;
+        const double b1 = -c2 + y * b2 + c6;
+        return a * (c0 * phi + b1 * s2);
     }
 };
 
@@ -114,7 +189,8 @@ public:
     // Count check, parameter map in base units, then ReadParameters.
     void LoadParameters();
 
-    // TryForward with convergence and scale computed into scratch values and dropped.
+    // Guarded Forward with the scale flag false: grid coordinates only, for callers that do not
+    // use convergence and point scale. False as for TryForward.
     bool GeographicToGrid(double latitude, double longitude, double *easting, double *northing) const;
     // Forward with the scale flag true; false when the computation raised a math error, when the
     // point is not finite or beyond a pole, or when the grid coordinates are not finite (outputs
@@ -158,11 +234,10 @@ protected:
         return std::remainder(lambda, TwoPi);
     }
 
-    // Newton steps on Forward from a first inverse (phi, lambda) towards the grid point, with
-    // the Jacobian by forward differences: for inverses given only as truncated series. Stops
-    // after maxSteps or a step below 1e-8 rad (which leaves about 1e-15 rad); false when Forward
-    // fails on the way.
-    bool RefineInverse(double easting, double northing, double *phi, double *lambda, int maxSteps = 4) const;
+    // Forward with the given scale flag, guarded as TryForward describes; the outputs are written
+    // only on success (convergence and point scale as Forward leaves them).
+    bool GuardedForward(double latitude, double longitude, double *easting, double *northing, bool scaleFlag,
+                        double *convergence, double *pointScale) const;
 
     // Shared rules of the projection classes (see the class comments for which one each uses).
     // Inverse, then forward of the point found, delivering convergence and point scale; both are

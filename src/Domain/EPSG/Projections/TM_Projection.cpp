@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "App/ApplicationConstants.h"
+#include "Domain/EPSG/Projections/ProjectionMath.h"
 
 #include "Utils/MathError.h"
 
@@ -53,59 +54,13 @@ inline void ClenshawSin(const double c[4], double xi, double eta, double *re, do
     ClenshawSin(c, std::sin(2.0 * xi), std::cos(2.0 * xi), 0.5 * (ex - 1.0 / ex), 0.5 * (ex + 1.0 / ex), re, im);
 }
 
-// Sine and cosine, hyperbolic sine and cosine of the small corrections of the series (a few
-// thousandths of a radian for any terrestrial ellipsoid): the Taylor series to x^7 are exact in
-// doubles below 0.05; larger arguments go to the library.
-constexpr double SmallAngle = 0.05;
-
-// Taylor coefficients 1/k! (multiplications: a division by a constant is not turned into one).
-constexpr double F2 = 1.0 / 2.0, F3 = 1.0 / 6.0, F4 = 1.0 / 24.0, F5 = 1.0 / 120.0, F6 = 1.0 / 720.0,
-                 F7 = 1.0 / 5040.0, F8 = 1.0 / 40320.0;
-
-inline void SinCosSmall(double x, double *s, double *c)
-{
-    if (std::fabs(x) < SmallAngle) {
-        const double x2 = x * x;
-        *s = x * (1.0 - x2 * (F3 - x2 * (F5 - x2 * F7)));
-        *c = 1.0 - x2 * (F2 - x2 * (F4 - x2 * (F6 - x2 * F8)));
-    } else {
-        *s = std::sin(x);
-        *c = std::cos(x);
-    }
-}
-
-inline void SinhCoshSmall(double x, double *sh, double *ch)
-{
-    if (std::fabs(x) < SmallAngle) {
-        const double x2 = x * x;
-        *sh = x * (1.0 + x2 * (F3 + x2 * (F5 + x2 * F7)));
-        *ch = 1.0 + x2 * (F2 + x2 * (F4 + x2 * (F6 + x2 * F8)));
-    } else {
-        *sh = std::sinh(x);
-        *ch = std::cosh(x);
-    }
-}
-
-// sinh(v) and cosh(v) for v = e atanh(e sin(phi)), the difference of the isometric and the
-// conformal latitude. For e sin(phi) below 0.1 (every terrestrial ellipsoid) atanh is summed as
-// its odd power series to y^17 (error below 1e-19 relative), in Estrin's order to keep the chain
-// of dependent operations short, and v, under 0.01, goes to the Taylor series of sinh and cosh;
-// otherwise the library computes both.
-inline void SinhCoshOfEAtanh(double e, double y, double *sh, double *ch)
-{
-    double v = 0.0;
-    if (std::fabs(y) < 0.1) {
-        // atanh(y) / y = sum c_k z^k, z = y^2, c_k = 1 / (2k + 1).
-        const double z = y * y, z2 = z * z, z4 = z2 * z2;
-        const double p01 = 1.0 + z * (1.0 / 3), p23 = 1.0 / 5 + z * (1.0 / 7);
-        const double p45 = 1.0 / 9 + z * (1.0 / 11), p67 = 1.0 / 13 + z * (1.0 / 15);
-        const double p03 = p01 + z2 * p23, p47 = p45 + z2 * p67;
-        v = e * y * (p03 + z4 * (p47 + z4 * (1.0 / 17)));
-    } else {
-        v = e * checked::atanh(y);
-    }
-    SinhCoshSmall(v, sh, ch);
-}
+using ProjectionMath::F2;
+using ProjectionMath::F3;
+using ProjectionMath::F4;
+using ProjectionMath::F6;
+using ProjectionMath::SinCosSmall;
+using ProjectionMath::SinhCoshOfEAtanh;
+using ProjectionMath::SinhCoshSmall;
 
 } // namespace
 
@@ -115,6 +70,7 @@ void TMCore::Compute(double a_, double e_, double e2_, double ep2_, double invF,
     e = e_;
     e2 = e2_;
     ep2 = ep2_;
+    invE2m = 1.0 / (1.0 - e2);
     // A sphere carries no inverse flattening: its flattening is 0, not 1/0.
     const double f = invF != 0.0 ? 1.0 / invF : 0.0;
     n = f / (2.0 - f);
@@ -128,13 +84,9 @@ void TMCore::Compute(double a_, double e_, double e2_, double ep2_, double invF,
     hP[1] = (1.0 / 48.0) * n2 + (1.0 / 15.0) * n3 - (437.0 / 1440.0) * n4;
     hP[2] = (17.0 / 480.0) * n3 - (37.0 / 840.0) * n4;
     hP[3] = (4397.0 / 161280.0) * n4;
-    // Latitude from conformal latitude, series in e (the start of the inverse's Newton step).
-    ConformalLatitudeSeries conformal;
     conformal.Compute(e2);
-    A[0] = conformal.c2;
-    A[1] = conformal.c4;
-    A[2] = conformal.c6;
-    A[3] = conformal.c8;
+
+    conformalN.Compute(invF);
 
     if (phi0 == 0.0) {
         M0 = 0.0;
@@ -214,6 +166,14 @@ bool TMCore::Inverse(double etaP, double xiP, double *phi, double *omega) const
     const double tauP = sinXi * rD;
     const double tauP1 = chEta * rD;
     const double cosChi = 1.0 / tauP1, sinChi = tauP * cosChi;
+    // omega = asin(tanh(eta0') / cos(beta')) = atan2(sinh(eta0'), cos(xi0')).
+    *omega = std::atan2(shEta, cosXi);
+    if (conformalN.exact) {
+        // The latitude from the conformal latitude chi = beta' by its series in the third
+        // flattening, exact to rounding on every terrestrial ellipsoid: no iteration.
+        *phi = conformalN.Latitude(std::atan(tauP), sinChi, cosChi);
+        return std::isfinite(*phi);
+    }
     // The latitude from the conformal latitude chi = beta': Q'' = Q' + e atanh(e tanh Q'') for the
     // isometric latitudes Q' = asinh(tan(chi)) and Q'' = asinh(tan(phi)). The Guidance Note
     // repeats that step as a fixed-point iteration, which gains only a factor e^2 (about 1/150) a
@@ -227,16 +187,8 @@ bool TMCore::Inverse(double etaP, double xiP, double *phi, double *omega) const
     // (sec(chi) in the derivative is taken at the target rather than at each step's value: the
     // two differ by the tiny residual, which keeps the quadratic convergence.)
     const double chi = std::atan(tauP);
-    // Series start phi_s = chi + delta, delta = sum A_k sin(2k chi), by Clenshaw's recurrence from
-    // sin(2 chi) and cos(2 chi).
-    const double s2 = 2.0 * sinChi * cosChi, y = 2.0 * (cosChi - sinChi) * (cosChi + sinChi);
-    double b1 = 0.0, b2 = 0.0;
-    for (int k = 3; k >= 0; --k) {
-        const double b = A[k] + y * b1 - b2;
-        b2 = b1;
-        b1 = b;
-    }
-    const double delta = b1 * s2;
+    // Series start phi_s = chi + delta, delta the series in e.
+    const double delta = conformal.Correction(sinChi, cosChi);
     double sd = 0.0, cd = 1.0;
     SinCosSmall(delta, &sd, &cd);
     const double sinS = sinChi * cd + cosChi * sd; // sin(phi_s)
@@ -251,7 +203,8 @@ bool TMCore::Inverse(double etaP, double xiP, double *phi, double *omega) const
     double shv = 0.0, chv = 1.0;
     SinhCoshOfEAtanh(e, e * sinS, &shv, &chv);
     const double tauPs = (sinS * chv - shv) * secS;
-    const double dtauS = (tauP - tauPs) * (1.0 + e2m * tauS * tauS) / (e2m * secS * tauP1);
+    // 1 / (e2m sec(phi_s) sec(chi)) as products: cos(phi_s) and cos(chi) are at hand.
+    const double dtauS = (tauP - tauPs) * (1.0 + e2m * tauS * tauS) * (cosS * cosChi) * invE2m;
     if (std::fabs(dtauS) < tol && std::fabs(dtauS) < 1e-8 * (std::fabs(tauS) > 1.0 ? std::fabs(tauS) : 1.0)) {
         // A correction this small enters the latitude to first order, which spares the
         // arctangent: d phi = d tau cos^2(phi); the second-order term is below 1e-16 rad at the
@@ -275,8 +228,6 @@ bool TMCore::Inverse(double etaP, double xiP, double *phi, double *omega) const
             return false;
         *phi = std::atan(tau);
     }
-    // omega = asin(tanh(eta0') / cos(beta')) = atan2(sinh(eta0'), cos(xi0')).
-    *omega = std::atan2(shEta, cosXi);
     return true;
 }
 

@@ -1,7 +1,9 @@
 // Transverse Mercator, EPSG method 9807, after EPSG Guidance Note 7-2 section 3.4.1 (the series in
-// the third flattening n to n^4; the inverse finds the isometric latitude by fixed-point
-// iteration). Convergence and point scale in the forward direction use Redfearn's series in the
-// longitude difference; PointScaleAndConvergence uses the series in the easting.
+// the third flattening n to n^4). The inverse takes the latitude from the conformal latitude by
+// its series in n to n^6, exact to rounding on terrestrial ellipsoids, and by Newton's method on
+// the isometric latitude on flatter ones. Convergence and point scale in the forward direction
+// use Redfearn's series in the longitude difference; PointScaleAndConvergence uses the series in
+// the easting.
 //
 // TMCore holds the constants and the formulas of the ellipsoidal mapping; TM_Projection applies
 // scale and false origin, and with its axes reversed also serves the south-orientated form (9808).
@@ -31,7 +33,8 @@ public:
     // convergence and point scale (see Redfearn).
     void Forward(double phi, double omega, double k0, double *x, double *y, bool scaleFlag, double *convergence,
                  double *pointScale) const;
-    // Core inverse from eta' and xi' (dimensionless); false when the iteration does not settle.
+    // Core inverse from eta' and xi' (dimensionless); false when the latitude is not finite or
+    // its iteration does not settle.
     bool Inverse(double etaP, double xiP, double *phi, double *omega) const;
     // Redfearn's convergence and point scale factor for latitude phi and longitude difference omega.
     void Redfearn(double phi, double omega, double k0, double *convergence, double *pointScale) const
@@ -48,10 +51,12 @@ public:
                     double *pointScale) const;
 
     double a = 0.0, e = 0.0, e2 = 0.0, ep2 = 0.0;
+    double invE2m = 0.0; // 1 / (1 - e^2)
     double n = 0.0, B = 0.0, M0 = 0.0;
     double h[4] = {0.0, 0.0, 0.0, 0.0};
     double hP[4] = {0.0, 0.0, 0.0, 0.0};
-    double A[4] = {0.0, 0.0, 0.0, 0.0}; // latitude from conformal latitude
+    ConformalLatitudeSeries conformal;        // latitude from conformal latitude, series in e (Newton start)
+    ConformalLatitudeSeriesN conformalN;      // latitude from conformal latitude, series in n
 };
 
 class TM_Projection : public Projection {

@@ -298,6 +298,19 @@ TEST(TransverseMercator, PointScaleFromTheEastingAgreesWithTheForward)
               p->LineScaleFactor(400000.0, 500000.0, 450000.0, 500000.0));
 }
 
+TEST(TransverseMercator, InverseOnAFlattenedEllipsoidIteratesBackToThePoint)
+{
+    // Beyond a flattening of about 1/125 the inverse leaves its series in n for Newton's method
+    // on the isometric latitude; both give the points back.
+    for (double inverseFlattening : {298.257223563, 120.0}) {
+        SCOPED_TRACE(inverseFlattening);
+        auto f = std::make_unique<CRSFixture>(9807, "Transverse Mercator", 6378137.0, inverseFlattening);
+        f->Degrees(8801, 0.0).Degrees(8802, 9.0).Unity(8805, 0.9996).Metres(8806, 500000.0).Metres(8807, 0.0);
+        auto p = Make(f);
+        ExpectRoundTrips(*p, -84.0, 84.0, 3.0, 15.0);
+    }
+}
+
 TEST(TransverseMercator, NonFiniteInputFailsInsteadOfLooping)
 {
     Fixture f = Utm31N();

@@ -119,6 +119,20 @@ TEST(ObliqueStereographic, PolesHaveGridCoordinates)
     }
 }
 
+TEST(ObliqueStereographic, InverseOnAFlattenedEllipsoidIteratesBackToThePoint)
+{
+    // Beyond a flattening of about 1/125 the inverse leaves the series in n for its iteration;
+    // both give the points back.
+    for (double inverseFlattening : {299.15281, 120.0}) {
+        SCOPED_TRACE(inverseFlattening);
+        auto f = std::make_unique<CRSFixture>(9809, "Oblique Stereographic", 6377397.155, inverseFlattening);
+        f->Degrees(8801, 52.0).Degrees(8802, 5.0).Unity(8805, 0.9999079).Metres(8806, 155000.0).Metres(8807, 463000.0);
+        auto p = Make(*f);
+        ASSERT_NE(p, nullptr);
+        ExpectRoundTrips(*p, 40.0, 64.0, -10.0, 20.0);
+    }
+}
+
 // The inverse's iteration is bounded: a not-a-number grid point ends in false, not in a hang.
 TEST(ObliqueStereographic, InverseOfNotANumberFails)
 {

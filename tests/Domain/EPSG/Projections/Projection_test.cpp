@@ -237,6 +237,53 @@ TEST(ProjectionBase, MathErrorsBecomeAFalseResult)
     EXPECT_FALSE(tm->TryForward(0.0, 93.0 * Deg, &E, &N, &c, &k));
 }
 
+// GeographicToGrid asks Forward for the grid coordinates only; every class must give the same
+// grid coordinates as with convergence and scale.
+TEST(ProjectionBase, GridCoordinatesWithoutScaleAreThoseWithScale)
+{
+    struct Area {
+        Fixture (*make)();
+        double south, north, west, east; // degrees
+    };
+    const Area areas[] = {
+        {JamaicaGrid, 17.0, 19.0, -79.0, -75.5},
+        {TexasSouthCentral, 27.5, 31.0, -101.0, -93.0},
+        {Neiez, -10.0, 6.0, 95.0, 141.0},
+        {CaspianSea, 35.0, 48.0, 46.0, 56.0},
+        {TrinidadGrid, 9.8, 11.5, -62.0, -60.5},
+        {BritishNationalGrid, 49.8, 61.0, -9.0, 2.0},
+        {Lo29, -35.0, -22.0, 28.0, 30.0},
+        {UpsNorth, 60.0, 90.0, -180.0, 180.0},
+        {AustralianAntarctic, -90.0, -60.0, -180.0, 180.0},
+        {TerreAdelie, -70.0, -63.0, 135.0, 145.0},
+        {RDNew, 50.5, 54.0, 3.0, 7.5},
+        {NZMGExample, -47.5, -34.0, 166.0, 179.0},
+        {[] { return RSOBorneo(false); }, 0.5, 7.5, 109.0, 119.5},
+        {[] { return RSOBorneo(true); }, 0.5, 7.5, 109.0, 119.5},
+        {PolyconicExample, 20.0, 50.0, -125.0, -67.0},
+        {AlbersNorth, 38.0, 52.0, -95.0, -72.0},
+        {LaeaEurope, 30.0, 72.0, -20.0, 40.0},
+    };
+    constexpr int Steps = 4;
+    for (const Area &area : areas) {
+        Fixture f = area.make();
+        std::string error;
+        auto p = Create(*f, error);
+        ASSERT_NE(p, nullptr) << error;
+        SCOPED_TRACE(p->GetName());
+        for (int i = 0; i <= Steps; ++i)
+            for (int j = 0; j <= Steps; ++j) {
+                const double lat = (area.south + (area.north - area.south) * i / Steps) * Deg;
+                const double lon = (area.west + (area.east - area.west) * j / Steps) * Deg;
+                double E1 = 0, N1 = 0, E2 = 0, N2 = 0, c = 0, k = 0;
+                ASSERT_TRUE(p->GeographicToGrid(lat, lon, &E1, &N1)) << lat / Deg << " " << lon / Deg;
+                ASSERT_TRUE(p->TryForward(lat, lon, &E2, &N2, &c, &k)) << lat / Deg << " " << lon / Deg;
+                EXPECT_DOUBLE_EQ(E1, E2) << lat / Deg << " " << lon / Deg;
+                EXPECT_DOUBLE_EQ(N1, N2) << lat / Deg << " " << lon / Deg;
+            }
+    }
+}
+
 TEST(ProjectionBase, SimpsonsRuleOnALineOfNoLengthGivesThePointScale)
 {
     Fixture f = Utm31N();

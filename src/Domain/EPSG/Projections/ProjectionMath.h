@@ -1,0 +1,86 @@
+// Small numerical helpers that the projections call per point: the sine, cosine, hyperbolic sine
+// and cosine of the small corrections of their series, and e atanh(e sin(phi)), the difference of
+// the isometric latitude of the ellipsoid and that of the sphere, summed as a power series.
+// Each is exact to the resolution of doubles in the range where it takes the short way and hands
+// everything else to the library.
+//
+// Header only: they must stay inline on the per-point path.
+#pragma once
+
+#include <cmath>
+
+#include "Utils/MathError.h"
+
+namespace Domain::EPSG::ProjectionMath {
+
+// Below this size the Taylor series to x^7 (x^8 for the cosines) are exact in doubles.
+inline constexpr double SmallAngle = 0.05;
+
+// Taylor coefficients 1/k! (multiplications: a division by a constant is not turned into one).
+inline constexpr double F2 = 1.0 / 2.0, F3 = 1.0 / 6.0, F4 = 1.0 / 24.0, F5 = 1.0 / 120.0, F6 = 1.0 / 720.0,
+                        F7 = 1.0 / 5040.0, F8 = 1.0 / 40320.0;
+
+inline void SinCosSmall(double x, double *s, double *c)
+{
+    if (std::fabs(x) < SmallAngle) {
+        const double x2 = x * x;
+        *s = x * (1.0 - x2 * (F3 - x2 * (F5 - x2 * F7)));
+        *c = 1.0 - x2 * (F2 - x2 * (F4 - x2 * (F6 - x2 * F8)));
+    } else {
+        *s = std::sin(x);
+        *c = std::cos(x);
+    }
+}
+
+inline void SinhCoshSmall(double x, double *sh, double *ch)
+{
+    if (std::fabs(x) < SmallAngle) {
+        const double x2 = x * x;
+        *sh = x * (1.0 + x2 * (F3 + x2 * (F5 + x2 * F7)));
+        *ch = 1.0 + x2 * (F2 + x2 * (F4 + x2 * (F6 + x2 * F8)));
+    } else {
+        *sh = std::sinh(x);
+        *ch = std::cosh(x);
+    }
+}
+
+// atanh(y), for y = e sin(phi). For |y| below 0.1 (every terrestrial ellipsoid) it is summed as
+// its odd power series to y^17 (error below 1e-19 relative), in Estrin's order to keep the chain
+// of dependent operations short; otherwise the library computes it (and raises at |y| = 1).
+inline double Atanh(double y)
+{
+    if (std::fabs(y) < 0.1) {
+        // atanh(y) / y = sum c_k z^k, z = y^2, c_k = 1 / (2k + 1).
+        const double z = y * y, z2 = z * z, z4 = z2 * z2;
+        const double p01 = 1.0 + z * (1.0 / 3), p23 = 1.0 / 5 + z * (1.0 / 7);
+        const double p45 = 1.0 / 9 + z * (1.0 / 11), p67 = 1.0 / 13 + z * (1.0 / 15);
+        const double p03 = p01 + z2 * p23, p47 = p45 + z2 * p67;
+        return y * (p03 + z4 * (p47 + z4 * (1.0 / 17)));
+    }
+    return checked::atanh(y);
+}
+
+// e atanh(y), for y = e sin(phi).
+inline double EAtanh(double e, double y) { return e * Atanh(y); }
+
+// sinh(v) and cosh(v) for v = e atanh(y); v is under 0.01 on terrestrial ellipsoids, where the
+// Taylor series serve.
+inline void SinhCoshOfEAtanh(double e, double y, double *sh, double *ch) { SinhCoshSmall(EAtanh(e, y), sh, ch); }
+
+// ((1 + y) / (1 - y))^(e/2) = exp(e atanh(y)) for y = e sin(phi), the factor by which the
+// conformal functions of the ellipsoid differ from those of the sphere.
+inline double ExpEAtanh(double e, double y)
+{
+    double sh = 0.0, ch = 1.0;
+    SinhCoshOfEAtanh(e, y, &sh, &ch);
+    return ch + sh;
+}
+
+// tan(pi/4 - phi/2) from the sine and cosine of phi, in the form without cancellation on either
+// side of the equator: cos / (1 + sin) in the north, (1 - sin) / cos in the south.
+inline double TanHalfColatitude(double sinPhi, double cosPhi)
+{
+    return sinPhi >= 0.0 ? cosPhi / (1.0 + sinPhi) : (1.0 - sinPhi) / cosPhi;
+}
+
+} // namespace Domain::EPSG::ProjectionMath
