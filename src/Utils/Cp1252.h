@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "Utils/Utf8.h" // IsValidUtf8, for readers that take either encoding
+
 // The character of a Windows-1252 byte (the five undefined bytes stand for the C1 control of the
 // same number).
 char32_t Cp1252ToCodePoint(unsigned char byte);
@@ -15,6 +17,3 @@ std::string Utf8ToCp1252(const std::string &utf8);
 // (0x81, 0x8D, 0x8F, 0x90, 0x9D) become the control characters of the same number, so that a
 // text goes back to the same bytes.
 std::string Cp1252ToUtf8(const std::string &cp1252);
-// True when the text is well-formed UTF-8 (no overlong forms, surrogates or values above
-// U+10FFFF).
-bool IsValidUtf8(const std::string &text);

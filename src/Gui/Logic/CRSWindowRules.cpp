@@ -1,5 +1,7 @@
 #include "Gui/Logic/CRSWindowRules.h"
 
+#include "Utils/Stringutils.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -137,15 +139,8 @@ std::string DeleteRowsQuestion(const std::string &firstRowNumber, const std::str
 
 std::string DumpField(const std::string &text)
 {
-    constexpr size_t MaxBytes = 1023;
-    size_t length = text.size();
-    if (length > MaxBytes) {
-        length = MaxBytes;
-        // Back off continuation bytes so that no character is cut in two.
-        while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
-            --length;
-    }
-    std::string field = text.substr(0, length);
+    // At most 1023 bytes, never half a character.
+    std::string field = TruncateText(text, 1023, false);
     for (char &c : field) {
         if (c == ',')
             c = ';';
