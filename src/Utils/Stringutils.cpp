@@ -115,11 +115,15 @@ double TextToFloat(const std::string &text, double defaultValue)
 
 bool TryTextToInt(const std::string &text, int &out)
 {
+    // Blanks and tabs at both ends, as numbers: "30 " at the end of a line is 30.
     std::size_t begin = 0;
-    while (begin < text.size() && (text[begin] == ' ' || text[begin] == '\t'))
+    std::size_t end = text.size();
+    while (begin < end && (text[begin] == ' ' || text[begin] == '\t'))
         ++begin;
+    while (end > begin && (text[end - 1] == ' ' || text[end - 1] == '\t'))
+        --end;
     const char *first = text.data() + begin;
-    const char *last = text.data() + text.size();
+    const char *last = text.data() + end;
     // One sign at most: "+-5" is no number.
     if (first != last && *first == '+' && first + 1 != last && first[1] != '-')
         ++first;
@@ -162,6 +166,26 @@ double TrimmedTextToFloat(const std::string &text, double defaultValue)
 int TrimmedTextToInt(const std::string &text, int defaultValue)
 {
     return TextToInt(TrimText(text), defaultValue);
+}
+
+bool TryFieldToFloat(const std::string &text, double &out)
+{
+    double value = 0.0;
+    if (!TryTextToFloat(TrimText(text), value) || !std::isfinite(value))
+        return false;
+    out = value;
+    return true;
+}
+
+bool TryFieldToInt(const std::string &text, int &out) { return TryTextToInt(TrimText(text), out); }
+
+std::string FieldRefusal(const std::string &field, const std::string &text,
+                         const std::string &expected)
+{
+    const std::string trimmed = TrimText(text);
+    if (trimmed.empty())
+        return field + ": " + expected + " is required";
+    return field + ": \"" + trimmed + "\" is not " + expected;
 }
 
 // ---- Numbers to text ---------------------------------------------------------------------------

@@ -20,7 +20,7 @@
 // sign, digits), and the words "NAN", "INF", "+INF", "-INF" in any case. Not accepted: ",", any
 // thousands separator, the empty text, a value out of the double range.
 double TextToFloat(const std::string &text, double defaultValue);
-// The text read as an int (optional blanks in front, optional sign, decimal digits), or
+// The text read as an int (optional blanks and tabs at both ends, optional sign, decimal digits), or
 // `defaultValue` when it is not one or does not fit an int.
 int TextToInt(const std::string &text, int defaultValue);
 // The same two readings for callers that must tell a value from its absence: true and `out` set
@@ -37,6 +37,19 @@ double LeadingTextToFloat(std::string_view text);
 // TextToFloat / TextToInt of the text with blanks and control characters removed at both ends.
 double TrimmedTextToFloat(const std::string &text, double defaultValue);
 int TrimmedTextToInt(const std::string &text, int defaultValue);
+
+// ---- Values a person typed or a file holds -----------------------------------------------------
+// The one strict reading for what is then computed, saved or written: the whole text, after
+// blanks, tabs and other control characters at both ends are removed, is a finite number ("nan",
+// "inf" and values out of the double range are refused), else false and `out` left alone. No
+// default stands in for a text that is not a number.
+bool TryFieldToFloat(const std::string &text, double &out);
+bool TryFieldToInt(const std::string &text, int &out);
+// The message that refuses a value: `Height: "1x" is not a number`. `expected` says what the
+// field takes ("a number", "a whole number", "an angle in degree minute second hemisphere");
+// an empty text is said as `Height: a number is required`.
+std::string FieldRefusal(const std::string &field, const std::string &text,
+                         const std::string &expected = "a number");
 
 // ---- Numbers to text ---------------------------------------------------------------------------
 

@@ -1,6 +1,7 @@
 #include "Gui/UiHooks.h"
 
 #include <clocale>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include "Gui/FieldReaders.h"
+#include "Gui/MessageBoxes.h"
 #include "GuiTestApp.h"
+#include "Utils/Stringutils.h"
 
 using namespace Gui;
 
@@ -92,4 +96,50 @@ TEST(ControlText, CheckBoxesAndItemLists)
     EXPECT_EQ(3, FillStrings(texts, &list));
     EXPECT_EQ(QStringLiteral("ETRS89"), list.item(1)->text());
     EXPECT_EQ(0, FillStrings(texts, static_cast<QListWidget *>(nullptr)));
+}
+
+// A field that does not hold its value stops the reader with a box that names it, and the focus
+// goes to it; the value the caller had is left alone.
+TEST(FieldReaders, RefuseWithTheFieldNamedAndTheFocusOnIt)
+{
+    GuiTest::EnsureApplication();
+    QWidget window;
+    QLineEdit *first = new QLineEdit(&window);
+    QLineEdit *second = new QLineEdit(&window);
+    window.show();
+    first->setFocus();
+
+    second->setText(QStringLiteral("6378x388"));
+    double a = 1.0;
+    QueueMessageBoxAnswer(MsgResult::Ok);
+    EXPECT_FALSE(ReadFloatField(second, "Semi-major axis", a));
+    EXPECT_EQ(1.0, a);
+    EXPECT_EQ("Semi-major axis: \"6378x388\" is not a number", LastMessageBox().text);
+    EXPECT_EQ(mkError, LastMessageBox().kind);
+    EXPECT_EQ(second, window.focusWidget());
+
+    second->setText(QStringLiteral(" 6378388 "));
+    EXPECT_TRUE(ReadFloatField(second, "Semi-major axis", a));
+    EXPECT_EQ(6378388.0, a);
+
+    std::optional<double> epoch = 2000.0;
+    second->clear();
+    EXPECT_TRUE(ReadOptionalFloatField(second, "Epoch", epoch));
+    EXPECT_FALSE(epoch.has_value());
+    QueueMessageBoxAnswer(MsgResult::Ok);
+    int zone = 0;
+    EXPECT_FALSE(ReadIntField(second, "Zone", zone));
+    EXPECT_EQ("Zone: a whole number is required", LastMessageBox().text);
+
+    second->setText(QStringLiteral("48 30 xx N"));
+    double lat = 0.0;
+    QueueMessageBoxAnswer(MsgResult::Ok);
+    EXPECT_FALSE(ReadParsedField(second, "Latitude", "an angle in degree minute second hemisphere",
+                                 [](const std::string &t, double &v) {
+                                     return TryFieldToFloat(t, v);
+                                 },
+                                 lat));
+    EXPECT_EQ("Latitude: \"48 30 xx N\" is not an angle in degree minute second hemisphere",
+              LastMessageBox().text);
+    ClearNextMessageBoxAnswer();
 }

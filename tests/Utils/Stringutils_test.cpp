@@ -67,6 +67,10 @@ TEST(TextToInt, ReadsWholeDecimalIntegersOnly)
     EXPECT_EQ(-1, TextToInt("+-5", -1)); // one sign at most
     EXPECT_EQ(-1, TextToInt("++5", -1));
     EXPECT_EQ(-1, TextToInt("+", -1));
+    EXPECT_EQ(1, TextToInt("1 ", -1)); // a geo file's direction line with a trailing blank
+    EXPECT_EQ(30, TextToInt("30\t", -1));
+    EXPECT_EQ(-1, TextToInt("1x ", -1));
+    EXPECT_EQ(-1, TextToInt(" ", -1));
     EXPECT_EQ(3, TrimmedTextToInt("\t3 \r\n", 0));
     EXPECT_EQ(2.5, TrimmedTextToFloat("\t2.5\r\n", 0.0));
 }
@@ -252,4 +256,37 @@ TEST(LeadingTextToFloat, FollowsTheCLibraryRule)
                           {".5", 0.5},      {"1e3", 1000}, {"inf", 0}, {"12 34", 12}};
     for (const Case &c : cases)
         EXPECT_EQ(LeadingTextToFloat(c.text), c.value) << c.text;
+}
+
+// What a person typed or a file holds is a whole finite number or nothing: no default, no
+// leading digits, no "nan" or "inf".
+TEST(FieldValues, ParseWholeOrAreRefused)
+{
+    struct Case {
+        const char *text;
+        bool ok;
+        double value;
+    } cases[] = {
+        {" 12.5\t", true, 12.5}, {"\r-3E2\n", true, -300.0}, {"4x8 abc", false, 0},
+        {"1o000", false, 0},    {"--1", false, 0},          {"+-1", false, 0},
+        {"", false, 0},         {"  ", false, 0},          {"1e999", false, 0},
+        {"nan", false, 0},      {"INF", false, 0},         {"12,5", false, 0},
+        {"6378x388", false, 0},
+    };
+    for (const auto &c : cases) {
+        double v = -1.0;
+        EXPECT_EQ(c.ok, TryFieldToFloat(c.text, v)) << '"' << c.text << '"';
+        EXPECT_EQ(c.ok ? c.value : -1.0, v) << '"' << c.text << '"';
+    }
+    int i = -1;
+    EXPECT_TRUE(TryFieldToInt(" 30 \r", i));
+    EXPECT_EQ(30, i);
+    EXPECT_FALSE(TryFieldToInt("3.0", i));
+    EXPECT_FALSE(TryFieldToInt("", i));
+    EXPECT_EQ(30, i);
+
+    EXPECT_EQ("Latitude: \"4x8 abc\" is not an angle in degree minute second hemisphere",
+              FieldRefusal("Latitude", " 4x8 abc ",
+                           "an angle in degree minute second hemisphere"));
+    EXPECT_EQ("Height: a number is required", FieldRefusal("Height", " \t"));
 }

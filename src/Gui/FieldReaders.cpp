@@ -1,0 +1,88 @@
+#include "Gui/FieldReaders.h"
+
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QWidget>
+
+#include "Gui/MessageBoxes.h"
+#include "Gui/UiHooks.h"
+#include "Utils/Stringutils.h"
+
+namespace Gui {
+
+bool RefuseFieldWithMessage(QWidget *control, const std::string &message)
+{
+    ErrorBox(message);
+    if (control) {
+        control->setFocus(Qt::OtherFocusReason);
+        if (auto *edit = qobject_cast<QLineEdit *>(control))
+            edit->selectAll();
+        else if (auto *combo = qobject_cast<QComboBox *>(control); combo && combo->lineEdit())
+            combo->lineEdit()->selectAll();
+        else if (auto *spin = qobject_cast<QAbstractSpinBox *>(control))
+            spin->selectAll();
+    }
+    return false;
+}
+
+bool RefuseField(QWidget *control, const std::string &field, const std::string &expected)
+{
+    return RefuseFieldWithMessage(control,
+                                  FieldRefusal(field, GetTrimmedControlText(control), expected));
+}
+
+bool ReadFloatField(QWidget *control, const std::string &field, double &value)
+{
+    if (!TryFieldToFloat(GetTrimmedControlText(control), value))
+        return RefuseField(control, field, "a number");
+    return true;
+}
+
+bool ReadIntField(QWidget *control, const std::string &field, int &value)
+{
+    if (!TryFieldToInt(GetTrimmedControlText(control), value))
+        return RefuseField(control, field, "a whole number");
+    return true;
+}
+
+bool ReadOptionalFloatField(QWidget *control, const std::string &field,
+                            std::optional<double> &value)
+{
+    if (GetTrimmedControlText(control).empty()) {
+        value.reset();
+        return true;
+    }
+    double v = 0.0;
+    if (!ReadFloatField(control, field, v))
+        return false;
+    value = v;
+    return true;
+}
+
+bool ReadOptionalIntField(QWidget *control, const std::string &field, std::optional<int> &value)
+{
+    if (GetTrimmedControlText(control).empty()) {
+        value.reset();
+        return true;
+    }
+    int v = 0;
+    if (!ReadIntField(control, field, v))
+        return false;
+    value = v;
+    return true;
+}
+
+bool ReadParsedField(QWidget *control, const std::string &field, const std::string &expected,
+                     const std::function<bool(const std::string &text, double &value)> &parse,
+                     double &value)
+{
+    const std::string text = GetTrimmedControlText(control);
+    double v = 0.0;
+    if (text.empty() || !parse(text, v))
+        return RefuseField(control, field, expected);
+    value = v;
+    return true;
+}
+
+} // namespace Gui

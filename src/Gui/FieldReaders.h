@@ -1,0 +1,40 @@
+// Strict reading of the number fields of the windows. A field either holds a whole value (its
+// trimmed text is a finite number, or what the caller's parser takes) or the command that reads
+// it stops: an error box names the field and quotes its text, the focus goes to the field, and
+// the caller computes, saves and writes nothing. Defaults never stand in for what was typed.
+//
+//     double a = 0.0, f = 0.0;
+//     if (!ReadFloatField(SemiMajor, "Semi-major axis", a) || !ReadFloatField(InvFlat, ...))
+//         return false;
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+class QWidget;
+
+namespace Gui {
+
+// Shows the refusal of the field (`Field: "text" is not <expected>`, see Utils::FieldRefusal),
+// moves the focus to the control and selects its text. Always false, so a reader can
+// `return RefuseField(...)`.
+bool RefuseField(QWidget *control, const std::string &field, const std::string &expected);
+// The same with a message of the caller's own (a range check that names the field).
+bool RefuseFieldWithMessage(QWidget *control, const std::string &message);
+
+// A required number: false (after RefuseField) for an empty text or one that is not a whole
+// finite number.
+bool ReadFloatField(QWidget *control, const std::string &field, double &value);
+bool ReadIntField(QWidget *control, const std::string &field, int &value);
+// An optional number: an empty field gives std::nullopt; anything else must be a number.
+bool ReadOptionalFloatField(QWidget *control, const std::string &field,
+                            std::optional<double> &value);
+bool ReadOptionalIntField(QWidget *control, const std::string &field, std::optional<int> &value);
+// A value through the caller's parser (an angle format, a unit): `parse` gets the trimmed text
+// and returns false when it does not take it; `expected` names what the field takes.
+bool ReadParsedField(QWidget *control, const std::string &field, const std::string &expected,
+                     const std::function<bool(const std::string &text, double &value)> &parse,
+                     double &value);
+
+} // namespace Gui
