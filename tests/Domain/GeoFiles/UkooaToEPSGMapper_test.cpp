@@ -6,6 +6,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <set>
 
 #include "DB/SQLite.h"
 #include "Domain/EPSG/Database/EPSG_DB.h"
@@ -627,6 +628,69 @@ TEST_F(MapperTest, MissingKnownDatumsAreMadeFromTheirRows)
                       "ifnull(frame_reference_epoch, 0.0), ellipsoid_code from epsg_datum where "
                       "datum_code = " + std::to_string(c.datum)),
                   c.expected);
+    }
+}
+
+// Without a reference database a known CRS is made from its table row: on the row's prime
+// meridian, with the row's axes, and its ellipsoid's figures in their own unit.
+TEST_F(MapperTest, MissingKnownCRSsKeepTheirMeridianAxesAndEllipsoidUnit)
+{
+    struct Case {
+        const char *name;
+        const char *a;
+        const char *invf;
+        int crs;
+        const char *expected; // CS|meridian|its name, longitude, unit|ellipsoid unit and a
+    };
+    const Case cases[] = {
+        {"NTF (Paris)", "6378249.2", "293.466021293627", 4807,
+         "6403|8903|Paris|2.5969213|9105|9001|6378249.2"},
+        {"MGI (Ferro)", "6377397.155", "299.1528128", 4805,
+         "6422|8909|Ferro|-17.4|9110|9001|6377397.155"},
+        {"RGF93 v1 (lon-lat)", "6378137", "298.257222101", 7084,
+         "6424|8901|Greenwich|0.0|9102|9001|6378137.0"},
+        {"Hong Kong 1963", "20926348", "294.260676369261", 4738,
+         "6422|8901|Greenwich|0.0|9102|9005|20926348.0"},
+        {"Schwarzeck", "6377397.155", "299.1528128", 4293,
+         "6422|8901|Greenwich|0.0|9102|9031|6377397.155"},
+        {"Kalianpur 1880", "20922931.8", "300.801725543362", 4243,
+         "6422|8901|Greenwich|0.0|9102|9080|20922931.8"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Import(With(Ed50Utm31Lines(), {{8, c.a}, {9, c.invf}, {11, c.name}})))
+            << mapper->GetLastError();
+        EXPECT_EQ(Row("select c.coord_sys_code, d.prime_meridian_code, p.prime_meridian_name, "
+                      "p.greenwich_longitude, p.uom_code, e.uom_code, e.semi_major_axis from "
+                      "epsg_coordinatereferencesystem c join epsg_datum d on d.datum_code = "
+                      "c.datum_code join epsg_primemeridian p on p.prime_meridian_code = "
+                      "d.prime_meridian_code join epsg_ellipsoid e on e.ellipsoid_code = "
+                      "d.ellipsoid_code where c.coord_ref_sys_code = " + std::to_string(c.crs)),
+                  c.expected);
+        // The coordinate system is the populator's, axes and all.
+        EXPECT_GE(Count("epsg_coordinateaxis", "coord_sys_code = " +
+                                                  std::string(c.expected).substr(0, 4)),
+                  2);
+    }
+}
+
+// Every coordinate system and ellipsoid unit of the built-in rows is among the populator's rows,
+// and every prime meridian has its row: no known CRS can point at a record that is not there.
+TEST_F(MapperTest, BuiltInRowsPointAtRecordsAUserDatabaseHolds)
+{
+    EPSG_DB_Populator(db.get()).Populate();
+    std::set<int> meridians;
+    for (const auto &row : Domain::EPSG::PrimeMeridianTable)
+        meridians.insert(row.prime_meridian_code);
+    for (const auto &row : Domain::EPSG::CRSSummaryTable) {
+        SCOPED_TRACE(row.coord_ref_sys_name);
+        EXPECT_EQ(Count("epsg_coordinatesystem", "coord_sys_code = " +
+                                                     std::to_string(row.coord_sys_code)),
+                  1);
+        EXPECT_EQ(Count("epsg_unitofmeasure", "uom_code = " +
+                                                  std::to_string(row.ellipsoid_uom_code)),
+                  1);
+        EXPECT_EQ(meridians.count(row.prime_meridian_code), 1u);
     }
 }
 

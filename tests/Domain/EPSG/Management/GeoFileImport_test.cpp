@@ -6,10 +6,14 @@
 #include "Domain/EPSG/Database/Tables/CoordOp_EPSG_DAO.h"
 #include "Domain/EPSG/Entities/CoordOp.h"
 #include "Domain/EPSG/Entities/CoordRefSys.h"
+#include "Domain/EPSG/Identification/CRSTables.h"
 #include "Domain/EPSG/Management/EPSG_IntegrityChecker.h"
 #include "Domain/EPSG/Management/TreeWalkers.h"
 #include "Domain/GeoFiles/GeoFileTestSupport.h"
 #include "ManagementFixture.h"
+#include "Utils/Stringutils.h"
+
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -99,6 +103,88 @@ TEST_F(GeoFileImportTest, Ed50FileIsImportedCheckedWalkedCopiedAndDeleted)
                              "epsg_ellipsoid where ellipsoid_code = 7022"})
         EXPECT_EQ(Count(User(), gone), 0) << gone;
     EXPECT_EQ(Count(User(), "epsg_coordinatereferencesystem where coord_ref_sys_code = 4326"), 1);
+}
+
+// The records a known geographic CRS stands on, as one text per table, read from either database.
+std::string KnownCRSRecords(EPSG_DB &db, int crsCode)
+{
+    const std::string crs = "(select * from epsg_coordinatereferencesystem where coord_ref_sys_code"
+                            " = " + std::to_string(crsCode) + ")";
+    const std::string datum = "(select d.* from epsg_datum d join " + crs +
+                              " c on c.datum_code = d.datum_code)";
+    std::string text;
+    for (const std::string &query :
+         {"select coord_ref_sys_code || '|' || coord_ref_sys_name || '|' || coord_ref_sys_kind ||"
+          " '|' || coord_sys_code || '|' || datum_code from " + crs,
+          "select s.coord_sys_code || '|' || s.coord_sys_name || '|' || group_concat(a.coord_axis_"
+          "orientation || ' ' || a.uom_code, ',') from epsg_coordinatesystem s join " + crs +
+          " c on c.coord_sys_code = s.coord_sys_code join (select * from epsg_coordinateaxis"
+          " order by coord_axis_order) a on a.coord_sys_code = s.coord_sys_code",
+          "select datum_code || '|' || datum_name || '|' || datum_type || '|' || ellipsoid_code ||"
+          " '|' || prime_meridian_code || '|' || ifnull(publication_date, '') || '|' ||"
+          " ifnull(frame_reference_epoch, '') from " + datum,
+          "select e.ellipsoid_code || '|' || e.ellipsoid_name || '|' || e.semi_major_axis || '|' ||"
+          " e.uom_code || '|' || ifnull(e.inv_flattening, '') || '|' || ifnull(e.semi_minor_axis,"
+          " '') from epsg_ellipsoid e join " + datum + " d on d.ellipsoid_code = e.ellipsoid_code",
+          "select p.prime_meridian_code || '|' || p.prime_meridian_name || '|' ||"
+          " p.greenwich_longitude || '|' || p.uom_code from epsg_primemeridian p join " + datum +
+          " d on d.prime_meridian_code = p.prime_meridian_code"})
+        text += Text(db, query) + "\n";
+    return text;
+}
+
+// Each known CRS that tells a fault apart, written as a *.geo file with its name and figures and
+// imported into a fresh user database with the reference open: it lands as the reference holds
+// it, and the integrity checker finds nothing to report.
+TEST_F(GeoFileImportTest, KnownCRSsArriveAsTheReferenceHoldsThem)
+{
+    ASSERT_NE(Reference(), nullptr) << ReferenceError();
+    const std::pair<int, const char *> cases[] = {
+        {4807, "Paris meridian, grads"},
+        {4805, "Ferro meridian"},
+        {7084, "longitude before latitude"},
+        {4738, "Clarke 1858 in Clarke's feet"},
+        {4293, "Bessel Namibia in German legal metres"},
+        {4241, "Clarke 1880 in Clarke's feet"},
+        {4243, "Everest 1830 in Indian feet"},
+        {4748, "Clarke 1880 in international feet"},
+        {4747, "GR96, an ensemble datum in the built-in table"},
+        {9059, "ETRF89, a dynamic datum in the built-in table"},
+    };
+    for (const auto &[code, what] : cases) {
+        SCOPED_TRACE(std::to_string(code) + " " + what);
+        const CRS_Summary *row = nullptr;
+        for (const CRS_Summary &known : CRSSummaryTable)
+            if (known.coord_ref_sys_code == code)
+                row = &known;
+        ASSERT_NE(row, nullptr);
+        const std::filesystem::path folder = m_folder->Path() / std::to_string(code);
+        std::filesystem::create_directories(folder);
+        auto user = EPSG_DB::CreateUserDB((folder / "epsg_user_v10.db").string(),
+                                          folder.string(), false);
+        ASSERT_FALSE(user->IsNotOpen());
+        const std::string path = WriteGeoFile(
+            GeoFileTest::With(GeoFileTest::Ed50Utm31Lines(),
+                              {{8, FloatToText(row->semi_major_axis)},
+                               {9, FloatToText(row->inv_flattening)},
+                               {11, row->coord_ref_sys_name}}),
+            "known.geo");
+
+        CRSManager manager;
+        ASSERT_TRUE(manager.ImportGeoFile(user.get(), path, row->coord_ref_sys_name, "", "", "",
+                                          &Ref()))
+            << manager.GetLastError();
+        EXPECT_EQ(KnownCRSRecords(*user, code), KnownCRSRecords(Ref(), code));
+        EXPECT_EQ(Text(*user, "select base_crs_code from epsg_coordinatereferencesystem where"
+                              " coord_ref_sys_kind = 'projected'"),
+                  std::to_string(code));
+        EPSG_IntegrityChecker checker(&Ref(), user.get());
+        checker.CheckAll();
+        std::string report;
+        for (const std::string &line : checker.GetReport())
+            report += line + "\n";
+        EXPECT_EQ(report, "");
+    }
 }
 
 TEST_F(GeoFileImportTest, NamesOfDirectionsWgs84AndUnreadableFiles)
