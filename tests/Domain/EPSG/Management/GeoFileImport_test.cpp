@@ -106,6 +106,8 @@ TEST_F(GeoFileImportTest, Ed50FileIsImportedCheckedWalkedCopiedAndDeleted)
 }
 
 // The records a known geographic CRS stands on, as one text per table, read from either database.
+// A number that is not given reads as 0, and the semi-minor axis counts only where it defines
+// the ellipsoid (no inverse flattening).
 std::string KnownCRSRecords(EPSG_DB &db, int crsCode)
 {
     const std::string crs = "(select * from epsg_coordinatereferencesystem where coord_ref_sys_code"
@@ -122,10 +124,11 @@ std::string KnownCRSRecords(EPSG_DB &db, int crsCode)
           " order by coord_axis_order) a on a.coord_sys_code = s.coord_sys_code",
           "select datum_code || '|' || datum_name || '|' || datum_type || '|' || ellipsoid_code ||"
           " '|' || prime_meridian_code || '|' || ifnull(publication_date, '') || '|' ||"
-          " ifnull(frame_reference_epoch, '') from " + datum,
+          " ifnull(frame_reference_epoch, 0.0) from " + datum,
           "select e.ellipsoid_code || '|' || e.ellipsoid_name || '|' || e.semi_major_axis || '|' ||"
-          " e.uom_code || '|' || ifnull(e.inv_flattening, '') || '|' || ifnull(e.semi_minor_axis,"
-          " '') from epsg_ellipsoid e join " + datum + " d on d.ellipsoid_code = e.ellipsoid_code",
+          " e.uom_code || '|' || ifnull(e.inv_flattening, 0.0) || '|' || case when"
+          " ifnull(e.inv_flattening, 0.0) = 0.0 then e.semi_minor_axis else '' end from"
+          " epsg_ellipsoid e join " + datum + " d on d.ellipsoid_code = e.ellipsoid_code",
           "select p.prime_meridian_code || '|' || p.prime_meridian_name || '|' ||"
           " p.greenwich_longitude || '|' || p.uom_code from epsg_primemeridian p join " + datum +
           " d on d.prime_meridian_code = p.prime_meridian_code"})
