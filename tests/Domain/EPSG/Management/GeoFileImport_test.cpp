@@ -190,6 +190,44 @@ TEST_F(GeoFileImportTest, KnownCRSsArriveAsTheReferenceHoldsThem)
     }
 }
 
+// The copy from the reference belongs to the mapping's transaction: a copy that fails, or a
+// record refused after it, leaves the user database as it was, and the reason is given.
+TEST_F(GeoFileImportTest, ACopyFromTheReferenceRollsBackWithTheRestOfTheMapping)
+{
+    ASSERT_NE(Reference(), nullptr) << ReferenceError();
+    const std::string path = WriteGeoFile(GeoFileTest::Ed50Utm31Lines());
+    CRSManager manager;
+    // A first import brings the reference rows up to date, so that only the mapping is counted.
+    ASSERT_TRUE(manager.ImportGeoFile(&User(), path, "", "", "", "", &Ref()))
+        << manager.GetLastError();
+    Exec(User(), "delete from epsg_coordoperation; delete from epsg_coordoperationparamvalue;"
+                 " delete from epsg_coordinatereferencesystem; delete from epsg_datum;"
+                 " delete from epsg_ellipsoid; delete from epsg_usage;");
+    const auto counts = [&] {
+        std::string text;
+        for (const char *table : {"epsg_coordinatereferencesystem", "epsg_datum", "epsg_ellipsoid",
+                                  "epsg_primemeridian", "epsg_coordoperation", "epsg_usage"})
+            text += std::to_string(Count(User(), table)) + " ";
+        return text;
+    };
+    const std::string before = counts();
+    const std::pair<const char *, const char *> cases[] = {
+        {"epsg_datum", "unable to copy CRS 4230 from the reference database"},
+        {"epsg_coordoperation", "unable to save coordinate operation"},
+    };
+    for (const auto &[table, reason] : cases) {
+        SCOPED_TRACE(table);
+        Exec(User(), std::string("create trigger refuse before insert on ") + table +
+                         " begin select raise(abort, 'refused'); end;");
+        EXPECT_FALSE(manager.ImportGeoFile(&User(), path, "", "", "", "", &Ref()));
+        EXPECT_NE(manager.GetLastError().find(reason), std::string::npos)
+            << manager.GetLastError();
+        EXPECT_EQ(counts(), before);
+        EXPECT_FALSE(User().IsInTransaction());
+        Exec(User(), "drop trigger refuse;");
+    }
+}
+
 TEST_F(GeoFileImportTest, NamesOfDirectionsWgs84AndUnreadableFiles)
 {
     struct Case {
