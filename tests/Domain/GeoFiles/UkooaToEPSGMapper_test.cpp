@@ -658,13 +658,17 @@ TEST_F(MapperTest, MissingKnownRecordsAreMadeFromTheirRows)
 }
 
 // Every coordinate system and ellipsoid unit of the built-in rows is among the populator's rows,
-// and every prime meridian has its row: no known CRS can point at a record that is not there.
+// and every prime meridian has its row with a unit the populator holds: no known CRS can point at
+// a record that is not there.
 TEST_F(MapperTest, BuiltInRowsPointAtRecordsAUserDatabaseHolds)
 {
     EPSG_DB_Populator(db.get()).Populate();
     std::set<int> meridians;
-    for (const auto &row : Domain::EPSG::PrimeMeridianTable)
+    for (const auto &row : Domain::EPSG::PrimeMeridianTable) {
         meridians.insert(row.prime_meridian_code);
+        EXPECT_EQ(Count("epsg_unitofmeasure", "uom_code = " + std::to_string(row.uom_code)), 1)
+            << row.prime_meridian_name;
+    }
     for (const auto &row : Domain::EPSG::CRSSummaryTable) {
         SCOPED_TRACE(row.coord_ref_sys_name);
         EXPECT_EQ(Count("epsg_coordinatesystem", "coord_sys_code = " +
