@@ -21,6 +21,10 @@ Where the values come from:
 - The rows 2 to 10 have codes of their own that the dataset does not hold; they are written from
   their telling rows.
 - Ellipsoid names and figures come from the ellipsoid table below, written as it shows them.
+- The prime meridian of each row's datum, the coordinate system of each CRS and the unit of each
+  ellipsoid's axes come from the dataset copy (a row it lacks: Greenwich, latitude and longitude
+  in degrees); the prime meridians used are written as a table of their own (name, longitude and
+  its unit).
 
 Checks (the script stops on a failure): 606 rows; rows 11 and after in ascending order of the
 name; every ellipsoid used by the number of rows given; the rows in feet; no two rows with the
@@ -937,6 +941,12 @@ MISSING_ALIAS_TARGETS = {
     "Viti Levu 1916", "Ain El Abd",
 }
 
+# What a row that the dataset copy lacks is given: the Greenwich meridian and latitude, longitude
+# in degrees.
+GREENWICH = 8901
+METRE = 9001
+LATITUDE_LONGITUDE_DEGREES = 6422
+
 # The datums that are ensembles in the dataset (their rows name the ensemble).
 ENSEMBLE_DATUMS = {6258, 6326, 1421}
 
@@ -1001,7 +1011,8 @@ def main(argv):
                 fail("telling row %d does not match the row list" % index)
         found = db.execute(
             "select c.name, c.datum_code, d.name, d.ellipsoid_code, d.publication_date, "
-            "d.frame_reference_epoch from geodetic_crs c join geodetic_datum d on "
+            "d.frame_reference_epoch, d.prime_meridian_code, c.coordinate_system_code "
+            "from geodetic_crs c join geodetic_datum d on "
             "d.auth_name = c.datum_auth_name and d.code = c.datum_code "
             "where c.auth_name = 'EPSG' and c.code = ?", (str(code),)).fetchone()
         if found is None:
@@ -1009,18 +1020,20 @@ def main(argv):
                 fail("code %d is not in the dataset copy" % code)
             t = TELLING_ROWS[index]
             row = dict(code=code, name=name, datum_code=t[2], datum_name=t[3],
-                       publication_date=t[4] or "", epoch=float(t[5]), ellipsoid_code=t[6])
+                       publication_date=t[4] or "", epoch=float(t[5]), ellipsoid_code=t[6],
+                       prime_meridian_code=GREENWICH, coord_sys_code=LATITUDE_LONGITUDE_DEGREES)
             notice("row %d, code %d: not in the dataset copy; written from its telling row"
                    % (index, code))
         else:
-            ds_name, datum_code, datum_name, ellipsoid_code, pub, epoch = found
+            ds_name, datum_code, datum_name, ellipsoid_code, pub, epoch, meridian, cs = found
             datum_code, ellipsoid_code = int(datum_code), int(ellipsoid_code)
             pub = pub or ""
             epoch = float(epoch) if epoch is not None else 0.0
             if ds_name != name:
                 notice("code %d: name %r (dataset copy: %r)" % (code, name, ds_name))
             row = dict(code=code, name=name, datum_code=datum_code, datum_name=datum_name,
-                       publication_date=pub, epoch=epoch, ellipsoid_code=ellipsoid_code)
+                       publication_date=pub, epoch=epoch, ellipsoid_code=ellipsoid_code,
+                       prime_meridian_code=int(meridian), coord_sys_code=int(cs))
             if index in TELLING_ROWS:
                 t = TELLING_ROWS[index]
                 kept = dict(datum_code=t[2], datum_name=t[3], publication_date=t[4] or "",
@@ -1039,6 +1052,23 @@ def main(argv):
             if (e[1], e[2]) != (t[7], t[8]):
                 fail("telling row %d: figures differ from the ellipsoid table" % index)
         rows.append(row)
+
+    # ---- the unit of each ellipsoid's axes and the prime meridians the rows use
+    ellipsoid_units = {}
+    for code in ELLIPSOIDS:
+        found = db.execute("select uom_code from ellipsoid where auth_name = 'EPSG' and code = ?",
+                           (str(code),)).fetchone()
+        ellipsoid_units[code] = int(found[0]) if found else METRE
+    meridians = []
+    for code in sorted({r["prime_meridian_code"] for r in rows}):
+        found = db.execute("select name, longitude, uom_code from prime_meridian "
+                           "where auth_name = 'EPSG' and code = ?", (str(code),)).fetchone()
+        if found is None:
+            fail("prime meridian %d is not in the dataset copy" % code)
+        meridians.append((code, found[0], float(found[1]), int(found[2])))
+    for ellipsoid, codes in FEET_ROWS.items():
+        if ellipsoid_units[ellipsoid] == METRE:
+            fail("ellipsoid %d of the feet rows is in metres in the dataset copy" % ellipsoid)
 
     # ---- ellipsoid counts and feet rows
     counts = {}
@@ -1067,14 +1097,17 @@ def main(argv):
     out = []
     out.append("// The built-in tables of CRS identification: %d known geographic CRSs with their"
                % len(rows))
-    out.append("// datums and ellipsoids, %d name aliases and the strip characters." % len(aliases))
+    out.append("// datums, ellipsoids, prime meridians and coordinate systems, %d name aliases, the"
+               % len(aliases))
+    out.append("// strip characters and the %d prime meridians of the rows." % len(meridians))
     out.append("//")
     out.append("// GENERATED FILE - do not edit. Made by tools/generate_crs_tables.py from the")
     out.append("// EPSG Geodetic Parameter Dataset %s (%s), IOGP, redistributed under its terms"
                % (version, date))
     out.append("// of use. Codes, CRS names, ellipsoid figures and the aliases are the system's own;")
     out.append("// datum codes and names, ellipsoid codes, publication dates and frame reference epochs")
-    out.append("// are the dataset's, except in the rows that the system fixes.")
+    out.append("// are the dataset's, except in the rows that the system fixes; prime meridians,")
+    out.append("// coordinate systems and the units of the ellipsoids are the dataset's.")
     out.append("")
     out.append('#include "Domain/EPSG/Identification/CRSTables.h"')
     out.append("")
@@ -1083,14 +1116,17 @@ def main(argv):
     out.append("namespace {")
     out.append("")
     out.append("// code, name, datum code, datum name, realization epoch, publication date, frame")
-    out.append("// reference epoch, ellipsoid code, ellipsoid name, semi-major axis, inverse flattening")
+    out.append("// reference epoch, ellipsoid code, ellipsoid name, semi-major axis, inverse flattening,")
+    out.append("// prime meridian code, coordinate system code, unit of the ellipsoid's axes")
     out.append("const CRS_Summary kCRSRows[] = {")
     for row in rows:
         e = ELLIPSOIDS[row["ellipsoid_code"]]
-        out.append("    {%d, %s, %d, %s, \"\", %s, %s, %d, %s, %s, %s}," % (
+        out.append("    {%d, %s, %d, %s, \"\", %s, %s, %d, %s, %s, %s, %d, %d, %d}," % (
             row["code"], cpp_literal(row["name"]), row["datum_code"],
             cpp_literal(row["datum_name"]), cpp_literal(row["publication_date"]),
-            cpp_double(row["epoch"]), row["ellipsoid_code"], cpp_literal(e[0]), e[1], e[2]))
+            cpp_double(row["epoch"]), row["ellipsoid_code"], cpp_literal(e[0]), e[1], e[2],
+            row["prime_meridian_code"], row["coord_sys_code"],
+            ellipsoid_units[row["ellipsoid_code"]]))
     out.append("};")
     out.append("")
     out.append("// coord_ref_sys_name, alias")
@@ -1099,9 +1135,16 @@ def main(argv):
         out.append("    {%s, %s}," % (cpp_literal(name), cpp_literal(alias)))
     out.append("};")
     out.append("")
+    out.append("// code, name, Greenwich longitude, unit of the longitude")
+    out.append("const PrimeMeridianSummary kPrimeMeridianRows[] = {")
+    for code, name, longitude, unit in meridians:
+        out.append("    {%d, %s, %s, %d}," % (code, cpp_literal(name), cpp_double(longitude), unit))
+    out.append("};")
+    out.append("")
     out.append("} // namespace")
     out.append("")
     out.append("const std::span<const CRS_Summary> CRSSummaryTable(kCRSRows);")
+    out.append("const std::span<const PrimeMeridianSummary> PrimeMeridianTable(kPrimeMeridianRows);")
     out.append("const std::span<const CRS_Alias> CRSAliasTable(kAliasRows);")
     out.append("const std::string CRSNameStripCharacters = %s;" % cpp_literal(STRIP_CHARACTERS))
     out.append("")

@@ -20,6 +20,7 @@
 #include "Domain/EPSG/Entities/CoordSys.h"
 #include "Domain/EPSG/Entities/Datum.h"
 #include "Domain/EPSG/Entities/Ellipsoid.h"
+#include "Domain/EPSG/Entities/PrimeMeridian.h"
 #include "Domain/EPSG/Entities/EntityTypes.h"
 #include "Domain/EPSG/Entities/UOM.h"
 #include "Domain/EPSG/Geodesy/Epsg_geo.h"
@@ -132,6 +133,7 @@ bool UkooaToEPSGMapper::Map(const std::vector<datum_struct> &definitions,
     m_metric = true;
     m_crsCodes.clear();
     m_transformationCodes.clear();
+    m_copiedCRSCodes.clear();
     m_ellipsoids.clear();
     m_datums.clear();
     try {
@@ -230,6 +232,7 @@ void UkooaToEPSGMapper::MapSteps(std::vector<datum_struct> &definitions,
 {
     MapUnitOfMeasure(projection);
     MapPrimeMeridian();
+    CopyKnownCRSs(definitions);
     MapEllipsoids(definitions);
     MapDatums(definitions);
     MapCoordinateSystem(definitions);
@@ -246,6 +249,24 @@ void UkooaToEPSGMapper::FindCandidateCRSs(const std::vector<datum_struct> &defin
         const datum_struct &entry = definitions[i];
         m_candidates[i] = identifier.Identify(entry.GetName(), entry.semi_major_axis,
                                               entry.inverse_flattening, entry.IsNAD83());
+    }
+}
+
+// A known CRS that the source holds arrives whole, as the source has it: the ellipsoid, datum
+// and CRS steps leave its entry alone.
+void UkooaToEPSGMapper::CopyKnownCRSs(const std::vector<datum_struct> &definitions)
+{
+    m_copiedCRSCodes.assign(definitions.size(), 0);
+    if (m_knownSource == nullptr)
+        return;
+    for (std::size_t i = 1; i < definitions.size(); ++i) {
+        const int code = m_candidates[i].coord_ref_sys_code;
+        if (!definitions[i].HasEllipsoid() || code <= 0 || !m_knownSource->Holds(code))
+            continue;
+        const int copied = m_knownSource->CopyInto(m_database, code);
+        if (copied == 0)
+            Fail("unable to copy CRS " + std::to_string(code) + " from the reference database");
+        m_copiedCRSCodes[i] = copied;
     }
 }
 
@@ -275,12 +296,33 @@ void UkooaToEPSGMapper::MapPrimeMeridian()
     m_primeMeridianCode = kGreenwich;
 }
 
+// The prime meridian of a known datum: the database's record of the code, else made from the
+// built-in row.
+int UkooaToEPSGMapper::EnsurePrimeMeridian(int code)
+{
+    if (code == 0 || code == m_primeMeridianCode || m_database->PrimeMeridianDAO->Exists(code))
+        return code == 0 ? m_primeMeridianCode : code;
+    for (const PrimeMeridianSummary &row : PrimeMeridianTable) {
+        if (row.prime_meridian_code != code)
+            continue;
+        auto meridian = std::make_unique<PrimeMeridian>();
+        meridian->code = code;
+        meridian->name = row.prime_meridian_name;
+        meridian->greenwichLongitude = row.greenwich_longitude;
+        meridian->uomCode = row.uom_code;
+        if (m_database->PrimeMeridianDAO->SaveNew(meridian.release()) == nullptr)
+            Fail("unable to save prime meridian " + row.prime_meridian_name);
+        return code;
+    }
+    Fail("prime meridian " + std::to_string(code) + " is not a known prime meridian");
+}
+
 void UkooaToEPSGMapper::MapEllipsoids(const std::vector<datum_struct> &definitions)
 {
     m_ellipsoids.assign(definitions.size(), nullptr);
     for (std::size_t i = 1; i < definitions.size(); ++i) {
         const datum_struct &entry = definitions[i];
-        if (!entry.HasEllipsoid())
+        if (!entry.HasEllipsoid() || m_copiedCRSCodes[i] != 0)
             continue;
         const CRS_Summary &candidate = m_candidates[i];
         const bool known = candidate.coord_ref_sys_code > 0;
@@ -307,8 +349,10 @@ void UkooaToEPSGMapper::MapEllipsoids(const std::vector<datum_struct> &definitio
         // A sphere's semi-minor axis is its radius; figures from the file are rounded to mm.
         const double b = invf != 0.0 ? (1.0 - 1.0 / invf) * a : a;
         ellipsoid->semiMinorAxis = known ? b : RoundToDecimals(b, 3);
-        ellipsoid->uomCode = uomMetre;
-        if (entry.axis_unit_factor != 1.0) {
+        // A known ellipsoid's figures are in its own unit (feet for some).
+        ellipsoid->uomCode = known && candidate.ellipsoid_uom_code > 0 ? candidate.ellipsoid_uom_code
+                                                                       : uomMetre;
+        if (!known && entry.axis_unit_factor != 1.0) {
             UOM *unit = m_factory->MakeUOM(0, "Non-metric datum " + std::to_string(i), utLength,
                                            uomMetre, entry.axis_unit_factor, 1.0,
                                            EntityMetaData());
@@ -328,7 +372,7 @@ void UkooaToEPSGMapper::MapDatums(const std::vector<datum_struct> &definitions)
     m_datums.assign(definitions.size(), nullptr);
     for (std::size_t i = 1; i < definitions.size(); ++i) {
         const datum_struct &entry = definitions[i];
-        if (!entry.HasEllipsoid())
+        if (!entry.HasEllipsoid() || m_copiedCRSCodes[i] != 0)
             continue;
         const CRS_Summary &candidate = m_candidates[i];
         const bool known = candidate.coord_ref_sys_code > 0;
@@ -351,7 +395,8 @@ void UkooaToEPSGMapper::MapDatums(const std::vector<datum_struct> &definitions)
             }
         }
         datum->ellipsoidCode = m_ellipsoids[i] ? m_ellipsoids[i]->GetCode() : 0;
-        datum->primeMeridianCode = m_primeMeridianCode;
+        datum->primeMeridianCode =
+            known ? EnsurePrimeMeridian(candidate.prime_meridian_code) : m_primeMeridianCode;
         const std::string name = datum->name;
         Datum *saved = m_database->DatumDAO->SaveNew(datum.release());
         if (saved == nullptr)
@@ -545,8 +590,11 @@ void UkooaToEPSGMapper::MapCRSs(std::vector<datum_struct> &definitions,
             (seen2D ? seen3D : seen2D) = true;
         } else {
             const CRS_Summary &candidate = m_candidates[i];
-            CoordRefSys *present = PresentKnownRecord(candidate, *m_database->CoordRefSysDAO,
-                                                      candidate.coord_ref_sys_code);
+            CoordRefSys *present =
+                m_copiedCRSCodes[i] != 0
+                    ? m_database->CoordRefSysDAO->GetByCode(m_copiedCRSCodes[i])
+                    : PresentKnownRecord(candidate, *m_database->CoordRefSysDAO,
+                                         candidate.coord_ref_sys_code);
             if (present != nullptr) {
                 code = present->GetCode();
                 name = present->GetName();
@@ -559,7 +607,8 @@ void UkooaToEPSGMapper::MapCRSs(std::vector<datum_struct> &definitions,
                     name = entry.GetName();
                 crs->name = name;
                 crs->kind = crsGeographic2D;
-                crs->coordSysCode = kEllipsoidal2D;
+                crs->coordSysCode = candidate.coord_sys_code > 0 ? candidate.coord_sys_code
+                                                                 : kEllipsoidal2D;
                 crs->datumCode = m_datums[i] ? m_datums[i]->GetCode() : 0;
                 CoordRefSys *saved = m_database->CoordRefSysDAO->SaveNew(crs.release());
                 if (saved == nullptr)

@@ -5,8 +5,11 @@
 //
 // Before it writes, the mapper brings the database's reference rows up to date and looks every
 // datum up among the built-in known CRSs: a datum that is a known EPSG CRS is stored under the
-// EPSG codes of its ellipsoid, datum and CRS. Such records already in the database are used as
-// they stand; missing ones are made from the built-in row.
+// EPSG codes of its ellipsoid, datum and CRS. When a source of known CRSs is set (the reference
+// database) and holds the code, the CRS with everything it refers to is copied from there, as the
+// source holds it. Otherwise such records already in the database are used as they stand, and
+// missing ones are made from the built-in row, with its prime meridian, coordinate system and the
+// unit of its ellipsoid's axes.
 //
 // The definition list: entry 0 stands for WGS 84 and is never mapped; entries 1 to n-1 are the
 // datums. The `direction` field of an entry is its reference index: 0 = transformation from this
@@ -35,6 +38,16 @@ class Ellipsoid;
 
 namespace Domain {
 
+// Where the mapper takes known EPSG CRSs from before it makes them from the built-in table.
+class KnownCRSSource {
+public:
+    virtual ~KnownCRSSource() = default;
+    virtual bool Holds(int crsCode) = 0;
+    // Copies the CRS and everything it refers to into the target; the code of the copy, 0 when
+    // the copy failed. Runs inside the mapper's transaction on the target.
+    virtual int CopyInto(EPSG::EPSG_DB *target, int crsCode) = 0;
+};
+
 class UkooaToEPSGMapper {
 public:
     explicit UkooaToEPSGMapper(EPSG::EPSG_DB *database);
@@ -45,6 +58,9 @@ public:
     // The names the user confirmed; an empty text asks for the default name.
     void SetNames(const std::string &geographicCRSName, const std::string &projectedCRSName,
                   const std::string &transformationName, const std::string &ellipsoidName);
+
+    // Null (the default): every known CRS is made from the built-in table. Not owned.
+    void SetKnownCRSSource(KnownCRSSource *source) { m_knownSource = source; }
 
     // One datum and its projection, as a *.geo file gives them. A file direction other than 0
     // gives the transformation from WGS 84 to the datum. False, with nothing written, when both
@@ -83,6 +99,8 @@ private:
     void MapSteps(std::vector<datum_struct> &definitions, const projection_struct &projection,
                   bool also3D);
 
+    void CopyKnownCRSs(const std::vector<datum_struct> &definitions);
+    int EnsurePrimeMeridian(int code);
     void MapUnitOfMeasure(const projection_struct &projection);
     void MapPrimeMeridian();
     void MapEllipsoids(const std::vector<datum_struct> &definitions);
@@ -121,6 +139,8 @@ private:
     std::vector<EPSG::CRS_Summary> m_candidates;
     std::vector<int> m_crsCodes;
     std::vector<int> m_transformationCodes;
+    std::vector<int> m_copiedCRSCodes; // per entry: the code of the CRS copied from the source
+    KnownCRSSource *m_knownSource = nullptr; // not owned
     bool m_metric = true;
     int m_primeMeridianCode = 0;
     int m_projectionCode = 0;

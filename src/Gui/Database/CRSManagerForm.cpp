@@ -1628,10 +1628,11 @@ void TCRSManagerForm::ImportGeoImportButtonClick()
     if (m_manager->ImportGeoFile(target, path, ImportGeoGeographicCRS->text().toStdString(),
                                  ImportGeoProjectedCRS->text().toStdString(),
                                  ImportGeoTransformation->text().toStdString(),
-                                 ImportGeoEllipsoid->text().toStdString()))
+                                 ImportGeoEllipsoid->text().toStdString(), m_referenceDB))
         InformationBox("Geo file successfully imported\n\n" + path);
     else
-        ErrorBox("Unable to import geo file\n\n" + path);
+        ErrorBox("Unable to import geo file\n\n" + path + ", error message was:\n\n" +
+                 m_manager->GetLastError());
 }
 
 } // namespace Gui

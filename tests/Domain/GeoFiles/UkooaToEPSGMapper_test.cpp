@@ -6,6 +6,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <set>
 
 #include "DB/SQLite.h"
 #include "Domain/EPSG/Database/EPSG_DB.h"
@@ -604,29 +605,79 @@ TEST_F(MapperTest, KnownRecordsInTheDatabaseStandAsTheyAre)
               "ED50 (mine) / UTM 31N");
 }
 
-TEST_F(MapperTest, MissingKnownDatumsAreMadeFromTheirRows)
+// Without a reference database a known CRS is made from its table row: its datum with the row's
+// type and dates, on the row's prime meridian, with the row's axes, and its ellipsoid's figures
+// in their own unit.
+TEST_F(MapperTest, MissingKnownRecordsAreMadeFromTheirRows)
 {
     struct Case {
         const char *name;
         const char *a;
         const char *invf;
-        int datum;
-        const char *expected; // type|publication date|frame epoch|ellipsoid
+        int crs;
+        // datum type|publication date|frame epoch|ellipsoid|CS|meridian, its name, longitude
+        // and unit|ellipsoid unit and a
+        const char *expected;
     };
     const Case cases[] = {
-        {"WGS 84", "6378137", "298.257223563", 6326, "ensemble||0.0|7030"},
-        {"ETRS89", "6378137", "298.257222101", 6258, "ensemble||0.0|7019"},
-        {"ITRF2014", "6378137", "298.257222101", 1165, "dynamic geodetic|2016-01-22|2010.0|7019"},
-        {"AGD 66", "6378160", "298.25", 6202, "geodetic|1968|0.0|7003"},
+        {"WGS 84", "6378137", "298.257223563", 4326,
+         "ensemble||0.0|7030|6422|8901|Greenwich|0.0|9102|9001|6378137.0"},
+        {"ETRS89", "6378137", "298.257222101", 4258,
+         "ensemble||0.0|7019|6422|8901|Greenwich|0.0|9102|9001|6378137.0"},
+        {"ITRF2014", "6378137", "298.257222101", 9000,
+         "dynamic geodetic|2016-01-22|2010.0|7019|6422|8901|Greenwich|0.0|9102|9001|6378137.0"},
+        {"AGD 66", "6378160", "298.25", 4202,
+         "geodetic|1968|0.0|7003|6422|8901|Greenwich|0.0|9102|9001|6378160.0"},
+        {"NTF (Paris)", "6378249.2", "293.466021293627", 4807,
+         "geodetic|1895-01-01|0.0|7011|6403|8903|Paris|2.5969213|9105|9001|6378249.2"},
+        {"MGI (Ferro)", "6377397.155", "299.1528128", 4805,
+         "geodetic|1901-01-01|0.0|7004|6422|8909|Ferro|-17.4|9110|9001|6377397.155"},
+        {"RGF93 v1 (lon-lat)", "6378137", "298.257222101", 7084,
+         "geodetic|1993-01-01|0.0|7019|6424|8901|Greenwich|0.0|9102|9001|6378137.0"},
+        {"Hong Kong 1963", "20926348", "294.260676369261", 4738,
+         "geodetic|1963|0.0|7007|6422|8901|Greenwich|0.0|9102|9005|20926348.0"},
+        {"Schwarzeck", "6377397.155", "299.1528128", 4293,
+         "geodetic||0.0|7046|6422|8901|Greenwich|0.0|9102|9031|6377397.155"},
+        {"Kalianpur 1880", "20922931.8", "300.801725543362", 4243,
+         "geodetic|1880-01-01|0.0|7042|6422|8901|Greenwich|0.0|9102|9080|20922931.8"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(Import(With(Ed50Utm31Lines(), {{8, c.a}, {9, c.invf}, {11, c.name}})))
             << mapper->GetLastError();
-        EXPECT_EQ(Row("select datum_type, ifnull(publication_date, ''), "
-                      "ifnull(frame_reference_epoch, 0.0), ellipsoid_code from epsg_datum where "
-                      "datum_code = " + std::to_string(c.datum)),
+        EXPECT_EQ(Row("select d.datum_type, ifnull(d.publication_date, ''), "
+                      "ifnull(d.frame_reference_epoch, 0.0), d.ellipsoid_code, c.coord_sys_code, "
+                      "d.prime_meridian_code, p.prime_meridian_name, p.greenwich_longitude, "
+                      "p.uom_code, e.uom_code, e.semi_major_axis from "
+                      "epsg_coordinatereferencesystem c join epsg_datum d on d.datum_code = "
+                      "c.datum_code join epsg_primemeridian p on p.prime_meridian_code = "
+                      "d.prime_meridian_code join epsg_ellipsoid e on e.ellipsoid_code = "
+                      "d.ellipsoid_code where c.coord_ref_sys_code = " + std::to_string(c.crs)),
                   c.expected);
+    }
+}
+
+// Every coordinate system and ellipsoid unit of the built-in rows is among the populator's rows,
+// and every prime meridian has its row with a unit the populator holds: no known CRS can point at
+// a record that is not there.
+TEST_F(MapperTest, BuiltInRowsPointAtRecordsAUserDatabaseHolds)
+{
+    EPSG_DB_Populator(db.get()).Populate();
+    std::set<int> meridians;
+    for (const auto &row : Domain::EPSG::PrimeMeridianTable) {
+        meridians.insert(row.prime_meridian_code);
+        EXPECT_EQ(Count("epsg_unitofmeasure", "uom_code = " + std::to_string(row.uom_code)), 1)
+            << row.prime_meridian_name;
+    }
+    for (const auto &row : Domain::EPSG::CRSSummaryTable) {
+        SCOPED_TRACE(row.coord_ref_sys_name);
+        EXPECT_EQ(Count("epsg_coordinatesystem", "coord_sys_code = " +
+                                                     std::to_string(row.coord_sys_code)),
+                  1);
+        EXPECT_EQ(Count("epsg_unitofmeasure", "uom_code = " +
+                                                  std::to_string(row.ellipsoid_uom_code)),
+                  1);
+        EXPECT_EQ(meridians.count(row.prime_meridian_code), 1u);
     }
 }
 

@@ -305,6 +305,43 @@ TEST_F(ManagerTest, GeoFileImportsIntoTheUserDatabase)
     EXPECT_EQ(Gui::LastMessageBox().text.rfind("Unable to import geo file\n\n", 0), 0u);
 }
 
+// A refused file is reported with the mapper's reason. A known CRS that the reference holds is
+// copied from it; one that it lacks is made from the built-in row, on the row's meridian and axes.
+TEST_F(ManagerTest, GeoFileImportTellsWhyItFailedAndTakesKnownCRSsFromTheReference)
+{
+    auto form = Open();
+    const auto import = [&](const std::filesystem::path &path,
+                            std::initializer_list<std::pair<int, std::string>> changes) {
+        GeoFileTest::WriteFile(path, GeoFileTest::JoinLines(GeoFileTest::With(
+                                         GeoFileTest::Ed50Utm31Lines(), changes)));
+        form->ReadGeoFile(QString::fromStdString(path.string()));
+        Gui::SetNextMessageBoxAnswer(Ok);
+        form->ImportGeoImportButton->click();
+        return Gui::LastMessageBox().text;
+    };
+    const auto nameless = dir.Path() / "nameless.geo";
+    EXPECT_EQ(import(nameless, {{11, ""}, {19, ""}}),
+              "Unable to import geo file\n\n" + nameless.string() +
+                  ", error message was:\n\nthe definition names neither a datum nor a projection");
+    EXPECT_EQ(FreshCount("from epsg_coordinatereferencesystem"), 0);
+
+    const auto ed50 = dir.Path() / "ed50.geo";
+    EXPECT_EQ(import(ed50, {}), "Geo file successfully imported\n\n" + ed50.string());
+    EXPECT_EQ(FreshCount("from epsg_coordinatereferencesystem where coord_ref_sys_code = 4230 "
+                         "and data_source like 'EPSG %'"),
+              1);
+
+    const auto paris = dir.Path() / "ntf.geo";
+    EXPECT_EQ(import(paris, {{8, "6378249.2"}, {9, "293.466021293627"}, {11, "NTF (Paris)"}}),
+              "Geo file successfully imported\n\n" + paris.string());
+    EXPECT_EQ(FreshCount("from epsg_coordinatereferencesystem c join epsg_datum d on "
+                         "d.datum_code = c.datum_code join epsg_primemeridian p on "
+                         "p.prime_meridian_code = d.prime_meridian_code where "
+                         "c.coord_ref_sys_code = 4807 and c.coord_sys_code = 6403 and "
+                         "p.prime_meridian_code = 8903 and p.uom_code = 9105"),
+              1);
+}
+
 TEST_F(ManagerTest, CheckersLetGoOfTheEntitiesAndAClosedDatabaseClosesTheWindow)
 {
     Domain::EPSG::CRSManager().ImportEntity(ref.get(), fresh.get(), 7, 4230);

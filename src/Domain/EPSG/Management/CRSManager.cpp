@@ -839,11 +839,29 @@ bool CRSManager::ReadGeoFileNames(const std::string &path, std::string &geograph
     return true;
 }
 
+namespace {
+
+// Known CRSs of a geodetic parameter file come from the reference database where it holds them.
+class ReferenceCRSSource : public Domain::KnownCRSSource {
+public:
+    explicit ReferenceCRSSource(EPSG_DB *reference) : m_reference(reference) {}
+    bool Holds(int crsCode) override { return m_reference->CoordRefSysDAO->Exists(crsCode); }
+    int CopyInto(EPSG_DB *target, int crsCode) override
+    {
+        return Importer(m_reference, target).Import(crsCode, etCoordRefSys);
+    }
+
+private:
+    EPSG_DB *m_reference; // not owned
+};
+
+} // namespace
+
 bool CRSManager::ImportGeoFile(EPSG_DB *db, const std::string &path,
                                const std::string &geographicCRSName,
                                const std::string &projectedCRSName,
                                const std::string &transformationName,
-                               const std::string &ellipsoidName)
+                               const std::string &ellipsoidName, EPSG_DB *reference)
 {
     Domain::datum_struct datum;
     Domain::projection_struct projection;
@@ -857,6 +875,9 @@ bool CRSManager::ImportGeoFile(EPSG_DB *db, const std::string &path,
         return false;
     }
     Domain::UkooaToEPSGMapper mapper(db);
+    ReferenceCRSSource source(reference);
+    if (reference != nullptr && reference != db && !reference->IsNotOpen())
+        mapper.SetKnownCRSSource(&source);
     mapper.SetNames(geographicCRSName, projectedCRSName, transformationName, ellipsoidName);
     if (!mapper.MapGeoDefinition(datum, projection, false)) {
         m_lastError = mapper.GetLastError();

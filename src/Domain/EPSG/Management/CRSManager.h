@@ -83,10 +83,11 @@ public:
                                  std::string &ellipsoidName);
     // Reads the file again and maps it into the database under the names given. False when the
     // file cannot be read ("unable to read geo file " + path) or the mapping fails (the
-    // mapper's reason); a failed mapping writes nothing.
+    // mapper's reason); a failed mapping writes nothing. A datum known as an EPSG CRS that the
+    // open reference database holds arrives as the reference has it, with what it refers to.
     bool ImportGeoFile(EPSG_DB *db, const std::string &path, const std::string &geographicCRSName,
                        const std::string &projectedCRSName, const std::string &transformationName,
-                       const std::string &ellipsoidName);
+                       const std::string &ellipsoidName, EPSG_DB *reference = nullptr);
 
 private:
     // A part named by a source, as a code of the target: unchanged when it lies there (or names

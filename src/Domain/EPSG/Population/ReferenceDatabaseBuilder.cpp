@@ -36,23 +36,75 @@ const char *const kRequiredTables[] = {
     "coordinate_system", "axis",         "geodetic_crs", "projected_crs", "extent",
     "scope",          "usage"};
 
-// PROJ's table of an object -> the table of this schema that holds it.
-const char *const kUsageTableMap =
-    "case u.object_table_name"
-    " when 'geodetic_crs' then 'epsg_coordinatereferencesystem'"
-    " when 'projected_crs' then 'epsg_coordinatereferencesystem'"
-    " when 'vertical_crs' then 'epsg_coordinatereferencesystem'"
-    " when 'compound_crs' then 'epsg_coordinatereferencesystem'"
-    " when 'engineering_crs' then 'epsg_coordinatereferencesystem'"
-    " when 'geodetic_datum' then 'epsg_datum'"
-    " when 'vertical_datum' then 'epsg_datum'"
-    " when 'engineering_datum' then 'epsg_datum'"
-    " when 'conversion' then 'epsg_coordoperation'"
-    " when 'helmert_transformation' then 'epsg_coordoperation'"
-    " when 'grid_transformation' then 'epsg_coordoperation'"
-    " when 'other_transformation' then 'epsg_coordoperation'"
-    " when 'concatenated_operation' then 'epsg_coordoperation'"
-    " end";
+// PROJ's table of an object, named by `column` -> the table of this schema that holds it (null
+// for a table without one, such as celestial bodies).
+std::string ObjectTableMap(const std::string &column) {
+    return "case " + column +
+           " when 'unit_of_measure' then 'epsg_unitofmeasure'"
+           " when 'ellipsoid' then 'epsg_ellipsoid'"
+           " when 'prime_meridian' then 'epsg_primemeridian'"
+           " when 'extent' then 'epsg_extent'"
+           " when 'geodetic_crs' then 'epsg_coordinatereferencesystem'"
+           " when 'projected_crs' then 'epsg_coordinatereferencesystem'"
+           " when 'vertical_crs' then 'epsg_coordinatereferencesystem'"
+           " when 'compound_crs' then 'epsg_coordinatereferencesystem'"
+           " when 'engineering_crs' then 'epsg_coordinatereferencesystem'"
+           " when 'geodetic_datum' then 'epsg_datum'"
+           " when 'vertical_datum' then 'epsg_datum'"
+           " when 'engineering_datum' then 'epsg_datum'"
+           " when 'conversion' then 'epsg_coordoperation'"
+           " when 'helmert_transformation' then 'epsg_coordoperation'"
+           " when 'grid_transformation' then 'epsg_coordoperation'"
+           " when 'other_transformation' then 'epsg_coordoperation'"
+           " when 'concatenated_operation' then 'epsg_coordoperation'"
+           " end";
+}
+
+// The tables of the published dataset beyond the schema's, with the columns the data-table
+// window reads.
+struct DatasetTable {
+    const char *name;
+    const char *columns;
+};
+const DatasetTable kDatasetTables[] = {
+    {"epsg_alias",
+     "alias_code INTEGER NOT NULL, object_table_name TEXT NOT NULL, object_code INTEGER"
+     " NOT NULL, naming_system_code INTEGER, alias TEXT NOT NULL, remarks TEXT, CONSTRAINT"
+     " pk_alias PRIMARY KEY (alias_code)"},
+    {"epsg_change",
+     "change_id TEXT NOT NULL, report_date DATE, date_closed DATE, reporter TEXT, request"
+     " TEXT, tables_affected TEXT, codes_affected TEXT, comment TEXT, action TEXT,"
+     " CONSTRAINT pk_change PRIMARY KEY (change_id)"},
+    {"epsg_conventionalRS",
+     "conventional_rs_code INTEGER NOT NULL, conventional_rs_name TEXT NOT NULL, remarks"
+     " TEXT, information_source TEXT, data_source TEXT NOT NULL, revision_date DATE NOT"
+     " NULL, change_id TEXT, deprecated SMALLINT NOT NULL, CONSTRAINT pk_conventionalrs"
+     " PRIMARY KEY (conventional_rs_code)"},
+    {"epsg_datumEnsemble",
+     "datum_ensemble_code INTEGER NOT NULL, ensemble_accuracy DOUBLE, CONSTRAINT"
+     " pk_datumensemble PRIMARY KEY (datum_ensemble_code)"},
+    {"epsg_datumRealizationMethod",
+     "realization_method_code INTEGER NOT NULL, realization_method_name TEXT NOT NULL,"
+     " remarks TEXT, information_source TEXT, data_source TEXT NOT NULL, revision_date"
+     " DATE NOT NULL, change_id TEXT, deprecated SMALLINT NOT NULL, CONSTRAINT"
+     " pk_datumrealizationmethod PRIMARY KEY (realization_method_code)"},
+    {"epsg_definingOperation",
+     "crs_code INTEGER NOT NULL, ct_code INTEGER NOT NULL, CONSTRAINT pk_definingoperation"
+     " PRIMARY KEY (crs_code, ct_code)"},
+    {"epsg_deprecation",
+     "deprecation_id INTEGER NOT NULL, deprecation_date DATE, change_id TEXT,"
+     " object_table_name TEXT NOT NULL, object_code INTEGER NOT NULL, replaced_by INTEGER,"
+     " deprecation_reason TEXT, CONSTRAINT pk_deprecation PRIMARY KEY (deprecation_id)"},
+    {"epsg_namingsystem",
+     "naming_system_code INTEGER NOT NULL, naming_system_name TEXT NOT NULL, remarks TEXT,"
+     " information_source TEXT, data_source TEXT NOT NULL, revision_date DATE NOT NULL,"
+     " change_id TEXT, deprecated SMALLINT NOT NULL, CONSTRAINT pk_namingsystem PRIMARY"
+     " KEY (naming_system_code)"},
+    {"epsg_supersession",
+     "supersession_id INTEGER NOT NULL, object_table_name TEXT NOT NULL, object_code"
+     " INTEGER NOT NULL, superseded_by INTEGER, supersession_type TEXT, supersession_year"
+     " SMALLINT, remarks TEXT, CONSTRAINT pk_supersession PRIMARY KEY (supersession_id)"},
+};
 
 // The Helmert family stores its parameters as named columns; these are the EPSG parameters
 // behind them, in the dataset's order of the parameters within the methods. The reference epoch
@@ -280,6 +332,7 @@ public:
         CopyCRSs();
         CopyOperations();
         CopyParameters();
+        CopyDatasetTables();
         WriteVersionHistory();
         m_db.EndTransaction();
         m_db.ExecuteCommand("detach database src");
@@ -387,7 +440,7 @@ private:
              " 'EPSG', ?1, null, s.deprecated from src.scope s where s.auth_name = 'EPSG'");
 
         m_db.ExecuteCommand(
-            std::string("create temp table usage_src as select distinct ") + kUsageTableMap +
+            "create temp table usage_src as select distinct " + ObjectTableMap("u.object_table_name") +
             " as object_table_name, cast(u.object_code as integer) as object_code,"
             " cast(u.extent_code as integer) as extent_code,"
             " cast(u.scope_code as integer) as scope_code,"
@@ -868,6 +921,60 @@ private:
              " where p.parameter is not null");
     }
 
+    // Aliases (each with the naming system of its source), deprecations with their replacement,
+    // supersessions and the accuracy of each datum ensemble. PROJ's layout has no change
+    // records, conventional reference systems, defining operations or realization methods:
+    // those tables stay empty. The identifiers that the layout lacks (alias, naming system,
+    // deprecation and supersession codes) are numbered in a fixed order, so that rebuilding from
+    // the same file gives the same codes.
+    void CopyDatasetTables() {
+        for (const DatasetTable &table : kDatasetTables)
+            m_db.ExecuteCommand(std::string("create table if not exists ") + table.name + " (" +
+                                table.columns + ")");
+        if (m_layout->HasTable("alias_name")) {
+            Exec("insert into main.epsg_namingsystem select row_number() over (order by source),"
+                 " source, null, null, 'EPSG', ?1, null, 0 from (select distinct a.source from"
+                 " src.alias_name a where a.auth_name = 'EPSG' and a.source is not null)");
+            const std::string table = ObjectTableMap("a.table_name");
+            m_db.ExecuteCommand(
+                "insert into main.epsg_alias select row_number() over (order by " + table +
+                ", cast(a.code as integer), a.source, a.alt_name), " + table +
+                ", cast(a.code as integer), n.naming_system_code, a.alt_name, null"
+                " from src.alias_name a left join main.epsg_namingsystem n"
+                " on n.naming_system_name = a.source"
+                " where a.auth_name = 'EPSG' and " + table + " is not null");
+        }
+        if (m_layout->HasTable("deprecation")) {
+            const std::string table = ObjectTableMap("d.table_name");
+            m_db.ExecuteCommand(
+                "insert into main.epsg_deprecation select row_number() over (order by " + table +
+                ", cast(d.deprecated_code as integer)), null, null, " + table +
+                ", cast(d.deprecated_code as integer), case when d.replacement_auth_name ="
+                " 'EPSG' then cast(d.replacement_code as integer) end, null"
+                " from src.deprecation d where d.deprecated_auth_name = 'EPSG' and " + table +
+                " is not null");
+        }
+        if (m_layout->HasTable("supersession")) {
+            const std::string table = ObjectTableMap("s.superseded_table_name");
+            m_db.ExecuteCommand(
+                "insert into main.epsg_supersession select row_number() over (order by " +
+                table + ", cast(s.superseded_code as integer), cast(s.replacement_code as"
+                " integer)), " + table + ", cast(s.superseded_code as integer), case when"
+                " s.replacement_auth_name = 'EPSG' then cast(s.replacement_code as integer) end,"
+                " null, null, null from src.supersession s where s.superseded_auth_name = 'EPSG'"
+                " and " + table + " is not null");
+        }
+        for (const char *datums : {"geodetic_datum", "vertical_datum"}) {
+            if (!m_layout->HasTable(datums))
+                continue;
+            m_db.ExecuteCommand(
+                "insert or ignore into main.epsg_datumEnsemble select e.datum_code, " +
+                m_layout->ColumnOrNull(datums, "d", "ensemble_accuracy") +
+                " from main.epsg_datum e join src." + datums + " d on d.auth_name = 'EPSG' and"
+                " cast(d.code as integer) = e.datum_code where e.datum_type = 'ensemble'");
+        }
+    }
+
     void WriteVersionHistory() {
         m_info.attribution = std::string(EPSGDatasetAttribution) + " v" + m_info.versionNumber +
                              " (" + m_info.versionDate + "), owned by IOGP and used under its"
@@ -904,6 +1011,13 @@ private:
 };
 
 } // namespace
+
+std::vector<std::string> DatasetTableNames() {
+    std::vector<std::string> names;
+    for (const DatasetTable &table : kDatasetTables)
+        names.emplace_back(table.name);
+    return names;
+}
 
 int StableAxisNameCode(const std::string &name) {
     // FNV-1a over the UTF-8 bytes: the same name gives the same code in every build.

@@ -30,6 +30,11 @@
 //   (used by conversions), else taken as one-way;
 // - revision dates are the dataset's release date; the data source is "EPSG".
 //
+// Beside the schema's tables it writes the dataset's own tables that the data-table window shows:
+// epsg_alias (with epsg_namingsystem, one naming system per alias source), epsg_deprecation,
+// epsg_supersession and epsg_datumEnsemble from the dataset; epsg_change, epsg_conventionalRS,
+// epsg_definingOperation and epsg_datumRealizationMethod empty, as PROJ's layout has none.
+//
 // Not in PROJ's layout and left empty: the source and target CRS of conversions, the units of
 // coordinate differences of polynomial transformations, datum realization epochs and
 // conventional reference systems, formulas and examples of methods, and the interpolation CRS of
@@ -40,6 +45,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace Domain::EPSG {
 
@@ -72,6 +78,9 @@ private:
     std::string m_error;
     ReferenceDatabaseInfo m_info;
 };
+
+// The dataset's tables beyond the schema's that every built reference database holds.
+std::vector<std::string> DatasetTableNames();
 
 // The stable code given to an axis name that the program's reference rows lack: a hash of the
 // name in the range 61000000 to 61999999 (EPSG codes by this program's code ranges, never user

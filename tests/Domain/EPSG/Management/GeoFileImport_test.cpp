@@ -6,10 +6,14 @@
 #include "Domain/EPSG/Database/Tables/CoordOp_EPSG_DAO.h"
 #include "Domain/EPSG/Entities/CoordOp.h"
 #include "Domain/EPSG/Entities/CoordRefSys.h"
+#include "Domain/EPSG/Identification/CRSTables.h"
 #include "Domain/EPSG/Management/EPSG_IntegrityChecker.h"
 #include "Domain/EPSG/Management/TreeWalkers.h"
 #include "Domain/GeoFiles/GeoFileTestSupport.h"
 #include "ManagementFixture.h"
+#include "Utils/Stringutils.h"
+
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -99,6 +103,129 @@ TEST_F(GeoFileImportTest, Ed50FileIsImportedCheckedWalkedCopiedAndDeleted)
                              "epsg_ellipsoid where ellipsoid_code = 7022"})
         EXPECT_EQ(Count(User(), gone), 0) << gone;
     EXPECT_EQ(Count(User(), "epsg_coordinatereferencesystem where coord_ref_sys_code = 4326"), 1);
+}
+
+// The records a known geographic CRS stands on, as one text per table, read from either database.
+// A number that is not given reads as 0, and the semi-minor axis counts only where it defines
+// the ellipsoid (no inverse flattening).
+std::string KnownCRSRecords(EPSG_DB &db, int crsCode)
+{
+    const std::string crs = "(select * from epsg_coordinatereferencesystem where coord_ref_sys_code"
+                            " = " + std::to_string(crsCode) + ")";
+    const std::string datum = "(select d.* from epsg_datum d join " + crs +
+                              " c on c.datum_code = d.datum_code)";
+    std::string text;
+    for (const std::string &query :
+         {"select coord_ref_sys_code || '|' || coord_ref_sys_name || '|' || coord_ref_sys_kind ||"
+          " '|' || coord_sys_code || '|' || datum_code from " + crs,
+          "select s.coord_sys_code || '|' || s.coord_sys_name || '|' || group_concat(a.coord_axis_"
+          "orientation || ' ' || a.uom_code, ',') from epsg_coordinatesystem s join " + crs +
+          " c on c.coord_sys_code = s.coord_sys_code join (select * from epsg_coordinateaxis"
+          " order by coord_axis_order) a on a.coord_sys_code = s.coord_sys_code",
+          "select datum_code || '|' || datum_name || '|' || datum_type || '|' || ellipsoid_code ||"
+          " '|' || prime_meridian_code || '|' || ifnull(publication_date, '') || '|' ||"
+          " ifnull(frame_reference_epoch, 0.0) from " + datum,
+          "select e.ellipsoid_code || '|' || e.ellipsoid_name || '|' || e.semi_major_axis || '|' ||"
+          " e.uom_code || '|' || ifnull(e.inv_flattening, 0.0) || '|' || case when"
+          " ifnull(e.inv_flattening, 0.0) = 0.0 then e.semi_minor_axis else '' end from"
+          " epsg_ellipsoid e join " + datum + " d on d.ellipsoid_code = e.ellipsoid_code",
+          "select p.prime_meridian_code || '|' || p.prime_meridian_name || '|' ||"
+          " p.greenwich_longitude || '|' || p.uom_code from epsg_primemeridian p join " + datum +
+          " d on d.prime_meridian_code = p.prime_meridian_code"})
+        text += Text(db, query) + "\n";
+    return text;
+}
+
+// Each known CRS that tells a fault apart, written as a *.geo file with its name and figures and
+// imported into a fresh user database with the reference open: it lands as the reference holds
+// it, and the integrity checker finds nothing to report.
+TEST_F(GeoFileImportTest, KnownCRSsArriveAsTheReferenceHoldsThem)
+{
+    ASSERT_NE(Reference(), nullptr) << ReferenceError();
+    const std::pair<int, const char *> cases[] = {
+        {4807, "Paris meridian, grads"},
+        {4805, "Ferro meridian"},
+        {7084, "longitude before latitude"},
+        {4738, "Clarke 1858 in Clarke's feet"},
+        {4293, "Bessel Namibia in German legal metres"},
+        {4241, "Clarke 1880 in Clarke's feet"},
+        {4243, "Everest 1830 in Indian feet"},
+        {4748, "Clarke 1880 in international feet"},
+        {4747, "GR96, an ensemble datum in the built-in table"},
+        {9059, "ETRF89, a dynamic datum in the built-in table"},
+    };
+    for (const auto &[code, what] : cases) {
+        SCOPED_TRACE(std::to_string(code) + " " + what);
+        const CRS_Summary *row = nullptr;
+        for (const CRS_Summary &known : CRSSummaryTable)
+            if (known.coord_ref_sys_code == code)
+                row = &known;
+        ASSERT_NE(row, nullptr);
+        const std::filesystem::path folder = m_folder->Path() / std::to_string(code);
+        std::filesystem::create_directories(folder);
+        auto user = EPSG_DB::CreateUserDB((folder / "epsg_user_v10.db").string(),
+                                          folder.string(), false);
+        ASSERT_FALSE(user->IsNotOpen());
+        const std::string path = WriteGeoFile(
+            GeoFileTest::With(GeoFileTest::Ed50Utm31Lines(),
+                              {{8, FloatToText(row->semi_major_axis)},
+                               {9, FloatToText(row->inv_flattening)},
+                               {11, row->coord_ref_sys_name}}),
+            "known.geo");
+
+        CRSManager manager;
+        ASSERT_TRUE(manager.ImportGeoFile(user.get(), path, row->coord_ref_sys_name, "", "", "",
+                                          &Ref()))
+            << manager.GetLastError();
+        EXPECT_EQ(KnownCRSRecords(*user, code), KnownCRSRecords(Ref(), code));
+        EXPECT_EQ(Text(*user, "select base_crs_code from epsg_coordinatereferencesystem where"
+                              " coord_ref_sys_kind = 'projected'"),
+                  std::to_string(code));
+        EPSG_IntegrityChecker checker(&Ref(), user.get());
+        checker.CheckAll();
+        std::string report;
+        for (const std::string &line : checker.GetReport())
+            report += line + "\n";
+        EXPECT_EQ(report, "");
+    }
+}
+
+// The copy from the reference belongs to the mapping's transaction: a copy that fails, or a
+// record refused after it, leaves the user database as it was, and the reason is given.
+TEST_F(GeoFileImportTest, ACopyFromTheReferenceRollsBackWithTheRestOfTheMapping)
+{
+    ASSERT_NE(Reference(), nullptr) << ReferenceError();
+    const std::string path = WriteGeoFile(GeoFileTest::Ed50Utm31Lines());
+    CRSManager manager;
+    // A first import brings the reference rows up to date, so that only the mapping is counted.
+    ASSERT_TRUE(manager.ImportGeoFile(&User(), path, "", "", "", "", &Ref()))
+        << manager.GetLastError();
+    Exec(User(), "delete from epsg_coordoperation; delete from epsg_coordoperationparamvalue;"
+                 " delete from epsg_coordinatereferencesystem; delete from epsg_datum;"
+                 " delete from epsg_ellipsoid; delete from epsg_usage;");
+    const auto counts = [&] {
+        std::string text;
+        for (const char *table : {"epsg_coordinatereferencesystem", "epsg_datum", "epsg_ellipsoid",
+                                  "epsg_primemeridian", "epsg_coordoperation", "epsg_usage"})
+            text += std::to_string(Count(User(), table)) + " ";
+        return text;
+    };
+    const std::string before = counts();
+    const std::pair<const char *, const char *> cases[] = {
+        {"epsg_datum", "unable to copy CRS 4230 from the reference database"},
+        {"epsg_coordoperation", "unable to save coordinate operation"},
+    };
+    for (const auto &[table, reason] : cases) {
+        SCOPED_TRACE(table);
+        Exec(User(), std::string("create trigger refuse before insert on ") + table +
+                         " begin select raise(abort, 'refused'); end;");
+        EXPECT_FALSE(manager.ImportGeoFile(&User(), path, "", "", "", "", &Ref()));
+        EXPECT_NE(manager.GetLastError().find(reason), std::string::npos)
+            << manager.GetLastError();
+        EXPECT_EQ(counts(), before);
+        EXPECT_FALSE(User().IsInTransaction());
+        Exec(User(), "drop trigger refuse;");
+    }
 }
 
 TEST_F(GeoFileImportTest, NamesOfDirectionsWgs84AndUnreadableFiles)

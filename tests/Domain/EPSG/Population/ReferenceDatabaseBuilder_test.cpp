@@ -137,7 +137,76 @@ TEST_F(ReferenceDatabaseFromProj, OpensAsCurrentModelWithTheDatasetVersionAndAtt
         names.insert(tables->GetString(0));
     std::set<std::string> expected(GetSchemaTableNames().begin(), GetSchemaTableNames().end());
     expected.insert("epsg_versionhistory");
+    for (const std::string &table : DatasetTableNames())
+        expected.insert(table);
     EXPECT_EQ(names, expected);
+}
+
+// The dataset's own tables that the data-table window shows: filled from proj.db where it has
+// the records, with the columns the window's queries read; empty where PROJ's layout has none.
+TEST_F(ReferenceDatabaseFromProj, DatasetTablesHoldTheAliasesDeprecationsSupersessionsAndEnsembles) {
+    DB::SQLite source(kProjDataset, DB::SQLite::ReadOnly);
+    DB::SQLite &built = *Db().GetSQLite();
+    struct Case {
+        const char *what;
+        const char *sourceCount;
+        const char *builtCount;
+    };
+    const Case cases[] = {
+        {"aliases", "select count(*) from alias_name where auth_name = 'EPSG'",
+         "select count(*) from epsg_alias"},
+        {"aliases with their source as naming system",
+         "select count(*) from alias_name where auth_name = 'EPSG' and source is not null",
+         "select count(*) from epsg_alias al join epsg_namingsystem ns on"
+         " ns.naming_system_code = al.naming_system_code"},
+        {"naming systems",
+         "select count(distinct source) from alias_name where auth_name = 'EPSG'",
+         "select count(*) from epsg_namingsystem"},
+        {"deprecations", "select count(*) from deprecation where deprecated_auth_name = 'EPSG'",
+         "select count(*) from epsg_deprecation"},
+        {"deprecations with their replacement",
+         "select count(*) from deprecation where deprecated_auth_name = 'EPSG' and"
+         " replacement_auth_name = 'EPSG'",
+         "select count(*) from epsg_deprecation where replaced_by > 0"},
+        {"supersessions",
+         "select count(*) from supersession where superseded_auth_name = 'EPSG'",
+         "select count(*) from epsg_supersession where superseded_by > 0"},
+        {"ensembles",
+         "select count(*) from (select ensemble_code from geodetic_datum_ensemble_member where"
+         " ensemble_auth_name = 'EPSG' union select ensemble_code from"
+         " vertical_datum_ensemble_member where ensemble_auth_name = 'EPSG')",
+         "select count(*) from epsg_datumEnsemble where ensemble_accuracy > 0"},
+    };
+    for (const Case &c : cases) {
+        const int expected = CountRows(source, c.sourceCount);
+        EXPECT_GT(expected, 0) << c.what;
+        EXPECT_EQ(CountRows(built, c.builtCount), expected) << c.what;
+    }
+    for (const char *empty : {"epsg_change", "epsg_conventionalRS", "epsg_definingOperation",
+                              "epsg_datumRealizationMethod"})
+        EXPECT_EQ(CountRows(built, std::string("select count(*) from ") + empty), 0) << empty;
+
+    // The rows the window shows: an alias of ED50 under its source, the replacement of a
+    // deprecated CRS, and the accuracy of the WGS 84 ensemble.
+    auto text = [&](const std::string &sql) {
+        auto result = built.ExecuteQuery(sql);
+        return result ? result->GetString(0) + "|" + result->GetString(1) : std::string();
+    };
+    EXPECT_EQ(text("select ns.naming_system_name, al.object_table_name from epsg_alias al join"
+                   " epsg_namingsystem ns on ns.naming_system_code = al.naming_system_code"
+                   " where al.object_code = 4230 and al.alias = 'GCS_European_1950'"),
+              "ESRI|epsg_coordinatereferencesystem");
+    EXPECT_EQ(text("select object_table_name, replaced_by from epsg_deprecation"
+                   " where object_code = 4035"),
+              "epsg_coordinatereferencesystem|4047");
+    EXPECT_EQ(text("select datum_ensemble_code, ensemble_accuracy from epsg_datumEnsemble where"
+                   " datum_ensemble_code = 6326"),
+              "6326|2.0");
+    // Every ensemble member row names an ensemble of the ensemble table.
+    EXPECT_EQ(CountRows(built, "select count(*) from epsg_datumensemblemember m where not exists"
+                               " (select 1 from epsg_datumEnsemble e where"
+                               " e.datum_ensemble_code = m.datum_ensemble_code)"),
+              0);
 }
 
 TEST_F(ReferenceDatabaseFromProj, CountsEqualTheDatasetsEPSGRecords) {
