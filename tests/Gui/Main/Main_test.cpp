@@ -151,6 +151,21 @@ protected:
 
     std::string Settings() const { return ReadFile(settingsFile); }
 
+    // Saves the project "Site" on the work folder "work", whose station file work/a.stn holds one
+    // station record; the record's bytes.
+    std::string SaveSiteWithOneStation()
+    {
+        KelvarinProject site;
+        site.name = "Site";
+        site.WorkFolder = (dir / "work").string();
+        site.StationFile = (dir / "work" / "a.stn").string();
+        fs::create_directories(dir / "work");
+        const std::string stations(1788, 'A');
+        std::ofstream(dir / "work" / "a.stn", std::ios::binary) << stations;
+        SaveProject(site);
+        return stations;
+    }
+
     static std::string RefCaption(const Domain::EPSG::EPSG_DB *reference)
     {
         return GetMainWindowCaption("") + "    (EPSG Ref DB version " +
@@ -483,15 +498,9 @@ TEST_F(MainWindowTest, SaveProjectAsKeepsTheOldFileAndShowsTheNewName)
 
 TEST_F(MainWindowTest, SaveStationFileAsCopiesButNeverOverwrites)
 {
-    KelvarinProject site;
-    site.name = "Site";
-    site.WorkFolder = (dir / "work").string();
-    site.StationFile = (dir / "work" / "a.stn").string();
-    fs::create_directories(dir / "work");
-    const std::string stations(1788, 'A');
-    std::ofstream(dir / "work" / "a.stn", std::ios::binary) << stations;
+    const std::string stations = SaveSiteWithOneStation();
+    const std::string stationFile = (dir / "work" / "a.stn").string();
     std::ofstream(dir / "work" / "taken.stn", std::ios::binary) << "keep";
-    SaveProject(site);
     auto main = Start({"Site"});
 
     Gui::SetNextMessageBoxAnswer(Gui::MsgResult::Ok);
@@ -499,7 +508,7 @@ TEST_F(MainWindowTest, SaveStationFileAsCopiesButNeverOverwrites)
     main->MainMenuFileSaveStationFileAs->trigger();
     EXPECT_EQ(Gui::LastMessageBox().kind, Gui::mkError);
     EXPECT_EQ(ReadFile(dir / "work" / "taken.stn"), "keep");
-    EXPECT_EQ(main->GetProject().StationFile, site.StationFile);
+    EXPECT_EQ(main->GetProject().StationFile, stationFile);
 
     AnswerFileDialog("Save Station File As", (dir / "work" / "copy.stn").string());
     main->MainMenuFileSaveStationFileAs->trigger();
@@ -530,14 +539,7 @@ TEST_F(MainWindowTest, EditProjectWithANewNameLeavesNoOldFileBehind)
 // file; a file that the project could not reopen under its own name is not taken.
 TEST_F(MainWindowTest, AStationFileNameWithoutItsSuffixIsTheFileReopenedAfterARestart)
 {
-    KelvarinProject site;
-    site.name = "Site";
-    site.WorkFolder = (dir / "work").string();
-    site.StationFile = (dir / "work" / "a.stn").string();
-    fs::create_directories(dir / "work");
-    const std::string stations(1788, 'A');
-    std::ofstream(dir / "work" / "a.stn", std::ios::binary) << stations;
-    SaveProject(site);
+    const std::string stations = SaveSiteWithOneStation();
     const fs::path backup = dir / "work" / "backup.stn";
     {
         auto main = Start({"Site"});
