@@ -85,11 +85,11 @@ std::string ReplaceRefusal(const std::string &target)
         return errno == ENOENT ? std::string() : std::string(std::strerror(errno));
     if (!S_ISREG(info.st_mode))
         return "it is not a regular file";
-    if (::access(target.c_str(), W_OK) != 0)
-        return std::strerror(errno);
     if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
         (info.st_uid == ::geteuid() && (info.st_mode & S_IWUSR) == 0))
         return "the file is read-only";
+    if (::access(target.c_str(), W_OK) != 0)
+        return std::strerror(errno);
     return std::string();
 }
 
