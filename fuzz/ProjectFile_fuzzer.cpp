@@ -1,5 +1,6 @@
 // libFuzzer target: a project file of arbitrary bytes loaded, then saved and loaded again; the
-// second load must give the project the first one gave.
+// save must succeed (nothing a load gives may be refused by the writer) and the second load must
+// give the project the first one gave.
 #include "App/KelvarinProject.h"
 
 #include <cstddef>
@@ -22,12 +23,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (written) {
             KelvarinProject first;
             manager.LoadProject("Fuzz", first);
-            if (manager.SaveProject(first)) {
-                KelvarinProject second;
-                manager.LoadProject("Fuzz", second);
-                if (!(second == first))
-                    std::abort();
-            }
+            if (!manager.SaveProject(first))
+                std::abort();
+            KelvarinProject second;
+            manager.LoadProject("Fuzz", second);
+            if (!(second == first))
+                std::abort();
         }
     }
     std::error_code ec;

@@ -18,7 +18,9 @@ datum from observed coordinates only, grid networks completed with EAST/NORTH (S
 first node and a BRNG (SD 0.001 rad) from the first to the second when missing, coordinate
 differences of exactly 0 replaced by 1e-7, distances spatial (heights fixed on the grid), bearings
 atan2(dE, dN) differentiated on the plane, w-test against the shown critical value, automatic
-reweighting or rejection from the second counted pass of a pass that has not converged, auto
+reweighting from the second counted pass of a pass that has not converged, rejection from the
+second counted pass whether it converged or not (a converged first pass with a rejection due goes
+on to the second), auto
 scaling only with redundancy, an observation with redundancy number below 1e-9 untestable
 (s_v 0, w 0, MDE at the bound 10000), and an effect on an unknown (Q a^T) smaller than a
 billionth of the terms it is summed from no effect in the external reliability.
@@ -211,13 +213,14 @@ def adjust(nodes, obs, grid, opts):
                 big_w, worst_w = w, o
         r_dof = len(used) - u
         vf = 100000.0 if r_dof <= 0 else sum(p[o] * stats[o][0] ** 2 for o in used) / r_dof
-        may = n > 0 and not converged and repeats_this < len(used)
-        if may and auto_weight and worst_w >= 0 and abs(stats[worst_w][2]) > crit:
+        may = n > 0 and repeats_this < len(used)
+        reject_due = not auto_weight and auto_reject and worst >= 0 and abs(stats[worst][2]) > crit
+        if may and not converged and auto_weight and worst_w >= 0 and abs(stats[worst_w][2]) > crit:
             sd[worst_w] *= abs(stats[worst_w][2]) / crit
             state[worst_w] = 1
             repeats_this += 1
             continue
-        if may and not auto_weight and auto_reject and worst >= 0 and abs(stats[worst][2]) > crit:
+        if may and reject_due:
             state[worst] = 2
             used.remove(worst)
             repeats_this += 1
@@ -230,7 +233,7 @@ def adjust(nodes, obs, grid, opts):
                 xyz[i][a] += x[i * k + a]
         passes += 1
         repeats_this = 0
-        if converged:
+        if converged and not (reject_due and n == 0):
             break
         n += 1
     # Ellipses and external reliability from the last solve.

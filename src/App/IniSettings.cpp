@@ -515,7 +515,13 @@ bool IniSettings::UpdateFile()
 
 const std::string *IniSettings::Find(const std::string &section, const std::string &key) const
 {
-    return document_ ? document_->Find(TrimText(section), TrimText(key)) : nullptr;
+    const std::string *value = document_ ? document_->Find(TrimText(section), TrimText(key)) : nullptr;
+    // A value with a line break inside (a lone carriage return: the line feed ends the line) is
+    // one that no write could store again, so it reads as missing: every reader takes its
+    // default, and the next write of the key replaces it.
+    if (value && HasLineBreak(TrimText(*value)))
+        return nullptr;
+    return value;
 }
 
 bool IniSettings::Put(const std::string &section, const std::string &key, const std::string &value)

@@ -110,7 +110,8 @@ public:
 private:
     void Open(const std::string &fileName);
     void Fail(const std::string &text) const;
-    // Looks a value up without trimming; null when missing or when there is no document.
+    // Looks a value up without trimming; null when missing, when there is no document, or when
+    // the value holds a line break between its outer blanks (it reads as missing).
     const std::string *Find(const std::string &section, const std::string &key) const;
     bool Put(const std::string &section, const std::string &key, const std::string &value);
 

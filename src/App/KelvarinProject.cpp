@@ -109,9 +109,34 @@ bool KelvarinProjectManager::IsInProjectsFolder(const std::string &nameOrPath) c
     return ResolvedFolder(folder) == ResolvedFolder(projectsFolder_);
 }
 
+std::string KelvarinProjectManager::StationFileNameFor(const std::string &name, const std::string &workFolder)
+{
+    if (name.empty())
+        return workFolder + "/Default.stn";
+    // A relative name is taken in the work folder, not wherever the program was started.
+    fs::path file(name);
+    if (file.is_relative())
+        file = fs::path(workFolder) / file;
+    return GetFullPathWithoutExtension(file.string()) + ".stn";
+}
+
+void KelvarinProjectManager::NormaliseProject(KelvarinProject &project) const
+{
+    project.name = MakeValidFileName(project.name, "_");
+    if (project.WorkFolder.empty())
+        project.WorkFolder = projectsFolder_;
+    project.StationFile = StationFileNameFor(project.StationFile, project.WorkFolder);
+}
+
 bool KelvarinProjectManager::SaveProject(const KelvarinProject &project, std::string *error) const
 {
     const std::string path = GetProjectPath(project.name);
+    // Without a name the file would be a hidden ".prj" that no project list shows.
+    if (TrimText(project.name).empty()) {
+        if (error)
+            *error = "Unable to write project file:\n\na project needs a name";
+        return false;
+    }
     App::IniSettings ini(path, false, App::IniSettings::DefaultListLimit);
     if (ini.Ok()) {
         ini.WriteInteger(ProjectSection, "CRS_Code", project.CRS_Code);

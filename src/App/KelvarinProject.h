@@ -86,8 +86,20 @@ public:
     bool IsInProjectsFolder(const std::string &nameOrPath) const;
 
     // Writes the project to GetProjectPath(project.name) through a temporary file renamed into
-    // place. False, with the reason and the path in `error`, when it could not be written.
+    // place. False, with the reason and the path in `error`, when it could not be written; a
+    // project without a name is not written (its file would be a hidden ".prj").
     bool SaveProject(const KelvarinProject &project, std::string *error = nullptr) const;
+
+    // The station file a project keeps for a name typed or picked: a relative name is taken in
+    // the work folder and made absolute, and its extension becomes ".stn" (added when it has
+    // none); an empty name gives work folder + "/Default.stn". What is stored is what a later
+    // start reopens, so every name is passed through here before it is used.
+    static std::string StationFileNameFor(const std::string &name, const std::string &workFolder);
+
+    // The rules a loaded or edited project obeys: its name a valid file name ("_" for what may
+    // not stand in one), an empty work folder the projects folder, and its station file as
+    // StationFileNameFor gives it.
+    void NormaliseProject(KelvarinProject &project) const;
 
     // Reads ProjectNameOf(name) from the projects folder into `project`. Every key missing from
     // the file (or a missing file) takes the record's default, never the value `project` held;

@@ -4,13 +4,17 @@
 #include "Utils/Stringutils.h"
 #include "Utils/UiHooks.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fnmatch.h>
 #include <fstream>
 #include <new>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -37,6 +41,80 @@ fs::perms NewFilePermissions()
         }
     }
     return static_cast<fs::perms>(0666u & ~mask);
+}
+
+// Links followed before a chain of symbolic links is taken for a loop (the kernel's own limit).
+constexpr int kMaxLinkHops = 40;
+// Temporary files made before giving up when each is taken away before it could be locked.
+constexpr int kMaxLockAttempts = 100;
+
+// The file that a write to `path` must replace: a symbolic link is followed, link by link, to
+// the file it names (which need not exist yet), so that the link stays a link and its target
+// receives the new content. False with `error` set for a loop of links or a link that cannot be
+// read.
+bool ResolveWriteTarget(const std::string &path, std::string &target, std::string &error)
+{
+    fs::path current(path);
+    for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
+        std::error_code ec;
+        const fs::file_status status = fs::symlink_status(current, ec);
+        if (!fs::is_symlink(status)) {
+            target = current.string();
+            return true;
+        }
+        const fs::path next = fs::read_symlink(current, ec);
+        if (ec) {
+            error = "unable to follow the link " + current.string() + ": " + ec.message();
+            return false;
+        }
+        current = next.is_absolute() ? next : current.parent_path() / next;
+    }
+    error = "unable to replace " + path + ": " + std::strerror(ELOOP);
+    return false;
+}
+
+// Why the existing file `target` must not be replaced; empty when it may be, or when there is
+// none. Renaming over a file needs only a writable folder, so the file's own write permission is
+// checked here: a read-only file stays read-only. access() alone is not enough, as it grants
+// everything to root; a file without any write bit, or without the owner's when it is ours, is
+// read-only for us too.
+std::string ReplaceRefusal(const std::string &target)
+{
+    struct stat info {};
+    if (::lstat(target.c_str(), &info) != 0)
+        return errno == ENOENT ? std::string() : std::string(std::strerror(errno));
+    if (!S_ISREG(info.st_mode))
+        return "it is not a regular file";
+    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
+        (info.st_uid == ::geteuid() && (info.st_mode & S_IWUSR) == 0))
+        return "the file is read-only";
+    if (::access(target.c_str(), W_OK) != 0)
+        return std::strerror(errno);
+    return std::string();
+}
+
+// The temporary files of the writer for `target` are named "." + file name + "." + six letters
+// or digits (mkstemp's template), beside it.
+constexpr char kTemporarySuffix[] = ".XXXXXX";
+
+bool IsTemporaryNameOf(const std::string &candidate, const std::string &fileName)
+{
+    const std::string prefix = "." + fileName + ".";
+    constexpr std::size_t randomLength = sizeof(kTemporarySuffix) - 2;
+    if (candidate.size() != prefix.size() + randomLength || candidate.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    return std::all_of(candidate.begin() + static_cast<std::ptrdiff_t>(prefix.size()), candidate.end(),
+                       [](char c) {
+                           return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+                       });
+}
+
+// Whether `name` is still the regular file open as `fd`.
+bool IsStillNamed(int fd, const std::string &name)
+{
+    struct stat held {}, named {};
+    return ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::lstat(name.c_str(), &named) == 0 &&
+           held.st_ino == named.st_ino && held.st_dev == named.st_dev;
 }
 
 } // namespace
@@ -156,15 +234,40 @@ AtomicFileWriter::~AtomicFileWriter() { Discard(); }
 bool AtomicFileWriter::Open(std::string &error)
 {
     Discard();
-    std::string folder = GetDirectoryName(m_path);
+    if (!ResolveWriteTarget(m_path, m_target, error))
+        return false;
+    if (const std::string refusal = ReplaceRefusal(m_target); !refusal.empty()) {
+        error = "unable to replace " + m_path + ": " + refusal;
+        return false;
+    }
+    std::string folder = GetDirectoryName(m_target);
     if (folder.empty())
         folder = ".";
-    m_temp = (fs::path(folder) / ("." + GetFileName(m_path) + ".XXXXXX")).string();
-    m_fd = mkstemp(m_temp.data());
-    if (m_fd < 0) {
-        error = "unable to create a temporary file beside " + m_path + ": " + std::strerror(errno);
-        m_temp.clear();
-        return false;
+    // The temporary file is locked for as long as this writer holds it, which is how
+    // RemoveStaleTemporaryFiles tells a running save from one that was killed. A cleaner may take
+    // the new file for a stale one in the instant before it is locked; another is then made. On a
+    // file system without locks the file is used unlocked.
+    for (int attempt = 0;; ++attempt) {
+        m_temp = (fs::path(folder) / ("." + GetFileName(m_target) + kTemporarySuffix)).string();
+        m_fd = mkstemp(m_temp.data());
+        if (m_fd < 0) {
+            error = "unable to create a temporary file beside " + m_path + ": " + std::strerror(errno);
+            m_temp.clear();
+            return false;
+        }
+        if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK)
+                break;
+        } else if (IsStillNamed(m_fd, m_temp)) {
+            break;
+        }
+        ::close(m_fd);
+        m_fd = -1;
+        if (attempt == kMaxLockAttempts) {
+            error = "unable to create a temporary file beside " + m_path + ": it was removed while being created";
+            m_temp.clear();
+            return false;
+        }
     }
     m_errno = 0;
     m_used = 0;
@@ -227,29 +330,38 @@ bool AtomicFileWriter::Commit(std::string &error)
         m_errno = errno;
         ok = false;
     }
+    // The lock lives on in a second descriptor until the rename, so the file is never taken for
+    // a stale one while it still has to be moved into place.
+    const int lockFd = ok ? ::dup(m_fd) : -1;
     if (::close(m_fd) != 0 && ok) {
         m_errno = errno;
         ok = false;
     }
     m_fd = -1;
-    if (!ok) {
-        error = "unable to write " + m_path + ": " + std::strerror(m_errno);
+    const auto failed = [&](const std::string &text) {
+        error = text;
+        if (lockFd >= 0)
+            ::close(lockFd);
         Discard();
         return false;
-    }
+    };
+    if (!ok)
+        return failed("unable to write " + m_path + ": " + std::strerror(m_errno));
+    // Looked at again: the target may have changed while the content was being written.
+    if (const std::string refusal = ReplaceRefusal(m_target); !refusal.empty())
+        return failed("unable to replace " + m_path + ": " + refusal);
     // Keep the permissions of the file being replaced; a new file gets those of any file the
     // user creates (mkstemp made it private to the owner).
     std::error_code ec;
-    const auto status = fs::status(fs::path(m_path), ec);
+    const auto status = fs::status(fs::path(m_target), ec);
     if (!ec && fs::exists(status))
         fs::permissions(fs::path(m_temp), status.permissions(), ec);
     else
         fs::permissions(fs::path(m_temp), NewFilePermissions(), ec);
-    if (std::rename(m_temp.c_str(), m_path.c_str()) != 0) {
-        error = "unable to replace " + m_path + ": " + std::strerror(errno);
-        Discard();
-        return false;
-    }
+    if (std::rename(m_temp.c_str(), m_target.c_str()) != 0)
+        return failed("unable to replace " + m_path + ": " + std::strerror(errno));
+    if (lockFd >= 0)
+        ::close(lockFd);
     m_temp.clear();
     m_buffer.clear();
     m_buffer.shrink_to_fit();
@@ -267,4 +379,28 @@ void AtomicFileWriter::Discard()
         m_temp.clear();
     }
     m_used = 0;
+}
+
+void AtomicFileWriter::RemoveStaleTemporaryFiles(const std::string &path)
+{
+    std::string target, error;
+    if (!ResolveWriteTarget(path, target, error))
+        return;
+    std::string folder = GetDirectoryName(target);
+    if (folder.empty())
+        folder = ".";
+    const std::string fileName = GetFileName(target);
+    for (const std::string &name : ListFolder(folder, ".*")) {
+        if (!IsTemporaryNameOf(name, fileName))
+            continue;
+        const std::string candidate = (fs::path(folder) / name).string();
+        const int fd = ::open(candidate.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        // Held by a running save: its lock is refused. The name is removed only while it is
+        // still the file that was locked.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && IsStillNamed(fd, candidate))
+            ::unlink(candidate.c_str());
+        ::close(fd);
+    }
 }

@@ -42,7 +42,8 @@ std::vector<std::string> ListFolder(const std::string &folder, const std::string
 bool ReadTextFileLines(const std::string &path, std::vector<std::string> &lines);
 
 // Writes `content` to a temporary file beside `path` and renames it into place, so the old file
-// survives a failed write. False (and `error` set) on failure.
+// survives a failed write. False (and `error` set) on failure, and when the file at `path` may
+// not be replaced (see AtomicFileWriter).
 bool WriteFileAtomically(const std::string &path, const std::string &content, std::string &error);
 
 // The streamed form of WriteFileAtomically, for files too large to build in memory first: Open
@@ -50,6 +51,12 @@ bool WriteFileAtomically(const std::string &path, const std::string &content, st
 // checked), Commit flushes, syncs, closes and renames it into place with the permissions of the
 // file it replaces (or those of a new file). A writer destroyed without a successful Commit
 // removes the temporary file, so the old file stays as it was.
+//
+// An existing file is replaced only when it is a regular file the user may write: a read-only
+// file, a folder or a device is refused by Open and again by Commit, and nothing changes. A
+// symbolic link is written through: the file it names is replaced and the link stays a link.
+// The temporary file ("." + file name + "." + six characters, beside the file) is locked while
+// the writer holds it.
 class AtomicFileWriter {
 public:
     explicit AtomicFileWriter(std::string path);
@@ -70,11 +77,16 @@ public:
     bool IsOpen() const { return m_fd >= 0; }
     const std::string &GetPath() const { return m_path; }
 
+    // Removes the temporary files of `path` left by saves that were killed before they ended:
+    // those that no running writer holds locked. Reports nothing.
+    static void RemoveStaleTemporaryFiles(const std::string &path);
+
 private:
     bool Flush();
     bool WriteAll(const char *data, std::size_t size);
 
     std::string m_path;
+    std::string m_target; // m_path with symbolic links followed
     std::string m_temp;
     int m_fd = -1;
     int m_errno = 0;

@@ -319,6 +319,30 @@ TEST_F(IniSettingsTest, LineBreaksCannotPlantKeys)
     EXPECT_EQ("", ReadFile(file));
 }
 
+// A value with a carriage return inside could never be written back, so it reads as missing:
+// every typed reader takes its default. Returns at the ends are trimmed as blanks are.
+TEST_F(IniSettingsTest, AValueWithALineBreakInsideReadsAsMissing)
+{
+    WriteFile(file, "[S]\nText=nEN\rv\nNumber=1\r2\nFlag=1\r0\nChar=a\rb\nEnds=\rok\r\r\nPlain=x\n");
+    IniSettings ini(file);
+    EXPECT_EQ("default", ini.ReadString("S", "Text", "default"));
+    EXPECT_EQ("default", ini.ReadString("S", "Text", "default", true));
+    EXPECT_EQ(7, ini.ReadInteger("S", "Number", 7));
+    EXPECT_FALSE(ini.ReadBool("S", "Flag", false));
+    EXPECT_EQ('z', ini.ReadChar("S", "Char", 'z'));
+    EXPECT_FALSE(ini.ValueExists("S", "Text"));
+    EXPECT_EQ("ok", ini.ReadString("S", "Ends", ""));
+    EXPECT_EQ("x", ini.ReadString("S", "Plain", ""));
+
+    // The writer still refuses a line break, and a write of the key replaces the broken value.
+    ini.WriteString("S", "Other", "a\rb");
+    EXPECT_FALSE(ini.Ok());
+    IniSettings again(file);
+    again.WriteString("S", "Text", "nENv");
+    ASSERT_TRUE(again.UpdateFile()) << again.ErrorText();
+    EXPECT_EQ("nENv", IniSettings(file).ReadString("S", "Text", ""));
+}
+
 TEST_F(IniSettingsTest, UnusablePathLeavesStoreNotOkButHarmless)
 {
     fs::create_directories(dir / "folder.ini");

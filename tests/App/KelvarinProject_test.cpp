@@ -154,11 +154,16 @@ TEST_F(ProjectFileTest, NamesAreReducedToTheProjectNameBeforeLoading)
     EXPECT_EQ(KelvarinProjectManager::ProjectNameOf("notes.txt"), "notes.txt");
 }
 
-TEST_F(ProjectFileTest, AnUnnamedProjectIsWrittenAsDotPrj)
+TEST_F(ProjectFileTest, AnUnnamedProjectIsNotWritten)
 {
     KelvarinProject unnamed;
-    ASSERT_TRUE(manager.SaveProject(unnamed));
-    EXPECT_TRUE(fs::is_regular_file(folder / ".prj"));
+    std::string error;
+    EXPECT_FALSE(manager.SaveProject(unnamed, &error));
+    EXPECT_NE(error.find("needs a name"), std::string::npos) << error;
+    unnamed.name = "  ";
+    EXPECT_FALSE(manager.SaveProject(unnamed));
+    EXPECT_FALSE(fs::exists(folder / ".prj"));
+    EXPECT_FALSE(fs::exists(folder / "  .prj"));
     EXPECT_EQ(manager.GetProjectPath("A"), (folder / "A.prj").string());
 }
 
@@ -193,6 +198,83 @@ TEST_F(ProjectFileTest, OnlyNamesAndPathsInTheProjectsFolderBelongToIt)
         SCOPED_TRACE(c.given);
         EXPECT_EQ(manager.IsInProjectsFolder(c.given), c.inside);
     }
+}
+
+// The name a project keeps for its station file is the one every later start reopens: a name
+// typed without ".stn" (or with another extension) is made that name before anything uses it.
+TEST_F(ProjectFileTest, StationFileNamesAreTheOnesTheProjectReopens)
+{
+    const std::string work = (dir / "work").string();
+    const struct {
+        std::string given;
+        std::string kept;
+    } cases[] = {
+        {"", work + "/Default.stn"},
+        {"backup", work + "/backup.stn"},
+        {"backup.stn", work + "/backup.stn"},
+        {"sub/../backup.dat", work + "/backup.stn"},
+        {"/survey/site.v2.STN", "/survey/site.v2.stn"},
+        {"/survey/site", "/survey/site.stn"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.given);
+        EXPECT_EQ(KelvarinProjectManager::StationFileNameFor(c.given, work), c.kept);
+    }
+
+    // Stored and reloaded after a restart: the same name, not one that would open an empty file.
+    KelvarinProject p;
+    p.name = "Block: 7?";
+    p.StationFile = KelvarinProjectManager::StationFileNameFor("backup", work);
+    manager.NormaliseProject(p);
+    EXPECT_EQ(p.name, "Block_ 7_");
+    EXPECT_EQ(p.WorkFolder, folder.string());
+    EXPECT_EQ(p.StationFile, work + "/backup.stn");
+    ASSERT_TRUE(manager.SaveProject(p));
+    KelvarinProject reopened;
+    manager.LoadProject("Block_ 7_", reopened);
+    manager.NormaliseProject(reopened);
+    EXPECT_EQ(reopened.StationFile, p.StationFile);
+    EXPECT_EQ(reopened.WorkFolder, p.WorkFolder);
+
+    KelvarinProject unset;
+    manager.NormaliseProject(unset);
+    EXPECT_EQ(unset.StationFile, folder.string() + "/Default.stn");
+}
+
+// A project file with a line break inside a value (a lone carriage return) loads that key as its
+// default, so the project can be saved again and the file is whole afterwards.
+TEST_F(ProjectFileTest, AValueWithALineBreakInsideTakesItsDefaultAndSavesAgain)
+{
+    fs::create_directories(folder);
+    WriteFile(folder / "Site.prj", "[PROJECT]\nCRS_Code=4230\nWorkFolder=/survey\rnorth\n"
+                                   "[STATION_IMPORT]\nformat_string=nEN\rv\ndelimiter=;\n");
+    KelvarinProject p;
+    manager.LoadProject("Site", p);
+    EXPECT_EQ(p.CRS_Code, 4230);
+    EXPECT_EQ(p.WorkFolder, "");
+    EXPECT_EQ(p.ImportParms.format_string, "");
+    EXPECT_EQ(p.ImportParms.delimiter, ";");
+    std::string error;
+    ASSERT_TRUE(manager.SaveProject(p, &error)) << error;
+    EXPECT_EQ(ReadFile(folder / "Site.prj").find('\r'), std::string::npos);
+    KelvarinProject again;
+    manager.LoadProject("Site", again);
+    EXPECT_EQ(again, p);
+}
+
+// Seeds for the project-file fuzz target: a project as the program writes it, and one whose
+// values hold line breaks.
+TEST(FuzzSeeds, ProjectFile)
+{
+    const fs::path folder = TestSupport::FuzzSeedFolder("ProjectFile_fuzzer");
+    if (folder.empty())
+        GTEST_SKIP() << "ZELQ_FUZZ_SEED_DIR is not set";
+    const KelvarinProjectManager seeds(folder.string());
+    KelvarinProject sample = SampleProject('\t', " ");
+    sample.name = "written";
+    ASSERT_TRUE(seeds.SaveProject(sample));
+    WriteFile(folder / "line_break.prj", "[PROJECT]\nCRS_Code=4230\nStationFile=/a\rb.stn\n"
+                                         "[STATION_IMPORT]\nformat_string=nEN\rv\nndp_deg=8\r9\n");
 }
 
 } // namespace

@@ -203,3 +203,145 @@ TEST(AtomicFileWriter, StreamsLargeWritesAndLeavesTheOldFileUntilCommit)
     EXPECT_EQ(expected, ReadBytes(path));
     EXPECT_EQ(1, std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()));
 }
+
+namespace {
+std::vector<std::string> FolderNames(const fs::path &folder)
+{
+    std::vector<std::string> names;
+    for (const auto &entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+fs::perms ModeOf(const fs::path &p) { return fs::symlink_status(p).permissions() & fs::perms::all; }
+} // namespace
+
+// Renaming over a file needs only a writable folder, so a read-only file would silently be
+// replaced; these must be refused with a reason, leaving the file, its mode and the folder as
+// they were. The tests also run as root, for whom access() grants everything.
+TEST(AtomicFileWriter, RefusesToReplaceWhatIsNotAWritableRegularFile)
+{
+    using P = fs::perms;
+    const struct {
+        const char *name;
+        P mode;
+    } readOnly[] = {
+        {"all read-only", P::owner_read | P::group_read | P::others_read},
+        {"owner may not write", P::owner_read | P::group_read | P::group_write | P::others_read},
+        {"no bits at all", P::none},
+    };
+    for (const auto &row : readOnly) {
+        SCOPED_TRACE(row.name);
+        TestSupport::TempDir dir;
+        const fs::path path = dir / "stations.stn";
+        WriteBytes(path, "kept");
+        fs::permissions(path, row.mode);
+        std::string error;
+        EXPECT_FALSE(WriteFileAtomically(path.string(), "lost", error));
+        EXPECT_NE(error.find("unable to replace " + path.string()), std::string::npos) << error;
+        fs::permissions(path, P::owner_read | P::owner_write);
+        EXPECT_EQ("kept", ReadBytes(path));
+        EXPECT_EQ(Lines{"stations.stn"}, FolderNames(dir.Path()));
+    }
+
+    TestSupport::TempDir dir;
+    fs::create_directory(dir / "folder");
+    std::string error;
+    EXPECT_FALSE(WriteFileAtomically((dir / "folder").string(), "x", error));
+    EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+    EXPECT_TRUE(fs::is_directory(dir / "folder"));
+    EXPECT_EQ(Lines{"folder"}, FolderNames(dir.Path()));
+}
+
+// A file made read-only while the new content was being written is not replaced either.
+TEST(AtomicFileWriter, ATargetMadeReadOnlyBeforeCommitIsKept)
+{
+    TestSupport::TempDir dir;
+    const fs::path path = dir / "out.txt";
+    WriteBytes(path, "old");
+    AtomicFileWriter writer(path.string());
+    std::string error;
+    ASSERT_TRUE(writer.Open(error)) << error;
+    writer.Write(std::string_view("new"));
+    fs::permissions(path, fs::perms::owner_read);
+    EXPECT_FALSE(writer.Commit(error));
+    EXPECT_NE(error.find("read-only"), std::string::npos) << error;
+    EXPECT_EQ("old", ReadBytes(path));
+    EXPECT_EQ(fs::perms::owner_read, ModeOf(path));
+    EXPECT_EQ(Lines{"out.txt"}, FolderNames(dir.Path()));
+}
+
+// A symbolic link stays a link: the file it names (through a chain of links, relative or not,
+// also one that does not exist yet) receives the content, and its own rules apply.
+TEST(AtomicFileWriter, WritesThroughSymbolicLinks)
+{
+    TestSupport::TempDir dir;
+    fs::create_directory(dir / "data");
+    const fs::path real = dir / "data" / "real.stn";
+    WriteBytes(real, "old");
+    fs::create_symlink(fs::path("data") / "real.stn", dir / "first.stn");
+    fs::create_symlink(dir / "first.stn", dir / "second.stn");
+    std::string error;
+    ASSERT_TRUE(WriteFileAtomically((dir / "second.stn").string(), "new", error)) << error;
+    EXPECT_TRUE(fs::is_symlink(dir / "first.stn"));
+    EXPECT_TRUE(fs::is_symlink(dir / "second.stn"));
+    EXPECT_EQ("new", ReadBytes(real));
+    EXPECT_EQ((Lines{"real.stn"}), FolderNames(dir / "data"));
+
+    fs::create_symlink(dir / "data" / "later.stn", dir / "dangling.stn");
+    ASSERT_TRUE(WriteFileAtomically((dir / "dangling.stn").string(), "made", error)) << error;
+    EXPECT_TRUE(fs::is_symlink(dir / "dangling.stn"));
+    EXPECT_EQ("made", ReadBytes(dir / "data" / "later.stn"));
+
+    fs::permissions(real, fs::perms::owner_read);
+    EXPECT_FALSE(WriteFileAtomically((dir / "second.stn").string(), "lost", error));
+    EXPECT_EQ("new", ReadBytes(real));
+    EXPECT_TRUE(fs::is_symlink(dir / "second.stn"));
+
+    fs::create_symlink(dir / "loop.stn", dir / "loop.stn");
+    EXPECT_FALSE(WriteFileAtomically((dir / "loop.stn").string(), "x", error));
+    EXPECT_TRUE(fs::is_symlink(dir / "loop.stn"));
+}
+
+// Temporary files left by killed saves go; the one a running writer holds, and names that are
+// not the writer's own for that file, stay.
+TEST(AtomicFileWriter, RemovesStaleTemporaryFilesButNotOnesARunningSaveHolds)
+{
+    TestSupport::TempDir dir;
+    const fs::path path = dir / "site.stn";
+    WriteBytes(path, "old");
+    const Lines others{".other.stn.Ab12Cd", ".site.stn.abc", ".site.stn.Ab12Cd.x", ".site.stn.Ab-2Cd",
+                       "site.stn.Ab12Cd"};
+    for (const std::string &name : others)
+        WriteBytes(dir / name, "keep");
+    WriteBytes(dir / ".site.stn.Ab12Cd", "stale");
+    WriteBytes(dir / ".site.stn.zzzzzz", "stale");
+
+    AtomicFileWriter running(path.string());
+    std::string error;
+    ASSERT_TRUE(running.Open(error)) << error;
+    running.Write(std::string_view("new"));
+
+    AtomicFileWriter::RemoveStaleTemporaryFiles(path.string());
+    Lines extra;
+    for (const std::string &name : FolderNames(dir.Path()))
+        if (name != "site.stn" && std::find(others.begin(), others.end(), name) == others.end())
+            extra.push_back(name);
+    ASSERT_EQ(1u, extra.size()) << "the stale files are gone, the running writer's is kept";
+    EXPECT_EQ(16u, extra.front().size());
+    EXPECT_NE(".site.stn.Ab12Cd", extra.front());
+    EXPECT_NE(".site.stn.zzzzzz", extra.front());
+    for (const std::string &name : others)
+        EXPECT_TRUE(fs::exists(dir / name)) << name;
+
+    ASSERT_TRUE(running.Commit(error)) << error;
+    EXPECT_EQ("new", ReadBytes(path));
+
+    // Through a link, the files beside the linked file are the ones looked at.
+    fs::create_directory(dir / "linked");
+    WriteBytes(dir / "linked" / "real.stn", "x");
+    WriteBytes(dir / "linked" / ".real.stn.QQ11ww", "stale");
+    fs::create_symlink(dir / "linked" / "real.stn", dir / "link.stn");
+    AtomicFileWriter::RemoveStaleTemporaryFiles((dir / "link.stn").string());
+    EXPECT_EQ(Lines{"real.stn"}, FolderNames(dir / "linked"));
+}

@@ -351,6 +351,7 @@ void Solver::Run()
     result.residual_sd.assign(nObs, 0.0);
     result.mde.assign(nObs, 0.0);
     result.w_stats.assign(nObs, 0.0);
+    result.action_pass.assign(nObs, 0);
     rows.assign(nObs, DesignRow());
     misclosure.assign(nObs, 0.0);
 
@@ -428,23 +429,28 @@ void Solver::Run()
         result.degrees_of_freedom = r;
         result.variance_factor = r <= 0 ? NoRedundancyVarianceFactor : sum / r;
 
-        const bool mayAct = n > 0 && !result.converged &&
-                            repeatsThisPass < static_cast<int>(result.used_observations.size());
-        if (mayAct && options.auto_weight && worstWeighable >= 0 &&
+        // Nothing acts in the first pass: its residuals come from the start coordinates. From
+        // the second on, a blunder is rejected also when the pass has converged, since the user
+        // asked for rejection: corrections below the criterion say nothing about the w-test.
+        const bool mayAct = n > 0 && repeatsThisPass < static_cast<int>(result.used_observations.size());
+        const bool rejectionDue = !options.auto_weight && options.auto_reject && worst >= 0 &&
+                                  std::fabs(result.w_stats[static_cast<std::size_t>(worst)]) > critical;
+        if (mayAct && !result.converged && options.auto_weight && worstWeighable >= 0 &&
             std::fabs(result.w_stats[static_cast<std::size_t>(worstWeighable)]) > critical) {
             const auto i = static_cast<std::size_t>(worstWeighable);
             result.obs_sd[i] *= std::fabs(result.w_stats[i]) / critical;
             network.observations[i].state = osAutoWeighted;
+            result.action_pass[i] = n + 1;
             report.AutoWeighted(network.observations[i], result.w_stats[i]);
             report.VarianceFactor(result.variance_factor, r);
             ++repeatsThisPass;
             ++result.repeats;
             continue;
         }
-        if (mayAct && !options.auto_weight && options.auto_reject && worst >= 0 &&
-            std::fabs(result.w_stats[static_cast<std::size_t>(worst)]) > critical) {
+        if (mayAct && rejectionDue) {
             const auto i = static_cast<std::size_t>(worst);
             network.observations[i].state = osAutoRejected;
+            result.action_pass[i] = n + 1;
             report.AutoRejected(worst, network.observations[i], result.w_stats[i]);
             report.VarianceFactor(result.variance_factor, r);
             result.used_observations.erase(
@@ -469,7 +475,9 @@ void Solver::Run()
         }
         ++result.passes;
         repeatsThisPass = 0;
-        if (result.converged)
+        // A converged pass ends the passes unless a rejection is still due (after a first pass,
+        // which acts on nothing, or once every observation has had its repeat).
+        if (result.converged && !(rejectionDue && n == 0))
             break;
         ++n;
     }
@@ -695,7 +703,7 @@ AdjustmentResult AdjustNetwork(Network &network, const AdjustmentOptions &option
                        std::to_string(network.ObservationCount()) + " observations";
     }
 
-    report.ActionList(network);
+    report.ActionList(network, result.action_pass);
     if (result.solved && !result.node_ellipses.empty()) {
         const int k = network.UnknownsPerNode();
         std::vector<double> reliability(network.nodes.size(), 0.0);

@@ -65,6 +65,9 @@ struct AdjustmentResult {
     std::vector<int> used_observations;
     // Per observation row (valid for the rows in use after the last pass).
     std::vector<double> obs_sd, obs_weight, residuals, residual_sd, mde, w_stats;
+    // Per observation row, the counted pass (from 1) in which it was auto-weighted or
+    // auto-rejected; 0 for none.
+    std::vector<int> action_pass;
     // Per node; empty when there is no solution.
     std::vector<NodeEllipse> node_ellipses;
     // Per unknown, and per node the observation row that gives it (-1 for none); empty when there

@@ -216,14 +216,18 @@ void NetworkReport::VarianceFactor(double value, int degreesOfFreedom)
           "\nDEGREES OF FREEDOM: " + std::to_string(degreesOfFreedom) + "\n");
 }
 
-void NetworkReport::ActionList(const Network &network)
+void NetworkReport::ActionList(const Network &network, const std::vector<int> &actionPass)
 {
     std::string text = "\nOBSERVATIONS AUTO-REJECTED/AUTO-WEIGHTED:\n";
     for (int row = 0; row < network.ObservationCount(); ++row) {
-        const NetObservation &obs = network.observations[static_cast<std::size_t>(row)];
+        const auto i = static_cast<std::size_t>(row);
+        const NetObservation &obs = network.observations[i];
         if (obs.state > osUsed) {
             text += IntColumn(row, 4) + " " + obs.label + " " +
-                    (obs.state == osAutoWeighted ? "Auto-weighted" : "Auto-rejected") + "\n";
+                    (obs.state == osAutoWeighted ? "Auto-weighted" : "Auto-rejected");
+            if (i < actionPass.size() && actionPass[i] > 0)
+                text += " in iteration " + std::to_string(actionPass[i]);
+            text += "\n";
         }
     }
     Write(text);

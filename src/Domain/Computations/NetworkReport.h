@@ -55,7 +55,9 @@ public:
     void AutoWeighted(const NetObservation &obs, double w);
     void AutoRejected(int row, const NetObservation &obs, double w);
     void VarianceFactor(double value, int degreesOfFreedom);
-    void ActionList(const Network &network);
+    // The observations auto-weighted or auto-rejected, each with the pass (`actionPass`, per
+    // observation row, from 1) in which it was.
+    void ActionList(const Network &network, const std::vector<int> &actionPass);
     // The node summary with ellipses and reliability (the vectors per node).
     void NodeSummary(const Network &network, const std::vector<NodeEllipse> &ellipses,
                      const std::vector<double> &reliability, const std::vector<int> &observation);

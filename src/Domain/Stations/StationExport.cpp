@@ -71,7 +71,7 @@ bool ExportStations(const std::string &fileName, Domain::EPSG::EPSG_DB *database
     AtomicFileWriter writer(fileName);
     std::string reason;
     if (!writer.Open(reason)) {
-        error = "Unable to open output file :" + fileName + ".";
+        error = "Unable to open output file :" + fileName + ".\n\n" + reason;
         return false;
     }
 

@@ -62,10 +62,14 @@ StationFile::~StationFile()
 
 bool StationFile::Read()
 {
+    // What a save killed half-way left beside the file is of no use to anyone.
+    AtomicFileWriter::RemoveStaleTemporaryFiles(m_FileName);
     int fd = ::open(m_FileName.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0 && errno == ENOENT) {
-        const int created = ::open(m_FileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (created < 0 && errno != EEXIST) {
+        // Without O_EXCL, so that a symbolic link to a file not made yet gets its file; a file
+        // made meanwhile by someone else is only opened, never truncated.
+        const int created = ::open(m_FileName.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+        if (created < 0) {
             m_ErrorText = "unable to create station file " + m_FileName + ": " + std::strerror(errno);
             m_ReadOnly = true;
             return false;

@@ -39,7 +39,8 @@ public:
     StationFile(const StationFile &) = delete;
     StationFile &operator=(const StationFile &) = delete;
 
-    // Loads the whole file, creating an empty file when none exists. False with the error text
+    // Loads the whole file, creating an empty file when none exists, and removes the temporary
+    // files that killed saves left beside it. False with the error text
     // set when the file cannot be created, opened or read whole (the records are then as they
     // were), or when it ends in a partial record (the whole records are then loaded and the file
     // is read-only). Does not notify.
@@ -89,6 +90,9 @@ public:
 
     const std::string &GetFileName() const { return m_FileName; }
     Domain::EPSG::CoordRefSys *GetDefaultCRS() const { return m_DefaultCRS; }
+    // The CRS that new stations get from now on (not owned, may be null): the file's project
+    // may change while the file stays open.
+    void ChangeDefaultCRS(Domain::EPSG::CoordRefSys *defaultCRS) { m_DefaultCRS = defaultCRS; }
     bool IsReadOnly() const { return m_ReadOnly; }
     bool HasUnsavedChanges() const { return m_Unsaved; }
     // Why the last Read or Write failed.

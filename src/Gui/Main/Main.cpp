@@ -547,6 +547,8 @@ void TMain::OpenStationFile()
         opened = &stationFiles_.back();
     }
     currentStationFile_ = opened->file.get();
+    // A file kept from an earlier project takes the default CRS of the project it now serves.
+    currentStationFile_->ChangeDefaultCRS(LookupCRS(project_.CRS_Code));
     // An object whose first read failed holds nothing yet, so reading it again loses nothing.
     if (!opened->read) {
         opened->read = opened->file->Read();
@@ -597,11 +599,16 @@ void TMain::SaveApplicationState()
 
 // ---- Projects ------------------------------------------------------------------------------
 
-void TMain::SaveProject()
+bool TMain::SaveProject()
 {
+    // A project without a name (the start-up dialog was cancelled) has no file to be kept in.
+    if (project_.name.empty())
+        return false;
     std::string error;
-    if (!KelvarinProjectManager(projectsFolder_).SaveProject(project_, &error))
-        ErrorBox(error);
+    if (KelvarinProjectManager(projectsFolder_).SaveProject(project_, &error))
+        return true;
+    ErrorBox(error);
+    return false;
 }
 
 void TMain::LoadProject(const std::string &name)
@@ -612,18 +619,7 @@ void TMain::LoadProject(const std::string &name)
 
 void TMain::NormaliseProject()
 {
-    project_.name = MakeValidFileName(project_.name, "_");
-    if (project_.WorkFolder.empty())
-        project_.WorkFolder = projectsFolder_;
-    if (project_.StationFile.empty()) {
-        project_.StationFile = project_.WorkFolder + "/Default.stn";
-    } else {
-        // A relative name is taken in the work folder, not wherever the program was started.
-        fs::path file(project_.StationFile);
-        if (file.is_relative())
-            file = fs::path(project_.WorkFolder) / file;
-        project_.StationFile = GetFullPathWithoutExtension(file.string()) + ".stn";
-    }
+    KelvarinProjectManager(projectsFolder_).NormaliseProject(project_);
 }
 
 void TMain::OpenProject()
@@ -655,10 +651,12 @@ void TMain::EditProject(bool isNew)
     std::unique_ptr<Gui::TProjectDialogForm> dialog =
         isNew ? std::make_unique<Gui::TProjectDialogForm>(this, activeDatabase_)
               : std::make_unique<Gui::TProjectDialogForm>(this, activeDatabase_, project_);
+    dialog->SetProjectsFolder(projectsFolder_);
     {
         NormalCursor cursor;
         dialog->exec();
     }
+    const std::string previousName = project_.name;
     if (dialog->IsOk()) {
         const KelvarinProject &edited = dialog->GetProject();
         project_.name = edited.name;
@@ -670,7 +668,11 @@ void TMain::EditProject(bool isNew)
         NormaliseProject();
     }
     dialog.reset();
-    SaveProject();
+    // An edited project that took a new name is kept under that name only.
+    if (SaveProject() && !isNew && !previousName.empty() && previousName != project_.name) {
+        std::error_code ec;
+        fs::remove(KelvarinProjectManager(projectsFolder_).GetProjectPath(previousName), ec);
+    }
     OpenStationFile();
     UpdateProjectDisplay();
 }
@@ -732,11 +734,21 @@ void TMain::MainMenuFileOpenStationFileClick()
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters({StationFilesFilter[0], StationFilesFilter[1]});
+    dialog.setDefaultSuffix("stn");
     SetupOpenDialog(&dialog, project_.WorkFolder, std::string());
     dialog.selectFile(Q(GetFileName(project_.StationFile)));
     if (dialog.exec() != QDialog::Accepted || SelectedPath(&dialog).empty())
         return;
-    project_.StationFile = SelectedPath(&dialog);
+    // The project keeps, and the next start reopens, a ".stn" name: a file of another name would
+    // be exchanged for an empty one then, so it is refused now.
+    const std::string chosen = SelectedPath(&dialog);
+    const std::string kept = KelvarinProjectManager::StationFileNameFor(chosen, project_.WorkFolder);
+    if (NormalisedPath(kept) != NormalisedPath(chosen)) {
+        ErrorBox("Unable to open station file:\n\n" + chosen +
+                 "\n\nA project's station file is a file whose name ends in \".stn\".");
+        return;
+    }
+    project_.StationFile = kept;
     OpenStationFile();
     SaveProject();
     UpdateProjectDisplay();
@@ -751,10 +763,13 @@ void TMain::MainMenuFileSaveStationFileAsClick()
     dialog.setNameFilters({StationFilesFilter[0], StationFilesFilter[1]});
     // An existing file is refused below, so there is nothing to confirm.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setDefaultSuffix("stn");
     SetupSaveDialog(&dialog, project_.StationFile, project_.WorkFolder);
     if (dialog.exec() != QDialog::Accepted || SelectedPath(&dialog).empty())
         return;
-    const std::string target = SelectedPath(&dialog);
+    // The copy is made under the name the project keeps and the next start reopens.
+    const std::string target =
+        KelvarinProjectManager::StationFileNameFor(SelectedPath(&dialog), project_.WorkFolder);
     std::error_code ec;
     // An existing file is never overwritten.
     if (fs::exists(target, ec)) {

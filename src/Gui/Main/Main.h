@@ -61,8 +61,9 @@ public:
     void UpdateProjectDisplay();
     void SaveApplicationState();
 
-    // Project operations.
-    void SaveProject();
+    // Project operations. SaveProject writes the project's file (a failure is shown) and says
+    // whether it did; a project without a name has no file and is not written.
+    bool SaveProject();
     void LoadProject(const std::string &name);
     void NormaliseProject();
     void OpenProject();

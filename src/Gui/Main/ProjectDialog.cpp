@@ -1,5 +1,8 @@
 #include "Gui/Main/ProjectDialog.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -12,7 +15,11 @@
 #include "Domain/EPSG/Database/Tables/CoordRefSys_EPSG_DAO.h"
 #include "Domain/EPSG/Entities/CoordRefSys.h"
 #include "Gui/Database/SelectionDialogs.h"
+#include "Gui/Logic/ProjectRules.h"
+#include "Gui/MessageBoxes.h"
 #include "Gui/Shell/Dialogutils.h"
+#include "Utils/Pathutils.h"
+#include "Utils/Stringutils.h"
 
 namespace Gui {
 
@@ -45,6 +52,7 @@ TProjectDialogForm::TProjectDialogForm(QWidget *owner, Domain::EPSG::EPSG_DB *da
     Build();
     setWindowTitle("Edit Project");
     project_.name = project.name;
+    originalName_ = project.name;
     project_.WorkFolder = project.WorkFolder;
     project_.StationFile = project.StationFile;
     project_.CRS_Code = project.CRS_Code;
@@ -124,10 +132,35 @@ void TProjectDialogForm::ShowCRS(int code)
     CRS->setText(crs ? QString::fromStdString(crs->GetDisplayText()) : QString());
 }
 
+bool TProjectDialogForm::MayTakeName(const std::string &name)
+{
+    if (projectsFolder_.empty())
+        return true;
+    const std::string fileName = MakeValidFileName(name, "_");
+    if (!originalName_.empty() && MakeValidFileName(originalName_, "_") == fileName)
+        return true; // the edited project's own file
+    const std::string path = KelvarinProjectManager(projectsFolder_).GetProjectPath(fileName);
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec))
+        return true;
+    return WarningBox("Project " + fileName + " exists:\n\n" + path + "\n\nReplace it?", MsgButtons::YesNo) ==
+           MsgResult::Yes;
+}
+
 void TProjectDialogForm::OkBtnClick()
 {
+    const std::string name = TrimText(Name->text().toStdString());
+    if (name.empty()) {
+        ErrorBox("Project Name: a project needs a name.");
+        Name->setFocus();
+        return;
+    }
+    if (!MayTakeName(name)) {
+        Name->setFocus();
+        return;
+    }
     ok_ = true;
-    project_.name = Name->text().toStdString();
+    project_.name = name;
     project_.WorkFolder = WorkFolder->text().toStdString();
     project_.StationFile = StationFile->text().toStdString();
     accept();
@@ -162,8 +195,23 @@ void TProjectDialogForm::SelectCRSBtnClick()
                                database_, true);
     if (code == 0)
         return;
-    project_.CRS_Code = code;
-    ShowCRS(code);
+    const Domain::EPSG::CoordRefSys *picked = nullptr;
+    if (database_ && !database_->IsNotOpen() && database_->CoordRefSysDAO)
+        picked = database_->CoordRefSysDAO->GetByCode(code);
+    const DefaultCRSChoice choice = ChooseDefaultGeographicCRS(picked);
+    switch (choice.outcome) {
+    case DefaultCRSChoice::Take:
+        break;
+    case DefaultCRSChoice::AskBase:
+        if (WarningBox(choice.message, MsgButtons::YesNo) != MsgResult::Yes)
+            return;
+        break;
+    case DefaultCRSChoice::Refuse:
+        ErrorBox(choice.message);
+        return;
+    }
+    project_.CRS_Code = choice.code;
+    ShowCRS(choice.code);
 }
 
 } // namespace Gui

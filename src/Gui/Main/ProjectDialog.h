@@ -1,6 +1,8 @@
 // The modal dialog behind "New Project" and "Edit Project": the project's name, work folder,
 // station file and default geographic CRS, edited on a copy that the caller reads back when the
-// dialog was closed with OK. It checks nothing; the main window makes the values usable.
+// dialog was closed with OK. OK refuses an empty name and asks before the name of another
+// existing project is taken; the default CRS is a geographic one. The main window makes the
+// other values usable.
 #pragma once
 
 #include <QDialog>
@@ -30,6 +32,9 @@ public:
     // The CRS edit shows the display text of that code in the database, or nothing.
     void ShowCRS(int code);
 
+    // The folder whose "<name>.prj" files are the existing projects; without it OK asks nothing.
+    void SetProjectsFolder(const std::string &folder) { projectsFolder_ = folder; }
+
     bool IsOk() const { return ok_; }
     const KelvarinProject &GetProject() const { return project_; }
 
@@ -52,8 +57,14 @@ public slots:
 private:
     void Build();
 
+    // Whether OK may go on with that (valid) project name: true when no other project has a file
+    // of that name, or when the user agreed to replace it.
+    bool MayTakeName(const std::string &name);
+
     Domain::EPSG::EPSG_DB *database_;
     KelvarinProject project_;
+    std::string originalName_; // the edited project's name; empty for a new project
+    std::string projectsFolder_;
     bool ok_ = false;
 };
 

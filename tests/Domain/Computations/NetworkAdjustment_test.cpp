@@ -217,6 +217,44 @@ TEST(NetworkAdjustment, AutoWeightingEndsAndLeavesAnExactObservationAlone)
         EXPECT_NE(obs.state, osAutoRejected);
 }
 
+// With the window's defaults (convergence 0.1, Auto-Reject, 99.9 %) the pass after the first
+// converges with the blunder far above the critical value: it is rejected all the same, the pass
+// repeated, and the result is the one a tight criterion gives. The first pass still acts on
+// nothing.
+TEST(NetworkAdjustment, AutoRejectRejectsABlunderAlsoInAConvergedPass)
+{
+    Network network = ReadDataFile("grid6_blunder.txt");
+    const AdjustmentOptions defaults;
+    ASSERT_EQ(defaults.convergence, 0.1);
+    ASSERT_TRUE(defaults.auto_reject);
+    const AdjustmentResult result = Adjust(network, defaults);
+    ASSERT_TRUE(result.solved) << result.error;
+    EXPECT_TRUE(result.converged);
+    EXPECT_EQ(network.observations[7].label, "1 P2 to 4 P5 DIST");
+    for (int o = 0; o < network.ObservationCount(); ++o)
+        EXPECT_EQ(network.observations[static_cast<std::size_t>(o)].state, o == 7 ? osAutoRejected : osUsed) << o;
+    EXPECT_EQ(result.action_pass[7], 2);
+    EXPECT_EQ(result.repeats, 1);
+    for (const int o : result.used_observations)
+        EXPECT_LT(std::fabs(result.w_stats[static_cast<std::size_t>(o)]), result.critical_value) << o;
+
+    const Expected tight = ReadExpected("grid6_blunder");
+    EXPECT_NEAR(result.variance_factor, tight.variance_factor, 1e-3);
+    for (int i = 0; i < network.NodeCount(); ++i) {
+        EXPECT_NEAR(network.nodes[static_cast<std::size_t>(i)].easting, tight.node[static_cast<std::size_t>(i)].e, 1e-4);
+        EXPECT_NEAR(network.nodes[static_cast<std::size_t>(i)].northing, tight.node[static_cast<std::size_t>(i)].n, 1e-4);
+    }
+
+    // With one pass only, the first pass is all there is, and it rejects nothing.
+    AdjustmentOptions single = defaults;
+    single.max_iterations = 1;
+    Network once = ReadDataFile("grid6_blunder.txt");
+    const AdjustmentResult first = Adjust(once, single);
+    ASSERT_TRUE(first.solved);
+    EXPECT_EQ(once.observations[7].state, osUsed);
+    EXPECT_EQ(first.repeats, 0);
+}
+
 TEST(NetworkAdjustment, NeverScalesWithoutRedundancy)
 {
     // r = 0 gives the variance factor 100000 as a marker: scaling by it made every SD 316 times

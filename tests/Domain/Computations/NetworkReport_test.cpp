@@ -202,7 +202,7 @@ TEST(NetworkReport, ARejectionRepeatsItsPassAndIsListedOnce)
     const std::string label = network.observations[7].label;
     EXPECT_EQ(count("\nObservation 7 " + label + " Autorejected - normalized residual "), 1u);
     EXPECT_NE(text.find("\nOBSERVATIONS AUTO-REJECTED/AUTO-WEIGHTED:\n   7 " + label +
-                        " Auto-rejected\n\nNODE SUMMARY:"),
+                        " Auto-rejected in iteration 2\n\nNODE SUMMARY:"),
               std::string::npos);
     // Listed in the observation tables of the passes up to its rejection only.
     EXPECT_EQ(count("   7 " + label + " "), 2u + 1u);

@@ -151,7 +151,8 @@ TEST_F(StationExportTest, RefusalsComeInOrderAndWriteNothing)
     EXPECT_EQ(error, "No file specified.");
     const std::string unreachable = (dir / "no" / "x.txt").string();
     EXPECT_FALSE(ExportStations(unreachable, db, StationExportParms(), {station}, error));
-    EXPECT_EQ(error, "Unable to open output file :" + unreachable + ".");
+    EXPECT_EQ(error.rfind("Unable to open output file :" + unreachable + ".\n\n", 0), 0u) << error;
+    EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
     EXPECT_FALSE(fs::exists(path));
     EXPECT_FALSE(fs::exists(dir / "no"));
 
@@ -175,6 +176,21 @@ TEST_F(StationExportTest, AnExistingFileIsReplacedOnlyByACompleteExport)
 
     ASSERT_TRUE(ExportStations(path, db, Only(&StationExportParms::output_name), {station}, error));
     EXPECT_EQ(FileBytes(path), "PT 1\r\n");
+}
+
+// An export over a file the user made read-only is refused with the reason and changes nothing.
+TEST_F(StationExportTest, AReadOnlyFileIsNotReplaced)
+{
+    const std::string path = (dir / "export.txt").string();
+    StationTest::WriteBytes(path, "previous export");
+    fs::permissions(path, fs::perms::owner_read | fs::perms::group_read);
+    std::string error;
+    EXPECT_FALSE(ExportStations(path, db, StationExportParms(), {station}, error));
+    EXPECT_EQ(error.rfind("Unable to open output file :" + path + ".", 0), 0u) << error;
+    EXPECT_NE(error.find("read-only"), std::string::npos) << error;
+    EXPECT_EQ(FileBytes(path), "previous export");
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::group_read);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
 }
 
 } // namespace

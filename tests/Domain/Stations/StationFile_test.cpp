@@ -360,4 +360,63 @@ TEST(StationFile, AFailedWriteUndoesTheChangeKeepsTheFileAndTellsNobody)
     EXPECT_EQ(again.GetStation(1).height, 99.0);
 }
 
+// A station file the user made read-only stays as it is: every change is refused with the reason
+// and undone, whoever runs the program (root included).
+TEST(StationFile, AReadOnlyFileIsNeitherReplacedNorChanged)
+{
+    Opened o({34000, 34001});
+    const std::string before = FileBytes(o.path);
+    fs::permissions(o.path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_EQ(o.file->AddNewStation(), -1);
+    EXPECT_NE(o.file->GetErrorText().find("read-only"), std::string::npos) << o.file->GetErrorText();
+    EXPECT_FALSE(o.file->DeleteStation(0));
+    EXPECT_EQ(o.Codes(), (std::vector<int>{34000, 34001}));
+    EXPECT_TRUE(o.observer.positions.empty());
+    EXPECT_EQ(FileBytes(o.path), before);
+    EXPECT_EQ(fs::status(o.path).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    int entries = 0;
+    for ([[maybe_unused]] const auto &entry : fs::directory_iterator(o.dir.Path()))
+        ++entries;
+    EXPECT_EQ(entries, 1);
+}
+
+// A station file reached through a symbolic link stays a link; the linked file takes the changes.
+TEST(StationFile, ALinkedFileIsWrittenThroughTheLink)
+{
+    TestSupport::TempDir dir;
+    fs::create_directory(dir / "store");
+    const fs::path real = dir / "store" / "real.stn";
+    const fs::path link = dir / "site.stn";
+    fs::create_symlink(real, link);
+    {
+        StationFile file(link.string(), nullptr);
+        ASSERT_TRUE(file.Read()) << file.GetErrorText();
+        ASSERT_EQ(file.AddNewStation(), 0) << file.GetErrorText();
+        ASSERT_EQ(file.AddNewStation(), 1) << file.GetErrorText();
+    }
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(fs::file_size(real), 2 * sizeof(KelvarinStation));
+    StationFile again(link.string(), nullptr);
+    ASSERT_TRUE(again.Read());
+    EXPECT_EQ(again.GetCount(), 2);
+}
+
+// Opening a station file clears away the temporary files of saves that were killed; what is not
+// the writer's own (another file's, or a name of another shape) stays.
+TEST(StationFile, OpeningRemovesTemporaryFilesOfKilledSaves)
+{
+    Opened o({34000});
+    const std::string name = fs::path(o.path).filename().string();
+    WriteBytes((o.dir / ("." + name + ".k1LLed")).string(), std::string(sizeof(KelvarinStation), 'x'));
+    WriteBytes((o.dir / (".other.stn.k1LLed")).string(), "keep");
+    WriteBytes((o.dir / ("." + name + ".bak")).string(), "keep");
+    StationFile again(o.path, nullptr);
+    ASSERT_TRUE(again.Read()) << again.GetErrorText();
+    EXPECT_EQ(again.GetCount(), 1);
+    EXPECT_FALSE(fs::exists(o.dir / ("." + name + ".k1LLed")));
+    EXPECT_TRUE(fs::exists(o.dir / ".other.stn.k1LLed"));
+    EXPECT_TRUE(fs::exists(o.dir / ("." + name + ".bak")));
+}
+
 } // namespace

@@ -241,3 +241,24 @@ TEST_F(NetAdjustTest, AReportThatCannotBeCreatedIsReported)
     EXPECT_TRUE(window->ReportFileName().empty());
     EXPECT_FALSE(window->Plot()->HasEllipses());
 }
+
+// With the options a new window offers (convergence 0.1, Auto-Reject, 99.9 %) the blunder of
+// grid6_blunder.txt is rejected, and the report says in which pass.
+TEST_F(NetAdjustTest, TheDefaultOptionsRejectABlunder)
+{
+    auto window = MakeWindow();
+    EXPECT_EQ(window->ConCriterion->text(), "0.1");
+    const auto path = dir / "blunder.txt";
+    std::filesystem::copy_file(TestSupport::DataDir() / "computations/grid6_blunder.txt", path);
+    ImportFile(*window, path.string());
+    QTest::mouseClick(window->ComputeBtn, Qt::LeftButton);
+    ASSERT_TRUE(window->GetResult().solved) << window->GetResult().error;
+    const Domain::NetObservation &blunder = window->GetNetwork().observations[7];
+    EXPECT_EQ(blunder.label, "1 P2 to 4 P5 DIST");
+    EXPECT_EQ(blunder.state, Domain::osAutoRejected);
+    const std::string report = ReadFile(window->ReportFileName());
+    EXPECT_NE(report.find("\nOBSERVATIONS AUTO-REJECTED/AUTO-WEIGHTED:\n   7 1 P2 to 4 P5 DIST Auto-rejected in "
+                          "iteration 2\n\nNODE SUMMARY:"),
+              std::string::npos)
+        << report;
+}

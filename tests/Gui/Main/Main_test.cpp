@@ -25,6 +25,7 @@
 #include "Domain/EPSG/Database/DBVersion.h"
 #include "Domain/EPSG/Database/EPSG_DB.h"
 #include "Domain/EPSG/Population/ReferenceDatabaseBuilder.h"
+#include "Domain/Stations/StationFile.h"
 #include "Gui/Database/CRSForms.h"
 #include "Gui/Database/CRSInspector.h"
 #include "Gui/Database/CRSManagerForm.h"
@@ -150,6 +151,21 @@ protected:
 
     std::string Settings() const { return ReadFile(settingsFile); }
 
+    // Saves the project "Site" on the work folder "work", whose station file work/a.stn holds one
+    // station record; the record's bytes.
+    std::string SaveSiteWithOneStation()
+    {
+        KelvarinProject site;
+        site.name = "Site";
+        site.WorkFolder = (dir / "work").string();
+        site.StationFile = (dir / "work" / "a.stn").string();
+        fs::create_directories(dir / "work");
+        const std::string stations(1788, 'A');
+        std::ofstream(dir / "work" / "a.stn", std::ios::binary) << stations;
+        SaveProject(site);
+        return stations;
+    }
+
     static std::string RefCaption(const Domain::EPSG::EPSG_DB *reference)
     {
         return GetMainWindowCaption("") + "    (EPSG Ref DB version " +
@@ -258,10 +274,11 @@ TEST_F(MainWindowTest, YesAndAFolderWithTheDatabasesGoOnAndTheFolderIsKept)
     EXPECT_FALSE(fs::exists(databases / "EPSG" / "epsg_user_v10.db"));
     EXPECT_NE(Settings().find("DatabasesPath=" + elsewhere.string()), std::string::npos);
 
-    // The cancelled dialog leaves the unnamed project, which is kept as ".prj" at close.
+    // The cancelled dialog leaves the unnamed project, which has no file: no hidden ".prj".
     EXPECT_EQ(main->GetProject().name, "");
     main->close();
-    EXPECT_TRUE(fs::is_regular_file(projects / ".prj"));
+    EXPECT_FALSE(fs::exists(projects / ".prj"));
+    EXPECT_TRUE(fs::is_empty(projects));
     EXPECT_NE(Settings().find("CurrentProject=\n"), std::string::npos) << Settings();
 }
 
@@ -481,15 +498,9 @@ TEST_F(MainWindowTest, SaveProjectAsKeepsTheOldFileAndShowsTheNewName)
 
 TEST_F(MainWindowTest, SaveStationFileAsCopiesButNeverOverwrites)
 {
-    KelvarinProject site;
-    site.name = "Site";
-    site.WorkFolder = (dir / "work").string();
-    site.StationFile = (dir / "work" / "a.stn").string();
-    fs::create_directories(dir / "work");
-    const std::string stations(1788, 'A');
-    std::ofstream(dir / "work" / "a.stn", std::ios::binary) << stations;
+    const std::string stations = SaveSiteWithOneStation();
+    const std::string stationFile = (dir / "work" / "a.stn").string();
     std::ofstream(dir / "work" / "taken.stn", std::ios::binary) << "keep";
-    SaveProject(site);
     auto main = Start({"Site"});
 
     Gui::SetNextMessageBoxAnswer(Gui::MsgResult::Ok);
@@ -497,7 +508,7 @@ TEST_F(MainWindowTest, SaveStationFileAsCopiesButNeverOverwrites)
     main->MainMenuFileSaveStationFileAs->trigger();
     EXPECT_EQ(Gui::LastMessageBox().kind, Gui::mkError);
     EXPECT_EQ(ReadFile(dir / "work" / "taken.stn"), "keep");
-    EXPECT_EQ(main->GetProject().StationFile, site.StationFile);
+    EXPECT_EQ(main->GetProject().StationFile, stationFile);
 
     AnswerFileDialog("Save Station File As", (dir / "work" / "copy.stn").string());
     main->MainMenuFileSaveStationFileAs->trigger();
@@ -505,6 +516,86 @@ TEST_F(MainWindowTest, SaveStationFileAsCopiesButNeverOverwrites)
     EXPECT_EQ(main->GetProject().StationFile, (dir / "work" / "copy.stn").string());
     EXPECT_EQ(main->GetStationFileCount(), 2);
     EXPECT_NE(ReadFile(projects / "Site.prj").find("copy.stn"), std::string::npos);
+}
+
+// Edit Project under a new name keeps the project under that name only.
+TEST_F(MainWindowTest, EditProjectWithANewNameLeavesNoOldFileBehind)
+{
+    KelvarinProject site;
+    site.name = "Site";
+    site.WorkFolder = (dir / "work").string();
+    fs::create_directories(dir / "work");
+    SaveProject(site);
+    auto main = Start({"Site"});
+    AnswerProjectDialog("Edit Project", "Renamed");
+    main->MainMenuFileEditProject->trigger();
+    EXPECT_EQ(main->GetProject().name, "Renamed");
+    EXPECT_TRUE(fs::is_regular_file(projects / "Renamed.prj"));
+    EXPECT_FALSE(fs::exists(projects / "Site.prj"));
+    EXPECT_EQ(main->GetStatusText(), "Project: Renamed");
+}
+
+// A name typed without ".stn" is copied, kept and reopened after a restart as one and the same
+// file; a file that the project could not reopen under its own name is not taken.
+TEST_F(MainWindowTest, AStationFileNameWithoutItsSuffixIsTheFileReopenedAfterARestart)
+{
+    const std::string stations = SaveSiteWithOneStation();
+    const fs::path backup = dir / "work" / "backup.stn";
+    {
+        auto main = Start({"Site"});
+        AnswerFileDialog("Save Station File As", (dir / "work" / "backup").string());
+        main->MainMenuFileSaveStationFileAs->trigger();
+        EXPECT_EQ(ReadFile(backup), stations);
+        EXPECT_FALSE(fs::exists(dir / "work" / "backup"));
+        EXPECT_EQ(main->GetProject().StationFile, backup.string());
+        ASSERT_NE(main->GetCurrentStationFile(), nullptr);
+        EXPECT_EQ(main->GetCurrentStationFile()->GetFileName(), backup.string());
+
+        std::ofstream(dir / "work" / "other.dat", std::ios::binary) << stations;
+        Gui::SetNextMessageBoxAnswer(Gui::MsgResult::Ok);
+        AnswerFileDialog("Set default station file", (dir / "work" / "other.dat").string());
+        main->MainMenuFileOpenStationFile->trigger();
+        EXPECT_EQ(Gui::LastMessageBox().kind, Gui::mkError);
+        EXPECT_NE(Gui::LastMessageBox().text.find("other.dat"), std::string::npos);
+        EXPECT_EQ(main->GetProject().StationFile, backup.string());
+        EXPECT_FALSE(fs::exists(dir / "work" / "other.stn"));
+        main->close();
+    }
+    auto again = Start();
+    EXPECT_EQ(again->GetProject().StationFile, backup.string());
+    ASSERT_NE(again->GetCurrentStationFile(), nullptr);
+    EXPECT_EQ(again->GetCurrentStationFile()->GetCount(), 1);
+    EXPECT_EQ(ReadFile(backup), stations);
+}
+
+// One object serves a station file for the whole run; when another project takes it over, new
+// stations get that project's default CRS, not the first one's.
+TEST_F(MainWindowTest, AStationFileKeptByAnotherProjectTakesItsDefaultCRS)
+{
+    const fs::path shared = dir / "work" / "shared.stn";
+    fs::create_directories(dir / "work");
+    for (const auto &[name, crs] : {std::pair{"Site", 4326}, std::pair{"Other", 4230}}) {
+        KelvarinProject p;
+        p.name = name;
+        p.CRS_Code = crs;
+        p.WorkFolder = (dir / "work").string();
+        p.StationFile = shared.string();
+        SaveProject(p);
+    }
+    auto main = Start({"Site"});
+    StationFile *file = main->GetCurrentStationFile();
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(file->AddNewStation(), 0);
+    EXPECT_EQ(file->GetStation(0).geog_crs_code, 4326);
+
+    AnswerFileDialog("Open Project", (projects / "Other.prj").string());
+    main->MainMenuFileOpenProject->trigger();
+    ASSERT_EQ(main->GetProject().name, "Other");
+    EXPECT_EQ(main->GetCurrentStationFile(), file);
+    ASSERT_EQ(file->AddNewStation(), 1);
+    EXPECT_EQ(file->GetStation(1).geog_crs_code, 4230);
+    EXPECT_EQ(main->DefaultGeogCRS->text().toStdString().rfind("ED50 (", 0), 0u)
+        << main->DefaultGeogCRS->text().toStdString();
 }
 
 // Records the order in which a window and the reference database go.
@@ -672,6 +763,52 @@ TEST(ProjectDialog, EditsACopyAndReportsOkOnlyForOk)
         dialog.Name->setText("Other");
         dialog.CancelBtn->click();
         EXPECT_FALSE(dialog.IsOk());
+    }
+}
+
+// OK refuses an empty name and asks before another project's file is replaced; the edited
+// project's own name asks nothing.
+TEST(ProjectDialog, AnEmptyNameIsRefusedAndAnExistingProjectIsReplacedOnlyWhenConfirmed)
+{
+    GuiTest::EnsureApplication();
+    Gui::ClearNextMessageBoxAnswer();
+    TestSupport::TempDir dir;
+    KelvarinProject other;
+    other.name = "Other";
+    other.CRS_Code = 4230;
+    ASSERT_TRUE(KelvarinProjectManager(dir.Path().string()).SaveProject(other));
+    const std::string otherFile = ReadFile(dir / "Other.prj");
+    {
+        Gui::TProjectDialogForm dialog(nullptr, nullptr);
+        dialog.SetProjectsFolder(dir.Path().string());
+        for (const char *blank : {"", "   "}) {
+            Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+            dialog.Name->setText(blank);
+            dialog.OkBtn->click();
+            EXPECT_FALSE(dialog.IsOk());
+            EXPECT_EQ(Gui::LastMessageBox().kind, Gui::mkError);
+            EXPECT_NE(Gui::LastMessageBox().text.find("Project Name"), std::string::npos);
+        }
+        Gui::QueueMessageBoxAnswer(Gui::MsgResult::No);
+        dialog.Name->setText("Other");
+        dialog.OkBtn->click();
+        EXPECT_FALSE(dialog.IsOk());
+        EXPECT_EQ(Gui::LastMessageBox().kind, Gui::mkWarning);
+        EXPECT_NE(Gui::LastMessageBox().text.find((dir / "Other.prj").string()), std::string::npos);
+        EXPECT_EQ(ReadFile(dir / "Other.prj"), otherFile);
+        Gui::QueueMessageBoxAnswer(Gui::MsgResult::Yes);
+        dialog.OkBtn->click();
+        EXPECT_TRUE(dialog.IsOk());
+        EXPECT_EQ(dialog.GetProject().name, "Other");
+    }
+    {
+        Gui::TProjectDialogForm dialog(nullptr, nullptr, other);
+        dialog.SetProjectsFolder(dir.Path().string());
+        Gui::QueueMessageBoxAnswer(Gui::MsgResult::No); // must stay unused
+        dialog.OkBtn->click();
+        EXPECT_TRUE(dialog.IsOk());
+        EXPECT_EQ(Gui::PendingMessageBoxAnswers(), 1u);
+        Gui::ClearNextMessageBoxAnswer();
     }
 }
 

@@ -12,6 +12,7 @@
 #include "Gui/Database/ColumnControls.h"
 #include "Gui/Database/SelectionDialogs.h"
 #include "Gui/Main/ProjectDialog.h"
+#include "Gui/MessageBoxes.h"
 
 TEST(ProjectDialogCRS, SelectPicksTheDefaultCRSInTheSearch)
 {
@@ -40,6 +41,7 @@ TEST(ProjectDialogCRS, SelectPicksTheDefaultCRSInTheSearch)
     EXPECT_EQ(title, "Select Default Geographic Coordinate Reference System");
     EXPECT_EQ(kinds, (QStringList{"RECENTLY USED", "ALL"}));
     EXPECT_EQ(dialog.CRS->text(), "ED50 (geographic 2D)");
+    dialog.Name->setText("Site");
     dialog.OkBtnClick();
     EXPECT_EQ(dialog.GetProject().CRS_Code, 4230);
 
@@ -51,4 +53,51 @@ TEST(ProjectDialogCRS, SelectPicksTheDefaultCRSInTheSearch)
     });
     QTest::mouseClick(dialog.SelectCRSBtn, Qt::LeftButton);
     EXPECT_EQ(dialog.CRS->text(), "ED50 (geographic 2D)");
+}
+
+namespace {
+
+// Picks the CRS of that name in the CRS search that comes up next.
+void PickInSearch(const QString &name)
+{
+    QTimer::singleShot(0, [name] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *s = qobject_cast<Gui::TEntitySearchDialog *>(w); s && s->isVisible()) {
+                s->SelectionList->setCurrentRow(1); // ALL
+                QTest::keyClicks(s->EntityFilter, name);
+                s->EntityList->SetItemIndex(0);
+                QTest::mouseClick(s->OkBtn, Qt::LeftButton);
+            }
+    });
+}
+
+} // namespace
+
+// A projected CRS picked as the default geographic CRS is answered with its base geographic CRS
+// when the user agrees; otherwise nothing changes.
+TEST(ProjectDialogCRS, AProjectedCRSIsAnsweredWithItsGeographicBase)
+{
+    GuiTest::EnsureApplication();
+    TestSupport::TempDir dir;
+    auto db = DatabaseFiles::OpenReference(DatabaseFiles::WriteReferenceFile(dir.Path()));
+    KelvarinProject project;
+    project.name = "Site";
+    project.CRS_Code = 4326;
+    Gui::TProjectDialogForm dialog(nullptr, db.get(), project);
+    Gui::ClearNextMessageBoxAnswer();
+
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::No);
+    PickInSearch("ED50 / UTM");
+    QTest::mouseClick(dialog.SelectCRSBtn, Qt::LeftButton);
+    EXPECT_EQ(Gui::LastMessageBox().text, "ED50 / UTM zone 31N is projected; use its geographic CRS ED50?");
+    EXPECT_EQ(Gui::LastMessageBox().kind, Gui::mkWarning);
+    EXPECT_EQ(dialog.CRS->text(), "WGS 84 (geographic 2D)");
+
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Yes);
+    PickInSearch("ED50 / UTM");
+    QTest::mouseClick(dialog.SelectCRSBtn, Qt::LeftButton);
+    EXPECT_EQ(dialog.CRS->text(), "ED50 (geographic 2D)");
+    dialog.OkBtnClick();
+    ASSERT_TRUE(dialog.IsOk());
+    EXPECT_EQ(dialog.GetProject().CRS_Code, 4230);
 }

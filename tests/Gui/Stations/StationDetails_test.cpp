@@ -377,4 +377,31 @@ TEST_F(StationDetailsTest, ChangingToACRSWithoutATransformationAsksAndNoKeepsThe
     EXPECT_TRUE(TStationDetails::IsStale(w->X));
 }
 
+// A station file the user made read-only is not replaced by Save: the failure is shown with its
+// reason and the file keeps its bytes and its mode.
+TEST_F(StationDetailsTest, SaveOnAReadOnlyStationFileIsRefusedWithItsReason)
+{
+    ASSERT_EQ(Add(Ed50Station("A", 50.0, 2.25, 100)), 0);
+    TStationDetails *w = Open(0);
+    ASSERT_NE(w, nullptr);
+    const auto readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    const std::uintmax_t size = fs::file_size(Path("stations.stn"));
+    fs::permissions(Path("stations.stn"), readOnly);
+
+    Type(w->Name, "renamed");
+    Gui::TakeMessageBoxRecords();
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+    QTest::mouseClick(w->SaveBtn, Qt::LeftButton);
+    const auto boxes = Gui::TakeMessageBoxRecords();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.rfind("UNABLE TO SAVE DATA\n\n", 0), 0u) << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find("read-only"), std::string::npos) << boxes[0].text;
+    EXPECT_EQ(fs::status(Path("stations.stn")).permissions() & fs::perms::all, readOnly);
+    EXPECT_EQ(fs::file_size(Path("stations.stn")), size);
+    StationFile disk(Path("stations.stn"), nullptr);
+    ASSERT_TRUE(disk.Read());
+    EXPECT_EQ(disk.GetStation(0).GetName(), "A");
+    fs::permissions(Path("stations.stn"), readOnly | fs::perms::owner_write);
+}
+
 } // namespace
