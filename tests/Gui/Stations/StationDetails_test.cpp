@@ -533,4 +533,28 @@ TEST_F(StationDetailsTest, FieldsShowWholeValuesAndTheGridSaysWhyItIsNotComputed
             EXPECT_NE(label->text().trimmed(), ":");
 }
 
+// 90 degrees from the central meridian a transverse Mercator has no grid coordinates: the
+// geocentric ones are computed and the window says why the grid ones are not.
+TEST_F(StationDetailsTest, AGridThatCannotBeComputedIsSaid)
+{
+    ASSERT_EQ(Add(Ed50Station("A", 50.0, 2.25, 100)), 0);
+    TStationDetails *w = Open(0, 1);
+    ASSERT_NE(w, nullptr);
+    const QString easting = w->E->text();
+    Type(w->Lat, "0");
+    Type(w->Lon, "93");
+    ASSERT_EQ(w->GeoComputeButton->text(), TStationDetails::BothCaption);
+    Gui::TakeMessageBoxRecords();
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+    QTest::mouseClick(w->GeoComputeButton, Qt::LeftButton);
+    const auto boxes = Gui::TakeMessageBoxRecords();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Grid coordinates not computed: the projection of ED50 / UTM zone 31N cannot take "
+                             "this latitude and longitude.");
+    EXPECT_TRUE(TStationDetails::IsFresh(w->X));
+    EXPECT_NEAR(Num(w->Y), (6378388.0 + 100.0) * std::sin(93 * M_PI / 180), 1e-3); // (a + h) sin(lon) on the equator
+    EXPECT_TRUE(TStationDetails::IsStale(w->E));
+    EXPECT_EQ(w->E->text(), easting);
+}
+
 } // namespace
