@@ -2,7 +2,9 @@
 // fields, the computations against PROJ's figures, save, the close question, New/Copy/Delete,
 // navigation, the station held by code, and failed writes reported.
 #include <cmath>
+#include <algorithm>
 #include <map>
+#include <memory>
 
 #include <QApplication>
 #include <QComboBox>
@@ -13,6 +15,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include "Gui/Database/ColumnControls.h"
 #include "Gui/Database/SelectionDialogs.h"
 #include "Gui/Logic/EntitySearch.h"
 #include <QTimer>
@@ -555,6 +558,55 @@ TEST_F(StationDetailsTest, AGridThatCannotBeComputedIsSaid)
     EXPECT_NEAR(Num(w->Y), (6378388.0 + 100.0) * std::sin(93 * M_PI / 180), 1e-3); // (a + h) sin(lon) on the equator
     EXPECT_TRUE(TStationDetails::IsStale(w->E));
     EXPECT_EQ(w->E->text(), easting);
+}
+
+// Answers the transformation list that opens next with the row of `code` (polling, as the CRS
+// search dialog comes first).
+void ChooseInTheTransformationList(int code, std::vector<int> *listed)
+{
+    auto *timer = new QTimer;
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, tries, code, listed] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *dialog = qobject_cast<Gui::TTransformationListDialog *>(w); dialog && dialog->isVisible()) {
+                timer->stop();
+                timer->deleteLater();
+                for (int row = 0; row < dialog->TransList->RowCount(); ++row) {
+                    listed->push_back(dialog->TransList->RowText(row, 0).toInt());
+                    if (listed->back() == code)
+                        dialog->TransList->SetItemIndex(row);
+                }
+                QTest::mouseClick(dialog->OKButton, Qt::LeftButton);
+                return;
+            }
+        if (++*tries > 200) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start(10);
+}
+
+// A change to a CRS in feet on another datum: the height, switched to feet first, is read in
+// feet by the transformation and comes out as the same height.
+TEST_F(StationDetailsTest, TheTransformationReadsTheHeightInTheUnitItIsIn)
+{
+    KelvarinStation s = Ed50Station("A", 37.75, -122.25, 100);
+    s.geog_crs_code = 4326;
+    s.grid_crs_code = 0;
+    ASSERT_EQ(Add(s), 0);
+    TStationDetails *w = Open(0);
+    ASSERT_NE(w, nullptr);
+    std::vector<int> listed;
+    ChooseInTheSearchDialog(db, 2227);
+    ChooseInTheTransformationList(1188, &listed); // NAD83 to WGS 84 (1): no shift
+    QTest::mouseClick(w->SelectGeogCRSButton, Qt::LeftButton);
+    ASSERT_NE(std::find(listed.begin(), listed.end(), 1188), listed.end());
+    EXPECT_EQ(w->CRS->text(), "NAD83 / California zone 3 (ftUS)");
+    EXPECT_EQ(Gui::GetSelectedComboCode(w->HeightUnits), 9003);
+    EXPECT_NEAR(Num(w->Height) * UsSurveyFoot, 100.0, 1e-3); // WGS 84 and GRS 1980 differ by 0.1 mm here
+    EXPECT_NEAR(Num(w->Height0) * UsSurveyFoot, 100.0, 1e-6); // the former text, in the same unit
+    EXPECT_NEAR(Num(w->E), 6055738.4462, 1e-3);
 }
 
 } // namespace
