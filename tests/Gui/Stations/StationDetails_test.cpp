@@ -609,4 +609,27 @@ TEST_F(StationDetailsTest, TheTransformationReadsTheHeightInTheUnitItIsIn)
     EXPECT_NEAR(Num(w->E), 6055738.4462, 1e-3);
 }
 
+// A change to a CRS in feet whose grid cannot be computed for the station: the grid and elevation
+// units go back, and the elevation with them; the height stays converted to feet.
+TEST_F(StationDetailsTest, AFailedGridAfterACRSChangeTakesTheElevationBackInItsUnit)
+{
+    KelvarinStation s = Nad83Station(*this, Ed50Station("A", 0.0, 9.0, 100)); // 90 degrees off the meridian
+    ASSERT_EQ(Add(s), 0);
+    TStationDetails *w = Open(0);
+    ASSERT_NE(w, nullptr);
+    ChooseInTheSearchDialog(db, 2236); // NAD83 / Florida East (ftUS): transverse Mercator, 81 W
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+    QTest::mouseClick(w->SelectGeogCRSButton, Qt::LeftButton);
+    const auto boxes = Gui::TakeMessageBoxRecords();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("Grid coordinates not computed"), std::string::npos) << boxes[0].text;
+    EXPECT_EQ(Gui::GetSelectedComboCode(w->GridUnits), 9001);
+    EXPECT_EQ(Gui::GetSelectedComboCode(w->ElevationUnits), 9001);
+    EXPECT_NEAR(Num(w->Elevation), 10.0, 1e-9);
+    EXPECT_EQ(Gui::GetSelectedComboCode(w->HeightUnits), 9003);
+    EXPECT_NEAR(Num(w->Height) * UsSurveyFoot, 100.0, 1e-9);
+    Gui::SelectComboCode(w->ElevationUnits, 9003);
+    EXPECT_NEAR(Num(w->Elevation) * UsSurveyFoot, 10.0, 1e-9);
+}
+
 } // namespace
