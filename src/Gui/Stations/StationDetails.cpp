@@ -15,9 +15,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include <cmath>
 #include <cstdio>
-#include <memory>
 
 #include "Domain/EPSG/Database/Tables/CoordRefSys_EPSG_DAO.h"
 #include "Domain/EPSG/Database/Tables/UOM_EPSG_DAO.h"

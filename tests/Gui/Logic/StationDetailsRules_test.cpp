@@ -187,8 +187,9 @@ TEST_F(StationDetailsRulesTest, ASaveRefusesEveryFieldThatDoesNotReadWhole)
             EXPECT_EQ(outcome.field, field);
             EXPECT_EQ(outcome.message, FieldRefusal(StationFieldLabel(field), bad, expected));
             EXPECT_EQ(std::memcmp(&s, &stored, sizeof s), 0);
-            if (!emptyMeansNone) // a text that does not read is an unsaved change
+            if (!emptyMeansNone) { // a text that does not read is an unsaved change
                 EXPECT_FALSE(SheetMatchesStation(sheet, true, units.Lookup(), stored));
+            }
         }
     }
     StationSheet sheet = Shown(stored);

@@ -531,9 +531,11 @@ TEST_F(StationDetailsTest, FieldsShowWholeValuesAndTheGridSaysWhyItIsNotComputed
     EXPECT_EQ(w->Lat->text().size(), 17) << w->Lat->text().toStdString(); // six decimals of seconds
     EXPECT_EQ(w->Axis1->text(), "Easting:");
     EXPECT_EQ(w->Axis2->text(), "Northing:");
-    for (QLabel *label : w->findChildren<QLabel *>())
-        if (label != w->EPSGCode)
+    for (QLabel *label : w->findChildren<QLabel *>()) {
+        if (label != w->EPSGCode) {
             EXPECT_NE(label->text().trimmed(), ":");
+        }
+    }
 }
 
 // 90 degrees from the central meridian a transverse Mercator has no grid coordinates: the
