@@ -1022,20 +1022,26 @@ void TStationDetails::ChangeGeographicCRS()
     }
 
     bool proceed = true;
+    refused_ = false;
     if (prevGeogCRS_ && prevGeogCRS_->GetCode() != geogCRS_->GetCode() && !TransformToNewGeographicCRS()) {
-        char text[1024];
-        std::snprintf(text, sizeof text,
-                      "Transformation failed for these coordinates from %s to %s\n\nContinue? (coordinates "
-                      "will be cleared)",
-                      NameOf(prevGeogCRS_).c_str(), NameOf(geogCRS_).c_str());
-        if (ErrorBox(std::string(text), MsgButtons::YesNo) == MsgResult::Yes) {
-            const bool wasUpdating = updating_;
-            updating_ = true;
-            for (QLineEdit *edit : {Lat, Lon, Height, X, Y, Z, E, N, Convergence, ScaleFactor})
-                edit->clear();
-            updating_ = wasUpdating;
-        } else {
+        if (refused_) {
+            // A coordinate that does not read has been said; the fields keep their texts, as after No.
             proceed = false;
+        } else {
+            char text[1024];
+            std::snprintf(text, sizeof text,
+                          "Transformation failed for these coordinates from %s to %s\n\nContinue? "
+                          "(coordinates will be cleared)",
+                          NameOf(prevGeogCRS_).c_str(), NameOf(geogCRS_).c_str());
+            if (ErrorBox(std::string(text), MsgButtons::YesNo) == MsgResult::Yes) {
+                const bool wasUpdating = updating_;
+                updating_ = true;
+                for (QLineEdit *edit : {Lat, Lon, Height, X, Y, Z, E, N, Convergence, ScaleFactor})
+                    edit->clear();
+                updating_ = wasUpdating;
+            } else {
+                proceed = false;
+            }
         }
     }
 

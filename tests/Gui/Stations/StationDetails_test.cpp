@@ -386,9 +386,8 @@ TEST_F(StationDetailsTest, ChangingToACRSWithoutATransformationAsksAndNoKeepsThe
 constexpr double UsSurveyFoot = 1200.0 / 3937.0; // metres
 
 // A station on NAD83 in degrees with heights and coordinates in metres and no grid CRS yet.
-KelvarinStation Nad83Station(StationWindowTest &, const KelvarinStation &base)
+KelvarinStation Nad83Station(KelvarinStation s)
 {
-    KelvarinStation s = base;
     s.geog_crs_code = 4269;
     s.grid_crs_code = 0;
     s.X = 1000;
@@ -403,8 +402,8 @@ KelvarinStation Nad83Station(StationWindowTest &, const KelvarinStation &base)
 // converts from feet. Beside it the same change to a CRS in metres changes no text.
 TEST_F(StationDetailsTest, ChangingToAFeetCRSKeepsEveryValueInItsUnit)
 {
-    ASSERT_EQ(Add(Nad83Station(*this, Ed50Station("Feet", 37.75, -122.25, 100))), 0);
-    ASSERT_EQ(Add(Nad83Station(*this, Ed50Station("Metres", 37.75, -122.25, 100))), 1);
+    ASSERT_EQ(Add(Nad83Station(Ed50Station("Feet", 37.75, -122.25, 100))), 0);
+    ASSERT_EQ(Add(Nad83Station(Ed50Station("Metres", 37.75, -122.25, 100))), 1);
     TStationDetails *w = Open(0);
     ASSERT_NE(w, nullptr);
     ChooseInTheSearchDialog(db, 2227);
@@ -600,6 +599,23 @@ TEST_F(StationDetailsTest, TheTransformationReadsTheHeightInTheUnitItIsIn)
     TStationDetails *w = Open(0);
     ASSERT_NE(w, nullptr);
     std::vector<int> listed;
+    // A latitude that does not read stops the change before anything is transformed or cleared.
+    const QString latitude = w->Lat->text();
+    Type(w->Lat, "4x8 abc");
+    ChooseInTheSearchDialog(db, 2227);
+    ChooseInTheTransformationList(1188, &listed);
+    Gui::TakeMessageBoxRecords();
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+    QTest::mouseClick(w->SelectGeogCRSButton, Qt::LeftButton);
+    auto boxes = Gui::TakeMessageBoxRecords();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Latitude: \"4x8 abc\" is not an angle in degree");
+    EXPECT_EQ(w->Lat->text(), "4x8 abc");
+    EXPECT_FALSE(w->Height->text().isEmpty());
+    EXPECT_EQ(w->Height0->text(), "");
+
+    w->Lat->setText(latitude);
+    listed.clear();
     ChooseInTheSearchDialog(db, 2227);
     ChooseInTheTransformationList(1188, &listed); // NAD83 to WGS 84 (1): no shift
     QTest::mouseClick(w->SelectGeogCRSButton, Qt::LeftButton);
@@ -615,7 +631,7 @@ TEST_F(StationDetailsTest, TheTransformationReadsTheHeightInTheUnitItIsIn)
 // units go back, and the elevation with them; the height stays converted to feet.
 TEST_F(StationDetailsTest, AFailedGridAfterACRSChangeTakesTheElevationBackInItsUnit)
 {
-    KelvarinStation s = Nad83Station(*this, Ed50Station("A", 0.0, 9.0, 100)); // 90 degrees off the meridian
+    KelvarinStation s = Nad83Station(Ed50Station("A", 0.0, 9.0, 100)); // 90 degrees off the meridian
     ASSERT_EQ(Add(s), 0);
     TStationDetails *w = Open(0);
     ASSERT_NE(w, nullptr);
