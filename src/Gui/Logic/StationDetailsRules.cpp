@@ -125,6 +125,46 @@ void WriteBase(StationSheet &sheet, StationField field, const UOM *unit, double 
 
 void Remember(StationSheet &sheet, StationUnitList list) { sheet.remembered[list] = sheet.selected[list]; }
 
+// Latitude and longitude (and the height when asked for) in radians and metres, each read in the
+// unit its text is in.
+StationOutcome ReadGeographic(const StationSheet &sheet, const UnitLookup &unit, double &lat, double &lon,
+                              double *height)
+{
+    const UOM *geo = TextUnit(sheet, ulGeo, unit);
+    return FirstRefusal([&] { return ReadStationField(sheet, sfLat, geo, lat); },
+                        [&] { return ReadStationField(sheet, sfLon, geo, lon); },
+                        [&] {
+                            return height ? ReadStationField(sheet, sfHeight, TextUnit(sheet, ulHeight, unit), *height)
+                                          : StationOutcome{};
+                        });
+}
+
+StationOutcome ReadGeocentric(const StationSheet &sheet, const UnitLookup &unit, double &x, double &y, double &z)
+{
+    const UOM *cart = TextUnit(sheet, ulCart, unit);
+    return FirstRefusal([&] { return ReadStationField(sheet, sfX, cart, x); },
+                        [&] { return ReadStationField(sheet, sfY, cart, y); },
+                        [&] { return ReadStationField(sheet, sfZ, cart, z); });
+}
+
+void WriteGeocentric(StationSheet &sheet, const UOM *cart, double x, double y, double z)
+{
+    WriteBase(sheet, sfX, cart, x);
+    WriteBase(sheet, sfY, cart, y);
+    WriteBase(sheet, sfZ, cart, z);
+    Remember(sheet, ulCart);
+}
+
+// Latitude and longitude in the selected geographic unit, when one is selected.
+void WriteGeographic(StationSheet &sheet, const UnitLookup &unit, double lat, double lon)
+{
+    if (const UOM *geo = Lookup(unit, sheet.selected[ulGeo])) {
+        WriteBase(sheet, sfLat, geo, lat);
+        WriteBase(sheet, sfLon, geo, lon);
+        Remember(sheet, ulGeo);
+    }
+}
+
 } // namespace
 
 std::string StationFieldLabel(StationField field)
@@ -362,20 +402,13 @@ StationOutcome ComputeGeocentricTexts(StationSheet &sheet, CoordRefSys *geogCRS,
         !units.ok)
         return units;
     double lat = 0, lon = 0, h = 0;
-    if (StationOutcome read = FirstRefusal(
-            [&] { return ReadStationField(sheet, sfLat, TextUnit(sheet, ulGeo, unit), lat); },
-            [&] { return ReadStationField(sheet, sfLon, TextUnit(sheet, ulGeo, unit), lon); },
-            [&] { return ReadStationField(sheet, sfHeight, TextUnit(sheet, ulHeight, unit), h); });
-        !read.ok)
+    if (StationOutcome read = ReadGeographic(sheet, unit, lat, lon, &h); !read.ok)
         return read;
     double x = 0, y = 0, z = 0;
     std::string error;
     if (!Domain::EPSG::GeographicToGeocentric(geogCRS, lat, lon, h, &x, &y, &z, error))
         return StationOutcome::Failed(error.empty() ? "Unable to compute geocentric coordinates" : error);
-    WriteBase(sheet, sfX, cart, x);
-    WriteBase(sheet, sfY, cart, y);
-    WriteBase(sheet, sfZ, cart, z);
-    Remember(sheet, ulCart);
+    WriteGeocentric(sheet, cart, x, y, z);
     return {};
 }
 
@@ -386,10 +419,7 @@ StationOutcome ComputeGridTexts(StationSheet &sheet, CoordRefSys *geogCRS, Coord
     if (StationOutcome units = SelectedUnits(sheet, unit, {{ulGeo, &geo}}); !units.ok)
         return units;
     double lat = 0, lon = 0;
-    if (StationOutcome read = FirstRefusal(
-            [&] { return ReadStationField(sheet, sfLat, TextUnit(sheet, ulGeo, unit), lat); },
-            [&] { return ReadStationField(sheet, sfLon, TextUnit(sheet, ulGeo, unit), lon); });
-        !read.ok)
+    if (StationOutcome read = ReadGeographic(sheet, unit, lat, lon, nullptr); !read.ok)
         return read;
     if (!gridCRS)
         return StationOutcome::Failed("Projected CRS not defined");
@@ -428,22 +458,14 @@ StationOutcome ComputeGeographicFromGeocentricTexts(StationSheet &sheet, CoordRe
     UOM *cart = nullptr;
     if (StationOutcome units = SelectedUnits(sheet, unit, {{ulCart, &cart}}); !units.ok)
         return units;
-    const UOM *textUnit = TextUnit(sheet, ulCart, unit);
     double x = 0, y = 0, z = 0;
-    if (StationOutcome read = FirstRefusal([&] { return ReadStationField(sheet, sfX, textUnit, x); },
-                                           [&] { return ReadStationField(sheet, sfY, textUnit, y); },
-                                           [&] { return ReadStationField(sheet, sfZ, textUnit, z); });
-        !read.ok)
+    if (StationOutcome read = ReadGeocentric(sheet, unit, x, y, z); !read.ok)
         return read;
     double lat = 0, lon = 0, h = 0;
     std::string error;
     if (!Domain::EPSG::GeocentricToGeographic(geogCRS, x, y, z, &lat, &lon, &h, error))
         return StationOutcome::Failed(error.empty() ? "Unable to compute geographic coordinates" : error);
-    if (const UOM *geo = Lookup(unit, sheet.selected[ulGeo])) {
-        WriteBase(sheet, sfLat, geo, lat);
-        WriteBase(sheet, sfLon, geo, lon);
-        Remember(sheet, ulGeo);
-    }
+    WriteGeographic(sheet, unit, lat, lon);
     if (const UOM *height = Lookup(unit, sheet.selected[ulHeight])) {
         WriteBase(sheet, sfHeight, height, h);
         Remember(sheet, ulHeight);
@@ -475,11 +497,7 @@ StationOutcome ComputeGeographicFromGridTexts(StationSheet &sheet, CoordRefSys *
     if (!projection->TryInverse(easting, northing, &lat, &lon))
         return StationOutcome::Failed("Geographic coordinates not computed: the projection of " +
                                       gridCRS->GetName() + " cannot take this easting and northing.");
-    if (const UOM *geo = Lookup(unit, sheet.selected[ulGeo])) {
-        WriteBase(sheet, sfLat, geo, lat);
-        WriteBase(sheet, sfLon, geo, lon);
-        Remember(sheet, ulGeo);
-    }
+    WriteGeographic(sheet, unit, lat, lon);
     double e2 = 0, n2 = 0, convergence = 0, scale = 0;
     if (projection->TryForward(lat, lon, &e2, &n2, &convergence, &scale)) {
         sheet[sfConvergence] = ConvergenceText(convergence);
@@ -503,14 +521,8 @@ StationOutcome TransformTexts(StationSheet &sheet, Domain::EPSG::CoordOp *operat
         return read;
     double lat = 0, lon = 0, h = 0, x = 0, y = 0, z = 0;
     const bool fromGeocentric = fromCRS && fromCRS->IsGeocentric();
-    StationOutcome read =
-        fromGeocentric
-            ? FirstRefusal([&] { return ReadStationField(sheet, sfX, TextUnit(sheet, ulCart, unit), x); },
-                           [&] { return ReadStationField(sheet, sfY, TextUnit(sheet, ulCart, unit), y); },
-                           [&] { return ReadStationField(sheet, sfZ, TextUnit(sheet, ulCart, unit), z); })
-            : FirstRefusal([&] { return ReadStationField(sheet, sfLat, TextUnit(sheet, ulGeo, unit), lat); },
-                           [&] { return ReadStationField(sheet, sfLon, TextUnit(sheet, ulGeo, unit), lon); },
-                           [&] { return ReadStationField(sheet, sfHeight, TextUnit(sheet, ulHeight, unit), h); });
+    const StationOutcome read =
+        fromGeocentric ? ReadGeocentric(sheet, unit, x, y, z) : ReadGeographic(sheet, unit, lat, lon, &h);
     if (!read.ok)
         return read;
     std::string error;
@@ -525,16 +537,11 @@ StationOutcome TransformTexts(StationSheet &sheet, Domain::EPSG::CoordOp *operat
         sheet[sfLat0] = TrimText(sheet[sfLat]);
         sheet[sfLon0] = TrimText(sheet[sfLon]);
         sheet[sfHeight0] = TrimText(sheet[sfHeight]);
-        WriteBase(sheet, sfLat, geo, lat);
-        WriteBase(sheet, sfLon, geo, lon);
+        WriteGeographic(sheet, unit, lat, lon);
         WriteBase(sheet, sfHeight, height, h);
-        Remember(sheet, ulGeo);
         Remember(sheet, ulHeight);
     }
-    WriteBase(sheet, sfX, cart, x);
-    WriteBase(sheet, sfY, cart, y);
-    WriteBase(sheet, sfZ, cart, z);
-    Remember(sheet, ulCart);
+    WriteGeocentric(sheet, cart, x, y, z);
     return {};
 }
 
