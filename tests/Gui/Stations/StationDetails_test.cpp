@@ -650,4 +650,42 @@ TEST_F(StationDetailsTest, AFailedGridAfterACRSChangeTakesTheElevationBackInItsU
     EXPECT_NEAR(Num(w->Elevation) * UsSurveyFoot, 10.0, 1e-9);
 }
 
+// NTF (Paris): latitude and longitude in grads from the Paris meridian, read and written in grads,
+// refused in grads, and computed to geocentric coordinates on Greenwich.
+TEST_F(StationDetailsTest, GradsFromTheParisMeridianAreReadInGrads)
+{
+    KelvarinStation s = Ed50Station("Paris", 49.05, 1.35, 100); // 54.5 and 1.5 grads
+    s.geog_crs_code = 4807;
+    s.geog_uom_code = 9105;
+    s.grid_crs_code = 0;
+    ASSERT_EQ(Add(s), 0);
+    TStationDetails *w = Open(0);
+    ASSERT_NE(w, nullptr);
+    EXPECT_NEAR(Num(w->Lat), 54.5, 1e-9);
+    EXPECT_NEAR(Num(w->Lon), 1.5, 1e-9);
+
+    const std::string before = Read(Path("stations.stn"));
+    Type(w->Lat, "54,5");
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+    QTest::mouseClick(w->SaveBtn, Qt::LeftButton);
+    EXPECT_EQ(Gui::LastMessageBox().text, "Latitude: \"54,5\" is not an angle in grad");
+    EXPECT_EQ(Read(Path("stations.stn")), before);
+
+    Type(w->Lat, "54.5");
+    Type(w->Height, "100");
+    ASSERT_EQ(w->GeoComputeButton->text(), TStationDetails::GeocentricCaption);
+    Gui::TakeMessageBoxRecords();
+    QTest::mouseClick(w->GeoComputeButton, Qt::LeftButton);
+    EXPECT_TRUE(Gui::TakeMessageBoxRecords().empty());
+    // cs2cs +proj=longlat +ellps=clrk80ign +pm=paris +to +proj=geocent +ellps=clrk80ign of
+    // 1.35 49.05 100: 4179836.5358 269362.3645 4793987.9471
+    EXPECT_NEAR(Num(w->X), 4179836.5358, 1e-3);
+    EXPECT_NEAR(Num(w->Y), 269362.3645, 1e-3);
+    EXPECT_NEAR(Num(w->Z), 4793987.9471, 1e-3);
+    QTest::mouseClick(w->SaveBtn, Qt::LeftButton);
+    EXPECT_EQ(file->GetStation(0).geog_uom_code, 9105);
+    EXPECT_NEAR(file->GetStation(0).latitude * 180 / M_PI, 49.05, 1e-12);
+    EXPECT_NEAR(file->GetStation(0).X, 4179836.5358, 1e-3);
+}
+
 } // namespace
