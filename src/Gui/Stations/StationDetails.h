@@ -5,6 +5,10 @@
 // The window holds its station by code, not by position: when another window deletes an earlier
 // station the window follows its own station to its new position, and when its station is gone
 // it says so and closes. Nothing it does touches another station or a position outside the file.
+//
+// What it computes, how its texts follow their units and how its numbers are read on Save are
+// the rules of Gui/Logic/StationDetailsRules.h: the window hands them its fields and shows what
+// they wrote or refused.
 #pragma once
 
 #include <string>
