@@ -10,12 +10,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include <cmath>
 #include <cstdio>
-#include <memory>
 
 #include "Domain/EPSG/Database/Tables/CoordRefSys_EPSG_DAO.h"
 #include "Domain/EPSG/Database/Tables/UOM_EPSG_DAO.h"
@@ -25,14 +25,10 @@
 #include "Domain/EPSG/Entities/CoordRefSys.h"
 #include "Domain/EPSG/Entities/CoordSys.h"
 #include "Domain/EPSG/Entities/UOM.h"
-#include "Domain/EPSG/Geodesy/Epsg_geo.h"
-#include "Domain/EPSG/Projections/Projection.h"
-#include "Domain/EPSG/Projections/ProjectionFactory.h"
-#include "Domain/EPSG/Transformations/CoordinateTransformation.h"
-#include "Domain/EPSG/Transformations/CoordinateTransformationFactory.h"
 #include "Gui/Database/ColumnControls.h"
 #include "Gui/Database/DBFormFactory.h"
 #include "Gui/Database/SelectionDialogs.h"
+#include "Gui/FieldReaders.h"
 #include "Gui/MessageBoxes.h"
 #include "Gui/Shell/Graphicsutils.h"
 #include "Gui/UiHooks.h"
@@ -48,28 +44,9 @@ const QColor TStationDetails::StaleColour(255, 192, 192);
 
 namespace {
 
-constexpr char NotComputedText[] = "NOT COMPUTED";
-
 QString Q(const std::string &text) { return QString::fromStdString(text); }
 
 std::string Trimmed(const QLineEdit *edit) { return GetTrimmedControlText(edit); }
-
-double Number(const QWidget *control) { return ControlTextToFloat(control, 0.0); }
-
-std::string GeneralText(double value) { return QString::number(value, 'g', 15).toStdString(); }
-
-bool Same(double a, double b) { return std::fabs(a - b) <= 1e-9; }
-
-std::string ConvergenceText(double convergence)
-{
-    return convergence == StationNotComputed ? NotComputedText
-                                             : Domain::EPSG::RadiansToDMSText(convergence, 2);
-}
-
-std::string ScaleText(double scale)
-{
-    return scale == StationNotComputed ? NotComputedText : QString::number(scale, 'f', 9).toStdString();
-}
 
 std::string NameOf(const CoordRefSys *crs) { return crs ? crs->GetName() : std::string(); }
 
@@ -158,6 +135,11 @@ TStationDetails::TStationDetails(QWidget *owner, int page, int stationIndex, int
     HeightUnitsBtn = MakeButton(top_, "HeightUnitsBtn", "...");
     Epoch = MakeEdit(top_, "Epoch");
     GeoComputeButton = MakeComputeButton(top_, "GeoComputeButton");
+    // Wide enough for a whole value in the widest form the units give: a 9108 text with six
+    // decimals of seconds, a height of millions in feet with three decimals.
+    Lat->setMinimumWidth(FieldWidthFor(Lat, "88 88 88.888888 N"));
+    Lon->setMinimumWidth(FieldWidthFor(Lon, "888 88 88.888888 W"));
+    Height->setMinimumWidth(FieldWidthFor(Height, "-8888888.888"));
 
     grid->addWidget(new QLabel("Code:", top_), 0, 0);
     grid->addWidget(EPSGCode, 0, 1);
@@ -413,9 +395,78 @@ bool TStationDetails::IsStale(const QLineEdit *edit) { return edit->palette().co
 
 void TStationDetails::SetText(QLineEdit *edit, const std::string &text) { edit->setText(Q(text)); }
 
-double TStationDetails::Parse(const UOM *unit, const QLineEdit *edit) const
+int TStationDetails::FieldWidthFor(const QLineEdit *edit, const QString &sample)
 {
-    return unit->ParseTextToBase(Trimmed(edit));
+    // As QLineEdit::sizeHint, for the sample in place of its 17 "x".
+    constexpr int innerMargin = 2; // the line edit's own margin on either side of its text
+    const QFontMetrics metrics = edit->fontMetrics();
+    const QMargins text = edit->textMargins(), contents = edit->contentsMargins();
+    const int width = metrics.horizontalAdvance(sample) + 2 * innerMargin + text.left() + text.right() +
+                      contents.left() + contents.right();
+    const int height = metrics.height() + text.top() + text.bottom() + contents.top() + contents.bottom();
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit);
+    return edit->style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(width, height), edit).width();
+}
+
+QLineEdit *TStationDetails::Field(StationField field) const
+{
+    QLineEdit *const fields[sfFieldCount] = {Lat, Lon,       Height,     Epoch,       X,
+                                             Y,   Z,         E,          N,           Elevation,
+                                             Convergence, ScaleFactor, Lat0, Lon0, Height0};
+    return fields[field];
+}
+
+QComboBox *TStationDetails::UnitList(StationUnitList list) const
+{
+    QComboBox *const lists[ulListCount] = {GeoUnits, HeightUnits, CartUnits, GridUnits, ElevationUnits};
+    return lists[list];
+}
+
+UnitLookup TStationDetails::Units() const
+{
+    return [this](int code) { return UnitByCode(code); };
+}
+
+StationSheet TStationDetails::Sheet() const
+{
+    StationSheet sheet;
+    for (int f = 0; f < sfFieldCount; ++f)
+        sheet.text[f] = Field(static_cast<StationField>(f))->text().toStdString();
+    for (int l = 0; l < ulListCount; ++l) {
+        const QComboBox *combo = UnitList(static_cast<StationUnitList>(l));
+        sheet.selected[l] = GetSelectedComboCode(combo);
+        sheet.remembered[l] = GetTag(combo);
+    }
+    return sheet;
+}
+
+void TStationDetails::ShowSheet(const StationSheet &sheet, std::initializer_list<StationField> fields)
+{
+    const bool wasUpdating = updating_;
+    updating_ = true;
+    for (StationField field : fields)
+        SetText(Field(field), sheet[field]);
+    for (int l = 0; l < ulListCount; ++l)
+        SetTag(UnitList(static_cast<StationUnitList>(l)), sheet.remembered[l]);
+    updating_ = wasUpdating;
+}
+
+bool TStationDetails::Refuse(const StationOutcome &outcome)
+{
+    refused_ = outcome.field >= 0;
+    if (outcome.message.empty())
+        return false;
+    if (!refused_) {
+        ErrorBox(outcome.message);
+        return false;
+    }
+    QLineEdit *edit = Field(static_cast<StationField>(outcome.field));
+    for (QWidget *page : {GeogSheet, CartSheet, GridSheet})
+        if (page->isAncestorOf(edit))
+            PageControl->setCurrentWidget(page);
+    return RefuseFieldWithMessage(edit, outcome.message);
 }
 
 void TStationDetails::UpdateNavigation()
@@ -459,70 +510,32 @@ void TStationDetails::ShowEntity()
     geogCRS_ = prevGeogCRS_ = CRSByCode(s.geog_crs_code);
     if (geogCRS_)
         SetText(CRS, geogCRS_->GetName());
-
-    auto select = [](QComboBox *combo, const UOM *unit) {
-        const QSignalBlocker block(combo);
-        SelectComboEntity(combo, unit);
-        SetTag(combo, unit->GetCode());
-    };
-    if (UOM *unit = UnitByCode(s.geog_uom_code)) {
-        select(GeoUnits, unit);
-        SetText(Lat, unit->FormatBaseValue(s.latitude, 1));
-        SetText(Lon, unit->FormatBaseValue(s.longitude, 2));
-    } else {
-        SetText(Lat, GeneralText(s.latitude));
-        SetText(Lon, GeneralText(s.longitude));
-    }
-    if (UOM *unit = UnitByCode(s.height_uom_code)) {
-        select(HeightUnits, unit);
-        SetText(Height, unit->FormatValue(s.height, 0));
-    }
-    SetText(Epoch, GeneralText(s.epoch));
-    if (UOM *unit = UnitByCode(s.geocen_uom_code)) {
-        select(CartUnits, unit);
-        SetText(X, unit->FormatValue(s.X, 0));
-        SetText(Y, unit->FormatValue(s.Y, 0));
-        SetText(Z, unit->FormatValue(s.Z, 0));
-    }
     gridCRS_ = prevGridCRS_ = CRSByCode(s.grid_crs_code);
     if (gridCRS_) {
         SetText(CRS, gridCRS_->GetName());
         if (gridCRS_->projection)
             SetText(Projection, gridCRS_->projection->GetName());
     }
-    if (UOM *unit = UnitByCode(s.grid_uom_code)) {
-        select(GridUnits, unit);
-        SetText(E, unit->FormatValue(s.easting, 0));
-        SetText(N, unit->FormatValue(s.northing, 0));
+
+    StationSheet sheet = Sheet();
+    ShowStationInSheet(s, Units(), sheet);
+    for (int l = 0; l < ulListCount; ++l) {
+        QComboBox *combo = UnitList(static_cast<StationUnitList>(l));
+        if (sheet.selected[l] != GetSelectedComboCode(combo)) {
+            const QSignalBlocker block(combo);
+            SelectComboCode(combo, sheet.selected[l]);
+        }
+    }
+    ShowSheet(sheet, {sfLat, sfLon, sfHeight, sfEpoch, sfX, sfY, sfZ, sfE, sfN, sfElevation, sfConvergence,
+                      sfScaleFactor});
+    if (UnitByCode(s.grid_uom_code))
         ShowGridAxisLabels(gridCRS_);
-    }
-    if (UOM *unit = UnitByCode(s.elevation_uom_code)) {
-        select(ElevationUnits, unit);
-        SetText(Elevation, unit->FormatValue(s.elevation, 0));
-    }
-    SetText(Convergence, ConvergenceText(s.convergence));
-    SetText(ScaleFactor, ScaleText(s.scale_factor));
-    (void)wasUpdating;
-    updating_ = false;
+    updating_ = wasUpdating;
 }
 
 void TStationDetails::ShowGridAxisLabels(CoordRefSys *crs)
 {
-    std::string first, second;
-    if (crs && crs->coordSys) {
-        const auto *a1 = crs->coordSys->axis1;
-        const auto *a2 = crs->coordSys->axis2;
-        if (a1 && (a1->IsEastAxis() || a1->IsWestAxis()))
-            first = a1->GetName();
-        else if (a2 && (a2->IsEastAxis() || a2->IsWestAxis()))
-            first = a2->GetName();
-        if (crs->coordSys->dimension > 1) {
-            if (a2 && (a2->IsNorthAxis() || a2->IsSouthAxis()))
-                second = a2->GetName();
-            else if (a1 && (a1->IsNorthAxis() || a1->IsSouthAxis()))
-                second = a1->GetName();
-        }
-    }
+    const auto [first, second] = GridAxisLabels(crs);
     Axis1->setText(Q(first + ":"));
     Axis2->setText(Q(second + ":"));
 }
@@ -536,24 +549,9 @@ bool TStationDetails::IsUnchanged()
         return false;
     if (geogCRS_ && geogCRS_->GetCode() != s.geog_crs_code)
         return false;
-    const UOM *geoUnit = UnitByCode(s.geog_uom_code);
-    auto angle = [geoUnit](const QLineEdit *edit) {
-        return geoUnit ? geoUnit->ParseTextToBase(GetTrimmedControlText(edit))
-                       : TrimmedTextToFloat(GetTrimmedControlText(edit), 0.0);
-    };
-    if (!Same(angle(Lat), s.latitude) || !Same(angle(Lon), s.longitude))
+    if (gridCRS_ && gridCRS_->GetCode() != s.grid_crs_code)
         return false;
-    if (GetSelectedComboCode(GeoUnits) != s.geog_uom_code || !Same(Number(Height), s.height) ||
-        GetSelectedComboCode(HeightUnits) != s.height_uom_code)
-        return false;
-    if (!Same(Number(X), s.X) || !Same(Number(Y), s.Y) || !Same(Number(Z), s.Z) ||
-        GetSelectedComboCode(CartUnits) != s.geocen_uom_code)
-        return false;
-    if (gridCRS_ &&
-        (gridCRS_->GetCode() != s.grid_crs_code || !Same(Number(E), s.easting) ||
-         !Same(Number(N), s.northing) || !Same(Number(Elevation), s.elevation) ||
-         GetSelectedComboCode(GridUnits) != s.grid_uom_code ||
-         GetSelectedComboCode(ElevationUnits) != s.elevation_uom_code))
+    if (!SheetMatchesStation(Sheet(), gridCRS_ != nullptr, Units(), s))
         return false;
     if (Remarks->toPlainText().toStdString() != s.GetRemarks() ||
         InformationSource->toPlainText().toStdString() != s.GetInformationSource() ||
@@ -598,45 +596,20 @@ bool TStationDetails::SaveEntity()
     if (!HasStation())
         return false;
     const KelvarinStation before = Stored();
-    KelvarinStation &s = stationFile_->EditStation(stationIndex_);
+    KelvarinStation s = before;
+    // Every number reads whole, or nothing is stored.
+    if (const StationOutcome read = ReadStationSheet(Sheet(), gridCRS_ != nullptr, Units(), s); !read.ok)
+        return Refuse(read);
     CopyToStationName(s.name, Trimmed(Name));
     if (geogCRS_)
         s.geog_crs_code = geogCRS_->GetCode();
-    if (const int code = GetSelectedComboCode(GeoUnits))
-        s.geog_uom_code = code;
-    if (const UOM *unit = UnitByCode(s.geog_uom_code)) {
-        s.latitude = Parse(unit, Lat);
-        s.longitude = Parse(unit, Lon);
-    } else {
-        s.latitude = TrimmedTextToFloat(Trimmed(Lat), 0.0);
-        s.longitude = TrimmedTextToFloat(Trimmed(Lon), 0.0);
-    }
-    s.height = Number(Height);
-    s.epoch = Number(Epoch);
-    if (const int code = GetSelectedComboCode(HeightUnits))
-        s.height_uom_code = code;
-    s.X = Number(X);
-    s.Y = Number(Y);
-    s.Z = Number(Z);
-    if (const int code = GetSelectedComboCode(CartUnits))
-        s.geocen_uom_code = code;
     s.grid_crs_code = gridCRS_ ? gridCRS_->GetCode() : 0;
-    s.easting = Number(E);
-    s.northing = Number(N);
-    if (const int code = GetSelectedComboCode(GridUnits))
-        s.grid_uom_code = code;
-    s.elevation = Number(Elevation);
-    if (const int code = GetSelectedComboCode(ElevationUnits))
-        s.elevation_uom_code = code;
-    const std::string convergence = Trimmed(Convergence);
-    s.convergence = convergence == NotComputedText ? StationNotComputed
-                                                   : Domain::EPSG::DMSTextToRadians(convergence);
-    s.scale_factor = Trimmed(ScaleFactor) == NotComputedText ? StationNotComputed : Number(ScaleFactor);
     s.SetRemarks(GetTrimmedControlText(Remarks));
     s.SetInformationSource(GetTrimmedControlText(InformationSource));
     s.SetDataSource(Trimmed(DataSource));
     s.SetRevisionDate(Trimmed(RevisionDate));
     s.deprecated = Deprecated->currentText() == "Yes" ? 1 : 0;
+    stationFile_->EditStation(stationIndex_) = s;
     if (stationFile_->WriteAndNotify(stationIndex_))
         return true;
     // Not on disk: the record goes back to what the file holds, so the window still shows the
@@ -647,12 +620,23 @@ bool TStationDetails::SaveEntity()
 
 bool TStationDetails::SaveStation()
 {
+    // A field that does not read is said first, before any question.
+    refused_ = false;
+    if (HasStation()) {
+        KelvarinStation scratch = Stored();
+        if (const StationOutcome read = ReadStationSheet(Sheet(), gridCRS_ != nullptr, Units(), scratch);
+            !read.ok)
+            return Refuse(read);
+    }
     if (!ValidateFields() &&
         WarningBox("One or more fields are blank or invalid.\n\nContinue with save?", MsgButtons::YesNo) !=
             MsgResult::Yes)
         return false;
+    refused_ = false;
     if (SaveEntity())
         return true;
+    if (refused_)
+        return false;
     std::string reason;
     if (!HasStation())
         reason = "Station " + std::to_string(stationCode_) + " is no longer in the station file.";
@@ -759,38 +743,25 @@ void TStationDetails::ProjChange()
 
 void TStationDetails::UOMChange(QComboBox *sender)
 {
-    const UOM *oldUnit = UnitByCode(GetTag(sender));
-    const UOM *newUnit = SelectedUnit(sender);
-    if (!oldUnit || !newUnit)
+    for (int l = 0; l < ulListCount; ++l) {
+        const auto list = static_cast<StationUnitList>(l);
+        if (UnitList(list) != sender)
+            continue;
+        StationSheet sheet = Sheet();
+        if (!ChangeListUnit(sheet, list, Units()))
+            return;
+        if (list == ulGeo)
+            ShowSheet(sheet, {sfLat, sfLon, sfLat0, sfLon0});
+        else if (list == ulHeight)
+            ShowSheet(sheet, {sfHeight, sfHeight0});
+        else if (list == ulCart)
+            ShowSheet(sheet, {sfX, sfY, sfZ});
+        else if (list == ulGrid)
+            ShowSheet(sheet, {sfE, sfN});
+        else
+            ShowSheet(sheet, {sfElevation});
         return;
-    const bool wasUpdating = updating_;
-    updating_ = true;
-    auto convert = [&](QLineEdit *edit, int axis) {
-        SetText(edit, oldUnit->ConvertValueText(newUnit, Trimmed(edit), axis));
-    };
-    if (sender == GeoUnits) {
-        convert(Lat, 1);
-        convert(Lon, 2);
-        if (!Lat0->text().isEmpty()) {
-            convert(Lat0, 1);
-            convert(Lon0, 2);
-        }
-    } else if (sender == HeightUnits) {
-        convert(Height, 0);
-        if (!Height0->text().isEmpty())
-            convert(Height0, 0);
-    } else if (sender == CartUnits) {
-        convert(X, 0);
-        convert(Y, 0);
-        convert(Z, 0);
-    } else if (sender == GridUnits) {
-        convert(E, 0);
-        convert(N, 0);
-    } else if (sender == ElevationUnits) {
-        convert(Elevation, 0);
     }
-    updating_ = wasUpdating;
-    SetTag(sender, newUnit->GetCode());
 }
 
 // ---- Buttons --------------------------------------------------------------------------------------
@@ -901,48 +872,12 @@ void TStationDetails::closeEvent(QCloseEvent *event)
 
 // ---- Computations ----------------------------------------------------------------------------------
 
-bool TStationDetails::GeodeticUnits(const UOM *&geo, const UOM *&height, const UOM *&cart)
-{
-    const std::pair<QComboBox *, const char *> units[] = {
-        {GeoUnits, "Select Unit of Measure for Geographic Coordinates"},
-        {HeightUnits, "Select Unit of Measure for Height"},
-        {CartUnits, "Select Unit of Measure for Geocentric Coordinates"}};
-    const UOM **found[] = {&geo, &height, &cart};
-    for (int i = 0; i < 3; ++i) {
-        *found[i] = SelectedUnit(units[i].first);
-        if (!*found[i]) {
-            ErrorBox(units[i].second);
-            return false;
-        }
-    }
-    return true;
-}
-
-void TStationDetails::ShowConvergenceAndScale(double convergence, double scale)
-{
-    SetText(Convergence, ConvergenceText(convergence));
-    SetText(ScaleFactor, ScaleText(scale));
-    SetColour({Convergence, ScaleFactor}, FreshColour);
-}
-
 bool TStationDetails::ComputeGeocentric()
 {
-    const UOM *geoUnit = nullptr, *heightUnit = nullptr, *cartUnit = nullptr;
-    if (!GeodeticUnits(geoUnit, heightUnit, cartUnit))
-        return false;
-    const double lat = Parse(geoUnit, Lat), lon = Parse(geoUnit, Lon), h = Parse(heightUnit, Height);
-    double x = 0, y = 0, z = 0;
-    std::string error;
-    if (!Domain::EPSG::GeographicToGeocentric(geogCRS_, lat, lon, h, &x, &y, &z, error)) {
-        ErrorBox(error.empty() ? std::string("Unable to compute geocentric coordinates") : error);
-        return false;
-    }
-    const bool wasUpdating = updating_;
-    updating_ = true;
-    SetText(X, cartUnit->FormatBaseValue(x, 0));
-    SetText(Y, cartUnit->FormatBaseValue(y, 0));
-    SetText(Z, cartUnit->FormatBaseValue(z, 0));
-    updating_ = wasUpdating;
+    StationSheet sheet = Sheet();
+    if (const StationOutcome outcome = ComputeGeocentricTexts(sheet, geogCRS_, Units()); !outcome.ok)
+        return Refuse(outcome);
+    ShowSheet(sheet, {sfX, sfY, sfZ});
     SetColour({X, Y, Z}, FreshColour);
     CartComputeButton->setEnabled(false);
     return true;
@@ -950,55 +885,18 @@ bool TStationDetails::ComputeGeocentric()
 
 bool TStationDetails::ComputeGrid()
 {
-    const UOM *geoUnit = SelectedUnit(GeoUnits);
-    if (!geoUnit) {
-        ErrorBox("Select Unit of Measure for Geographic Coordinates");
-        return false;
-    }
-    const double lat = Parse(geoUnit, Lat), lon = Parse(geoUnit, Lon);
-    if (!gridCRS_) {
-        ErrorBox("Projected CRS not defined");
-        return false;
-    }
-    if (!gridCRS_->projection) {
-        ErrorBox("Coordinate operation not defined");
-        return false;
-    }
-    const UOM *gridUnit = SelectedUnit(GridUnits);
-    if (!gridUnit) {
-        ErrorBox("Select Unit of Measure for Grid Coordinates");
-        return false;
-    }
-    const CoordRefSys *base = gridCRS_->GetProjectedBaseCRS();
-    const int baseCode = base ? base->GetCode() : 0;
-    const int stationCode = geogCRS_ ? geogCRS_->GetCode() : 0;
-    if (baseCode != stationCode) {
-        char text[1024];
-        std::snprintf(text, sizeof text,
-                      "Projection has defined Geographic CRS: %s\n   Station has defined Geographic CRS: "
-                      "%s\n\nProjection will be computed on %s",
-                      NameOf(base).c_str(), NameOf(geogCRS_).c_str(), NameOf(geogCRS_).c_str());
-        if (WarningBox(std::string(text), MsgButtons::OkCancel) == MsgResult::Cancel)
-            return false;
-    }
-    std::string error;
-    std::unique_ptr<Domain::EPSG::Projection> projection(Domain::EPSG::CreateProjection(gridCRS_, error));
-    if (!projection) {
-        ErrorBox(error);
-        return false;
-    }
-    double easting = 0, northing = 0, convergence = 0, scale = 0;
-    if (!projection->TryForward(lat, lon, &easting, &northing, &convergence, &scale))
-        return false;
-    projection.reset();
+    StationSheet sheet = Sheet();
+    const StationConfirm confirm = [](const std::string &question) {
+        return WarningBox(question, MsgButtons::OkCancel) != MsgResult::Cancel;
+    };
+    if (const StationOutcome outcome = ComputeGridTexts(sheet, geogCRS_, gridCRS_, Units(), confirm); !outcome.ok)
+        return Refuse(outcome);
     const bool wasUpdating = updating_;
     updating_ = true;
     ShowGridAxisLabels(gridCRS_);
-    SetText(E, gridUnit->FormatBaseValue(easting, 0));
-    SetText(N, gridUnit->FormatBaseValue(northing, 0));
-    ShowConvergenceAndScale(convergence, scale);
+    ShowSheet(sheet, {sfE, sfN, sfConvergence, sfScaleFactor});
     updating_ = wasUpdating;
-    SetColour({E, N}, FreshColour);
+    SetColour({E, N, Convergence, ScaleFactor}, FreshColour);
     prevGridCRS_ = gridCRS_;
     GridComputeButton->setEnabled(false);
     return true;
@@ -1006,26 +904,15 @@ bool TStationDetails::ComputeGrid()
 
 void TStationDetails::ComputeGeographicFromGeocentric()
 {
-    const UOM *cartUnit = SelectedUnit(CartUnits);
-    if (!cartUnit) {
-        ErrorBox("Select Unit of Measure for Geocentric Coordinates");
-        return;
-    }
-    const double x = Parse(cartUnit, X), y = Parse(cartUnit, Y), z = Parse(cartUnit, Z);
-    double lat = 0, lon = 0, h = 0;
-    std::string error;
-    if (!Domain::EPSG::GeocentricToGeographic(geogCRS_, x, y, z, &lat, &lon, &h, error)) {
-        ErrorBox(error.empty() ? std::string("Unable to compute geographic coordinates") : error);
+    StationSheet sheet = Sheet();
+    if (const StationOutcome outcome = ComputeGeographicFromGeocentricTexts(sheet, geogCRS_, Units());
+        !outcome.ok) {
+        Refuse(outcome);
         return;
     }
     const bool wasUpdating = updating_;
     updating_ = true;
-    if (const UOM *geoUnit = SelectedUnit(GeoUnits)) {
-        SetText(Lat, geoUnit->FormatBaseValue(lat, 1));
-        SetText(Lon, geoUnit->FormatBaseValue(lon, 2));
-    }
-    if (const UOM *heightUnit = SelectedUnit(HeightUnits))
-        SetText(Height, heightUnit->FormatBaseValue(h, 0));
+    ShowSheet(sheet, {sfLat, sfLon, sfHeight});
     SetColour({Lat, Lon, Height, X, Y, Z}, FreshColour);
     CartComputeButton->setEnabled(false);
     GeoComputeButton->setEnabled(false);
@@ -1038,39 +925,20 @@ void TStationDetails::ComputeGeographicFromGeocentric()
 
 void TStationDetails::ComputeGeographicFromGrid()
 {
-    const UOM *gridUnit = SelectedUnit(GridUnits);
-    if (!gridUnit) {
-        ErrorBox("Select Unit of Measure for Grid Coordinates");
+    StationSheet sheet = Sheet();
+    bool scaleShown = false;
+    if (const StationOutcome outcome = ComputeGeographicFromGridTexts(sheet, gridCRS_, Units(), &scaleShown);
+        !outcome.ok) {
+        Refuse(outcome);
         return;
     }
-    const double easting = Parse(gridUnit, E), northing = Parse(gridUnit, N);
-    if (!gridCRS_ || !gridCRS_->projection) {
-        ErrorBox("Coordinate operation not defined");
-        return;
-    }
-    std::string error;
-    std::unique_ptr<Domain::EPSG::Projection> projection(Domain::EPSG::CreateProjection(gridCRS_, error));
-    if (!projection) {
-        ErrorBox(error);
-        return;
-    }
-    double lat = 0, lon = 0;
-    if (!projection->TryInverse(easting, northing, &lat, &lon))
-        return;
-    double e2 = 0, n2 = 0, convergence = 0, scale = 0;
-    const bool forward = projection->TryForward(lat, lon, &e2, &n2, &convergence, &scale);
-    projection.reset();
     const bool wasUpdating = updating_;
     updating_ = true;
-    if (const UOM *geoUnit = SelectedUnit(GeoUnits)) {
-        SetText(Lat, geoUnit->FormatBaseValue(lat, 1));
-        SetText(Lon, geoUnit->FormatBaseValue(lon, 2));
-    }
+    ShowSheet(sheet, {sfLat, sfLon, sfConvergence, sfScaleFactor});
     SetColour({Lat, Lon, Height, E, N}, FreshColour);
     GridComputeButton->setEnabled(false);
-    if (forward) {
-        ShowConvergenceAndScale(convergence, scale);
-    }
+    if (scaleShown)
+        SetColour({Convergence, ScaleFactor}, FreshColour);
     if (ComputeGeocentric()) {
         GeoComputeButton->setEnabled(false);
     } else {
@@ -1089,42 +957,13 @@ bool TStationDetails::TransformToNewGeographicCRS()
                  " to " + (geogCRS_ ? geogCRS_->GetDisplayText() : ""));
         return false;
     }
-    const UOM *geoUnit = nullptr, *heightUnit = nullptr, *cartUnit = nullptr;
-    if (!GeodeticUnits(geoUnit, heightUnit, cartUnit))
-        return false;
-    std::string error;
-    std::unique_ptr<Domain::EPSG::CoordinateTransformation> transformation(
-        Domain::EPSG::CreateCoordinateTransformation(operation, reversed, error, m_db->GetDatabaseFolder()));
-    if (!transformation) {
-        ErrorBox(error);
-        return false;
-    }
-    transformation->SetCoordinateEpoch(Number(Epoch));
-    double lat = 0, lon = 0, h = 0, x = 0, y = 0, z = 0;
-    const bool fromGeocentric = prevGeogCRS_->IsGeocentric();
-    if (fromGeocentric) {
-        x = Parse(cartUnit, X);
-        y = Parse(cartUnit, Y);
-        z = Parse(cartUnit, Z);
-    } else {
-        lat = Parse(geoUnit, Lat);
-        lon = Parse(geoUnit, Lon);
-        h = Parse(heightUnit, Height);
-    }
-    if (!transformation->TryTransform(lat, lon, h, x, y, z))
-        return false;
+    StationSheet sheet = Sheet();
+    if (const StationOutcome outcome =
+            TransformTexts(sheet, operation, reversed, prevGeogCRS_, m_db->GetDatabaseFolder(), Units());
+        !outcome.ok)
+        return Refuse(outcome);
     updating_ = true;
-    if (!fromGeocentric) {
-        Lat0->setText(Lat->text().trimmed());
-        Lon0->setText(Lon->text().trimmed());
-        Height0->setText(Height->text().trimmed());
-        SetText(Lat, geoUnit->FormatBaseValue(lat, 1));
-        SetText(Lon, geoUnit->FormatBaseValue(lon, 2));
-        SetText(Height, heightUnit->FormatBaseValue(h, 0));
-    }
-    SetText(X, cartUnit->FormatBaseValue(x, 0));
-    SetText(Y, cartUnit->FormatBaseValue(y, 0));
-    SetText(Z, cartUnit->FormatBaseValue(z, 0));
+    ShowSheet(sheet, {sfLat0, sfLon0, sfHeight0, sfLat, sfLon, sfHeight, sfX, sfY, sfZ});
     prevGeogCRS_ = geogCRS_;
     SetColour({Lat, Lon, Height, X, Y, Z}, FreshColour);
     GeoComputeButton->setText(GridCaption);
@@ -1137,10 +976,16 @@ void TStationDetails::GeoComputeButtonClick()
 {
     updating_ = true;
     const QString caption = GeoComputeButton->text();
+    // A field that does not read stops the whole command: nothing is computed or marked fresh.
+    refused_ = false;
     if (caption == BothCaption || caption == GeocentricCaption)
         ComputeGeocentric();
-    if (caption == BothCaption || caption == GridCaption)
+    if (!refused_ && (caption == BothCaption || caption == GridCaption))
         ComputeGrid();
+    if (refused_) {
+        updating_ = false;
+        return;
+    }
     SetColour({Lat, Lon, Height}, FreshColour);
     GeoComputeButton->setEnabled(false);
     updating_ = false;
@@ -1167,31 +1012,36 @@ void TStationDetails::ChangeGeographicCRS()
         gridCRS_ = chosen;
         geogCRS_ = base;
         if (chosen->coordSys && chosen->coordSys->axis1) {
+            // Through UOMChange: the texts follow their unit, so a height stays the same height.
             axisUnit = chosen->coordSys->axis1->uomCode;
-            for (QComboBox *combo : {HeightUnits, CartUnits}) {
-                const QSignalBlocker block(combo);
+            for (QComboBox *combo : {HeightUnits, CartUnits})
                 SelectComboCode(combo, axisUnit);
-            }
         }
     } else {
         geogCRS_ = chosen;
     }
 
     bool proceed = true;
+    refused_ = false;
     if (prevGeogCRS_ && prevGeogCRS_->GetCode() != geogCRS_->GetCode() && !TransformToNewGeographicCRS()) {
-        char text[1024];
-        std::snprintf(text, sizeof text,
-                      "Transformation failed for these coordinates from %s to %s\n\nContinue? (coordinates "
-                      "will be cleared)",
-                      NameOf(prevGeogCRS_).c_str(), NameOf(geogCRS_).c_str());
-        if (ErrorBox(std::string(text), MsgButtons::YesNo) == MsgResult::Yes) {
-            const bool wasUpdating = updating_;
-            updating_ = true;
-            for (QLineEdit *edit : {Lat, Lon, Height, X, Y, Z, E, N, Convergence, ScaleFactor})
-                edit->clear();
-            updating_ = wasUpdating;
-        } else {
+        if (refused_) {
+            // A coordinate that does not read has been said; the fields keep their texts, as after No.
             proceed = false;
+        } else {
+            char text[1024];
+            std::snprintf(text, sizeof text,
+                          "Transformation failed for these coordinates from %s to %s\n\nContinue? "
+                          "(coordinates will be cleared)",
+                          NameOf(prevGeogCRS_).c_str(), NameOf(geogCRS_).c_str());
+            if (ErrorBox(std::string(text), MsgButtons::YesNo) == MsgResult::Yes) {
+                const bool wasUpdating = updating_;
+                updating_ = true;
+                for (QLineEdit *edit : {Lat, Lon, Height, X, Y, Z, E, N, Convergence, ScaleFactor})
+                    edit->clear();
+                updating_ = wasUpdating;
+            } else {
+                proceed = false;
+            }
         }
     }
 
@@ -1201,17 +1051,13 @@ void TStationDetails::ChangeGeographicCRS()
         for (QLineEdit *edit : {E, N, Convergence, ScaleFactor})
             edit->clear();
         const int gridIndex = GridUnits->currentIndex();
-        for (QComboBox *combo : {GridUnits, ElevationUnits}) {
-            const QSignalBlocker block(combo);
+        for (QComboBox *combo : {GridUnits, ElevationUnits})
             SelectComboCode(combo, axisUnit);
-        }
         if (ComputeGrid()) {
             gridDone = true;
         } else {
-            for (QComboBox *combo : {GridUnits, ElevationUnits}) {
-                const QSignalBlocker block(combo);
+            for (QComboBox *combo : {GridUnits, ElevationUnits})
                 combo->setCurrentIndex(gridIndex);
-            }
             updating_ = false;
         }
     } else if (proceed) {

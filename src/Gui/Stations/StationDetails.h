@@ -5,6 +5,10 @@
 // The window holds its station by code, not by position: when another window deletes an earlier
 // station the window follows its own station to its new position, and when its station is gone
 // it says so and closes. Nothing it does touches another station or a position outside the file.
+//
+// What it computes, how its texts follow their units and how its numbers are read on Save are
+// the rules of Gui/Logic/StationDetailsRules.h: the window hands them its fields and shows what
+// they wrote or refused.
 #pragma once
 
 #include <string>
@@ -13,6 +17,7 @@
 
 #include "Domain/Stations/StationFile.h"
 #include "Gui/Database/DBForm.h"
+#include "Gui/Logic/StationDetailsRules.h"
 
 class QComboBox;
 class QLineEdit;
@@ -69,6 +74,8 @@ public:
     Domain::EPSG::CoordRefSys *GetGridCRS() const { return gridCRS_; }
     static bool IsFresh(const QLineEdit *edit);
     static bool IsStale(const QLineEdit *edit);
+    // The width a coordinate field needs to show `sample` whole in its font and style.
+    static int FieldWidthFor(const QLineEdit *edit, const QString &sample);
 
     // Handlers (object names as in the window's design).
     void NameChange();
@@ -128,20 +135,24 @@ private:
     Domain::EPSG::CoordRefSys *CRSByCode(int code) const;
     void SetColour(std::initializer_list<QLineEdit *> edits, const QColor &colour);
     void SetText(QLineEdit *edit, const std::string &text);
-    double Parse(const Domain::EPSG::UOM *unit, const QLineEdit *edit) const;
     void UpdateNavigation();
-    // The units selected for geographic, height and geocentric values; false (after saying which
-    // is missing) when one is not chosen.
-    bool GeodeticUnits(const Domain::EPSG::UOM *&geo, const Domain::EPSG::UOM *&height,
-                       const Domain::EPSG::UOM *&cart);
-    // "NOT COMPUTED" for the marker; both fields fresh.
-    void ShowConvergenceAndScale(double convergence, double scale);
+    // The fields and unit lists as the rules see them, and back: the texts of `fields` and the
+    // remembered unit (Tag) of every list, written with updating set.
+    QLineEdit *Field(StationField field) const;
+    QComboBox *UnitList(StationUnitList list) const;
+    UnitLookup Units() const;
+    StationSheet Sheet() const;
+    void ShowSheet(const StationSheet &sheet, std::initializer_list<StationField> fields);
+    // Shows what an operation refused or could not do (the refused field's page shown and the
+    // field focused); false.
+    bool Refuse(const StationOutcome &outcome);
     void ShowCRSName();
 
     bool updating_ = false;
     int stationIndex_ = -1;
     int stationCode_ = 0;
     bool deleting_ = false;
+    bool refused_ = false; // the last computation or save stopped at a field that does not read
     Domain::EPSG::CoordRefSys *geogCRS_ = nullptr;
     Domain::EPSG::CoordRefSys *prevGeogCRS_ = nullptr;
     Domain::EPSG::CoordRefSys *gridCRS_ = nullptr;

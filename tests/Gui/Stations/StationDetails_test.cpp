@@ -2,21 +2,27 @@
 // fields, the computations against PROJ's figures, save, the close question, New/Copy/Delete,
 // navigation, the station held by code, and failed writes reported.
 #include <cmath>
+#include <algorithm>
+#include <map>
+#include <memory>
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 
+#include "Gui/Database/ColumnControls.h"
 #include "Gui/Database/SelectionDialogs.h"
 #include "Gui/Logic/EntitySearch.h"
 #include <QTimer>
 #include "Gui/Stations/StationDetails.h"
 #include "Gui/Stations/StationForm.h"
 #include "StationWindowFixture.h"
+#include "Utils/Stringutils.h"
 
 namespace {
 
@@ -402,6 +408,311 @@ TEST_F(StationDetailsTest, SaveOnAReadOnlyStationFileIsRefusedWithItsReason)
     ASSERT_TRUE(disk.Read());
     EXPECT_EQ(disk.GetStation(0).GetName(), "A");
     fs::permissions(Path("stations.stn"), readOnly | fs::perms::owner_write);
+}
+
+constexpr double UsSurveyFoot = 1200.0 / 3937.0; // metres
+
+// A station on NAD83 in degrees with heights and coordinates in metres and no grid CRS yet.
+KelvarinStation Nad83Station(KelvarinStation s)
+{
+    s.geog_crs_code = 4269;
+    s.grid_crs_code = 0;
+    s.X = 1000;
+    s.Y = 2000;
+    s.Z = 3000;
+    s.elevation = 10;
+    return s;
+}
+
+// A change to a CRS in US survey feet switches the height, geocentric, grid and elevation units to
+// feet; the texts go with them, so 100 m stays 100 m, saved and shown, and a later change by hand
+// converts from feet. Beside it the same change to a CRS in metres changes no text.
+TEST_F(StationDetailsTest, ChangingToAFeetCRSKeepsEveryValueInItsUnit)
+{
+    ASSERT_EQ(Add(Nad83Station(Ed50Station("Feet", 37.75, -122.25, 100))), 0);
+    ASSERT_EQ(Add(Nad83Station(Ed50Station("Metres", 37.75, -122.25, 100))), 1);
+    TStationDetails *w = Open(0);
+    ASSERT_NE(w, nullptr);
+    ChooseInTheSearchDialog(db, 2227);
+    QTest::mouseClick(w->SelectGeogCRSButton, Qt::LeftButton);
+    EXPECT_TRUE(Gui::TakeMessageBoxRecords().empty());
+    EXPECT_EQ(w->CRS->text(), "NAD83 / California zone 3 (ftUS)");
+    for (QComboBox *combo : {w->HeightUnits, w->CartUnits, w->GridUnits, w->ElevationUnits})
+        EXPECT_EQ(Gui::GetSelectedComboCode(combo), 9003) << combo->objectName().toStdString();
+    EXPECT_NEAR(Num(w->Height) * UsSurveyFoot, 100.0, 1e-9);
+    EXPECT_NEAR(Num(w->X) * UsSurveyFoot, 1000.0, 1e-9);
+    EXPECT_NEAR(Num(w->Elevation) * UsSurveyFoot, 10.0, 1e-9);
+    // cs2cs EPSG:4269 EPSG:2227 of 37.75 -122.25: 6055738.4462 2100284.3814 (US survey feet)
+    EXPECT_NEAR(Num(w->E), 6055738.4462, 1e-3);
+    EXPECT_NEAR(Num(w->N), 2100284.3814, 1e-3);
+
+    QTest::mouseClick(w->SaveBtn, Qt::LeftButton);
+    EXPECT_TRUE(Gui::TakeMessageBoxRecords().empty());
+    StationFile disk(Path("stations.stn"), nullptr);
+    ASSERT_TRUE(disk.Read());
+    const KelvarinStation &saved = disk.GetStation(0);
+    EXPECT_EQ(saved.grid_crs_code, 2227);
+    EXPECT_EQ(saved.height_uom_code, 9003);
+    EXPECT_NEAR(saved.height * UsSurveyFoot, 100.0, 1e-3);
+    EXPECT_EQ(saved.geocen_uom_code, 9003);
+    EXPECT_NEAR(saved.X * UsSurveyFoot, 1000.0, 1e-3);
+    EXPECT_EQ(saved.elevation_uom_code, 9003);
+    EXPECT_NEAR(saved.elevation * UsSurveyFoot, 10.0, 1e-3);
+    EXPECT_EQ(saved.grid_uom_code, 9003);
+    EXPECT_NEAR(saved.easting, 6055738.4462, 1e-3);
+    EXPECT_NEAR(Num(w->Height) * UsSurveyFoot, 100.0, 1e-9); // the stored record shown again
+
+    // By hand back to metres: converted from the unit the text is in.
+    Gui::SelectComboCode(w->HeightUnits, 9001);
+    EXPECT_EQ(w->Height->text(), "100.000");
+    Gui::SelectComboCode(w->ElevationUnits, 9001);
+    EXPECT_EQ(w->Elevation->text(), "10.000");
+
+    TStationDetails *m = Open(1);
+    ASSERT_NE(m, nullptr);
+    ChooseInTheSearchDialog(db, 26910);
+    QTest::mouseClick(m->SelectGeogCRSButton, Qt::LeftButton);
+    EXPECT_EQ(Gui::GetSelectedComboCode(m->HeightUnits), 9001);
+    EXPECT_EQ(m->Height->text(), "100.000");
+    EXPECT_EQ(m->X->text(), "1000.000");
+    // cs2cs EPSG:4269 EPSG:26910: 566071.3842 4178342.3445
+    EXPECT_NEAR(Num(m->E), 566071.3842, 1e-3);
+    EXPECT_NEAR(Num(m->N), 4178342.3445, 1e-3);
+}
+
+// Every number and angle field with each bad text, through Save and through each compute button:
+// an error box that names the field and quotes the text, the focus on the field, the station file
+// untouched and no field computed.
+TEST_F(StationDetailsTest, TextsThatAreNoNumbersAreRefusedBySaveAndEveryComputeButton)
+{
+    ASSERT_EQ(Add(Ed50Station("A", 50.0, 2.25, 100)), 0);
+    TStationDetails *w = Open(0, 1);
+    ASSERT_NE(w, nullptr);
+    const std::string before = Read(Path("stations.stn"));
+    const char *const badTexts[] = {"4x8 abc", "abc", "--1", "", "1e999", "nan", "12,5"};
+    struct Row {
+        QLineEdit *field;
+        std::string label, expected;
+        QPushButton *button;
+    };
+    const std::string angle = "an angle in degree", length = "a length in metre";
+    const std::string number = "a number";
+    const std::vector<Row> rows = {
+        {w->Lat, "Latitude", angle, w->SaveBtn},          {w->Lon, "Longitude", angle, w->SaveBtn},
+        {w->Height, "Height", length, w->SaveBtn},        {w->Epoch, "Epoch", number, w->SaveBtn},
+        {w->X, "X", length, w->SaveBtn},                  {w->Y, "Y", length, w->SaveBtn},
+        {w->Z, "Z", length, w->SaveBtn},                  {w->E, "Easting", length, w->SaveBtn},
+        {w->N, "Northing", length, w->SaveBtn},           {w->Elevation, "Elevation", length, w->SaveBtn},
+        {w->Lat, "Latitude", angle, w->GeoComputeButton}, {w->Lon, "Longitude", angle, w->GeoComputeButton},
+        {w->Height, "Height", length, w->GeoComputeButton}, {w->X, "X", length, w->CartComputeButton},
+        {w->Y, "Y", length, w->CartComputeButton},        {w->Z, "Z", length, w->CartComputeButton},
+        {w->E, "Easting", length, w->GridComputeButton},  {w->N, "Northing", length, w->GridComputeButton}};
+    QList<QLineEdit *> all = w->findChildren<QLineEdit *>();
+    for (const Row &row : rows) {
+        for (const char *bad : badTexts) {
+            if (row.field == w->Epoch && std::string(bad).empty())
+                continue; // an empty epoch is no epoch
+            SCOPED_TRACE(row.label + " \"" + bad + "\" " + row.button->objectName().toStdString());
+            w->ShowEntity();
+            Type(row.field, bad);
+            if (row.button == w->GeoComputeButton)
+                w->GeoComputeButton->setText(TStationDetails::BothCaption);
+            row.button->setEnabled(true);
+            std::map<QLineEdit *, QString> texts;
+            for (QLineEdit *edit : all)
+                texts[edit] = edit->text();
+            Gui::TakeMessageBoxRecords();
+            Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+            QTest::mouseClick(row.button, Qt::LeftButton);
+            const auto boxes = Gui::TakeMessageBoxRecords();
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].kind, Gui::mkError);
+            EXPECT_EQ(boxes[0].text, FieldRefusal(row.label, bad, row.expected));
+            EXPECT_EQ(w->focusWidget(), row.field);
+            for (QLineEdit *edit : all)
+                EXPECT_EQ(edit->text(), texts[edit]) << edit->objectName().toStdString();
+            EXPECT_EQ(Read(Path("stations.stn")), before);
+        }
+    }
+    Gui::ClearNextMessageBoxAnswer();
+}
+
+// The latitude, longitude and height show a whole DMS value; the grid labels are never empty; a
+// grid that cannot be computed is said.
+TEST_F(StationDetailsTest, FieldsShowWholeValuesAndTheGridSaysWhyItIsNotComputed)
+{
+    KelvarinStation s = Ed50Station("A", -45.123456789, -172.987654321, -1234.5678);
+    s.geog_uom_code = 9108;
+    s.grid_crs_code = 0;
+    ASSERT_EQ(Add(s), 0);
+    TStationDetails *w = Open(0);
+    ASSERT_NE(w, nullptr);
+    w->layout()->activate();
+    QCoreApplication::processEvents();
+    for (QLineEdit *edit : {w->Lat, w->Lon, w->Height}) {
+        SCOPED_TRACE(edit->objectName().toStdString());
+        EXPECT_GE(edit->width(), TStationDetails::FieldWidthFor(edit, edit->text()));
+        EXPECT_GT(edit->width(), edit->fontMetrics().horizontalAdvance(edit->text()));
+    }
+    EXPECT_EQ(w->Lat->text().size(), 17) << w->Lat->text().toStdString(); // six decimals of seconds
+    EXPECT_EQ(w->Axis1->text(), "Easting:");
+    EXPECT_EQ(w->Axis2->text(), "Northing:");
+    for (QLabel *label : w->findChildren<QLabel *>()) {
+        if (label != w->EPSGCode) {
+            EXPECT_NE(label->text().trimmed(), ":");
+        }
+    }
+}
+
+// 90 degrees from the central meridian a transverse Mercator has no grid coordinates: the
+// geocentric ones are computed and the window says why the grid ones are not.
+TEST_F(StationDetailsTest, AGridThatCannotBeComputedIsSaid)
+{
+    ASSERT_EQ(Add(Ed50Station("A", 50.0, 2.25, 100)), 0);
+    TStationDetails *w = Open(0, 1);
+    ASSERT_NE(w, nullptr);
+    const QString easting = w->E->text();
+    Type(w->Lat, "0");
+    Type(w->Lon, "93");
+    ASSERT_EQ(w->GeoComputeButton->text(), TStationDetails::BothCaption);
+    Gui::TakeMessageBoxRecords();
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+    QTest::mouseClick(w->GeoComputeButton, Qt::LeftButton);
+    const auto boxes = Gui::TakeMessageBoxRecords();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Grid coordinates not computed: the projection of ED50 / UTM zone 31N cannot take "
+                             "this latitude and longitude.");
+    EXPECT_TRUE(TStationDetails::IsFresh(w->X));
+    EXPECT_NEAR(Num(w->Y), (6378388.0 + 100.0) * std::sin(93 * M_PI / 180), 1e-3); // (a + h) sin(lon) on the equator
+    EXPECT_TRUE(TStationDetails::IsStale(w->E));
+    EXPECT_EQ(w->E->text(), easting);
+}
+
+// Answers the transformation list that opens next with the row of `code` (polling, as the CRS
+// search dialog comes first).
+void ChooseInTheTransformationList(int code, std::vector<int> *listed)
+{
+    auto *timer = new QTimer;
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, tries, code, listed] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *dialog = qobject_cast<Gui::TTransformationListDialog *>(w); dialog && dialog->isVisible()) {
+                timer->stop();
+                timer->deleteLater();
+                for (int row = 0; row < dialog->TransList->RowCount(); ++row) {
+                    listed->push_back(dialog->TransList->RowText(row, 0).toInt());
+                    if (listed->back() == code)
+                        dialog->TransList->SetItemIndex(row);
+                }
+                QTest::mouseClick(dialog->OKButton, Qt::LeftButton);
+                return;
+            }
+        if (++*tries > 200) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start(10);
+}
+
+// A change to a CRS in feet on another datum: the height, switched to feet first, is read in
+// feet by the transformation and comes out as the same height.
+TEST_F(StationDetailsTest, TheTransformationReadsTheHeightInTheUnitItIsIn)
+{
+    KelvarinStation s = Ed50Station("A", 37.75, -122.25, 100);
+    s.geog_crs_code = 4326;
+    s.grid_crs_code = 0;
+    ASSERT_EQ(Add(s), 0);
+    TStationDetails *w = Open(0);
+    ASSERT_NE(w, nullptr);
+    std::vector<int> listed;
+    // A latitude that does not read stops the change before anything is transformed or cleared.
+    const QString latitude = w->Lat->text();
+    Type(w->Lat, "4x8 abc");
+    ChooseInTheSearchDialog(db, 2227);
+    ChooseInTheTransformationList(1188, &listed);
+    Gui::TakeMessageBoxRecords();
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+    QTest::mouseClick(w->SelectGeogCRSButton, Qt::LeftButton);
+    auto boxes = Gui::TakeMessageBoxRecords();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Latitude: \"4x8 abc\" is not an angle in degree");
+    EXPECT_EQ(w->Lat->text(), "4x8 abc");
+    EXPECT_FALSE(w->Height->text().isEmpty());
+    EXPECT_EQ(w->Height0->text(), "");
+
+    w->Lat->setText(latitude);
+    listed.clear();
+    ChooseInTheSearchDialog(db, 2227);
+    ChooseInTheTransformationList(1188, &listed); // NAD83 to WGS 84 (1): no shift
+    QTest::mouseClick(w->SelectGeogCRSButton, Qt::LeftButton);
+    ASSERT_NE(std::find(listed.begin(), listed.end(), 1188), listed.end());
+    EXPECT_EQ(w->CRS->text(), "NAD83 / California zone 3 (ftUS)");
+    EXPECT_EQ(Gui::GetSelectedComboCode(w->HeightUnits), 9003);
+    EXPECT_NEAR(Num(w->Height) * UsSurveyFoot, 100.0, 1e-3); // WGS 84 and GRS 1980 differ by 0.1 mm here
+    EXPECT_NEAR(Num(w->Height0) * UsSurveyFoot, 100.0, 1e-6); // the former text, in the same unit
+    EXPECT_NEAR(Num(w->E), 6055738.4462, 1e-3);
+}
+
+// A change to a CRS in feet whose grid cannot be computed for the station: the grid and elevation
+// units go back, and the elevation with them; the height stays converted to feet.
+TEST_F(StationDetailsTest, AFailedGridAfterACRSChangeTakesTheElevationBackInItsUnit)
+{
+    KelvarinStation s = Nad83Station(Ed50Station("A", 0.0, 9.0, 100)); // 90 degrees off the meridian
+    ASSERT_EQ(Add(s), 0);
+    TStationDetails *w = Open(0);
+    ASSERT_NE(w, nullptr);
+    ChooseInTheSearchDialog(db, 2236); // NAD83 / Florida East (ftUS): transverse Mercator, 81 W
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+    QTest::mouseClick(w->SelectGeogCRSButton, Qt::LeftButton);
+    const auto boxes = Gui::TakeMessageBoxRecords();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("Grid coordinates not computed"), std::string::npos) << boxes[0].text;
+    EXPECT_EQ(Gui::GetSelectedComboCode(w->GridUnits), 9001);
+    EXPECT_EQ(Gui::GetSelectedComboCode(w->ElevationUnits), 9001);
+    EXPECT_NEAR(Num(w->Elevation), 10.0, 1e-9);
+    EXPECT_EQ(Gui::GetSelectedComboCode(w->HeightUnits), 9003);
+    EXPECT_NEAR(Num(w->Height) * UsSurveyFoot, 100.0, 1e-9);
+    Gui::SelectComboCode(w->ElevationUnits, 9003);
+    EXPECT_NEAR(Num(w->Elevation) * UsSurveyFoot, 10.0, 1e-9);
+}
+
+// NTF (Paris): latitude and longitude in grads from the Paris meridian, read and written in grads,
+// refused in grads, and computed to geocentric coordinates on Greenwich.
+TEST_F(StationDetailsTest, GradsFromTheParisMeridianAreReadInGrads)
+{
+    KelvarinStation s = Ed50Station("Paris", 49.05, 1.35, 100); // 54.5 and 1.5 grads
+    s.geog_crs_code = 4807;
+    s.geog_uom_code = 9105;
+    s.grid_crs_code = 0;
+    ASSERT_EQ(Add(s), 0);
+    TStationDetails *w = Open(0);
+    ASSERT_NE(w, nullptr);
+    EXPECT_NEAR(Num(w->Lat), 54.5, 1e-9);
+    EXPECT_NEAR(Num(w->Lon), 1.5, 1e-9);
+
+    const std::string before = Read(Path("stations.stn"));
+    Type(w->Lat, "54,5");
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+    QTest::mouseClick(w->SaveBtn, Qt::LeftButton);
+    EXPECT_EQ(Gui::LastMessageBox().text, "Latitude: \"54,5\" is not an angle in grad");
+    EXPECT_EQ(Read(Path("stations.stn")), before);
+
+    Type(w->Lat, "54.5");
+    Type(w->Height, "100");
+    ASSERT_EQ(w->GeoComputeButton->text(), TStationDetails::GeocentricCaption);
+    Gui::TakeMessageBoxRecords();
+    QTest::mouseClick(w->GeoComputeButton, Qt::LeftButton);
+    EXPECT_TRUE(Gui::TakeMessageBoxRecords().empty());
+    // cs2cs +proj=longlat +ellps=clrk80ign +pm=paris +to +proj=geocent +ellps=clrk80ign of
+    // 1.35 49.05 100: 4179836.5358 269362.3645 4793987.9471
+    EXPECT_NEAR(Num(w->X), 4179836.5358, 1e-3);
+    EXPECT_NEAR(Num(w->Y), 269362.3645, 1e-3);
+    EXPECT_NEAR(Num(w->Z), 4793987.9471, 1e-3);
+    QTest::mouseClick(w->SaveBtn, Qt::LeftButton);
+    EXPECT_EQ(file->GetStation(0).geog_uom_code, 9105);
+    EXPECT_NEAR(file->GetStation(0).latitude * 180 / M_PI, 49.05, 1e-12);
+    EXPECT_NEAR(file->GetStation(0).X, 4179836.5358, 1e-3);
 }
 
 } // namespace

@@ -1,0 +1,548 @@
+#include "Gui/Logic/StationDetailsRules.h"
+
+#include <cmath>
+#include <memory>
+
+#include "Domain/EPSG/Entities/AngleTexts.h"
+#include "Domain/EPSG/Entities/CoordAxis.h"
+#include "Domain/EPSG/Entities/CoordOp.h"
+#include "Domain/EPSG/Entities/CoordRefSys.h"
+#include "Domain/EPSG/Entities/CoordSys.h"
+#include "Domain/EPSG/Entities/UOM.h"
+#include "Domain/EPSG/Geodesy/Epsg_geo.h"
+#include "Domain/EPSG/Projections/Projection.h"
+#include "Domain/EPSG/Projections/ProjectionFactory.h"
+#include "Domain/EPSG/Transformations/CoordinateTransformation.h"
+#include "Domain/EPSG/Transformations/CoordinateTransformationFactory.h"
+#include "Utils/Stringutils.h"
+
+namespace Gui {
+
+using Domain::EPSG::CoordRefSys;
+using Domain::EPSG::UOM;
+
+namespace {
+
+constexpr double SameTolerance = 1e-9;
+
+bool Same(double a, double b) { return std::fabs(a - b) <= SameTolerance; }
+
+std::string NameOf(const CoordRefSys *crs) { return crs ? crs->GetName() : std::string(); }
+
+UOM *Lookup(const UnitLookup &unit, int code) { return code > 0 && unit ? unit(code) : nullptr; }
+
+// The axis kind the angle texts use for a field: 1 latitude, 2 longitude, 0 anything else.
+int AxisOf(StationField field)
+{
+    if (field == sfLat || field == sfLat0)
+        return Domain::EPSG::axLatitude;
+    if (field == sfLon || field == sfLon0)
+        return Domain::EPSG::axLongitude;
+    return Domain::EPSG::axNone;
+}
+
+// What a field of the unit takes, for the refusal.
+std::string Expected(const UOM *unit)
+{
+    if (!unit)
+        return "a number";
+    if (unit->GetType() == Domain::EPSG::utAngle)
+        return "an angle in " + unit->GetName();
+    if (unit->IsLengthUnit())
+        return "a length in " + unit->GetName();
+    return "a number in " + unit->GetName();
+}
+
+// The text read in the unit: the value in the unit itself, or in its base unit with `toBase`.
+StationOutcome ReadText(const StationSheet &sheet, StationField field, const UOM *unit, bool toBase,
+                        double &value)
+{
+    const std::string text = TrimText(sheet[field]);
+    double v = 0.0;
+    bool ok = false;
+    if (!text.empty()) {
+        if (!unit)
+            ok = TryFieldToFloat(text, v);
+        else if (toBase)
+            ok = unit->TryParseTextToBase(text, v);
+        else
+            ok = unit->TryParseValueText(text, v);
+        ok = ok && std::isfinite(v);
+    }
+    if (!ok)
+        return StationOutcome::Failed(FieldRefusal(StationFieldLabel(field), text, Expected(unit)), field);
+    value = v;
+    return {};
+}
+
+// An optional field: empty gives `none`.
+StationOutcome ReadOptional(const StationSheet &sheet, StationField field, const UOM *unit, double none,
+                            double &value)
+{
+    if (TrimText(sheet[field]).empty()) {
+        value = none;
+        return {};
+    }
+    return ReadText(sheet, field, unit, false, value);
+}
+
+// The first refusal of a row of readings, or ok.
+template <typename... Readings> StationOutcome FirstRefusal(Readings &&...readings)
+{
+    StationOutcome outcome;
+    ((outcome.ok ? (void)(outcome = readings()) : (void)0), ...);
+    return outcome;
+}
+
+const char *MissingUnitMessage(StationUnitList list)
+{
+    switch (list) {
+    case ulGeo: return "Select Unit of Measure for Geographic Coordinates";
+    case ulHeight: return "Select Unit of Measure for Height";
+    case ulCart: return "Select Unit of Measure for Geocentric Coordinates";
+    case ulGrid: return "Select Unit of Measure for Grid Coordinates";
+    default: return "Select Unit of Measure for Elevation";
+    }
+}
+
+// The selected unit of each list named, or the message for the first that has none.
+StationOutcome SelectedUnits(const StationSheet &sheet, const UnitLookup &unit,
+                             std::initializer_list<std::pair<StationUnitList, UOM **>> lists)
+{
+    for (const auto &[list, out] : lists) {
+        *out = Lookup(unit, sheet.selected[list]);
+        if (!*out)
+            return StationOutcome::Failed(MissingUnitMessage(list));
+    }
+    return {};
+}
+
+// Writes the value in the selected unit of the list's fields; the texts are then in that unit.
+void WriteBase(StationSheet &sheet, StationField field, const UOM *unit, double value)
+{
+    sheet[field] = unit->FormatBaseValue(value, AxisOf(field));
+}
+
+void Remember(StationSheet &sheet, StationUnitList list) { sheet.remembered[list] = sheet.selected[list]; }
+
+// Latitude and longitude (and the height when asked for) in radians and metres, each read in the
+// unit its text is in.
+StationOutcome ReadGeographic(const StationSheet &sheet, const UnitLookup &unit, double &lat, double &lon,
+                              double *height)
+{
+    const UOM *geo = TextUnit(sheet, ulGeo, unit);
+    return FirstRefusal([&] { return ReadStationField(sheet, sfLat, geo, lat); },
+                        [&] { return ReadStationField(sheet, sfLon, geo, lon); },
+                        [&] {
+                            return height ? ReadStationField(sheet, sfHeight, TextUnit(sheet, ulHeight, unit), *height)
+                                          : StationOutcome{};
+                        });
+}
+
+StationOutcome ReadGeocentric(const StationSheet &sheet, const UnitLookup &unit, double &x, double &y, double &z)
+{
+    const UOM *cart = TextUnit(sheet, ulCart, unit);
+    return FirstRefusal([&] { return ReadStationField(sheet, sfX, cart, x); },
+                        [&] { return ReadStationField(sheet, sfY, cart, y); },
+                        [&] { return ReadStationField(sheet, sfZ, cart, z); });
+}
+
+void WriteGeocentric(StationSheet &sheet, const UOM *cart, double x, double y, double z)
+{
+    WriteBase(sheet, sfX, cart, x);
+    WriteBase(sheet, sfY, cart, y);
+    WriteBase(sheet, sfZ, cart, z);
+    Remember(sheet, ulCart);
+}
+
+// Latitude and longitude in the selected geographic unit, when one is selected.
+void WriteGeographic(StationSheet &sheet, const UnitLookup &unit, double lat, double lon)
+{
+    if (const UOM *geo = Lookup(unit, sheet.selected[ulGeo])) {
+        WriteBase(sheet, sfLat, geo, lat);
+        WriteBase(sheet, sfLon, geo, lon);
+        Remember(sheet, ulGeo);
+    }
+}
+
+} // namespace
+
+std::string StationFieldLabel(StationField field)
+{
+    static const char *const labels[sfFieldCount] = {
+        "Latitude", "Longitude",   "Height",       "Epoch",             "X",
+        "Y",        "Z",           "Easting",      "Northing",          "Elevation",
+        "Convergence", "Scale factor", "Previous latitude", "Previous longitude", "Previous height"};
+    return field >= 0 && field < sfFieldCount ? labels[field] : "";
+}
+
+int UnitListOfField(StationField field)
+{
+    switch (field) {
+    case sfLat:
+    case sfLon:
+    case sfLat0:
+    case sfLon0: return ulGeo;
+    case sfHeight:
+    case sfHeight0: return ulHeight;
+    case sfX:
+    case sfY:
+    case sfZ: return ulCart;
+    case sfE:
+    case sfN: return ulGrid;
+    case sfElevation: return ulElevation;
+    default: return -1;
+    }
+}
+
+// ---- Units -------------------------------------------------------------------------------------
+
+UOM *TextUnit(const StationSheet &sheet, StationUnitList list, const UnitLookup &unit)
+{
+    if (UOM *remembered = Lookup(unit, sheet.remembered[list]))
+        return remembered;
+    return Lookup(unit, sheet.selected[list]);
+}
+
+bool ChangeListUnit(StationSheet &sheet, StationUnitList list, const UnitLookup &unit)
+{
+    const UOM *oldUnit = Lookup(unit, sheet.remembered[list]);
+    const UOM *newUnit = Lookup(unit, sheet.selected[list]);
+    if (!oldUnit || !newUnit)
+        return false;
+    for (int f = 0; f < sfFieldCount; ++f) {
+        const auto field = static_cast<StationField>(f);
+        if (UnitListOfField(field) != list)
+            continue;
+        // The previous values are converted only when there are any.
+        if ((field == sfLat0 || field == sfLon0) && sheet[sfLat0].empty())
+            continue;
+        if (field == sfHeight0 && sheet[sfHeight0].empty())
+            continue;
+        sheet[field] = oldUnit->ConvertValueText(newUnit, TrimText(sheet[field]), AxisOf(field));
+    }
+    sheet.remembered[list] = newUnit->GetCode();
+    return true;
+}
+
+void SelectListUnit(StationSheet &sheet, StationUnitList list, int code, const UnitLookup &unit)
+{
+    sheet.selected[list] = code;
+    ChangeListUnit(sheet, list, unit);
+}
+
+// ---- Reading ------------------------------------------------------------------------------------
+
+StationOutcome ReadStationField(const StationSheet &sheet, StationField field, const UOM *unit,
+                                double &value)
+{
+    return ReadText(sheet, field, unit, true, value);
+}
+
+StationOutcome ReadDMSField(const StationSheet &sheet, StationField field, double &radians)
+{
+    const std::string text = TrimText(sheet[field]);
+    double v = 0.0;
+    if (text.empty() || !Domain::EPSG::TryDMSTextToRadians(text, v) || !std::isfinite(v))
+        return StationOutcome::Failed(
+            FieldRefusal(StationFieldLabel(field), text, "an angle in degree minute second hemisphere"),
+            field);
+    radians = v;
+    return {};
+}
+
+// ---- Showing a station ---------------------------------------------------------------------------
+
+std::string ConvergenceText(double radians)
+{
+    return radians == StationNotComputed ? NotComputedText : Domain::EPSG::RadiansToDMSText(radians, 2);
+}
+
+std::string ScaleText(double scale)
+{
+    return scale == StationNotComputed ? NotComputedText : FloatToFixedText(scale, 9);
+}
+
+void ShowStationInSheet(const KelvarinStation &s, const UnitLookup &unit, StationSheet &sheet)
+{
+    auto take = [&](StationUnitList list, int code) -> const UOM * {
+        const UOM *found = Lookup(unit, code);
+        if (found)
+            sheet.selected[list] = sheet.remembered[list] = code;
+        return found;
+    };
+    if (const UOM *geo = take(ulGeo, s.geog_uom_code)) {
+        WriteBase(sheet, sfLat, geo, s.latitude);
+        WriteBase(sheet, sfLon, geo, s.longitude);
+    } else {
+        sheet[sfLat] = FloatToText(s.latitude);
+        sheet[sfLon] = FloatToText(s.longitude);
+    }
+    if (const UOM *height = take(ulHeight, s.height_uom_code))
+        sheet[sfHeight] = height->FormatValue(s.height, 0);
+    sheet[sfEpoch] = FloatToText(s.epoch);
+    if (const UOM *cart = take(ulCart, s.geocen_uom_code)) {
+        sheet[sfX] = cart->FormatValue(s.X, 0);
+        sheet[sfY] = cart->FormatValue(s.Y, 0);
+        sheet[sfZ] = cart->FormatValue(s.Z, 0);
+    }
+    if (const UOM *grid = take(ulGrid, s.grid_uom_code)) {
+        sheet[sfE] = grid->FormatValue(s.easting, 0);
+        sheet[sfN] = grid->FormatValue(s.northing, 0);
+    }
+    if (const UOM *elevation = take(ulElevation, s.elevation_uom_code))
+        sheet[sfElevation] = elevation->FormatValue(s.elevation, 0);
+    sheet[sfConvergence] = ConvergenceText(s.convergence);
+    sheet[sfScaleFactor] = ScaleText(s.scale_factor);
+}
+
+std::pair<std::string, std::string> GridAxisLabels(const CoordRefSys *crs)
+{
+    std::string first, second;
+    if (crs && crs->coordSys) {
+        const auto *a1 = crs->coordSys->axis1;
+        const auto *a2 = crs->coordSys->axis2;
+        if (a1 && (a1->IsEastAxis() || a1->IsWestAxis()))
+            first = a1->GetName();
+        else if (a2 && (a2->IsEastAxis() || a2->IsWestAxis()))
+            first = a2->GetName();
+        if (crs->coordSys->dimension > 1) {
+            if (a2 && (a2->IsNorthAxis() || a2->IsSouthAxis()))
+                second = a2->GetName();
+            else if (a1 && (a1->IsNorthAxis() || a1->IsSouthAxis()))
+                second = a1->GetName();
+        }
+    }
+    return {first.empty() ? "Easting" : first, second.empty() ? "Northing" : second};
+}
+
+// ---- Saving ----------------------------------------------------------------------------------------
+
+StationOutcome ReadStationSheet(const StationSheet &sheet, bool gridHeld, const UnitLookup &unit,
+                                KelvarinStation &station)
+{
+    KelvarinStation s = station;
+    for (const auto &[list, code] :
+         {std::pair{ulGeo, &s.geog_uom_code}, std::pair{ulHeight, &s.height_uom_code},
+          std::pair{ulCart, &s.geocen_uom_code}, std::pair{ulGrid, &s.grid_uom_code},
+          std::pair{ulElevation, &s.elevation_uom_code}})
+        if (sheet.selected[list] != 0)
+            *code = sheet.selected[list];
+
+    const UOM *geo = TextUnit(sheet, ulGeo, unit);
+    const UOM *height = TextUnit(sheet, ulHeight, unit);
+    const UOM *cart = TextUnit(sheet, ulCart, unit);
+    const UOM *grid = TextUnit(sheet, ulGrid, unit);
+    const UOM *elevation = TextUnit(sheet, ulElevation, unit);
+    // Latitude and longitude go to radians; without a unit their texts are radians already.
+    auto angle = [&](StationField field, double &value) {
+        return [&sheet, &value, field, geo] { return ReadText(sheet, field, geo, true, value); };
+    };
+    auto number = [&](StationField field, const UOM *u, double &value) {
+        return [&sheet, &value, field, u] { return ReadText(sheet, field, u, false, value); };
+    };
+    auto optional = [&](StationField field, const UOM *u, double none, double &value) {
+        return [&sheet, &value, field, u, none] { return ReadOptional(sheet, field, u, none, value); };
+    };
+    auto gridValue = [&](StationField field, const UOM *u, double &value) {
+        return [&sheet, &value, field, u, gridHeld] {
+            return gridHeld ? ReadText(sheet, field, u, false, value) : ReadOptional(sheet, field, u, 0.0, value);
+        };
+    };
+    auto marker = [&](StationField field, double &value, bool dms) {
+        return [&sheet, &value, field, dms]() -> StationOutcome {
+            const std::string text = TrimText(sheet[field]);
+            if (text.empty() || text == NotComputedText) {
+                value = StationNotComputed;
+                return {};
+            }
+            return dms ? ReadDMSField(sheet, field, value) : ReadText(sheet, field, nullptr, false, value);
+        };
+    };
+    StationOutcome outcome =
+        FirstRefusal(angle(sfLat, s.latitude), angle(sfLon, s.longitude), number(sfHeight, height, s.height),
+                     optional(sfEpoch, nullptr, 0.0, s.epoch), number(sfX, cart, s.X), number(sfY, cart, s.Y),
+                     number(sfZ, cart, s.Z), gridValue(sfE, grid, s.easting), gridValue(sfN, grid, s.northing),
+                     gridValue(sfElevation, elevation, s.elevation), marker(sfConvergence, s.convergence, true),
+                     marker(sfScaleFactor, s.scale_factor, false));
+    if (outcome.ok)
+        station = s;
+    return outcome;
+}
+
+bool SheetMatchesStation(const StationSheet &sheet, bool gridHeld, const UnitLookup &unit,
+                         const KelvarinStation &s)
+{
+    auto is = [&](StationField field, const UOM *u, bool toBase, double stored) {
+        double value = 0.0;
+        return ReadText(sheet, field, u, toBase, value).ok && Same(value, stored);
+    };
+    const UOM *storedGeo = Lookup(unit, s.geog_uom_code);
+    if (!is(sfLat, storedGeo, true, s.latitude) || !is(sfLon, storedGeo, true, s.longitude))
+        return false;
+    if (sheet.selected[ulGeo] != s.geog_uom_code || sheet.selected[ulHeight] != s.height_uom_code ||
+        sheet.selected[ulCart] != s.geocen_uom_code)
+        return false;
+    if (!is(sfHeight, nullptr, false, s.height) || !is(sfX, nullptr, false, s.X) ||
+        !is(sfY, nullptr, false, s.Y) || !is(sfZ, nullptr, false, s.Z))
+        return false;
+    if (!gridHeld)
+        return true;
+    return sheet.selected[ulGrid] == s.grid_uom_code && sheet.selected[ulElevation] == s.elevation_uom_code &&
+           is(sfE, nullptr, false, s.easting) && is(sfN, nullptr, false, s.northing) &&
+           is(sfElevation, nullptr, false, s.elevation);
+}
+
+// ---- Computations -----------------------------------------------------------------------------------
+
+StationOutcome ComputeGeocentricTexts(StationSheet &sheet, CoordRefSys *geogCRS, const UnitLookup &unit)
+{
+    UOM *geo = nullptr, *height = nullptr, *cart = nullptr;
+    if (StationOutcome units = SelectedUnits(sheet, unit, {{ulGeo, &geo}, {ulHeight, &height}, {ulCart, &cart}});
+        !units.ok)
+        return units;
+    double lat = 0, lon = 0, h = 0;
+    if (StationOutcome read = ReadGeographic(sheet, unit, lat, lon, &h); !read.ok)
+        return read;
+    double x = 0, y = 0, z = 0;
+    std::string error;
+    if (!Domain::EPSG::GeographicToGeocentric(geogCRS, lat, lon, h, &x, &y, &z, error))
+        return StationOutcome::Failed(error.empty() ? "Unable to compute geocentric coordinates" : error);
+    WriteGeocentric(sheet, cart, x, y, z);
+    return {};
+}
+
+StationOutcome ComputeGridTexts(StationSheet &sheet, CoordRefSys *geogCRS, CoordRefSys *gridCRS,
+                                const UnitLookup &unit, const StationConfirm &confirm)
+{
+    UOM *geo = nullptr;
+    if (StationOutcome units = SelectedUnits(sheet, unit, {{ulGeo, &geo}}); !units.ok)
+        return units;
+    double lat = 0, lon = 0;
+    if (StationOutcome read = ReadGeographic(sheet, unit, lat, lon, nullptr); !read.ok)
+        return read;
+    if (!gridCRS)
+        return StationOutcome::Failed("Projected CRS not defined");
+    if (!gridCRS->projection)
+        return StationOutcome::Failed("Coordinate operation not defined");
+    UOM *grid = nullptr;
+    if (StationOutcome units = SelectedUnits(sheet, unit, {{ulGrid, &grid}}); !units.ok)
+        return units;
+    const CoordRefSys *base = gridCRS->GetProjectedBaseCRS();
+    if ((base ? base->GetCode() : 0) != (geogCRS ? geogCRS->GetCode() : 0)) {
+        const std::string question = "Projection has defined Geographic CRS: " + NameOf(base) +
+                                     "\n   Station has defined Geographic CRS: " + NameOf(geogCRS) +
+                                     "\n\nProjection will be computed on " + NameOf(geogCRS);
+        if (confirm && !confirm(question))
+            return StationOutcome::Failed("");
+    }
+    std::string error;
+    std::unique_ptr<Domain::EPSG::Projection> projection(Domain::EPSG::CreateProjection(gridCRS, error));
+    if (!projection)
+        return StationOutcome::Failed(error);
+    double easting = 0, northing = 0, convergence = 0, scale = 0;
+    if (!projection->TryForward(lat, lon, &easting, &northing, &convergence, &scale))
+        return StationOutcome::Failed("Grid coordinates not computed: the projection of " + gridCRS->GetName() +
+                                      " cannot take this latitude and longitude.");
+    WriteBase(sheet, sfE, grid, easting);
+    WriteBase(sheet, sfN, grid, northing);
+    Remember(sheet, ulGrid);
+    sheet[sfConvergence] = ConvergenceText(convergence);
+    sheet[sfScaleFactor] = ScaleText(scale);
+    return {};
+}
+
+StationOutcome ComputeGeographicFromGeocentricTexts(StationSheet &sheet, CoordRefSys *geogCRS,
+                                                    const UnitLookup &unit)
+{
+    UOM *cart = nullptr;
+    if (StationOutcome units = SelectedUnits(sheet, unit, {{ulCart, &cart}}); !units.ok)
+        return units;
+    double x = 0, y = 0, z = 0;
+    if (StationOutcome read = ReadGeocentric(sheet, unit, x, y, z); !read.ok)
+        return read;
+    double lat = 0, lon = 0, h = 0;
+    std::string error;
+    if (!Domain::EPSG::GeocentricToGeographic(geogCRS, x, y, z, &lat, &lon, &h, error))
+        return StationOutcome::Failed(error.empty() ? "Unable to compute geographic coordinates" : error);
+    WriteGeographic(sheet, unit, lat, lon);
+    if (const UOM *height = Lookup(unit, sheet.selected[ulHeight])) {
+        WriteBase(sheet, sfHeight, height, h);
+        Remember(sheet, ulHeight);
+    }
+    return {};
+}
+
+StationOutcome ComputeGeographicFromGridTexts(StationSheet &sheet, CoordRefSys *gridCRS, const UnitLookup &unit,
+                                              bool *scaleShown)
+{
+    if (scaleShown)
+        *scaleShown = false;
+    UOM *grid = nullptr;
+    if (StationOutcome units = SelectedUnits(sheet, unit, {{ulGrid, &grid}}); !units.ok)
+        return units;
+    const UOM *textUnit = TextUnit(sheet, ulGrid, unit);
+    double easting = 0, northing = 0;
+    if (StationOutcome read = FirstRefusal([&] { return ReadStationField(sheet, sfE, textUnit, easting); },
+                                           [&] { return ReadStationField(sheet, sfN, textUnit, northing); });
+        !read.ok)
+        return read;
+    if (!gridCRS || !gridCRS->projection)
+        return StationOutcome::Failed("Coordinate operation not defined");
+    std::string error;
+    std::unique_ptr<Domain::EPSG::Projection> projection(Domain::EPSG::CreateProjection(gridCRS, error));
+    if (!projection)
+        return StationOutcome::Failed(error);
+    double lat = 0, lon = 0;
+    if (!projection->TryInverse(easting, northing, &lat, &lon))
+        return StationOutcome::Failed("Geographic coordinates not computed: the projection of " +
+                                      gridCRS->GetName() + " cannot take this easting and northing.");
+    WriteGeographic(sheet, unit, lat, lon);
+    double e2 = 0, n2 = 0, convergence = 0, scale = 0;
+    if (projection->TryForward(lat, lon, &e2, &n2, &convergence, &scale)) {
+        sheet[sfConvergence] = ConvergenceText(convergence);
+        sheet[sfScaleFactor] = ScaleText(scale);
+        if (scaleShown)
+            *scaleShown = true;
+    }
+    return {};
+}
+
+StationOutcome TransformTexts(StationSheet &sheet, Domain::EPSG::CoordOp *operation, bool reversed,
+                              const CoordRefSys *fromCRS, const std::string &databaseFolder,
+                              const UnitLookup &unit)
+{
+    UOM *geo = nullptr, *height = nullptr, *cart = nullptr;
+    if (StationOutcome units = SelectedUnits(sheet, unit, {{ulGeo, &geo}, {ulHeight, &height}, {ulCart, &cart}});
+        !units.ok)
+        return units;
+    double epoch = 0.0;
+    if (StationOutcome read = ReadOptional(sheet, sfEpoch, nullptr, 0.0, epoch); !read.ok)
+        return read;
+    double lat = 0, lon = 0, h = 0, x = 0, y = 0, z = 0;
+    const bool fromGeocentric = fromCRS && fromCRS->IsGeocentric();
+    const StationOutcome read =
+        fromGeocentric ? ReadGeocentric(sheet, unit, x, y, z) : ReadGeographic(sheet, unit, lat, lon, &h);
+    if (!read.ok)
+        return read;
+    std::string error;
+    std::unique_ptr<Domain::EPSG::CoordinateTransformation> transformation(
+        Domain::EPSG::CreateCoordinateTransformation(operation, reversed, error, databaseFolder));
+    if (!transformation)
+        return StationOutcome::Failed(error);
+    transformation->SetCoordinateEpoch(epoch);
+    if (!transformation->TryTransform(lat, lon, h, x, y, z))
+        return StationOutcome::Failed("");
+    if (!fromGeocentric) {
+        sheet[sfLat0] = TrimText(sheet[sfLat]);
+        sheet[sfLon0] = TrimText(sheet[sfLon]);
+        sheet[sfHeight0] = TrimText(sheet[sfHeight]);
+        WriteGeographic(sheet, unit, lat, lon);
+        WriteBase(sheet, sfHeight, height, h);
+        Remember(sheet, ulHeight);
+    }
+    WriteGeocentric(sheet, cart, x, y, z);
+    return {};
+}
+
+} // namespace Gui

@@ -1,0 +1,167 @@
+// What the station details window computes and how it keeps its units, without the window: the
+// window copies its fields into a StationSheet, calls these functions and shows what they wrote.
+//
+// A sheet holds the texts of the coordinate fields and, per unit list, the unit selected and the
+// unit its fields' texts are written in (the "remembered" unit). The two agree except when a
+// station names a unit the database does not hold: then nothing is remembered and a choice
+// converts nothing. Every change of a list's unit, by the user or by the program, goes through
+// ChangeListUnit, so a text is always read in the unit it is written in: "100.000" metres stays
+// 100 metres when the list moves to US survey feet ("328.083").
+//
+// Numbers are read strictly: the whole trimmed text is a value of the field's unit or the
+// operation stops with a refusal that names the field and quotes the text
+// (`Latitude: "4x8 abc" is not an angle in degree minute second hemisphere`); nothing is written.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+#include <utility>
+
+#include "Domain/Stations/KelvarinStation.h"
+
+namespace Domain::EPSG {
+class CoordOp;
+class CoordRefSys;
+class UOM;
+} // namespace Domain::EPSG
+
+namespace Gui {
+
+// The coordinate fields of the window.
+enum StationField : int {
+    sfLat,
+    sfLon,
+    sfHeight,
+    sfEpoch,
+    sfX,
+    sfY,
+    sfZ,
+    sfE,
+    sfN,
+    sfElevation,
+    sfConvergence,
+    sfScaleFactor,
+    sfLat0,
+    sfLon0,
+    sfHeight0,
+    sfFieldCount
+};
+
+// The five unit lists.
+enum StationUnitList : int { ulGeo, ulHeight, ulCart, ulGrid, ulElevation, ulListCount };
+
+inline constexpr int NoRememberedUnit = -1;
+inline constexpr char NotComputedText[] = "NOT COMPUTED";
+
+struct StationSheet {
+    std::array<std::string, sfFieldCount> text;
+    std::array<int, ulListCount> selected{};  // unit code selected in the list; 0 none
+    std::array<int, ulListCount> remembered{NoRememberedUnit, NoRememberedUnit, NoRememberedUnit,
+                                            NoRememberedUnit, NoRememberedUnit};
+
+    std::string &operator[](StationField field) { return text[field]; }
+    const std::string &operator[](StationField field) const { return text[field]; }
+};
+
+// The unit of a code (null when the database does not hold it, and for 0).
+using UnitLookup = std::function<Domain::EPSG::UOM *(int code)>;
+// Asks an OK/Cancel question; true for OK.
+using StationConfirm = std::function<bool(const std::string &question)>;
+
+// What an operation came to: ok, or the message to show (empty when there is nothing to say)
+// and the field to put the focus on (-1 none).
+struct StationOutcome {
+    bool ok = true;
+    std::string message;
+    int field = -1;
+
+    static StationOutcome Failed(std::string message, int field = -1)
+    {
+        return StationOutcome{false, std::move(message), field};
+    }
+};
+
+// The name a field goes by in messages ("Latitude", "Scale factor").
+std::string StationFieldLabel(StationField field);
+// The list whose unit a field's text is in; -1 for the epoch, convergence and scale factor.
+int UnitListOfField(StationField field);
+
+// ---- Units -------------------------------------------------------------------------------------
+
+// The unit the list's texts are written in: the remembered unit, else the selected one; null
+// when neither is held by the database.
+Domain::EPSG::UOM *TextUnit(const StationSheet &sheet, StationUnitList list, const UnitLookup &unit);
+// The list's unit has changed to sheet.selected[list]: each of its fields is rewritten from the
+// remembered unit into the new one (a text that is not a value of the old unit stays as it is)
+// and the new unit is remembered. False, and nothing changes, when either unit is not found.
+bool ChangeListUnit(StationSheet &sheet, StationUnitList list, const UnitLookup &unit);
+// The program chooses a unit for the list: selected, then ChangeListUnit.
+void SelectListUnit(StationSheet &sheet, StationUnitList list, int code, const UnitLookup &unit);
+
+// ---- Reading ------------------------------------------------------------------------------------
+
+// The field read strictly into base units (radians, metres) with `unit`; a field without a unit
+// (null) is read as a plain number. Refused: an empty text, anything that is not a whole value
+// of the unit, a value that is not finite.
+StationOutcome ReadStationField(const StationSheet &sheet, StationField field,
+                                const Domain::EPSG::UOM *unit, double &value);
+// The same for an angle in the 9108 text form (the convergence).
+StationOutcome ReadDMSField(const StationSheet &sheet, StationField field, double &radians);
+
+// ---- Showing a station ---------------------------------------------------------------------------
+
+// Convergence and scale factor as the window shows them ("NOT COMPUTED" for the marker).
+std::string ConvergenceText(double radians);
+std::string ScaleText(double scale);
+// The station's values as texts in their stored units, each unit selected and remembered. A
+// unit the database does not hold leaves its fields and list as they are (latitude and
+// longitude are then shown in radians).
+void ShowStationInSheet(const KelvarinStation &station, const UnitLookup &unit, StationSheet &sheet);
+// The labels of the grid page's easting and northing fields for a projected CRS: the names of
+// its east (or west) and north (or south) axes, "Easting" and "Northing" when it has none.
+std::pair<std::string, std::string> GridAxisLabels(const Domain::EPSG::CoordRefSys *crs);
+
+// ---- Saving ----------------------------------------------------------------------------------------
+
+// The sheet's values and unit codes into `station` (its other fields untouched), every number
+// read strictly; refused, `station` is left as it was. Latitude and longitude are stored in
+// radians, the others as numbers in their units. An empty epoch is none (0); an empty or
+// "NOT COMPUTED" convergence or scale factor is the not-computed marker; without a grid CRS
+// (`gridHeld` false) an empty easting, northing or elevation is 0.
+StationOutcome ReadStationSheet(const StationSheet &sheet, bool gridHeld, const UnitLookup &unit,
+                                KelvarinStation &station);
+// Whether the shown values and units are the stored ones (1e-9 apart at most); a text that does
+// not read counts as a change. The epoch, convergence and scale factor are not compared.
+bool SheetMatchesStation(const StationSheet &sheet, bool gridHeld, const UnitLookup &unit,
+                         const KelvarinStation &station);
+
+// ---- Computations -----------------------------------------------------------------------------------
+
+// Geographic to geocentric: X, Y, Z in the geocentric unit.
+StationOutcome ComputeGeocentricTexts(StationSheet &sheet, Domain::EPSG::CoordRefSys *geogCRS,
+                                      const UnitLookup &unit);
+// Geographic to grid: easting, northing in the grid unit, convergence and scale factor. When the
+// projection is based on another geographic CRS than the station's, `confirm` is asked first
+// (Cancel: not ok, no message). A point the projection cannot take is said.
+StationOutcome ComputeGridTexts(StationSheet &sheet, Domain::EPSG::CoordRefSys *geogCRS,
+                                Domain::EPSG::CoordRefSys *gridCRS, const UnitLookup &unit,
+                                const StationConfirm &confirm);
+// Geocentric to geographic: latitude and longitude (when a geographic unit is selected) and
+// height (when a height unit is selected).
+StationOutcome ComputeGeographicFromGeocentricTexts(StationSheet &sheet,
+                                                    Domain::EPSG::CoordRefSys *geogCRS,
+                                                    const UnitLookup &unit);
+// Grid to geographic: latitude and longitude (when a geographic unit is selected); convergence
+// and scale factor when the projection gives them back (`scaleShown`). The height is kept.
+StationOutcome ComputeGeographicFromGridTexts(StationSheet &sheet, Domain::EPSG::CoordRefSys *gridCRS,
+                                              const UnitLookup &unit, bool *scaleShown);
+// The coordinates from `fromCRS` through `operation` (reversed or not): from a geocentric CRS
+// X, Y, Z are read and written back; otherwise latitude, longitude and height are read (each
+// in the unit its text is in), the former texts go to the "previous" fields and the results
+// are written with X, Y, Z. Not ok without a message when the transformation fails for the point.
+StationOutcome TransformTexts(StationSheet &sheet, Domain::EPSG::CoordOp *operation, bool reversed,
+                              const Domain::EPSG::CoordRefSys *fromCRS, const std::string &databaseFolder,
+                              const UnitLookup &unit);
+
+} // namespace Gui

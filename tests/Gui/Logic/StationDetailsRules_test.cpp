@@ -1,0 +1,228 @@
+// The station details rules without a window: texts follow their unit through every unit change,
+// and a save reads every number whole or stores nothing.
+#include <cmath>
+#include <cstring>
+#include <map>
+
+#include <gtest/gtest.h>
+
+#include "Domain/EPSG/Entities/EntityTypes.h"
+#include "Domain/EPSG/Entities/UOM.h"
+#include "Gui/Logic/StationDetailsRules.h"
+#include "Utils/Stringutils.h"
+
+namespace {
+
+using namespace Gui;
+using Domain::EPSG::UOM;
+
+constexpr double Pi = 3.14159265358979323846;
+constexpr double UsSurveyFoot = 1200.0 / 3937.0; // metres
+
+// The units the tests need, as the EPSG dataset defines them.
+class Units {
+public:
+    Units()
+    {
+        Add(9001, "metre", Domain::EPSG::utLength, 9001, 1, 1);
+        Add(9003, "US survey foot", Domain::EPSG::utLength, 9001, 12, 39.37);
+        Add(9101, "radian", Domain::EPSG::utAngle, 9101, 1, 1);
+        Add(9102, "degree", Domain::EPSG::utAngle, 9101, Pi, 180);
+        Add(9105, "grad", Domain::EPSG::utAngle, 9101, Pi, 200);
+        Add(9108, "degree minute second hemisphere", Domain::EPSG::utAngle, 9101, 0, 0);
+    }
+    UnitLookup Lookup()
+    {
+        return [this](int code) -> UOM * {
+            auto it = units_.find(code);
+            return it == units_.end() ? nullptr : &it->second;
+        };
+    }
+    UOM *operator[](int code) { return Lookup()(code); }
+
+private:
+    void Add(int code, const char *name, int type, int target, double b, double c)
+    {
+        units_.emplace(code, UOM(code, name, type, target, b, c));
+    }
+    std::map<int, UOM> units_;
+};
+
+// A station shown in the sheet: DMS latitude and longitude, heights and coordinates in metres,
+// a grid CRS held.
+KelvarinStation Station()
+{
+    KelvarinStation s;
+    s.latitude = 37.75 * Pi / 180;
+    s.longitude = -122.25 * Pi / 180;
+    s.geog_uom_code = 9108;
+    s.height = 100;
+    s.height_uom_code = 9001;
+    s.X = -2709000.5;
+    s.Y = -4265000.25;
+    s.Z = 3881000.125;
+    s.geocen_uom_code = 9001;
+    s.grid_crs_code = 26910;
+    s.easting = 552000.5;
+    s.northing = 4178000.25;
+    s.grid_uom_code = 9001;
+    s.elevation = 10;
+    s.elevation_uom_code = 9001;
+    s.epoch = 2010.5;
+    s.convergence = StationNotComputed;
+    s.scale_factor = 0.9996;
+    return s;
+}
+
+class StationDetailsRulesTest : public ::testing::Test {
+protected:
+    StationSheet Shown(const KelvarinStation &s)
+    {
+        StationSheet sheet;
+        ShowStationInSheet(s, units.Lookup(), sheet);
+        return sheet;
+    }
+    Units units;
+};
+
+TEST_F(StationDetailsRulesTest, AShownStationSavesBackToTheSameValues)
+{
+    const KelvarinStation stored = Station();
+    StationSheet sheet = Shown(stored);
+    EXPECT_EQ(sheet[sfLat], "37 45 00.000000 N");
+    EXPECT_EQ(sheet.remembered[ulHeight], 9001);
+    EXPECT_TRUE(SheetMatchesStation(sheet, true, units.Lookup(), stored));
+
+    KelvarinStation saved;
+    ASSERT_TRUE(ReadStationSheet(sheet, true, units.Lookup(), saved).ok);
+    EXPECT_NEAR(saved.latitude, stored.latitude, 1e-12);
+    EXPECT_NEAR(saved.longitude, stored.longitude, 1e-12);
+    EXPECT_NEAR(saved.X, stored.X, 1e-9);
+    EXPECT_EQ(saved.convergence, StationNotComputed);
+    EXPECT_NEAR(saved.scale_factor, 0.9996, 1e-12);
+    EXPECT_EQ(saved.geog_uom_code, 9108);
+    EXPECT_DOUBLE_EQ(saved.epoch, 2010.5);
+}
+
+// A height of 100 m moved to US survey feet by the program (a change to a CRS in feet) or by the
+// user stays 100 m: its text is converted and the list remembers the new unit, so the save and a
+// later change both read it in the unit it is written in.
+TEST_F(StationDetailsRulesTest, AUnitChangeKeepsTheValueWhoeverMakesIt)
+{
+    StationSheet sheet = Shown(Station());
+    EXPECT_EQ(sheet[sfHeight], "100.000");
+    SelectListUnit(sheet, ulHeight, 9003, units.Lookup());
+    SelectListUnit(sheet, ulCart, 9003, units.Lookup());
+    SelectListUnit(sheet, ulElevation, 9003, units.Lookup());
+    EXPECT_NEAR(std::stod(sheet[sfHeight]) * UsSurveyFoot, 100.0, 1e-9);
+    EXPECT_EQ(sheet.remembered[ulHeight], 9003);
+    EXPECT_NEAR(std::stod(sheet[sfElevation]) * UsSurveyFoot, 10.0, 1e-9);
+
+    KelvarinStation saved = Station();
+    ASSERT_TRUE(ReadStationSheet(sheet, true, units.Lookup(), saved).ok);
+    EXPECT_EQ(saved.height_uom_code, 9003);
+    EXPECT_NEAR(saved.height * UsSurveyFoot, 100.0, 1e-9);
+    EXPECT_EQ(saved.geocen_uom_code, 9003);
+    EXPECT_NEAR(saved.X * UsSurveyFoot, -2709000.5, 1e-3);
+    EXPECT_NEAR(saved.elevation * UsSurveyFoot, 10.0, 1e-3);
+
+    // Back to metres from the right unit.
+    SelectListUnit(sheet, ulHeight, 9001, units.Lookup());
+    EXPECT_EQ(sheet[sfHeight], "100.000");
+
+    // Latitude in grads and back; the previous values follow when there are any.
+    sheet[sfLat0] = "37 00 00.000000 N";
+    sheet[sfLon0] = "122 00 00.000000 W";
+    SelectListUnit(sheet, ulGeo, 9105, units.Lookup());
+    EXPECT_NEAR(std::stod(sheet[sfLat]), 37.75 / 0.9, 1e-9);
+    EXPECT_NEAR(std::stod(sheet[sfLon0]), -122.0 / 0.9, 1e-9);
+    SelectListUnit(sheet, ulGeo, 9108, units.Lookup());
+    EXPECT_EQ(sheet[sfLat], "37 45 00.000000 N");
+}
+
+TEST_F(StationDetailsRulesTest, AListWithoutAKnownUnitConvertsNothing)
+{
+    StationSheet sheet = Shown(Station());
+    sheet.remembered[ulHeight] = NoRememberedUnit;
+    sheet.selected[ulHeight] = 9003;
+    EXPECT_FALSE(ChangeListUnit(sheet, ulHeight, units.Lookup()));
+    EXPECT_EQ(sheet[sfHeight], "100.000");
+    EXPECT_EQ(sheet.remembered[ulHeight], NoRememberedUnit);
+    sheet.remembered[ulHeight] = 9001;
+    sheet.selected[ulHeight] = 1234; // not in the database
+    EXPECT_FALSE(ChangeListUnit(sheet, ulHeight, units.Lookup()));
+    EXPECT_EQ(sheet.remembered[ulHeight], 9001);
+}
+
+// Every number and angle of the window, each bad text: refused with the field named and the text
+// quoted, the station left as it was.
+TEST_F(StationDetailsRulesTest, ASaveRefusesEveryFieldThatDoesNotReadWhole)
+{
+    const char *const badTexts[] = {"4x8 abc", "abc", "--1", "", "1e999", "nan", "12,5"};
+    const std::pair<StationField, std::string> fields[] = {
+        {sfLat, "an angle in degree minute second hemisphere"},
+        {sfLon, "an angle in degree minute second hemisphere"},
+        {sfHeight, "a length in metre"},
+        {sfEpoch, "a number"},
+        {sfX, "a length in metre"},
+        {sfY, "a length in metre"},
+        {sfZ, "a length in metre"},
+        {sfE, "a length in metre"},
+        {sfN, "a length in metre"},
+        {sfElevation, "a length in metre"},
+        {sfConvergence, "an angle in degree minute second hemisphere"},
+        {sfScaleFactor, "a number"}};
+    const KelvarinStation stored = Station();
+    for (const auto &[field, expected] : fields) {
+        for (const char *bad : badTexts) {
+            const bool emptyMeansNone = field == sfEpoch || field == sfConvergence || field == sfScaleFactor;
+            if (emptyMeansNone && std::string(bad).empty())
+                continue;
+            SCOPED_TRACE(StationFieldLabel(field) + " \"" + bad + "\"");
+            StationSheet sheet = Shown(stored);
+            sheet[field] = bad;
+            KelvarinStation s = stored;
+            const StationOutcome outcome = ReadStationSheet(sheet, true, units.Lookup(), s);
+            EXPECT_FALSE(outcome.ok);
+            EXPECT_EQ(outcome.field, field);
+            EXPECT_EQ(outcome.message, FieldRefusal(StationFieldLabel(field), bad, expected));
+            EXPECT_EQ(std::memcmp(&s, &stored, sizeof s), 0);
+            if (!emptyMeansNone) { // a text that does not read is an unsaved change
+                EXPECT_FALSE(SheetMatchesStation(sheet, true, units.Lookup(), stored));
+            }
+        }
+    }
+    StationSheet sheet = Shown(stored);
+    sheet[sfLat] = "4x8 abc";
+    KelvarinStation s = stored;
+    EXPECT_EQ(ReadStationSheet(sheet, true, units.Lookup(), s).message,
+              "Latitude: \"4x8 abc\" is not an angle in degree minute second hemisphere");
+}
+
+TEST_F(StationDetailsRulesTest, EmptyMeansNoneOnlyWhereTheRecordHasANone)
+{
+    StationSheet sheet = Shown(Station());
+    for (StationField field : {sfEpoch, sfConvergence, sfScaleFactor})
+        sheet[field] = "";
+    KelvarinStation s = Station();
+    ASSERT_TRUE(ReadStationSheet(sheet, true, units.Lookup(), s).ok);
+    EXPECT_EQ(s.epoch, 0.0);
+    EXPECT_EQ(s.convergence, StationNotComputed);
+    EXPECT_EQ(s.scale_factor, StationNotComputed);
+
+    // Without a grid CRS the grid page may be empty; with one it may not.
+    for (StationField field : {sfE, sfN, sfElevation})
+        sheet[field] = "";
+    EXPECT_TRUE(ReadStationSheet(sheet, false, units.Lookup(), s).ok);
+    EXPECT_EQ(s.easting, 0.0);
+    const StationOutcome outcome = ReadStationSheet(sheet, true, units.Lookup(), s);
+    EXPECT_EQ(outcome.field, sfE);
+    EXPECT_EQ(outcome.message, "Easting: a length in metre is required");
+}
+
+TEST_F(StationDetailsRulesTest, GridLabelsFallBackToEastingAndNorthing)
+{
+    EXPECT_EQ(GridAxisLabels(nullptr), (std::pair<std::string, std::string>{"Easting", "Northing"}));
+}
+
+} // namespace
