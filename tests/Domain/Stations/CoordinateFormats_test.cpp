@@ -83,7 +83,7 @@ TEST(CoordinateFormats, FixedWidthFieldsStopAtTheEndOfAShortRecord)
     std::string refusal;
     EXPECT_FALSE(ReadFixedWidthRecord("AB   12.5", ranges, op, refusal)); // no hemisphere, no height
     EXPECT_EQ(refusal, "Latitude hemisphere: N or S is required");
-    EXPECT_TRUE(ReadFixedWidthRecord("AB   12.5   s  7.25", ranges, op, refusal)) << refusal;
+    EXPECT_TRUE(ReadFixedWidthRecord("AB   12.5   s 7.25", ranges, op, refusal)) << refusal;
     EXPECT_EQ(op.name, "AB");
     EXPECT_EQ(op.lat_deg, 12.5);
     EXPECT_EQ(op.lat_hem, 's');

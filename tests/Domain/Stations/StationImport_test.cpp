@@ -651,8 +651,9 @@ TEST_F(StationImportTest, GridValuesAreStoredInTheUnitOfTheirCRS)
     StationImportProcessParms p = Parms(1, 4269, 2227, 0, ifDelimited, "nDdz", {"geo.csv"});
     p.parms.output_geog = p.parms.output_geocen = false;
     ASSERT_TRUE(Run(p));
-    const std::vector<std::string> fields = SplitText(FileBytes(Path("geo.out.csv")).substr(0, 60), ',', true);
-    ASSERT_GE(fields.size(), 5u);
+    const std::string out = FileBytes(Path("geo.out.csv"));
+    const std::vector<std::string> fields = SplitText(out.substr(0, out.find("\r\n")), ',', true);
+    ASSERT_EQ(fields.size(), 5u) << out;
     EXPECT_NEAR(TextToFloat(fields[2], 0), rows[2][0], 1e-3 / kFoot);
     EXPECT_NEAR(TextToFloat(fields[4], 0), 10.0 / kFoot, 1e-3);
 }

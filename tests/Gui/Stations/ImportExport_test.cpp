@@ -308,7 +308,9 @@ TEST_F(ImportExportTest, ExportWithCommaToATxtNameWritesTheCsvFile)
     dialog->FileName->setText(QString::fromStdString(Path("out.txt")));
     Gui::QueueMessageBoxAnswer(Gui::MsgResult::Yes);
     QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
-    EXPECT_EQ(Read(Path("out.csv")), "A,0.00\r\nB,0.00\r\n");
+    // The stations have no epoch: empty fields, and the closing box says so.
+    EXPECT_EQ(Read(Path("out.csv")), "A,\r\nB,\r\n");
+    EXPECT_EQ(Gui::LastMessageBox().text, "2 of 2 stations have no epoch: those fields are empty.\n\nView file now?");
     EXPECT_FALSE(fs::exists(Path("out.txt")));
     EXPECT_EQ(dialog->FileName->text().toStdString(), Path("out.txt"));
     ASSERT_NE(dialog->GetViewer(), nullptr);
