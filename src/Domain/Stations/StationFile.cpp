@@ -198,7 +198,7 @@ int StationFile::AddStation(KelvarinStation &record)
     return position;
 }
 
-int StationFile::AddStations(std::vector<KelvarinStation> &records)
+int StationFile::AddStations(std::vector<KelvarinStation> records)
 {
     const int first = GetCount();
     if (records.empty())
@@ -211,7 +211,10 @@ int StationFile::AddStations(std::vector<KelvarinStation> &records)
             SetDefaultCRS(record);
     }
     const bool wasUnsaved = m_Unsaved;
-    m_Records.insert(m_Records.end(), records.begin(), records.end());
+    if (m_Records.empty())
+        m_Records = std::move(records);
+    else
+        m_Records.insert(m_Records.end(), records.begin(), records.end());
     if (!Write()) {
         m_Records.resize(static_cast<std::size_t>(first));
         m_Unsaved = wasUnsaved;

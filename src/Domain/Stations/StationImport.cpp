@@ -344,6 +344,7 @@ bool StationImport::CountAndConfirm()
     m_Reader.Rewind();
     const long start = m_Parms.start_record > 1 ? m_Parms.start_record : 1;
     const long expected = count - start + 1;
+    m_Stations.reserve(expected > 0 ? static_cast<std::size_t>(expected) : 0);
     if (expected >= 1000) {
         std::string text;
         FormatAnsiString(text, "%ld stations will be imported\n\nContinue?", expected);
@@ -443,7 +444,7 @@ bool StationImport::CloseFiles()
     }
     if (!m_Stations.empty()) {
         const std::size_t count = m_Stations.size();
-        const bool ok = m_StationFile->AddStations(m_Stations) >= 0;
+        const bool ok = m_StationFile->AddStations(std::move(m_Stations)) >= 0;
         m_Stations.clear();
         if (!ok) {
             result.done = 0;
@@ -652,7 +653,15 @@ bool StationImport::SPSRecord(const std::string &record)
 bool StationImport::ConvertPoint()
 {
     ImportOperation &op = m_Op;
-    KelvarinStation station;
+    // Built in place at the end of the file's stations (import) and taken back on failure.
+    KelvarinStation scratch;
+    KelvarinStation &station = m_Mode == 0 ? m_Stations.emplace_back() : scratch;
+    const auto fail = [&](const char *text) {
+        if (m_Mode == 0)
+            m_Stations.pop_back();
+        m_Messages.push_back(std::string(text) + " for Station " + op.name);
+        return false;
+    };
     CopyToStationName(station.name, FileTextToUtf8(TrimText(op.name)));
     station.geog_crs_code = m_InputCRS->baseCRSCode;
     station.grid_crs_code = 0;
@@ -668,11 +677,6 @@ bool StationImport::ConvertPoint()
     const double elevationRead = op.elevation;
     double convergence = 0.0, scale = 0.0;
     std::string error;
-
-    const auto fail = [&](const char *text) {
-        m_Messages.push_back(std::string(text) + " for Station " + op.name);
-        return false;
-    };
 
     // Grid values on a projection; the grid CRS and the elevation follow them.
     const auto toGrid = [&](const EPSG::Projection &projection, const EPSG::CoordRefSys *grid,
@@ -762,7 +766,6 @@ bool StationImport::ConvertPoint()
     station.convergence = convergence;
     station.scale_factor = scale;
     station.epoch = op.epoch;
-    m_Stations.push_back(station);
     return true;
 }
 
