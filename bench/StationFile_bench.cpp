@@ -9,8 +9,10 @@
 // Side by side in the same run: 100,000 delimited geographic points (WGS 84) imported into an
 // empty station file, and the same file converted to a delimited output file (WGS 84 to WGS 84,
 // with geocentric coordinates, so each point takes the same steps). The program prints both times
-// and the ratio import / conversion, which must stay at or below 3. ZELQ_BENCH_POINTS sets another
-// number of points.
+// and the ratio import / conversion, which must stay at or below 3. The import keeps and writes
+// 1,788 bytes per station against some 60 per converted line, so where first touching memory or
+// writing a file is slow (a loaded virtual machine) those bytes set the ratio, not the engine.
+// ZELQ_BENCH_POINTS sets another number of points.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -36,22 +38,26 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Everything of the run; the temporary folder goes when the program ends.
-struct Subject {
-    ~Subject()
+// A temporary folder with the reference database in it; both go when the program ends.
+struct Scratch {
+    ~Scratch()
     {
         db.reset();
-        file.reset();
         if (!folder.empty()) {
             std::error_code ec;
             fs::remove_all(folder, ec);
         }
     }
     fs::path folder;
-    std::string path;
     std::unique_ptr<Domain::EPSG::EPSG_DB> db;
-    long stations = 1000000;
     std::string error;
+};
+
+// Everything of the listing run.
+struct Subject : Scratch {
+    ~Subject() { file.reset(); }
+    std::string path;
+    long stations = 1000000;
     std::unique_ptr<StationFile> file; // read by the listing, used by AddStation
 };
 
@@ -173,20 +179,9 @@ void AddStation(benchmark::State &state)
 
 // ---- Import beside conversion ------------------------------------------------------------------
 
-struct ImportSubject {
-    ~ImportSubject()
-    {
-        db.reset();
-        if (!folder.empty()) {
-            std::error_code ec;
-            fs::remove_all(folder, ec);
-        }
-    }
-    fs::path folder;
-    std::unique_ptr<Domain::EPSG::EPSG_DB> db;
+struct ImportSubject : Scratch {
     std::string input;
     long points = 100000;
-    std::string error;
 };
 
 // The two times of the run, for the ratio (0 until measured).
