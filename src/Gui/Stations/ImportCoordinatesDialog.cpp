@@ -33,6 +33,7 @@
 #include "Domain/Stations/StationFile.h"
 #include "Gui/Database/DBFormFactory.h"
 #include "Gui/Database/SelectionDialogs.h"
+#include "Gui/FieldReaders.h"
 #include "Gui/MessageBoxes.h"
 #include "Gui/Shell/Dialogutils.h"
 #include "Gui/Shell/LogViewForm.h"
@@ -584,6 +585,9 @@ void TImportCoordinatesDialog::RunImport()
     }
     const StationImportParms parms = GetParmsFromControls();
     HandOver();
+    int startRecord = 0;
+    if (!ReadIntField(StartRecord, "Start record", startRecord))
+        return;
     // Without a station file an import would read every record and keep none.
     if (!conversion_ && !stationFile_) {
         Gui::ErrorBox("No station file is open: the stations cannot be imported.");

@@ -450,6 +450,13 @@ TEST_F(ImportExportTest, AConversionReportsTheRecordsItRefused)
     Write(Path("q.csv"), "Q1,50.5,2.25,100\r\nQ2,2.1x,48.1,10\r\nQ3,abc,48.05,20.5\r\nQ4,51.0,3.5,12\r\n");
     TImportCoordinatesDialog *dialog = Dialog(true, 4326, 32631);
     dialog->AddFiles({Path("q.csv")});
+    // A start record that is not a number stops the run before any file is written.
+    dialog->StartRecord->setText("1x");
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+    QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
+    EXPECT_EQ(Gui::LastMessageBox().text, "Start record: \"1x\" is not a whole number");
+    EXPECT_FALSE(fs::exists(Path("q.out.csv")));
+    dialog->StartRecord->setText("1");
     Gui::QueueMessageBoxAnswer(Gui::MsgResult::No);
     QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
     EXPECT_EQ(Gui::LastMessageBox().text, "2 records written to " + Path("q.out.csv") + " (2 refused)\n\nView file now?");
