@@ -560,7 +560,12 @@ bool StationImport::DelimitedRecord(const std::string &record)
                          m_RecordNumber, fields, static_cast<int>(m_Parms.format_string.size()));
         m_Messages.push_back(text);
         m_Messages.push_back("This record has not been processed:");
-        m_Messages.push_back(record);
+        // Shown as text: a file that is no coordinate file must not put its bytes in the log.
+        std::string shown = record;
+        for (char &c : shown)
+            if (static_cast<unsigned char>(c) < ' ' && c != '\t')
+                c = '?';
+        m_Messages.push_back(shown);
         m_Messages.push_back("");
         return true;
     }

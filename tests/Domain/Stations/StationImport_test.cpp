@@ -744,6 +744,9 @@ TEST_F(StationImportTest, AFileWithoutOneReadableRecordAddsNothing)
     EXPECT_TRUE(changes.positions.empty());
     EXPECT_EQ(fs::file_size(Path("stations.stn")), 0u);
     ASSERT_GE(messages.size(), 2u);
+    for (const std::string &message : messages)
+        EXPECT_EQ(std::count_if(message.begin(), message.end(), [](char c) { return c >= 0 && c < ' '; }), 0)
+            << message;
     EXPECT_EQ(messages.back(), Path("picture.bmp") +
                                    " holds no records in the chosen format (Delimited fields): nothing has been "
                                    "imported.");
