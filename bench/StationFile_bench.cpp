@@ -5,6 +5,14 @@
 //
 // The CRS captions come from the reference database built from /usr/share/proj/proj.db, one
 // lookup per code. ZELQ_BENCH_STATIONS sets another number of stations.
+//
+// Side by side in the same run: 100,000 delimited geographic points (WGS 84) imported into an
+// empty station file, and the same file converted to a delimited output file (WGS 84 to WGS 84,
+// with geocentric coordinates, so each point takes the same steps). The program prints both times
+// and the ratio import / conversion, which must stay at or below 3. The import keeps and writes
+// 1,788 bytes per station against some 60 per converted line, so where first touching memory or
+// writing a file is slow (a loaded virtual machine) those bytes set the ratio, not the engine.
+// ZELQ_BENCH_POINTS sets another number of points.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -22,30 +30,48 @@
 #include "Domain/EPSG/Entities/CoordRefSys.h"
 #include "Domain/EPSG/Population/ReferenceDatabaseBuilder.h"
 #include "Domain/Stations/StationFile.h"
+#include "Domain/Stations/StationImport.h"
 #include "Utils/Fileutils.h"
+#include "Utils/Stringutils.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// Everything of the run; the temporary folder goes when the program ends.
-struct Subject {
-    ~Subject()
+// A temporary folder with the reference database in it; both go when the program ends.
+struct Scratch {
+    ~Scratch()
     {
         db.reset();
-        file.reset();
         if (!folder.empty()) {
             std::error_code ec;
             fs::remove_all(folder, ec);
         }
     }
     fs::path folder;
-    std::string path;
     std::unique_ptr<Domain::EPSG::EPSG_DB> db;
-    long stations = 1000000;
     std::string error;
+};
+
+// Everything of the listing run.
+struct Subject : Scratch {
+    ~Subject() { file.reset(); }
+    std::string path;
+    long stations = 1000000;
     std::unique_ptr<StationFile> file; // read by the listing, used by AddStation
 };
+
+// The reference database in a folder of its own; null with the reason when it cannot be built.
+std::unique_ptr<Domain::EPSG::EPSG_DB> BuildReferenceDb(const fs::path &folder, std::string &error)
+{
+    Domain::EPSG::ReferenceDatabaseBuilder builder;
+    const std::string dbPath = (folder / "EPSG" / "epsg_v10.db").string();
+    if (!builder.Build("/usr/share/proj/proj.db", dbPath, true)) {
+        error = "no reference database: " + builder.GetError();
+        return nullptr;
+    }
+    return Domain::EPSG::EPSG_DB::CreateReferenceDB(dbPath, folder.string());
+}
 
 Subject &TheSubject()
 {
@@ -55,13 +81,9 @@ Subject &TheSubject()
             s.stations = std::atol(given) > 0 ? std::atol(given) : s.stations;
         s.folder = fs::temp_directory_path() / ("zelq-bench-stations-" + std::to_string(::getpid()));
         fs::create_directories(s.folder);
-        Domain::EPSG::ReferenceDatabaseBuilder builder;
-        const std::string dbPath = (s.folder / "EPSG" / "epsg_v10.db").string();
-        if (!builder.Build("/usr/share/proj/proj.db", dbPath, true)) {
-            s.error = "no reference database: " + builder.GetError();
+        s.db = BuildReferenceDb(s.folder, s.error);
+        if (!s.db)
             return true;
-        }
-        s.db = Domain::EPSG::EPSG_DB::CreateReferenceDB(dbPath, s.folder.string());
 
         // The file, written in one stream; every other station projected.
         s.path = (s.folder / "Big.stn").string();
@@ -155,6 +177,127 @@ void AddStation(benchmark::State &state)
     }
 }
 
+// ---- Import beside conversion ------------------------------------------------------------------
+
+struct ImportSubject : Scratch {
+    std::string input;
+    long points = 100000;
+};
+
+// The two times of the run, for the ratio (0 until measured).
+double g_importSeconds = 0, g_conversionSeconds = 0;
+long g_points = 0;
+
+ImportSubject &TheImportSubject()
+{
+    static ImportSubject s;
+    static const bool ready = [](ImportSubject &s) {
+        if (const char *given = std::getenv("ZELQ_BENCH_POINTS"))
+            s.points = std::atol(given) > 0 ? std::atol(given) : s.points;
+        s.folder = fs::temp_directory_path() / ("zelq-bench-import-" + std::to_string(::getpid()));
+        fs::create_directories(s.folder);
+        s.db = BuildReferenceDb(s.folder, s.error);
+        if (!s.db)
+            return true;
+        s.input = (s.folder / "points.csv").string();
+        std::string text;
+        unsigned state = 12345u;
+        const auto next = [&] {
+            state = state * 1664525u + 1013904223u;
+            return (state >> 8) / 16777216.0;
+        };
+        for (long i = 0; i < s.points; ++i)
+            text += "P" + std::to_string(i) + "," + FloatToFixedText(-60 + 120 * next(), 9) + "," +
+                    FloatToFixedText(-180 + 360 * next(), 9) + "," + FloatToFixedText(1000 * next(), 3) + "\n";
+        AtomicFileWriter writer(s.input);
+        if (!writer.Open(s.error) || !writer.Write(text) || !writer.Commit(s.error))
+            s.error = "cannot write the points: " + s.error;
+        return true;
+    }(s);
+    (void)ready;
+    return s;
+}
+
+// Answers every question with Yes (the import of 1,000 points or more asks first).
+struct YesPrompter : Domain::StationImportPrompter {
+    int ErrorBox(const std::string &, int) override { return IdOk; }
+    int WarningBox(const std::string &, int) override { return IdYes; }
+    int InformationBox(const std::string &, int) override { return IdYes; }
+};
+
+// One run of the engine in the mode; its seconds, or a negative number with the reason set.
+double RunEngine(ImportSubject &s, int mode, StationFile *file)
+{
+    StationImportProcessParms p;
+    p.mode = mode;
+    p.input_crs = s.db->CoordRefSysDAO->GetByCode(4326);
+    p.output_crs = mode == 1 ? p.input_crs : nullptr;
+    p.parms.input_file_type = ifDelimited;
+    p.parms.format_string = "nDdz";
+    p.parms.delimiter = ",";
+    p.parms.output_dmsh = false;
+    p.parms.output_grid = p.parms.output_grid_elev = false;
+    p.parms.output_geocen = true;
+    p.input_files = {s.input};
+    YesPrompter prompter;
+    const auto start = std::chrono::steady_clock::now();
+    Domain::StationImport run(p, s.db.get(), file, nullptr, &prompter);
+    if (!run.Prepare() || !run.Run() || run.GetResults().empty() || run.GetResults()[0].done != s.points) {
+        s.error = "the run did not take every point";
+        return -1;
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void ImportIntoEmptyStationFile(benchmark::State &state)
+{
+    ImportSubject &s = TheImportSubject();
+    for (auto _ : state) {
+        if (!s.error.empty()) {
+            state.SkipWithError(s.error.c_str());
+            return;
+        }
+        const std::string path = (s.folder / "Import.stn").string();
+        std::error_code ec;
+        fs::remove(path, ec);
+        StationFile file(path, nullptr);
+        if (!file.Read()) {
+            state.SkipWithError(file.GetErrorText().c_str());
+            return;
+        }
+        const double seconds = RunEngine(s, 0, &file);
+        if (seconds < 0 || file.GetCount() != s.points) {
+            state.SkipWithError("the import did not add every point");
+            return;
+        }
+        g_importSeconds = seconds;
+        g_points = s.points;
+        state.SetIterationTime(seconds);
+    }
+    state.SetItemsProcessed(state.iterations() * s.points);
+}
+
+void ConvertToDelimitedFile(benchmark::State &state)
+{
+    ImportSubject &s = TheImportSubject();
+    for (auto _ : state) {
+        if (!s.error.empty()) {
+            state.SkipWithError(s.error.c_str());
+            return;
+        }
+        std::error_code ec;
+        fs::remove(s.folder / "points.out.csv", ec);
+        const double seconds = RunEngine(s, 1, nullptr);
+        if (seconds < 0) {
+            state.SkipWithError(s.error.c_str());
+            return;
+        }
+        g_conversionSeconds = seconds;
+        state.SetIterationTime(seconds);
+    }
+    state.SetItemsProcessed(state.iterations() * s.points);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -167,8 +310,19 @@ int main(int argc, char **argv)
         ->UseManualTime()
         ->Iterations(1)
         ->Unit(benchmark::kSecond);
+    benchmark::RegisterBenchmark("Points100k/ImportIntoEmptyStationFile", ImportIntoEmptyStationFile)
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Points100k/ConvertToDelimitedFile", ConvertToDelimitedFile)
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (g_importSeconds > 0 && g_conversionSeconds > 0)
+        std::printf("%ld points: import %.3f s, conversion %.3f s, ratio import / conversion %.2f (at most 3)\n",
+                    g_points, g_importSeconds, g_conversionSeconds, g_importSeconds / g_conversionSeconds);
     return 0;
 }

@@ -1,12 +1,34 @@
 // libFuzzer target: the coordinate record readers (fixed width, delimited, P1/90, SPS) and the
 // writers fed from what they read. The first byte picks the format string's length; the record
-// follows it.
+// follows it. A record a reader accepts holds finite numbers and a name without control
+// characters; one it refuses comes with the reason.
 #include "App/KelvarinProject.h"
 #include "Domain/Stations/CoordinateFormats.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+namespace {
+
+// What an accepted record must be, and a refusal must say.
+void Check(bool accepted, const ImportOperation &op, const std::string &refusal)
+{
+    if (!accepted)
+        return;
+    if (!refusal.empty())
+        __builtin_trap();
+    for (const double v : {op.lat_deg, op.lat_min, op.lat_sec, op.lon_deg, op.lon_min, op.lon_sec, op.height,
+                           op.easting, op.northing, op.elevation, op.X, op.Y, op.Z, op.epoch})
+        if (!std::isfinite(v))
+            __builtin_trap();
+    for (const char c : op.name)
+        if (static_cast<unsigned char>(c) < ' ' || c == '\x7f')
+            __builtin_trap();
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
@@ -17,23 +39,38 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::string format = rest.substr(0, formatLength);
     const std::string record = rest.size() > formatLength ? rest.substr(formatLength) : std::string();
 
-    ImportOperation op;
-    std::string out;
+    // Each reader on a fresh state, so that what an accepted record holds is its own.
+    std::string out, refusal;
     const FieldRanges fixed = ComputeFieldRanges(format, true);
-    ReadFixedWidthRecord(record, fixed, op);
+    {
+        ImportOperation op;
+        Check(ReadFixedWidthRecord(record, fixed, op, refusal), op, refusal);
+    }
     const FieldRanges delimited = ComputeFieldRanges(format, false);
     int fields = 0;
-    ReadDelimitedRecord(record, ",", format, delimited, op, fields);
-    ReadDelimitedRecord(record, "##", format, delimited, op, fields);
+    for (const char *delimiter : {",", "##"}) {
+        ImportOperation op;
+        refusal.clear();
+        Check(ReadDelimitedRecord(record, delimiter, format, delimited, op, fields, refusal), op, refusal);
+    }
 
+    ImportOperation op;
     std::string point;
-    ReadP190MainCard(record, op, point);
+    refusal.clear();
+    Check(ReadP190MainCard(record, op, point, refusal), op, refusal);
     AppendP190MainCard(out, record, op);
     std::vector<std::array<double, 2>> converted;
-    for (int g = 0; g < 3 && ReadP190ReceiverGroup(record, g, point, op); ++g)
+    for (int g = 0; g < 3; ++g) {
+        refusal.clear();
+        const bool accepted = ReadP190ReceiverGroup(record, g, point, op, refusal);
+        Check(accepted, op, refusal);
+        if (!accepted)
+            break;
         converted.push_back({op.easting, op.northing});
+    }
     AppendP190ReceiverCard(out, record, converted);
-    ReadSPSRecord(record, SwitchesToOlderSPSLayout(record), op);
+    refusal.clear();
+    Check(ReadSPSRecord(record, SwitchesToOlderSPSLayout(record), op, refusal), op, refusal);
     AppendSPSRecord(out, record, op);
 
     StationImportParms parms;

@@ -29,6 +29,12 @@ const char *const StationFormatDescription =
     "station1,45,00,00.000,n,001,00,00.000,e,10.00\nformat: nDMSHdmshz\nfield delimiter: ,\n\ndata:   "
     "station1##1234567.8##23456789.0##10.00\nformat: nENv\nfield delimiter: ##\n";
 
+const char *const FormatLetterNames[FormatLetterCount] = {
+    "Name",      "Latitude degrees",  "Latitude minutes",  "Latitude seconds",  "Latitude hemisphere",
+    "Longitude degrees", "Longitude minutes", "Longitude seconds", "Longitude hemisphere", "Height",
+    "Easting",   "Northing",          "Elevation",         "X",                 "Y",
+    "Z",         "Epoch"};
+
 namespace {
 
 // Columns first..last (1-based) of a record, fewer when it is shorter.
@@ -49,41 +55,76 @@ std::string_view Trimmed(std::string_view text)
     return text.substr(b, e - b);
 }
 
-// A number field of a text record: the trimmed text read with "." (0.0 when not a number).
-double FieldNumber(std::string_view field)
+// The text of a field as a refusal may quote it: control characters shown as "?".
+std::string Quotable(std::string_view field)
 {
-    const std::string_view t = Trimmed(field);
-    if (t.empty())
-        return 0.0;
-    return TextToFloat(std::string(t), 0.0);
+    std::string text(Trimmed(field));
+    for (char &c : text)
+        if (static_cast<unsigned char>(c) < ' ' || c == '\x7f')
+            c = '?';
+    return text;
 }
 
-// The value a letter feeds, by its place in the table (name and numbers; the hemisphere letters
-// are taken by the callers, which know where their one character sits).
-void StoreLetter(ImportOperation &op, int letter, std::string_view field)
+bool ReadNumber(std::string_view field, int letter, double &out, std::string &refusal)
 {
-    if (letter == flName) {
-        op.name.assign(Trimmed(field));
-        return;
+    if (TryFieldToFloat(std::string(field), out))
+        return true;
+    refusal = FieldRefusal(FormatLetterNames[letter], Quotable(field));
+    return false;
+}
+
+bool ReadName(std::string_view field, std::string &out, std::string &refusal)
+{
+    const std::string_view name = Trimmed(field);
+    for (const char c : name) {
+        if (static_cast<unsigned char>(c) < ' ' || c == '\x7f') {
+            refusal = FieldRefusal(FormatLetterNames[flName], Quotable(name), "a name without control characters");
+            return false;
+        }
     }
-    const double value = FieldNumber(field);
+    out.assign(name);
+    return true;
+}
+
+// A hemisphere letter: N or S for the latitude, E or W for the longitude, either case.
+bool ReadHemisphere(std::string_view field, int letter, char &out, std::string &refusal)
+{
+    const std::string_view t = Trimmed(field);
+    const char *letters = letter == flLatHem ? "NnSs" : "EeWw";
+    if (t.size() != 1 || std::strchr(letters, t[0]) == nullptr) {
+        refusal = FieldRefusal(FormatLetterNames[letter], Quotable(t), letter == flLatHem ? "N or S" : "E or W");
+        return false;
+    }
+    out = t[0];
+    return true;
+}
+
+// The value a letter feeds, by its place in the table.
+bool StoreLetter(ImportOperation &op, int letter, std::string_view field, std::string &refusal)
+{
     switch (letter) {
-    case flLatDeg: op.lat_deg = value; break;
-    case flLatMin: op.lat_min = value; break;
-    case flLatSec: op.lat_sec = value; break;
-    case flLonDeg: op.lon_deg = value; break;
-    case flLonMin: op.lon_min = value; break;
-    case flLonSec: op.lon_sec = value; break;
-    case flHeight: op.height = value; break;
-    case flEasting: op.easting = value; break;
-    case flNorthing: op.northing = value; break;
-    case flElevation: op.elevation = value; break;
-    case flX: op.X = value; break;
-    case flY: op.Y = value; break;
-    case flZ: op.Z = value; break;
-    case flEpoch: op.epoch = value; break;
+    case flName: return ReadName(field, op.name, refusal);
+    case flLatHem: return ReadHemisphere(field, letter, op.lat_hem, refusal);
+    case flLonHem: return ReadHemisphere(field, letter, op.lon_hem, refusal);
     default: break;
     }
+    double *const targets[FormatLetterCount] = {
+        nullptr,    &op.lat_deg,  &op.lat_min,   &op.lat_sec,   nullptr, &op.lon_deg, &op.lon_min, &op.lon_sec,
+        nullptr,    &op.height,   &op.easting,   &op.northing,  &op.elevation, &op.X, &op.Y, &op.Z, &op.epoch};
+    return targets[letter] == nullptr || ReadNumber(field, letter, *targets[letter], refusal);
+}
+
+// The numbers of a card at their 1-based columns; false at the first one refused.
+struct CardField {
+    int first, last, letter;
+    double *value;
+};
+bool ReadCardFields(std::string_view card, std::initializer_list<CardField> fields, std::string &refusal)
+{
+    for (const CardField &f : fields)
+        if (!ReadNumber(Columns(card, f.first, f.last), f.letter, *f.value, refusal))
+            return false;
+    return true;
 }
 
 void AppendDelimiter(std::string &out, bool &written, char delimiter)
@@ -154,23 +195,23 @@ FieldRanges ComputeFieldRanges(const std::string &format, bool fixedWidth)
     return ranges;
 }
 
-void ReadFixedWidthRecord(std::string_view record, const FieldRanges &ranges, ImportOperation &op)
+bool ReadFixedWidthRecord(std::string_view record, const FieldRanges &ranges, ImportOperation &op,
+                          std::string &refusal)
 {
     for (int letter = 0; letter < FormatLetterCount; ++letter) {
         const FormatFieldRange &r = ranges[letter];
         if (!r.IsPresent())
             continue;
-        if (letter == flLatHem || letter == flLonHem) {
-            const char c = static_cast<std::size_t>(r.first) <= record.size() ? record[r.first - 1] : ' ';
-            (letter == flLatHem ? op.lat_hem : op.lon_hem) = c;
-            continue;
-        }
-        StoreLetter(op, letter, Columns(record, r.first, r.last));
+        // A hemisphere is the one character of its first column.
+        const int last = letter == flLatHem || letter == flLonHem ? r.first : r.last;
+        if (!StoreLetter(op, letter, Columns(record, r.first, last), refusal))
+            return false;
     }
+    return true;
 }
 
 bool ReadDelimitedRecord(std::string_view record, const std::string &delimiter, const std::string &format,
-                         const FieldRanges &ranges, ImportOperation &op, int &fieldCount)
+                         const FieldRanges &ranges, ImportOperation &op, int &fieldCount, std::string &refusal)
 {
     // Field boundaries first, so that a record of the wrong shape leaves the state alone.
     std::vector<std::string_view> fields;
@@ -195,11 +236,8 @@ bool ReadDelimitedRecord(std::string_view record, const std::string &delimiter, 
         const FormatFieldRange &r = ranges[letter];
         if (!r.IsPresent())
             continue;
-        const std::string_view field = Trimmed(fields[static_cast<std::size_t>(r.first)]);
-        if (letter == flLatHem || letter == flLonHem)
-            (letter == flLatHem ? op.lat_hem : op.lon_hem) = field.empty() ? ' ' : field[0];
-        else
-            StoreLetter(op, letter, field);
+        if (!StoreLetter(op, letter, fields[static_cast<std::size_t>(r.first)], refusal))
+            return false;
     }
     return true;
 }
@@ -211,34 +249,44 @@ bool IsP190MainCard(std::string_view card)
 
 bool IsP190ReceiverCard(std::string_view card) { return !card.empty() && card[0] == 'R'; }
 
-void ReadP190MainCard(std::string_view card, ImportOperation &op, std::string &pointNumber)
+bool ReadP190MainCard(std::string_view card, ImportOperation &op, std::string &pointNumber, std::string &refusal)
 {
-    op.name.assign(Trimmed(Columns(card, 1, 25)));
+    if (!ReadName(Columns(card, 1, 25), op.name, refusal))
+        return false;
     pointNumber.assign(Trimmed(Columns(card, 20, 25)));
-    op.lat_deg = LeadingTextToFloat(Columns(card, 26, 27));
-    op.lat_min = LeadingTextToFloat(Columns(card, 28, 29));
-    op.lat_sec = LeadingTextToFloat(Columns(card, 30, 34));
-    op.lat_hem = card.size() >= 35 ? card[34] : ' ';
-    op.lon_deg = LeadingTextToFloat(Columns(card, 36, 38));
-    op.lon_min = LeadingTextToFloat(Columns(card, 39, 40));
-    op.lon_sec = LeadingTextToFloat(Columns(card, 41, 45));
-    op.lon_hem = card.size() >= 46 ? card[45] : ' ';
-    op.easting = LeadingTextToFloat(Columns(card, 47, 55));
-    op.northing = LeadingTextToFloat(Columns(card, 56, 64));
-    op.elevation = LeadingTextToFloat(Columns(card, 65, 70));
+    return ReadCardFields(card,
+                          {{26, 27, flLatDeg, &op.lat_deg},
+                           {28, 29, flLatMin, &op.lat_min},
+                           {30, 34, flLatSec, &op.lat_sec}},
+                          refusal) &&
+           ReadHemisphere(Columns(card, 35, 35), flLatHem, op.lat_hem, refusal) &&
+           ReadCardFields(card,
+                          {{36, 38, flLonDeg, &op.lon_deg},
+                           {39, 40, flLonMin, &op.lon_min},
+                           {41, 45, flLonSec, &op.lon_sec}},
+                          refusal) &&
+           ReadHemisphere(Columns(card, 46, 46), flLonHem, op.lon_hem, refusal) &&
+           ReadCardFields(card,
+                          {{47, 55, flEasting, &op.easting},
+                           {56, 64, flNorthing, &op.northing},
+                           {65, 70, flElevation, &op.elevation}},
+                          refusal);
 }
 
-bool ReadP190ReceiverGroup(std::string_view card, int group, const std::string &pointNumber, ImportOperation &op)
+bool ReadP190ReceiverGroup(std::string_view card, int group, const std::string &pointNumber, ImportOperation &op,
+                           std::string &refusal)
 {
     const int c = 2 + 26 * group;
     const std::string_view receiver = Trimmed(Columns(card, c, c + 3));
     if (receiver.empty())
         return false;
-    op.name = "SP  " + pointNumber + " R" + std::string(receiver);
-    op.easting = LeadingTextToFloat(Columns(card, c + 4, c + 12));
-    op.northing = LeadingTextToFloat(Columns(card, c + 13, c + 21));
-    op.elevation = LeadingTextToFloat(Columns(card, c + 22, c + 25));
-    return true;
+    if (!ReadName("SP  " + pointNumber + " R" + std::string(receiver), op.name, refusal))
+        return false;
+    return ReadCardFields(card,
+                          {{c + 4, c + 12, flEasting, &op.easting},
+                           {c + 13, c + 21, flNorthing, &op.northing},
+                           {c + 22, c + 25, flElevation, &op.elevation}},
+                          refusal);
 }
 
 bool IsSPSDataRecord(std::string_view record)
@@ -251,12 +299,14 @@ bool SwitchesToOlderSPSLayout(std::string_view record)
     return record.substr(0, 3) == "H00" && record.find("2.1") == std::string_view::npos;
 }
 
-void ReadSPSRecord(std::string_view record, bool layout21, ImportOperation &op)
+bool ReadSPSRecord(std::string_view record, bool layout21, ImportOperation &op, std::string &refusal)
 {
-    op.name.assign(Trimmed(Columns(record, 1, layout21 ? 26 : 28)));
-    op.easting = LeadingTextToFloat(Columns(record, 47, 55));
-    op.northing = LeadingTextToFloat(Columns(record, 56, 65));
-    op.elevation = LeadingTextToFloat(Columns(record, 66, 71));
+    return ReadName(Columns(record, 1, layout21 ? 26 : 28), op.name, refusal) &&
+           ReadCardFields(record,
+                          {{47, 55, flEasting, &op.easting},
+                           {56, 65, flNorthing, &op.northing},
+                           {66, 71, flElevation, &op.elevation}},
+                          refusal);
 }
 
 DelimitedOutputFields OutputFieldsOf(const StationImportParms &parms, const FieldRanges &ranges)
@@ -320,7 +370,14 @@ void AppendDelimitedLine(std::string &out, const DelimitedLineValues &v, const D
         for (char c : v.name)
             out += c == d ? '_' : c;
     }
-    if (f.geographic) {
+    // An absent group: its empty fields.
+    const auto empty = [&](int values) {
+        AppendDelimiter(out, written, d);
+        out.append(static_cast<std::size_t>(values - 1), d);
+    };
+    if (f.geographic && v.no_geographic) {
+        empty(format.dmsh ? 8 : 2);
+    } else if (f.geographic) {
         AppendDelimiter(out, written, d);
         if (format.dmsh) {
             AppendDMS(out, Printed(v.lat_deg, v.lat_min, v.lat_sec, 4), v.lat_hem, 2, 4, d);
@@ -343,15 +400,15 @@ void AppendDelimitedLine(std::string &out, const DelimitedLineValues &v, const D
         }
     };
     if (f.height)
-        group({v.height}, 3);
+        v.no_geographic ? empty(1) : group({v.height}, 3);
     if (f.grid)
-        group({v.easting, v.northing}, 3);
+        v.no_grid ? empty(2) : group({v.easting, v.northing}, 3);
     if (f.elevation)
-        group({v.elevation}, 3);
+        v.no_grid ? empty(1) : group({v.elevation}, 3);
     if (f.geocentric)
-        group({v.X, v.Y, v.Z}, 3);
+        v.no_geocentric ? empty(3) : group({v.X, v.Y, v.Z}, 3);
     if (f.epoch)
-        group({v.epoch}, 2);
+        v.no_epoch ? empty(1) : group({v.epoch}, 2);
     out += CoordinateLineEnd;
 }
 

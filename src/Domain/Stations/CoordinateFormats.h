@@ -49,28 +49,38 @@ FieldRanges ComputeFieldRanges(const std::string &format, bool fixedWidth);
 inline bool IsCommentRecord(std::string_view record) { return !record.empty() && record[0] == '/'; }
 
 // ---- Readers: fill the working state from one record -------------------------------------------
+// Every number and angle field of a record must hold a whole finite number, a hemisphere field
+// its letter (N or S, E or W, either case) and a name no control character. A reader that meets a
+// field that does not returns false with `refusal` naming the field and quoting its text
+// (`Easting: "2.1x" is not a number`); the record is then not to be used.
 
-void ReadFixedWidthRecord(std::string_view record, const FieldRanges &ranges, ImportOperation &op);
+// The field names of the format letters, as the refusals name them.
+extern const char *const FormatLetterNames[FormatLetterCount];
+
+bool ReadFixedWidthRecord(std::string_view record, const FieldRanges &ranges, ImportOperation &op,
+                          std::string &refusal);
 // False when the record has not as many fields as the format has letters (`fieldCount` tells how
-// many it has); the working state is then untouched.
+// many it has; the working state is then untouched and `refusal` empty), or when a field is refused.
 bool ReadDelimitedRecord(std::string_view record, const std::string &delimiter, const std::string &format,
-                         const FieldRanges &ranges, ImportOperation &op, int &fieldCount);
+                         const FieldRanges &ranges, ImportOperation &op, int &fieldCount, std::string &refusal);
 
 // A P1/90 main card (column 1 one of S G O A T C V E Z Q), a receiver card (R).
 bool IsP190MainCard(std::string_view card);
 bool IsP190ReceiverCard(std::string_view card);
 // Name, point number (into `pointNumber`), geographic and grid values and elevation of a main card.
-void ReadP190MainCard(std::string_view card, ImportOperation &op, std::string &pointNumber);
-// Receiver group 0, 1 or 2 of an R card: false when its receiver number is blank (the card's
-// groups end there). Name "SP  " + point number + " R" + receiver number; grid and elevation.
-bool ReadP190ReceiverGroup(std::string_view card, int group, const std::string &pointNumber, ImportOperation &op);
+bool ReadP190MainCard(std::string_view card, ImportOperation &op, std::string &pointNumber, std::string &refusal);
+// Receiver group 0, 1 or 2 of an R card: false with an empty refusal when its receiver number is
+// blank (the card's groups end there). Name "SP  " + point number + " R" + receiver number; grid
+// and elevation.
+bool ReadP190ReceiverGroup(std::string_view card, int group, const std::string &pointNumber, ImportOperation &op,
+                           std::string &refusal);
 
 // An SPS source (S) or receiver (R) record.
 bool IsSPSDataRecord(std::string_view record);
 // A header "H00" record without "2.1" in it: the rest of the file has the older layout.
 bool SwitchesToOlderSPSLayout(std::string_view record);
 // Name (26 columns in the 2.1 layout, 28 in the older one), grid values and elevation.
-void ReadSPSRecord(std::string_view record, bool layout21, ImportOperation &op);
+bool ReadSPSRecord(std::string_view record, bool layout21, ImportOperation &op, std::string &refusal);
 
 // ---- Writers: append one line with its line end ------------------------------------------------
 
@@ -98,8 +108,11 @@ struct DelimitedLineValues {
     char lon_hem = 'E';
     double latitude = 0, longitude = 0; // decimal degrees
     double height = 0, easting = 0, northing = 0, elevation = 0, X = 0, Y = 0, Z = 0, epoch = 0;
+    // Values the point does not have: their group is written as empty fields.
+    bool no_geographic = false, no_grid = false, no_geocentric = false, no_epoch = false;
 };
-// The groups of the format, one delimiter between groups and between the values of a group; the
+// The groups of the format, one delimiter between groups and between the values of a group (an
+// absent value an empty field, the delimiters kept, so every line has its columns); the
 // name with every delimiter character replaced by "_"; seconds rounded to their 4 decimals and
 // carried, so they never read 60.
 void AppendDelimitedLine(std::string &out, const DelimitedLineValues &values, const DelimitedLineFormat &format);

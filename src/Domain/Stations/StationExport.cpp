@@ -6,6 +6,7 @@
 #include "Domain/Stations/CoordinateFormats.h"
 #include "Utils/Angularutils.h"
 #include "Utils/Fileutils.h"
+#include "Utils/Stringutils.h"
 
 #include <map>
 
@@ -53,7 +54,7 @@ void SplitDMS(double radians, int axis, double &degrees, double &minutes, double
 } // namespace
 
 bool ExportStations(const std::string &fileName, Domain::EPSG::EPSG_DB *database, const StationExportParms &parms,
-                    const std::vector<KelvarinStation> &stations, std::string &error)
+                    const std::vector<KelvarinStation> &stations, std::string &error, std::vector<std::string> *notes)
 {
     if (!(parms.output_name || parms.output_geog || parms.output_geog_height || parms.output_grid ||
           parms.output_grid_elev || parms.output_geocen || parms.output_epoch)) {
@@ -80,6 +81,7 @@ bool ExportStations(const std::string &fileName, Domain::EPSG::EPSG_DB *database
                                       parms.output_grid_elev, parms.output_geocen, parms.output_epoch},
                                      parms.delimiter, parms.output_dmsh, parms.ndp_deg};
     std::string line, name;
+    long noGeographic = 0, noGrid = 0, noEpoch = 0;
     for (const KelvarinStation &s : stations) {
         DelimitedLineValues v;
         name = s.GetName();
@@ -96,6 +98,12 @@ bool ExportStations(const std::string &fileName, Domain::EPSG::EPSG_DB *database
         v.Y = units.ToBase(s.Y, s.geocen_uom_code);
         v.Z = units.ToBase(s.Z, s.geocen_uom_code);
         v.epoch = s.epoch;
+        v.no_geographic = v.no_geocentric = s.geog_crs_code == 0;
+        v.no_grid = s.grid_crs_code == 0;
+        v.no_epoch = s.epoch == 0.0;
+        noGeographic += v.no_geographic && (parms.output_geog || parms.output_geog_height || parms.output_geocen);
+        noGrid += v.no_grid && (parms.output_grid || parms.output_grid_elev);
+        noEpoch += v.no_epoch && parms.output_epoch;
         line.clear();
         AppendDelimitedLine(line, v, format);
         writer.Write(line);
@@ -103,6 +111,19 @@ bool ExportStations(const std::string &fileName, Domain::EPSG::EPSG_DB *database
     if (!writer.Commit(reason)) {
         error = "Unable to write output file :" + fileName + ".\n\n" + reason;
         return false;
+    }
+    if (notes != nullptr) {
+        const auto note = [&](long count, const char *what) {
+            if (count == 0)
+                return;
+            std::string text;
+            FormatAnsiString(text, "%ld of %zu stations have no %s: those fields are empty.", count, stations.size(),
+                             what);
+            notes->push_back(text);
+        };
+        note(noGeographic, "geographic coordinates");
+        note(noGrid, "grid coordinates");
+        note(noEpoch, "epoch");
     }
     return true;
 }

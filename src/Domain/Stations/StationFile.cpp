@@ -202,6 +202,34 @@ int StationFile::AddStation(KelvarinStation &record)
     return position;
 }
 
+int StationFile::AddStations(std::vector<KelvarinStation> records)
+{
+    const int first = GetCount();
+    if (records.empty())
+        return first;
+    int code = FirstStationCode;
+    for (KelvarinStation &record : records) {
+        code = GetNextFreeCode(code);
+        record.code = code++;
+        if (record.geog_crs_code == 0)
+            SetDefaultCRS(record);
+    }
+    const bool wasUnsaved = m_Unsaved;
+    if (m_Records.empty())
+        m_Records = std::move(records);
+    else
+        m_Records.insert(m_Records.end(), records.begin(), records.end());
+    if (!Write()) {
+        m_Records.resize(static_cast<std::size_t>(first));
+        m_Unsaved = wasUnsaved;
+        return -1;
+    }
+    for (std::size_t i = static_cast<std::size_t>(first); i < m_Records.size(); ++i)
+        m_CodeIndex[m_Records[i].code] = static_cast<int>(i);
+    NotifyObservers(first);
+    return first;
+}
+
 int StationFile::CopyStation(int code)
 {
     const int source = IndexOfCode(code);

@@ -58,6 +58,12 @@ public:
     // the default CRS codes), also in the caller's record. Its position, or -1 when the write
     // failed (the caller's record and the file are then as they were).
     int AddStation(KelvarinStation &record);
+    // Append filled records in one write: each gets the next free code (and, when its geographic
+    // CRS code is 0, the default CRS codes); the observers are told once, of the position of the
+    // first. The position of the first, or -1 when the write failed (none of them is then in the
+    // file). An empty list changes nothing and gives GetCount(). The records are taken over (into
+    // an empty file without a copy).
+    int AddStations(std::vector<KelvarinStation> records);
     // Append a copy of the station with that code, with a new code and data source "USER". Its
     // position, or -1 for a code that no station bears or a failed write (nothing changed).
     int CopyStation(int code);

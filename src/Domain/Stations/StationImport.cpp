@@ -3,6 +3,7 @@
 #include "Domain/EPSG/Database/EPSG_DB.h"
 #include "Domain/EPSG/Entities/CoordOp.h"
 #include "Domain/EPSG/Entities/CoordRefSys.h"
+#include "Domain/EPSG/Entities/UOM.h"
 #include "Domain/EPSG/Geodesy/Epsg_geo.h"
 #include "Domain/EPSG/Projections/ProjectionFactory.h"
 #include "Domain/EPSG/Transformations/CoordinateTransformation.h"
@@ -43,6 +44,26 @@ EPSG::CoordRefSys *BaseOf(EPSG::CoordRefSys *crs)
 }
 
 int CodeOf(const EPSG::CoordRefSys *crs) { return crs == nullptr ? 0 : crs->GetCode(); }
+
+// Lengths between metres and the unit of a grid (null: metres).
+constexpr int kMetre = 9001;
+const EPSG::UOM *GridUnitOf(const EPSG::CoordRefSys *crs)
+{
+    return crs != nullptr && crs->IsProjected() ? crs->GetFirstAxisUnit() : nullptr;
+}
+double ToMetres(double value, const EPSG::UOM *unit) { return unit != nullptr ? unit->ConvertToBase(value) : value; }
+double FromMetres(double value, const EPSG::UOM *unit)
+{
+    return unit != nullptr ? unit->ConvertFromBase(value) : value;
+}
+int UnitCode(const EPSG::UOM *unit) { return unit != nullptr ? unit->GetCode() : kMetre; }
+
+// The input format as the dialog names it.
+const char *FormatName(int inputFileType)
+{
+    static const char *const names[] = {"Fixed width fields", "Delimited fields", "UKOOA P1/90", "SPS"};
+    return inputFileType >= 0 && inputFileType < 4 ? names[inputFileType] : "?";
+}
 
 // Same file, also through another spelling of its path.
 bool SameFile(const fs::path &a, const fs::path &b)
@@ -187,6 +208,8 @@ bool StationImport::Prepare()
         break;
     }
 
+    m_InputGridUnit = GridUnitOf(m_InputCRS);
+    m_OutputGridUnit = GridUnitOf(m_OutputCRS);
     m_Op.operation = m_Operation;
     m_Op.input_projection.reset();
     m_Op.transformation.reset();
@@ -251,8 +274,11 @@ StationImport::Open StationImport::OpenFiles(std::size_t index)
         Error("Unable to open file:\n\n" + m_InputPath, StationImportPrompter::Ok);
         return Open::Stop;
     }
-    if (m_Mode == 0)
+    m_Stations.clear();
+    if (m_Mode == 0) {
+        m_Results.push_back({m_InputPath, {}, 0, 0, false});
         return Open::Go;
+    }
 
     const std::string output = OutputPathFor(m_InputPath);
     std::error_code ec;
@@ -282,6 +308,7 @@ StationImport::Open StationImport::OpenFiles(std::size_t index)
         m_Reader.Close();
         return Open::Stop;
     }
+    m_Results.push_back({m_InputPath, output, 0, 0, false});
     return Open::Go;
 }
 
@@ -317,6 +344,7 @@ bool StationImport::CountAndConfirm()
     m_Reader.Rewind();
     const long start = m_Parms.start_record > 1 ? m_Parms.start_record : 1;
     const long expected = count - start + 1;
+    m_Stations.reserve(expected > 0 ? static_cast<std::size_t>(expected) : 0);
     if (expected >= 1000) {
         std::string text;
         FormatAnsiString(text, "%ld stations will be imported\n\nContinue?", expected);
@@ -346,17 +374,16 @@ bool StationImport::ProcessFile()
     m_LastPointNumber.clear();
     m_Layout21 = true;
     m_HeaderWritten = false;
-    m_StationFileFailed = false;
 
-    long recordNumber = 0;
+    m_RecordNumber = 0;
     std::string record;
     for (;;) {
         if (m_Observer != nullptr)
             m_Observer->ImportProgress(size > 0 ? static_cast<int>(m_Reader.Position() * 100 / size) : 0);
         if (!ReadRecord(record))
             break;
-        ++recordNumber;
-        if (recordNumber < m_Parms.start_record)
+        ++m_RecordNumber;
+        if (m_RecordNumber < m_Parms.start_record)
             continue;
         ClearWorkingValues();
         bool goOn = true;
@@ -365,7 +392,7 @@ bool StationImport::ProcessFile()
             goOn = FixedWidthRecord(record);
             break;
         case ifDelimited:
-            goOn = DelimitedRecord(record, recordNumber);
+            goOn = DelimitedRecord(record);
             break;
         case ifP190:
             goOn = P190Record(record);
@@ -377,8 +404,6 @@ bool StationImport::ProcessFile()
             goOn = false;
             break;
         }
-        if (m_StationFileFailed)
-            return false;
         if (!goOn)
             break;
     }
@@ -392,22 +417,79 @@ bool StationImport::ProcessFile()
 bool StationImport::CloseFiles()
 {
     m_Reader.Close();
+    StationImportFileResult &result = m_Results.back();
+    const bool nothingRead = result.done == 0 && result.refused > 0;
     if (m_Mode == 1) {
         std::string error;
         const std::string path = m_Output ? m_Output->GetPath() : std::string();
+        if (nothingRead && m_Output) {
+            m_Output->Discard(); // an existing file of that name stays as it was
+            m_Output.reset();
+            Summarise();
+            return true;
+        }
         const bool ok = m_Output && m_Output->Commit(error);
         m_Output.reset();
         if (!ok) {
             Error("Unable to write output file:\n\n" + path + "\n\n" + error, StationImportPrompter::Ok);
             return false;
         }
+        result.written = true;
+        Summarise();
         return true;
     }
-    if (m_StationFile != nullptr && m_StationFile->HasUnsavedChanges() && !m_StationFile->Write()) {
+    if (m_StationFile == nullptr) {
+        Summarise();
+        return true;
+    }
+    if (!m_Stations.empty()) {
+        const std::size_t count = m_Stations.size();
+        const bool ok = m_StationFile->AddStations(std::move(m_Stations)) >= 0;
+        m_Stations.clear();
+        if (!ok) {
+            result.done = 0;
+            std::string text;
+            FormatAnsiString(text, "\n\nNone of the %zu stations read from %s has been added.", count,
+                             m_InputPath.c_str());
+            Error("Unable to write station file:\n\n" + m_StationFile->GetErrorText() + text,
+                  StationImportPrompter::Ok);
+            return false;
+        }
+        result.written = true;
+    } else if (m_StationFile->HasUnsavedChanges() && !m_StationFile->Write()) {
         Error("Unable to write station file:\n\n" + m_StationFile->GetErrorText(), StationImportPrompter::Ok);
         return false;
     }
+    Summarise();
     return true;
+}
+
+void StationImport::Summarise()
+{
+    const StationImportFileResult &result = m_Results.back();
+    std::string text;
+    if (m_Mode == 1)
+        FormatAnsiString(text, "%s: %ld records converted into %s, %ld refused", result.input.c_str(), result.done,
+                         result.written ? result.output.c_str() : "no file", result.refused);
+    else
+        FormatAnsiString(text, "%s: %ld stations imported, %ld records refused", result.input.c_str(), result.done,
+                         result.refused);
+    m_Messages.push_back(text);
+    if (result.done == 0 && result.refused > 0)
+        m_Messages.push_back(result.input + " holds no records in the chosen format (" +
+                             FormatName(m_Parms.input_file_type) + "): nothing has been " +
+                             (m_Mode == 1 ? "written." : "imported."));
+}
+
+void StationImport::Refuse(const std::string &refusal, int group)
+{
+    std::string text;
+    if (group > 0)
+        FormatAnsiString(text, "%s, record %ld, receiver group %d: ", m_InputPath.c_str(), m_RecordNumber, group);
+    else
+        FormatAnsiString(text, "%s, record %ld: ", m_InputPath.c_str(), m_RecordNumber);
+    m_Messages.push_back(text + refusal);
+    ++m_Results.back().refused;
 }
 
 void StationImport::Emit()
@@ -446,7 +528,11 @@ bool StationImport::FixedWidthRecord(const std::string &record)
         CopyToOutput(record);
         return true;
     }
-    ReadFixedWidthRecord(record, m_Ranges, m_Op);
+    std::string refusal;
+    if (!ReadFixedWidthRecord(record, m_Ranges, m_Op, refusal)) {
+        Refuse(refusal);
+        return true;
+    }
     if (!ConvertPoint())
         return false;
     if (m_Mode == 1)
@@ -454,21 +540,32 @@ bool StationImport::FixedWidthRecord(const std::string &record)
     return true;
 }
 
-bool StationImport::DelimitedRecord(const std::string &record, long recordNumber)
+bool StationImport::DelimitedRecord(const std::string &record)
 {
     if (IsCommentRecord(record)) {
         CopyToOutput(record);
         return true;
     }
     int fields = 0;
-    if (!ReadDelimitedRecord(record, m_Parms.delimiter, m_Parms.format_string, m_Ranges, m_Op, fields)) {
+    std::string refusal;
+    if (!ReadDelimitedRecord(record, m_Parms.delimiter, m_Parms.format_string, m_Ranges, m_Op, fields, refusal)) {
+        if (!refusal.empty()) {
+            Refuse(refusal);
+            return true;
+        }
+        ++m_Results.back().refused;
         std::string text;
         FormatAnsiString(text, "WARNING: Number of fields in record %ld is %d but number of fields in format "
                                "description is %d",
-                         recordNumber, fields, static_cast<int>(m_Parms.format_string.size()));
+                         m_RecordNumber, fields, static_cast<int>(m_Parms.format_string.size()));
         m_Messages.push_back(text);
         m_Messages.push_back("This record has not been processed:");
-        m_Messages.push_back(record);
+        // Shown as text: a file that is no coordinate file must not put its bytes in the log.
+        std::string shown = record;
+        for (char &c : shown)
+            if (static_cast<unsigned char>(c) < ' ' && c != '\t')
+                c = '?';
+        m_Messages.push_back(shown);
         m_Messages.push_back("");
         return true;
     }
@@ -484,7 +581,11 @@ bool StationImport::P190Record(const std::string &record)
     const bool ownFormat = m_Parms.output_format == ofP190;
     if (IsP190MainCard(record)) {
         WriteHeaderOnce("H2600");
-        ReadP190MainCard(record, m_Op, m_LastPointNumber);
+        std::string refusal;
+        if (!ReadP190MainCard(record, m_Op, m_LastPointNumber, refusal)) {
+            Refuse(refusal);
+            return true;
+        }
         if (!ConvertPoint())
             return false;
         if (m_Mode == 1) {
@@ -502,7 +603,14 @@ bool StationImport::P190Record(const std::string &record)
         std::vector<std::array<double, 2>> converted;
         for (int group = 0; group < 3; ++group) {
             ClearWorkingValues();
-            if (!ReadP190ReceiverGroup(record, group, m_LastPointNumber, m_Op) || !ConvertPoint())
+            std::string refusal;
+            if (!ReadP190ReceiverGroup(record, group, m_LastPointNumber, m_Op, refusal)) {
+                // A refused group ends its card, as a blank receiver number does.
+                if (!refusal.empty())
+                    Refuse(refusal, group + 1);
+                break;
+            }
+            if (!ConvertPoint())
                 break;
             converted.push_back({m_Op.easting, m_Op.northing});
             // Each receiver group is a point of its own: one line per group.
@@ -529,7 +637,11 @@ bool StationImport::SPSRecord(const std::string &record)
         return true;
     }
     WriteHeaderOnce("H26");
-    ReadSPSRecord(record, m_Layout21, m_Op);
+    std::string refusal;
+    if (!ReadSPSRecord(record, m_Layout21, m_Op, refusal)) {
+        Refuse(refusal);
+        return true;
+    }
     if (!ConvertPoint())
         return false;
     if (m_Mode == 1) {
@@ -546,30 +658,39 @@ bool StationImport::SPSRecord(const std::string &record)
 bool StationImport::ConvertPoint()
 {
     ImportOperation &op = m_Op;
-    KelvarinStation station;
+    // Built in place at the end of the file's stations (import) and taken back on failure.
+    KelvarinStation scratch;
+    KelvarinStation &station = m_Mode == 0 ? m_Stations.emplace_back() : scratch;
+    const auto fail = [&](const char *text) {
+        if (m_Mode == 0)
+            m_Stations.pop_back();
+        m_Messages.push_back(std::string(text) + " for Station " + op.name);
+        return false;
+    };
     CopyToStationName(station.name, FileTextToUtf8(TrimText(op.name)));
     station.geog_crs_code = m_InputCRS->baseCRSCode;
     station.grid_crs_code = 0;
     station.geog_uom_code = 9108;
-    station.height_uom_code = station.geocen_uom_code = station.grid_uom_code = station.elevation_uom_code = 9001;
+    station.height_uom_code = station.geocen_uom_code = kMetre;
 
     double latitude = DMSToRadians(op.lat_deg, op.lat_min, op.lat_sec, op.lat_hem);
     double longitude = DMSToRadians(op.lon_deg, op.lon_min, op.lon_sec, op.lon_hem);
+    // Easting, northing and elevation are in the unit of the grid they belong to: as read, the
+    // input CRS's when it is projected.
+    const EPSG::UOM *gridUnit = m_InputGridUnit;
+    const EPSG::UOM *elevationUnit = m_InputGridUnit;
     const double elevationRead = op.elevation;
     double convergence = 0.0, scale = 0.0;
     std::string error;
 
-    const auto fail = [&](const char *text) {
-        m_Messages.push_back(std::string(text) + " for Station " + op.name);
-        return false;
-    };
-
     // Grid values on a projection; the grid CRS and the elevation follow them.
-    const auto toGrid = [&](const EPSG::Projection &projection, const EPSG::CoordRefSys *grid) {
+    const auto toGrid = [&](const EPSG::Projection &projection, const EPSG::CoordRefSys *grid,
+                            const EPSG::UOM *unit) {
         if (!projection.ForwardInCRSUnits(latitude, longitude, &op.easting, &op.northing, &convergence, &scale))
             return false;
         station.grid_crs_code = CodeOf(grid);
-        op.elevation = op.height;
+        gridUnit = elevationUnit = unit;
+        op.elevation = FromMetres(op.height, unit);
         return true;
     };
 
@@ -578,7 +699,7 @@ bool StationImport::ConvertPoint()
         case InputGeographicToGrid:
             if (!op.input_projection)
                 break;
-            if (!toGrid(*op.input_projection, m_InputCRS))
+            if (!toGrid(*op.input_projection, m_InputCRS, m_InputGridUnit))
                 return fail("Error computing input Geographic to Grid coordinates");
             station.geog_crs_code = CodeOf(m_InputBaseCRS);
             break;
@@ -589,7 +710,7 @@ bool StationImport::ConvertPoint()
                 return fail("Error computing input Grid to Geographic coordinates");
             station.grid_crs_code = CodeOf(m_InputCRS);
             station.geog_crs_code = CodeOf(m_InputBaseCRS);
-            op.height = op.elevation;
+            op.height = ToMetres(op.elevation, elevationUnit);
             break;
         case InputGeographicToGeocentric:
             if (!EPSG::GeographicToGeocentric(m_InputBaseCRS, latitude, longitude, op.height, &op.X, &op.Y, &op.Z,
@@ -614,7 +735,7 @@ bool StationImport::ConvertPoint()
             break;
         case OutputGeographicToGrid:
             station.geog_crs_code = CodeOf(m_OutputBaseCRS);
-            if (op.output_projection && !toGrid(*op.output_projection, m_OutputCRS))
+            if (op.output_projection && !toGrid(*op.output_projection, m_OutputCRS, m_OutputGridUnit))
                 return fail("Error computing output Geographic to Grid coordinates");
             break;
         case OutputGeographicToGeocentric:
@@ -625,8 +746,11 @@ bool StationImport::ConvertPoint()
             break;
         }
     }
-    if (m_Parms.input_file_type == ifP190 || m_Parms.input_file_type == ifSPS)
+    if (m_Parms.input_file_type == ifP190 || m_Parms.input_file_type == ifSPS) {
         op.elevation = elevationRead;
+        elevationUnit = m_InputGridUnit;
+    }
+    ++m_Results.back().done;
 
     if (m_Mode == 1) {
         RadiansToDMSParts(latitude, 0, op.lat_deg, op.lat_min, op.lat_sec, op.lat_hem);
@@ -641,15 +765,12 @@ bool StationImport::ConvertPoint()
     station.Z = op.Z;
     station.easting = op.easting;
     station.northing = op.northing;
+    station.grid_uom_code = UnitCode(gridUnit);
     station.elevation = op.elevation;
+    station.elevation_uom_code = UnitCode(elevationUnit);
     station.convergence = convergence;
     station.scale_factor = scale;
     station.epoch = op.epoch;
-    if (m_StationFile != nullptr && m_StationFile->AddStation(station) < 0) {
-        Error("Unable to write station file:\n\n" + m_StationFile->GetErrorText(), StationImportPrompter::Ok);
-        m_StationFileFailed = true;
-        return false;
-    }
     return true;
 }
 

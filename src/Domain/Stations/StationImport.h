@@ -3,6 +3,19 @@
 // geographic, geographic to geocentric and back, a datum transformation, geographic to grid), and
 // is either appended to the station file (import) or written to a converted file (conversion).
 //
+// Units: easting, northing and elevation are in the unit of the first axis of the projected CRS
+// they belong to (as a file in a projected CRS holds them, or as the projection gives them), and
+// an imported station bears that unit's code for them; an elevation without a projected CRS, the
+// ellipsoidal height and geocentric X, Y, Z are in metres. A converted file holds the same units.
+//
+// A record with a field that does not read whole (a number, an angle, a hemisphere letter, a name
+// with control characters) is refused: neither imported nor converted, reported in the messages
+// with its file, record number and field, and the file goes on. An import keeps a file's stations
+// in memory and adds them to the station file in one write when the file is done (none of them
+// when that write fails); a file none of whose records reads adds nothing and writes nothing.
+// After each file the messages say how many points were imported or converted and how many
+// records were refused.
+//
 // The import dialog builds it, calls Prepare and then Run, shows the collected messages and drops
 // it. Conditions that stop the run are shown at once through the prompter the dialog supplies;
 // per-record problems are collected in the messages. Converted files are written through a
@@ -14,6 +27,7 @@
 #include <vector>
 
 #include "Domain/Stations/CoordinateFormats.h"
+#include "Domain/Stations/KelvarinStation.h"
 #include "Domain/Stations/StationDefinitions.h"
 #include "Utils/Fileutils.h"
 
@@ -23,6 +37,7 @@ namespace Domain {
 
 namespace EPSG {
 class EPSG_DB;
+class UOM;
 }
 
 // Hears how far the current input file has been read.
@@ -45,6 +60,15 @@ public:
     virtual int InformationBox(const std::string &text, int buttons) = 0;
 };
 
+// What became of one input file of a run.
+struct StationImportFileResult {
+    std::string input;
+    std::string output;  // the converted file; empty in an import
+    long done = 0;       // points imported or converted
+    long refused = 0;    // records (or receiver groups) refused
+    bool written = false; // the stations reached the station file, or the converted file its place
+};
+
 class StationImport {
 public:
     // Copies what it needs; does no work. Without a prompter errors go to the error-box hook
@@ -62,6 +86,8 @@ public:
     bool Run();
 
     const std::vector<std::string> &GetMessages() const { return m_Messages; }
+    // One entry per input file that was opened, in run order.
+    const std::vector<StationImportFileResult> &GetResults() const { return m_Results; }
     const std::vector<ImportProcessStep> &GetSteps() const { return m_Op.steps; }
     // Where the converted file of an input goes.
     std::string OutputPathFor(const std::string &inputPath) const;
@@ -76,11 +102,14 @@ private:
     bool ReadRecord(std::string &record);
     // The readers of the four formats; false ends the file.
     bool FixedWidthRecord(const std::string &record);
-    bool DelimitedRecord(const std::string &record, long recordNumber);
+    bool DelimitedRecord(const std::string &record);
     bool P190Record(const std::string &record);
     bool SPSRecord(const std::string &record);
-    // Converts the working state's point and stores or keeps it; false (with a message) on failure.
+    // Converts the working state's point and keeps it; false (with a message) on failure.
     bool ConvertPoint();
+    // Reports the current record (or its receiver group, from 1) as refused; the file goes on.
+    void Refuse(const std::string &refusal, int group = 0);
+    void Summarise();
     void WriteDelimited();
     // A record copied unchanged into a converted file (nothing in an import).
     void CopyToOutput(const std::string &record);
@@ -91,6 +120,7 @@ private:
     int Information(const std::string &text, int buttons);
 
     std::vector<std::string> m_Messages;
+    std::vector<StationImportFileResult> m_Results;
     StationImportParms m_Parms;
     int m_Mode = 0;
     EPSG::CoordRefSys *m_InputCRS = nullptr, *m_OutputCRS = nullptr;
@@ -111,7 +141,11 @@ private:
     // The run's files and state.
     bool m_Prepared = false;
     bool m_ReplaceAll = false;
-    bool m_StationFileFailed = false;
+    long m_RecordNumber = 0;
+    // The stations of the current input file, added to the station file when it is done.
+    std::vector<KelvarinStation> m_Stations;
+    // Units of the first axes of projected input and output CRSs (null: metres).
+    const EPSG::UOM *m_InputGridUnit = nullptr, *m_OutputGridUnit = nullptr;
     CoordinateFileReader m_Reader;
     std::string m_InputPath;
     std::unique_ptr<AtomicFileWriter> m_Output;

@@ -268,13 +268,18 @@ void TExportCoordinatesDialog::RunExport()
             if (position >= 0 && position < stationFile_->GetCount())
                 stations.push_back(stationFile_->GetStation(position));
     std::string error;
-    if (!ExportStations(fileName, m_db, parms, stations, error)) {
+    std::vector<std::string> notes;
+    if (!ExportStations(fileName, m_db, parms, stations, error, &notes)) {
         if (!error.empty())
             Gui::InformationBox(error, MsgButtons::Ok);
         return;
     }
     lastFile_ = fileName;
-    if (Gui::InformationBox("View file now?", MsgButtons::YesNoCancel) == MsgResult::Yes) {
+    std::string question;
+    for (const std::string &note : notes)
+        question += note + "\n";
+    question += (notes.empty() ? "" : "\n") + std::string("View file now?");
+    if (Gui::InformationBox(question, MsgButtons::YesNoCancel) == MsgResult::Yes) {
         viewer_ = new TLogView(nullptr, true, fileName);
         viewer_->setAttribute(Qt::WA_DeleteOnClose);
         viewer_->setWindowTitle(QString::fromStdString(fileName));

@@ -33,6 +33,7 @@
 #include "Domain/Stations/StationFile.h"
 #include "Gui/Database/DBFormFactory.h"
 #include "Gui/Database/SelectionDialogs.h"
+#include "Gui/FieldReaders.h"
 #include "Gui/MessageBoxes.h"
 #include "Gui/Shell/Dialogutils.h"
 #include "Gui/Shell/LogViewForm.h"
@@ -41,6 +42,7 @@
 #include "Gui/Stations/RadioGroup.h"
 #include "Gui/UiHooks.h"
 #include "Utils/Pathutils.h"
+#include "Utils/Stringutils.h"
 #include "Utils/Stringutils.h"
 
 namespace Gui {
@@ -160,6 +162,9 @@ TImportCoordinatesDialog::TImportCoordinatesDialog(QWidget *owner, ImportCoordin
     SelectToCRSBtn->setToolTip("Select new CRS");
     ClearToCRSButton = new QPushButton("Clear", this);
     ClearToCRSButton->setObjectName("ClearToCRSButton");
+    StoredCRS = new QLabel(this);
+    StoredCRS->setObjectName("StoredCRS");
+    StoredCRS->setStyleSheet("font-weight: bold");
 
     // ---- Preview, format string, run
     RichEdit = new QPlainTextEdit(this);
@@ -217,6 +222,7 @@ TImportCoordinatesDialog::TImportCoordinatesDialog(QWidget *owner, ImportCoordin
     crs->addWidget(OutputFolderLabel, 3, 0);
     crs->addWidget(OutputFolder, 3, 1, 1, 2);
     crs->addWidget(NewFolderBtn, 3, 3);
+    crs->addWidget(StoredCRS, 4, 0, 1, 5);
     layout->addLayout(crs, 1, 0, 1, 2);
     layout->addWidget(RichEdit, 2, 0, 1, 2);
     auto *format = new QFormLayout;
@@ -260,6 +266,7 @@ TImportCoordinatesDialog::TImportCoordinatesDialog(QWidget *owner, ImportCoordin
         NewCoordRefSys->setText("Output Coord Ref Sys:");
         OkBtn->setText("Convert");
         ClearToCRSButton->hide();
+        StoredCRS->hide();
     } else {
         for (QWidget *w : std::initializer_list<QWidget *>{OutputFields, OutputFormatChoice, OutputOptionChoice,
                                                            OutputFolder, OutputFolderLabel, NewFolderBtn,
@@ -326,6 +333,7 @@ void TImportCoordinatesDialog::SetInputCRS(int code)
     CoordRefSys *crs = code != 0 && m_db ? m_db->CoordRefSysDAO->GetByCode(code) : nullptr;
     inputCode_ = crs ? code : 0;
     FromCRS->setText(crs ? Q(crs->GetDisplayText()) : QString());
+    ShowStoredCRS();
 }
 
 void TImportCoordinatesDialog::SetOutputCRS(int code)
@@ -333,6 +341,20 @@ void TImportCoordinatesDialog::SetOutputCRS(int code)
     CoordRefSys *crs = code != 0 && m_db ? m_db->CoordRefSysDAO->GetByCode(code) : nullptr;
     outputCode_ = crs ? code : 0;
     ToCRS->setText(crs ? Q(crs->GetDisplayText()) : QString());
+    ShowStoredCRS();
+}
+
+void TImportCoordinatesDialog::ShowStoredCRS()
+{
+    // The options are shared with File Conversion, so a new CRS may come from the last conversion:
+    // say plainly where the stations go.
+    const QString target = outputCode_ != 0 ? ToCRS->text() : FromCRS->text();
+    if (target.isEmpty())
+        StoredCRS->setText("Stations will be stored in: no CRS chosen");
+    else if (outputCode_ != 0)
+        StoredCRS->setText("Stations will be converted and stored in: " + target);
+    else
+        StoredCRS->setText("Stations will be stored in: " + target + " (as in the file)");
 }
 
 // ---- Visibility and choices -----------------------------------------------------------------------
@@ -563,6 +585,9 @@ void TImportCoordinatesDialog::RunImport()
     }
     const StationImportParms parms = GetParmsFromControls();
     HandOver();
+    int startRecord = 0;
+    if (!ReadIntField(StartRecord, "Start record", startRecord))
+        return;
     // Without a station file an import would read every record and keep none.
     if (!conversion_ && !stationFile_) {
         Gui::ErrorBox("No station file is open: the stations cannot be imported.");
@@ -648,6 +673,7 @@ void TImportCoordinatesDialog::RunImport()
     run.input_files = GetFiles();
 
     std::vector<std::string> messages;
+    std::vector<Domain::StationImportFileResult> results;
     {
         Domain::StationImport engine(run, m_db, stationFile_, this, this);
         if (engine.Prepare()) {
@@ -658,6 +684,7 @@ void TImportCoordinatesDialog::RunImport()
             ProgressBar->hide();
         }
         messages = engine.GetMessages();
+        results = engine.GetResults();
     }
     if (!messages.empty()) {
         logView_ = new TLogView(nullptr);
@@ -665,8 +692,39 @@ void TImportCoordinatesDialog::RunImport()
         logView_->AddLines(messages);
         logView_->show();
     }
+    if (conversion_)
+        ReportConversion(results);
     if (!conversion_ && Opener())
         Opener()(parentWidget(), stationFile_, m_db);
+}
+
+void TImportCoordinatesDialog::ReportConversion(const std::vector<Domain::StationImportFileResult> &results)
+{
+    std::string text, last;
+    for (const Domain::StationImportFileResult &r : results) {
+        std::string line;
+        if (r.written)
+            FormatAnsiString(line, "%ld records written to %s", r.done, r.output.c_str());
+        else
+            line = "Nothing written for " + r.input;
+        if (r.refused > 0)
+            line += " (" + std::to_string(r.refused) + " refused)";
+        text += line + "\n";
+        if (r.written)
+            last = r.output;
+    }
+    if (last.empty()) {
+        if (!text.empty())
+            Gui::InformationBox(text);
+        return;
+    }
+    if (Gui::InformationBox(text + "\nView file now?", MsgButtons::YesNoCancel) != MsgResult::Yes)
+        return;
+    fileView_ = new TLogView(nullptr, true, last);
+    fileView_->setAttribute(Qt::WA_DeleteOnClose);
+    fileView_->setWindowTitle(Q(last));
+    fileView_->OpenFile(last);
+    fileView_->show();
 }
 
 void TImportCoordinatesDialog::ImportProgress(int percent)

@@ -80,6 +80,8 @@ public:
     bool IsConversion() const { return conversion_; }
     // The log viewer of the last run's messages (null when the run had none).
     TLogView *GetLogView() const { return logView_; }
+    // The viewer of a converted file the user chose to see after a conversion (else null).
+    TLogView *GetFileView() const { return fileView_; }
 
     // Handlers.
     void InputFileTypeClick(int index);
@@ -112,6 +114,8 @@ public:
     QLineEdit *DegNDP;
     QCheckBox *OutputMask;
     QLabel *FileCoordRefSys, *NewCoordRefSys;
+    // Import only: the CRS the stations will be stored in (the new CRS, else the file's).
+    QLabel *StoredCRS;
     QLineEdit *FromCRS, *ToCRS;
     QPushButton *FromCRSBtn, *SelectFromCRSBtn, *ToCRSBtn, *SelectToCRSBtn, *ClearToCRSButton;
     QPlainTextEdit *RichEdit;
@@ -134,6 +138,9 @@ private:
     void ShowFileRows();
     void Preview(const std::string &path);
     void HandOver();
+    void ShowStoredCRS();
+    // After a conversion: how many records went to which file, and the offer to view it.
+    void ReportConversion(const std::vector<Domain::StationImportFileResult> &results);
 
     bool conversion_;
     std::string workFolder_;
@@ -149,6 +156,7 @@ private:
     int sortTags_[3] = {1, 1, 1};
     bool closing_ = false;
     QPointer<TLogView> logView_;
+    QPointer<TLogView> fileView_;
 };
 
 } // namespace Gui

@@ -54,11 +54,13 @@ TEST(CoordinateFormats, TheDescribedExamplesReadAsDescribed)
         const FieldRanges ranges = ComputeFieldRanges(c.format, c.fixed);
         ImportOperation op;
         op.lat_hem = op.lon_hem = 'N';
+        std::string refusal;
         if (c.fixed) {
-            ReadFixedWidthRecord(c.record, ranges, op);
+            ASSERT_TRUE(ReadFixedWidthRecord(c.record, ranges, op, refusal)) << c.record << ": " << refusal;
         } else {
             int fields = 0;
-            ASSERT_TRUE(ReadDelimitedRecord(c.record, c.delimiter, c.format, ranges, op, fields)) << c.record;
+            ASSERT_TRUE(ReadDelimitedRecord(c.record, c.delimiter, c.format, ranges, op, fields, refusal))
+                << c.record << ": " << refusal;
         }
         EXPECT_EQ(op.name, "station1") << c.record;
         EXPECT_NEAR(Latitude(op), c.lat, 1e-12) << c.record;
@@ -78,11 +80,14 @@ TEST(CoordinateFormats, FixedWidthFieldsStopAtTheEndOfAShortRecord)
     EXPECT_EQ(ranges[flLatHem].first, 13);
     EXPECT_FALSE(ranges[flEasting].IsPresent());
     ImportOperation op;
-    ReadFixedWidthRecord("AB   12.5", ranges, op);
+    std::string refusal;
+    EXPECT_FALSE(ReadFixedWidthRecord("AB   12.5", ranges, op, refusal)); // no hemisphere, no height
+    EXPECT_EQ(refusal, "Latitude hemisphere: N or S is required");
+    EXPECT_TRUE(ReadFixedWidthRecord("AB   12.5   s 7.25", ranges, op, refusal)) << refusal;
     EXPECT_EQ(op.name, "AB");
     EXPECT_EQ(op.lat_deg, 12.5);
-    EXPECT_EQ(op.lat_hem, ' ');
-    EXPECT_EQ(op.height, 0.0);
+    EXPECT_EQ(op.lat_hem, 's');
+    EXPECT_EQ(op.height, 7.25);
 }
 
 TEST(CoordinateFormats, ADelimitedRecordOfTheWrongShapeIsRefusedUntouched)
@@ -92,14 +97,67 @@ TEST(CoordinateFormats, ADelimitedRecordOfTheWrongShapeIsRefusedUntouched)
     ImportOperation op;
     op.name = "before";
     int fields = 0;
-    EXPECT_FALSE(ReadDelimitedRecord("a,1,2,3,4", ",", format, ranges, op, fields));
+    std::string refusal;
+    EXPECT_FALSE(ReadDelimitedRecord("a,1,2,3,4", ",", format, ranges, op, fields, refusal));
     EXPECT_EQ(fields, 5);
     EXPECT_EQ(op.name, "before");
-    EXPECT_FALSE(ReadDelimitedRecord("a,1,2,", ",", "nEN", ranges, op, fields)); // a last, empty field
+    EXPECT_TRUE(refusal.empty());
+    EXPECT_FALSE(ReadDelimitedRecord("a,1,2,", ",", "nEN", ranges, op, fields, refusal)); // a last, empty field
     EXPECT_EQ(fields, 4);
-    EXPECT_TRUE(ReadDelimitedRecord("a,,2,", ",", format, ranges, op, fields)); // empty fields count
-    EXPECT_EQ(op.easting, 0.0);
-    EXPECT_EQ(op.northing, 2.0);
+    EXPECT_TRUE(refusal.empty());
+    // Empty fields count as fields, and an empty number is refused.
+    EXPECT_FALSE(ReadDelimitedRecord("a,,2,", ",", format, ranges, op, fields, refusal));
+    EXPECT_EQ(refusal, "Easting: a number is required");
+}
+
+// Every field of every format reads whole or refuses the record, naming the field and quoting it.
+TEST(CoordinateFormats, FieldsThatDoNotReadWholeRefuseTheRecord)
+{
+    struct Case {
+        const char *format, *record, *refusal;
+    };
+    const Case delimited[] = {
+        {"nDdz", "Q2,2.1x,48.1,10", "Latitude degrees: \"2.1x\" is not a number"},
+        {"nDdz", "Q3,48.05,abc,20.5", "Longitude degrees: \"abc\" is not a number"},
+        {"nDdz", "Q4,48,2,1e999", "Height: \"1e999\" is not a number"},
+        {"nDdz", "Q5,48,2,nan", "Height: \"nan\" is not a number"},
+        {"nDdz", "Q6,48,2,--1", "Height: \"--1\" is not a number"},
+        {"nENv", "Q7,450000,5800000, ", "Elevation: a number is required"},
+        {"nDMSHdmsh", "Q8,48,10,5,X,2,0,0,E", "Latitude hemisphere: \"X\" is not N or S"},
+        {"nDMSHdmsh", "Q9,48,10,5,N,2,0,0,Ea", "Longitude hemisphere: \"Ea\" is not E or W"},
+        {"nDdz", "B\x01M\x7f,48,2,0", "Name: \"B?M?\" is not a name without control characters"},
+        {"nXYZe", "Q10,1,2,3,2020.5.1", "Epoch: \"2020.5.1\" is not a number"},
+    };
+    for (const Case &c : delimited) {
+        ImportOperation op;
+        int fields = 0;
+        std::string refusal;
+        EXPECT_FALSE(ReadDelimitedRecord(c.record, ",", c.format, ComputeFieldRanges(c.format, false), op, fields,
+                                         refusal))
+            << c.record;
+        EXPECT_EQ(refusal, c.refusal) << c.record;
+    }
+    // A comma decimal in a blank-delimited record.
+    ImportOperation op;
+    std::string refusal;
+    EXPECT_FALSE(ReadFixedWidthRecord("P1 450000,5 5800000.0", ComputeFieldRanges("nn EEEEEEEE NNNNNNNNN", true), op,
+                                      refusal));
+    EXPECT_EQ(refusal, "Easting: \"450000,5\" is not a number");
+
+    const std::string main = Card({{1, "SLINE1"}, {20, "  1234"}, {26, "5230"}, {30, "15.25N"}, {36, "00415"},
+                                   {41, "30.50E"}, {47, " 6123x5.6"}, {56, "5817654.3"}, {65, "  12.5"}});
+    std::string point;
+    refusal.clear();
+    EXPECT_FALSE(ReadP190MainCard(main, op, point, refusal));
+    EXPECT_EQ(refusal, "Easting: \"6123x5.6\" is not a number");
+    const std::string receivers = Card({{1, "R"}, {2, "  12"}, {6, " 612400.0"}, {15, "5817700.0"}, {24, "  1o"}});
+    refusal.clear();
+    EXPECT_FALSE(ReadP190ReceiverGroup(receivers, 0, point, op, refusal));
+    EXPECT_EQ(refusal, "Elevation: \"1o\" is not a number");
+    const std::string sps = Card({{1, "S"}, {2, "LINE0001"}, {47, " 612345.6"}, {56, "          "}, {66, "  12.5"}});
+    refusal.clear();
+    EXPECT_FALSE(ReadSPSRecord(sps, true, op, refusal));
+    EXPECT_EQ(refusal, "Northing: a number is required");
 }
 
 TEST(CoordinateFormats, P190MainAndReceiverCards)
@@ -109,8 +167,8 @@ TEST(CoordinateFormats, P190MainAndReceiverCards)
                                    {65, "  12.5"}, {71, "DAY 1"}});
     ASSERT_TRUE(IsP190MainCard(main));
     ImportOperation op;
-    std::string point;
-    ReadP190MainCard(main, op, point);
+    std::string point, refusal;
+    ASSERT_TRUE(ReadP190MainCard(main, op, point, refusal)) << refusal;
     EXPECT_EQ(op.name, "SLINE1" + std::string(15, ' ') + "1234");
     EXPECT_EQ(point, "1234");
     EXPECT_NEAR(Latitude(op), 52 + 30 / 60.0 + 15.25 / 3600, 1e-12);
@@ -123,14 +181,15 @@ TEST(CoordinateFormats, P190MainAndReceiverCards)
                                         {24, "  10"}, {28, "  13"}, {32, " 612425.0"}, {41, "5817725.0"},
                                         {50, "  11"}, {80, "1"}});
     ASSERT_TRUE(IsP190ReceiverCard(receivers));
-    ASSERT_TRUE(ReadP190ReceiverGroup(receivers, 0, point, op));
+    ASSERT_TRUE(ReadP190ReceiverGroup(receivers, 0, point, op, refusal)) << refusal;
     EXPECT_EQ(op.name, "SP  1234 R12");
     EXPECT_EQ(op.easting, 612400.0);
     EXPECT_EQ(op.northing, 5817700.0);
     EXPECT_EQ(op.elevation, 10.0);
-    ASSERT_TRUE(ReadP190ReceiverGroup(receivers, 1, point, op));
+    ASSERT_TRUE(ReadP190ReceiverGroup(receivers, 1, point, op, refusal)) << refusal;
     EXPECT_EQ(op.name, "SP  1234 R13");
-    EXPECT_FALSE(ReadP190ReceiverGroup(receivers, 2, point, op)); // blanks in columns 54-57
+    EXPECT_FALSE(ReadP190ReceiverGroup(receivers, 2, point, op, refusal)); // blanks in columns 54-57
+    EXPECT_TRUE(refusal.empty());
 
     std::string out;
     AppendP190ReceiverCard(out, receivers, {{700000.04, 5800000.06}, {1.0, 2.0}});
@@ -170,9 +229,10 @@ TEST(CoordinateFormats, SPSLayoutAndColumns)
                                      {47, " 612345.6"}, {56, " 5817654.3"}, {66, "  12.5"}, {72, "123456789"}});
     ASSERT_TRUE(IsSPSDataRecord(record));
     ImportOperation op;
-    ReadSPSRecord(record, true, op);
+    std::string refusal;
+    ASSERT_TRUE(ReadSPSRecord(record, true, op, refusal)) << refusal;
     EXPECT_EQ(op.name, "SLINE0001    101.0     1A");
-    ReadSPSRecord(record, false, op);
+    ASSERT_TRUE(ReadSPSRecord(record, false, op, refusal)) << refusal;
     EXPECT_EQ(op.name, "SLINE0001    101.0     1A XY");
     EXPECT_EQ(op.easting, 612345.6);
     EXPECT_EQ(op.northing, 5817654.3);

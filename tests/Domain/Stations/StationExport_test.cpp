@@ -47,6 +47,7 @@ protected:
         station.Y = 2553000.5;
         station.Z = -3500000.0;
         station.epoch = 2010.5;
+        station.grid_crs_code = 32756;
     }
 
     // The exported text of the stations, or the error text.
@@ -55,7 +56,8 @@ protected:
     {
         const std::string path = (dir / "export.txt").string();
         std::string error;
-        if (!ExportStations(path, database, parms, stations, error))
+        notes.clear();
+        if (!ExportStations(path, database, parms, stations, error, &notes))
             return "error: " + error;
         return FileBytes(path);
     }
@@ -63,6 +65,7 @@ protected:
     TestSupport::TempDir dir;
     Domain::EPSG::EPSG_DB *db = nullptr;
     KelvarinStation station;
+    std::vector<std::string> notes;
 };
 
 TEST_F(StationExportTest, LinesHoldTheChosenGroupsInTheirFormats)
@@ -191,6 +194,40 @@ TEST_F(StationExportTest, AReadOnlyFileIsNotReplaced)
     EXPECT_EQ(FileBytes(path), "previous export");
     EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::group_read);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
+}
+
+// A value a station never had is an empty field, never a 0 that reads as data; the notes count them.
+TEST_F(StationExportTest, ValuesAStationDoesNotHaveAreEmptyFields)
+{
+    KelvarinStation noGrid = station, noGeographic = station, noEpoch = station;
+    noGrid.SetName("NOGRID");
+    noGrid.grid_crs_code = 0;
+    noGrid.easting = noGrid.northing = noGrid.elevation = 0.0;
+    noGeographic.SetName("NOGEO");
+    noGeographic.geog_crs_code = 0;
+    noEpoch.SetName("NOEPOCH");
+    noEpoch.epoch = 0.0;
+    const std::vector<KelvarinStation> stations = {station, noGrid, noGeographic, noEpoch};
+
+    StationExportParms all;
+    all.output_geocen = all.output_epoch = true;
+    EXPECT_EQ(Export(all, stations, db),
+              "PT 1,-33.50000000,151.25000000,100.000,334567.891,6291234.500,80.250,-4646000.123,2553000.500,"
+              "-3500000.000,2010.50\r\n"
+              "NOGRID,-33.50000000,151.25000000,100.000,,,,-4646000.123,2553000.500,-3500000.000,2010.50\r\n"
+              "NOGEO,,,,334567.891,6291234.500,80.250,,,,2010.50\r\n"
+              "NOEPOCH,-33.50000000,151.25000000,100.000,334567.891,6291234.500,80.250,-4646000.123,2553000.500,"
+              "-3500000.000,\r\n");
+    EXPECT_EQ(notes, (std::vector<std::string>{"1 of 4 stations have no geographic coordinates: those fields are empty.",
+                                               "1 of 4 stations have no grid coordinates: those fields are empty.",
+                                               "1 of 4 stations have no epoch: those fields are empty."}));
+
+    // DMS keeps its eight columns; a field the user did not ask for is not counted.
+    StationExportParms dms = Only(&StationExportParms::output_geog);
+    dms.output_dmsh = true;
+    dms.delimiter = ' ';
+    EXPECT_EQ(Export(dms, {noGeographic, noGrid}, db), "       \r\n33 30 00.0000 S 151 15 00.0000 E\r\n");
+    EXPECT_EQ(notes, std::vector<std::string>{"1 of 2 stations have no geographic coordinates: those fields are empty."});
 }
 
 } // namespace

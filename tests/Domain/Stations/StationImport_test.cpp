@@ -6,6 +6,7 @@
 #include "Domain/EPSG/Geodesy/Epsg_geo.h"
 #include "Domain/EPSG/Projections/Projection.h"
 #include "Domain/EPSG/Projections/ProjectionFactory.h"
+#include "Domain/Stations/StationExport.h"
 #include "Domain/Stations/StationFile.h"
 #include "StationDbFixture.h"
 #include "StationTestSupport.h"
@@ -343,7 +344,9 @@ TEST_F(StationImportTest, AFailingPointIsReportedAndEndsItsFile)
     // 90 degrees from the central meridian on the equator: no UTM coordinates exist there.
     WriteBytes(Path("a.csv"), "p1,1,3,0\np2,0,93,0\np3,2,3,0\n");
     ASSERT_TRUE(Run(Parms(1, 4326, 32631, 0, ifDelimited, "nDdz", {"a.csv"})));
-    EXPECT_EQ(messages, std::vector<std::string>{"Error computing output Geographic to Grid coordinates for Station p2"});
+    EXPECT_EQ(messages, (std::vector<std::string>{"Error computing output Geographic to Grid coordinates for Station p2",
+                                                  Path("a.csv") + ": 1 records converted into " + Path("a.out.csv") +
+                                                      ", 0 refused"}));
     const std::string out = FileBytes(Path("a.out.csv"));
     EXPECT_EQ(out.rfind("p1,", 0), 0u);
     EXPECT_EQ(out.find("p3"), std::string::npos);
@@ -357,7 +360,8 @@ TEST_F(StationImportTest, WrongFieldCountsAreReportedAndSkipped)
     ASSERT_TRUE(Run(Parms(0, 4326, 0, 0, ifDelimited, "nDdz", {"a.csv"}), file.get()));
     EXPECT_EQ(messages, (std::vector<std::string>{
                             "WARNING: Number of fields in record 2 is 3 but number of fields in format description is 4",
-                            "This record has not been processed:", "p2,1,2", ""}));
+                            "This record has not been processed:", "p2,1,2", "",
+                            Path("a.csv") + ": 2 stations imported, 1 records refused"}));
     ASSERT_EQ(file->GetCount(), 2); // a line of 300 characters is one record
     EXPECT_EQ(file->GetStation(1).GetName(), std::string(80, 'L'));
 }
@@ -374,6 +378,9 @@ TEST_F(StationImportTest, AStationFileThatCannotBeWrittenStopsTheImport)
     EXPECT_EQ(fs::file_size(Path("stations.stn")), 0u);
     ASSERT_EQ(prompter.boxes.size(), 1u); // once, not once per station
     EXPECT_EQ(prompter.boxes[0].text.rfind("Unable to write station file:\n\n", 0), 0u);
+    EXPECT_NE(prompter.boxes[0].text.find("None of the 2 stations read from " + Path("a.csv") + " has been added."),
+              std::string::npos)
+        << prompter.boxes[0].text;
 }
 
 TEST_F(StationImportTest, ImportsOf1000StationsOrMoreAskFirst)
@@ -387,7 +394,7 @@ TEST_F(StationImportTest, ImportsOf1000StationsOrMoreAskFirst)
     auto file = OpenStationFile();
     EXPECT_TRUE(Run(Parms(0, 4326, 0, 0, ifDelimited, "nDdz", {"999.csv"}), file.get()));
     EXPECT_TRUE(prompter.boxes.empty());
-    EXPECT_EQ(messages.size(), 4u * 999);
+    EXPECT_EQ(messages.size(), 4u * 999 + 2); // and the summary, which says no record was read
 
     prompter.answers = {StationImportPrompter::IdNo};
     EXPECT_FALSE(Run(Parms(0, 4326, 0, 0, ifDelimited, "nDdz", {"1000.csv"}), file.get()));
@@ -530,6 +537,250 @@ TEST_F(StationImportTest, AgreesWithCs2csWithinAMillimetre)
         EXPECT_NEAR(TextToFloat(v[2], 0), expected[i][1], 1e-3) << line;
     }
     EXPECT_EQ(i, expected.size());
+}
+
+} // namespace
+
+namespace {
+
+// Counts what the station file tells its observers.
+struct ChangeCounter : StationFileObserver {
+    void StationFileChanged(int position) override { positions.push_back(position); }
+    std::vector<int> positions;
+};
+
+// NAD83 / California zone 3 in US survey feet (2227) beside the same zone in metres (26943):
+// imported values keep the unit they are in, the station's unit codes say which, the height is in
+// metres, and the positions agree with PROJ's cs2cs (tests/data/stations/cs2cs_nad83_california3_ftus.txt).
+TEST_F(StationImportTest, GridValuesAreStoredInTheUnitOfTheirCRS)
+{
+    constexpr double kFoot = 1200.0 / 3937.0; // US survey foot in metres
+    constexpr int kFootCode = 9003;
+    std::ifstream reference(TestSupport::DataDir() / "stations" / "cs2cs_nad83_california3_ftus.txt");
+    ASSERT_TRUE(reference) << "missing fixture";
+    std::vector<std::array<double, 4>> rows;
+    for (std::string line; std::getline(reference, line);) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        const std::vector<std::string> v = SplitText(line, ' ', true);
+        ASSERT_EQ(v.size(), 4u) << line;
+        rows.push_back({TextToFloat(v[0], 0), TextToFloat(v[1], 0), TextToFloat(v[2], 0), TextToFloat(v[3], 0)});
+    }
+    ASSERT_EQ(rows.size(), 4u);
+    // 1 mm on the ground in degrees of latitude, and of longitude at 38 degrees.
+    const double mmLat = 1e-3 / 111000.0, mmLon = 1e-3 / (111000.0 * std::cos(38 * kDeg));
+
+    // The first two rows: grid values read in feet, and the same points written in metres.
+    std::string feet, metres;
+    for (int i = 0; i < 2; ++i) {
+        char line[200];
+        std::snprintf(line, sizeof line, "F%d,%.5f,%.5f,100\n", i, rows[i][0], rows[i][1]);
+        feet += line;
+        std::snprintf(line, sizeof line, "M%d,%.5f,%.5f,%.6f\n", i, rows[i][0] * kFoot, rows[i][1] * kFoot,
+                      100 * kFoot);
+        metres += line;
+    }
+    WriteBytes(Path("feet.csv"), feet);
+    WriteBytes(Path("metres.csv"), metres);
+    auto file = OpenStationFile();
+    ASSERT_TRUE(Run(Parms(0, 2227, 0, 0, ifDelimited, "nENv", {"feet.csv"}), file.get()));
+    ASSERT_TRUE(Run(Parms(0, 26943, 0, 0, ifDelimited, "nENv", {"metres.csv"}), file.get()));
+    ASSERT_EQ(file->GetCount(), 4);
+    for (int i = 0; i < 2; ++i) {
+        const KelvarinStation &f = file->GetStation(i);
+        const KelvarinStation &m = file->GetStation(2 + i);
+        EXPECT_EQ(f.easting, rows[i][0]);
+        EXPECT_EQ(f.northing, rows[i][1]);
+        EXPECT_EQ(f.elevation, 100.0);
+        EXPECT_EQ(f.grid_uom_code, kFootCode);
+        EXPECT_EQ(f.elevation_uom_code, kFootCode);
+        EXPECT_EQ(f.grid_crs_code, 2227);
+        EXPECT_NEAR(f.height, 100 * kFoot, 1e-9); // the height is in metres, and says so
+        EXPECT_EQ(f.height_uom_code, 9001);
+        EXPECT_EQ(m.grid_uom_code, 9001);
+        EXPECT_EQ(m.elevation_uom_code, 9001);
+        EXPECT_NEAR(m.height, f.height, 1e-6);
+        for (const KelvarinStation *s : {&f, &m}) {
+            EXPECT_NEAR(s->latitude / kDeg, rows[i][2], mmLat) << s->GetName();
+            EXPECT_NEAR(s->longitude / kDeg, rows[i][3], mmLon) << s->GetName();
+        }
+        EXPECT_NEAR(f.X, m.X, 1e-3);
+        EXPECT_NEAR(f.Z, m.Z, 1e-3);
+    }
+
+    // Back to geographic from the stored values in their stored unit.
+    std::string error;
+    std::unique_ptr<Domain::EPSG::Projection> lcc(Domain::EPSG::CreateProjection(Crs(2227), error));
+    ASSERT_TRUE(lcc) << error;
+    double lat = 0, lon = 0;
+    ASSERT_TRUE(lcc->InverseFromCRSUnits(file->GetStation(0).easting, file->GetStation(0).northing, &lat, &lon));
+    EXPECT_NEAR(lat / kDeg, rows[0][2], mmLat);
+    EXPECT_NEAR(lon / kDeg, rows[0][3], mmLon);
+
+    // Exported, every length in metres: the feet station and the metre station read alike.
+    StationExportParms exportParms;
+    exportParms.output_geog = false;
+    const std::vector<KelvarinStation> both = {file->GetStation(0), file->GetStation(2)};
+    ASSERT_TRUE(ExportStations(Path("export.csv"), StationTest::ReferenceDb(), exportParms, both, error)) << error;
+    char expected[200];
+    std::snprintf(expected, sizeof expected, "F0,30.480,%.3f,%.3f,30.480\r\nM0,30.480,%.3f,%.3f,30.480\r\n",
+                  rows[0][0] * kFoot, rows[0][1] * kFoot, rows[0][0] * kFoot, rows[0][1] * kFoot);
+    EXPECT_EQ(FileBytes(Path("export.csv")), expected);
+
+    // Geographic values imported into the feet CRS: grid and elevation in feet, height in metres.
+    WriteBytes(Path("geo.csv"), "G2,37.5,-122.25,10\nG3,38.1,-121.0,0\n");
+    TestSupport::TempDir other;
+    StationFile second((other / "s.stn").string(), nullptr);
+    ASSERT_TRUE(second.Read());
+    ASSERT_TRUE(Run(Parms(0, 4269, 2227, 0, ifDelimited, "nDdz", {"geo.csv"}), &second));
+    ASSERT_EQ(second.GetCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const KelvarinStation &g = second.GetStation(i);
+        EXPECT_NEAR(g.easting, rows[2 + i][0], 1e-3 / kFoot) << g.GetName();
+        EXPECT_NEAR(g.northing, rows[2 + i][1], 1e-3 / kFoot) << g.GetName();
+        EXPECT_EQ(g.grid_uom_code, kFootCode);
+        EXPECT_EQ(g.elevation_uom_code, kFootCode);
+        EXPECT_EQ(g.height_uom_code, 9001);
+        EXPECT_EQ(g.grid_crs_code, 2227);
+        EXPECT_EQ(g.geog_crs_code, 4269);
+    }
+    EXPECT_EQ(second.GetStation(0).height, 10.0);
+    EXPECT_NEAR(second.GetStation(0).elevation, 10.0 / kFoot, 1e-9);
+
+    // Converted to the feet CRS, a file holds the same units.
+    StationImportProcessParms p = Parms(1, 4269, 2227, 0, ifDelimited, "nDdz", {"geo.csv"});
+    p.parms.output_geog = p.parms.output_geocen = false;
+    ASSERT_TRUE(Run(p));
+    const std::string out = FileBytes(Path("geo.out.csv"));
+    const std::vector<std::string> fields = SplitText(out.substr(0, out.find("\r\n")), ',', true);
+    ASSERT_EQ(fields.size(), 5u) << out;
+    EXPECT_NEAR(TextToFloat(fields[2], 0), rows[2][0], 1e-3 / kFoot);
+    EXPECT_NEAR(TextToFloat(fields[4], 0), 10.0 / kFoot, 1e-3);
+}
+
+// One coordinate file per format with good and bad records: the bad ones are neither imported nor
+// converted, each is named with its file, record and field, and the rest of the file goes on.
+TEST_F(StationImportTest, RecordsWhoseFieldsDoNotReadAreRefusedAndTheOthersGoOn)
+{
+    const std::string main1 = Card({{1, "SLINE1"}, {20, "     1"}, {26, "5221"}, {30, "00.00N"}, {36, "00216"},
+                                    {41, "00.00E"}, {47, " 450000.0"}, {56, "5800000.0"}, {65, "  12.5"}});
+    const std::string main2 = Card({{1, "SLINE1"}, {20, "     2"}, {26, "5221"}, {30, "00.00N"}, {36, "00216"},
+                                    {41, "00.00E"}, {47, " 45OO00.0"}, {56, "5800000.0"}, {65, "  12.5"}});
+    const std::string receivers = Card({{1, "R"}, {2, "  12"}, {6, " 450100.0"}, {15, "5800100.0"}, {24, "  10"},
+                                        {28, "  13"}, {32, " 450200.0"}, {41, "58OO200.0"}, {50, "  11"}});
+    const std::string sps1 = Card({{1, "S"}, {2, "LINE0001"}, {47, " 450000.0"}, {56, " 5800000.0"}, {66, "  12.5"}});
+    const std::string sps2 = Card({{1, "S"}, {2, "LINE0002"}, {47, " 450000.0"}, {56, " 5800000.0"}, {66, "  1x.5"}});
+    struct Case {
+        const char *file;
+        int crs, type;
+        const char *format;
+        std::string content;
+        std::vector<std::string> names;   // imported, in order
+        std::vector<std::string> refusals; // after the file's path
+    };
+    const Case cases[] = {
+        {"d.csv", 4230, ifDelimited, "nDdz", "Q1,48.1,2.1,10\nQ2,2.1x,48.1,10\nQ3,abc,48.05,20.5\nQ4,48,2,5\n",
+         {"Q1", "Q4"},
+         {", record 2: Latitude degrees: \"2.1x\" is not a number",
+          ", record 3: Latitude degrees: \"abc\" is not a number"}},
+        {"f.txt", 23031, ifFixedWidth, "nn EEEEEEEE NNNNNNNNN vvvv",
+         "F1 450000.0 5800000.0 10.0\nF2 450000,0 5800000.0 10.0\nF3 450000.0 5800000.0\nF4 450000.0 5800000.0 20.0\n",
+         {"F1", "F4"},
+         {", record 2: Easting: \"450000,0\" is not a number", ", record 3: Elevation: a number is required"}},
+        {"a.p190", 23031, ifP190, "", main1 + "\r\n" + main2 + "\r\n" + receivers + "\r\n",
+         {"SLINE1" + std::string(18, ' ') + "1", "SP  2 R12"},
+         {", record 2: Easting: \"45OO00.0\" is not a number",
+          ", record 3, receiver group 2: Northing: \"58OO200.0\" is not a number"}},
+        {"a.s01", 23031, ifSPS, "", sps1 + "\n" + sps2 + "\n", {"SLINE0001"},
+         {", record 2: Elevation: \"1x.5\" is not a number"}},
+    };
+    for (const Case &c : cases) {
+        WriteBytes(Path(c.file), c.content);
+        TestSupport::TempDir own;
+        StationFile file((own / "s.stn").string(), nullptr);
+        ASSERT_TRUE(file.Read());
+        ASSERT_TRUE(Run(Parms(0, c.crs, 0, 0, c.type, c.format, {c.file}), &file)) << c.file;
+        std::vector<std::string> names;
+        for (const KelvarinStation &s : file.GetRecords())
+            names.push_back(s.GetName());
+        EXPECT_EQ(names, c.names) << c.file;
+        std::vector<std::string> expected;
+        for (const std::string &refusal : c.refusals)
+            expected.push_back(Path(c.file) + refusal);
+        expected.push_back(Path(c.file) + ": " + std::to_string(c.names.size()) + " stations imported, " +
+                           std::to_string(c.refusals.size()) + " records refused");
+        EXPECT_EQ(messages, expected) << c.file;
+
+        // Converted, the same records are left out of the output.
+        StationImportProcessParms p = Parms(1, c.crs, 32631, 1133, c.type, c.format, {c.file});
+        p.parms.output_format = ofComma;
+        p.parms.output_geog = p.parms.output_geog_height = p.parms.output_grid_elev = p.parms.output_geocen = false;
+        ASSERT_TRUE(Run(p)) << c.file;
+        const std::string out = FileBytes(Path(c.file).insert(Path(c.file).rfind('.'), ".out"));
+        std::vector<std::string> written;
+        std::istringstream lines(out);
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("H26", 0) != 0)
+                written.push_back(line.substr(0, line.find(',')));
+        EXPECT_EQ(written, c.names) << c.file << "\n" << out;
+        ASSERT_FALSE(messages.empty());
+        EXPECT_EQ(messages.back(), Path(c.file) + ": " + std::to_string(c.names.size()) + " records converted into " +
+                                       Path(c.file).insert(Path(c.file).rfind('.'), ".out") + ", " +
+                                       std::to_string(c.refusals.size()) + " refused");
+    }
+}
+
+// A picture picked as a delimited coordinate file: no record reads, nothing is added or written.
+TEST_F(StationImportTest, AFileWithoutOneReadableRecordAddsNothing)
+{
+    const char bytes[] = "BM\x36\x04\0\0\0\0\x36\0\0\0\x28\0\n\x01,\x02,\x03,\x04\n\xff\xfe,\x10,2,,\n\0\0,\x7f,1,1\n";
+    WriteBytes(Path("picture.bmp"), std::string(bytes, sizeof bytes - 1));
+    auto file = OpenStationFile();
+    ChangeCounter changes;
+    file->AttachObserver(&changes);
+    ASSERT_TRUE(Run(Parms(0, 4326, 0, 0, ifDelimited, "nDdz", {"picture.bmp"}), file.get()));
+    file->DetachObserver(&changes);
+    EXPECT_EQ(file->GetCount(), 0);
+    EXPECT_TRUE(changes.positions.empty());
+    EXPECT_EQ(fs::file_size(Path("stations.stn")), 0u);
+    ASSERT_GE(messages.size(), 2u);
+    for (const std::string &message : messages)
+        EXPECT_EQ(std::count_if(message.begin(), message.end(), [](char c) { return c >= 0 && c < ' '; }), 0)
+            << message;
+    EXPECT_EQ(messages.back(), Path("picture.bmp") +
+                                   " holds no records in the chosen format (Delimited fields): nothing has been "
+                                   "imported.");
+
+    // Converted: no output file is left, and one of that name stays as it was.
+    WriteBytes(Path("picture.out.bmp"), "kept");
+    prompter.answers = {StationImportPrompter::IdYes};
+    ASSERT_TRUE(Run(Parms(1, 4326, 4326, 0, ifDelimited, "nDdz", {"picture.bmp"})));
+    EXPECT_EQ(FileBytes(Path("picture.out.bmp")), "kept");
+    EXPECT_NE(messages.back().find("nothing has been written"), std::string::npos) << messages.back();
+}
+
+// Each input file reaches the station file in one write, and its observers hear of it once.
+TEST_F(StationImportTest, AnImportWritesTheStationFileOncePerInputFile)
+{
+    std::string a, b;
+    for (int i = 0; i < 3000; ++i)
+        a += "A" + std::to_string(i) + "," + std::to_string(40 + i * 1e-4) + ",2.5,10\n";
+    for (int i = 0; i < 5; ++i)
+        b += "B" + std::to_string(i) + ",41,3,0\n";
+    WriteBytes(Path("a.csv"), a);
+    WriteBytes(Path("b.csv"), b);
+    auto file = OpenStationFile();
+    ChangeCounter changes;
+    file->AttachObserver(&changes);
+    prompter.answers = {StationImportPrompter::IdYes}; // 3,000 stations: go on
+    ASSERT_TRUE(Run(Parms(0, 4326, 0, 0, ifDelimited, "nDdz", {"a.csv", "b.csv"}), file.get()));
+    file->DetachObserver(&changes);
+    EXPECT_EQ(changes.positions, (std::vector<int>{0, 3000}));
+    ASSERT_EQ(file->GetCount(), 3005);
+    EXPECT_EQ(file->GetStation(2999).code, 34000 + 2999);
+    EXPECT_EQ(file->GetStation(3004).GetName(), "B4");
+    EXPECT_EQ(file->IndexOfCode(34000 + 3004), 3004);
+    EXPECT_EQ(fs::file_size(Path("stations.stn")), 3005 * StationRecordSize);
 }
 
 } // namespace

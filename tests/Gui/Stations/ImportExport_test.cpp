@@ -127,7 +127,13 @@ TEST_F(ImportExportTest, ConversionOfTwoFilesWithRenameWritesBothOutputs)
     EXPECT_EQ(dialog->FileList->topLevelItem(1)->text(2), "16");
     dialog->OutputOptionChoice->Item(0)->click();
     dialog->OutputFolder->setText("_wgs");
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Yes);
     QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
+    // It says what went where, and shows the last file on request.
+    EXPECT_EQ(Gui::LastMessageBox().text, "1 records written to " + Path("a_wgs.csv") + "\n1 records written to " +
+                                              Path("b_wgs.csv") + "\n\nView file now?");
+    ASSERT_NE(dialog->GetFileView(), nullptr);
+    EXPECT_EQ(dialog->GetFileView()->windowTitle().toStdString(), Path("b_wgs.csv"));
 
     int i = 0;
     for (const char *name : {"a_wgs.csv", "b_wgs.csv"}) {
@@ -302,7 +308,9 @@ TEST_F(ImportExportTest, ExportWithCommaToATxtNameWritesTheCsvFile)
     dialog->FileName->setText(QString::fromStdString(Path("out.txt")));
     Gui::QueueMessageBoxAnswer(Gui::MsgResult::Yes);
     QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
-    EXPECT_EQ(Read(Path("out.csv")), "A,0.00\r\nB,0.00\r\n");
+    // The stations have no epoch: empty fields, and the closing box says so.
+    EXPECT_EQ(Read(Path("out.csv")), "A,\r\nB,\r\n");
+    EXPECT_EQ(Gui::LastMessageBox().text, "2 of 2 stations have no epoch: those fields are empty.\n\nView file now?");
     EXPECT_FALSE(fs::exists(Path("out.txt")));
     EXPECT_EQ(dialog->FileName->text().toStdString(), Path("out.txt"));
     ASSERT_NE(dialog->GetViewer(), nullptr);
@@ -401,6 +409,69 @@ TEST_F(ImportExportTest, AnImportWithoutAStationFileIsRefused)
     EXPECT_EQ(Gui::LastMessageBox().kind, Gui::mkError);
     EXPECT_EQ(Gui::LastMessageBox().text, "No station file is open: the stations cannot be imported.");
     EXPECT_TRUE(tablesOpened.empty());
+}
+
+// Import and File Conversion share their options (the project keeps one set): the import window
+// says which CRS its stations will be stored in, also when the new CRS came from a conversion.
+TEST_F(ImportExportTest, TheImportSaysWhichCRSItsStationsWillBeStoredIn)
+{
+    TImportCoordinatesDialog *conversion = Dialog(true, 4230, 32631);
+    EXPECT_FALSE(conversion->StoredCRS->isVisible());
+    conversion->close();
+    Flush();
+    ASSERT_EQ(observer.imports.size(), 1u);
+
+    auto *dialog = new TImportCoordinatesDialog(nullptr, &observer, file.get(), db, dir.Path().string(),
+                                                &observer.imports.back(), false);
+    dialog->show();
+    EXPECT_TRUE(dialog->StoredCRS->isVisible());
+    EXPECT_EQ(dialog->StoredCRS->text().toStdString(),
+              "Stations will be converted and stored in: " + dialog->ToCRS->text().toStdString());
+    EXPECT_NE(dialog->StoredCRS->text().indexOf("WGS 84 / UTM zone 31N"), -1);
+    QTest::mouseClick(dialog->ClearToCRSButton, Qt::LeftButton);
+    EXPECT_EQ(dialog->StoredCRS->text().toStdString(),
+              "Stations will be stored in: " + dialog->FromCRS->text().toStdString() + " (as in the file)");
+
+    // And the stations go where it said.
+    Write(Path("points.csv"), "P1,50.5,2.25,100\r\n");
+    dialog->AddFiles({Path("points.csv")});
+    QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
+    StationFile disk(Path("stations.stn"), nullptr);
+    ASSERT_TRUE(disk.Read());
+    ASSERT_EQ(disk.GetCount(), 1);
+    EXPECT_EQ(disk.GetStation(0).geog_crs_code, 4230);
+    EXPECT_EQ(disk.GetStation(0).grid_crs_code, 0);
+}
+
+// A conversion with good and bad records: the bad ones are not written, the log names them, and the
+// closing box counts both.
+TEST_F(ImportExportTest, AConversionReportsTheRecordsItRefused)
+{
+    Write(Path("q.csv"), "Q1,50.5,2.25,100\r\nQ2,2.1x,48.1,10\r\nQ3,abc,48.05,20.5\r\nQ4,51.0,3.5,12\r\n");
+    TImportCoordinatesDialog *dialog = Dialog(true, 4326, 32631);
+    dialog->AddFiles({Path("q.csv")});
+    // A start record that is not a number stops the run before any file is written.
+    dialog->StartRecord->setText("1x");
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+    QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
+    EXPECT_EQ(Gui::LastMessageBox().text, "Start record: \"1x\" is not a whole number");
+    EXPECT_FALSE(fs::exists(Path("q.out.csv")));
+    dialog->StartRecord->setText("1");
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::No);
+    QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
+    EXPECT_EQ(Gui::LastMessageBox().text, "2 records written to " + Path("q.out.csv") + " (2 refused)\n\nView file now?");
+    EXPECT_EQ(dialog->GetFileView(), nullptr);
+    const std::string out = Read(Path("q.out.csv"));
+    EXPECT_EQ(out.substr(0, 3), "Q1,");
+    EXPECT_NE(out.find("\r\nQ4,"), std::string::npos);
+    EXPECT_EQ(out.find("Q2"), std::string::npos);
+    EXPECT_EQ(out.find("Q3"), std::string::npos);
+    ASSERT_NE(dialog->GetLogView(), nullptr);
+    const QString log = dialog->GetLogView()->MainLog->toPlainText();
+    EXPECT_NE(log.indexOf(QString::fromStdString(Path("q.csv") + ", record 2: Latitude degrees: \"2.1x\" is not a number")),
+              -1)
+        << log.toStdString();
+    EXPECT_NE(log.indexOf(", record 3: Latitude degrees: \"abc\""), -1) << log.toStdString();
 }
 
 } // namespace
