@@ -849,7 +849,7 @@ bool CRSManager::ImportGeoFile(EPSG_DB *db, const std::string &path,
     Domain::projection_struct projection;
     Domain::GeoFileReader reader;
     if (!reader.Read(path, datum, projection)) {
-        m_lastError = "unable to read geo file " + path;
+        m_lastError = "unable to read geo file " + path + ": " + reader.GetError();
         return false;
     }
     if (db == nullptr || db->IsNotOpen()) {
