@@ -192,24 +192,26 @@ void GeoFileReader::RefuseLine(int index, const char *expected) const
     throw std::runtime_error(FieldRefusal("line " + std::to_string(index + 1), GetText(index), expected));
 }
 
-double GeoFileReader::ReadNumber(int index) const
+template <class T>
+T GeoFileReader::ReadWhole(int index, bool (*parse)(const std::string &, T &),
+                           const char *expected) const
 {
     if (index < 0 || index >= static_cast<int>(m_lines.size()))
-        return 0.0;
-    double value = 0.0;
-    if (!TryFieldToFloat(m_lines[index], value))
-        RefuseLine(index, "a number");
+        return T();
+    T value = T();
+    if (!parse(m_lines[index], value))
+        RefuseLine(index, expected);
     return value;
+}
+
+double GeoFileReader::ReadNumber(int index) const
+{
+    return ReadWhole<double>(index, TryFieldToFloat, "a number");
 }
 
 int GeoFileReader::ReadInteger(int index) const
 {
-    if (index < 0 || index >= static_cast<int>(m_lines.size()))
-        return 0;
-    int value = 0;
-    if (!TryFieldToInt(m_lines[index], value))
-        RefuseLine(index, "a whole number");
-    return value;
+    return ReadWhole<int>(index, TryFieldToInt, "a whole number");
 }
 
 double GeoFileReader::ReadAngle(int index) const

@@ -61,6 +61,8 @@ private:
     double ReadNumber(int index) const;
     int ReadInteger(int index) const;
     double ReadAngle(int index) const; // radians
+    template <class T>
+    T ReadWhole(int index, bool (*parse)(const std::string &, T &), const char *expected) const;
     [[noreturn]] void RefuseLine(int index, const char *expected) const;
 
     std::vector<std::string> m_lines;

@@ -197,19 +197,17 @@ void TGeodeticForwardDialog::ComputeBtnClick(QObject *sender)
     const auto results = direct ? std::vector<QLineEdit *>{LatBox(t), LonBox(t), BackAzimuth}
                                 : std::vector<QLineEdit *>{Distance, Azimuth, BackAzimuth};
     double fromLat = 0, fromLon = 0;
-    if (!ReadUnitField(LatBox(f), "Latitude " + from, unit, fromLat) ||
-        !ReadUnitField(LonBox(f), "Longitude " + from, unit, fromLon)) {
-        ClearResults(results);
+    if (!ReadUnitFields({{LatBox(f), "Latitude " + from, unit, &fromLat},
+                         {LonBox(f), "Longitude " + from, unit, &fromLon}},
+                        results))
         return;
-    }
 
     if (direct) {
         double distance = 0, azimuth = 0;
-        if (!ReadUnitField(Distance, "Distance", distanceUnit, distance) ||
-            !ReadUnitField(Azimuth, "Azimuth", azimuthUnit, azimuth)) {
-            ClearResults(results);
+        if (!ReadUnitFields({{Distance, "Distance", distanceUnit, &distance},
+                             {Azimuth, "Azimuth", azimuthUnit, &azimuth}},
+                            results))
             return;
-        }
         {
             const QSignalBlocker block(StationBox(t));
             StationBox(t)->setCurrentIndex(-1);
@@ -225,11 +223,10 @@ void TGeodeticForwardDialog::ComputeBtnClick(QObject *sender)
         BackAzimuth->setText(QString::fromStdString(azimuthUnit->FormatBaseValue(Positive(back), 0)));
     } else {
         double toLat = 0, toLon = 0;
-        if (!ReadUnitField(LatBox(t), "Latitude " + to, unit, toLat) ||
-            !ReadUnitField(LonBox(t), "Longitude " + to, unit, toLon)) {
-            ClearResults(results);
+        if (!ReadUnitFields({{LatBox(t), "Latitude " + to, unit, &toLat},
+                             {LonBox(t), "Longitude " + to, unit, &toLon}},
+                            results))
             return;
-        }
         double distance = 0, azimuth = 0, back = 0;
         if (!GeodesicInverse(ellipsoid, fromLat, fromLon, toLat, toLon, &distance, &azimuth, &back)) {
             ClearResults(results);

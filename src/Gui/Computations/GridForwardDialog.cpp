@@ -154,19 +154,17 @@ void TGridForwardDialog::ComputeBtnClick(QObject *sender)
     const auto results = forward ? std::vector<QLineEdit *>{NBox(t), EBox(t)}
                                  : std::vector<QLineEdit *>{Distance, Azimuth, ScaleFactor};
     double fromN = 0, fromE = 0;
-    if (!ReadUnitField(EBox(f), "Easting " + from, unit, fromE) ||
-        !ReadUnitField(NBox(f), "Northing " + from, unit, fromN)) {
-        ClearResults(results);
+    if (!ReadUnitFields({{EBox(f), "Easting " + from, unit, &fromE},
+                         {NBox(f), "Northing " + from, unit, &fromN}},
+                        results))
         return;
-    }
 
     if (forward) {
         double distance = 0, bearing = 0;
-        if (!ReadUnitField(Distance, "Distance", distanceUnit, distance) ||
-            !ReadUnitField(Azimuth, "Azimuth", bearingUnit, bearing)) {
-            ClearResults(results);
+        if (!ReadUnitFields({{Distance, "Distance", distanceUnit, &distance},
+                             {Azimuth, "Azimuth", bearingUnit, &bearing}},
+                            results))
             return;
-        }
         {
             const QSignalBlocker block(StationBox(t));
             StationBox(t)->setCurrentIndex(-1);
@@ -177,11 +175,10 @@ void TGridForwardDialog::ComputeBtnClick(QObject *sender)
         EBox(t)->setText(GeneralText(unit->ConvertFromBase(toE)));
     } else {
         double toN = 0, toE = 0;
-        if (!ReadUnitField(EBox(t), "Easting " + to, unit, toE) ||
-            !ReadUnitField(NBox(t), "Northing " + to, unit, toN)) {
-            ClearResults(results);
+        if (!ReadUnitFields({{EBox(t), "Easting " + to, unit, &toE},
+                             {NBox(t), "Northing " + to, unit, &toN}},
+                            results))
             return;
-        }
         double distance = 0, bearing = 0;
         Domain::GridInverse(fromE, fromN, toE, toN, distance, bearing);
         Distance->setText(QString::fromStdString(DistanceText(distanceUnit, distance)));

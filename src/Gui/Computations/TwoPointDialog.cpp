@@ -152,6 +152,18 @@ bool TTwoPointDialog::ReadUnitField(QLineEdit *edit, const std::string &field, c
         baseValue);
 }
 
+bool TTwoPointDialog::ReadUnitFields(const std::vector<UnitField> &fields,
+                                     const std::vector<QLineEdit *> &results)
+{
+    for (const UnitField &field : fields) {
+        if (!ReadUnitField(field.edit, field.name, field.unit, *field.baseValue)) {
+            ClearResults(results);
+            return false;
+        }
+    }
+    return true;
+}
+
 void TTwoPointDialog::ClearResults(const std::vector<QLineEdit *> &results)
 {
     for (QLineEdit *edit : results) {

@@ -136,6 +136,16 @@ protected:
     // whole value of the unit is refused with the field's name, and the caller computes nothing.
     static bool ReadUnitField(QLineEdit *edit, const std::string &field,
                               const Domain::EPSG::UOM *unit, double &baseValue);
+    // The fields of one step of a computation, read in order; at the first refusal the boxes of
+    // `results` are cleared (ClearResults) and the answer is false.
+    struct UnitField {
+        QLineEdit *edit;
+        std::string name;
+        const Domain::EPSG::UOM *unit;
+        double *baseValue;
+    };
+    static bool ReadUnitFields(const std::vector<UnitField> &fields,
+                               const std::vector<QLineEdit *> &results);
     // What a stopped computation leaves: the boxes it would have written are emptied and marked
     // stale, so no earlier value passes for its result.
     static void ClearResults(const std::vector<QLineEdit *> &results);

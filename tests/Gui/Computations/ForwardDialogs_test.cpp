@@ -123,6 +123,18 @@ protected:
     {
         return QString::fromStdString(Unit(code)->FormatBaseValue(radians, axis));
     }
+    // GRS 1980 on both sides, Flinders Peak as point 1 and Buninyong as point 2.
+    void PlaceFlindersAndBuninyong(Gui::TGeodeticForwardDialog &dialog)
+    {
+        ChooseCode(dialog.Ellipsoid1, 7019);
+        ChooseCode(dialog.Ellipsoid2, 7019);
+        ChooseCode(dialog.Units1, 9108);
+        ChooseCode(dialog.Units2, 9108);
+        dialog.Lat1->setText(Text(9108, FlindersLat, 1));
+        dialog.Lon1->setText(Text(9108, FlindersLon, 2));
+        dialog.Lat2->setText(Text(9108, BuninyongLat, 1));
+        dialog.Lon2->setText(Text(9108, BuninyongLon, 2));
+    }
     double Parse(int code, const QLineEdit *edit)
     {
         return Unit(code)->ParseTextToBase(edit->text().toStdString());
@@ -137,12 +149,7 @@ protected:
 TEST_F(ForwardDialogsTest, GeodeticInverseAndDirectOnTheGrs1980Example)
 {
     Gui::TGeodeticForwardDialog dialog(nullptr, stations.get(), db.get());
-    ChooseCode(dialog.Ellipsoid1, 7019);
-    ChooseCode(dialog.Ellipsoid2, 7019);
-    dialog.Lat1->setText(Text(9108, FlindersLat, 1));
-    dialog.Lon1->setText(Text(9108, FlindersLon, 2));
-    dialog.Lat2->setText(Text(9108, BuninyongLat, 1));
-    dialog.Lon2->setText(Text(9108, BuninyongLon, 2));
+    PlaceFlindersAndBuninyong(dialog);
 
     QTest::mouseClick(dialog.Compute12Btn, Qt::LeftButton);
     EXPECT_TRUE(Gui::TakeMessageBoxRecords().empty());
@@ -451,15 +458,8 @@ void ExpectEveryBadTextRefused(QWidget &dialog, const std::vector<RefusalCase> &
 TEST_F(ForwardDialogsTest, GeodeticComputationsRefuseTextsThatAreNoValues)
 {
     Gui::TGeodeticForwardDialog d(nullptr, stations.get(), db.get());
-    ChooseCode(d.Ellipsoid1, 7019);
-    ChooseCode(d.Ellipsoid2, 7019);
     const auto fillGood = [&] {
-        ChooseCode(d.Units1, 9108);
-        ChooseCode(d.Units2, 9108);
-        d.Lat1->setText(Text(9108, FlindersLat, 1));
-        d.Lon1->setText(Text(9108, FlindersLon, 2));
-        d.Lat2->setText(Text(9108, BuninyongLat, 1));
-        d.Lon2->setText(Text(9108, BuninyongLon, 2));
+        PlaceFlindersAndBuninyong(d);
         d.Distance->setText("54972.271");
         d.Azimuth->setText(Text(9107, DMS(306, 52, 5.37), 0));
     };
@@ -535,12 +535,7 @@ TEST_F(ForwardDialogsTest, GridComputationsRefuseTextsThatAreNoValues)
 TEST_F(ForwardDialogsTest, GeodeticDistanceIsShownToATenthOfAMillimetre)
 {
     Gui::TGeodeticForwardDialog dialog(nullptr, stations.get(), db.get());
-    ChooseCode(dialog.Ellipsoid1, 7019);
-    ChooseCode(dialog.Ellipsoid2, 7019);
-    dialog.Lat1->setText(Text(9108, FlindersLat, 1));
-    dialog.Lon1->setText(Text(9108, FlindersLon, 2));
-    dialog.Lat2->setText(Text(9108, BuninyongLat, 1));
-    dialog.Lon2->setText(Text(9108, BuninyongLon, 2));
+    PlaceFlindersAndBuninyong(dialog);
     struct Case {
         int unit;
         double metresPerUnit;

@@ -104,26 +104,6 @@ const QByteArray NewerControlFile = "[Update]\r\nVersion=99.01\r\n"
                                     "Version: " + QByteArray::fromStdString(GetProgramVersion()) +
                                     "\r\nFirst release.\r\n";
 
-// Runs `step` on the update window once it is modal and no longer checking (every 10 ms, for
-// at most 5 s).
-void WhenCheckedAndModal(TWebUpdateForm *form, std::function<void(QWidget *)> step)
-{
-    auto *timer = new QTimer;
-    auto tries = std::make_shared<int>(0);
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, tries, form, step] {
-        QWidget *modal = QApplication::activeModalWidget();
-        const bool ready = modal == form && !form->IsBusy();
-        if (!ready && ++*tries < 500)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        if (ready)
-            step(modal);
-    });
-    timer->start();
-}
-
 class WebUpdateTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -153,7 +133,8 @@ TEST_F(WebUpdateTest, ANewerVersionAsksAndShowsWhatsNew)
               server.Address().toStdString() + "/media/software/kelvarin/Kelvarin.inf");
     bool shown = false;
     // The window is modal while it checks too: the step waits for the check to end.
-    WhenCheckedAndModal(form, [&shown, form](QWidget *w) {
+    ShellTest::WhenModalIsReady([form](QWidget *w) { return w == form && !form->IsBusy(); },
+                                [&shown, form](QWidget *w) {
         shown = w == form;
         EXPECT_EQ(form->NewVersionStatus->text(), "A new version is available:");
         EXPECT_EQ(form->NewVersion->text(), "99.01");
