@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QSet>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
@@ -376,6 +378,33 @@ TEST(LogView, AFileThatIsNotUtf8IsReadAsWindows1252)
     EXPECT_EQ(view.MainLog->toPlainText(), QString::fromUtf8("€ 100 “quoted” café\n"));
     view.OpenFile((dir / "new.log").string());
     EXPECT_EQ(view.MainLog->toPlainText(), QString::fromUtf8("€ 100 café\n"));
+}
+
+} // namespace
+
+namespace {
+
+// Each item of the viewers' text menus answers to a key of its own.
+TEST(LogView, MenuItemsHaveKeysOfTheirOwn)
+{
+    GuiTest::EnsureApplication();
+    TLogView view(nullptr);
+    QWidget panel;
+    TLogViewFrame frame(&panel, &panel, std::string(), std::string());
+    for (QMenu *menu : {view.PopupMenu, frame.PopupMenu}) {
+        QSet<QChar> keys;
+        for (QAction *a : menu->actions()) {
+            if (a->isSeparator())
+                continue;
+            const QString text = a->text();
+            const qsizetype at = text.indexOf('&');
+            ASSERT_TRUE(at >= 0 && at + 1 < text.size()) << text.toStdString();
+            const QChar key = text[at + 1].toUpper();
+            EXPECT_FALSE(keys.contains(key)) << text.toStdString();
+            keys.insert(key);
+        }
+        EXPECT_GE(keys.size(), 9);
+    }
 }
 
 } // namespace
