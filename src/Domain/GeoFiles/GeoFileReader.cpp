@@ -196,7 +196,7 @@ template <class T>
 T GeoFileReader::ReadWhole(int index, bool (*parse)(const std::string &, T &),
                            const char *expected) const
 {
-    if (index < 0 || index >= static_cast<int>(m_lines.size()))
+    if (index < 0 || index >= static_cast<int>(m_lines.size()) || TrimText(m_lines[index]).empty())
         return T();
     T value = T();
     if (!parse(m_lines[index], value))
@@ -216,7 +216,7 @@ int GeoFileReader::ReadInteger(int index) const
 
 double GeoFileReader::ReadAngle(int index) const
 {
-    if (index < 0 || index >= static_cast<int>(m_lines.size()))
+    if (index < 0 || index >= static_cast<int>(m_lines.size()) || TrimText(m_lines[index]).empty())
         return 0.0;
     // Columns count the file's bytes, whatever the code page: 1-3 degrees, 6-7 minutes, 10-16
     // seconds, 17 the hemisphere letter; each field whole.

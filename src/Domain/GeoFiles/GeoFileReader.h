@@ -7,9 +7,9 @@
 // datum to WGS 84, else from WGS 84 to the datum), 11 datum name, 12 ellipsoid number (0-53),
 // 14 projection type counted from 0, 15 metres per grid unit, 16 zone or variant number counted
 // from 0, 19 projection name, 20-32 projection parameters by type. Angles are fixed-column
-// degree-minute-second texts. A missing line gives 0 (the empty text for names); a line that is
-// there but is not a whole number or angle (blanks and tabs at both ends aside) fails the read,
-// naming the line. The reader checks no value for plausibility.
+// degree-minute-second texts. A missing or blank line gives 0 (the empty text for names); a line
+// that holds text that is not a whole number or angle (blanks and tabs at both ends aside) fails
+// the read, naming the line. The reader checks no value for plausibility.
 //
 // A line that is not valid UTF-8 is taken as Windows-1252 text (files written by older programs).
 #pragma once
@@ -56,7 +56,7 @@ public:
 private:
     bool TakeValues(datum_struct &datum, projection_struct &projection);
     const std::string &GetLine(int index) const;
-    // The strict readings of the values: 0 for a missing line; a line that is there must hold
+    // The strict readings of the values: 0 for a missing or blank line; any other line must hold
     // the value whole, or std::runtime_error names it.
     double ReadNumber(int index) const;
     int ReadInteger(int index) const;

@@ -231,7 +231,7 @@ TEST(GeoFileReader, ALineThatIsNoValueFailsTheRead)
         {9, "1e999", "line 10: \"1e999\" is not a number"},
         {4, "nan", "line 5: \"nan\" is not a number"},
         {10, "1x", "line 11: \"1x\" is not a whole number"},
-        {10, "", "line 11: a whole number is required"},
+        {10, "1 1", "line 11: \"1 1\" is not a whole number"},
         {16, "30.5", "line 17: \"30.5\" is not a whole number"},
         {24, "O.9996", "line 25: \"O.9996\" is not a number"},
         {20, "003  0O  00.0000E",
@@ -253,12 +253,16 @@ TEST(GeoFileReader, ALineThatIsNoValueFailsTheRead)
         EXPECT_EQ(p.GetName(), "");
     }
 
-    // Lines the projection does not use are not read.
+    // Lines the projection does not use are not read; a blank line reads as a missing one.
     GeoFileReader reader;
     datum_struct d;
     projection_struct p;
-    EXPECT_TRUE(reader.ReadText(GeoFileTest::JoinLines(With(base, {{13, "x"}, {26, "x"}})), d, p));
+    EXPECT_TRUE(reader.ReadText(
+        GeoFileTest::JoinLines(With(base, {{13, "x"}, {26, "x"}, {23, " \t"}, {21, ""}})), d, p));
     EXPECT_TRUE(reader.GetError().empty());
+    EXPECT_EQ(p.false_northing, 0.0);
+    EXPECT_EQ(p.latitude_of_origin, 0.0);
+    EXPECT_EQ(p.false_easting, 500000.0);
 }
 
 TEST(GeoFileReader, CrLfLinesAndTextInMemoryReadAlike)

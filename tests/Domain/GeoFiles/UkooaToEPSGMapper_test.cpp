@@ -509,11 +509,13 @@ TEST_F(MapperTest, RefusedDefinitionsWriteNothing)
     const Case cases[] = {
         {"empty file", {}, "neither a datum nor a projection"},
         {"no names", With(base, {{11, "  "}, {19, ""}}), "neither a datum nor a projection"},
-        // (Lines that are no numbers, "6378388 m", "NAN" or an empty line, never reach the
-        // mapper: the reader refuses the file and names the line.)
+        // (Lines that are no numbers, "6378388 m" or "NAN", never reach the mapper: the reader
+        // refuses the file and names the line.)
+        {"semi-major axis missing", With(base, {{8, ""}}), "semi-major axis"},
         {"semi-major axis zero", With(base, {{8, "0"}}), "semi-major axis"},
         {"semi-major axis negative", With(base, {{8, "-6378388"}}), "semi-major axis"},
         {"inverse flattening below 1", With(base, {{9, "0.5"}}), "inverse flattening"},
+        {"grid unit missing", With(base, {{15, ""}}), "grid unit"},
         {"grid unit zero", With(base, {{15, "0"}}), "grid unit"},
         {"grid unit negative", With(base, {{15, "-0.3048"}}), "grid unit"},
         {"TM south orientated", With(base, {{14, "3"}}), "projection type 4"},
@@ -641,7 +643,7 @@ TEST_F(MapperTest, SphereGetsItsRadiusAsSemiMinorAxis)
 TEST_F(MapperTest, NoProjectedCRSWithoutConversionOrBase)
 {
     // Type 12: no projection; the geographic CRS and the transformation are still made.
-    ASSERT_TRUE(Import(With(Ed50Utm31Lines(), {{14, "11"}}))) << mapper->GetLastError();
+    ASSERT_TRUE(Import(With(Ed50Utm31Lines(), {{14, "11"}, {15, ""}}))) << mapper->GetLastError();
     EXPECT_EQ(mapper->GetProjectionCode(), 0);
     EXPECT_EQ(mapper->GetProjectedCRSCode(), 0);
     EXPECT_EQ(Count("epsg_coordinatereferencesystem", "coord_ref_sys_kind = 'projected'"), 0);
