@@ -849,6 +849,7 @@ bool CRSManager::ImportGeoFile(EPSG_DB *db, const std::string &path,
     Domain::projection_struct projection;
     Domain::GeoFileReader reader;
     if (!reader.Read(path, datum, projection)) {
+        // The reader's reason names the line that is not a value.
         m_lastError = "unable to read geo file " + path + ": " + reader.GetError();
         return false;
     }

@@ -82,8 +82,7 @@ public:
                                  std::string &projectedCRSName, std::string &transformationName,
                                  std::string &ellipsoidName);
     // Reads the file again and maps it into the database under the names given. False when the
-    // file cannot be read ("unable to read geo file " + path + ": " and the reader's reason,
-    // such as the line that is not a number) or the mapping fails (the
+    // file cannot be read ("unable to read geo file " + path) or the mapping fails (the
     // mapper's reason); a failed mapping writes nothing.
     bool ImportGeoFile(EPSG_DB *db, const std::string &path, const std::string &geographicCRSName,
                        const std::string &projectedCRSName, const std::string &transformationName,
