@@ -1,14 +1,26 @@
 #!/usr/bin/env python3
 """Writes the program's help documents (docs/help/*.pdf) from the texts in docs/help/*.txt.
 
-A plain PDF 1.4 writer: one Helvetica text per page, lines wrapped at 95 characters, a line
-beginning with "# " set as a bold heading. Run it after changing a text:
+A plain PDF 1.4 writer: one Helvetica text per page, a line beginning with "# " set as a bold
+heading. The lines of a paragraph (unindented lines up to a blank line or a heading) are joined
+and wrapped afresh at 95 characters, so the line ends of the text file never break a line of the
+document; an indented line is an item of its own, wrapped with its indent. Python 3 alone (no
+packages) runs it. Run it after changing a text:
     python3 tools/make_help_pdfs.py
+The build runs it too, writing into the build folder:
+    python3 tools/make_help_pdfs.py <folder of the texts> <folder for the documents>
+and a test checks that the documents kept beside the texts are made from them:
+    python3 tools/make_help_pdfs.py --check
 """
 import pathlib
+import sys
 import textwrap
 
 HERE = pathlib.Path(__file__).resolve().parent.parent / "docs" / "help"
+CHECK = sys.argv[1:] == ["--check"]
+ARGS = [] if CHECK else sys.argv[1:]
+SOURCE = pathlib.Path(ARGS[0]) if len(ARGS) > 0 else HERE
+TARGET = pathlib.Path(ARGS[1]) if len(ARGS) > 1 else SOURCE
 LINES_PER_PAGE = 52
 
 
@@ -16,21 +28,43 @@ def escape(text):
     return text.replace("\\", "\\\\").replace("(", "\\(").replace(")", "\\)")
 
 
+def blocks(source):
+    """The text as (kind, indent, text): headings, blank lines, paragraphs and list items."""
+    paragraph = []
+    for raw in source.splitlines():
+        indent = len(raw) - len(raw.lstrip())
+        if raw.strip() and indent == 0 and not raw.startswith("# "):
+            paragraph.append(raw.strip())
+            continue
+        if paragraph:
+            yield "text", 0, " ".join(paragraph)
+            paragraph = []
+        if raw.startswith("# "):
+            yield "heading", 0, raw[2:]
+        elif not raw.strip():
+            yield "blank", 0, ""
+        else:
+            yield "text", indent, raw.strip()
+    if paragraph:
+        yield "text", 0, " ".join(paragraph)
+
+
 def layout(source):
     lines = []
-    for raw in source.splitlines():
-        if raw.startswith("# "):
-            lines.append(("F2", 13, raw[2:]))
-        elif not raw.strip():
+    for kind, indent, text in blocks(source):
+        if kind == "heading":
+            lines.append(("F2", 13, text))
+        elif kind == "blank":
             lines.append(("F1", 10, ""))
         else:
-            indent = len(raw) - len(raw.lstrip())
-            for part in textwrap.wrap(raw.strip(), 95 - indent):
-                lines.append(("F1", 10, " " * indent + part))
+            for number, part in enumerate(textwrap.wrap(text, 95 - indent)):
+                # An item's later lines stand two places further in than its first.
+                extra = 2 if indent and number else 0
+                lines.append(("F1", 10, " " * (indent + extra) + part))
     return [lines[i:i + LINES_PER_PAGE] for i in range(0, len(lines), LINES_PER_PAGE)] or [[]]
 
 
-def write_pdf(pages, title, target):
+def make_pdf(pages, title):
     objects = []
 
     def add(body):
@@ -68,10 +102,21 @@ def write_pdf(pages, title, target):
         out += b"%010d 00000 n \n" % offset
     out += (b"trailer\n<< /Size %d /Root %d 0 R /Info %d 0 R >>\nstartxref\n%d\n%%%%EOF\n"
             % (len(objects) + 1, catalog, info, xref))
-    target.write_bytes(bytes(out))
+    return bytes(out)
 
 
-for source in sorted(HERE.glob("*.txt")):
-    title = source.read_text(encoding="utf-8").splitlines()[0].lstrip("# ")
-    write_pdf(layout(source.read_text(encoding="utf-8")), title, source.with_suffix(".pdf"))
-    print("wrote", source.with_suffix(".pdf").name)
+stale = []
+if not CHECK:
+    TARGET.mkdir(parents=True, exist_ok=True)
+for source in sorted(SOURCE.glob("*.txt")):
+    text = source.read_text(encoding="utf-8")
+    document = make_pdf(layout(text), text.splitlines()[0].lstrip("# "))
+    target = TARGET / source.with_suffix(".pdf").name
+    if CHECK:
+        if not target.is_file() or target.read_bytes() != document:
+            stale.append(target.name)
+    else:
+        target.write_bytes(document)
+        print("wrote", target)
+if stale:
+    sys.exit("not made from their texts (run tools/make_help_pdfs.py): " + ", ".join(stale))

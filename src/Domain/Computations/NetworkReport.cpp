@@ -5,9 +5,11 @@
 #include <cstring>
 
 #include "Domain/EPSG/Entities/UOM.h"
+#include "Utils/Cp1252.h"
 #include "Utils/Fileutils.h"
 #include "Utils/Pathutils.h"
 #include "Utils/Stringutils.h"
+#include "Utils/Utf8.h"
 
 namespace Domain {
 
@@ -47,9 +49,16 @@ std::string FormatReportDate(DateTime value)
 
 std::string PadRight(const std::string &text, int width)
 {
-    if (static_cast<int>(text.size()) >= width)
+    // Columns count characters, not the bytes of their UTF-8 form.
+    std::size_t characters = 0;
+    for (std::size_t pos = 0; pos < text.size();) {
+        char32_t cp = 0;
+        DecodeUtf8(text, pos, cp);
+        ++characters;
+    }
+    if (static_cast<int>(characters) >= width)
         return text;
-    return text + std::string(static_cast<std::size_t>(width) - text.size(), ' ');
+    return text + std::string(static_cast<std::size_t>(width) - characters, ' ');
 }
 
 namespace {
@@ -114,10 +123,13 @@ bool NetworkReport::Create(const std::string &dataFilePath)
     return false;
 }
 
-void NetworkReport::Write(const std::string &text)
+void NetworkReport::Write(const std::string &piece)
 {
     if (m_file == nullptr || Failed())
         return;
+    // The report is UTF-8 like every file the program writes; names from a data file written in
+    // Windows-1252 are converted, not copied byte for byte.
+    const std::string text = IsValidUtf8(piece) ? piece : Cp1252ToUtf8(piece);
     if (std::fwrite(text.data(), 1, text.size(), m_file) != text.size())
         Fail("Unable to write the adjustment report", errno);
 }
@@ -244,9 +256,9 @@ void NetworkReport::NodeSummary(const Network &network, const std::vector<NodeEl
     } else {
         text += PadLeft("Easting (m)", 12) + " " + PadLeft("Northing (m)", 12) + " ";
     }
-    // The degree sign is the single byte 0xB0 of the report's 8-bit text.
+    // The report is UTF-8: the degree sign is written as its two bytes.
     text += PadLeft("95% SMA (m)", 13) + " " + PadLeft("95% SMinA (m)", 13) + " " +
-            PadLeft("Orientation (\xB0)", 15) + " " + PadLeft("Ext. Reliability", 16) + " " +
+            PadLeft("Orientation (\u00B0)", 15) + " " + PadLeft("Ext. Reliability", 16) + " " +
             PadLeft("Obs Num", 7) + "\n";
     for (int row = 0; row < network.NodeCount(); ++row) {
         const auto i = static_cast<std::size_t>(row);

@@ -4,7 +4,7 @@
 // A report is always a new file: it is created exclusively, so an existing file (also one that
 // appears between the choice of the name and the opening) is never written over; the next free
 // number is taken instead. Every write is checked; the first failure is kept as the report's
-// error and nothing more is written. Numbers use "." whatever the locale.
+// error and nothing more is written. Numbers use "." whatever the locale; the text is UTF-8.
 #pragma once
 
 #include <cstdio>
@@ -20,7 +20,8 @@ namespace Domain {
 // hour on the 12-hour clock, minutes, am/pm.
 std::string FormatReportDate(DateTime value);
 
-// "%-20s": the text padded on the right to `width`, never cut. "%13.5f" and "%4d" likewise.
+// "%-20s": the text padded on the right to `width` characters, never cut. "%13.5f" and "%4d"
+// likewise.
 std::string PadRight(const std::string &text, int width);
 std::string FixedColumn(double value, int width, int decimals);
 std::string IntColumn(long long value, int width);
@@ -36,7 +37,7 @@ public:
     // no new file could be created.
     bool Create(const std::string &dataFilePath);
     // Writes one piece of text; nothing after a failure.
-    void Write(const std::string &text);
+    void Write(const std::string &piece);
     // Closes the file; false when it or any write failed.
     bool Close();
 

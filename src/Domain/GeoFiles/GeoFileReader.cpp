@@ -3,6 +3,8 @@
 #include <array>
 #include <climits>
 #include <exception>
+#include <stdexcept>
+#include <string_view>
 
 #include "Utils/Cp1252.h"
 #include "Utils/Angularutils.h"
@@ -102,8 +104,11 @@ bool GeoFileReader::Read(const std::string &path, datum_struct &datum,
                          projection_struct &projection)
 {
     m_lines.clear();
-    if (!ReadTextFileLines(path, m_lines))
+    m_error.clear();
+    if (!ReadTextFileLines(path, m_lines)) {
+        m_error = "the file cannot be read";
         return false;
+    }
     return TakeValues(datum, projection);
 }
 
@@ -111,6 +116,7 @@ bool GeoFileReader::ReadText(const std::string &content, datum_struct &datum,
                              projection_struct &projection)
 {
     m_lines = SplitLines(content);
+    m_error.clear();
     return TakeValues(datum, projection);
 }
 
@@ -118,25 +124,25 @@ bool GeoFileReader::TakeValues(datum_struct &datum, projection_struct &projectio
 {
     try {
         datum.SetName(GetText(kDatumName));
-        datum.SetEllipsoidName(GetEllipsoidName(GetInteger(kEllipsoidNumber)));
-        datum.semi_major_axis = GetDouble(kSemiMajorAxis);
-        datum.inverse_flattening = GetDouble(kInverseFlattening);
-        datum.dx = GetDouble(kDx);
-        datum.dy = GetDouble(kDy);
-        datum.dz = GetDouble(kDz);
-        datum.SetRotationX(GetDouble(kRx));
-        datum.SetRotationY(GetDouble(kRy));
-        datum.SetRotationZ(GetDouble(kRz));
-        datum.SetScalePPM(GetDouble(kScalePPM));
-        datum.direction = GetInteger(kDirection);
+        datum.SetEllipsoidName(GetEllipsoidName(ReadInteger(kEllipsoidNumber)));
+        datum.semi_major_axis = ReadNumber(kSemiMajorAxis);
+        datum.inverse_flattening = ReadNumber(kInverseFlattening);
+        datum.dx = ReadNumber(kDx);
+        datum.dy = ReadNumber(kDy);
+        datum.dz = ReadNumber(kDz);
+        datum.SetRotationX(ReadNumber(kRx));
+        datum.SetRotationY(ReadNumber(kRy));
+        datum.SetRotationZ(ReadNumber(kRz));
+        datum.SetScalePPM(ReadNumber(kScalePPM));
+        datum.direction = ReadInteger(kDirection);
 
         projection.SetName(GetText(kProjectionName));
-        projection.grid_unit_factor = GetDouble(kGridUnit);
+        projection.grid_unit_factor = ReadNumber(kGridUnit);
         // Counted from 0 in the file; a type below 1 counts as 1. Computed in 64 bits: the
         // file's largest integer must stay a type above 13 (none), not wrap to a negative one.
-        const long long type = static_cast<long long>(GetInteger(kProjectionType)) + 1;
+        const long long type = static_cast<long long>(ReadInteger(kProjectionType)) + 1;
         projection.type = type < 1 ? 1 : static_cast<std::int32_t>(type > INT_MAX ? INT_MAX : type);
-        const long long n = GetInteger(kZone);
+        const long long n = ReadInteger(kZone);
         projection.zone = n + 1 < 0 ? 0 : static_cast<std::int32_t>(n + 1 > INT_MAX ? INT_MAX : n + 1);
         projection.variant = n < 0 ? 0 : static_cast<std::int32_t>(n);
 
@@ -144,10 +150,12 @@ bool GeoFileReader::TakeValues(datum_struct &datum, projection_struct &projectio
     } catch (const X_EMathError &) {
         datum.Reset();
         projection.Reset();
+        m_error = "a value is out of range";
         return false;
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
         datum.Reset();
         projection.Reset();
+        m_error = error.what();
         return false;
     }
     return true;
@@ -179,6 +187,53 @@ double GeoFileReader::GetAngle(int index) const
     return FixedDMSTextToRadians(m_lines[index]);
 }
 
+void GeoFileReader::RefuseLine(int index, const char *expected) const
+{
+    throw std::runtime_error(FieldRefusal("line " + std::to_string(index + 1), GetText(index), expected));
+}
+
+template <class T>
+T GeoFileReader::ReadWhole(int index, bool (*parse)(const std::string &, T &),
+                           const char *expected) const
+{
+    if (index < 0 || index >= static_cast<int>(m_lines.size()) || TrimText(m_lines[index]).empty())
+        return T();
+    T value = T();
+    if (!parse(m_lines[index], value))
+        RefuseLine(index, expected);
+    return value;
+}
+
+double GeoFileReader::ReadNumber(int index) const
+{
+    return ReadWhole<double>(index, TryFieldToFloat, "a number");
+}
+
+int GeoFileReader::ReadInteger(int index) const
+{
+    return ReadWhole<int>(index, TryFieldToInt, "a whole number");
+}
+
+double GeoFileReader::ReadAngle(int index) const
+{
+    if (index < 0 || index >= static_cast<int>(m_lines.size()) || TrimText(m_lines[index]).empty())
+        return 0.0;
+    // Columns count the file's bytes, whatever the code page: 1-3 degrees, 6-7 minutes, 10-16
+    // seconds, 17 the hemisphere letter; each field whole.
+    const std::string &line = m_lines[index];
+    std::string field;
+    int degrees = 0, minutes = 0;
+    double seconds = 0.0;
+    const bool read = (SubStringCString(line, 1, 3, field), TryFieldToInt(field, degrees)) &&
+                      (SubStringCString(line, 6, 2, field), TryFieldToInt(field, minutes)) &&
+                      (SubStringCString(line, 10, 7, field), TryFieldToFloat(field, seconds));
+    const char letter = line.size() > 16 ? line[16] : ' ';
+    const bool restBlank = line.size() <= 17 || line.find_first_not_of(" \t", 17) == std::string::npos;
+    if (!read || !restBlank || std::string_view("NnSsEeWw \t").find(letter) == std::string_view::npos)
+        RefuseLine(index, "an angle in degrees, minutes, seconds and hemisphere");
+    return DMSToRadians(degrees, minutes, seconds, letter);
+}
+
 std::string GeoFileReader::GetEllipsoidName(int number)
 {
     if (number < 0 || number >= static_cast<int>(kEllipsoidNames.size()))
@@ -193,70 +248,70 @@ void GeoFileReader::ReadProjectionParameters(projection_struct &p) const
     case gptUTMNorth:
     case gptUTMSouth:
     case gptTransverseMercator:
-        p.longitude_of_origin = GetAngle(20);
-        p.latitude_of_origin = GetAngle(21);
-        p.false_easting = GetDouble(22);
-        p.false_northing = GetDouble(23);
-        p.scale_factor = GetDouble(24);
+        p.longitude_of_origin = ReadAngle(20);
+        p.latitude_of_origin = ReadAngle(21);
+        p.false_easting = ReadNumber(22);
+        p.false_northing = ReadNumber(23);
+        p.scale_factor = ReadNumber(24);
         break;
     case gptLambert1SP:
-        p.standard_parallel_1 = GetAngle(20);
-        p.longitude_of_origin = GetAngle(22);
-        p.false_easting = GetDouble(23);
-        p.false_northing = GetDouble(24);
-        p.scale_factor = GetDouble(26);
+        p.standard_parallel_1 = ReadAngle(20);
+        p.longitude_of_origin = ReadAngle(22);
+        p.false_easting = ReadNumber(23);
+        p.false_northing = ReadNumber(24);
+        p.scale_factor = ReadNumber(26);
         break;
     case gptLambert2SP:
-        p.standard_parallel_1 = GetAngle(20);
-        p.standard_parallel_2 = GetAngle(21);
-        p.longitude_of_origin = GetAngle(22);
-        p.false_easting = GetDouble(23);
-        p.false_northing = GetDouble(24);
-        p.latitude_of_origin = GetAngle(25);
-        p.scale_factor = GetDouble(26);
+        p.standard_parallel_1 = ReadAngle(20);
+        p.standard_parallel_2 = ReadAngle(21);
+        p.longitude_of_origin = ReadAngle(22);
+        p.false_easting = ReadNumber(23);
+        p.false_northing = ReadNumber(24);
+        p.latitude_of_origin = ReadAngle(25);
+        p.scale_factor = ReadNumber(26);
         break;
     case gptMercator:
         if (p.variant == 0)
-            p.scale_factor = GetDouble(20);
+            p.scale_factor = ReadNumber(20);
         else if (p.variant == 1)
-            p.latitude_of_origin = GetAngle(21);
+            p.latitude_of_origin = ReadAngle(21);
         else
             break;
-        p.false_easting = GetDouble(22);
-        p.false_northing = GetDouble(23);
-        p.longitude_of_origin = GetAngle(24);
+        p.false_easting = ReadNumber(22);
+        p.false_northing = ReadNumber(23);
+        p.longitude_of_origin = ReadAngle(24);
         break;
     case gptHotine:
         if (p.variant != 1)
             break;
-        p.standard_parallel_2 = GetAngle(20);
-        p.centre_longitude = GetAngle(21);
-        p.skew_angle = GetAngle(22);
-        p.azimuth = GetAngle(23);
-        p.oblique_variant = zeroOrOne(GetInteger(29));
-        p.false_easting = GetDouble(30);
-        p.false_northing = GetDouble(31);
-        p.scale_factor = GetDouble(32);
+        p.standard_parallel_2 = ReadAngle(20);
+        p.centre_longitude = ReadAngle(21);
+        p.skew_angle = ReadAngle(22);
+        p.azimuth = ReadAngle(23);
+        p.oblique_variant = zeroOrOne(ReadInteger(29));
+        p.false_easting = ReadNumber(30);
+        p.false_northing = ReadNumber(31);
+        p.scale_factor = ReadNumber(32);
         break;
     case gptPolarStereographic:
-        p.latitude_of_origin = GetAngle(20);
-        p.scale_factor = GetDouble(21);
-        p.longitude_of_origin = GetAngle(22);
-        p.false_easting = GetDouble(23);
-        p.false_northing = GetDouble(24);
-        p.variant = zeroOrOne(GetInteger(25));
+        p.latitude_of_origin = ReadAngle(20);
+        p.scale_factor = ReadNumber(21);
+        p.longitude_of_origin = ReadAngle(22);
+        p.false_easting = ReadNumber(23);
+        p.false_northing = ReadNumber(24);
+        p.variant = zeroOrOne(ReadInteger(25));
         break;
     case gptNewZealand:
-        p.longitude_of_origin = GetAngle(20);
-        p.latitude_of_origin = GetAngle(21);
-        p.false_easting = GetDouble(22);
-        p.false_northing = GetDouble(23);
+        p.longitude_of_origin = ReadAngle(20);
+        p.latitude_of_origin = ReadAngle(21);
+        p.false_easting = ReadNumber(22);
+        p.false_northing = ReadNumber(23);
         break;
     case gptPolyconic:
-        p.latitude_of_origin = GetAngle(20);
-        p.longitude_of_origin = GetAngle(21);
-        p.false_easting = GetDouble(22);
-        p.false_northing = GetDouble(23);
+        p.latitude_of_origin = ReadAngle(20);
+        p.longitude_of_origin = ReadAngle(21);
+        p.false_easting = ReadNumber(22);
+        p.false_northing = ReadNumber(23);
         break;
     default: // 4, 8, 12 and above 13: the file holds no parameters for them
         break;

@@ -193,18 +193,28 @@ void TGeodeticForwardDialog::ComputeBtnClick(QObject *sender)
         ErrorBox("Unable to compute");
         return;
     }
-    const double fromLat = unit->ParseTextToBase(LatBox(f)->text().toStdString());
-    const double fromLon = unit->ParseTextToBase(LonBox(f)->text().toStdString());
+    const std::string from = std::to_string(f + 1), to = std::to_string(t + 1);
+    const auto results = direct ? std::vector<QLineEdit *>{LatBox(t), LonBox(t), BackAzimuth}
+                                : std::vector<QLineEdit *>{Distance, Azimuth, BackAzimuth};
+    double fromLat = 0, fromLon = 0;
+    if (!ReadUnitFields({{LatBox(f), "Latitude " + from, unit, &fromLat},
+                         {LonBox(f), "Longitude " + from, unit, &fromLon}},
+                        results))
+        return;
 
     if (direct) {
+        double distance = 0, azimuth = 0;
+        if (!ReadUnitFields({{Distance, "Distance", distanceUnit, &distance},
+                             {Azimuth, "Azimuth", azimuthUnit, &azimuth}},
+                            results))
+            return;
         {
             const QSignalBlocker block(StationBox(t));
             StationBox(t)->setCurrentIndex(-1);
         }
-        const double distance = distanceUnit->ParseTextToBase(Distance->text().toStdString());
-        const double azimuth = azimuthUnit->ParseTextToBase(Azimuth->text().toStdString());
         double lat = 0, lon = 0, back = 0;
         if (!GeodesicDirect(ellipsoid, fromLat, fromLon, distance, azimuth, &lat, &lon, &back)) {
+            ClearResults(results);
             ErrorBox("Unable to compute");
             return;
         }
@@ -212,14 +222,18 @@ void TGeodeticForwardDialog::ComputeBtnClick(QObject *sender)
         LonBox(t)->setText(QString::fromStdString(unit->FormatBaseValue(lon, 2)));
         BackAzimuth->setText(QString::fromStdString(azimuthUnit->FormatBaseValue(Positive(back), 0)));
     } else {
-        const double toLat = unit->ParseTextToBase(LatBox(t)->text().toStdString());
-        const double toLon = unit->ParseTextToBase(LonBox(t)->text().toStdString());
+        double toLat = 0, toLon = 0;
+        if (!ReadUnitFields({{LatBox(t), "Latitude " + to, unit, &toLat},
+                             {LonBox(t), "Longitude " + to, unit, &toLon}},
+                            results))
+            return;
         double distance = 0, azimuth = 0, back = 0;
         if (!GeodesicInverse(ellipsoid, fromLat, fromLon, toLat, toLon, &distance, &azimuth, &back)) {
+            ClearResults(results);
             ErrorBox("Unable to compute");
             return;
         }
-        Distance->setText(QString::fromStdString(distanceUnit->FormatBaseValue(distance, 0)));
+        Distance->setText(QString::fromStdString(DistanceText(distanceUnit, distance)));
         Azimuth->setText(QString::fromStdString(azimuthUnit->FormatBaseValue(Positive(azimuth), 0)));
         BackAzimuth->setText(QString::fromStdString(azimuthUnit->FormatBaseValue(Positive(back), 0)));
     }
@@ -244,10 +258,15 @@ void TGeodeticForwardDialog::SaveBtnClick(QObject *sender)
         ErrorBox("Unknown Coordinate Reference System");
         return;
     }
+    const std::string point = std::to_string(saved + 1);
+    double latitude = 0, longitude = 0;
+    if (!ReadUnitField(LatBox(saved), "Latitude " + point, unit, latitude) ||
+        !ReadUnitField(LonBox(saved), "Longitude " + point, unit, longitude))
+        return;
     KelvarinStation record = *station;
     record.geog_uom_code = unit->GetCode();
-    record.latitude = unit->ParseTextToBase(LatBox(saved)->text().toStdString());
-    record.longitude = unit->ParseTextToBase(LonBox(saved)->text().toStdString());
+    record.latitude = latitude;
+    record.longitude = longitude;
     record.SetDataSource("USER");
     SaveStation(record, GeocentricPage);
 }

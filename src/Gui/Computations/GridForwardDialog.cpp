@@ -1,5 +1,6 @@
 #include "Gui/Computations/GridForwardDialog.h"
 
+#include <cmath>
 #include <vector>
 
 #include <QComboBox>
@@ -21,6 +22,7 @@
 #include "Gui/Database/ColumnControls.h"
 #include "Gui/Database/DBFormFactory.h"
 #include "Gui/Database/SelectionDialogs.h"
+#include "Gui/FieldReaders.h"
 #include "Gui/MessageBoxes.h"
 #include "Gui/UiHooks.h"
 
@@ -62,6 +64,17 @@ TGridForwardDialog::TGridForwardDialog(QWidget *owner, StationFile *stationFile,
 }
 
 TGridForwardDialog::~TGridForwardDialog() = default;
+
+bool TGridForwardDialog::IsStationPoint(const KelvarinStation &station, double easting,
+                                        double northing) const
+{
+    constexpr double Tolerance = 1e-3; // metres: a unit change rounds the texts
+    const UOM *unit = UnitOfCode(station.grid_uom_code);
+    if (!unit)
+        return false;
+    return std::abs(unit->ConvertToBase(station.easting) - easting) <= Tolerance &&
+           std::abs(unit->ConvertToBase(station.northing) - northing) <= Tolerance;
+}
 
 void TGridForwardDialog::ShowEntity()
 {
@@ -137,31 +150,48 @@ void TGridForwardDialog::ComputeBtnClick(QObject *sender)
         ErrorBox("Unable to compute");
         return;
     }
-    const double fromN = unit->ParseTextToBase(NBox(f)->text().toStdString());
-    const double fromE = unit->ParseTextToBase(EBox(f)->text().toStdString());
+    const std::string from = std::to_string(f + 1), to = std::to_string(t + 1);
+    const auto results = forward ? std::vector<QLineEdit *>{NBox(t), EBox(t)}
+                                 : std::vector<QLineEdit *>{Distance, Azimuth, ScaleFactor};
+    double fromN = 0, fromE = 0;
+    if (!ReadUnitFields({{EBox(f), "Easting " + from, unit, &fromE},
+                         {NBox(f), "Northing " + from, unit, &fromN}},
+                        results))
+        return;
 
     if (forward) {
+        double distance = 0, bearing = 0;
+        if (!ReadUnitFields({{Distance, "Distance", distanceUnit, &distance},
+                             {Azimuth, "Azimuth", bearingUnit, &bearing}},
+                            results))
+            return;
         {
             const QSignalBlocker block(StationBox(t));
             StationBox(t)->setCurrentIndex(-1);
         }
-        const double distance = distanceUnit->ParseTextToBase(Distance->text().toStdString());
-        const double bearing = bearingUnit->ParseTextToBase(Azimuth->text().toStdString());
         double toE = 0, toN = 0;
         Domain::GridForward(fromE, fromN, distance, bearing, toE, toN);
         NBox(t)->setText(GeneralText(unit->ConvertFromBase(toN)));
         EBox(t)->setText(GeneralText(unit->ConvertFromBase(toE)));
     } else {
-        const double toN = unit->ParseTextToBase(NBox(t)->text().toStdString());
-        const double toE = unit->ParseTextToBase(EBox(t)->text().toStdString());
+        double toN = 0, toE = 0;
+        if (!ReadUnitFields({{EBox(t), "Easting " + to, unit, &toE},
+                             {NBox(t), "Northing " + to, unit, &toN}},
+                            results))
+            return;
         double distance = 0, bearing = 0;
         Domain::GridInverse(fromE, fromN, toE, toN, distance, bearing);
-        Distance->setText(QString::fromStdString(distanceUnit->FormatBaseValue(distance, 0)));
+        Distance->setText(QString::fromStdString(DistanceText(distanceUnit, distance)));
         Azimuth->setText(QString::fromStdString(bearingUnit->FormatBaseValue(bearing, 0)));
 
+        // The factor belongs to two stations' positions: only when both points are the
+        // selected stations (their boxes hold the stored grid coordinates) is it theirs.
+        const double E[2] = {f == 0 ? fromE : toE, f == 0 ? toE : fromE};
+        const double N[2] = {f == 0 ? fromN : toN, f == 0 ? toN : fromN};
         const KelvarinStation *first = SelectedStation(Station1);
         const KelvarinStation *second = SelectedStation(Station2);
-        if (first && second) {
+        if (first && second && IsStationPoint(*first, E[0], N[0]) &&
+            IsStationPoint(*second, E[1], N[1])) {
             Ellipsoid *ellipsoid = EllipsoidOfCRS(first->geog_crs_code);
             double factor = 0;
             if (ellipsoid && Domain::GridScaleFactor(ellipsoid, first->latitude, first->longitude,
@@ -170,6 +200,8 @@ void TGridForwardDialog::ComputeBtnClick(QObject *sender)
                 ScaleFactor->setText(QString::number(factor, 'f', 6));
             else
                 ErrorBox("Cannot compute scale factor");
+        } else {
+            ScaleFactor->clear();
         }
     }
     for (QLineEdit *edit : {N1, E1, N2, E2, Distance, Azimuth, ScaleFactor})
@@ -182,17 +214,28 @@ void TGridForwardDialog::SaveBtnClick(QObject *sender)
     const int saved = sender == Save1Btn ? 0 : 1;
     const int other = 1 - saved;
     const UOM *unit = SelectedUnit(UnitBox(saved));
+    const std::string point = std::to_string(saved + 1);
+    double northing = 0, easting = 0;
+    if (unit) {
+        // Grid coordinates are kept in their unit: the values as typed, read in that unit.
+        const auto inUnit = [unit](const std::string &text, double &value) {
+            return unit->TryParseValueText(text, value);
+        };
+        const std::string expected = "a length in " + unit->GetName();
+        if (!ReadParsedField(EBox(saved), "Easting " + point, expected, inUnit, easting) ||
+            !ReadParsedField(NBox(saved), "Northing " + point, expected, inUnit, northing))
+            return;
+    } else if (!ReadFloatField(EBox(saved), "Easting " + point, easting) ||
+               !ReadFloatField(NBox(saved), "Northing " + point, northing)) {
+        return;
+    }
     KelvarinStation record;
     if (const KelvarinStation *station = SelectedStation(StationBox(other)))
         record = *station;
-    if (unit) {
+    if (unit)
         record.grid_uom_code = unit->GetCode();
-        record.northing = unit->ParseValueText(NBox(saved)->text().toStdString());
-        record.easting = unit->ParseValueText(EBox(saved)->text().toStdString());
-    } else {
-        record.northing = ControlTextToFloat(NBox(saved), 0);
-        record.easting = ControlTextToFloat(EBox(saved), 0);
-    }
+    record.northing = northing;
+    record.easting = easting;
     record.SetDataSource("USER");
     SaveStation(record, GridPage);
 }

@@ -32,6 +32,8 @@ private:
     QLineEdit *EBox(int point) const { return point == 0 ? E1 : E2; }
     QLineEdit *NBox(int point) const { return point == 0 ? N1 : N2; }
     void MarkStale(QObject *sender);
+    // The point (base units) is where the station's stored grid coordinates put it.
+    bool IsStationPoint(const KelvarinStation &station, double easting, double northing) const;
 };
 
 } // namespace Gui

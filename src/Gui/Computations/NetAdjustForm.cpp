@@ -21,6 +21,7 @@
 #include "Domain/Computations/NetworkReader.h"
 #include "Gui/Computations/ImportDataDialog.h"
 #include "Gui/Computations/NetworkPlot.h"
+#include "Gui/FieldReaders.h"
 #include "Gui/MessageBoxes.h"
 #include "Gui/Shell/LogViewForm.h"
 #include "Utils/Fileutils.h"
@@ -215,10 +216,21 @@ void TNetAdjust::ReadDataFile(const std::string &path)
 
 void TNetAdjust::ComputeBtnClick()
 {
-    TWaitCursor wait;
+    // The options are read whole before anything runs: a text that is no number stops here.
     AdjustmentOptions options;
-    options.convergence = ConvergenceFromText(ConCriterion->text().toStdString());
-    options.max_iterations = MaxIterationsFromText(MaxIterations->text().toStdString());
+    if (!ReadFloatField(ConCriterion, "Convergence", options.convergence))
+        return;
+    if (!(options.convergence > 0)) {
+        RefuseFieldWithMessage(ConCriterion, "Convergence must be greater than 0");
+        return;
+    }
+    if (!ReadIntField(MaxIterations, "Max Iterations", options.max_iterations))
+        return;
+    if (options.max_iterations < 1) {
+        RefuseFieldWithMessage(MaxIterations, "Max Iterations must be 1 or more");
+        return;
+    }
+    TWaitCursor wait;
     options.auto_scale = AutoScaleWeights->isChecked();
     options.confidence_index = ConfidenceList->currentIndex();
     options.power_index = PowerList->currentIndex();

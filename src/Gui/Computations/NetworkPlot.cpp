@@ -17,7 +17,6 @@
 #include <QMouseEvent>
 #include <QPageLayout>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QSaveFile>
 #include <QScreen>
@@ -32,6 +31,7 @@
 #include "Gui/MessageBoxes.h"
 #include "Gui/Shell/DialogForm.h"
 #include "Gui/Shell/Graphicsutils.h"
+#include "Gui/Shell/Printing.h"
 
 using namespace Domain;
 
@@ -928,9 +928,7 @@ void TNetworkPlot::PrintClick()
 
 void TNetworkPlot::PrinterSetupClick()
 {
-    QPrintDialog dialog(m_printer.get(), this);
-    dialog.setWindowTitle("Printer Setup");
-    dialog.exec();
+    ShowPrinterSetup(*m_printer, this);
 }
 
 namespace {

@@ -1,5 +1,8 @@
 #include "Gui/Computations/TwoPointDialog.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QCloseEvent>
 #include <utility>
 #include <QComboBox>
@@ -20,11 +23,14 @@
 #include "Domain/EPSG/Entities/CoordRefSys.h"
 #include "Domain/EPSG/Entities/Datum.h"
 #include "Domain/EPSG/Entities/Ellipsoid.h"
+#include "Domain/EPSG/Entities/EntityTypes.h"
 #include "Domain/EPSG/Entities/UOM.h"
 #include "Gui/Database/ColumnControls.h"
 #include "Gui/Database/SelectionDialogs.h"
+#include "Gui/FieldReaders.h"
 #include "Gui/MessageBoxes.h"
 #include "Gui/Stations/StationForm.h"
+#include "Utils/Mathutils.h"
 
 using namespace Domain::EPSG;
 
@@ -131,6 +137,51 @@ void TTwoPointDialog::FillStationLists()
         box->setCurrentIndex(selected >= 0 && selected < count ? selected : -1);
     }
     m_updating = updating;
+}
+
+bool TTwoPointDialog::ReadUnitField(QLineEdit *edit, const std::string &field, const UOM *unit,
+                                    double &baseValue)
+{
+    const char *kind = unit->IsLengthUnit()           ? "a length in "
+                       : unit->GetType() == utAngle ? "an angle in "
+                                                    : "a value in ";
+    const std::string expected = kind + unit->GetName();
+    return ReadParsedField(
+        edit, field, expected,
+        [unit](const std::string &text, double &value) { return unit->TryParseTextToBase(text, value); },
+        baseValue);
+}
+
+bool TTwoPointDialog::ReadUnitFields(const std::vector<UnitField> &fields,
+                                     const std::vector<QLineEdit *> &results)
+{
+    for (const UnitField &field : fields) {
+        if (!ReadUnitField(field.edit, field.name, field.unit, *field.baseValue)) {
+            ClearResults(results);
+            return false;
+        }
+    }
+    return true;
+}
+
+void TTwoPointDialog::ClearResults(const std::vector<QLineEdit *> &results)
+{
+    for (QLineEdit *edit : results) {
+        const QSignalBlocker block(edit);
+        edit->clear();
+        SetColour(edit, StaleColour);
+    }
+}
+
+std::string TTwoPointDialog::DistanceText(const UOM *unit, double metres)
+{
+    constexpr double Resolution = 1e-4; // metres
+    const double unitLength = unit->ConvertToBase(1.0);
+    int decimals = 4;
+    if (unitLength > 0 && std::isfinite(unitLength))
+        decimals = std::clamp(
+            static_cast<int>(std::ceil(std::log10(unitLength / Resolution) - 1e-9)), 0, 12);
+    return unit->FormatValue(RoundToDecimals(unit->ConvertFromBase(metres), decimals), 0);
 }
 
 const KelvarinStation *TTwoPointDialog::SelectedStation(const QComboBox *box) const

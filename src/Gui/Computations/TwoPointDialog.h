@@ -6,6 +6,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "Domain/Stations/StationFile.h"
 #include "Gui/Database/DBForm.h"
@@ -131,6 +132,26 @@ protected:
     void ConvertUnitTexts(QComboBox *unitBox, QLineEdit *first, int firstAxis, QLineEdit *second,
                           int secondAxis);
     static void SetColour(QLineEdit *edit, const QColor &colour);
+    // The value of a box's text in `unit`, in base units (metres, radians). A text that is not a
+    // whole value of the unit is refused with the field's name, and the caller computes nothing.
+    static bool ReadUnitField(QLineEdit *edit, const std::string &field,
+                              const Domain::EPSG::UOM *unit, double &baseValue);
+    // The fields of one step of a computation, read in order; at the first refusal the boxes of
+    // `results` are cleared (ClearResults) and the answer is false.
+    struct UnitField {
+        QLineEdit *edit;
+        std::string name;
+        const Domain::EPSG::UOM *unit;
+        double *baseValue;
+    };
+    static bool ReadUnitFields(const std::vector<UnitField> &fields,
+                               const std::vector<QLineEdit *> &results);
+    // What a stopped computation leaves: the boxes it would have written are emptied and marked
+    // stale, so no earlier value passes for its result.
+    static void ClearResults(const std::vector<QLineEdit *> &results);
+    // A computed distance (metres) as text of the unit, to 0.1 mm: more decimals than a survey
+    // can use only hide the value.
+    static std::string DistanceText(const Domain::EPSG::UOM *unit, double metres);
     // The station record selected in a station box; null for no selection.
     const KelvarinStation *SelectedStation(const QComboBox *box) const;
 

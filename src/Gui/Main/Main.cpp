@@ -14,7 +14,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
-#include <QPrintDialog>
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QStyle>
@@ -242,7 +241,7 @@ void TMain::BuildMenus()
     BuildComputeMenu();
     BuildToolsMenu();
     BuildWindowMenu();
-    MainMenuHelpMenu = menuBar()->addMenu("Help");
+    MainMenuHelpMenu = menuBar()->addMenu("&Help");
     MainMenuHelpMenu->setObjectName("MainMenuHelpMenu");
 }
 
@@ -266,45 +265,49 @@ QAction *TMain::AddPendingMenuItem(QMenu *menu, const char *name, const char *ca
 
 void TMain::BuildFileMenu()
 {
-    QMenu *m = MainMenuFileMenu = menuBar()->addMenu("File");
+    QMenu *m = MainMenuFileMenu = menuBar()->addMenu("&File");
     m->setObjectName("MainMenuFileMenu");
     MainMenuFileNewProject =
-        AddMenuItem(m, "MainMenuFileNewProject", "New Project", &TMain::MainMenuFileNewProjectClick);
-    MainMenuFileOpenProject = AddMenuItem(m, "MainMenuFileOpenProject", "Open Project",
+        AddMenuItem(m, "MainMenuFileNewProject", "&New Project", &TMain::MainMenuFileNewProjectClick);
+    MainMenuFileOpenProject = AddMenuItem(m, "MainMenuFileOpenProject", "&Open Project",
                                           &TMain::MainMenuFileOpenProjectClick);
-    MainMenuFileSaveProjectAs = AddMenuItem(m, "MainMenuFileSaveProjectAs", "Save Project As",
+    MainMenuFileSaveProjectAs = AddMenuItem(m, "MainMenuFileSaveProjectAs", "Save Project &As",
                                             &TMain::MainMenuFileSaveProjectAsClick);
-    MainMenuFileEditProject = AddMenuItem(m, "MainMenuFileEditProject", "Edit Project",
+    MainMenuFileEditProject = AddMenuItem(m, "MainMenuFileEditProject", "&Edit Project",
                                           &TMain::MainMenuFileEditProjectClick);
     MainMenuFileOpenProjectFolder = AddMenuItem(m, "MainMenuFileOpenProjectFolder",
-                                                "Open Work Folder",
+                                                "Open &Work Folder",
                                                 &TMain::MainMenuFileOpenProjectFolderClick);
     m->addSeparator();
     MainMenuFileOpenStationFile = AddMenuItem(m, "MainMenuFileOpenStationFile",
-                                              "Open Station File",
+                                              "Open &Station File",
                                               &TMain::MainMenuFileOpenStationFileClick);
     MainMenuFileSaveStationFileAs = AddMenuItem(m, "MainMenuFileSaveStationFileAs",
-                                                "Save Station File As",
+                                                "Save S&tation File As",
                                                 &TMain::MainMenuFileSaveStationFileAsClick);
     m->addSeparator();
-    MainMenuFilePrinterSetup = AddMenuItem(m, "MainMenuFilePrinterSetup", "Printer Setup",
+    MainMenuFilePrinterSetup = AddMenuItem(m, "MainMenuFilePrinterSetup", "&Printer Setup",
                                            &TMain::MainMenuFilePrinterSetupClick);
     m->addSeparator();
     m->addSeparator();
-    MainMenuFileExit = AddMenuItem(m, "MainMenuFileExit", "Exit", &TMain::MainMenuFileExitClick);
+    MainMenuFileExit = AddMenuItem(m, "MainMenuFileExit", "E&xit", &TMain::MainMenuFileExitClick);
+    MainMenuFileNewProject->setShortcut(QKeySequence::New);
+    MainMenuFileOpenProject->setShortcut(QKeySequence::Open);
+    MainMenuFileSaveProjectAs->setShortcut(QKeySequence::SaveAs);
+    MainMenuFileExit->setShortcut(QKeySequence::Quit);
 }
 
 void TMain::BuildDataMenu()
 {
-    QMenu *m = MainMenuDataMenu = menuBar()->addMenu("Data");
+    QMenu *m = MainMenuDataMenu = menuBar()->addMenu("&Data");
     m->setObjectName("MainMenuDataMenu");
-    MainMenuDataDatabaseMenu = m->addMenu("DATABASE");
+    MainMenuDataDatabaseMenu = m->addMenu("D&ATABASE");
     MainMenuDataDatabaseMenu->setObjectName("MainMenuDataDatabaseMenu");
     MainMenuDataDatabaseReference =
-        AddMenuItem(MainMenuDataDatabaseMenu, "MainMenuDataDatabaseReference", "Reference",
+        AddMenuItem(MainMenuDataDatabaseMenu, "MainMenuDataDatabaseReference", "&Reference",
                     &TMain::MainMenuDataDatabaseReferenceClick);
     MainMenuDataDatabaseUser = AddMenuItem(MainMenuDataDatabaseMenu, "MainMenuDataDatabaseUser",
-                                           "User", &TMain::MainMenuDataDatabaseUserClick);
+                                           "&User", &TMain::MainMenuDataDatabaseUserClick);
     auto *group = new QActionGroup(this);
     group->setExclusive(true);
     for (QAction *item : {MainMenuDataDatabaseReference, MainMenuDataDatabaseUser}) {
@@ -317,38 +320,38 @@ void TMain::BuildDataMenu()
 
 void TMain::BuildStationMenu()
 {
-    QMenu *m = MainMenuStationMenu = menuBar()->addMenu("Station");
+    QMenu *m = MainMenuStationMenu = menuBar()->addMenu("&Station");
     m->setObjectName("MainMenuStationMenu");
     MainMenuStationImport =
-        AddPendingMenuItem(m, "MainMenuStationImport", "Import", &TMain::MainMenuStationImportClick,
+        AddPendingMenuItem(m, "MainMenuStationImport", "&Import", &TMain::MainMenuStationImportClick,
                            "Import coordinate files into the station file");
     MainMenuStationExport =
-        AddPendingMenuItem(m, "MainMenuStationExport", "Export", &TMain::MainMenuStationExportClick,
+        AddPendingMenuItem(m, "MainMenuStationExport", "&Export", &TMain::MainMenuStationExportClick,
                            "Export stations to a text file");
     MainMenuStationFileConversion = AddPendingMenuItem(
-        m, "MainMenuStationFileConversion", "File Conversion",
+        m, "MainMenuStationFileConversion", "File &Conversion",
         &TMain::MainMenuStationFileConversionClick, "Convert coordinate files between CRSs");
     for (QAction *item : {MainMenuStationImport, MainMenuStationExport, MainMenuStationFileConversion})
         item->setEnabled(true);
     Gui::InstallStationWindowHooks();
     // The toolbar's commands are in the menus too.
     m->addSeparator();
-    MainMenuStationTable = AddPendingMenuItem(m, "MainMenuStationTable", "Station Table",
+    MainMenuStationTable = AddPendingMenuItem(m, "MainMenuStationTable", "Station &Table",
                                               &TMain::StationBtnClick, "Station Table");
 }
 
 void TMain::BuildComputeMenu()
 {
-    QMenu *m = MainMenuComputeMenu = menuBar()->addMenu("Compute");
+    QMenu *m = MainMenuComputeMenu = menuBar()->addMenu("&Compute");
     m->setObjectName("MainMenuComputeMenu");
     MainMenuComputeGeodeticForward = AddPendingMenuItem(
-        m, "MainMenuComputeGeodeticForward", "Geodetic Forward/Inverse",
+        m, "MainMenuComputeGeodeticForward", "&Geodetic Forward/Inverse",
         &TMain::MainMenuComputeGeodeticForwardClick, "Geodetic Forward/Inverse");
     MainMenuComputeGridForward =
-        AddPendingMenuItem(m, "MainMenuComputeGridForward", "Grid Forward/Inverse",
+        AddPendingMenuItem(m, "MainMenuComputeGridForward", "G&rid Forward/Inverse",
                            &TMain::MainMenuComputeGridForwardClick, "Grid Forward/Inverse");
     MainMenuComputeNetworkAdjustment = AddPendingMenuItem(
-        m, "MainMenuComputeNetworkAdjustment", "Network Adjustment",
+        m, "MainMenuComputeNetworkAdjustment", "&Network Adjustment",
         &TMain::MainMenuComputeNetworkAdjustmentClick, "Compute Network Adjustment");
     for (QAction *item : {MainMenuComputeGeodeticForward, MainMenuComputeGridForward,
                           MainMenuComputeNetworkAdjustment})
@@ -357,22 +360,22 @@ void TMain::BuildComputeMenu()
 
 void TMain::BuildToolsMenu()
 {
-    QMenu *m = MainMenuToolsMenu = menuBar()->addMenu("Tools");
+    QMenu *m = MainMenuToolsMenu = menuBar()->addMenu("&Tools");
     m->setObjectName("MainMenuToolsMenu");
-    MainMenuToolsOptions = AddMenuItem(m, "MainMenuToolsOptions", "Options", &TMain::MainMenuToolsOptionsClick);
+    MainMenuToolsOptions = AddMenuItem(m, "MainMenuToolsOptions", "&Options", &TMain::MainMenuToolsOptionsClick);
     MainMenuToolsOptions->setToolTip("Options");
     m->addSeparator();
-    MainMenuToolsCRSInspector = AddPendingMenuItem(m, "MainMenuToolsCRSInspector", "CRS Inspector",
+    MainMenuToolsCRSInspector = AddPendingMenuItem(m, "MainMenuToolsCRSInspector", "CRS &Inspector",
                                                    &TMain::CRSInspectorBtnClick, "CRS Inspector");
-    MainMenuToolsCRSManager = AddPendingMenuItem(m, "MainMenuToolsCRSManager", "CRS Manager",
+    MainMenuToolsCRSManager = AddPendingMenuItem(m, "MainMenuToolsCRSManager", "CRS &Manager",
                                                  &TMain::CRSManagerButtonClick, "CRS Manager");
 }
 
 void TMain::BuildWindowMenu()
 {
-    QMenu *m = MainMenuWindowMenu = menuBar()->addMenu("Window");
+    QMenu *m = MainMenuWindowMenu = menuBar()->addMenu("&Window");
     m->setObjectName("MainMenuWindowMenu");
-    MainMenuWindowList = AddMenuItem(m, "MainMenuWindowList", "List ...", &TMain::MainMenuWindowListClick);
+    MainMenuWindowList = AddMenuItem(m, "MainMenuWindowList", "&List ...", &TMain::MainMenuWindowListClick);
     MainMenuWindowList->setToolTip("Open windows");
 }
 
@@ -591,8 +594,10 @@ void TMain::closeEvent(QCloseEvent *event)
 
 void TMain::SaveApplicationState()
 {
-    settings_->SetVersion(GetProgramVersionNumber());
-    settings_->SetCurrentProject(project_.name);
+    std::string error;
+    if (!settings_->SetVersion(GetProgramVersionNumber(), &error) ||
+        !settings_->SetCurrentProject(project_.name, &error))
+        ErrorBox("Unable to save the settings:\n\n" + error);
     // Written once more; a failure was reported by the save just before.
     KelvarinProjectManager(projectsFolder_).SaveProject(project_);
 }
@@ -724,7 +729,9 @@ void TMain::MainMenuFileOpenProjectFolderClick()
         ErrorBox("Unable to find work folder:\n\n" + project_.WorkFolder);
         return;
     }
-    ShellOpenFolder(project_.WorkFolder);
+    if (!ShellOpenFolder(project_.WorkFolder))
+        ErrorBox("Unable to open work folder:\n\n" + project_.WorkFolder +
+                 "\n\nNo program on this desktop opens it.");
 }
 
 void TMain::MainMenuFileOpenStationFileClick()
@@ -788,10 +795,7 @@ void TMain::MainMenuFileSaveStationFileAsClick()
 
 void TMain::MainMenuFilePrinterSetupClick()
 {
-    QPrintDialog dialog(&Gui::ApplicationPrinter(), this);
-    dialog.setWindowTitle("Printer Setup");
-    dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
-    dialog.exec();
+    Gui::ShowPrinterSetup(Gui::ApplicationPrinter(), this);
 }
 
 void TMain::MainMenuFileExitClick() { close(); }
@@ -869,8 +873,10 @@ void TMain::MainMenuToolsOptionsClick()
         return;
     // The databases are opened at start-up only: a new folder takes effect at the next start.
     const App::ApplicationSettings edited = form.GetApplicationSettings();
-    settings_->SetDatabasesPath(edited.DatabasesPath);
-    settings_->SetUpdateCheckFrequency(edited.UpdateCheckFrequency);
+    std::string error;
+    if (!settings_->SetDatabasesPath(edited.DatabasesPath, &error) ||
+        !settings_->SetUpdateCheckFrequency(edited.UpdateCheckFrequency, &error))
+        ErrorBox("Unable to save the options:\n\n" + error);
 }
 
 void TMain::MainMenuWindowListClick()

@@ -131,8 +131,10 @@ TAboutBox::TAboutBox(QWidget *owner, const std::string &caption, double buildDat
     setWindowTitle(QString::fromStdString(caption));
     ApplicationIcon->setPixmap(QApplication::windowIcon().pixmap(33, 33));
     Title->setText(QString::fromStdString(GetProgramName()));
+    // The version as the main window's caption and the update check say it, so the program
+    // never names itself by two versions.
     const Utils::VersionInfo info;
-    Version->setText(QString::fromStdString(info.GetProductVersion()));
+    Version->setText(QString::fromStdString(GetProgramVersion()));
     // 5. The copyright line of the version information, which begins "Copyright".
     Copyright->setText(QString::fromStdString(info.GetLegalCopyright()));
     // 6. and 7. The texts shown; the addresses are what the clicks open.

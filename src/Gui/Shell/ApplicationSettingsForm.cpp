@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "Gui/FieldReaders.h"
 #include "Gui/MessageBoxes.h"
 #include "Gui/Shell/Dialogutils.h"
 #include "Utils/Stringutils.h"
@@ -29,10 +30,7 @@ QWidget *RowPanel(QWidget *parent, const char *name)
     return w;
 }
 
-int ThresholdOf(const QLineEdit *edit)
-{
-    return TrimmedTextToInt(edit->text().toStdString(), 0);
-}
+const char *const ThresholdField = "Warning threshold (%)";
 
 } // namespace
 
@@ -146,10 +144,16 @@ bool TApplicationSettingsFrame::Validate()
             return false;
         }
     }
-    if (settings_.ShowDiskUsagePanel && DiskSpaceWarningActive->isChecked() &&
-        ThresholdOf(DiskSpaceWarningThreshold) >= 100) {
-        ErrorBox("Please enter a disk warning threshold less than 100%");
-        return false;
+    if (settings_.ShowDiskUsagePanel && DiskSpaceWarningActive->isChecked()) {
+        int threshold = 0;
+        if (!ReadIntField(DiskSpaceWarningThreshold, ThresholdField, threshold))
+            return false;
+        if (threshold >= 100)
+            return RefuseFieldWithMessage(DiskSpaceWarningThreshold,
+                                          "Please enter a disk warning threshold less than 100%");
+        if (threshold < 0)
+            return RefuseFieldWithMessage(DiskSpaceWarningThreshold,
+                                          std::string(ThresholdField) + " must be 0 or more");
     }
     return true;
 }
@@ -165,7 +169,10 @@ App::ApplicationSettings TApplicationSettingsFrame::GetApplicationSettings() con
         s.RunApplicationAtWindowsStartup = RunApplicationAtWindowsStartup->isChecked();
     if (settings_.ShowDiskUsagePanel) {
         s.DiskSpaceWarningActive = DiskSpaceWarningActive->isChecked();
-        s.DiskSpaceWarningThreshold = ThresholdOf(DiskSpaceWarningThreshold);
+        // An unchecked row is not validated: a text that is no number keeps the value it had.
+        int threshold = 0;
+        if (TryFieldToInt(DiskSpaceWarningThreshold->text().toStdString(), threshold))
+            s.DiskSpaceWarningThreshold = threshold;
     }
     return s;
 }

@@ -19,17 +19,17 @@ HelpMenuMediator::HelpMenuMediator(const std::string &programName, QMenu *helpMe
         return;
     menu_->clear();
     if (items.Manual)
-        AddItem("Manual", ManualTag);
+        AddItem("&Manual", ManualTag)->setShortcut(QKeySequence::HelpContents);
     if (items.CRSManual)
-        AddItem("CRS Manual", CRSManualTag);
-    AddItem("Release Notes", ReleaseNotesTag);
+        AddItem("CRS Ma&nual", CRSManualTag);
+    AddItem("&Release Notes", ReleaseNotesTag);
     if (items.OnlineServices) {
         AddItem("-", 0);
-        AddItem("Online Services", OnlineServicesTag);
+        AddItem("&Online Services", OnlineServicesTag);
     }
     AddItem("-", 0);
-    AddItem("Check For Updates", CheckForUpdatesTag);
-    AddItem("About", AboutTag);
+    AddItem("Check For &Updates", CheckForUpdatesTag);
+    AddItem("&About", AboutTag);
 }
 
 QAction *HelpMenuMediator::AddItem(const std::string &caption, int tag)
@@ -88,10 +88,10 @@ void HelpMenuMediator::OpenDocument(const std::string &relativePath)
 {
     const std::string path = GetApplicationFolder() + "/" + relativePath;
     std::error_code ec;
-    if (std::filesystem::is_regular_file(path, ec))
-        ShellOpenFile(path);
-    else
+    if (!std::filesystem::is_regular_file(path, ec))
         ErrorBox("Unable to find file:\n\n" + path);
+    else if (!ShellOpenFile(path))
+        ErrorBox("Unable to open file:\n\n" + path + "\n\nNo program on this desktop opens it.");
 }
 
 } // namespace Gui

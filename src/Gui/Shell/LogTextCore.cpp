@@ -10,7 +10,6 @@
 #include <QPrinter>
 #include <QSaveFile>
 #include <QScrollBar>
-#include <QStringDecoder>
 #include <QTemporaryFile>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -23,6 +22,8 @@
 #include "Gui/Shell/DialogForm.h"
 #include "Gui/Shell/FindReplaceDialogs.h"
 #include "Gui/Shell/Printing.h"
+#include "Utils/Cp1252.h"
+#include "Utils/Utf8.h"
 
 namespace Gui {
 
@@ -446,16 +447,16 @@ bool LogTextCore::LoadFile(const QString &path, bool rich, QString &error)
         }
         RtfToDocument(rtf, *edit_->document());
     } else {
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        QString text = utf8.decode(bytes);
-        if (utf8.hasError()) {
-            QStringDecoder latin(QStringDecoder::Latin1);
-            text = latin.decode(bytes);
-        }
+        // Text that is not UTF-8 comes from older programs, in Windows-1252 (euro sign and
+        // curly quotes included), not Latin-1.
+        QString text = QString::fromStdString(IsValidUtf8(raw) ? raw : Cp1252ToUtf8(raw));
         text.replace("\r\n", "\n");
         edit_->setPlainText(text);
     }
     edit_->document()->setModified(false);
+    // The new file ends any filter of the old one: its backup holds the old file's text.
+    backup_.reset();
+    filtered_ = false;
     return true;
 }
 
@@ -569,13 +570,13 @@ LogTextCore::PopupItems LogTextCore::BuildPopupMenu(QWidget *filterOwner)
     PopupItems items{};
     items.Menu = new QMenu(window_);
     items.Menu->setObjectName("PopupMenu");
-    items.Find = AddMenuItem(items.Menu, tr("Find"), "PopupMenuFind");
-    items.Replace = AddMenuItem(items.Menu, tr("Replace"), "PopupMenuReplace");
-    items.Filter = AddMenuItem(items.Menu, tr("Filter"), "PopupMenuFilter");
+    items.Find = AddMenuItem(items.Menu, tr("&Find"), "PopupMenuFind");
+    items.Replace = AddMenuItem(items.Menu, tr("&Replace"), "PopupMenuReplace");
+    items.Filter = AddMenuItem(items.Menu, tr("F&ilter"), "PopupMenuFilter");
     items.Menu->addSeparator();
-    items.SelectAll = AddMenuItem(items.Menu, tr("Select All"), "PopupMenuSelectAll");
-    items.Copy = AddMenuItem(items.Menu, tr("Copy"), "PopupMenuCopy");
-    items.Paste = AddMenuItem(items.Menu, tr("Paste"), "PopupMenuPaste");
+    items.SelectAll = AddMenuItem(items.Menu, tr("Select &All"), "PopupMenuSelectAll");
+    items.Copy = AddMenuItem(items.Menu, tr("&Copy"), "PopupMenuCopy");
+    items.Paste = AddMenuItem(items.Menu, tr("&Paste"), "PopupMenuPaste");
     items.Menu->addSeparator();
     QMenu *menu = items.Menu;
     edit_->setContextMenuPolicy(Qt::CustomContextMenu);

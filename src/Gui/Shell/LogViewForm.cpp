@@ -85,11 +85,11 @@ void TLogView::Build(bool plainText)
     PopupMenuSelectAll = shared.SelectAll;
     PopupMenuCopy = shared.Copy;
     PopupMenuPaste = shared.Paste;
-    PopupMenuPrint = Item(PopupMenu, tr("Print"), "PopupMenuPrint");
-    PopupMenuSaveAs = Item(PopupMenu, tr("Save As"), "PopupMenuSaveAs");
-    PopupMenuOpen = Item(PopupMenu, tr("Open"), "PopupMenuOpen");
+    PopupMenuPrint = Item(PopupMenu, tr("Pri&nt"), "PopupMenuPrint");
+    PopupMenuSaveAs = Item(PopupMenu, tr("&Save As"), "PopupMenuSaveAs");
+    PopupMenuOpen = Item(PopupMenu, tr("&Open"), "PopupMenuOpen");
     PopupMenu->addSeparator();
-    PopupMenuClose = Item(PopupMenu, tr("Close"), "PopupMenuClose");
+    PopupMenuClose = Item(PopupMenu, tr("C&lose"), "PopupMenuClose");
     connect(PopupMenuPrint, &QAction::triggered, this, &TLogView::PopupMenuPrintClick);
     connect(PopupMenuSaveAs, &QAction::triggered, this, &TLogView::PopupMenuSaveAsClick);
     connect(PopupMenuOpen, &QAction::triggered, this, &TLogView::PopupMenuOpenClick);

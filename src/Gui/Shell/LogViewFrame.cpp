@@ -66,11 +66,11 @@ TLogViewFrame::TLogViewFrame(QWidget *owner, QWidget *parentPanel, const std::st
     PopupMenuSelectAll = shared.SelectAll;
     PopupMenuCopy = shared.Copy;
     PopupMenuPaste = shared.Paste;
-    PopupMenuOpen = Item(PopupMenu, tr("Open"), "PopupMenuOpen");
-    PopupMenuSave = Item(PopupMenu, tr("Save"), "PopupMenuSave");
-    PopupMenuSaveAs = Item(PopupMenu, tr("Save As"), "PopupMenuSaveAs");
+    PopupMenuOpen = Item(PopupMenu, tr("&Open"), "PopupMenuOpen");
+    PopupMenuSave = Item(PopupMenu, tr("&Save"), "PopupMenuSave");
+    PopupMenuSaveAs = Item(PopupMenu, tr("Sa&ve As"), "PopupMenuSaveAs");
     PopupMenu->addSeparator();
-    PopupMenuPrint = Item(PopupMenu, tr("Print"), "PopupMenuPrint");
+    PopupMenuPrint = Item(PopupMenu, tr("Pri&nt"), "PopupMenuPrint");
     connect(PopupMenuOpen, &QAction::triggered, this, &TLogViewFrame::PopupMenuOpenClick);
     connect(PopupMenuSave, &QAction::triggered, this, &TLogViewFrame::PopupMenuSaveClick);
     connect(PopupMenuSaveAs, &QAction::triggered, this, &TLogViewFrame::PopupMenuSaveAsClick);

@@ -125,8 +125,9 @@ FetchResult UpdateFetcher::Run(const QString &address, bool head, qint64 maxByte
         connect(reply, &QNetworkReply::downloadProgress, this, &UpdateFetcher::Progress);
     }
     const QPointer<UpdateFetcher> self(this);
+    // User input goes on: the update window, modal while it checks, takes its Cancel and close.
     if (!reply->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        loop.exec();
     if (!self) { // the fetcher (and with it the reply) went while waiting
         result.cancelled = true;
         result.error = "the request was cancelled";

@@ -168,6 +168,13 @@ bool TWebUpdateForm::IsNewVersionAvailable()
     CancelButton->setEnabled(true);
     progress_->Reset();
     StatusBar->showMessage(tr("Checking for a new version ..."));
+    // The window is shown while the server is asked, modal so nothing else runs meanwhile, and
+    // its Cancel (or its close) ends the request at once.
+    const bool shownForCheck = !isVisible();
+    if (shownForCheck) {
+        setWindowModality(Qt::ApplicationModal);
+        show();
+    }
 
     std::string error;
     if (ServerAnswers(*fetcher_, addresses_.ServerAddress, &error)) {
@@ -191,6 +198,8 @@ bool TWebUpdateForm::IsNewVersionAvailable()
     CancelButton->setEnabled(false);
     progress_->Complete();
     StatusBar->clearMessage();
+    if (shownForCheck)
+        hide();
     UpdateVersionDisplay();
     if (newVersionAvailable_)
         ShowWhatsNew(controlFile_.WhatsNew);

@@ -169,7 +169,7 @@ TEST(NetworkReport, NodeSummaryColumns)
     char header[200];
     std::snprintf(header, sizeof header, "%4s %-20s %12s %12s %13s %13s %15s %16s %7s", "Num",
                   "Name", "Easting (m)", "Northing (m)", "95% SMA (m)", "95% SMinA (m)",
-                  "Orientation (\xB0)", "Ext. Reliability", "Obs Num");
+                  "Orientation (\u00B0)", "Ext. Reliability", "Obs Num");
     EXPECT_EQ(all[2], header);
     // -0.5 rad is shown as 331.4 degrees, 0.5 rad as 28.6.
     EXPECT_EQ(all[3], "   0 A                             0.0          0.0           0.0"
@@ -207,3 +207,22 @@ TEST(NetworkReport, ARejectionRepeatsItsPassAndIsListedOnce)
     // Listed in the observation tables of the passes up to its rejection only.
     EXPECT_EQ(count("   7 " + label + " "), 2u + 1u);
 }
+
+namespace {
+
+// Names reach the report as the data file spelled them: UTF-8, or Windows-1252 from an older
+// program. The report is UTF-8 either way, and its columns count characters.
+TEST(NetworkReport, IsWrittenInUtf8WithColumnsOfCharacters)
+{
+    TestSupport::TempDir dir;
+    NetworkReport report;
+    ASSERT_TRUE(report.Create((dir / "net.txt").string()));
+    report.Write(PadRight("Réseau €", 10) + "|\n");
+    report.Write(PadRight("R\xE9seau \x80", 10) + "|\n"); // the same name in Windows-1252
+    report.Write("\x93quoted\x94\n");
+    ASSERT_TRUE(report.Close());
+    EXPECT_EQ(ReadFile(dir / "net.00.adjust.log"),
+              "Réseau €  |\nRéseau €  |\n\u201Cquoted\u201D\n");
+}
+
+} // namespace

@@ -120,16 +120,21 @@ TEST(GeoFileReader, LineTableCases)
              EXPECT_EQ(p.zone, 0);
              EXPECT_EQ(p.variant, 0);
          }},
-        {"not a number", With(base, {{1, "abc"}, {8, "6378,388"}, {10, "x"}}),
-         [](auto &d, auto &) {
-             EXPECT_EQ(d.dx, 0.0);
-             EXPECT_EQ(d.semi_major_axis, 0.0);
-             EXPECT_EQ(d.direction, 0);
+        {"blanks and tabs around numbers", With(base, {{10, "1 "}, {16, "30 \t"}, {1, "\t-87 "},
+                                                        {14, " 0"}, {20, "003  00  00.0000E  "}}),
+         [](auto &d, auto &p) {
+             EXPECT_EQ(d.direction, 1);
+             EXPECT_EQ(p.zone, 31);
+             EXPECT_EQ(p.variant, 30);
+             EXPECT_EQ(p.type, 1);
+             EXPECT_EQ(d.dx, -87.0);
+             EXPECT_NEAR(p.longitude_of_origin, 3.0 * kDeg, 1e-15);
          }},
         {"direction 1", With(base, {{10, "1"}}),
          [](auto &d, auto &) { EXPECT_EQ(d.direction, 1); }},
         {"polar stereographic variant from line 25",
-         With(base, {{14, "9"}, {16, "1"}, {20, "090  00  00.0000S"}, {21, "0.994"}, {25, "7"}}),
+         With(base, {{14, "9"}, {16, "1"}, {20, "090  00  00.0000S"}, {21, "0.994"},
+                     {22, "000  00  00.0000E"}, {23, "2000000"}, {24, "2000000"}, {25, "7"}}),
          [](auto &, auto &p) {
              EXPECT_EQ(p.type, 10);
              EXPECT_EQ(p.variant, 0);
@@ -155,14 +160,16 @@ TEST(GeoFileReader, LineTableCases)
              EXPECT_EQ(p.false_easting, 590476.87);
              EXPECT_EQ(p.scale_factor, 0.99984);
          }},
-        {"Mercator scale factor", With(base, {{14, "6"}, {16, "0"}, {20, "0.997"}, {21, "1"}}),
+        {"Mercator scale factor", With(base, {{14, "6"}, {16, "0"}, {20, "0.997"}, {21, "1"},
+                                              {24, "003  00  00.0000E"}}),
          [](auto &, auto &p) {
              EXPECT_EQ(p.scale_factor, 0.997);
              EXPECT_EQ(p.latitude_of_origin, 0.0);
              EXPECT_EQ(p.false_easting, 500000.0);
          }},
         {"Mercator latitude",
-         With(base, {{14, "6"}, {16, "1"}, {20, "0.997"}, {21, "042  00  00.0000N"}}),
+         With(base, {{14, "6"}, {16, "1"}, {20, "0.997"}, {21, "042  00  00.0000N"},
+                     {24, "003  00  00.0000E"}}),
          [](auto &, auto &p) {
              EXPECT_EQ(p.scale_factor, 1.0);
              EXPECT_NEAR(p.latitude_of_origin, 42.0 * kDeg, 1e-15);
@@ -204,6 +211,58 @@ TEST(GeoFileReader, LineTableCases)
         ASSERT_TRUE(r.ok);
         c.check(r.d, r.p);
     }
+}
+
+// A line that is there but holds no whole value fails the read: no record is filled from a
+// default, and the error names the line as an editor counts it.
+TEST(GeoFileReader, ALineThatIsNoValueFailsTheRead)
+{
+    struct Case {
+        int index;
+        const char *text;
+        const char *error;
+    };
+    const auto base = Ed50Utm31Lines();
+    const Case cases[] = {
+        {1, "abc", "line 2: \"abc\" is not a number"},
+        {8, "6378,388", "line 9: \"6378,388\" is not a number"},
+        {8, "6378x388", "line 9: \"6378x388\" is not a number"},
+        {9, "--1", "line 10: \"--1\" is not a number"},
+        {9, "1e999", "line 10: \"1e999\" is not a number"},
+        {4, "nan", "line 5: \"nan\" is not a number"},
+        {10, "1x", "line 11: \"1x\" is not a whole number"},
+        {10, "1 1", "line 11: \"1 1\" is not a whole number"},
+        {16, "30.5", "line 17: \"30.5\" is not a whole number"},
+        {24, "O.9996", "line 25: \"O.9996\" is not a number"},
+        {20, "003  0O  00.0000E",
+         "line 21: \"003  0O  00.0000E\" is not an angle in degrees, minutes, seconds and hemisphere"},
+        {21, "000  00  00.0000X",
+         "line 22: \"000  00  00.0000X\" is not an angle in degrees, minutes, seconds and hemisphere"},
+        {21, "000  00",
+         "line 22: \"000  00\" is not an angle in degrees, minutes, seconds and hemisphere"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.error);
+        GeoFileReader reader;
+        datum_struct d;
+        projection_struct p;
+        EXPECT_FALSE(reader.ReadText(GeoFileTest::JoinLines(With(base, {{c.index, c.text}})), d, p));
+        EXPECT_EQ(reader.GetError(), c.error);
+        EXPECT_EQ(d.GetName(), "");
+        EXPECT_EQ(d.semi_major_axis, 0.0);
+        EXPECT_EQ(p.GetName(), "");
+    }
+
+    // Lines the projection does not use are not read; a blank line reads as a missing one.
+    GeoFileReader reader;
+    datum_struct d;
+    projection_struct p;
+    EXPECT_TRUE(reader.ReadText(
+        GeoFileTest::JoinLines(With(base, {{13, "x"}, {26, "x"}, {23, " \t"}, {21, ""}})), d, p));
+    EXPECT_TRUE(reader.GetError().empty());
+    EXPECT_EQ(p.false_northing, 0.0);
+    EXPECT_EQ(p.latitude_of_origin, 0.0);
+    EXPECT_EQ(p.false_easting, 500000.0);
 }
 
 TEST(GeoFileReader, CrLfLinesAndTextInMemoryReadAlike)

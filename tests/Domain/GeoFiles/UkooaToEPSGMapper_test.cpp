@@ -303,7 +303,7 @@ TEST_F(MapperTest, ProjectionMethodsAndValues)
                                                  {22, "0"}, {23, "0"},
                                                  {24, "051  00  00.0000E"}}),
          9805, {{8823, 42.0}, {8802, 51.0}, {8806, 0.0}, {8807, 0.0}}},
-        {"Polar stereographic B", With(base, {{14, "9"}, {20, "071  00  00.0000S"},
+        {"Polar stereographic B", With(base, {{14, "9"}, {20, "071  00  00.0000S"}, {21, "1"},
                                               {22, "070  00  00.0000E"}, {23, "6000000"},
                                               {24, "6000000"}, {25, "1"}}),
          9829, {{8832, -71.0}, {8833, 70.0}, {8806, 6000000.0}}},
@@ -510,15 +510,15 @@ TEST_F(MapperTest, RefusedDefinitionsWriteNothing)
     const Case cases[] = {
         {"empty file", {}, "neither a datum nor a projection"},
         {"no names", With(base, {{11, "  "}, {19, ""}}), "neither a datum nor a projection"},
+        // (Lines that are no numbers, "6378388 m" or "NAN", never reach the mapper: the reader
+        // refuses the file and names the line.)
         {"semi-major axis missing", With(base, {{8, ""}}), "semi-major axis"},
-        {"semi-major axis not a number", With(base, {{8, "6378388 m"}}), "semi-major axis"},
-        {"semi-major axis NAN", With(base, {{8, "NAN"}}), "semi-major axis"},
+        {"semi-major axis zero", With(base, {{8, "0"}}), "semi-major axis"},
         {"semi-major axis negative", With(base, {{8, "-6378388"}}), "semi-major axis"},
         {"inverse flattening below 1", With(base, {{9, "0.5"}}), "inverse flattening"},
         {"grid unit missing", With(base, {{15, ""}}), "grid unit"},
         {"grid unit zero", With(base, {{15, "0"}}), "grid unit"},
         {"grid unit negative", With(base, {{15, "-0.3048"}}), "grid unit"},
-        {"grid unit infinite", With(base, {{15, "INF"}}), "grid unit"},
         {"TM south orientated", With(base, {{14, "3"}}), "projection type 4"},
         {"Cassini-Soldner", With(base, {{14, "7"}}), "projection type 8"},
     };

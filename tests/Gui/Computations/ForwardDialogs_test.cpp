@@ -4,6 +4,7 @@
 // coincident stations.
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <numbers>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -121,6 +123,18 @@ protected:
     {
         return QString::fromStdString(Unit(code)->FormatBaseValue(radians, axis));
     }
+    // GRS 1980 on both sides, Flinders Peak as point 1 and Buninyong as point 2.
+    void PlaceFlindersAndBuninyong(Gui::TGeodeticForwardDialog &dialog)
+    {
+        ChooseCode(dialog.Ellipsoid1, 7019);
+        ChooseCode(dialog.Ellipsoid2, 7019);
+        ChooseCode(dialog.Units1, 9108);
+        ChooseCode(dialog.Units2, 9108);
+        dialog.Lat1->setText(Text(9108, FlindersLat, 1));
+        dialog.Lon1->setText(Text(9108, FlindersLon, 2));
+        dialog.Lat2->setText(Text(9108, BuninyongLat, 1));
+        dialog.Lon2->setText(Text(9108, BuninyongLon, 2));
+    }
     double Parse(int code, const QLineEdit *edit)
     {
         return Unit(code)->ParseTextToBase(edit->text().toStdString());
@@ -135,12 +149,7 @@ protected:
 TEST_F(ForwardDialogsTest, GeodeticInverseAndDirectOnTheGrs1980Example)
 {
     Gui::TGeodeticForwardDialog dialog(nullptr, stations.get(), db.get());
-    ChooseCode(dialog.Ellipsoid1, 7019);
-    ChooseCode(dialog.Ellipsoid2, 7019);
-    dialog.Lat1->setText(Text(9108, FlindersLat, 1));
-    dialog.Lon1->setText(Text(9108, FlindersLon, 2));
-    dialog.Lat2->setText(Text(9108, BuninyongLat, 1));
-    dialog.Lon2->setText(Text(9108, BuninyongLon, 2));
+    PlaceFlindersAndBuninyong(dialog);
 
     QTest::mouseClick(dialog.Compute12Btn, Qt::LeftButton);
     EXPECT_TRUE(Gui::TakeMessageBoxRecords().empty());
@@ -266,6 +275,8 @@ TEST_F(ForwardDialogsTest, ASaveThatCannotBeWrittenIsReported)
     Gui::TGridForwardDialog grid(nullptr, stations.get(), db.get());
     Gui::TGeodeticForwardDialog geodetic(nullptr, stations.get(), db.get());
     Choose(grid.Station1, 0);
+    grid.E2->setText("1100");
+    grid.N2->setText("2100");
     Choose(geodetic.Station1, 0);
     ChooseCode(geodetic.Ellipsoid2, 7019);
     geodetic.Lat2->setText(Text(9108, BuninyongLat, 1));
@@ -385,4 +396,186 @@ TEST_F(ForwardDialogsTest, StationButtonsOpenTheChosenStationsDetails)
         EXPECT_EQ(windows[0]->Name->text(), c.chosen == 0 ? "A" : "B");
         CloseDetailsWindows();
     }
+}
+
+namespace {
+
+// The texts a mistyping surveyor leaves in a box: none of them is a value of any unit.
+const char *const BadTexts[] = {"4x8 abc", "1o000", "--1", "", "1e999", "nan", "12,5"};
+
+struct RefusalCase {
+    const char *name;
+    QPushButton *button;
+    QLineEdit *field;
+    std::string fieldName; // as the error box names it
+    std::string expected;  // what the field takes
+    std::vector<QLineEdit *> results;
+};
+
+std::string Refusal(const RefusalCase &c, const std::string &text)
+{
+    return text.empty() ? c.fieldName + ": " + c.expected + " is required"
+                        : c.fieldName + ": \"" + text + "\" is not " + c.expected;
+}
+
+// For each case and bad text: a good computation first (its results shown fresh), then the bad
+// text in one field; the computation stops with the field's error box, the focus on the field,
+// and every box it would have written empty and not fresh.
+void ExpectEveryBadTextRefused(QWidget &dialog, const std::vector<RefusalCase> &cases,
+                               const std::function<void()> &fillGood)
+{
+    dialog.show();
+    for (const RefusalCase &c : cases) {
+        for (const char *bad : BadTexts) {
+            SCOPED_TRACE(std::string(c.name) + " with \"" + bad + "\"");
+            fillGood();
+            QTest::mouseClick(c.button, Qt::LeftButton);
+            ASSERT_TRUE(Gui::TakeMessageBoxRecords().empty());
+            for (QLineEdit *result : c.results)
+                ASSERT_FALSE(result->text().isEmpty()) << result->objectName().toStdString();
+
+            c.field->setText(bad);
+            Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+            QTest::mouseClick(c.button, Qt::LeftButton);
+            const auto boxes = Gui::TakeMessageBoxRecords();
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].kind, Gui::mkError);
+            EXPECT_EQ(boxes[0].text, Refusal(c, bad));
+            EXPECT_EQ(dialog.focusWidget(), c.field);
+            EXPECT_EQ(c.field->text(), bad);
+            for (QLineEdit *result : c.results) {
+                EXPECT_TRUE(result->text().isEmpty()) << result->objectName().toStdString();
+                EXPECT_NE(result->palette().color(QPalette::Base), Gui::FreshColour)
+                    << result->objectName().toStdString();
+            }
+            Gui::ClearNextMessageBoxAnswer();
+        }
+    }
+}
+
+} // namespace
+
+TEST_F(ForwardDialogsTest, GeodeticComputationsRefuseTextsThatAreNoValues)
+{
+    Gui::TGeodeticForwardDialog d(nullptr, stations.get(), db.get());
+    const auto fillGood = [&] {
+        PlaceFlindersAndBuninyong(d);
+        d.Distance->setText("54972.271");
+        d.Azimuth->setText(Text(9107, DMS(306, 52, 5.37), 0));
+    };
+    const std::string hemisphere = "an angle in degree minute second hemisphere";
+    const std::vector<RefusalCase> cases = {
+        {"direct, latitude 1", d.Compute2Btn, d.Lat1, "Latitude 1", hemisphere, {d.Lat2, d.Lon2, d.BackAzimuth}},
+        {"direct, longitude 1", d.Compute2Btn, d.Lon1, "Longitude 1", hemisphere, {d.Lat2, d.Lon2, d.BackAzimuth}},
+        {"direct, distance", d.Compute2Btn, d.Distance, "Distance", "a length in metre", {d.Lat2, d.Lon2, d.BackAzimuth}},
+        {"direct, azimuth", d.Compute1Btn, d.Azimuth, "Azimuth", "an angle in degree minute second", {d.Lat1, d.Lon1, d.BackAzimuth}},
+        {"inverse, latitude 2", d.Compute12Btn, d.Lat2, "Latitude 2", hemisphere, {d.Distance, d.Azimuth, d.BackAzimuth}},
+        {"inverse, longitude 1", d.Compute21Btn, d.Lon1, "Longitude 1", hemisphere, {d.Distance, d.Azimuth, d.BackAzimuth}},
+    };
+    ExpectEveryBadTextRefused(d, cases, fillGood);
+
+    // The message names the field and quotes what was typed.
+    fillGood();
+    d.Lat1->setText("4x8 abc");
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+    QTest::mouseClick(d.Compute2Btn, Qt::LeftButton);
+    EXPECT_EQ(Gui::LastMessageBox().text,
+              "Latitude 1: \"4x8 abc\" is not an angle in degree minute second hemisphere");
+
+    // Saving a point whose text is no angle adds no station.
+    AddStations({Station("Flinders Peak", FlindersLat, FlindersLon)});
+    Choose(d.Station1, 0);
+    d.Lat2->setText("1o000");
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+    QTest::mouseClick(d.Save2Btn, Qt::LeftButton);
+    EXPECT_EQ(Gui::LastMessageBox().text,
+              "Latitude 2: \"1o000\" is not an angle in degree minute second hemisphere");
+    EXPECT_EQ(stations->GetCount(), 1);
+    EXPECT_TRUE(DetailsWindows().empty());
+}
+
+TEST_F(ForwardDialogsTest, GridComputationsRefuseTextsThatAreNoValues)
+{
+    Gui::TGridForwardDialog d(nullptr, stations.get(), db.get());
+    const auto fillGood = [&] {
+        ChooseCode(d.Units1, 9001);
+        ChooseCode(d.Units2, 9001);
+        d.E1->setText("1000");
+        d.N1->setText("2000");
+        d.E2->setText("1300");
+        d.N2->setText("2400");
+        d.Distance->setText("100");
+        d.Azimuth->setText("0");
+    };
+    const std::vector<RefusalCase> cases = {
+        {"forward, easting 1", d.Compute2Btn, d.E1, "Easting 1", "a length in metre", {d.E2, d.N2}},
+        {"forward, distance", d.Compute2Btn, d.Distance, "Distance", "a length in metre", {d.E2, d.N2}},
+        {"forward, azimuth", d.Compute1Btn, d.Azimuth, "Azimuth", "an angle in degree minute second", {d.E1, d.N1}},
+        {"inverse, northing 1", d.Compute12Btn, d.N1, "Northing 1", "a length in metre", {d.Distance, d.Azimuth}},
+        {"inverse, easting 2", d.Compute12Btn, d.E2, "Easting 2", "a length in metre", {d.Distance, d.Azimuth}},
+    };
+    ExpectEveryBadTextRefused(d, cases, fillGood);
+
+    // In feet the refusal names the unit the text is read in.
+    fillGood();
+    ChooseCode(d.Units1, 9002);
+    d.N1->setText("12,5");
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+    QTest::mouseClick(d.Compute12Btn, Qt::LeftButton);
+    EXPECT_EQ(Gui::LastMessageBox().text, "Northing 1: \"12,5\" is not a length in foot");
+
+    // Saving a point whose text is no number adds no station.
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+    QTest::mouseClick(d.Save1Btn, Qt::LeftButton);
+    EXPECT_EQ(Gui::LastMessageBox().text, "Northing 1: \"12,5\" is not a length in foot");
+    EXPECT_EQ(stations->GetCount(), 0);
+    EXPECT_TRUE(DetailsWindows().empty());
+}
+
+TEST_F(ForwardDialogsTest, GeodeticDistanceIsShownToATenthOfAMillimetre)
+{
+    Gui::TGeodeticForwardDialog dialog(nullptr, stations.get(), db.get());
+    PlaceFlindersAndBuninyong(dialog);
+    struct Case {
+        int unit;
+        double metresPerUnit;
+        const char *pattern; // the digits the text shows
+    };
+    for (const Case c : {Case{9001, 1.0, "^54972\\.27\\d{1,2}$"}, Case{9002, 0.3048, "^180355\\.\\d{3,4}$"}}) {
+        SCOPED_TRACE(c.unit);
+        ChooseCode(dialog.DistanceUnits, c.unit);
+        QTest::mouseClick(dialog.Compute12Btn, Qt::LeftButton);
+        const QString text = dialog.Distance->text();
+        EXPECT_TRUE(QRegularExpression(c.pattern).match(text).hasMatch()) << text.toStdString();
+        EXPECT_NEAR(text.toDouble() * c.metresPerUnit, 54972.271, 0.0006);
+    }
+}
+
+TEST_F(ForwardDialogsTest, GridScaleFactorIsOnlyForThePointsOfTheSelectedStations)
+{
+    AddStations({Station("A", FlindersLat, FlindersLon, 1000, 2000),
+                 Station("C", BuninyongLat, BuninyongLon, 1000 - 43981.27, 2000 + 32979.88)});
+    Gui::TGridForwardDialog dialog(nullptr, stations.get(), db.get());
+    Choose(dialog.Station1, 0);
+    Choose(dialog.Station2, 1);
+    QTest::mouseClick(dialog.Compute12Btn, Qt::LeftButton);
+    EXPECT_EQ(dialog.ScaleFactor->text(),
+              QString::number(std::hypot(43981.27, 32979.88) / 54972.271, 'f', 6));
+
+    // Point 2 typed elsewhere with station C still selected: the distance is the typed point's,
+    // and the stations' factor does not pass for it.
+    dialog.E2->setText("0");
+    dialog.N2->setText("0");
+    QTest::mouseClick(dialog.Compute12Btn, Qt::LeftButton);
+    EXPECT_TRUE(Gui::TakeMessageBoxRecords().empty());
+    EXPECT_EQ(dialog.Distance->text(), QString::number(std::hypot(1000.0, 2000.0), 'f', 3));
+    EXPECT_TRUE(dialog.ScaleFactor->text().isEmpty());
+
+    // The same station in feet is still the station.
+    Choose(dialog.Station2, 1);
+    ChooseCode(dialog.Units2, 9002);
+    ChooseCode(dialog.Units1, 9002);
+    QTest::mouseClick(dialog.Compute21Btn, Qt::LeftButton);
+    EXPECT_EQ(dialog.ScaleFactor->text(),
+              QString::number(std::hypot(43981.27, 32979.88) / 54972.271, 'f', 6));
 }

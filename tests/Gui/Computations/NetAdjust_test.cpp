@@ -192,6 +192,58 @@ TEST_F(NetAdjustTest, AMaxIterationsThatIsNoNumberIsRefusedWithoutEllipses)
     EXPECT_FALSE(window->ViewLog->isEnabled());
 }
 
+// Every option that is a number is read whole before anything runs: no pass, no report.
+TEST_F(NetAdjustTest, OptionTextsThatAreNoNumbersStopTheComputation)
+{
+    auto window = MakeWindow();
+    ImportFile(*window, Sample());
+    window->show();
+    struct Case {
+        QLineEdit *field;
+        const char *text;
+        const char *message;
+    };
+    const Case cases[] = {
+        {window->ConCriterion, "abc", "Convergence: \"abc\" is not a number"},
+        {window->ConCriterion, "4x8 abc", "Convergence: \"4x8 abc\" is not a number"},
+        {window->ConCriterion, "1o000", "Convergence: \"1o000\" is not a number"},
+        {window->ConCriterion, "--1", "Convergence: \"--1\" is not a number"},
+        {window->ConCriterion, "", "Convergence: a number is required"},
+        {window->ConCriterion, "1e999", "Convergence: \"1e999\" is not a number"},
+        {window->ConCriterion, "nan", "Convergence: \"nan\" is not a number"},
+        {window->ConCriterion, "0,1", "Convergence: \"0,1\" is not a number"},
+        {window->ConCriterion, "0", "Convergence must be greater than 0"},
+        {window->ConCriterion, "-0.1", "Convergence must be greater than 0"},
+        {window->MaxIterations, "10.9", "Max Iterations: \"10.9\" is not a whole number"},
+        {window->MaxIterations, "1o", "Max Iterations: \"1o\" is not a whole number"},
+        {window->MaxIterations, "", "Max Iterations: a whole number is required"},
+        {window->MaxIterations, "0", "Max Iterations must be 1 or more"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.message);
+        window->ConCriterion->setText("0.1");
+        window->MaxIterations->setText("10");
+        c.field->setText(c.text);
+        Gui::TakeMessageBoxRecords();
+        Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+        QTest::mouseClick(window->ComputeBtn, Qt::LeftButton);
+        const auto boxes = Gui::TakeMessageBoxRecords();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].kind, Gui::mkError);
+        EXPECT_EQ(boxes[0].text, c.message);
+        EXPECT_EQ(window->focusWidget(), c.field);
+        EXPECT_FALSE(window->GetResult().started);
+        EXPECT_FALSE(std::filesystem::exists(dir / "net.00.adjust.log"));
+        Gui::ClearNextMessageBoxAnswer();
+    }
+    // With whole numbers it runs.
+    window->ConCriterion->setText(" 0.1 ");
+    window->MaxIterations->setText("10");
+    QTest::mouseClick(window->ComputeBtn, Qt::LeftButton);
+    EXPECT_TRUE(window->GetResult().started);
+    EXPECT_TRUE(std::filesystem::exists(dir / "net.00.adjust.log"));
+}
+
 TEST_F(NetAdjustTest, TheDataFileDialogShowsTheChosenFileAndTheFormat)
 {
     const std::string data = Sample();

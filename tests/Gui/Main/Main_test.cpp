@@ -16,6 +16,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
+#include <QSet>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -399,6 +401,15 @@ TEST_F(MainWindowTest, OpenWorkFolderOpensOnlyAFolderThatExists)
     EXPECT_EQ(opened.size(), 1u);
     EXPECT_EQ(Gui::LastMessageBox().kind, Gui::mkError);
     EXPECT_EQ(Gui::LastMessageBox().text, "Unable to find work folder:\n\n" + (dir / "work").string());
+
+    // A folder the desktop will not open is named in a message, not only on stderr.
+    fs::create_directories(dir / "work");
+    Utils::SetShellOpenHook([](const std::string &) { return false; });
+    Gui::SetNextMessageBoxAnswer(Gui::MsgResult::Ok);
+    main->MainMenuFileOpenProjectFolder->trigger();
+    EXPECT_EQ(Gui::LastMessageBox().kind, Gui::mkError);
+    EXPECT_EQ(Gui::LastMessageBox().text, "Unable to open work folder:\n\n" + (dir / "work").string() +
+                                              "\n\nNo program on this desktop opens it.");
     Utils::SetShellOpenHook(nullptr);
 }
 
@@ -644,8 +655,40 @@ TEST_F(MainWindowTest, EveryWindowCommandIsLiveWithItsCaptionAndHint)
     QStringList help;
     for (QAction *a : main->MainMenuHelpMenu->actions())
         help << (a->isSeparator() ? "-" : a->text());
-    EXPECT_EQ(help, (QStringList{"Manual", "Release Notes", "-", "Check For Updates", "About"}));
+    EXPECT_EQ(help, (QStringList{"&Manual", "&Release Notes", "-", "Check For &Updates", "&About"}));
     EXPECT_TRUE(main->MainMenuFileNewProject->isEnabled());
+
+    // Every menu and every item of the main window's own menus answers to a key of its own
+    // (Alt+letter), and the usual commands have their usual shortcuts.
+    const auto mnemonic = [](const QString &text) {
+        const qsizetype at = text.indexOf('&');
+        return at >= 0 && at + 1 < text.size() ? text[at + 1].toUpper() : QChar();
+    };
+    const auto expectOwnKeys = [&](const QList<QAction *> &items, const char *where) {
+        QSet<QChar> seen;
+        for (QAction *a : items) {
+            if (a->isSeparator())
+                continue;
+            const QChar key = mnemonic(a->text());
+            EXPECT_FALSE(key.isNull()) << where << ": " << a->text().toStdString();
+            EXPECT_FALSE(seen.contains(key)) << where << ": " << a->text().toStdString();
+            seen.insert(key);
+        }
+    };
+    expectOwnKeys(main->menuBar()->actions(), "menu bar");
+    // (The Data menu's table list below DATABASE is a list of tables, not of commands.)
+    const std::pair<QMenu *, const char *> menus[] = {
+        {main->MainMenuFileMenu, "File"},       {main->MainMenuDataDatabaseMenu, "DATABASE"},
+        {main->MainMenuStationMenu, "Station"}, {main->MainMenuComputeMenu, "Compute"},
+        {main->MainMenuToolsMenu, "Tools"},     {main->MainMenuWindowMenu, "Window"},
+        {main->MainMenuHelpMenu, "Help"}};
+    for (const auto &[menu, where] : menus)
+        expectOwnKeys(menu->actions(), where);
+    EXPECT_EQ(main->MainMenuFileNewProject->shortcut(), QKeySequence(QKeySequence::New));
+    EXPECT_EQ(main->MainMenuFileOpenProject->shortcut(), QKeySequence(QKeySequence::Open));
+    EXPECT_EQ(main->MainMenuFileExit->shortcut(), QKeySequence(QKeySequence::Quit));
+    EXPECT_EQ(main->MainMenuHelpMenu->actions().first()->shortcut(),
+              QKeySequence(QKeySequence::HelpContents));
     EXPECT_EQ(main->DefaultGeogCRS->toolTip(), "Double click for details");
 }
 
@@ -731,6 +774,40 @@ TEST_F(MainWindowTest, OptionsWindowListAboutAndUpdateCheckAreReachable)
     main->StartupTimerTimer();
     EXPECT_FALSE(main->StartupTimer->isActive());
     EXPECT_NE(Settings().find("LastUpdateCheck="), std::string::npos) << Settings();
+}
+
+TEST_F(MainWindowTest, SettingsThatCannotBeWrittenAreReportedWithTheReason)
+{
+    AnswerProjectDialog("New Project", "Shell");
+    auto main = Start();
+    ASSERT_FALSE(main->StartupFailed());
+    // Something that is no file stands where the settings file goes: no write can succeed.
+    fs::remove(settingsFile);
+    fs::create_directories(settingsFile / "blocked");
+
+    WhenModal([](QWidget *modal) {
+        auto *form = qobject_cast<Gui::TApplicationSettingsForm *>(modal);
+        ASSERT_NE(form, nullptr);
+        form->Frame->UpdateCheckFrequencySelection->setCurrentIndex(0);
+        form->OKBtn->click();
+    });
+    Gui::TakeMessageBoxRecords();
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+    main->MainMenuToolsOptions->trigger();
+    auto boxes = Gui::TakeMessageBoxRecords();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].kind, Gui::mkError);
+    EXPECT_EQ(boxes[0].text.rfind("Unable to save the options:\n\n", 0), 0u) << boxes[0].text;
+    EXPECT_GT(boxes[0].text.size(), std::string("Unable to save the options:\n\n").size());
+
+    // At shutdown the same: the settings that were not written are named, not lost silently.
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+    main->close();
+    boxes = Gui::TakeMessageBoxRecords();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().text.rfind("Unable to save the settings:\n\n", 0), 0u) << boxes.back().text;
+    Gui::ClearNextMessageBoxAnswer();
 }
 
 TEST(ProjectDialog, EditsACopyAndReportsOkOnlyForOk)

@@ -8,6 +8,7 @@
 
 #include "App/ApplicationConstants.h"
 #include "Utils/UiHooks.h"
+#include "Utils/Systemutils.h"
 #include "Utils/Versioninfoutils.h"
 #include "ShellTest.h"
 
@@ -26,7 +27,9 @@ TEST(AboutBox, ShowsTheProgramAndOpensTheAddressesNotTheTexts)
     box.show();
     EXPECT_EQ(box.windowTitle(), "ZELQ - Kelvarin Survey - 1.00");
     EXPECT_EQ(box.Title->text(), "Kelvarin");
-    EXPECT_EQ(box.Version->text().toStdString(), Utils::VersionInfo().GetProductVersion());
+    // One version text: the one the main window's caption ends with.
+    EXPECT_EQ(box.Version->text().toStdString(), GetProgramVersion());
+    EXPECT_TRUE(QString::fromStdString(GetMainWindowCaption("")).endsWith(" - " + box.Version->text()));
     EXPECT_TRUE(box.Copyright->text().startsWith("Copyright"));
     EXPECT_TRUE(box.BuildDate->isVisible());
     EXPECT_FALSE(box.BuildDate->text().isEmpty());

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -68,26 +69,51 @@ TEST(OptionsDialog, AMissingFolderAndAThresholdOf100AreRefused)
 
     App::ApplicationSettings s = Settings(1, dir.Path().string());
     s.ShowDiskUsagePanel = true;
+    s.DiskSpaceWarningThreshold = 80;
     struct Case {
         const char *threshold;
-        bool checked, accepted;
+        bool checked;
+        const char *refusal; // null: accepted
         int value;
     };
-    for (const Case &c : {Case{"100", true, false, 100}, Case{"99", true, true, 99},
-                          Case{"abc", true, true, 0}, Case{"250", false, true, 250}}) {
+    const char *const tooHigh = "Please enter a disk warning threshold less than 100%";
+    const Case cases[] = {
+        {"100", true, tooHigh, 0},
+        {"99", true, nullptr, 99},
+        {" 7\t", true, nullptr, 7},
+        {"-1", true, "Warning threshold (%) must be 0 or more", 0},
+        {"abc", true, "Warning threshold (%): \"abc\" is not a whole number", 0},
+        {"4x8 abc", true, "Warning threshold (%): \"4x8 abc\" is not a whole number", 0},
+        {"1o0", true, "Warning threshold (%): \"1o0\" is not a whole number", 0},
+        {"--1", true, "Warning threshold (%): \"--1\" is not a whole number", 0},
+        {"12,5", true, "Warning threshold (%): \"12,5\" is not a whole number", 0},
+        {"1e999", true, "Warning threshold (%): \"1e999\" is not a whole number", 0},
+        {"nan", true, "Warning threshold (%): \"nan\" is not a whole number", 0},
+        {"", true, "Warning threshold (%): a whole number is required", 0},
+        // An unchecked row is not checked; what is no number keeps the value it had.
+        {"250", false, nullptr, 250},
+        {"abc", false, nullptr, 80},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.threshold);
         TApplicationSettingsForm f(nullptr, s);
+        f.show();
         f.Frame->DiskSpaceWarningActive->setChecked(c.checked);
         f.Frame->DiskSpaceWarningActiveClick();
         EXPECT_EQ(f.Frame->DiskSpaceWarningThreshold->isVisibleTo(&f), c.checked);
         f.Frame->DiskSpaceWarningThreshold->setText(c.threshold);
         Gui::ClearNextMessageBoxAnswer();
+        Gui::TakeMessageBoxRecords();
         Gui::SetNextMessageBoxAnswer(Gui::MsgResult::Ok);
         QTest::mouseClick(f.OKBtn, Qt::LeftButton);
-        EXPECT_EQ(f.result() == QDialog::Accepted, c.accepted) << c.threshold;
-        if (!c.accepted)
-            EXPECT_EQ(Gui::LastMessageBox().text, "Please enter a disk warning threshold less than 100%");
-        else
-            EXPECT_EQ(f.GetApplicationSettings().DiskSpaceWarningThreshold, c.value) << c.threshold;
+        EXPECT_EQ(f.result() == QDialog::Accepted, c.refusal == nullptr);
+        if (c.refusal) {
+            EXPECT_EQ(Gui::LastMessageBox().text, c.refusal);
+            EXPECT_EQ(f.focusWidget(), f.Frame->DiskSpaceWarningThreshold);
+        } else {
+            EXPECT_TRUE(Gui::TakeMessageBoxRecords().empty());
+            EXPECT_EQ(f.GetApplicationSettings().DiskSpaceWarningThreshold, c.value);
+        }
         Gui::ClearNextMessageBoxAnswer();
     }
 }

@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QSet>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
@@ -337,6 +339,72 @@ TEST(LogViewFrame, SaveWritesTheFileThatWasOpened)
     });
     EXPECT_FALSE(unnamed.PopupMenuSaveClick());
     EXPECT_TRUE(asked);
+}
+
+} // namespace
+
+namespace {
+
+TEST(LogView, OpeningAFileEndsTheFilterOfTheOldOneAndDeletesItsBackup)
+{
+    GuiTest::EnsureApplication();
+    TestSupport::TempDir dir;
+    WriteAll(dir / "second.log", "second file\nline 2\n");
+    TLogView view(nullptr, true, "first.log");
+    view.setWindowTitle("Report first.log");
+    view.AddLines({"STN 1 ok", "note"});
+    view.show();
+    FilterWith(view, "stn", true);
+    const QString backup = view.Core()->FilterBackupFile();
+    ASSERT_TRUE(QFileInfo::exists(backup));
+
+    view.OpenFile((dir / "second.log").string());
+    EXPECT_FALSE(view.Core()->Filtered());
+    EXPECT_FALSE(QFileInfo::exists(backup));
+    // Cancel in the filter now has nothing to restore: the second file stays under its caption.
+    FilterWith(view, "", false);
+    EXPECT_EQ(view.MainLog->toPlainText(), "second file\nline 2\n");
+    EXPECT_NE(view.windowTitle().toStdString().find("second.log"), std::string::npos);
+}
+
+TEST(LogView, AFileThatIsNotUtf8IsReadAsWindows1252)
+{
+    GuiTest::EnsureApplication();
+    TestSupport::TempDir dir;
+    WriteAll(dir / "old.log", "\x80 100 \x93quoted\x94 caf\xE9\r\n");
+    WriteAll(dir / "new.log", "\xE2\x82\xAC 100 caf\xC3\xA9\n");
+    TLogView view(nullptr, true, "none.log");
+    view.OpenFile((dir / "old.log").string());
+    EXPECT_EQ(view.MainLog->toPlainText(), QString::fromUtf8("€ 100 “quoted” café\n"));
+    view.OpenFile((dir / "new.log").string());
+    EXPECT_EQ(view.MainLog->toPlainText(), QString::fromUtf8("€ 100 café\n"));
+}
+
+} // namespace
+
+namespace {
+
+// Each item of the viewers' text menus answers to a key of its own.
+TEST(LogView, MenuItemsHaveKeysOfTheirOwn)
+{
+    GuiTest::EnsureApplication();
+    TLogView view(nullptr);
+    QWidget panel;
+    TLogViewFrame frame(&panel, &panel, std::string(), std::string());
+    for (QMenu *menu : {view.PopupMenu, frame.PopupMenu}) {
+        QSet<QChar> keys;
+        for (QAction *a : menu->actions()) {
+            if (a->isSeparator())
+                continue;
+            const QString text = a->text();
+            const qsizetype at = text.indexOf('&');
+            ASSERT_TRUE(at >= 0 && at + 1 < text.size()) << text.toStdString();
+            const QChar key = text[at + 1].toUpper();
+            EXPECT_FALSE(keys.contains(key)) << text.toStdString();
+            keys.insert(key);
+        }
+        EXPECT_GE(keys.size(), 9);
+    }
 }
 
 } // namespace

@@ -1,14 +1,23 @@
 #include <filesystem>
 #include <memory>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include <QAction>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QApplication>
+#include <QDialog>
 #include <QMenu>
+#include <QPageSetupDialog>
+#include <QPrinter>
+#include <QPushButton>
 #include <QProgressBar>
 #include <QScreen>
 #include <QTableView>
+#include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -18,10 +27,12 @@
 #include "Gui/Shell/Graphicsutils.h"
 #include "Gui/Shell/HelpMenuMediator.h"
 #include "Gui/Shell/ListMediators.h"
+#include "Gui/Shell/Printing.h"
 #include "Gui/Shell/ProgressBarMediator.h"
 #include "Gui/Shell/WinParmsMediator.h"
 #include "support/TestSupport.h"
 #include "Utils/Pathutils.h"
+#include "Utils/UiHooks.h"
 
 namespace {
 
@@ -262,7 +273,9 @@ TEST(HelpMenu, HoldsTheMainWindowsItemsAndDispatchesTheirClicks)
     QStringList captions;
     for (QAction *a : menu.actions())
         captions << (a->isSeparator() ? "-" : a->text());
-    EXPECT_EQ(captions, (QStringList{"Manual", "Release Notes", "-", "Check For Updates", "About"}));
+    EXPECT_EQ(captions, (QStringList{"&Manual", "&Release Notes", "-", "Check For &Updates", "&About"}));
+    EXPECT_EQ(m.FindItem(Gui::HelpMenuMediator::ManualTag)->shortcut(),
+              QKeySequence(QKeySequence::HelpContents));
 
     m.FindItem(Gui::HelpMenuMediator::AboutTag)->trigger();
     m.FindItem(Gui::HelpMenuMediator::CheckForUpdatesTag)->trigger();
@@ -276,10 +289,56 @@ TEST(HelpMenu, HoldsTheMainWindowsItemsAndDispatchesTheirClicks)
     EXPECT_EQ(Gui::LastMessageBox().text,
               "Unable to find file:\n\n" + GetApplicationFolder() + "/Manual/Kelvarin_Manual.pdf");
 
+    // A document that is there but that no program of the desktop opens: named in a message.
+    const std::string notes = GetApplicationFolder() + "/HelpMenuProbe_Release.pdf";
+    std::ofstream(notes) << "%PDF-1.4\n";
+    std::vector<std::string> opened;
+    Utils::SetShellOpenHook([&opened](const std::string &path) {
+        opened.push_back(path);
+        return false;
+    });
+    QMenu probeMenu;
+    Gui::HelpMenuMediator probe("HelpMenuProbe", &probeMenu, nullptr, HelpMenuItems{false, true, false});
+    Gui::SetNextMessageBoxAnswer(Gui::MsgResult::Ok);
+    probe.FindItem(Gui::HelpMenuMediator::ReleaseNotesTag)->trigger();
+    Utils::SetShellOpenHook(nullptr);
+    std::filesystem::remove(notes);
+    EXPECT_EQ(opened, std::vector<std::string>{notes});
+    EXPECT_EQ(Gui::LastMessageBox().kind, Gui::mkError);
+    EXPECT_EQ(Gui::LastMessageBox().text,
+              "Unable to open file:\n\n" + notes + "\n\nNo program on this desktop opens it.");
+
     QMenu full;
     Gui::HelpMenuMediator all("Kelvarin", &full, nullptr, HelpMenuItems{true, true, true});
     EXPECT_EQ(full.actions().size(), 8);
     all.FindItem(Gui::HelpMenuMediator::OnlineServicesTag)->trigger(); // no observer: nothing
+}
+
+} // namespace
+
+namespace {
+
+TEST(PrinterSetup, IsAPageSetupWhoseButtonDoesNotPrint)
+{
+    GuiTest::EnsureApplication();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    QString title;
+    bool pageSetup = false;
+    QStringList buttons;
+    QTimer::singleShot(0, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        ASSERT_NE(modal, nullptr);
+        title = modal->windowTitle();
+        pageSetup = qobject_cast<QPageSetupDialog *>(modal) != nullptr;
+        for (QPushButton *button : modal->findChildren<QPushButton *>())
+            buttons << button->text().remove('&');
+        qobject_cast<QDialog *>(modal)->reject();
+    });
+    EXPECT_FALSE(Gui::ShowPrinterSetup(printer, nullptr));
+    EXPECT_EQ(title, "Printer Setup");
+    EXPECT_TRUE(pageSetup);
+    EXPECT_FALSE(buttons.contains("Print")) << buttons.join("|").toStdString();
 }
 
 } // namespace

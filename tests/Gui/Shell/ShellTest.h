@@ -2,6 +2,8 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <utility>
 
 #include <QApplication>
 #include <QTimer>
@@ -11,23 +13,31 @@
 
 namespace ShellTest {
 
-// Runs `step` on the active modal window as soon as one is open (checked every 10 ms, for at
-// most 5 s); the step closes it. Call before the call that opens the window.
-inline void WhenModalOpens(std::function<void(QWidget *)> step)
+// Runs `step` on the active modal window as soon as one is open and `ready` holds for it
+// (checked every 10 ms, for at most 5 s); the step closes it. Call before the call that opens
+// the window.
+inline void WhenModalIsReady(std::function<bool(QWidget *)> ready,
+                             std::function<void(QWidget *)> step)
 {
     auto *timer = new QTimer;
     auto tries = std::make_shared<int>(0);
     timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, tries, step] {
+    QObject::connect(timer, &QTimer::timeout, [timer, tries, ready, step] {
         QWidget *modal = QApplication::activeModalWidget();
-        if (!modal && ++*tries < 500)
+        const bool found = modal && ready(modal);
+        if (!found && ++*tries < 500)
             return;
         timer->stop();
         timer->deleteLater();
-        if (modal)
+        if (found)
             step(modal);
     });
     timer->start();
+}
+
+inline void WhenModalOpens(std::function<void(QWidget *)> step)
+{
+    WhenModalIsReady([](QWidget *) { return true; }, std::move(step));
 }
 
 template <class T>

@@ -4,7 +4,9 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QApplication>
 #include <QLabel>
+#include <QStatusBar>
 #include <QPushButton>
 #include <QSslCertificate>
 #include <QSslKey>
@@ -130,7 +132,9 @@ TEST_F(WebUpdateTest, ANewerVersionAsksAndShowsWhatsNew)
     EXPECT_EQ(form->ControlFileAddress(),
               server.Address().toStdString() + "/media/software/kelvarin/Kelvarin.inf");
     bool shown = false;
-    ShellTest::WhenModalOpens([&shown, form](QWidget *w) {
+    // The window is modal while it checks too: the step waits for the check to end.
+    ShellTest::WhenModalIsReady([form](QWidget *w) { return w == form && !form->IsBusy(); },
+                                [&shown, form](QWidget *w) {
         shown = w == form;
         EXPECT_EQ(form->NewVersionStatus->text(), "A new version is available:");
         EXPECT_EQ(form->NewVersion->text(), "99.01");
@@ -258,6 +262,32 @@ TEST_F(WebUpdateTest, ClosingTheWindowAbortsTheFetchAndAnOldCancelDoesNotStopThe
     QTimer::singleShot(200, &form, [&form] { form.CancelButtonClick(); });
     EXPECT_FALSE(form.IsNewVersionAvailable());
     EXPECT_TRUE(second.IsNewVersionAvailable());
+}
+
+TEST_F(WebUpdateTest, TheCheckOnRequestShowsItsWindowWhoseCancelEndsIt)
+{
+    TestUpdateServer silent("localhost", TestUpdateServer::Silent, QByteArray());
+    Gui::UpdateFetcher::SetTimeout(20000);
+    App::WebUpdateManager manager("Kelvarin", nullptr, silent.Addresses());
+    TWebUpdateForm *form = manager.Form();
+    bool seen = false;
+    QTimer::singleShot(200, form, [&] {
+        // While the server is asked: the window is up, modal, says what it does, and Cancel is
+        // live.
+        seen = form->isVisible() && QApplication::activeModalWidget() == form &&
+               form->IsBusy() && form->StatusBar->currentMessage() == "Checking for a new version ...";
+        ASSERT_TRUE(form->CancelButton->isEnabled());
+        QTest::mouseClick(form->CancelButton, Qt::LeftButton);
+    });
+    Gui::TakeMessageBoxRecords();
+    QElapsedTimer clock;
+    clock.start();
+    manager.CheckOnRequest();
+    EXPECT_LT(clock.elapsed(), 10000); // ended by Cancel, not by the timeout
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(form->Cancelled());
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(Gui::TakeMessageBoxRecords().empty()); // a cancelled check is no failure
 }
 
 TEST_F(WebUpdateTest, AControlFileLargerThanTheLimitIsNotRead)

@@ -867,7 +867,8 @@ bool CRSManager::ImportGeoFile(EPSG_DB *db, const std::string &path,
     Domain::projection_struct projection;
     Domain::GeoFileReader reader;
     if (!reader.Read(path, datum, projection)) {
-        m_lastError = "unable to read geo file " + path;
+        // The reader's reason names the line that is not a value.
+        m_lastError = "unable to read geo file " + path + ": " + reader.GetError();
         return false;
     }
     if (db == nullptr || db->IsNotOpen()) {

@@ -240,6 +240,10 @@ TEST_F(GeoFileImportTest, NamesOfDirectionsWgs84AndUnreadableFiles)
          "From WGS 84 to ED50"},
         {GeoFileTest::With(GeoFileTest::Ed50Utm31Lines(), {{10, "-1"}}), "ED50",
          "From WGS 84 to ED50"},
+        {GeoFileTest::With(GeoFileTest::Ed50Utm31Lines(), {{10, "1 "}, {16, "30\t"}}), "ED50",
+         "From WGS 84 to ED50"},
+        {GeoFileTest::With(GeoFileTest::Ed50Utm31Lines(), {{10, "0 \t"}}), "ED50",
+         "From ED50 to WGS 84"},
         {GeoFileTest::With(GeoFileTest::Ed50Utm31Lines(),
                            {{8, "6378137"}, {9, "298.257223563"}, {11, "WGS 84"}}),
          "WGS 84", ""},
@@ -264,7 +268,14 @@ TEST_F(GeoFileImportTest, NamesOfDirectionsWgs84AndUnreadableFiles)
     const int before = Count(User(), "epsg_coordinatereferencesystem");
     CRSManager manager;
     EXPECT_FALSE(manager.ImportGeoFile(&User(), missing, "", "", "", ""));
-    EXPECT_EQ(manager.GetLastError(), "unable to read geo file " + missing);
+    EXPECT_EQ(manager.GetLastError(), "unable to read geo file " + missing + ": the file cannot be read");
+    // A direction line that is no number: the line named, nothing written.
+    const std::string mistyped = WriteGeoFile(
+        GeoFileTest::With(GeoFileTest::Ed50Utm31Lines(), {{10, "1x"}}), "mistyped.geo");
+    EXPECT_FALSE(manager.ImportGeoFile(&User(), mistyped, "", "", "", ""));
+    EXPECT_EQ(manager.GetLastError(),
+              "unable to read geo file " + mistyped + ": line 11: \"1x\" is not a whole number");
+    EXPECT_EQ(Count(User(), "epsg_coordinatereferencesystem"), before);
     // A file the mapper refuses (neither datum nor projection name): its reason, nothing written.
     const std::string empty = WriteGeoFile(
         GeoFileTest::With(GeoFileTest::Ed50Utm31Lines(), {{11, ""}, {19, ""}}), "nameless.geo");
