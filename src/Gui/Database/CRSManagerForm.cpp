@@ -906,7 +906,7 @@ void TCRSManagerForm::SetUpCRSPage()
         m_choices[choice] =
             std::make_unique<DBSelectionMediator>(choice, m_referenceDB, m_userDB, m_workingDB);
         connect(choice, &QButtonGroup::idClicked, this, [this] {
-            m_crsParms->SetMethod(List("CRSProjectionMethod")->GetSelectedCode());
+            m_crsParms->KeepMethod(List("CRSProjectionMethod")->GetSelectedCode());
             RefreshCRSPage();
         });
     }
@@ -924,7 +924,7 @@ void TCRSManagerForm::SetUpCRSPage()
     connect(CRSType, &QComboBox::activated, this, [this] { RefreshCRSPage(); });
     connect(CRSCreationDBSelection, &QButtonGroup::idClicked, this, [this] { RefreshCRSPage(); });
     connect(CRSProjectionMethod, &QComboBox::activated, this,
-            [this] { m_crsParms->SetMethod(List("CRSProjectionMethod")->GetSelectedCode()); });
+            [this] { m_crsParms->KeepMethod(List("CRSProjectionMethod")->GetSelectedCode()); });
     connect(NewProjection, &QCheckBox::clicked, this, [this] { EnableProjectionChoice(); });
     const std::tuple<QPushButton *, int, const char *, QButtonGroup *> shows[] = {
         {displayH, etCoordRefSys, "HCompoundCRS", HCompoundCRSDB},
@@ -1059,7 +1059,7 @@ void TCRSManagerForm::RefreshCRSPage()
         load("ProjectedCS", target, etCoordSys, 21);
         load("CRSProjectionExtent", ChoiceDB(CRSProjectionExtentDB), etExtent, 0);
         load("CRSProjectionMethod", target, etCoordOpMethod, 17);
-        m_crsParms->SetMethod(List("CRSProjectionMethod")->GetSelectedCode());
+        m_crsParms->KeepMethod(List("CRSProjectionMethod")->GetSelectedCode());
         ProjectedCRSOptionsPanel->show();
         break;
     case 4:
@@ -1389,7 +1389,7 @@ void TCRSManagerForm::RefreshTransformationPage()
     if (TransformationTypeTrans->isChecked()) {
         TransformationStepPanel->hide();
         m_transformationParms->SetReadOnly(false);
-        m_transformationParms->SetMethod(method->GetSelectedCode());
+        m_transformationParms->KeepMethod(method->GetSelectedCode());
         if (IsSeismicBinGridMethod(method->GetSelectedCode())) {
             sourceKind = 4;
             targetKind = 6;

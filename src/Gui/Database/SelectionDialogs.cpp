@@ -415,9 +415,13 @@ void Refill(QComboBox *combo, Domain::EPSG::EPSG_DAO *dao, const Filter &filter,
     } catch (const DB::SQLiteException &) {
         summaries.clear();
     }
-    const int old = combo->currentIndex();
+    const int oldCode = GetSelectedComboCode(combo);
     FillItemsFromSummaries(combo, summaries, withCode);
-    combo->setCurrentIndex(old < combo->count() ? old : -1);
+    std::vector<int> codes;
+    codes.reserve(summaries.size());
+    for (const EntitySummary &summary : summaries)
+        codes.push_back(summary.code);
+    combo->setCurrentIndex(RefilledIndex(oldCode, codes));
 }
 } // namespace
 

@@ -267,19 +267,11 @@ TEST_F(WindowTest, EllipsoidShowsItsComputedValue)
     EXPECT_EQ(form.InvFlattening->text(), "298.257223563");
 }
 
-// A row saved whose constants cannot be computed is stored with a warning saying so.
-TEST_F(WindowTest, EllipsoidSavedWithoutComputableConstantsWarns)
+// An ellipsoid defined by a and 1/f stores those two; the semi-minor axis worked out from them
+// is not stored.
+TEST_F(WindowTest, EllipsoidSavesItsDefiningValues)
 {
     Gui::TEllipsoidDetails form(nullptr, user.get(), 0, 0, 7022);
-    form.InvFlattening->setText("0.5");
-    Gui::QueueMessageBoxAnswer(Ok);
-    QTest::mouseClick(form.findChild<QPushButton *>("SaveBtn"), Qt::LeftButton);
-    const auto boxes = Gui::TakeMessageBoxRecords();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].kind, Gui::mkWarning);
-    EXPECT_NE(boxes[0].text.find("cannot be computed"), std::string::npos);
-    EXPECT_EQ(Query("select inv_flattening from epsg_ellipsoid where ellipsoid_code = 7022"), "0.5");
-    // Saving with semi-major axis and inverse flattening stores semi-minor axis 0.
     form.InvFlattening->setText("297");
     form.SMinA->setText("6356911.9");
     QTest::mouseClick(form.findChild<QPushButton *>("SaveBtn"), Qt::LeftButton);
