@@ -44,6 +44,7 @@
 #include "Gui/Database/ListControlMediators.h"
 #include "Gui/Database/SelectionDialogs.h"
 #include "Gui/Logic/CRSWindowRules.h"
+#include "Gui/Logic/DialogFolders.h"
 #include "Gui/MessageBoxes.h"
 #include "Gui/Shell/Dialogutils.h"
 #include "Gui/Shell/ListDialog.h"
@@ -500,7 +501,9 @@ void TCRSManagerForm::LoadCopyList()
         list->LoadFiltered(source->GetDAO(type), 16);
     else if (type >= 0)
         list->LoadFiltered(source->GetDAO(type), ShowDeprecated() ? 0 : 30);
-    list->SetItemIndex(list->GetCount() > 0 ? 0 : -1);
+    // The record the user picked stays picked; else the first.
+    if (list->GetItemIndex() < 0)
+        list->SetItemIndex(list->GetCount() > 0 ? 0 : -1);
     const bool crs = type == etCoordRefSys;
     for (QWidget *w : {static_cast<QWidget *>(CopyTransformationsLabel), static_cast<QWidget *>(CopyTransformations),
                        static_cast<QWidget *>(CopySelectTransformationButton),
@@ -663,7 +666,8 @@ void TCRSManagerForm::LoadDeleteList()
         return;
     ListControlMediator *list = List("DeleteEntityList");
     list->LoadFiltered(db->GetDAO(type), ShowDeprecated() ? 0 : 30);
-    list->SetItemIndex(list->GetCount() > 0 ? 0 : -1);
+    if (list->GetItemIndex() < 0) // the record the user picked stays picked; else the first
+        list->SetItemIndex(list->GetCount() > 0 ? 0 : -1);
 }
 
 void TCRSManagerForm::DeleteEntity()
@@ -1588,8 +1592,7 @@ void TCRSManagerForm::SetUpGeoImportPage()
     connect(ImportGeoOpenFileButton, &QPushButton::clicked, this, [this] {
         QFileDialog dialog(this);
         dialog.setNameFilters({"Geodetic parameter files (*.geo)", "All files (*.*)"});
-        SetupOpenDialog(&dialog, ImportGeoPath->text().toStdString(),
-                        GetApplicationFolder() + "/Project");
+        SetupOpenDialog(&dialog, ImportGeoPath->text().toStdString(), ProjectsFolderPath());
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return;
         ReadGeoFile(dialog.selectedFiles().first());

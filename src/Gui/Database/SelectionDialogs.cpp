@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -258,6 +259,21 @@ int TEntitySearchDialog::ShowModal()
     loop.exec(QEventLoop::DialogExec);
     m_loop = nullptr;
     return m_result;
+}
+
+void TEntitySearchDialog::keyPressEvent(QKeyEvent *event)
+{
+    // As in any dialog: Escape cancels, Return or Enter (the filters and lists pass them on)
+    // presses OK.
+    switch (event->key()) {
+    case Qt::Key_Escape: Done(QDialog::Rejected); return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (OkBtn->isEnabled())
+            OkBtn->click();
+        return;
+    default: DBForm::keyPressEvent(event);
+    }
 }
 
 void TEntitySearchDialog::closeEvent(QCloseEvent *event)

@@ -64,6 +64,13 @@ protected:
     {
         QTest::mouseClick(form->findChild<QPushButton *>(button), Qt::LeftButton);
     }
+    // Delete in a form of its own, answered Yes; the form is gone afterwards.
+    static void DeleteInForm(DBForm *form)
+    {
+        Gui::QueueMessageBoxAnswer(Yes);
+        Click(form, "DeleteBtn");
+        Flush();
+    }
 };
 
 } // namespace
@@ -143,26 +150,17 @@ TEST_F(RecordTest, DeleteRefusesEPSGAndUsedRecords)
 // An ensemble takes its member rows along; its member may go afterwards.
 TEST_F(RecordTest, DeletingAnEnsembleDeletesItsMemberRows)
 {
-    auto *ensemble = new Gui::TDatumDetails(nullptr, user.get(), 0, 0, 40202);
-    Gui::QueueMessageBoxAnswer(Yes);
-    Click(ensemble, "DeleteBtn");
-    Flush();
+    DeleteInForm(new Gui::TDatumDetails(nullptr, user.get(), 0, 0, 40202));
     EXPECT_EQ(Count("from epsg_datum where datum_code = 40202"), 0);
     EXPECT_EQ(Count("from epsg_datumensemblemember where datum_ensemble_code = 40202"), 0);
-    auto *member = new Gui::TDatumDetails(nullptr, user.get(), 0, 0, 40201);
-    Gui::QueueMessageBoxAnswer(Yes);
-    Click(member, "DeleteBtn");
-    Flush();
+    DeleteInForm(new Gui::TDatumDetails(nullptr, user.get(), 0, 0, 40201));
     EXPECT_EQ(Count("from epsg_datum where datum_code = 40201"), 0);
 }
 
-// The data-table window refuses a record still used the same way.
-TEST_F(RecordTest, UsedRecordsStayInTheDataTableToo)
+// Once its user is deleted, a record may go.
+TEST_F(RecordTest, ARecordMayGoOnceItsUsersAreGone)
 {
-    auto *form = new Gui::TCRSDetails(nullptr, user.get(), 0, 0, 40301);
-    Gui::QueueMessageBoxAnswer(Yes);
-    Click(form, "DeleteBtn");
-    Flush();
+    DeleteInForm(new Gui::TCRSDetails(nullptr, user.get(), 0, 0, 40301));
     // The projected CRS is gone, its base may go now.
     EXPECT_EQ(Count("from epsg_coordinatereferencesystem where coord_ref_sys_code = 40301"), 0);
     EXPECT_EQ(Gui::DeleteRefusal(user.get(), Domain::EPSG::etCoordRefSys, 40300), "");

@@ -115,6 +115,19 @@ TEST_F(WindowTest, SelectCRSRunsTheDialogModally)
         QTest::mouseClick(dialog->CancelBtn, Qt::LeftButton);
     });
     EXPECT_EQ(Gui::SelectCRS("Default CRS", 5, ref.get(), false), 0);
+    // The keys of any dialog: Return in the name filter takes the row, Escape cancels.
+    QTimer::singleShot(0, [] {
+        auto *dialog = ActiveDialog<Gui::TEntitySearchDialog>();
+        ASSERT_NE(dialog, nullptr);
+        QTest::keyClick(dialog->EntityFilter, Qt::Key_Return);
+    });
+    EXPECT_EQ(Gui::SelectCRS("Default CRS", 5, ref.get(), false), 4326);
+    QTimer::singleShot(0, [] {
+        auto *dialog = ActiveDialog<Gui::TEntitySearchDialog>();
+        ASSERT_NE(dialog, nullptr);
+        QTest::keyClick(dialog->EntityList, Qt::Key_Escape);
+    });
+    EXPECT_EQ(Gui::SelectCRS("Default CRS", 5, ref.get(), false), 0);
 }
 
 TEST_F(WindowTest, SelectTransformationOffersTheCandidatesOnly)
