@@ -274,6 +274,36 @@ TEST_F(RecordTest, DynamicDatumKeepsItsPublicationDate)
               "2005.5");
 }
 
+// A datum's saved extent is what the form shows afterwards; its anchor epoch is read whole.
+TEST_F(RecordTest, DatumShowsTheSavedExtentAndRefusesABadAnchorEpoch)
+{
+    Gui::TDatumDetails form(nullptr, user.get(), 0, 0, 6230);
+    ASSERT_EQ(Shown(static_cast<Gui::TColumnComboBox *>(form.Extent)), 1296);
+    auto *extent = static_cast<Gui::TColumnComboBox *>(form.Extent);
+    for (int row = 0; row < extent->count(); ++row)
+        if (extent->RowText(row, 0) == "1297")
+            extent->setCurrentIndex(row);
+    ASSERT_TRUE(form.ValidateAndSave());
+    EXPECT_EQ(Query("select extent_code from epsg_usage where usage_code = 10011"), "1297");
+    EXPECT_EQ(Shown(extent), 1297);
+    EXPECT_TRUE(form.IsSaved());
+    Gui::TDatumDetails fresh(nullptr, user.get(), 0, 0, 6230);
+    EXPECT_EQ(Shown(static_cast<Gui::TColumnComboBox *>(fresh.Extent)), 1297);
+
+    ASSERT_TRUE(form.AnchorEpoch->isVisibleTo(&form));
+    const std::string anchor =
+        Query("select coalesce(anchor_epoch, '') from epsg_datum where datum_code = 6230");
+    form.AnchorEpoch->setText("2010.x");
+    Gui::QueueMessageBoxAnswer(Ok);
+    EXPECT_FALSE(form.ValidateAndSave());
+    EXPECT_EQ(Gui::LastMessageBox().text, "Anchor Epoch: \"2010.x\" is not a number");
+    EXPECT_EQ(Query("select coalesce(anchor_epoch, '') from epsg_datum where datum_code = 6230"),
+              anchor);
+    form.AnchorEpoch->setText(" 2010.5 ");
+    ASSERT_TRUE(form.ValidateAndSave());
+    EXPECT_EQ(Query("select anchor_epoch from epsg_datum where datum_code = 6230"), "2010.5");
+}
+
 // An ellipsoid defined by a and b keeps b as edited; 1/f stays derived.
 TEST_F(RecordTest, EllipsoidKeepsAnEditedSemiMinorAxis)
 {

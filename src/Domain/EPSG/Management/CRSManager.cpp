@@ -150,7 +150,7 @@ bool CRSManager::ValidateMethodParameters(const EntitySource &source,
         double value = 0.0;
         const UOM *unit = db->UOMDAO ? db->UOMDAO->GetByCode(given.uomCode) : nullptr;
         const bool readable = unit != nullptr ? unit->TryParseValueText(given.value, value)
-                                              : TryTextToFloat(TrimText(given.value), value);
+                                              : TryFieldToFloat(given.value, value);
         if (!readable) {
             m_lastError = "invalid value for method parm " + which;
             return false;
