@@ -226,15 +226,16 @@ namespace {
 template <class T>
 bool CopyUsage(EPSG_DB &db, const char *usageTable, const T &source, int copyCode)
 {
-    if constexpr (std::is_same_v<T, Ellipsoid>)
+    if constexpr (std::is_same_v<T, Ellipsoid>) {
         return true; // an ellipsoid has no usage
-    else {
-    if (!usageTable || !db.IsV10DataModel() || !db.UsageDAO)
-        return true;
-    const int extentCode = source.extent ? source.extent->code : 0;
-    const std::string scopeText = source.scope ? source.scope->scope : std::string();
-    CRSManager manager;
-    return manager.SaveUsage(&db, usageTable, copyCode, EntitySource(extentCode, &db), scopeText);
+    } else {
+        if (!usageTable || !db.IsV10DataModel() || !db.UsageDAO)
+            return true;
+        const int extentCode = source.extent ? source.extent->code : 0;
+        const std::string scopeText = source.scope ? source.scope->scope : std::string();
+        CRSManager manager;
+        return manager.SaveUsage(&db, usageTable, copyCode, EntitySource(extentCode, &db),
+                                 scopeText);
     }
 }
 
