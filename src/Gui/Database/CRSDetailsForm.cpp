@@ -38,7 +38,7 @@ using namespace Domain::EPSG;
 namespace Gui {
 
 bool SaveUsageWithScope(EPSG_DB &db, Usage *usage, bool isNew, int extentCode,
-                        const std::string &scopeText)
+                        const std::string &scopeText, Extent **extent, Scope **scopeOut)
 {
     usage->extentCode = extentCode;
     Scope *scope = usage->scopeCode ? db.ScopeDAO->GetByCode(usage->scopeCode) : nullptr;
@@ -68,6 +68,10 @@ bool SaveUsageWithScope(EPSG_DB &db, Usage *usage, bool isNew, int extentCode,
     if (!db.UsageDAO->Save(usage))
         return false;
     pending.release();
+    if (extent)
+        *extent = extentCode != 0 ? db.ExtentDAO->GetByCode(extentCode) : nullptr;
+    if (scopeOut)
+        *scopeOut = scope;
     return true;
 }
 
@@ -465,7 +469,8 @@ bool TCRSDetails::SaveEntity()
         if (saved && v10) {
             bool isNew = false;
             Usage *usage = UsageOf(*m_db, Usage_EPSG_DAO::CRSTable, crs->code, isNew);
-            saved = SaveUsageWithScope(*m_db, usage, isNew, extentCode, scopeText);
+            saved = SaveUsageWithScope(*m_db, usage, isNew, extentCode, scopeText, &crs->extent,
+                                       &crs->scope);
         }
         if (!saved) {
             *crs = before;

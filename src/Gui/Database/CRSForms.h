@@ -17,6 +17,8 @@ class QTableWidget;
 namespace Domain::EPSG {
 class CoordOp;
 class CoordRefSys;
+class Extent;
+class Scope;
 class Usage;
 } // namespace Domain::EPSG
 
@@ -37,8 +39,12 @@ TColumnComboBox *AddPanelComboRow(QWidget *panel, const char *name, const QStrin
 
 // Saves the usage of a record with its extent and scope text inside the caller's transaction.
 // `isNew` tells that the usage is not stored yet (it is freed on failure). False on failure.
+// On success the record's `extent` and `scope`, when given, point at what was stored, so that
+// the record, every form that shows it and the next save agree with the database.
 bool SaveUsageWithScope(Domain::EPSG::EPSG_DB &db, Domain::EPSG::Usage *usage, bool isNew,
-                        int extentCode, const std::string &scopeText);
+                        int extentCode, const std::string &scopeText,
+                        Domain::EPSG::Extent **extent = nullptr,
+                        Domain::EPSG::Scope **scope = nullptr);
 
 class TCRSDetails : public DBForm {
     Q_OBJECT
@@ -92,6 +98,7 @@ public:
     void ShowEntity() override;
     bool IsUnchanged() override;
     bool ValidateFields() override;
+    bool ReadNumberFields() override;
     bool SaveEntity() override;
 
     void FillParameterGrid(int operationCode, int methodCode);
@@ -119,7 +126,10 @@ protected:
 private:
     int RowUnitCode(int row) const;
     int SelectedTypeIndex() const;
+    // The value of a parameter row read whole in the row's unit; false when it is not one.
+    bool ParseParameterCell(int row, double &value) const;
     Domain::EPSG::CoordOp *m_op = nullptr;
+    std::vector<double> m_parameterValues; // read by ReadNumberFields, in the method's order
     std::unique_ptr<CRS_ColumnComboMediator> m_sourceCRS, m_targetCRS;
     std::unique_ptr<ColumnComboMediator> m_extent, m_sourceUOM, m_targetUOM, m_step, m_method;
     bool m_filling = false;

@@ -44,6 +44,7 @@
 #include "Gui/Database/ListControlMediators.h"
 #include "Gui/Database/SelectionDialogs.h"
 #include "Gui/Logic/CRSWindowRules.h"
+#include "Gui/Logic/DialogFolders.h"
 #include "Gui/MessageBoxes.h"
 #include "Gui/Shell/Dialogutils.h"
 #include "Gui/Shell/ListDialog.h"
@@ -500,7 +501,9 @@ void TCRSManagerForm::LoadCopyList()
         list->LoadFiltered(source->GetDAO(type), 16);
     else if (type >= 0)
         list->LoadFiltered(source->GetDAO(type), ShowDeprecated() ? 0 : 30);
-    list->SetItemIndex(list->GetCount() > 0 ? 0 : -1);
+    // The record the user picked stays picked; else the first.
+    if (list->GetItemIndex() < 0)
+        list->SetItemIndex(list->GetCount() > 0 ? 0 : -1);
     const bool crs = type == etCoordRefSys;
     for (QWidget *w : {static_cast<QWidget *>(CopyTransformationsLabel), static_cast<QWidget *>(CopyTransformations),
                        static_cast<QWidget *>(CopySelectTransformationButton),
@@ -663,7 +666,8 @@ void TCRSManagerForm::LoadDeleteList()
         return;
     ListControlMediator *list = List("DeleteEntityList");
     list->LoadFiltered(db->GetDAO(type), ShowDeprecated() ? 0 : 30);
-    list->SetItemIndex(list->GetCount() > 0 ? 0 : -1);
+    if (list->GetItemIndex() < 0) // the record the user picked stays picked; else the first
+        list->SetItemIndex(list->GetCount() > 0 ? 0 : -1);
 }
 
 void TCRSManagerForm::DeleteEntity()
@@ -906,7 +910,7 @@ void TCRSManagerForm::SetUpCRSPage()
         m_choices[choice] =
             std::make_unique<DBSelectionMediator>(choice, m_referenceDB, m_userDB, m_workingDB);
         connect(choice, &QButtonGroup::idClicked, this, [this] {
-            m_crsParms->SetMethod(List("CRSProjectionMethod")->GetSelectedCode());
+            m_crsParms->KeepMethod(List("CRSProjectionMethod")->GetSelectedCode());
             RefreshCRSPage();
         });
     }
@@ -924,7 +928,7 @@ void TCRSManagerForm::SetUpCRSPage()
     connect(CRSType, &QComboBox::activated, this, [this] { RefreshCRSPage(); });
     connect(CRSCreationDBSelection, &QButtonGroup::idClicked, this, [this] { RefreshCRSPage(); });
     connect(CRSProjectionMethod, &QComboBox::activated, this,
-            [this] { m_crsParms->SetMethod(List("CRSProjectionMethod")->GetSelectedCode()); });
+            [this] { m_crsParms->KeepMethod(List("CRSProjectionMethod")->GetSelectedCode()); });
     connect(NewProjection, &QCheckBox::clicked, this, [this] { EnableProjectionChoice(); });
     const std::tuple<QPushButton *, int, const char *, QButtonGroup *> shows[] = {
         {displayH, etCoordRefSys, "HCompoundCRS", HCompoundCRSDB},
@@ -1059,7 +1063,7 @@ void TCRSManagerForm::RefreshCRSPage()
         load("ProjectedCS", target, etCoordSys, 21);
         load("CRSProjectionExtent", ChoiceDB(CRSProjectionExtentDB), etExtent, 0);
         load("CRSProjectionMethod", target, etCoordOpMethod, 17);
-        m_crsParms->SetMethod(List("CRSProjectionMethod")->GetSelectedCode());
+        m_crsParms->KeepMethod(List("CRSProjectionMethod")->GetSelectedCode());
         ProjectedCRSOptionsPanel->show();
         break;
     case 4:
@@ -1389,7 +1393,7 @@ void TCRSManagerForm::RefreshTransformationPage()
     if (TransformationTypeTrans->isChecked()) {
         TransformationStepPanel->hide();
         m_transformationParms->SetReadOnly(false);
-        m_transformationParms->SetMethod(method->GetSelectedCode());
+        m_transformationParms->KeepMethod(method->GetSelectedCode());
         if (IsSeismicBinGridMethod(method->GetSelectedCode())) {
             sourceKind = 4;
             targetKind = 6;
@@ -1588,8 +1592,7 @@ void TCRSManagerForm::SetUpGeoImportPage()
     connect(ImportGeoOpenFileButton, &QPushButton::clicked, this, [this] {
         QFileDialog dialog(this);
         dialog.setNameFilters({"Geodetic parameter files (*.geo)", "All files (*.*)"});
-        SetupOpenDialog(&dialog, ImportGeoPath->text().toStdString(),
-                        GetApplicationFolder() + "/Project");
+        SetupOpenDialog(&dialog, ImportGeoPath->text().toStdString(), ProjectsFolderPath());
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return;
         ReadGeoFile(dialog.selectedFiles().first());

@@ -138,12 +138,30 @@ void ParmGridMediator::SetReadOnly(bool readOnly)
 
 void ParmGridMediator::Reset()
 {
+    m_methodCode = 0;
     m_filling = true;
     m_grid->setRowCount(1);
     for (int c = 0; c < 3; ++c)
         m_grid->setItem(0, c, new QTableWidgetItem());
     m_filling = false;
     SetReadOnly(m_readOnly);
+}
+
+void ParmGridMediator::KeepMethod(int methodCode)
+{
+    if (methodCode == 0 || methodCode != m_methodCode) {
+        SetMethod(methodCode);
+        return;
+    }
+    // The same method: only the record is read anew (the cache may have been emptied); the
+    // grid keeps what was typed.
+    try {
+        m_method = m_db ? m_db->CoordOpMethodDAO->GetByCode(methodCode) : nullptr;
+    } catch (const DB::SQLiteException &) {
+        m_method = nullptr;
+    }
+    if (!m_method || static_cast<int>(m_method->parameters.size()) != m_grid->rowCount())
+        SetMethod(methodCode);
 }
 
 void ParmGridMediator::SetMethod(int methodCode)
@@ -159,6 +177,7 @@ void ParmGridMediator::SetMethod(int methodCode)
         Reset();
         return;
     }
+    m_methodCode = methodCode;
     m_filling = true;
     const int n = static_cast<int>(m_method->parameters.size());
     m_unitCodes.assign(n, 0);

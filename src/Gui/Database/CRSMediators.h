@@ -48,6 +48,8 @@ public:
     void SetReadOnly(bool readOnly);
     void Reset();
     void SetMethod(int methodCode);
+    // SetMethod for another method; for the method shown the grid keeps the typed values.
+    void KeepMethod(int methodCode);
     void ShowOperation(int operationCode);
     Domain::EPSG::ParmOptionsMap GetParameters() const;
     const std::vector<int> &UnitCodes() const { return m_unitCodes; }
@@ -61,6 +63,7 @@ private:
     Domain::EPSG::EPSG_DB *m_db;
     std::vector<int> m_unitCodes;
     Domain::EPSG::CoordOpMethod *m_method = nullptr;
+    int m_methodCode = 0; // the method whose parameters the grid shows
     bool m_readOnly = false;
     bool m_filling = false;
 };

@@ -39,6 +39,7 @@
 #include "Gui/Database/EntityFrames.h"
 #include "Gui/Database/ListControlMediators.h"
 #include "Gui/Database/SelectionDialogs.h"
+#include "Gui/FieldReaders.h"
 #include "Gui/Logic/CRSWindowRules.h"
 #include "Gui/MessageBoxes.h"
 #include "Gui/Shell/ListDialog.h"
@@ -203,20 +204,8 @@ TCoordOpDetails::TCoordOpDetails(QWidget *owner, EPSG_DB *db, int left, int top,
     connect(NewBtn, &QPushButton::clicked, this, [this] { NewCoordOpRecord(m_op ? m_op->type : 1); });
     connect(CopyBtn, &QPushButton::clicked, this, [this] { CopyCoordOpRecord(m_op); });
     connect(SaveBtn, &QPushButton::clicked, this, [this] { ValidateAndSave(); });
-    connect(DeleteBtn, &QPushButton::clicked, this, [this] {
-        if (WarningBox("This record will be permanently deleted\n\n CONFIRM DELETE?",
-                       MsgButtons::YesNo) == MsgResult::Yes) {
-            bool deleted = false;
-            try {
-                deleted = m_db->CoordOpDAO->DeleteByCode(GetCode());
-            } catch (const DB::SQLiteException &) {
-                deleted = false;
-            }
-            if (!deleted)
-                ErrorBox("UNABLE TO DELETE DATA", MsgButtons::Ok);
-        }
-        Release();
-    });
+    connect(DeleteBtn, &QPushButton::clicked, this,
+            [this] { ConfirmAndDelete(etCoordOp, true); });
     connect(PreviousBtn, &QPushButton::clicked, this,
             [this] { Navigate(m_db->CoordOpDAO.get(), PreviousBtn, true, CreateOpForm); });
     connect(NextBtn, &QPushButton::clicked, this,
@@ -543,8 +532,15 @@ bool TCoordOpDetails::IsUnchanged()
         return false;
     if (m_method->GetItemIndex() < 0)
         return false;
-    if (type == otConcatenated)
-        return m_step->GetCount() > 0 && m_step->GetCount() == static_cast<int>(op.steps.size());
+    if (type == otConcatenated) {
+        // The same steps in the same order: a replaced step is a change.
+        if (m_step->GetCount() != static_cast<int>(op.steps.size()))
+            return false;
+        for (int i = 0; i < m_step->GetCount(); ++i)
+            if (!op.steps[i] || m_step->GetCodeAt(i) != op.steps[i]->code)
+                return false;
+        return m_step->GetCount() > 0;
+    }
     if (op.method && m_method->GetSelectedName() != op.method->name)
         return false;
     const CoordOpMethod *method = Load<CoordOpMethod>(m_db->CoordOpMethodDAO.get(), m_method->GetSelectedCode());
@@ -563,11 +559,46 @@ bool TCoordOpDetails::IsUnchanged()
                 return false;
             continue;
         }
-        const UOM *unit = Load<UOM>(m_db->UOMDAO.get(), unitCode);
-        const double value = unit ? unit->ParseValueText(text) : TrimmedTextToFloat(text, 0);
+        double value = 0;
+        if (!ParseParameterCell(static_cast<int>(i), value))
+            return false; // what does not read as a value differs from every stored one
         if (!(ParameterValueUnchanged(stored->value, value, unitCode) || text == stored->fileName) ||
             stored->uomCode != unitCode)
             return false;
+    }
+    return true;
+}
+
+bool TCoordOpDetails::ParseParameterCell(int row, double &value) const
+{
+    const QTableWidgetItem *cell = Grid->item(row, 1);
+    const std::string text = cell ? cell->text().toStdString() : std::string();
+    const UOM *unit = Load<UOM>(m_db->UOMDAO.get(), RowUnitCode(row));
+    return unit ? unit->TryParseValueText(text, value) : TryFieldToFloat(text, value);
+}
+
+bool TCoordOpDetails::ReadNumberFields()
+{
+    m_parameterValues.clear();
+    if (!m_op || !m_db || SelectedTypeIndex() == otConcatenated)
+        return true;
+    const CoordOpMethod *method =
+        Load<CoordOpMethod>(m_db->CoordOpMethodDAO.get(), m_method->GetSelectedCode());
+    if (!method)
+        return true;
+    for (size_t i = 0; i < method->parameters.size(); ++i) {
+        const int row = static_cast<int>(i);
+        double value = 0;
+        if (!method->parameters[i]->IsFileParameter() && !ParseParameterCell(row, value)) {
+            const QTableWidgetItem *cell = Grid->item(row, 1);
+            const UOM *unit = Load<UOM>(m_db->UOMDAO.get(), RowUnitCode(row));
+            Grid->setCurrentCell(row, 1);
+            return RefuseFieldWithMessage(
+                Grid, FieldRefusal(method->parameters[i]->name,
+                                   cell ? cell->text().trimmed().toStdString() : std::string(),
+                                   unit ? "a value in " + unit->GetName() : "a number"));
+        }
+        m_parameterValues.push_back(value);
     }
     return true;
 }
@@ -598,7 +629,7 @@ bool TCoordOpDetails::ValidateFields()
 
 bool TCoordOpDetails::SaveEntity()
 {
-    if (!m_op || !m_db)
+    if (!m_op || !m_db || !ReadNumberFields())
         return false;
     CoordOp *op = m_op;
     const CoordOp before = *op;
@@ -644,8 +675,7 @@ bool TCoordOpDetails::SaveEntity()
                     value->fileName = text;
                 } else {
                     value->uomCode = RowUnitCode(static_cast<int>(i));
-                    const UOM *unit = Load<UOM>(m_db->UOMDAO.get(), value->uomCode);
-                    value->value = unit ? unit->ParseValueText(text) : TrimmedTextToFloat(text, 0);
+                    value->value = i < m_parameterValues.size() ? m_parameterValues[i] : 0.0;
                 }
                 fresh.push_back(value);
                 op->parameterValues.push_back(value);
@@ -657,7 +687,8 @@ bool TCoordOpDetails::SaveEntity()
             const bool isNew =
                 m_db->UsageDAO->GetUsageCodesOfObject(Usage_EPSG_DAO::CoordOpTable, op->code).empty();
             Usage *usage = m_db->UsageDAO->GetUsageOfCoordOp(op->code);
-            saved = SaveUsageWithScope(*m_db, usage, isNew, extentCode, scopeText);
+            saved = SaveUsageWithScope(*m_db, usage, isNew, extentCode, scopeText, &op->extent,
+                                       &op->scope);
         }
         if (!saved) {
             *op = before;

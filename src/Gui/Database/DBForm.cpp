@@ -11,12 +11,19 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <type_traits>
+
 #include "DB/SQLiteException.h"
 #include "Domain/EPSG/Database/Tables/CoordOp_EPSG_DAO.h"
 #include "Domain/EPSG/Database/Tables/CoordRefSys_EPSG_DAO.h"
 #include "Domain/EPSG/Database/Tables/Datum_EPSG_DAO.h"
 #include "Domain/EPSG/Database/Tables/Ellipsoid_EPSG_DAO.h"
+#include "Domain/EPSG/Database/Tables/Usage_EPSG_DAO.h"
 #include "Domain/EPSG/Entities/CoordOp.h"
+#include "Domain/EPSG/Entities/CoordOpParmVal.h"
+#include "Domain/EPSG/Entities/Extent.h"
+#include "Domain/EPSG/Entities/Scope.h"
+#include "Domain/EPSG/Entities/EntityOptions.h"
 #include "Domain/EPSG/Entities/CoordRefSys.h"
 #include "Domain/EPSG/Entities/Datum.h"
 #include "Domain/EPSG/Entities/Ellipsoid.h"
@@ -24,6 +31,8 @@
 #include "Gui/Database/ColumnControls.h"
 #include "Gui/Database/DBFormFactory.h"
 #include "Gui/Database/EntityFrames.h"
+#include "Domain/EPSG/Management/CRSManager.h"
+#include "Gui/Logic/CRSWindowRules.h"
 #include "Gui/MessageBoxes.h"
 
 using namespace Domain::EPSG;
@@ -155,6 +164,8 @@ int DBForm::GetNeighbourCode(EPSG_DAO *dao, int code, QObject *sender, QAbstract
 
 bool DBForm::ValidateAndSave()
 {
+    if (!ReadNumberFields())
+        return false; // the refusal named the field
     if (!ValidateFields() &&
         WarningBox("One or more fields are blank or invalid.\n\nContinue with save?",
                    MsgButtons::YesNo) != MsgResult::Yes)
@@ -210,27 +221,59 @@ void DBForm::closeEvent(QCloseEvent *event)
 
 namespace {
 
+// The copy of a CRS, datum or operation of a database with usages is used where its source is:
+// a usage of its own with the source's extent and a scope of its own with the source's text.
+template <class T>
+bool CopyUsage(EPSG_DB &db, const char *usageTable, const T &source, int copyCode)
+{
+    if constexpr (std::is_same_v<T, Ellipsoid>) {
+        return true; // an ellipsoid has no usage
+    } else {
+        if (!usageTable || !db.IsV10DataModel() || !db.UsageDAO)
+            return true;
+        const int extentCode = source.extent ? source.extent->code : 0;
+        const std::string scopeText = source.scope ? source.scope->scope : std::string();
+        CRSManager manager;
+        return manager.SaveUsage(&db, usageTable, copyCode, EntitySource(extentCode, &db),
+                                 scopeText);
+    }
+}
+
 template <class T, class DAO>
-Entity *CopyAndSave(DAO *dao, Entity *source)
+Entity *CopyAndSave(EPSG_DB &db, DAO *dao, Entity *source, const char *usageTable)
 {
     if (!dao || !source)
         return nullptr;
     const int code = dao->GetNewCode();
     if (code == 0)
         return nullptr;
-    auto *copy = new T(*static_cast<T *>(source));
+    const T &original = *static_cast<T *>(source);
+    auto *copy = new T(original);
     copy->SetCode(code);
     copy->metadata.dataSource = "USER";
     copy->metadata.revisionDate = TodayDate();
-    bool saved = false;
+    if constexpr (std::is_same_v<T, CoordOp>) {
+        // The copy's parameter values are its own: saving them names the copy, and the source's
+        // values must keep naming the source.
+        for (CoordOpParmVal *&value : copy->parameterValues)
+            if (value)
+                value = new CoordOpParmVal(*value);
+    }
+    bool cached = false, saved = false;
     try {
-        saved = dao->Save(copy);
+        TransactionGuard transaction(db);
+        cached = dao->Save(copy);
+        saved = cached && CopyUsage(db, usageTable, original, code);
+        if (saved)
+            transaction.Commit();
     } catch (const DB::SQLiteException &) {
         saved = false;
     }
     if (!saved) {
-        // A failed save caches nothing: the copy is still ours.
-        delete copy;
+        // A failed save caches nothing: the copy is still ours. Once cached, the rollback hands
+        // it back to the data-access object, which keeps it.
+        if (!cached)
+            delete copy;
         return nullptr;
     }
     dao->ResolveReferences(copy);
@@ -256,10 +299,15 @@ Entity *DBForm::SaveCopy(int entityType, Entity *source)
     if (!m_db)
         return nullptr;
     switch (entityType) {
-    case etCoordRefSys: return CopyAndSave<CoordRefSys>(m_db->CoordRefSysDAO.get(), source);
-    case etCoordOp: return CopyAndSave<CoordOp>(m_db->CoordOpDAO.get(), source);
-    case etDatum: return CopyAndSave<Datum>(m_db->DatumDAO.get(), source);
-    case etEllipsoid: return CopyAndSave<Ellipsoid>(m_db->EllipsoidDAO.get(), source);
+    case etCoordRefSys:
+        return CopyAndSave<CoordRefSys>(*m_db, m_db->CoordRefSysDAO.get(), source,
+                                        Usage_EPSG_DAO::CRSTable);
+    case etCoordOp:
+        return CopyAndSave<CoordOp>(*m_db, m_db->CoordOpDAO.get(), source,
+                                    Usage_EPSG_DAO::CoordOpTable);
+    case etDatum:
+        return CopyAndSave<Datum>(*m_db, m_db->DatumDAO.get(), source, Usage_EPSG_DAO::DatumTable);
+    case etEllipsoid: return CopyAndSave<Ellipsoid>(*m_db, m_db->EllipsoidDAO.get(), source, nullptr);
     default: return nullptr;
     }
 }
@@ -501,25 +549,31 @@ void DBForm::Check(bool ok, QWidget *control, bool &valid)
     valid = false;
 }
 
-bool DBForm::ConfirmAndDelete(int entityType)
+bool DBForm::ConfirmAndDelete(int entityType, bool reportFailure)
 {
-    if (!m_db || WarningBox("This record will be permanently deleted\n\n CONFIRM DELETE?",
-                            MsgButtons::YesNo) != MsgResult::Yes)
+    if (!m_db)
+        return false;
+    // EPSG records and records that others still name stay, whatever the button allowed.
+    const std::string refusal = DeleteRefusal(m_db, entityType, m_code);
+    if (!refusal.empty()) {
+        WarningBox(refusal, MsgButtons::Ok);
+        return false;
+    }
+    if (WarningBox("This record will be permanently deleted\n\n CONFIRM DELETE?",
+                   MsgButtons::YesNo) != MsgResult::Yes)
         return false;
     bool deleted = false;
     try {
-        switch (entityType) {
-        case etCoordRefSys: deleted = m_db->CoordRefSysDAO->DeleteByCode(m_code); break;
-        case etCoordOp: deleted = m_db->CoordOpDAO->DeleteByCode(m_code); break;
-        case etDatum: deleted = m_db->DatumDAO->DeleteByCode(m_code); break;
-        case etEllipsoid: deleted = m_db->EllipsoidDAO->DeleteByCode(m_code); break;
-        default: break;
-        }
+        // The delete of the CRS Manager: the record's usages and a CRS's operations go with it.
+        CRSManager manager;
+        deleted = manager.DeleteEntity(m_db, entityType, m_code);
     } catch (const DB::SQLiteException &) {
         deleted = false;
     }
     if (deleted)
         Release();
+    else if (reportFailure)
+        ErrorBox("UNABLE TO DELETE DATA", MsgButtons::Ok);
     return deleted;
 }
 

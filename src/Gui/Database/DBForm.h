@@ -56,6 +56,9 @@ public:
     virtual void ShowEntity() = 0;
     virtual bool IsUnchanged() { return true; }
     virtual bool ValidateFields() { return true; }
+    // Reads the number fields strictly before a save; a field that does not hold a whole number
+    // (or a value the record cannot take) is refused with a message and nothing is saved.
+    virtual bool ReadNumberFields() { return true; }
     virtual bool SaveEntity() { return true; }
     virtual void RefreshEntityList(int) {}
     virtual void RefreshAllEntityLists() {}
@@ -158,8 +161,9 @@ protected:
     }
     // One check of ValidateFields: a failing one focuses its control and clears `valid`.
     static void Check(bool ok, QWidget *control, bool &valid);
-    // The Delete button of the pattern.
-    bool ConfirmAndDelete(int entityType);
+    // The Delete button of the pattern: EPSG records and records still used are refused with the
+    // reason before the question; `reportFailure` adds a message when the delete itself fails.
+    bool ConfirmAndDelete(int entityType, bool reportFailure = false);
     void SetRecordButtonsEnabled(bool enabled);
 
     QWidget *EditPanel = nullptr;

@@ -22,6 +22,7 @@
 #include "Domain/EPSG/Database/Tables/Datum_EPSG_DAO.h"
 #include "Domain/EPSG/Database/Tables/Ellipsoid_EPSG_DAO.h"
 #include "Domain/EPSG/Entities/EntityTypes.h"
+#include "Domain/EPSG/Management/CRSManager.h"
 #include "Gui/Database/DBFormFactory.h"
 #include "Gui/Database/DataMenu.h"
 #include "Gui/Logic/CRSWindowRules.h"
@@ -407,6 +408,23 @@ void TDBTable::NewBtnClick(bool copy)
     }
 }
 
+namespace {
+// The entity type whose records a data table of `tableType` deletes; -1 for none.
+int DeletedEntityType(int tableType)
+{
+    switch (tableType) {
+    case 6: return etCoordRefSys;
+    case 8:
+    case 28:
+    case 29:
+    case 30: return etCoordOp;
+    case 14: return etDatum;
+    case 20: return etEllipsoid;
+    default: return -1;
+    }
+}
+} // namespace
+
 bool TDBTable::DeleteCodes(const std::vector<int> &codes)
 {
     if (m_type == 27) {
@@ -422,25 +440,16 @@ bool TDBTable::DeleteCodes(const std::vector<int> &codes)
                 return false;
         return true;
     }
-    if (!m_db)
+    const int entityType = DeletedEntityType(m_type);
+    if (!m_db || entityType < 0)
         return false;
     try {
         TransactionGuard transaction(*m_db);
-        for (int code : codes) {
-            bool deleted = false;
-            switch (m_type) {
-            case 6: deleted = m_db->CoordRefSysDAO->DeleteByCode(code); break;
-            case 8:
-            case 28:
-            case 29:
-            case 30: deleted = m_db->CoordOpDAO->DeleteByCode(code); break;
-            case 14: deleted = m_db->DatumDAO->DeleteByCode(code); break;
-            case 20: deleted = m_db->EllipsoidDAO->DeleteByCode(code); break;
-            default: break;
-            }
-            if (!deleted)
+        // The delete of the CRS Manager: usages and a CRS's operations go with the record.
+        CRSManager manager;
+        for (int code : codes)
+            if (!manager.DeleteEntity(m_db, entityType, code))
                 return false; // the guard rolls every deletion back
-        }
         transaction.Commit();
         return true;
     } catch (const DB::SQLiteException &) {
@@ -473,6 +482,15 @@ void TDBTable::DeleteBtnClick()
         WarningBox("Cannot delete EPSG data", MsgButtons::Ok);
         return;
     }
+    // A record that others still name stays: the first such record is shown with its users.
+    if (m_type != 27)
+        for (int code : codes) {
+            const std::string refusal = DeleteRefusal(m_db, DeletedEntityType(m_type), code);
+            if (!refusal.empty()) {
+                WarningBox(refusal, MsgButtons::Ok);
+                return;
+            }
+        }
     if (WarningBox(DeleteRowsQuestion(m_table.Cell(first, 0), m_table.Cell(last, 0)),
                    MsgButtons::OkCancel) != MsgResult::Ok)
         return;

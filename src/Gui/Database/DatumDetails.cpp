@@ -6,6 +6,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <memory>
+
 #include "DB/SQLiteException.h"
 #include "Domain/EPSG/Database/Tables/Area_EPSG_DAO.h"
 #include "Domain/EPSG/Database/Tables/Datum_EPSG_DAO.h"
@@ -24,6 +26,7 @@
 #include "Gui/Database/DBFormFactory.h"
 #include "Gui/Database/EntityFrames.h"
 #include "Gui/Database/ListControlMediators.h"
+#include "Gui/FieldReaders.h"
 #include "Gui/Shell/ListMediators.h"
 #include "Gui/UiHooks.h"
 #include "Utils/Stringutils.h"
@@ -214,11 +217,32 @@ bool TDatumDetails::ValidateFields()
     return true;
 }
 
+bool TDatumDetails::ReadNumberFields()
+{
+    m_frameEpoch = 0;
+    m_anchorEpoch.reset();
+    if (!m_datum)
+        return true;
+    if (ShowsFrameEpoch() &&
+        !ReadFloatField(PublicationDate, "Frame reference epoch", m_frameEpoch))
+        return false;
+    return m_db->GetDataModel() != EPSG_DB::DataModelCurrent ||
+           ReadOptionalFloatField(AnchorEpoch, "Anchor Epoch", m_anchorEpoch);
+}
+
+bool TDatumDetails::ShowsFrameEpoch() const
+{
+    return m_datum && m_db && m_db->IsV10DataModel() && m_datum->type == dtDynamicGeodetic;
+}
+
 bool TDatumDetails::SaveEntity()
 {
-    if (!m_datum)
+    if (!m_datum || !ReadNumberFields())
         return false;
+    // The edits go into the cached record; a failed save puts it back as stored.
     Datum *datum = m_datum;
+    const Datum before = *datum;
+    const bool frameEpoch = ShowsFrameEpoch();
     const int extentCode = m_extent->GetSelectedCode();
     SaveFrames();
     datum->type = m_type->GetItemIndex();
@@ -232,9 +256,13 @@ bool TDatumDetails::SaveEntity()
     }
     const bool v10 = m_db->IsV10DataModel();
     if (v10) {
-        datum->publicationDate = PublicationDate->text().toStdString();
+        // The field goes back where it was read from: a dynamic datum shows its frame epoch.
+        if (frameEpoch)
+            datum->frameReferenceEpoch = m_frameEpoch;
+        else
+            datum->publicationDate = PublicationDate->text().toStdString();
         if (m_db->GetDataModel() == EPSG_DB::DataModelCurrent)
-            datum->anchorEpoch = TrimmedTextToFloat(AnchorEpoch->text().toStdString(), 0);
+            datum->anchorEpoch = m_anchorEpoch.value_or(0.0);
     } else {
         datum->areaOfUseCode = extentCode;
         datum->realizationEpoch = PublicationDate->text().toStdString();
@@ -242,30 +270,27 @@ bool TDatumDetails::SaveEntity()
     // The datum and its usage are one record to the user: both are stored or neither.
     try {
         TransactionGuard transaction(*m_db);
-        if (!m_db->DatumDAO->Save(datum))
-            return false;
-        if (v10) {
+        bool saved = m_db->DatumDAO->Save(datum);
+        if (saved && v10) {
             Usage_EPSG_DAO *usages = m_db->UsageDAO.get();
             const bool isNew =
                 usages->GetUsageCodesOfObject(Usage_EPSG_DAO::DatumTable, datum->code).empty();
-            Usage *usage = usages->GetUsageOfDatum(datum->code);
+            std::unique_ptr<Usage> pending(isNew ? usages->GetUsageOfDatum(datum->code) : nullptr);
+            Usage *usage = isNew ? pending.get() : usages->GetUsageOfDatum(datum->code);
             usage->extentCode = extentCode;
-            bool saved = false;
-            try {
-                saved = usages->Save(usage);
-            } catch (...) {
-                if (isNew)
-                    delete usage;
-                throw;
+            saved = usages->Save(usage);
+            if (saved) {
+                pending.release(); // the cache holds it now
+                datum->extent = extentCode != 0 ? m_db->ExtentDAO->GetByCode(extentCode) : nullptr;
             }
-            if (!saved) {
-                if (isNew)
-                    delete usage;
-                return false;
-            }
+        }
+        if (!saved) {
+            *datum = before;
+            return false; // the guard rolls the rows back
         }
         transaction.Commit();
     } catch (const DB::SQLiteException &) {
+        *datum = before;
         return false;
     }
     return true;

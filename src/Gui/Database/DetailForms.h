@@ -4,6 +4,8 @@
 // load, show, compare, validate, save; read-only on a read-only database.
 #pragma once
 
+#include <optional>
+
 #include <memory>
 
 #include "Gui/Database/DBForm.h"
@@ -149,6 +151,7 @@ public:
     void ShowEntity() override;
     bool IsUnchanged() override;
     bool ValidateFields() override;
+    bool ReadNumberFields() override;
     bool SaveEntity() override;
     void RefreshReferenceList(int entityType) override;
     void RefreshAllReferenceLists() override;
@@ -161,6 +164,10 @@ public:
 private:
     Domain::EPSG::Ellipsoid *m_ellipsoid = nullptr;
     std::unique_ptr<ColumnComboMediator> m_uom;
+    // The defining values read by ReadNumberFields, the derived one 0.
+    struct {
+        double semiMajorAxis = 0, inverseFlattening = 0, semiMinorAxis = 0;
+    } m_typed;
 };
 
 class TPrimeMeridianDetails : public DBForm {
@@ -172,6 +179,7 @@ public:
     void ShowEntity() override;
     bool IsUnchanged() override;
     bool ValidateFields() override;
+    bool ReadNumberFields() override;
     bool SaveEntity() override;
     void RefreshReferenceList(int entityType) override;
     void RefreshAllReferenceLists() override;
@@ -183,6 +191,7 @@ public:
 private:
     Domain::EPSG::PrimeMeridian *m_meridian = nullptr;
     std::unique_ptr<ColumnComboMediator> m_uom;
+    double m_longitude = 0;
 };
 
 class TUOMDetails : public DBForm {
@@ -194,6 +203,7 @@ public:
     void ShowEntity() override;
     bool IsUnchanged() override;
     bool ValidateFields() override;
+    bool ReadNumberFields() override;
     bool SaveEntity() override;
     void RefreshReferenceList(int entityType) override;
     void RefreshAllReferenceLists() override;
@@ -208,6 +218,7 @@ private:
     Domain::EPSG::UOM *m_uom = nullptr;
     std::unique_ptr<SingleColumnComboMediator> m_type;
     std::unique_ptr<ColumnComboMediator> m_target;
+    double m_factorB = 0, m_factorC = 0;
 };
 
 class TDatumDetails : public DBForm {
@@ -219,6 +230,7 @@ public:
     void ShowEntity() override;
     bool IsUnchanged() override;
     bool ValidateFields() override;
+    bool ReadNumberFields() override;
     bool SaveEntity() override;
     void RefreshReferenceList(int entityType) override;
     void RefreshAllReferenceLists() override;
@@ -232,6 +244,11 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // A dynamic datum of a database with usages shows its frame reference epoch in the date
+    // field, and the field is saved back there.
+    bool ShowsFrameEpoch() const;
+    double m_frameEpoch = 0;
+    std::optional<double> m_anchorEpoch;
     QString AnchorEpochText() const;
     Domain::EPSG::Datum *m_datum = nullptr;
     std::unique_ptr<ColumnComboMediator> m_ellipsoid, m_primeMeridian, m_extent;

@@ -159,7 +159,7 @@ void TEntityIDFrame::DeprecatedChange()
 void TEntityIDFrame::ReportIntegrityErrorsClick()
 {
     auto *details = new TIntegrityCheckDetailsForm(this, m_entity);
-    details->move(mapToGlobal(QPoint(x(), y())) + QPoint(20, 20));
+    details->move(mapToGlobal(QPoint(0, 0)) + QPoint(20, 20)); // 20 pixels right of and below the frame
     details->show();
 }
 

@@ -21,6 +21,7 @@
 #include "Domain/EPSG/Entities/EntityTypes.h"
 #include "Domain/EPSG/Entities/Extent.h"
 #include "Domain/EPSG/Grids/Nadcon.h"
+#include "Gui/Logic/DataTableRows.h"
 #include "Gui/Database/DBFormFactory.h"
 #include "Gui/Database/EntityFrames.h"
 #include "Gui/Logic/Coastlines.h"
@@ -100,13 +101,7 @@ const QImage &TExtentDetailsForm::WorldMap()
 
 std::vector<std::string> TExtentDetailsForm::ListNadconFiles(const std::string &folder)
 {
-    std::vector<std::string> files;
-    for (const std::string &name : ListFolder(folder, "*")) {
-        const std::string lower = ToLowerText(name);
-        if (lower.size() > 4 && (lower.ends_with(".las") || lower.ends_with(".los")))
-            files.push_back(name);
-    }
-    return files;
+    return Gui::ListNadconFiles(folder);
 }
 
 void TExtentDetailsForm::Build(int left, int top)

@@ -134,19 +134,22 @@ void ListControlMediator::ClearAll()
 
 void ListControlMediator::Fill(const std::vector<EntitySummary> &summaries)
 {
-    const int old = GetItemIndex();
+    const int oldCode = GetSelectedCode();
     BusyCursor busy;
     BeginUpdate();
     m_control->ClearRows();
     std::vector<ColumnRow> rows;
+    std::vector<int> codes;
     rows.reserve(summaries.size());
+    codes.reserve(summaries.size());
     int position = 0;
     for (EntitySummary summary : summaries) {
         summary.position = position++;
         rows.push_back(RowOf(summary));
+        codes.push_back(summary.code);
     }
     m_control->AddRows(rows);
-    m_control->SetItemIndex(RefilledIndex(old, GetCount()));
+    m_control->SetItemIndex(RefilledIndex(oldCode, codes));
     EndUpdate();
 }
 

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -260,6 +261,21 @@ int TEntitySearchDialog::ShowModal()
     return m_result;
 }
 
+void TEntitySearchDialog::keyPressEvent(QKeyEvent *event)
+{
+    // As in any dialog: Escape cancels, Return or Enter (the filters and lists pass them on)
+    // presses OK.
+    switch (event->key()) {
+    case Qt::Key_Escape: Done(QDialog::Rejected); return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (OkBtn->isEnabled())
+            OkBtn->click();
+        return;
+    default: DBForm::keyPressEvent(event);
+    }
+}
+
 void TEntitySearchDialog::closeEvent(QCloseEvent *event)
 {
     // The caller destroys the dialog after reading it.
@@ -415,9 +431,13 @@ void Refill(QComboBox *combo, Domain::EPSG::EPSG_DAO *dao, const Filter &filter,
     } catch (const DB::SQLiteException &) {
         summaries.clear();
     }
-    const int old = combo->currentIndex();
+    const int oldCode = GetSelectedComboCode(combo);
     FillItemsFromSummaries(combo, summaries, withCode);
-    combo->setCurrentIndex(old < combo->count() ? old : -1);
+    std::vector<int> codes;
+    codes.reserve(summaries.size());
+    for (const EntitySummary &summary : summaries)
+        codes.push_back(summary.code);
+    combo->setCurrentIndex(RefilledIndex(oldCode, codes));
 }
 } // namespace
 

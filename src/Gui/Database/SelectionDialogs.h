@@ -65,6 +65,7 @@ protected:
     TEntitySearchDialog(QWidget *owner, const std::string &caption,
                         Domain::EPSG::EPSG_DB *db, std::unique_ptr<EntitySearch> search);
     void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:

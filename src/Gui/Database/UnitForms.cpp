@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <cmath>
+#include <optional>
 
 #include "DB/SQLiteException.h"
 #include "Domain/EPSG/Database/Tables/Ellipsoid_EPSG_DAO.h"
@@ -20,6 +21,7 @@
 #include "Gui/Database/DBFormFactory.h"
 #include "Gui/Database/EntityFrames.h"
 #include "Gui/Database/ListControlMediators.h"
+#include "Gui/FieldReaders.h"
 #include "Gui/MessageBoxes.h"
 #include "Gui/Shell/ListMediators.h"
 #include "Gui/UiHooks.h"
@@ -152,18 +154,62 @@ bool TEllipsoidDetails::ValidateFields()
     return !SMA->text().isEmpty() && given >= 2;
 }
 
-bool TEllipsoidDetails::SaveEntity()
+bool TEllipsoidDetails::ReadNumberFields()
 {
     if (!m_ellipsoid)
+        return true;
+    std::optional<double> a, invf, b;
+    if (!ReadOptionalFloatField(SMA, "Semi-major axis", a) ||
+        !ReadOptionalFloatField(InvFlattening, "Inverse flattening", invf) ||
+        !ReadOptionalFloatField(SMinA, "Semi-minor axis", b))
+        return false;
+    // The two values that define the ellipsoid are those shown as typed, never the one worked
+    // out from them; a new record is defined by a and 1/f when 1/f is given, else by a and b.
+    const Ellipsoid &e = *m_ellipsoid;
+    const bool majorDerived = e.IsSemiMajorAxisDerived();
+    bool byInverseFlattening = invf.has_value() && *invf != 0;
+    if (e.IsInverseFlatteningDerived())
+        byInverseFlattening = false;
+    else if (e.IsSemiMinorAxisDerived() || majorDerived)
+        byInverseFlattening = true;
+    const bool byMinorAxis = !byInverseFlattening || majorDerived;
+    if (!majorDerived && !a)
+        return RefuseField(SMA, "Semi-major axis", "a number");
+    if (!majorDerived && !(*a > 0))
+        return RefuseFieldWithMessage(SMA, "Semi-major axis: must be greater than 0");
+    if (byInverseFlattening && !invf)
+        return RefuseField(InvFlattening, "Inverse flattening", "a number");
+    if (byInverseFlattening && !(*invf > 1))
+        return RefuseFieldWithMessage(InvFlattening, "Inverse flattening: must be greater than 1");
+    if (byMinorAxis && !b)
+        return RefuseField(SMinA, "Semi-minor axis", "a number");
+    if (byMinorAxis && !(*b > 0))
+        return RefuseFieldWithMessage(SMinA, "Semi-minor axis: must be greater than 0");
+    // A sphere has b = a; a longer semi-minor axis makes no ellipsoid.
+    if (byMinorAxis && !majorDerived && *b > *a)
+        return RefuseFieldWithMessage(
+            SMinA, "Semi-minor axis: must not be greater than the semi-major axis");
+    m_typed.semiMajorAxis = majorDerived ? 0 : *a;
+    m_typed.inverseFlattening = byInverseFlattening ? *invf : 0;
+    m_typed.semiMinorAxis = byMinorAxis ? *b : 0;
+    return true;
+}
+
+bool TEllipsoidDetails::SaveEntity()
+{
+    if (!m_ellipsoid || !ReadNumberFields())
         return false;
     Ellipsoid &e = *m_ellipsoid;
+    const Ellipsoid before = e;
     SaveFrames();
-    e.semiMajorAxis = ControlTextToFloat(SMA, 0);
-    e.inverseFlattening = ControlTextToFloat(InvFlattening, 0);
-    e.semiMinorAxis = e.inverseFlattening != 0 ? 0 : ControlTextToFloat(SMinA, 0);
+    e.semiMajorAxis = m_typed.semiMajorAxis;
+    e.inverseFlattening = m_typed.inverseFlattening;
+    e.semiMinorAxis = m_typed.semiMinorAxis;
     e.uomCode = m_uom->GetSelectedCode();
-    if (!StoreEntity(m_db->EllipsoidDAO.get(), m_ellipsoid))
+    if (!StoreEntity(m_db->EllipsoidDAO.get(), m_ellipsoid)) {
+        e = before; // a failed save leaves the record as stored
         return false;
+    }
     // The save notified every form, this one included, which may have reloaded the ellipsoid.
     if (!m_ellipsoid)
         return true;
@@ -171,7 +217,7 @@ bool TEllipsoidDetails::SaveEntity()
     const bool computed = m_ellipsoid->ComputeConstants();
     ShowEntity();
     if (!computed)
-        // The row is stored; only its constants cannot be worked out from what was typed.
+        // The row is stored; only its constants cannot be worked out (its unit).
         WarningBox("The ellipsoid was saved, but its constants cannot be computed from these "
                    "values.\n\nCheck the semi-major axis, the inverse flattening, the semi-minor "
                    "axis and the unit.",
@@ -256,12 +302,17 @@ bool TPrimeMeridianDetails::ValidateFields()
     return false;
 }
 
+bool TPrimeMeridianDetails::ReadNumberFields()
+{
+    return !m_meridian || ReadFloatField(GLon, "Greenwich longitude", m_longitude);
+}
+
 bool TPrimeMeridianDetails::SaveEntity()
 {
-    if (!m_meridian)
+    if (!m_meridian || !ReadNumberFields())
         return false;
     SaveFrames();
-    m_meridian->greenwichLongitude = ControlTextToFloat(GLon, 0);
+    m_meridian->greenwichLongitude = m_longitude;
     m_meridian->uomCode = m_uom->GetSelectedCode();
     return StoreEntity(m_db->PrimeMeridianDAO.get(), m_meridian);
 }
@@ -374,15 +425,27 @@ bool TUOMDetails::ValidateFields()
     return valid;
 }
 
-bool TUOMDetails::SaveEntity()
+bool TUOMDetails::ReadNumberFields()
 {
     if (!m_uom)
+        return true;
+    if (!ReadFloatField(FactorB, "Factor B", m_factorB) ||
+        !ReadFloatField(FactorC, "Factor C", m_factorC))
+        return false;
+    if (m_factorC == 0)
+        return RefuseFieldWithMessage(FactorC, "Factor C: must not be 0");
+    return true;
+}
+
+bool TUOMDetails::SaveEntity()
+{
+    if (!m_uom || !ReadNumberFields())
         return false;
     SaveFrames();
     m_uom->SetType(m_type->GetItemIndex());
     m_uom->SetTargetUOMCode(m_target->GetSelectedCode());
-    m_uom->SetFactorB(ControlTextToFloat(FactorB, 0));
-    m_uom->SetFactorC(ControlTextToFloat(FactorC, 0));
+    m_uom->SetFactorB(m_factorB);
+    m_uom->SetFactorC(m_factorC);
     return StoreEntity(m_db->UOMDAO.get(), m_uom);
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "Domain/EPSG/Entities/EntityTypes.h"
+#include "Domain/EPSG/Management/CRSManager.h"
 
 namespace Gui {
 
@@ -129,6 +130,18 @@ bool CanDeleteCodes(const std::vector<int> &codes)
     return true;
 }
 
+std::string DeleteRefusal(Domain::EPSG::EPSG_DB *db, int entityType, int code)
+{
+    if (IsEPSGCode(code))
+        return "Cannot delete EPSG data";
+    Domain::EPSG::CRSManager manager;
+    std::vector<Domain::EPSG::UsageSummary> users;
+    if (!manager.FindUsages(db, entityType, code, users))
+        return std::string();
+    return Domain::EPSG::CRSManager::UsedByText(
+        Domain::EPSG::GetEntityTypeName(entityType) + " " + std::to_string(code), users);
+}
+
 std::string DeleteRowsQuestion(const std::string &firstRowNumber, const std::string &lastRowNumber)
 {
     const std::string ending = " will be permanently deleted\n\n CONFIRM DELETE?";
@@ -144,7 +157,7 @@ std::string DumpField(const std::string &text)
     for (char &c : field) {
         if (c == ',')
             c = ';';
-        else if (c == '\n')
+        else if (c == '\n' || c == '\r')
             c = ' ';
     }
     return field;

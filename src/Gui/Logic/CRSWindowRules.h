@@ -53,12 +53,15 @@ std::string MaxStepsText();
 bool IsEPSGCode(int code);
 // The codes of the selected rows may all be deleted (no EPSG code among them).
 bool CanDeleteCodes(const std::vector<int> &codes);
+// Why a record may not be deleted: "Cannot delete EPSG data" for an EPSG code, the where-used
+// list when other records still name it; empty when it may go.
+std::string DeleteRefusal(Domain::EPSG::EPSG_DB *db, int entityType, int code);
 // The question before deleting the rows whose row numbers (column 0) are given.
 std::string DeleteRowsQuestion(const std::string &firstRowNumber, const std::string &lastRowNumber);
 
 // ---- Table dumps
 // One cell as written: UTF-8 cut to at most 1023 bytes at a character boundary, "," as ";",
-// a line feed as a blank.
+// a line feed or carriage return as a blank.
 std::string DumpField(const std::string &text);
 // A dump line: every field followed by ",", then CR LF.
 std::string DumpLine(const std::vector<std::string> &cells);

@@ -1,5 +1,6 @@
 #include "Gui/Logic/DataTableRows.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "DB/SQLiteException.h"
@@ -107,6 +108,21 @@ int FillStationTable(TextTable &grid, const StationFile &stations, EPSG_DB *db)
     return count;
 }
 
+std::vector<std::string> ListNadconFiles(const std::string &folder)
+{
+    std::vector<std::string> files;
+    for (const std::string &name : ListFolder(folder, "*")) {
+        const std::string lower = ToLowerText(name);
+        if (lower.size() > 4 && (lower.ends_with(".las") || lower.ends_with(".los")))
+            files.push_back(name);
+    }
+    std::sort(files.begin(), files.end(), [](const std::string &a, const std::string &b) {
+        const std::string la = ToLowerText(a), lb = ToLowerText(b);
+        return la != lb ? la < lb : a < b;
+    });
+    return files;
+}
+
 int FillNadconTable(TextTable &grid, int type, EPSG_DB *db)
 {
     const char *bounds = type == 33 ? "AREA" : "BBOX";
@@ -116,7 +132,7 @@ int FillNadconTable(TextTable &grid, int type, EPSG_DB *db)
         "NUM_COLS", "NUM_ROWS", "NUM_LAYERS"};
     const std::string folder = db ? GetNadconFolder(db->GetDatabaseFolder()) : std::string();
     const std::vector<std::string> files = folder.empty() ? std::vector<std::string>{}
-                                                          : ListFolder(folder, "*.l?s");
+                                                          : ListNadconFiles(folder);
     grid.SetColumnCount(9);
     grid.SetRowCount(static_cast<int>(files.size()) + 1);
     for (size_t c = 0; c < headings.size(); ++c)

@@ -20,9 +20,12 @@ namespace Gui {
 // CRSs and units are looked up in the database; a code that finds nothing leaves its cells
 // empty. Returns the number of stations.
 int FillStationTable(TextTable &grid, const StationFile &stations, Domain::EPSG::EPSG_DB *db);
-// Type 33 (grid areas) or 34 (bounding boxes): the "*.l?s" files of the NADCON folder below
-// the database folder; a file whose header cannot be read leaves a blank row. Returns the
-// number of files.
+// The NADCON grid files of a folder: names ending in ".las" or ".los" in any letter case,
+// sorted by name ignoring letter case.
+std::vector<std::string> ListNadconFiles(const std::string &folder);
+// Type 33 (grid areas) or 34 (bounding boxes): the NADCON files (ListNadconFiles) of the NADCON
+// folder below the database folder; a file whose header cannot be read leaves a blank row.
+// Returns the number of files.
 int FillNadconTable(TextTable &grid, int type, Domain::EPSG::EPSG_DB *db);
 // The codes in column 1 of rows first..last (grid rows, from 1); 0 for a cell that is no number.
 std::vector<int> CodesOfRows(const TextTable &grid, int first, int last);

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "App/ApplicationConstants.h"
 #include "Utils/Pathutils.h"
 #include "Utils/Stringutils.h"
 
@@ -100,4 +101,12 @@ void GetSaveDialogFolderAndName(const std::string &pathIn, const std::string &fa
         fileName.clear();
         folder.clear();
     }
+}
+
+std::string ProjectsFolderPath()
+{
+    const std::string data = GetUserDataHomeFolder();
+    if (data.empty())
+        return GetApplicationFolder() + "/Project";
+    return data + "/" + CompanyShortName + "/Project";
 }

@@ -20,3 +20,7 @@ void GetSaveDialogFolderAndName(const std::string &path, const std::string &fall
 
 // The path with everything from its first " >" on cut off (lists show "file >" entries).
 std::string CutAtMarker(const std::string &path);
+
+// The projects folder: per user, as the program's folder is not writable on this platform
+// (GetUserDataHomeFolder() + "/ZELQ/Project"), else the program's "Project" folder.
+std::string ProjectsFolderPath();

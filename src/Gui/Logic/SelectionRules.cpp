@@ -70,15 +70,12 @@ std::vector<ListColumn> ListColumns(int layout, int width)
     return columns;
 }
 
-int RefilledIndex(int oldIndex, int newCount)
+int RefilledIndex(int oldCode, const std::vector<int> &newCodes)
 {
-    if (newCount <= 0)
+    if (oldCode == 0)
         return -1;
-    if (oldIndex < -1)
-        return 0;
-    if (oldIndex < newCount)
-        return oldIndex;
-    return 0;
+    const auto found = std::find(newCodes.begin(), newCodes.end(), oldCode);
+    return found == newCodes.end() ? -1 : static_cast<int>(found - newCodes.begin());
 }
 
 std::vector<MapRect> ExtentRectangles(EPSG_DB *db, double north, double south, double west,

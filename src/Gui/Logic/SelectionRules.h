@@ -38,9 +38,10 @@ struct ListColumn {
 // The columns of a layout in order, with their widths in a control `width` pixels wide.
 std::vector<ListColumn> ListColumns(int layout, int width);
 
-// The index selected after a list that had `oldIndex` selected was refilled with `newCount`
-// items: -1 for an empty list, 0 for an index below -1 or past the end, else the old index.
-int RefilledIndex(int oldIndex, int newCount);
+// The index selected after a list whose selected record had `oldCode` (0 for none) was refilled
+// with records of `newCodes`, in list order: the first row of that code; -1 when nothing was
+// selected or the record is no longer listed. A refill never moves the choice to another record.
+int RefilledIndex(int oldCode, const std::vector<int> &newCodes);
 
 // A rectangle in map pixels (right and bottom exclusive, as a painter takes them).
 struct MapRect {

@@ -37,6 +37,7 @@
 #include "Gui/Computations/GridForwardDialog.h"
 #include "Gui/Computations/NetAdjustForm.h"
 #include "Gui/Logic/DBCaptionSuffix.h"
+#include "Gui/Logic/DialogFolders.h"
 #include "Gui/Main/ProjectDialog.h"
 #include "Gui/MessageBoxes.h"
 #include "Gui/Shell/AboutBox.h"
@@ -58,15 +59,6 @@ namespace fs = std::filesystem;
 namespace {
 
 QString Q(const std::string &text) { return QString::fromStdString(text); }
-
-// The projects folder: per user, as the program's folder is not writable on this platform.
-std::string ProjectsFolderPath()
-{
-    const std::string data = GetUserDataHomeFolder();
-    if (data.empty())
-        return GetApplicationFolder() + "/Project";
-    return data + "/" + CompanyShortName + "/Project";
-}
 
 // An absolute, normalised path, so that two spellings of one file compare equal.
 std::string NormalisedPath(const std::string &path)

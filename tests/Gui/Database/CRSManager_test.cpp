@@ -206,6 +206,28 @@ TEST_F(ManagerTest, ProjectedCRSWithANewProjectionThroughAllFourSteps)
               5);
 }
 
+// A copy made midway from the Manager's own Copy page shifts the lists: the wizard keeps the
+// base CRS chosen and the parameter values typed.
+TEST_F(ManagerTest, TheNewCRSWizardKeepsItsChoicesAcrossACopy)
+{
+    auto form = Open();
+    CopyFromReference(*form, 7, 4277);
+    form->TypeList("CRSType")->SetItemIndex(3);
+    form->RefreshCRSPage();
+    form->BaseGeographicCRSDB->button(1)->click();
+    PickCode(form->BaseGeographicCRS, 4277);
+    PickCode(form->CRSProjectionMethod, 9807);
+    ASSERT_EQ(form->CRSProjectionMethodParameters->rowCount(), 5);
+    form->CRSProjectionMethodParameters->item(3, 1)->setText("400000");
+    CopyFromReference(*form, 7, 4230); // listed before 4277
+    auto shown = [](Gui::TColumnComboBox *combo) {
+        return combo->currentIndex() < 0 ? 0 : combo->RowText(combo->currentIndex(), 0).toInt();
+    };
+    EXPECT_EQ(shown(form->BaseGeographicCRS), 4277);
+    EXPECT_EQ(shown(form->CRSProjectionMethod), 9807);
+    EXPECT_EQ(form->CRSProjectionMethodParameters->item(3, 1)->text(), "400000");
+}
+
 TEST_F(ManagerTest, AnExistingNameAsksAndNoStaysAtTheFirstStep)
 {
     Domain::EPSG::CRSManager().ImportEntity(ref.get(), fresh.get(), 7, 4230);

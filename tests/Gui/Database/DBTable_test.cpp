@@ -156,6 +156,35 @@ TEST_F(TableTest, AFilteredMultiRowDeleteTakesExactlyTheSelectedRecords)
     EXPECT_EQ(Count("from epsg_coordinatereferencesystem where coord_ref_sys_code = 40002"), 1);
 }
 
+TEST_F(TableTest, ARecordStillUsedIsNotDeleted)
+{
+    ThreeUserCRSs();
+    user->GetSQLite()->ExecuteScript(
+        "UPDATE epsg_coordinatereferencesystem SET coord_ref_sys_kind = 'projected', "
+        "coord_sys_code = 4400, datum_code = NULL, base_crs_code = 40001, projection_conv_code "
+        "= 16031 WHERE coord_ref_sys_code = 40002;");
+    TDBTable table(nullptr, stations.get(), user.get());
+    table.ShowTable(6, true);
+    // The base CRS: refused with its user, before the question.
+    table.SelectRows(RowsOf(table, 40001).front(), RowsOf(table, 40001).front());
+    Gui::QueueMessageBoxAnswer(Ok);
+    table.DeleteBtn->click();
+    const auto boxes = Gui::TakeMessageBoxRecords();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("still used by the following"), std::string::npos);
+    EXPECT_NE(boxes[0].text.find("40002 - site B"), std::string::npos) << boxes[0].text;
+    EXPECT_EQ(Count("from epsg_coordinatereferencesystem where coord_ref_sys_code = 40001"), 1);
+    // Its user goes, then the base may go too.
+    for (int code : {40002, 40001}) {
+        table.SelectRows(RowsOf(table, code).front(), RowsOf(table, code).front());
+        Gui::QueueMessageBoxAnswer(Ok);
+        table.DeleteBtn->click();
+        EXPECT_EQ(Count("from epsg_coordinatereferencesystem where coord_ref_sys_code = " +
+                        std::to_string(code)),
+                  0);
+    }
+}
+
 TEST_F(TableTest, AFailedDeleteKeepsEveryRecord)
 {
     ThreeUserCRSs();

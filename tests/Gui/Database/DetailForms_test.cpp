@@ -22,6 +22,7 @@
 #include "Gui/Database/EntityFrames.h"
 #include "Gui/Database/ExtentDetailsForm.h"
 #include "Gui/Logic/Coastlines.h"
+#include "Gui/Logic/DataTableRows.h"
 #include "Gui/Logic/SelectionRules.h"
 #include "Domain/EPSG/Database/Tables/CoordRefSys_EPSG_DAO.h"
 #include "Domain/EPSG/Entities/CoordOp.h"
@@ -267,19 +268,11 @@ TEST_F(WindowTest, EllipsoidShowsItsComputedValue)
     EXPECT_EQ(form.InvFlattening->text(), "298.257223563");
 }
 
-// A row saved whose constants cannot be computed is stored with a warning saying so.
-TEST_F(WindowTest, EllipsoidSavedWithoutComputableConstantsWarns)
+// An ellipsoid defined by a and 1/f stores those two; the semi-minor axis worked out from them
+// is not stored.
+TEST_F(WindowTest, EllipsoidSavesItsDefiningValues)
 {
     Gui::TEllipsoidDetails form(nullptr, user.get(), 0, 0, 7022);
-    form.InvFlattening->setText("0.5");
-    Gui::QueueMessageBoxAnswer(Ok);
-    QTest::mouseClick(form.findChild<QPushButton *>("SaveBtn"), Qt::LeftButton);
-    const auto boxes = Gui::TakeMessageBoxRecords();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].kind, Gui::mkWarning);
-    EXPECT_NE(boxes[0].text.find("cannot be computed"), std::string::npos);
-    EXPECT_EQ(Query("select inv_flattening from epsg_ellipsoid where ellipsoid_code = 7022"), "0.5");
-    // Saving with semi-major axis and inverse flattening stores semi-minor axis 0.
     form.InvFlattening->setText("297");
     form.SMinA->setText("6356911.9");
     QTest::mouseClick(form.findChild<QPushButton *>("SaveBtn"), Qt::LeftButton);
@@ -379,12 +372,15 @@ TEST_F(WindowTest, NadconFilesOfAnyLetterCase)
 {
     const auto folder = dir.Path() / "Nadcon";
     std::filesystem::create_directories(folder);
-    for (const char *name : {"conus.LAS", "conus.los", "notes.txt"}) {
+    for (const char *name : {"conus.los", "notes.txt", "conus.LAS", "Alaska.las", "hawaii.LOS"}) {
         std::ofstream out(folder / name, std::ios::binary);
         out << std::string(200, '\0');
     }
+    // One listing for the extent form and the data table: every letter case, sorted by name.
     const auto files = Gui::TExtentDetailsForm::ListNadconFiles(folder.string());
-    EXPECT_EQ(files.size(), 2u);
+    EXPECT_EQ(files, (std::vector<std::string>{"Alaska.las", "conus.LAS", "conus.los",
+                                               "hawaii.LOS"}));
+    EXPECT_EQ(Gui::ListNadconFiles(folder.string()), files);
     ASSERT_TRUE(ShowExtentForm(nullptr, "conus.LAS", 10, 10, user.get()));
     Gui::QueueMessageBoxAnswer(Ok);
     EXPECT_FALSE(ShowExtentForm(nullptr, "missing.las", 10, 10, user.get()));
@@ -472,6 +468,8 @@ TEST_F(WindowTest, IntegrityStatusAndReport)
     auto *report = frame->findChild<Gui::TIntegrityCheckDetailsForm *>();
     ASSERT_NE(report, nullptr);
     EXPECT_EQ(report->windowTitle(), "Integrity errors for Datum 6230");
+    // 20 pixels right of and below the frame, wherever the frame sits in its form.
+    EXPECT_EQ(report->pos(), frame->mapToGlobal(QPoint(0, 0)) + QPoint(20, 20));
     EXPECT_EQ(report->DetailsMemo->toPlainText(), "ellipsoid differs\nname differs");
     QTest::mouseClick(report->ReloadButton, Qt::LeftButton); // no observer: nothing changes
     datum->SetIntegrityStatus(Domain::EPSG::isEPSGAgrees);

@@ -115,6 +115,19 @@ TEST_F(WindowTest, SelectCRSRunsTheDialogModally)
         QTest::mouseClick(dialog->CancelBtn, Qt::LeftButton);
     });
     EXPECT_EQ(Gui::SelectCRS("Default CRS", 5, ref.get(), false), 0);
+    // The keys of any dialog: Return in the name filter takes the row, Escape cancels.
+    QTimer::singleShot(0, [] {
+        auto *dialog = ActiveDialog<Gui::TEntitySearchDialog>();
+        ASSERT_NE(dialog, nullptr);
+        QTest::keyClick(dialog->EntityFilter, Qt::Key_Return);
+    });
+    EXPECT_EQ(Gui::SelectCRS("Default CRS", 5, ref.get(), false), 4326);
+    QTimer::singleShot(0, [] {
+        auto *dialog = ActiveDialog<Gui::TEntitySearchDialog>();
+        ASSERT_NE(dialog, nullptr);
+        QTest::keyClick(dialog->EntityList, Qt::Key_Escape);
+    });
+    EXPECT_EQ(Gui::SelectCRS("Default CRS", 5, ref.get(), false), 0);
 }
 
 TEST_F(WindowTest, SelectTransformationOffersTheCandidatesOnly)
@@ -173,7 +186,7 @@ TEST_F(WindowTest, ChooseTransformationListsSeveralAndReversesOne)
     EXPECT_TRUE(reversed);
 }
 
-TEST_F(WindowTest, ListMediatorSelectsByCodeAndKeepsTheIndexOnRefill)
+TEST_F(WindowTest, ListMediatorSelectsByCodeAndKeepsTheRecordOnRefill)
 {
     Gui::TColumnListBox list;
     list.resize(400, 300);
@@ -195,9 +208,18 @@ TEST_F(WindowTest, ListMediatorSelectsByCodeAndKeepsTheIndexOnRefill)
     EXPECT_EQ(mediator.GetItemIndex(), 5);
     EXPECT_TRUE(mediator.DiffersFrom(104, "Row 5"));
     EXPECT_FALSE(mediator.DiffersFrom(105, "ROW 5"));
+    // Refilled, the list keeps the record wherever it moved; a record no longer listed leaves
+    // nothing selected rather than another record.
+    rows.erase(rows.begin());
+    mediator.Fill(rows);
+    EXPECT_EQ(mediator.GetSelectedCode(), 105);
+    EXPECT_EQ(mediator.GetItemIndex(), 4);
     rows.resize(3);
     mediator.Fill(rows);
-    EXPECT_EQ(mediator.GetItemIndex(), 0);
+    EXPECT_EQ(mediator.GetItemIndex(), -1);
+    mediator.SelectCode(102);
+    mediator.Fill(rows);
+    EXPECT_EQ(mediator.GetSelectedCode(), 102);
     mediator.SelectCode(0);
     EXPECT_EQ(mediator.GetItemIndex(), -1);
     EXPECT_FALSE(mediator.DiffersFrom(104, "x"));
@@ -244,16 +266,15 @@ TEST_F(WindowTest, PlainCombosCarryEntityCodes)
     EXPECT_EQ(Gui::GetSelectedComboCode(&combo), 9102);
     Gui::SelectComboCode(&combo, 12345);
     EXPECT_EQ(Gui::GetSelectedComboCode(&combo), 9102);
-    // Refilled, a combo keeps an index still in range, whatever it now shows; one past the end
-    // ends with no selection.
-    EXPECT_EQ(combo.currentIndex(), 2);
-    Gui::FillComboWithFilteredEntities(&combo, ref->CoordRefSysDAO.get(), 4);
-    EXPECT_EQ(combo.currentIndex(), 2);
-    EXPECT_EQ(combo.currentText().toStdString(), "OSGB36 / British National Grid");
+    // Refilled, a combo keeps the record it showed; one no longer listed leaves nothing selected,
+    // never the record that took its place.
     Gui::FillComboWithEntities(&combo, ref->UOMDAO.get());
-    combo.setCurrentIndex(6);
+    EXPECT_EQ(Gui::GetSelectedComboCode(&combo), 9102);
     Gui::FillComboWithFilteredEntities(&combo, ref->CoordRefSysDAO.get(), 4);
     EXPECT_EQ(combo.currentIndex(), -1);
+    Gui::SelectComboCode(&combo, 27700);
+    Gui::FillComboWithFilteredEntities(&combo, ref->CoordRefSysDAO.get(), 4);
+    EXPECT_EQ(combo.currentText().toStdString(), "OSGB36 / British National Grid");
 }
 
 TEST_F(WindowTest, ComboMediatorTurnsTheWheelOff)

@@ -114,6 +114,8 @@ TEST(Dump, CommasLineFeedsAndLongUtf8Cells)
 {
     EXPECT_EQ(DumpLine({"", "CODE", "REMARKS"}), ",CODE,REMARKS,\r\n");
     EXPECT_EQ(DumpLine({"1", "34000", "north, then east\nok"}), "1,34000,north; then east ok,\r\n");
+    // A carriage return inside a field would end the line for a reader: a blank as well.
+    EXPECT_EQ(DumpLine({"2", "34001", "a\r\nb\rc"}), "2,34001,a  b c,\r\n");
     // 1022 ASCII bytes then "é" (2 bytes): the cut may not split it.
     const std::string cell = std::string(1022, 'a') + "\xC3\xA9" + "tail";
     const std::string field = DumpField(cell);

@@ -81,11 +81,19 @@ TEST(ListRules, ColumnWidthsAndRefilledSelection)
     EXPECT_EQ(ListColumns(2, 100)[0].kind, Gui::lcStatus);
     EXPECT_EQ(ListColumns(3, 100)[0].kind, Gui::lcRowNumber);
 
+    // A refill keeps the record, wherever it moved, and never picks another one.
+    const std::vector<int> before{4230, 4277, 4326};
+    const std::vector<int> earlierAdded{4004, 4230, 4277, 4326};
+    const std::vector<int> earlierDeleted{4277, 4326};
+    const std::vector<int> empty;
     struct Case {
-        int old, count, expected;
-    } cases[] = {{5, 3, 0}, {-1, 3, -1}, {2, 3, 2}, {-5, 3, 0}, {0, 0, -1}, {3, 3, 0}};
+        int oldCode;
+        const std::vector<int> &codes;
+        int expected;
+    } cases[] = {{4277, before, 1},        {4277, earlierAdded, 2}, {4277, earlierDeleted, 0},
+                 {4230, earlierDeleted, -1}, {0, before, -1},       {4326, empty, -1}};
     for (const Case &c : cases)
-        EXPECT_EQ(Gui::RefilledIndex(c.old, c.count), c.expected) << c.old << " " << c.count;
+        EXPECT_EQ(Gui::RefilledIndex(c.oldCode, c.codes), c.expected) << c.oldCode;
 }
 
 TEST_F(SelectionRulesTest, ExtentRectanglesOnTheWorldMercatorMap)

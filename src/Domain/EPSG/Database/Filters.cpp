@@ -160,9 +160,17 @@ void Filter::BindValues(DB::SQLiteQuery &query) const
 void Filter::SetNameOrCodeSearch(const std::string &nameColumn, const std::string &codeColumn,
                                  const std::string &text)
 {
-    // The code column is compared as its decimal text, so a part of a code finds it.
-    SetCondition("(" + nameColumn + " like ? or cast(" + codeColumn + " as text) like ?)");
-    const std::string pattern = "%" + text + "%";
+    // The code column is compared as its decimal text, so a part of a code finds it. The text
+    // is matched as typed: "%", "_" and the escape character itself stand for themselves.
+    SetCondition("(" + nameColumn + " like ? escape '\\' or cast(" + codeColumn +
+                 " as text) like ? escape '\\')");
+    std::string escaped;
+    for (char c : text) {
+        if (c == '\\' || c == '%' || c == '_')
+            escaped += '\\';
+        escaped += c;
+    }
+    const std::string pattern = "%" + escaped + "%";
     AddValue(pattern);
     AddValue(pattern);
 }

@@ -11,6 +11,7 @@
 #include "Domain/EPSG/Database/Tables/CoordOp_EPSG_DAO.h"
 #include "Domain/EPSG/Database/Tables/CoordRefSys_EPSG_DAO.h"
 #include "Domain/EPSG/Database/Tables/CoordSys_EPSG_DAO.h"
+#include "Domain/EPSG/Database/Tables/DatumEnsembleMember_EPSG_DAO.h"
 #include "Domain/EPSG/Database/Tables/Datum_EPSG_DAO.h"
 #include "Domain/EPSG/Database/Tables/Ellipsoid_EPSG_DAO.h"
 #include "Domain/EPSG/Database/Tables/Extent_EPSG_DAO.h"
@@ -149,7 +150,7 @@ bool CRSManager::ValidateMethodParameters(const EntitySource &source,
         double value = 0.0;
         const UOM *unit = db->UOMDAO ? db->UOMDAO->GetByCode(given.uomCode) : nullptr;
         const bool readable = unit != nullptr ? unit->TryParseValueText(given.value, value)
-                                              : TryTextToFloat(TrimText(given.value), value);
+                                              : TryFieldToFloat(given.value, value);
         if (!readable) {
             m_lastError = "invalid value for method parm " + which;
             return false;
@@ -591,6 +592,9 @@ bool CRSManager::FindUsages(EPSG_DB *db, int entityType, int code,
         break;
     case etDatum:
         FindColumnUsages(crss, etCoordRefSys, "datum_code", code, users);
+        if (db->GetDataModel() != EPSG_DB::DataModelV9 && db->DatumEnsembleMemberDAO)
+            for (int ensemble : db->DatumEnsembleMemberDAO->GetEnsemblesOfMember(code))
+                FindColumnUsages(datums, etDatum, "datum_code", ensemble, users);
         break;
     case etEllipsoid:
         FindColumnUsages(datums, etDatum, "ellipsoid_code", code, users);

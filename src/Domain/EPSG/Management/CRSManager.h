@@ -69,6 +69,9 @@ public:
     // ---- Where used and delete
     bool FindUsages(EPSG_DB *db, int entityType, int code, std::vector<UsageSummary> &users);
     static std::string FormatUsage(const UsageSummary &row);
+    // "<subject> cannot be deleted because it is still used by the following:" and the users.
+    static std::string UsedByText(const std::string &subject,
+                                  const std::vector<UsageSummary> &users);
     bool DeleteEntity(EPSG_DB *db, int entityType, int code);
     void CollectExclusiveDependents(EPSG_DB *db, int entityType, int code,
                                     std::vector<UsageSummary> &dependents);
@@ -109,7 +112,6 @@ private:
                            std::vector<UsageSummary> &dependents, std::vector<int> &path);
     void AddExclusiveDependent(EPSG_DB *db, int parentCode, Entity *part,
                                std::vector<UsageSummary> &dependents);
-    std::string UsedByText(const std::string &subject, const std::vector<UsageSummary> &users);
 
     CRSManagerListener *m_listener; // not owned
     std::string m_lastError;

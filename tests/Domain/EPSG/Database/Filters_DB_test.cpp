@@ -83,7 +83,8 @@ TEST(FilterClauses, UserTextIsBoundNeverSpliced)
     EXPECT_EQ(std::get<std::string>(exact.GetValues()[0]), text);
 
     const Filter search = FilterByPartialCoordOpNameOrCode("x' or '1'='1");
-    EXPECT_EQ(search.GetCondition(), "(coord_op_name like ? or cast(coord_op_code as text) like ?)");
+    EXPECT_EQ(search.GetCondition(), "(coord_op_name like ? escape '\\' or cast(coord_op_code as "
+                                     "text) like ? escape '\\')");
     ASSERT_EQ(search.GetValues().size(), 2u);
     EXPECT_EQ(std::get<std::string>(search.GetValues()[0]), "%x' or '1'='1%");
     EXPECT_EQ(std::get<std::string>(search.GetValues()[1]), "%x' or '1'='1%");
@@ -97,7 +98,7 @@ TEST(FilterClauses, UserTextIsBoundNeverSpliced)
     EXPECT_EQ(std::get<std::string>(combined.GetValues()[1]), "b");
 }
 
-TEST(FilterSelections, NamesWithQuotesMatchAndWildcardsWork)
+TEST(FilterSelections, NamesWithQuotesAndWildcardCharactersMatchAsTyped)
 {
     auto db = RefDb::Open();
     RefDb::Exec(*db, R"(
@@ -110,20 +111,19 @@ TEST(FilterSelections, NamesWithQuotesMatchAndWildcardsWork)
     )");
     const std::string name = "Nord d'Italia 100%";
     EXPECT_EQ(CRSCodes(*db, FilterByExactCRSName(name)), std::vector<int>{40001});
-    // The closing "%" of the name is a wildcard in a search.
-    EXPECT_EQ(CRSCodes(*db, FilterByPartialCRSNameOrCode(name)),
-              (std::vector<int>{40001, 40002, 40003}));
+    // "%", "_" and a backslash in a search stand for themselves: the closing "%" of the name
+    // finds only the name that has it.
+    EXPECT_EQ(CRSCodes(*db, FilterByPartialCRSNameOrCode(name)), std::vector<int>{40001});
     EXPECT_EQ(CRSCodes(*db, FilterByPartialCRSNameOrCode("d'Italia 100")),
               (std::vector<int>{40001, 40002, 40003}));
-    // "%" and "_" typed by the user keep their wildcard meaning: "%" alone finds every row.
     EXPECT_EQ(CRSCodes(*db, FilterByPartialCRSNameOrCode("Nord_Italia")),
               (std::vector<int>{40004}));
-    EXPECT_EQ(CRSCodes(*db, FilterByPartialCRSNameOrCode("Nord_d")),
-              (std::vector<int>{40001, 40002, 40003}));
-    std::vector<int> all = CRSCodes(*db, NoFilter());
-    std::sort(all.begin(), all.end());
-    EXPECT_EQ(CRSCodes(*db, FilterByPartialCRSNameOrCode("%")), all);
-    EXPECT_EQ(CRSCodes(*db, FilterByPartialCRSNameOrCode("Nord%1000")), std::vector<int>{40002});
+    EXPECT_TRUE(CRSCodes(*db, FilterByPartialCRSNameOrCode("Nord_d")).empty());
+    EXPECT_EQ(CRSCodes(*db, FilterByPartialCRSNameOrCode("_")), std::vector<int>{40004});
+    EXPECT_EQ(CRSCodes(*db, FilterByPartialCRSNameOrCode("%")), std::vector<int>{40001});
+    EXPECT_EQ(CRSCodes(*db, FilterByPartialCRSNameOrCode("0%")), std::vector<int>{40001});
+    EXPECT_TRUE(CRSCodes(*db, FilterByPartialCRSNameOrCode("Nord%1000")).empty());
+    EXPECT_TRUE(CRSCodes(*db, FilterByPartialCRSNameOrCode("\\")).empty());
     // A part of a code finds the code.
     EXPECT_EQ(CRSCodes(*db, FilterByPartialCRSNameOrCode("3031")), std::vector<int>{23031});
     std::vector<CoordRefSys *> rows;

@@ -26,6 +26,32 @@ std::vector<DatumEnsembleMember *> DatumEnsembleMember_EPSG_DAO::GetMembersOfEns
     return members;
 }
 
+std::vector<int> DatumEnsembleMember_EPSG_DAO::GetEnsemblesOfMember(int datumCode)
+{
+    std::vector<int> ensembles;
+    auto result = GetMapper()->GetSQLite()->ExecuteQuery(
+        "select distinct datum_ensemble_code from epsg_datumensemblemember where datum_code = " +
+        std::to_string(datumCode) + " order by datum_ensemble_code");
+    if (!result)
+        return ensembles; // no row
+    do
+        ensembles.push_back(result->GetInt(0));
+    while (result->Next());
+    return ensembles;
+}
+
+void DatumEnsembleMember_EPSG_DAO::DeleteMembersOfEnsemble(int ensembleCode)
+{
+    std::vector<int> members;
+    for (const DatumEnsembleMember *member : GetMembersOfEnsemble(ensembleCode))
+        members.push_back(member->datumCode);
+    GetMapper()->GetSQLite()->ExecuteCommand(
+        "delete from epsg_datumensemblemember where datum_ensemble_code = " +
+        std::to_string(ensembleCode));
+    for (int member : members)
+        ForgetDeleted(member);
+}
+
 void DatumEnsembleMember_EPSG_DAO::ResolveReferences(DatumEnsembleMember * /*entity*/) {}
 
 // Save finds a row by the member datum alone; the membership itself is the pair (ensemble,

@@ -22,6 +22,10 @@ public:
     // empty when the ensemble has no member rows. The list is the caller's, the members the
     // cache's.
     std::vector<DatumEnsembleMember *> GetMembersOfEnsemble(int ensembleCode);
+    // The codes of the ensembles that list the datum as a member, in code order.
+    std::vector<int> GetEnsemblesOfMember(int datumCode);
+    // Deletes the member rows of an ensemble; its cached members leave the cache.
+    void DeleteMembersOfEnsemble(int ensembleCode);
 
     void ResolveReferences(DatumEnsembleMember *entity) override;
     bool Update(DatumEnsembleMember *entity) override;

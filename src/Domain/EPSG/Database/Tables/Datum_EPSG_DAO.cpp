@@ -65,4 +65,14 @@ bool Datum_EPSG_DAO::Insert(Datum *entity)
     return entity != nullptr && GetMapper()->Insert(*entity);
 }
 
+bool Datum_EPSG_DAO::DeleteDependents(int code)
+{
+    if (GetDataModel() == 0 || m_datumEnsembleMemberDAO == nullptr)
+        return true; // no ensembles in the version 9 layout
+    if (!m_datumEnsembleMemberDAO->GetEnsemblesOfMember(code).empty())
+        return false;
+    m_datumEnsembleMemberDAO->DeleteMembersOfEnsemble(code);
+    return true;
+}
+
 } // namespace Domain::EPSG

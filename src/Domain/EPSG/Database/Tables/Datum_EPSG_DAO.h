@@ -28,6 +28,9 @@ public:
     void ResolveReferences(Datum *entity) override;
     bool Update(Datum *entity) override;
     bool Insert(Datum *entity) override;
+    // An ensemble's member rows go with it; a datum that is a member of an ensemble is not
+    // deleted (false).
+    bool DeleteDependents(int code) override;
 
 protected:
     Ellipsoid_EPSG_DAO *m_ellipsoidDAO;                     // not owned
