@@ -7,6 +7,10 @@
 // of all screens.
 #pragma once
 
+#include <functional>
+
+#include <QRect>
+
 class QPainter;
 class QWidget;
 
@@ -27,8 +31,27 @@ void PlaceFormBesideMainForm(QWidget *form, int dx, int dy);
 // left as far as needed to end within the desktop width, but not past 0.
 void PlaceFormBeside(QWidget *form, const QWidget *reference, int dx, int dy);
 
-// Asks every open top-level window except the main form to close, as the user would.
-void CloseAllOtherForms();
+// The frame rectangle moved, and where it is larger first shrunk, so that it lies inside `area`.
+QRect FitRectInto(const QRect &frame, const QRect &area);
+// The available area (screen less panels and task bars) of the screen the window is on.
+QRect AvailableAreaOf(const QWidget *form);
+// Keeps the window's frame, title bar included, inside `area`: moved in, and shrunk to it when
+// larger. A window whose contents cannot shrink that far gets them in a scroll area first.
+void KeepFormInArea(QWidget *form, const QRect &area);
+// KeepFormInArea with the available area of the window's screen.
+void KeepFormOnScreen(QWidget *form);
+// From here on every window of the program is kept on its screen as it is shown (and once more
+// when the window manager has given it its frame). Installed once, by the main window.
+void InstallWindowPlacementGuard();
+
+// The first open window that `matches`, or null.
+QWidget *FindOpenWindow(const std::function<bool(QWidget *)> &matches);
+// Shows the window un-minimised, raises it above the others and gives it the focus.
+void BringWindowToFront(QWidget *form);
+
+// Asks every open top-level window except the main form to close, as the user would. True when
+// none is left open (a window may refuse, e.g. when its user cancels a question to save).
+bool CloseAllOtherForms();
 
 // The logical pixels per inch of the screen the control's window is on (96 once Qt has scaled
 // for the monitor); the primary screen's for a control that has no window.
