@@ -141,8 +141,25 @@ void KeepFormInArea(QWidget *form, const QRect &area)
             ScrollContents(form);
         form->resize(client);
     }
-    if (fitted.topLeft() != frame.topLeft())
-        form->move(fitted.topLeft());
+    MoveFrameTo(form, fitted.topLeft());
+}
+
+void MoveFrameTo(QWidget *form, const QPoint &at)
+{
+    if (!form)
+        return;
+    // A window that exists on the screen but has no frame yet would take the point for its
+    // client area, leaving the title bar above it: its native window is told that the point is
+    // the frame's.
+    QWindow *window = form->windowHandle();
+    if (window && form->isWindow() && form->frameGeometry() == form->geometry() &&
+        !form->windowFlags().testFlag(Qt::FramelessWindowHint)) {
+        form->move(at);
+        window->setFramePosition(at);
+        return;
+    }
+    if (form->pos() != at)
+        form->move(at);
 }
 
 void KeepFormOnScreen(QWidget *form)

@@ -38,6 +38,9 @@ QRect AvailableAreaOf(const QWidget *form);
 // Keeps the window's frame, title bar included, inside `area`: moved in, and shrunk to it when
 // larger. A window whose contents cannot shrink that far gets them in a scroll area first.
 void KeepFormInArea(QWidget *form, const QRect &area);
+// Moves the window so that its frame, title bar included, starts at `at`, also before the window
+// manager has framed it.
+void MoveFrameTo(QWidget *form, const QPoint &at);
 // KeepFormInArea with the available area of the window's screen.
 void KeepFormOnScreen(QWidget *form);
 // From here on every window of the program is kept on its screen as it is shown (and once more

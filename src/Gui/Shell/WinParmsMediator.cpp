@@ -116,8 +116,8 @@ void WinParmsMediator::ApplyPlacement(const App::WindowParms &parms)
     if (!screen)
         return;
     const QRect placed = FitRectInto(saved, screen->availableGeometry());
-    form_->move(placed.topLeft());
     form_->resize(placed.size());
+    form_->move(placed.topLeft());
     KeepFormInArea(form_, screen->availableGeometry());
     if (keepsMaximised_ && parms.State == 1)
         form_->setWindowState(form_->windowState() | Qt::WindowMaximized);
