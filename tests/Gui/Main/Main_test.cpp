@@ -567,13 +567,24 @@ void ExpectShownWindowsFit()
     }
 }
 
-TEST_F(MainWindowTest, EveryWindowTheMenusOpenFitsTheScreenWithItsLabelsWhole)
+// The main window on a project "Site" (named on the command line) with a default CRS.
+class OpenWindowsTest : public MainWindowTest {
+protected:
+    std::unique_ptr<TMain> StartSite(int crsCode = 4326)
+    {
+        KelvarinProject site;
+        site.name = "Site";
+        site.CRS_Code = crsCode;
+        SaveProject(site);
+        auto main = Start({"Site"});
+        EXPECT_FALSE(main->StartupFailed());
+        return main;
+    }
+};
+
+TEST_F(OpenWindowsTest, EveryWindowTheMenusOpenFitsTheScreenWithItsLabelsWhole)
 {
-    KelvarinProject site;
-    site.name = "Site";
-    site.CRS_Code = 4326;
-    SaveProject(site);
-    auto main = Start({"Site"});
+    auto main = StartSite();
     ASSERT_FALSE(main->StartupFailed());
     for (QAction *item :
          {main->MainMenuStationImport, main->MainMenuStationExport,
@@ -591,7 +602,7 @@ TEST_F(MainWindowTest, EveryWindowTheMenusOpenFitsTheScreenWithItsLabelsWhole)
     CloseAllOtherForms();
 }
 
-TEST_F(MainWindowTest, AStoredPlacementOffTheScreenComesBackInside)
+TEST_F(OpenWindowsTest, AStoredPlacementOffTheScreenComesBackInside)
 {
     AnswerProjectDialog("New Project", "");
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
@@ -607,13 +618,10 @@ TEST_F(MainWindowTest, AStoredPlacementOffTheScreenComesBackInside)
     EXPECT_EQ(main->frameGeometry().size(), area.size());
 }
 
-TEST_F(MainWindowTest, TheMainWindowComesBackWhereAndAsLargeAsItWasLeft)
+TEST_F(OpenWindowsTest, TheMainWindowComesBackWhereAndAsLargeAsItWasLeft)
 {
-    KelvarinProject site;
-    site.name = "Site";
-    SaveProject(site);
     {
-        auto main = Start({"Site"});
+        auto main = StartSite();
         main->move(40, 30);
         main->resize(520, 360);
         main->close();
@@ -650,12 +658,9 @@ protected:
     }
 };
 
-TEST_F(MainWindowTest, AWindowThatStaysOpenKeepsTheProgramRunningAndNothingIsSaved)
+TEST_F(OpenWindowsTest, AWindowThatStaysOpenKeepsTheProgramRunningAndNothingIsSaved)
 {
-    KelvarinProject site;
-    site.name = "Site";
-    SaveProject(site);
-    auto main = Start({"Site"});
+    auto main = StartSite();
     ASSERT_FALSE(main->StartupFailed());
     main->MainMenuStationTable->trigger();
     auto *refusing = new RefusingWindow(main.get());
@@ -672,12 +677,9 @@ TEST_F(MainWindowTest, AWindowThatStaysOpenKeepsTheProgramRunningAndNothingIsSav
     EXPECT_NE(Settings().find("Version="), std::string::npos) << Settings();
 }
 
-TEST_F(MainWindowTest, ExitWithDataTableWindowsOpenReleasesThemInOrder)
+TEST_F(OpenWindowsTest, ExitWithDataTableWindowsOpenReleasesThemInOrder)
 {
-    KelvarinProject site;
-    site.name = "Site";
-    SaveProject(site);
-    auto main = Start({"Site"});
+    auto main = StartSite();
     ASSERT_FALSE(main->StartupFailed());
     main->GetCurrentStationFile()->AddNewStation();
     main->MainMenuStationTable->trigger();
@@ -691,13 +693,9 @@ TEST_F(MainWindowTest, ExitWithDataTableWindowsOpenReleasesThemInOrder)
     SUCCEED();
 }
 
-TEST_F(MainWindowTest, ARecordWhoseWindowIsOpenComesToTheFront)
+TEST_F(OpenWindowsTest, ARecordWhoseWindowIsOpenComesToTheFront)
 {
-    KelvarinProject site;
-    site.name = "Site";
-    site.CRS_Code = 4326;
-    SaveProject(site);
-    auto main = Start({"Site"});
+    auto main = StartSite();
     ASSERT_FALSE(main->StartupFailed());
     main->GetCurrentStationFile()->AddNewStation();
     main->GetCurrentStationFile()->AddNewStation();
