@@ -80,7 +80,7 @@ QToolButton *MakeButton(QWidget *parent, const char *name, const QString &text,
 
 // ---- Construction ---------------------------------------------------------------------------------
 
-TNetworkPlot::TNetworkPlot(QWidget *owner) : QWidget(owner, Qt::Window)
+TNetworkPlot::TNetworkPlot(QWidget *owner) : QWidget(owner, OwnedWindowFlags())
 {
     std::copy(std::begin(DefaultLabelPositions), std::end(DefaultLabelPositions),
               std::begin(m_labelPositions));

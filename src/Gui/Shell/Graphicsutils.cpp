@@ -82,6 +82,13 @@ protected:
         if (event->type() == QEvent::Show && watched->isWidgetType()) {
             auto *w = static_cast<QWidget *>(watched);
             if (IsPlacedWindow(w)) {
+                // A window that nothing placed opens beside the main window rather than over
+                // it, where the window manager tends to put the windows a window owns.
+                QWidget *main = GetApplicationMainForm();
+                if (!w->testAttribute(Qt::WA_Moved) && main && w != main && main->isVisible() &&
+                    !main->isMaximized() && !w->property("shownBefore").toBool())
+                    PlaceFormBeside(w, main, 0, 0);
+                w->setProperty("shownBefore", true);
                 KeepFormOnScreen(w);
                 QPointer<QWidget> later(w);
                 QTimer::singleShot(150, w, [later] {
@@ -100,6 +107,12 @@ protected:
 void SetApplicationMainForm(QWidget *form) { MainForm() = form; }
 
 QWidget *GetApplicationMainForm() { return MainForm().data(); }
+
+Qt::WindowFlags OwnedWindowFlags()
+{
+    return Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+           Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
+}
 
 QRect FitRectInto(const QRect &frame, const QRect &area)
 {

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include <QRect>
+#include <Qt>
 
 class QPainter;
 class QWidget;
@@ -18,6 +19,11 @@ class QWidget;
 // window that CloseAllOtherForms leaves open. Set by the main window when it is built.
 void SetApplicationMainForm(QWidget *form);
 QWidget *GetApplicationMainForm();
+
+// The flags of a modeless window that another window owns: the window manager keeps it above its
+// owner (it does so only for windows marked as dialogs), and it can still be minimised and
+// maximised like any window.
+Qt::WindowFlags OwnedWindowFlags();
 
 // left = the work area's left + dx, top = the work area's top + dy.
 void PlaceFormOnWorkArea(QWidget *form, int dx, int dy);
