@@ -23,6 +23,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include "App/IniSettings.h"
@@ -707,6 +708,13 @@ TEST_F(OpenWindowsTest, ARecordWhoseWindowIsOpenComesToTheFront)
     auto tables = main->findChildren<Gui::TDBTable *>(QString(), Qt::FindDirectChildrenOnly);
     ASSERT_EQ(tables.size(), 1);
     Gui::TDBTable *table = tables.first();
+    // The station table is named after its station file, not the database, and numbered from 1.
+    EXPECT_EQ(table->windowTitle().toStdString(),
+              "Station - " + main->GetCurrentStationFile()->GetFileName());
+    EXPECT_EQ(table->Table().Cell(1, 0), "1");
+    // Owned by the main window, the window manager keeps it above it.
+    ASSERT_NE(table->windowHandle(), nullptr);
+    EXPECT_EQ(table->windowHandle()->transientParent(), main->windowHandle());
 
     // Its Form button, Return and a double click: one form per station.
     table->SelectRows(1, 1);
