@@ -13,7 +13,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
+#include <QTableView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -688,7 +690,18 @@ TEST_F(OpenWindowsTest, ExitWithDataTableWindowsOpenReleasesThemInOrder)
     for (QAction *item : tables)
         if (item->text() == "Coordinate Reference System" || item->text() == "Ellipsoid")
             item->trigger();
-    EXPECT_GE(main->findChildren<Gui::TDBTable *>().size(), 1);
+    // Each column is as wide as its texts (the names are the longest), and stays resizable.
+    int checked = 0;
+    for (Gui::TDBTable *table : main->findChildren<Gui::TDBTable *>()) {
+        if (table->CurrentType() == 27 || table->RecordCount() == 0)
+            continue;
+        ++checked;
+        const QString name = QString::fromStdString(table->Table().Cell(1, 2));
+        EXPECT_GE(table->Grid->columnWidth(1), table->Grid->fontMetrics().horizontalAdvance(name))
+            << name.toStdString();
+        EXPECT_EQ(table->Grid->horizontalHeader()->sectionResizeMode(1), QHeaderView::Interactive);
+    }
+    EXPECT_GE(checked, 2);
     QTest::qWait(50);
     main.reset(); // the tables are still shown as the main window goes
     SUCCEED();
