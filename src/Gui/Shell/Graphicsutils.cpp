@@ -1,5 +1,7 @@
 #include "Gui/Shell/Graphicsutils.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QLayout>
 #include <QMainWindow>
@@ -254,19 +256,54 @@ void PlaceFormBeside(QWidget *form, const QWidget *reference, int dx, int dy)
     KeepFormOnScreen(form);
 }
 
+namespace {
+// The windows that own `w`, nearest first, up to (not including) the main window.
+QList<QWidget *> OwnersOf(QWidget *w, const QWidget *main)
+{
+    QList<QWidget *> owners;
+    for (QWidget *p = w->parentWidget(); p; p = p->parentWidget()) {
+        QWidget *owner = p->window();
+        if (owner == main)
+            break;
+        owners.append(owner);
+        p = owner;
+    }
+    return owners;
+}
+} // namespace
+
 bool CloseAllOtherForms()
 {
     QWidget *main = GetApplicationMainForm();
-    // Windows close (and may free themselves) as the loop runs, so each is held by a guarded
-    // pointer and asked once.
+    // Owned windows are asked before their owners, so a question to save comes from the window
+    // that holds the edits. Windows close (and may free themselves) as the loop runs, so each is
+    // held by a guarded pointer.
     QList<QPointer<QWidget>> open;
     for (QWidget *w : QApplication::topLevelWidgets())
         if (w != main && w->isWindow() && w->isVisible())
             open.append(w);
-    bool allClosed = true;
+    std::stable_sort(open.begin(), open.end(), [main](const QPointer<QWidget> &a,
+                                                      const QPointer<QWidget> &b) {
+        return OwnersOf(a, main).size() > OwnersOf(b, main).size();
+    });
+    QList<QPointer<QWidget>> refused;
     for (const QPointer<QWidget> &w : open)
         if (w && w->isVisible() && !w->close())
+            refused.append(w);
+    // A window that stays while its owner went (a view that lives as long as its owner) goes
+    // with it.
+    bool allClosed = true;
+    for (const QPointer<QWidget> &w : refused) {
+        if (!w || !w->isVisible())
+            continue;
+        bool ownerClosed = false;
+        for (QWidget *owner : OwnersOf(w, main))
+            ownerClosed = ownerClosed || !owner->isVisible();
+        if (ownerClosed)
+            w->hide();
+        else
             allClosed = false;
+    }
     return allClosed;
 }
 

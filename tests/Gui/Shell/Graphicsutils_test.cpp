@@ -247,3 +247,34 @@ TEST_F(PlacementTest, AnOpenWindowIsFoundAndBroughtBack)
 }
 
 } // namespace
+
+namespace {
+
+// A view that refuses to close on its own (it lives as long as its owner) goes with its owner;
+// a window that refuses and whose owner stays keeps the answer "not all closed".
+TEST_F(PlacementTest, AWindowThatRefusesGoesWithItsOwner)
+{
+    class Refusing : public QWidget {
+    public:
+        using QWidget::QWidget;
+
+    protected:
+        void closeEvent(QCloseEvent *event) override { event->ignore(); }
+    };
+    main.show();
+    QWidget owner;
+    auto *view = new Refusing(&owner, Qt::Window);
+    owner.show();
+    view->show();
+    EXPECT_TRUE(CloseAllOtherForms());
+    EXPECT_FALSE(owner.isVisible());
+    EXPECT_FALSE(view->isVisible());
+
+    Refusing alone(&main, Qt::Window);
+    alone.show();
+    EXPECT_FALSE(CloseAllOtherForms());
+    EXPECT_TRUE(alone.isVisible());
+    EXPECT_TRUE(main.isVisible());
+}
+
+} // namespace
