@@ -35,6 +35,7 @@
 #include "Domain/EPSG/Database/DBVersion.h"
 #include "Domain/EPSG/Database/EPSG_DB.h"
 #include "Domain/EPSG/Population/ReferenceDatabaseBuilder.h"
+#include "Gui/Computations/NetworkPlot.h"
 #include "Gui/Database/CRSForms.h"
 #include "Gui/Database/CRSInspector.h"
 #include "Gui/Database/CRSManagerForm.h"
@@ -677,6 +678,21 @@ TEST_F(OpenWindowsTest, AWindowThatStaysOpenKeepsTheProgramRunningAndNothingIsSa
     refusing->refuse = false;
     EXPECT_TRUE(main->close());
     EXPECT_FALSE(refusing->isVisible());
+    EXPECT_NE(Settings().find("Version="), std::string::npos) << Settings();
+}
+
+// The network plot cannot be closed on its own; it goes with its adjustment window.
+TEST_F(OpenWindowsTest, ExitWithTheAdjustmentWindowAndItsPlotShown)
+{
+    auto main = StartSite();
+    ASSERT_FALSE(main->StartupFailed());
+    main->MainMenuComputeNetworkAdjustment->trigger();
+    auto *plot = main->findChild<Gui::TNetworkPlot *>();
+    ASSERT_NE(plot, nullptr);
+    plot->show();
+    EXPECT_FALSE(plot->close()); // on its own it stays
+    EXPECT_TRUE(main->close());
+    EXPECT_FALSE(plot->isVisible());
     EXPECT_NE(Settings().find("Version="), std::string::npos) << Settings();
 }
 
