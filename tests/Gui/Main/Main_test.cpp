@@ -604,6 +604,23 @@ TEST_F(OpenWindowsTest, EveryWindowTheMenusOpenFitsTheScreenWithItsLabelsWhole)
     main->DefaultCRSDblClick();
     ExpectShownWindowsFit();
     CloseAllOtherForms();
+    // The modal ones: the options, the project dialog and the about box.
+    int looked = 0;
+    const auto lookAtModal = [&looked] {
+        WhenModal([&looked](QWidget *modal) {
+            ExpectShownWindowsFit();
+            ++looked;
+            modal->close();
+        });
+    };
+    for (QAction *item : {main->MainMenuToolsOptions, main->MainMenuFileEditProject}) {
+        SCOPED_TRACE(item->objectName().toStdString());
+        lookAtModal();
+        item->trigger();
+    }
+    lookAtModal();
+    main->About();
+    EXPECT_EQ(looked, 3);
 }
 
 TEST_F(OpenWindowsTest, AStoredPlacementOffTheScreenComesBackInside)
