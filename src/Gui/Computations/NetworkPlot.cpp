@@ -80,7 +80,7 @@ QToolButton *MakeButton(QWidget *parent, const char *name, const QString &text,
 
 // ---- Construction ---------------------------------------------------------------------------------
 
-TNetworkPlot::TNetworkPlot(QWidget *owner) : QWidget(owner, Qt::Window)
+TNetworkPlot::TNetworkPlot(QWidget *owner) : QWidget(owner, OwnedWindowFlags())
 {
     std::copy(std::begin(DefaultLabelPositions), std::end(DefaultLabelPositions),
               std::begin(m_labelPositions));
@@ -262,6 +262,14 @@ void TNetworkPlot::PlotNetwork(const std::vector<NetNode> &nodes,
                                const std::vector<NetObservation> &observations,
                                const std::vector<NodeEllipse> *ellipses)
 {
+    // A caption typed for the page belongs to its network: another network starts without one.
+    std::vector<std::string> names;
+    names.reserve(nodes.size());
+    for (const NetNode &node : nodes)
+        names.push_back(node.name);
+    if (names != m_nodeNames || static_cast<int>(observations.size()) != m_observationCount)
+        m_caption.clear();
+    m_nodeNames = std::move(names);
     m_nodes = &nodes;
     m_observations = &observations;
     m_ellipses = ellipses && ellipses->size() == nodes.size() ? ellipses : nullptr;
@@ -494,16 +502,38 @@ void TNetworkPlot::DrawAxes(QPainter &canvas, int pixelsPerInch)
     const int T = m_titleBandHeight;
 
     const double xInterval = TickInterval(m_layout.x_max - m_layout.x_min, m_plotWidth, pixelsPerInch);
+    struct XTick {
+        int column;
+        QString text;
+    };
+    std::vector<XTick> xTicks;
+    int widest = 0;
     for (double v : TickValues(m_layout.x_min, m_layout.x_max, xInterval)) {
         const int column = m_layout.Column(v);
         if (column <= l)
             continue;
         if (column >= r)
             break;
-        canvas.drawLine(column, b - 1, column, b - h);
-        const QString text = QString::fromStdString(TickText(v, xInterval));
-        const int w = metrics.horizontalAdvance(text);
-        canvas.drawText(QPoint(column - w / 2, b - 1 - h + (3 * h) / 2 + metrics.ascent()), text);
+        xTicks.push_back({column, QString::fromStdString(TickText(v, xInterval))});
+        widest = std::max(widest, metrics.horizontalAdvance(xTicks.back().text));
+    }
+    // Every tick gets its mark; the labels are thinned to every n-th tick, n the smallest that
+    // leaves a gap of one average character between neighbouring labels.
+    int labelStep = 1;
+    if (xTicks.size() > 1) {
+        const int spacing = std::max(1, std::abs(xTicks[1].column - xTicks[0].column));
+        labelStep = std::max(1, (widest + metrics.averageCharWidth() + spacing - 1) / spacing);
+    }
+    m_drawnXLabels.clear();
+    for (size_t i = 0; i < xTicks.size(); ++i) {
+        const XTick &tick = xTicks[i];
+        canvas.drawLine(tick.column, b - 1, tick.column, b - h);
+        if (i % labelStep != 0)
+            continue;
+        const int w = metrics.horizontalAdvance(tick.text);
+        const QPoint at(tick.column - w / 2, b - 1 - h + (3 * h) / 2 + metrics.ascent());
+        canvas.drawText(at, tick.text);
+        m_drawnXLabels.push_back(QRect(at.x(), at.y() - metrics.ascent(), w, metrics.height()));
     }
     const double yInterval = TickInterval(m_layout.y_max - m_layout.y_min, m_plotHeight, pixelsPerInch);
     for (double v : TickValues(m_layout.y_min, m_layout.y_max, yInterval)) {
@@ -872,7 +902,7 @@ void TNetworkPlot::closeEvent(QCloseEvent *event)
 
 void TNetworkPlot::AskCaption(const char *dialogCaption, bool *confirmed)
 {
-    const DialogResult result = ShowTextInputDialog(this, dialogCaption, "Caption:", "");
+    const DialogResult result = ShowTextInputDialog(this, dialogCaption, "Caption:", m_caption);
     if (result.Ok)
         m_caption = result.Text1;
     if (confirmed)

@@ -16,6 +16,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QRect>
 #include <QWidget>
 
 #include "Domain/Computations/NetworkData.h"
@@ -99,6 +100,8 @@ public:
     bool IsZoomed() const { return m_zoomed; }
     // The ellipse colour class of each node in the last drawing (-1 none), in table order.
     const std::vector<int> &DrawnEllipseClasses() const { return m_drawnClasses; }
+    // Where the easting labels under the plot were drawn in the last drawing, left to right.
+    const std::vector<QRect> &DrawnXLabels() const { return m_drawnXLabels; }
     QColor EllipseColour(int ellipseClass) const { return m_ellipseColours[ellipseClass & 3]; }
     QColor BackgroundColourValue() const { return m_background; }
     // The last preview page (kept after its window closed, for the tests).
@@ -201,6 +204,8 @@ private:
     std::vector<bool> m_shown;
     std::vector<int> m_hoverList;
     std::vector<int> m_drawnClasses;
+    std::vector<QRect> m_drawnXLabels;
+    std::vector<std::string> m_nodeNames; // of the network handed over last
     QPoint m_dragStart, m_dragEnd;
     QImage m_lastPreview;
 

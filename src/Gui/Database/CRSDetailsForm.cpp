@@ -1,5 +1,6 @@
 #include "Gui/Database/CRSForms.h"
 
+#include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -75,6 +76,40 @@ bool SaveUsageWithScope(EPSG_DB &db, Usage *usage, bool isNew, int extentCode,
     return true;
 }
 
+namespace {
+// A group of rows of the form's own form layout that shows and hides as one: its panel is an
+// empty stand-in whose explicit show and hide show and hide the rows. The rows line up with the
+// form's other rows and take no room while hidden.
+class PanelRows : public QObject {
+public:
+    PanelRows(QWidget *panel, QFormLayout *form) : QObject(panel), m_form(form)
+    {
+        panel->installEventFilter(this);
+    }
+    void AddRow(QLabel *label, QWidget *field)
+    {
+        m_form->addRow(label, field);
+        m_fields.append(field);
+        m_form->setRowVisible(field, !static_cast<QWidget *>(parent())->isHidden());
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent) {
+            const bool visible = event->type() == QEvent::ShowToParent;
+            for (QWidget *field : m_fields)
+                m_form->setRowVisible(field, visible);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QFormLayout *m_form;
+    QList<QWidget *> m_fields;
+};
+} // namespace
+
 TColumnComboBox *AddPanelComboRow(QWidget *panel, const char *name, const QString &label,
                                   QPushButton **search, const char *searchName,
                                   QPushButton **button, const char *buttonName,
@@ -100,9 +135,16 @@ TColumnComboBox *AddPanelComboRow(QWidget *panel, const char *name, const QStrin
         (*button)->setFixedWidth(30);
         row->addWidget(*button);
     }
+    field->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *labelWidget = new QLabel(label, panel);
     labelWidget->setObjectName((std::string(name) + "Label").c_str());
-    static_cast<QFormLayout *>(panel->layout())->addRow(labelWidget, field);
+    PanelRows *rows = nullptr;
+    for (QObject *child : panel->children())
+        rows = rows ? rows : dynamic_cast<PanelRows *>(child);
+    if (rows)
+        rows->AddRow(labelWidget, field);
+    else
+        static_cast<QFormLayout *>(panel->layout())->addRow(labelWidget, field);
     // Free to choose until a read-only form locks it (its Tag); a locked one puts every other
     // choice back.
     SetTag(combo, -2);
@@ -239,9 +281,8 @@ QWidget *TCRSDetails::AddPanel(const char *name)
 {
     auto *panel = new QWidget(EditPanel);
     panel->setObjectName(name);
-    auto *layout = new QFormLayout(panel);
-    layout->setContentsMargins(0, 0, 0, 0);
-    EditLayout->addRow(panel);
+    panel->setFixedSize(0, 0);
+    new PanelRows(panel, EditLayout);
     return panel;
 }
 

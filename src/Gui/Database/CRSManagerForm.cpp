@@ -49,6 +49,7 @@
 #include "Gui/Shell/Dialogutils.h"
 #include "Gui/Shell/ListDialog.h"
 #include "Gui/Shell/ListMediators.h"
+#include "Gui/Shell/Graphicsutils.h"
 #include "Utils/Pathutils.h"
 
 using namespace Domain::EPSG;
@@ -106,7 +107,7 @@ void Check(QButtonGroup *group, int id)
 
 TCRSManagerForm::TCRSManagerForm(QWidget *owner, EPSG_DB *referenceDB, EPSG_DB *userDB,
                                  EPSG_DB *workingDB, CRSManager *manager)
-    : QWidget(owner, Qt::Window), m_referenceDB(referenceDB), m_userDB(userDB),
+    : QWidget(owner, OwnedWindowFlags()), m_referenceDB(referenceDB), m_userDB(userDB),
       m_workingDB(workingDB), m_manager(manager), m_managerGiven(manager != nullptr)
 {
     setObjectName("CRSManagerForm");

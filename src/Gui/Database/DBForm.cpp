@@ -34,12 +34,13 @@
 #include "Domain/EPSG/Management/CRSManager.h"
 #include "Gui/Logic/CRSWindowRules.h"
 #include "Gui/MessageBoxes.h"
+#include "Gui/Shell/Graphicsutils.h"
 
 using namespace Domain::EPSG;
 
 namespace Gui {
 
-DBForm::DBForm(QWidget *owner, EPSG_DB *db) : QWidget(owner, Qt::Window), m_db(db)
+DBForm::DBForm(QWidget *owner, EPSG_DB *db) : QWidget(owner, OwnedWindowFlags()), m_db(db)
 {
     if (m_db) {
         m_db->AddObserver(this);

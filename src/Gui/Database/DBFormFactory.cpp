@@ -8,6 +8,7 @@
 #include "Gui/Database/DBForm.h"
 #include "Gui/Database/DetailForms.h"
 #include "Gui/Database/ExtentDetailsForm.h"
+#include "Gui/Shell/Graphicsutils.h"
 
 using namespace Gui;
 
@@ -73,9 +74,26 @@ bool ShowDBFormAt(int entityType, QWidget *owner, int code, int top, int left,
 {
     if (code == 0)
         return false;
+    // Owned by the main window when the caller names no owner: kept above it, and freed before
+    // the databases.
+    if (!owner)
+        owner = GetApplicationMainForm();
     DBForm *form = CreateDBForm(entityType, owner, code, top, left, db);
     if (!form || !form->HasEntity())
         return false;
+    // One window per record: a form of the same kind already showing the record comes to the
+    // front instead.
+    QWidget *open = FindOpenWindow([form](QWidget *w) {
+        auto *other = qobject_cast<DBForm *>(w);
+        return other && other != form && other->metaObject() == form->metaObject() &&
+               other->IsStandalone() && !other->IsReleased() &&
+               other->GetDatabase() == form->GetDatabase() && other->GetCode() == form->GetCode();
+    });
+    if (open) {
+        delete form;
+        BringWindowToFront(open);
+        return true;
+    }
     form->show();
     form->raise();
     return true;

@@ -116,6 +116,9 @@ private:
 };
 
 namespace {
+// The widest a column is made when fitted to its contents, in average characters.
+constexpr int MaxFittedColumnChars = 60;
+
 TDBTable::StationFormOpener &StationOpener()
 {
     static TDBTable::StationFormOpener opener;
@@ -194,6 +197,7 @@ TDBTable::TDBTable(QWidget *owner, StationFile *stations, EPSG_DB *db)
     Grid->setSelectionMode(QAbstractItemView::ContiguousSelection);
     Grid->verticalHeader()->setDefaultSectionSize(20);
     Grid->horizontalHeader()->setMinimumSectionSize(10);
+    Grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     Grid->installEventFilter(this);
     layout->addWidget(Grid, 1);
     m_gridAccess = std::make_unique<TextTableGrid>(&m_table, m_model, Grid);
@@ -216,6 +220,12 @@ TDBTable::~TDBTable()
 {
     if (m_stations)
         m_stations->DetachObserver(this);
+    // The grid and its model go while the table they show still exists: the grid's headers ask
+    // the model for texts until the grid is destroyed.
+    delete Grid;
+    Grid = nullptr;
+    delete m_model;
+    m_model = nullptr;
     m_quickView.reset();
 }
 
@@ -250,7 +260,10 @@ void TDBTable::ShowTable(int type, bool fitColumns)
 {
     TWaitCursor wait;
     m_type = type;
-    setWindowTitle(QString::fromStdString(DataTableName(type) + DBCaptionSuffix(m_db)));
+    // The station table comes from the station file, not from the database.
+    setWindowTitle(QString::fromStdString(
+        type == 27 ? DataTableName(type) + " - " + (m_stations ? m_stations->GetFileName() : "")
+                   : DataTableName(type) + DBCaptionSuffix(m_db)));
     m_table.SetRowCount(0);
     m_table.SetRowCount(2);
     bool failed = false;
@@ -285,9 +298,12 @@ void TDBTable::ShowTable(int type, bool fitColumns)
     CopyBtn->setEnabled(editable);
     DeleteBtn->setEnabled(editable);
     if (fitColumns) {
+        // Each column as wide as its heading and texts, up to a long name's width; the user can
+        // still drag it wider or narrower.
         Grid->resizeColumnsToContents();
+        const int widest = Grid->fontMetrics().averageCharWidth() * MaxFittedColumnChars;
         for (int c = 0; c < m_model->columnCount(); ++c)
-            Grid->setColumnWidth(c, std::min(Grid->columnWidth(c) + 10, std::max(Grid->width(), 10)));
+            Grid->setColumnWidth(c, std::min(Grid->columnWidth(c) + 10, widest));
     }
     if (!FilterDialog)
         FilterDialog = new TGridFilterDialog(this, m_gridAccess.get(), 1);

@@ -54,6 +54,7 @@ public:
     void DataClick(int type);
 
     int CurrentType() const { return m_type; }
+    StationFile *GetStationFile() const { return m_stations; }
     int RecordCount() const { return m_recordCount; }
     const TextTable &Table() const { return m_table; }
     // Selects grid rows first..last (from 1) and makes `first` current.

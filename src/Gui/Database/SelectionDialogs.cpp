@@ -50,7 +50,8 @@ TEntitySearchDialog::TEntitySearchDialog(QWidget *owner, const std::string &capt
 {
     setObjectName("EntitySearchDialog");
     setWindowFlag(Qt::Dialog, true);
-    resize(380, 549);
+    // Wide enough for long CRS names ("ED50 / 3-degree Gauss-Kruger zone 13") in the list.
+    resize(600, 640);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(4, 4, 4, 4);
     auto *header = new QLabel("Type", Panel(this, column, 25));
@@ -82,8 +83,12 @@ TEntitySearchDialog::TEntitySearchDialog(QWidget *owner, const std::string &capt
     ExtentList = new TColumnListBox(ExtentPanel);
     ExtentList->setObjectName("ExtentList");
     extentColumn->addWidget(ExtentList, 1);
-    auto *entityHeader = Panel(this, column, 48);
+    // As high as its caption and filter row need, so the filter box is never squashed.
+    auto *entityHeader = new QWidget(this);
+    entityHeader->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    column->addWidget(entityHeader);
     auto *entityHeaderColumn = new QVBoxLayout(entityHeader);
+    entityHeaderColumn->setContentsMargins(0, 4, 0, 4);
     EntityHeaderLabel = new QLabel(entityHeader);
     EntityHeaderLabel->setObjectName("EntityHeaderLabel");
     auto *entityFilterRow = new QHBoxLayout();

@@ -58,7 +58,7 @@ int FillStationTable(TextTable &grid, const StationFile &stations, EPSG_DB *db)
     for (int i = 0; i < count; ++i) {
         const KelvarinStation &s = stations.GetStation(i);
         const int r = i + 1;
-        grid.SetCell(r, 0, std::to_string(i));
+        grid.SetCell(r, 0, std::to_string(r)); // numbered from 1, as the other tables
         grid.SetCell(r, 1, std::to_string(s.code));
         grid.SetCell(r, 2, s.GetName());
         if (const CoordRefSys *crs = Find<CoordRefSys>(crsDAO, s.geog_crs_code)) {

@@ -11,8 +11,6 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QStatusBar>
@@ -46,6 +44,7 @@
 #include "Gui/Shell/Graphicsutils.h"
 #include "Gui/Shell/Printing.h"
 #include "Gui/Shell/WebUpdate.h"
+#include "Gui/Shell/WinParmsMediator.h"
 #include "Gui/Shell/WindowListForm.h"
 #include "Gui/Stations/ExportCoordinatesDialog.h"
 #include "Gui/Stations/ImportCoordinatesDialog.h"
@@ -92,6 +91,7 @@ TMain::TMain(QWidget *owner, const QStringList &arguments) : QMainWindow(owner),
     // 1. The form and its components; members are at their defaults.
     BuildForm();
     SetApplicationMainForm(this);
+    InstallWindowPlacementGuard();
     // 2. The hourglass for the whole start-up.
     TWaitCursor wait;
     // 3. to 5. The start-up timer stays off; "." is the decimal separator from the program entry
@@ -113,7 +113,8 @@ TMain::TMain(QWidget *owner, const QStringList &arguments) : QMainWindow(owner),
         startupFailed_ = true;
         return;
     }
-    // 11. to 18.
+    // 11. to 18. The window comes back where, and as large as, it was left (maximised or not).
+    placement_ = std::make_unique<Gui::WinParmsMediator>(this, "Main", std::string(), true);
     show();
     ChooseStartupProject();
     MainMenuDataDatabaseReference->setChecked(true);
@@ -126,6 +127,7 @@ TMain::TMain(QWidget *owner, const QStringList &arguments) : QMainWindow(owner),
 
 TMain::~TMain()
 {
+    placement_.reset(); // saves where the window was left
     // The windows opened from here go first: they hold pointers to the databases and station
     // files released below.
     DeleteOwnedWindows();
@@ -145,10 +147,11 @@ TMain::~TMain()
 
 void TMain::DeleteOwnedWindows()
 {
-    if (MdiArea) {
-        for (QMdiSubWindow *w : MdiArea->subWindowList())
-            delete w;
-    }
+    // Each window is hidden before it is destroyed: a window torn down while it is still shown
+    // gets paint and layout requests for children that are already gone.
+    for (QWidget *w : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (w->isWindow())
+            w->hide();
     for (QWidget *w : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
         if (w->isWindow())
             delete w;
@@ -198,9 +201,9 @@ void TMain::BuildForm()
     grid->setColumnStretch(1, 1);
     layout->addWidget(ProjectPanel);
 
-    MdiArea = new QMdiArea(central);
-    MdiArea->setObjectName("MdiArea");
-    layout->addWidget(MdiArea, 1);
+    // The windows are top-level windows owned by this one, kept above it by the window manager;
+    // below the project there is only the window's background.
+    layout->addStretch(1);
 
     ProgressPanel = new QWidget(central);
     ProgressPanel->setObjectName("ProgressPanel");
@@ -576,11 +579,16 @@ void TMain::StartupTimerTimer()
 
 void TMain::closeEvent(QCloseEvent *event)
 {
+    // The other windows are asked first. One that stays open (its user cancelled a question to
+    // save) keeps the program running as it was: nothing is saved and this window stays.
+    if (!CloseAllOtherForms()) {
+        event->ignore();
+        return;
+    }
     if (!startupFailed_) {
         SaveProject();
         SaveApplicationState();
     }
-    CloseAllOtherForms();
     event->accept();
 }
 
@@ -824,6 +832,10 @@ void TMain::AddDatabaseCommands()
 
 void TMain::OpenDataTable(int type)
 {
+    if (type == 27) { // the station table: one window per station file
+        StationBtnClick();
+        return;
+    }
     auto *table = new Gui::TDBTable(this, currentStationFile_, activeDatabase_);
     table->ShowTable(type, true);
     table->show();
@@ -877,7 +889,7 @@ void TMain::MainMenuWindowListClick()
 }
 void TMain::StationBtnClick()
 {
-    OpenDataTable(27);
+    Gui::OpenStationTable(this, currentStationFile_, activeDatabase_);
 }
 
 void TMain::CRSInspectorBtnClick()

@@ -20,7 +20,6 @@
 
 class QAction;
 class QLabel;
-class QMdiArea;
 class QMenu;
 class QProgressBar;
 class QTimer;
@@ -29,6 +28,9 @@ class StationFile;
 
 namespace App {
 class Settings;
+}
+namespace Gui {
+class WinParmsMediator;
 }
 namespace Domain::EPSG {
 class CoordRefSys;
@@ -99,7 +101,6 @@ public:
     QLabel *DefaultStationFile = nullptr;
     QWidget *ProgressPanel = nullptr;
     QProgressBar *ProgressBar = nullptr;
-    QMdiArea *MdiArea = nullptr;
     QTimer *StartupTimer = nullptr;
 
     QWidget *Toolbar = nullptr;
@@ -212,6 +213,7 @@ private:
     void DeleteOwnedWindows();
 
     std::unique_ptr<Gui::HelpMenuMediator> helpMediator_;
+    std::unique_ptr<Gui::WinParmsMediator> placement_;
     Domain::EPSG::EPSG_DB *activeDatabase_ = nullptr;
     std::unique_ptr<Domain::EPSG::EPSG_DB> referenceDatabase_;
     std::unique_ptr<Domain::EPSG::EPSG_DB> userDatabase_;

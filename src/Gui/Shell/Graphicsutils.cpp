@@ -1,9 +1,16 @@
 #include "Gui/Shell/Graphicsutils.h"
 
+#include <algorithm>
+
 #include <QApplication>
+#include <QLayout>
+#include <QMainWindow>
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <QWindow>
 
@@ -19,11 +26,190 @@ QPointer<QWidget> &MainForm()
 
 QScreen *PrimaryScreen() { return QGuiApplication::primaryScreen(); }
 
+// The width of the window manager's frame on each side of the client area. Before the window is
+// mapped its frame is not known yet: the main window's is taken as the likely one.
+QMargins FrameMargins(const QWidget *form)
+{
+    const auto marginsOf = [](const QWidget *w) {
+        const QRect frame = w->frameGeometry();
+        const QRect client = w->geometry();
+        return QMargins(client.left() - frame.left(), client.top() - frame.top(),
+                        frame.right() - client.right(), frame.bottom() - client.bottom());
+    };
+    const QMargins own = marginsOf(form);
+    if (!own.isNull() || form->windowFlags().testFlag(Qt::FramelessWindowHint))
+        return own;
+    const QWidget *main = GetApplicationMainForm();
+    return main && main != form && main->isVisible() ? marginsOf(main) : own;
+}
+
+// Moves the window's contents into a scroll area filling the window, so that the window can be
+// made smaller than its contents. Done once per window.
+void ScrollContents(QWidget *form)
+{
+    QLayout *layout = form->layout();
+    if (!layout || qobject_cast<QMainWindow *>(form) || form->property("scrollsContents").toBool())
+        return;
+    form->setProperty("scrollsContents", true);
+    auto *content = new QWidget;
+    content->setObjectName("ScrolledContents");
+    content->setLayout(layout); // takes the layout and the widgets it manages off the window
+    auto *scroll = new QScrollArea(form);
+    scroll->setObjectName("ContentsScrollArea");
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(content);
+    auto *outer = new QVBoxLayout(form);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
+    form->setMinimumSize(0, 0);
+}
+
+// Windows and dialogs; not menus, tool tips and other pop-ups, which place themselves.
+bool IsPlacedWindow(const QWidget *w)
+{
+    const Qt::WindowType type = w->windowType();
+    return type == Qt::Window || type == Qt::Dialog || type == Qt::Sheet || type == Qt::Tool;
+}
+
+// Keeps every window on its screen as it is shown, and once more a moment later, when the
+// window manager has framed it and the frame's size is known.
+class WindowPlacementGuard : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto *w = static_cast<QWidget *>(watched);
+            if (IsPlacedWindow(w)) {
+                // A window that nothing placed opens beside the main window rather than over
+                // it, where the window manager tends to put the windows a window owns.
+                QWidget *main = GetApplicationMainForm();
+                if (!w->testAttribute(Qt::WA_Moved) && main && w != main && main->isVisible() &&
+                    !main->isMaximized() && !w->property("shownBefore").toBool())
+                    PlaceFormBeside(w, main, 0, 0);
+                w->setProperty("shownBefore", true);
+                KeepFormOnScreen(w);
+                QPointer<QWidget> later(w);
+                QTimer::singleShot(150, w, [later] {
+                    if (later && later->isVisible() && !later->isMaximized() &&
+                        !later->isFullScreen())
+                        KeepFormOnScreen(later);
+                });
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 } // namespace
 
 void SetApplicationMainForm(QWidget *form) { MainForm() = form; }
 
 QWidget *GetApplicationMainForm() { return MainForm().data(); }
+
+Qt::WindowFlags OwnedWindowFlags()
+{
+    return Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+           Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
+}
+
+QRect FitRectInto(const QRect &frame, const QRect &area)
+{
+    QRect r = frame;
+    r.setWidth(std::min(r.width(), area.width()));
+    r.setHeight(std::min(r.height(), area.height()));
+    if (r.right() > area.right())
+        r.moveRight(area.right());
+    if (r.bottom() > area.bottom())
+        r.moveBottom(area.bottom());
+    if (r.left() < area.left())
+        r.moveLeft(area.left());
+    if (r.top() < area.top())
+        r.moveTop(area.top());
+    return r;
+}
+
+QRect AvailableAreaOf(const QWidget *form)
+{
+    QScreen *screen = form ? form->screen() : nullptr;
+    if (!screen)
+        screen = PrimaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+void KeepFormInArea(QWidget *form, const QRect &area)
+{
+    if (!form || !area.isValid() || form->isMaximized() || form->isFullScreen())
+        return;
+    const QMargins margins = FrameMargins(form);
+    const QRect frame = QRect(form->pos(), form->size()).marginsAdded(
+        QMargins(0, 0, margins.left() + margins.right(), margins.top() + margins.bottom()));
+    const QRect fitted = FitRectInto(frame, area);
+    if (fitted.size() != frame.size()) {
+        const QSize client = fitted.size().shrunkBy(
+            QMargins(0, 0, margins.left() + margins.right(), margins.top() + margins.bottom()));
+        const QSize needed = form->minimumSizeHint().expandedTo(form->minimumSize());
+        if (needed.width() > client.width() || needed.height() > client.height())
+            ScrollContents(form);
+        form->resize(client);
+    }
+    MoveFrameTo(form, fitted.topLeft());
+}
+
+void MoveFrameTo(QWidget *form, const QPoint &at)
+{
+    if (!form)
+        return;
+    // A window that exists on the screen but has no frame yet would take the point for its
+    // client area, leaving the title bar above it: its native window is told that the point is
+    // the frame's.
+    QWindow *window = form->windowHandle();
+    if (window && form->isWindow() && form->frameGeometry() == form->geometry() &&
+        !form->windowFlags().testFlag(Qt::FramelessWindowHint)) {
+        form->move(at);
+        window->setFramePosition(at);
+        return;
+    }
+    if (form->pos() != at)
+        form->move(at);
+}
+
+void KeepFormOnScreen(QWidget *form)
+{
+    KeepFormInArea(form, AvailableAreaOf(form));
+}
+
+void InstallWindowPlacementGuard()
+{
+    static QPointer<WindowPlacementGuard> guard;
+    if (!guard && qApp) {
+        guard = new WindowPlacementGuard(qApp);
+        qApp->installEventFilter(guard);
+    }
+}
+
+QWidget *FindOpenWindow(const std::function<bool(QWidget *)> &matches)
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isWindow() && w->isVisible() && matches(w))
+            return w;
+    return nullptr;
+}
+
+void BringWindowToFront(QWidget *form)
+{
+    if (!form)
+        return;
+    if (form->isMinimized())
+        form->showNormal();
+    else
+        form->show();
+    form->raise();
+    form->activateWindow();
+}
 
 void PlaceFormOnWorkArea(QWidget *form, int dx, int dy)
 {
@@ -67,17 +253,58 @@ void PlaceFormBeside(QWidget *form, const QWidget *reference, int dx, int dy)
     if (overflow > 0)
         left -= std::min(overflow, std::max(left, 0));
     form->move(left, top);
+    KeepFormOnScreen(form);
 }
 
-void CloseAllOtherForms()
+namespace {
+// The windows that own `w`, nearest first, up to (not including) the main window.
+QList<QWidget *> OwnersOf(QWidget *w, const QWidget *main)
+{
+    QList<QWidget *> owners;
+    for (QWidget *p = w->parentWidget(); p; p = p->parentWidget()) {
+        QWidget *owner = p->window();
+        if (owner == main)
+            break;
+        owners.append(owner);
+        p = owner;
+    }
+    return owners;
+}
+} // namespace
+
+bool CloseAllOtherForms()
 {
     QWidget *main = GetApplicationMainForm();
-    // The list changes as windows close, so it is read again at every step.
-    for (int i = 0; i < QApplication::topLevelWidgets().size(); ++i) {
-        QWidget *w = QApplication::topLevelWidgets().at(i);
+    // Owned windows are asked before their owners, so a question to save comes from the window
+    // that holds the edits. Windows close (and may free themselves) as the loop runs, so each is
+    // held by a guarded pointer.
+    QList<QPointer<QWidget>> open;
+    for (QWidget *w : QApplication::topLevelWidgets())
         if (w != main && w->isWindow() && w->isVisible())
-            w->close();
+            open.append(w);
+    std::stable_sort(open.begin(), open.end(), [main](const QPointer<QWidget> &a,
+                                                      const QPointer<QWidget> &b) {
+        return OwnersOf(a, main).size() > OwnersOf(b, main).size();
+    });
+    QList<QPointer<QWidget>> refused;
+    for (const QPointer<QWidget> &w : open)
+        if (w && w->isVisible() && !w->close())
+            refused.append(w);
+    // A window that stays while its owner went (a view that lives as long as its owner) goes
+    // with it.
+    bool allClosed = true;
+    for (const QPointer<QWidget> &w : refused) {
+        if (!w || !w->isVisible())
+            continue;
+        bool ownerClosed = false;
+        for (QWidget *owner : OwnersOf(w, main))
+            ownerClosed = ownerClosed || !owner->isVisible();
+        if (ownerClosed)
+            w->hide();
+        else
+            allClosed = false;
     }
+    return allClosed;
 }
 
 int GetControlPixelsPerInch(const QWidget *control)

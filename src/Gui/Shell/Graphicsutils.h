@@ -7,6 +7,11 @@
 // of all screens.
 #pragma once
 
+#include <functional>
+
+#include <QRect>
+#include <Qt>
+
 class QPainter;
 class QWidget;
 
@@ -14,6 +19,11 @@ class QWidget;
 // window that CloseAllOtherForms leaves open. Set by the main window when it is built.
 void SetApplicationMainForm(QWidget *form);
 QWidget *GetApplicationMainForm();
+
+// The flags of a modeless window that another window owns: the window manager keeps it above its
+// owner (it does so only for windows marked as dialogs), and it can still be minimised and
+// maximised like any window.
+Qt::WindowFlags OwnedWindowFlags();
 
 // left = the work area's left + dx, top = the work area's top + dy.
 void PlaceFormOnWorkArea(QWidget *form, int dx, int dy);
@@ -27,8 +37,30 @@ void PlaceFormBesideMainForm(QWidget *form, int dx, int dy);
 // left as far as needed to end within the desktop width, but not past 0.
 void PlaceFormBeside(QWidget *form, const QWidget *reference, int dx, int dy);
 
-// Asks every open top-level window except the main form to close, as the user would.
-void CloseAllOtherForms();
+// The frame rectangle moved, and where it is larger first shrunk, so that it lies inside `area`.
+QRect FitRectInto(const QRect &frame, const QRect &area);
+// The available area (screen less panels and task bars) of the screen the window is on.
+QRect AvailableAreaOf(const QWidget *form);
+// Keeps the window's frame, title bar included, inside `area`: moved in, and shrunk to it when
+// larger. A window whose contents cannot shrink that far gets them in a scroll area first.
+void KeepFormInArea(QWidget *form, const QRect &area);
+// Moves the window so that its frame, title bar included, starts at `at`, also before the window
+// manager has framed it.
+void MoveFrameTo(QWidget *form, const QPoint &at);
+// KeepFormInArea with the available area of the window's screen.
+void KeepFormOnScreen(QWidget *form);
+// From here on every window of the program is kept on its screen as it is shown (and once more
+// when the window manager has given it its frame). Installed once, by the main window.
+void InstallWindowPlacementGuard();
+
+// The first open window that `matches`, or null.
+QWidget *FindOpenWindow(const std::function<bool(QWidget *)> &matches);
+// Shows the window un-minimised, raises it above the others and gives it the focus.
+void BringWindowToFront(QWidget *form);
+
+// Asks every open top-level window except the main form to close, as the user would. True when
+// none is left open (a window may refuse, e.g. when its user cancels a question to save).
+bool CloseAllOtherForms();
 
 // The logical pixels per inch of the screen the control's window is on (96 once Qt has scaled
 // for the monitor); the primary screen's for a control that has no window.

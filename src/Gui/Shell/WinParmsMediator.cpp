@@ -1,7 +1,5 @@
 #include "Gui/Shell/WinParmsMediator.h"
 
-#include <algorithm>
-
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
@@ -13,8 +11,9 @@
 namespace Gui {
 
 WinParmsMediator::WinParmsMediator(QWidget *form, const std::string &windowName,
-                                   const std::string &iniFileName)
-    : form_(form), windowName_(windowName), iniFileName_(iniFileName)
+                                   const std::string &iniFileName, bool keepsMaximised)
+    : form_(form), windowName_(windowName), iniFileName_(iniFileName),
+      keepsMaximised_(keepsMaximised)
 {
     if (form_)
         form_->installEventFilter(this);
@@ -41,6 +40,7 @@ bool WinParmsMediator::eventFilter(QObject *watched, QEvent *event)
             SavePlacement();
             break;
         case QEvent::Resize:
+        case QEvent::WindowStateChange:
             if (shown_)
                 SavePlacement();
             break;
@@ -70,14 +70,20 @@ void WinParmsMediator::SavePlacement()
     if (!form_)
         return;
     App::WindowParms parms;
-    const QPoint at = form_->pos(); // as move() takes it
-    parms.Top = at.y();
-    parms.Left = at.x();
-    parms.Height = form_->height();
-    parms.Width = form_->width();
-    parms.State = 0;
-    parms.Visible = true;
     App::IniSettings ini(iniFileName_);
+    if (keepsMaximised_ && (form_->isMaximized() || form_->isFullScreen())) {
+        // The normal placement under the maximised window stays as it was saved last.
+        parms = ini.ReadWindowParms(Section, windowName_);
+        parms.State = 1;
+    } else {
+        const QPoint at = form_->pos(); // as move() takes it
+        parms.Top = at.y();
+        parms.Left = at.x();
+        parms.Height = form_->height();
+        parms.Width = form_->width();
+        parms.State = 0;
+    }
+    parms.Visible = true;
     ini.WriteWindowParms(Section, windowName_, parms);
 }
 
@@ -93,29 +99,28 @@ void WinParmsMediator::RestorePlacement()
 
 void WinParmsMediator::ApplyPlacement(const App::WindowParms &parms)
 {
-    QScreen *screen = QGuiApplication::primaryScreen();
-    if (!form_ || !screen || parms.Height <= 9 || parms.Width <= 9)
+    if (!form_ || parms.Height <= 9 || parms.Width <= 9)
         return;
-    const QRect work = screen->availableGeometry();
-    const int desktopWidth = screen->virtualGeometry().width();
-    const int top = std::max(0, std::min(parms.Top, work.height() - 20));
-    const int left = std::max(0, std::min(parms.Left, desktopWidth - 20));
-    const int height = std::min(parms.Height, work.height());
-    const int width = std::min(parms.Width, work.width());
-
-    const QPoint oldPos = form_->pos();
-    const QSize oldSize = form_->size();
-    form_->move(left, top);
-    form_->resize(width, height);
-
-    const QRect placed(left, top, width, height);
-    bool onScreen = false;
-    for (const QScreen *s : QGuiApplication::screens())
-        onScreen = onScreen || s->geometry().intersects(placed);
-    if (!onScreen) {
-        form_->move(oldPos);
-        form_->resize(oldSize);
+    const QRect saved(parms.Left, parms.Top, parms.Width, parms.Height);
+    // The screen holding most of the saved placement; the primary one when none holds any.
+    QScreen *screen = QGuiApplication::primaryScreen();
+    qint64 best = 0;
+    for (QScreen *s : QGuiApplication::screens()) {
+        const QRect common = s->availableGeometry().intersected(saved);
+        const qint64 area = qint64(common.width()) * common.height();
+        if (area > best) {
+            best = area;
+            screen = s;
+        }
     }
+    if (!screen)
+        return;
+    const QRect placed = FitRectInto(saved, screen->availableGeometry());
+    form_->resize(placed.size());
+    form_->move(placed.topLeft());
+    KeepFormInArea(form_, screen->availableGeometry());
+    if (keepsMaximised_ && parms.State == 1)
+        form_->setWindowState(form_->windowState() | Qt::WindowMaximized);
 }
 
 } // namespace Gui

@@ -1,6 +1,7 @@
 #include "Gui/Stations/StationWindowHooks.h"
 
 #include "Gui/Database/DBTableForm.h"
+#include "Gui/Shell/Graphicsutils.h"
 #include "Gui/Stations/ImportCoordinatesDialog.h"
 #include "Gui/Stations/StationForm.h"
 
@@ -17,11 +18,24 @@ void InstallStationWindowHooks()
             return ShowStationForm(owner, page, position, 0, 0, db, file);
         });
     SetStationTableOpener([](QWidget *mainForm, StationFile *file, Domain::EPSG::EPSG_DB *db) {
-        auto *table = new TDBTable(mainForm, file, db);
-        table->ShowTable(StationTableType, true);
-        table->GoToLastRow();
-        table->show();
+        OpenStationTable(mainForm, file, db)->GoToLastRow();
     });
+}
+
+TDBTable *OpenStationTable(QWidget *owner, StationFile *file, Domain::EPSG::EPSG_DB *db)
+{
+    QWidget *open = FindOpenWindow([file](QWidget *w) {
+        auto *table = qobject_cast<TDBTable *>(w);
+        return table && table->CurrentType() == StationTableType && table->GetStationFile() == file;
+    });
+    if (auto *table = qobject_cast<TDBTable *>(open)) {
+        BringWindowToFront(table);
+        return table;
+    }
+    auto *table = new TDBTable(owner, file, db);
+    table->ShowTable(StationTableType, true);
+    table->show();
+    return table;
 }
 
 } // namespace Gui

@@ -3,8 +3,21 @@
 // The main window installs them once.
 #pragma once
 
+class QWidget;
+class StationFile;
+
+namespace Domain::EPSG {
+class EPSG_DB;
+}
+
 namespace Gui {
 
+class TDBTable;
+
 void InstallStationWindowHooks();
+
+// The station table of the file: the window already showing it, brought to the front, or a new
+// one owned by `owner`. One table window per station file.
+TDBTable *OpenStationTable(QWidget *owner, StationFile *file, Domain::EPSG::EPSG_DB *db);
 
 } // namespace Gui

@@ -312,3 +312,29 @@ TEST_F(NetworkPlotTest, HoverListsTheNodesUnderTheMouseAndClicksStepThroughThem)
     EXPECT_TRUE(both.contains("No: 4\nName: E\nE: 100.000\nN: 0.000\nSMA: 1.0")) << both.join(" | ").toStdString();
     EXPECT_FALSE(plot->IsZoomed()); // a press on a node starts no zoom rectangle
 }
+
+// Eastings of seven digits on a narrow page: a label per tick would run into its neighbours.
+TEST_F(NetworkPlotTest, EastingLabelsAreThinnedUntilNoneOverlapAndEveryNetworkHasItsOwnCaption)
+{
+    std::vector<NetNode> wide = {Node(1, "P1", 1000990, 5000000), Node(2, "P2", 1001530, 5000000),
+                                 Node(3, "P3", 1001530, 5000300)};
+    std::vector<NetObservation> lines = {Line(0, 1), Line(1, 2)};
+    plot->PlotNetwork(wide, lines, nullptr);
+    AnswerCaption("Quarry");
+    plot->SavePreview->trigger(); // the page view, with its axes
+    EXPECT_EQ(plot->Caption(), "Quarry");
+    for (int width : {300, 500, 900}) {
+        SCOPED_TRACE(width);
+        plot->resize(width, 400);
+        plot->PlotNetwork(wide, lines, nullptr); // the same network again, as after an adjustment
+        Flush();
+        const std::vector<QRect> &labels = plot->DrawnXLabels();
+        ASSERT_GE(labels.size(), 1u);
+        for (size_t i = 1; i < labels.size(); ++i)
+            EXPECT_LT(labels[i - 1].right(), labels[i].left()) << "labels " << i - 1 << " and " << i;
+    }
+    // The caption typed for this network stays with it, but not with the next one.
+    EXPECT_EQ(plot->Caption(), "Quarry");
+    plot->PlotNetwork(nodes, observations, nullptr);
+    EXPECT_EQ(plot->Caption(), "");
+}

@@ -233,7 +233,7 @@ TEST_F(TableTest, StationTableDeleteAndDump)
     table.SelectRows(2, 2);
     Gui::SetNextMessageBoxAnswer(Ok);
     table.DeleteBtn->click();
-    EXPECT_EQ(Gui::LastMessageBox().text, "Record 1 will be permanently deleted\n\n CONFIRM DELETE?");
+    EXPECT_EQ(Gui::LastMessageBox().text, "Record 2 will be permanently deleted\n\n CONFIRM DELETE?");
     EXPECT_EQ(stations->GetCount(), 1);
     EXPECT_EQ(table.RecordCount(), 1);
 }

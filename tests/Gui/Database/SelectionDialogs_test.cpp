@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
@@ -18,6 +19,7 @@
 #include "Gui/Database/DataMenu.h"
 #include "Gui/Database/EPSGImages.h"
 #include "Gui/Database/ListControlMediators.h"
+#include "Gui/Shell/Graphicsutils.h"
 #include "Gui/Database/SelectionDialogs.h"
 #include "Gui/Logic/DataTables.h"
 #include "Gui/Logic/EntitySearch.h"
@@ -316,4 +318,16 @@ TEST_F(WindowTest, EveryPictureComesFromTheResources)
             EXPECT_EQ(icon.availableSizes().value(0), QSize(c.size, c.size));
         }
     }
+}
+
+// The filter box keeps the height its text needs, and the dialog fits the screen it opens on.
+TEST_F(WindowTest, SearchDialogShowsItsFilterWholeOnTheScreen)
+{
+    InstallWindowPlacementGuard(); // as the main window does
+    std::unique_ptr<Gui::TEntitySearchDialog> dialog(
+        Gui::CreateCRSSearchDialog(nullptr, "Select CRS", 0, ref.get(), false));
+    dialog->show();
+    QApplication::processEvents();
+    EXPECT_GE(dialog->EntityFilter->height(), dialog->EntityFilter->sizeHint().height());
+    EXPECT_TRUE(dialog->screen()->availableGeometry().contains(dialog->frameGeometry()));
 }

@@ -68,7 +68,7 @@ TEST_F(DataTableRowsTest, StationRowsShowGridColumnsOnlyWithAGridCRS)
     EXPECT_EQ(grid.ColumnCount(), 27);
     EXPECT_EQ(grid.Cell(0, 1), "STATION_CODE");
     EXPECT_EQ(grid.Cell(0, 26), "DEPRECATED");
-    EXPECT_EQ(grid.Cell(1, 0), "0") << "file positions count from 0";
+    EXPECT_EQ(grid.Cell(1, 0), "1") << "rows are numbered from 1, as in every table";
     EXPECT_EQ(grid.Cell(1, 1), "34000");
     EXPECT_EQ(grid.Cell(1, 3), "ED50");
     EXPECT_EQ(grid.Cell(1, 6), "degree");

@@ -13,21 +13,31 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
+#include <QTableView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSet>
 #include <QPushButton>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 #include <gtest/gtest.h>
 
+#include "App/IniSettings.h"
 #include "App/KelvarinProject.h"
+#include "Domain/Stations/StationFile.h"
+#include "Gui/Shell/Graphicsutils.h"
 #include "Domain/EPSG/Database/DBVersion.h"
 #include "Domain/EPSG/Database/EPSG_DB.h"
 #include "Domain/EPSG/Population/ReferenceDatabaseBuilder.h"
-#include "Domain/Stations/StationFile.h"
+#include "Gui/Computations/NetworkPlot.h"
 #include "Gui/Database/CRSForms.h"
 #include "Gui/Database/CRSInspector.h"
 #include "Gui/Database/CRSManagerForm.h"
@@ -633,6 +643,250 @@ TEST_F(MainWindowTest, OwnedWindowsGoBeforeTheDatabases)
     QObject::connect(window, &QObject::destroyed, [&] { events.push_back("window"); });
     main.reset();
     EXPECT_EQ(events, (std::vector<std::string>{"window", "database closed"}));
+}
+
+// Every window shown now (the main window too) lies, frame and title bar included, inside the
+// available area of its screen, and shows each of its labels whole.
+void ExpectShownWindowsFit()
+{
+    QTest::qWait(200); // the second look, once a window has its frame
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = w->windowType();
+        if (!w->isVisible() || (type != Qt::Window && type != Qt::Dialog && type != Qt::Tool))
+            continue;
+        SCOPED_TRACE(w->metaObject()->className() + std::string(" ") +
+                     w->windowTitle().toStdString());
+        const QRect area = w->screen()->availableGeometry();
+        EXPECT_TRUE(area.contains(w->frameGeometry()))
+            << "frame " << w->frameGeometry().x() << "," << w->frameGeometry().y() << " "
+            << w->frameGeometry().width() << "x" << w->frameGeometry().height();
+        for (QLabel *label : w->findChildren<QLabel *>()) {
+            if (label->window() != w || !label->isVisibleTo(w) || label->wordWrap() ||
+                label->text().isEmpty() ||
+                !label->pixmap().isNull())
+                continue;
+            EXPECT_GE(label->width(), label->sizeHint().width())
+                << label->objectName().toStdString() << " \"" << label->text().toStdString()
+                << "\"";
+        }
+    }
+}
+
+// The main window on a project "Site" (named on the command line) with a default CRS.
+class OpenWindowsTest : public MainWindowTest {
+protected:
+    std::unique_ptr<TMain> StartSite(int crsCode = 4326)
+    {
+        KelvarinProject site;
+        site.name = "Site";
+        site.CRS_Code = crsCode;
+        SaveProject(site);
+        auto main = Start({"Site"});
+        EXPECT_FALSE(main->StartupFailed());
+        return main;
+    }
+};
+
+TEST_F(OpenWindowsTest, EveryWindowTheMenusOpenFitsTheScreenWithItsLabelsWhole)
+{
+    auto main = StartSite();
+    ASSERT_FALSE(main->StartupFailed());
+    for (QAction *item :
+         {main->MainMenuStationImport, main->MainMenuStationExport,
+          main->MainMenuStationFileConversion, main->MainMenuStationTable,
+          main->MainMenuComputeGeodeticForward, main->MainMenuComputeGridForward,
+          main->MainMenuComputeNetworkAdjustment, main->MainMenuToolsCRSInspector,
+          main->MainMenuToolsCRSManager, main->MainMenuWindowList}) {
+        SCOPED_TRACE(item->objectName().toStdString());
+        item->trigger();
+        ExpectShownWindowsFit();
+        CloseAllOtherForms();
+    }
+    main->DefaultCRSDblClick();
+    ExpectShownWindowsFit();
+    CloseAllOtherForms();
+    // The modal ones: the options, the project dialog and the about box.
+    int looked = 0;
+    const auto lookAtModal = [&looked] {
+        WhenModal([&looked](QWidget *modal) {
+            ExpectShownWindowsFit();
+            ++looked;
+            modal->close();
+        });
+    };
+    for (QAction *item : {main->MainMenuToolsOptions, main->MainMenuFileEditProject}) {
+        SCOPED_TRACE(item->objectName().toStdString());
+        lookAtModal();
+        item->trigger();
+    }
+    lookAtModal();
+    main->About();
+    EXPECT_EQ(looked, 3);
+}
+
+TEST_F(OpenWindowsTest, AStoredPlacementOffTheScreenComesBackInside)
+{
+    AnswerProjectDialog("New Project", "");
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    {
+        App::IniSettings ini;
+        ini.WriteWindowParms("Window", "ImportCoordinatesDialog", {-20, area.right() - 30, 300, 500, 0, true});
+        ini.WriteWindowParms("Window", "Main", {area.bottom() + 400, -900, 5000, 5000, 0, true});
+    }
+    auto main = Start();
+    ASSERT_FALSE(main->StartupFailed());
+    main->MainMenuStationImport->trigger();
+    ExpectShownWindowsFit();
+    EXPECT_EQ(main->frameGeometry().size(), area.size());
+}
+
+TEST_F(OpenWindowsTest, TheMainWindowComesBackWhereAndAsLargeAsItWasLeft)
+{
+    {
+        auto main = StartSite();
+        main->move(40, 30);
+        main->resize(520, 360);
+        main->close();
+    }
+    {
+        auto main = Start({"Site"});
+        EXPECT_EQ(main->pos(), QPoint(40, 30));
+        EXPECT_EQ(main->size(), QSize(520, 360));
+        EXPECT_FALSE(main->isMaximized());
+        main->showMaximized();
+        main->close();
+    }
+    auto main = Start({"Site"});
+    EXPECT_TRUE(main->isMaximized());
+    EXPECT_NE(Settings().find("Main_State=1"), std::string::npos) << Settings();
+    // The normal placement is kept under the maximised one.
+    EXPECT_NE(Settings().find("Main_Width=520"), std::string::npos) << Settings();
+    EXPECT_NE(Settings().find("Main_Height=360"), std::string::npos) << Settings();
+}
+
+// A window that refuses to close, as a form does when its user cancels "Save now?".
+class RefusingWindow : public QWidget {
+public:
+    explicit RefusingWindow(QWidget *owner) : QWidget(owner, Qt::Window) {}
+    bool refuse = true;
+
+protected:
+    void closeEvent(QCloseEvent *event) override
+    {
+        if (refuse)
+            event->ignore();
+        else
+            event->accept();
+    }
+};
+
+TEST_F(OpenWindowsTest, AWindowThatStaysOpenKeepsTheProgramRunningAndNothingIsSaved)
+{
+    auto main = StartSite();
+    ASSERT_FALSE(main->StartupFailed());
+    main->MainMenuStationTable->trigger();
+    auto *refusing = new RefusingWindow(main.get());
+    refusing->show();
+
+    EXPECT_FALSE(main->close());
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_TRUE(refusing->isVisible());
+    EXPECT_EQ(Settings().find("Version="), std::string::npos) << Settings();
+
+    refusing->refuse = false;
+    EXPECT_TRUE(main->close());
+    EXPECT_FALSE(refusing->isVisible());
+    EXPECT_NE(Settings().find("Version="), std::string::npos) << Settings();
+}
+
+// The network plot cannot be closed on its own; it goes with its adjustment window.
+TEST_F(OpenWindowsTest, ExitWithTheAdjustmentWindowAndItsPlotShown)
+{
+    auto main = StartSite();
+    ASSERT_FALSE(main->StartupFailed());
+    main->MainMenuComputeNetworkAdjustment->trigger();
+    auto *plot = main->findChild<Gui::TNetworkPlot *>();
+    ASSERT_NE(plot, nullptr);
+    plot->show();
+    EXPECT_FALSE(plot->close()); // on its own it stays
+    EXPECT_TRUE(main->close());
+    EXPECT_FALSE(plot->isVisible());
+    EXPECT_NE(Settings().find("Version="), std::string::npos) << Settings();
+}
+
+TEST_F(OpenWindowsTest, ExitWithDataTableWindowsOpenReleasesThemInOrder)
+{
+    auto main = StartSite();
+    ASSERT_FALSE(main->StartupFailed());
+    main->GetCurrentStationFile()->AddNewStation();
+    main->MainMenuStationTable->trigger();
+    const QList<QAction *> tables = main->MainMenuDataMenu->findChildren<QAction *>();
+    for (QAction *item : tables)
+        if (item->text() == "Coordinate Reference System" || item->text() == "Ellipsoid")
+            item->trigger();
+    // Each column is as wide as its texts (the names are the longest), and stays resizable.
+    int checked = 0;
+    for (Gui::TDBTable *table : main->findChildren<Gui::TDBTable *>()) {
+        if (table->CurrentType() == 27 || table->RecordCount() == 0)
+            continue;
+        ++checked;
+        const QString name = QString::fromStdString(table->Table().Cell(1, 2));
+        EXPECT_GE(table->Grid->columnWidth(1), table->Grid->fontMetrics().horizontalAdvance(name))
+            << name.toStdString();
+        EXPECT_EQ(table->Grid->horizontalHeader()->sectionResizeMode(1), QHeaderView::Interactive);
+    }
+    EXPECT_GE(checked, 2);
+    QTest::qWait(50);
+    main.reset(); // the tables are still shown as the main window goes
+    SUCCEED();
+}
+
+TEST_F(OpenWindowsTest, ARecordWhoseWindowIsOpenComesToTheFront)
+{
+    auto main = StartSite();
+    ASSERT_FALSE(main->StartupFailed());
+    main->GetCurrentStationFile()->AddNewStation();
+    main->GetCurrentStationFile()->AddNewStation();
+
+    // The station table: one window per station file, from the menu or the toolbar.
+    main->MainMenuStationTable->trigger();
+    main->StationBtn->click();
+    main->MainMenuStationTable->trigger();
+    auto tables = main->findChildren<Gui::TDBTable *>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(tables.size(), 1);
+    Gui::TDBTable *table = tables.first();
+    // The station table is named after its station file, not the database, and numbered from 1.
+    EXPECT_EQ(table->windowTitle().toStdString(),
+              "Station - " + main->GetCurrentStationFile()->GetFileName());
+    EXPECT_EQ(table->Table().Cell(1, 0), "1");
+    // Owned by the main window, the window manager keeps it above it.
+    ASSERT_NE(table->windowHandle(), nullptr);
+    EXPECT_EQ(table->windowHandle()->transientParent(), main->windowHandle());
+
+    // Its Form button, Return and a double click: one form per station.
+    table->SelectRows(1, 1);
+    table->FormBtn->click();
+    table->FormBtn->click();
+    QTest::keyClick(table->Grid, Qt::Key_Return);
+    const auto forms = [&main] {
+        int shown = 0;
+        for (QWidget *w : main->findChildren<QWidget *>("StationDetails"))
+            shown += w->isVisible() ? 1 : 0;
+        return shown;
+    };
+    EXPECT_EQ(forms(), 1);
+    table->SelectRows(2, 2);
+    table->FormBtn->click();
+    EXPECT_EQ(forms(), 2); // another station, another form
+
+    // Detail forms likewise.
+    main->DefaultCRSDblClick();
+    main->DefaultCRSDblClick();
+    int details = 0;
+    for (auto *form : main->findChildren<Gui::TCRSDetails *>())
+        details += form->isVisible() ? 1 : 0;
+    EXPECT_EQ(details, 1);
+    main.reset();
 }
 
 TEST_F(MainWindowTest, EveryWindowCommandIsLiveWithItsCaptionAndHint)

@@ -1,7 +1,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include <QCloseEvent>
 #include <QDialog>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QImage>
@@ -161,6 +165,116 @@ TEST_F(DialogSetupTest, FolderDialogWithAMissingFolderKeepsItsOwn)
     EXPECT_EQ(Folder(), dir.Path().string());
     SetupFolderDialog(&dialog, "Set Working Folder", work.string());
     EXPECT_EQ(Folder(), work.string());
+}
+
+} // namespace
+
+namespace {
+
+TEST(FitRectInto, MovesTheFrameInsideTheAreaAndShrinksWhatIsLarger)
+{
+    const QRect area(0, 30, 1280, 770); // a panel of 30 pixels at the top
+    struct Case {
+        const char *name;
+        QRect frame;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {"inside stays", QRect(100, 100, 400, 300), QRect(100, 100, 400, 300)},
+        {"title bar above the area", QRect(900, -20, 300, 200), QRect(900, 30, 300, 200)},
+        {"past the right edge", QRect(504, 50, 1000, 400), QRect(280, 50, 1000, 400)},
+        {"past the bottom", QRect(10, 700, 300, 200), QRect(10, 600, 300, 200)},
+        {"wider than the area", QRect(504, 50, 1500, 400), QRect(0, 50, 1280, 400)},
+        {"larger both ways", QRect(-50, -50, 2000, 2000), area},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FitRectInto(c.frame, area), c.expected);
+    }
+}
+
+// A window whose contents need more room than the area gets them in a scroll area and fits.
+TEST_F(PlacementTest, AWindowLargerThanTheAreaIsShrunkAndScrolls)
+{
+    QWidget form;
+    auto *layout = new QVBoxLayout(&form);
+    auto *field = new QLineEdit(&form);
+    field->setObjectName("Field");
+    field->setMinimumSize(900, 700);
+    layout->addWidget(field);
+    form.resize(1000, 800);
+    form.move(300, -20);
+    const QRect area(0, 0, 640, 480);
+    KeepFormInArea(&form, area);
+    EXPECT_TRUE(area.contains(QRect(form.pos(), form.size())));
+    EXPECT_EQ(form.size(), area.size());
+    auto *scroll = form.findChild<QScrollArea *>();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_EQ(form.findChild<QLineEdit *>("Field")->parentWidget(), scroll->widget());
+    form.show();
+    EXPECT_GE(field->width(), 900); // the field keeps its size and scrolls
+}
+
+TEST_F(PlacementTest, CloseAllOtherFormsTellsWhenAWindowStaysOpen)
+{
+    class Refusing : public QWidget {
+    protected:
+        void closeEvent(QCloseEvent *event) override { event->ignore(); }
+    };
+    main.show();
+    Refusing refusing;
+    QWidget other;
+    refusing.show();
+    other.show();
+    EXPECT_FALSE(CloseAllOtherForms());
+    EXPECT_TRUE(refusing.isVisible());
+    EXPECT_FALSE(other.isVisible());
+    refusing.hide();
+    EXPECT_TRUE(CloseAllOtherForms());
+}
+
+TEST_F(PlacementTest, AnOpenWindowIsFoundAndBroughtBack)
+{
+    QWidget form;
+    form.setObjectName("Wanted");
+    const auto wanted = [](QWidget *w) { return w->objectName() == "Wanted"; };
+    EXPECT_EQ(FindOpenWindow(wanted), nullptr); // not shown yet
+    form.showMinimized();
+    EXPECT_EQ(FindOpenWindow(wanted), &form);
+    BringWindowToFront(&form);
+    EXPECT_FALSE(form.isMinimized());
+    EXPECT_TRUE(form.isVisible());
+}
+
+} // namespace
+
+namespace {
+
+// A view that refuses to close on its own (it lives as long as its owner) goes with its owner;
+// a window that refuses and whose owner stays keeps the answer "not all closed".
+TEST_F(PlacementTest, AWindowThatRefusesGoesWithItsOwner)
+{
+    class Refusing : public QWidget {
+    public:
+        using QWidget::QWidget;
+
+    protected:
+        void closeEvent(QCloseEvent *event) override { event->ignore(); }
+    };
+    main.show();
+    QWidget owner;
+    auto *view = new Refusing(&owner, Qt::Window);
+    owner.show();
+    view->show();
+    EXPECT_TRUE(CloseAllOtherForms());
+    EXPECT_FALSE(owner.isVisible());
+    EXPECT_FALSE(view->isVisible());
+
+    Refusing alone(&main, Qt::Window);
+    alone.show();
+    EXPECT_FALSE(CloseAllOtherForms());
+    EXPECT_TRUE(alone.isVisible());
+    EXPECT_TRUE(main.isVisible());
 }
 
 } // namespace

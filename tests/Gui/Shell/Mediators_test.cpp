@@ -62,16 +62,29 @@ protected:
 
 TEST_F(WinParmsTest, ShowRestoresTheSavedPlacementKeptWithinTheWorkArea)
 {
+    // The frame the platform puts around a shown window's client area.
+    QWidget probe;
+    probe.show();
+    const QSize extra = probe.frameGeometry().size() - probe.size();
+    // A frame around a client area of w x h.
+    const auto frame = [extra](int x, int y, int w, int h) {
+        return QRect(x, y, w + extra.width(), h + extra.height());
+    };
     struct Case {
         App::WindowParms saved;
-        QRect expected; // left, top, width, height
+        QRect expected; // the frame: left, top, width, height
     };
     const QRect work = WorkArea();
     const Case cases[] = {
-        {{120, 40, 300, 400, 0, true}, QRect(40, 120, 400, 300)},
-        {{-50, -10, 300, 400, 0, true}, QRect(0, 0, 400, 300)},
-        {{10, 10, 300, 5000, 0, true}, QRect(10, 10, work.width(), 300)},
-        {{10, 10, 5000, 300, 0, true}, QRect(10, 10, 300, work.height())},
+        {{120, 40, 300, 400, 0, true}, frame(40, 120, 400, 300)},
+        {{-50, -10, 300, 400, 0, true}, frame(0, 0, 400, 300)},
+        {{10, 10, 300, 5000, 0, true}, QRect(work.left(), 10, work.width(), 300 + extra.height())},
+        {{10, 10, 5000, 300, 0, true}, QRect(10, work.top(), 300 + extra.width(), work.height())},
+        // Stored by a window whose title bar was above the screen, and past the bottom right.
+        {{-20, 400, 200, 300, 0, true}, frame(400, work.top(), 300, 200)},
+        {{work.bottom() + 500, work.right() + 900, 200, 300, 0, true},
+         frame(work.right() + 1 - 300 - extra.width(), work.bottom() + 1 - 200 - extra.height(),
+               300, 200)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.saved.Width);
@@ -81,7 +94,8 @@ TEST_F(WinParmsTest, ShowRestoresTheSavedPlacementKeptWithinTheWorkArea)
         form.resize(111, 99);
         auto mediator = std::make_unique<WinParmsMediator>(&form, "TestWindow", ini_);
         form.show();
-        EXPECT_EQ(QRect(form.pos(), form.size()), c.expected);
+        EXPECT_EQ(form.frameGeometry(), c.expected);
+        EXPECT_TRUE(work.contains(form.frameGeometry()));
     }
 }
 
