@@ -535,11 +535,28 @@ void DBForm::Navigate(EPSG_DAO *dao, QObject *sender, bool askFirst,
         return;
     const int code = GetNeighbourCode(dao, m_code, sender, PreviousBtn);
     DBForm *next = create(m_db, x(), y(), code);
-    if (next && next->HasEntity()) {
-        next->show();
-        next->raise();
-    }
+    if (next && next->HasEntity())
+        ShowOrBringTwinToFront(next, this);
     Release();
+}
+
+DBForm *DBForm::ShowOrBringTwinToFront(DBForm *form, const DBForm *except)
+{
+    QWidget *open = FindOpenWindow([form, except](QWidget *w) {
+        auto *other = qobject_cast<DBForm *>(w);
+        return other && other != form && other != except &&
+               other->metaObject() == form->metaObject() && other->IsStandalone() &&
+               !other->IsReleased() && other->GetDatabase() == form->GetDatabase() &&
+               other->GetCode() == form->GetCode();
+    });
+    if (auto *twin = qobject_cast<DBForm *>(open)) {
+        delete form;
+        BringWindowToFront(twin);
+        return twin;
+    }
+    form->show();
+    form->raise();
+    return form;
 }
 
 void DBForm::Check(bool ok, QWidget *control, bool &valid)

@@ -17,6 +17,7 @@
 
 #include "DB/SQLiteException.h"
 #include "Domain/EPSG/Database/EPSG_DB.h"
+#include "Gui/Shell/Graphicsutils.h"
 
 class QAbstractButton;
 class QComboBox;
@@ -81,6 +82,11 @@ public:
     // Hides the form and deletes it once the current event has been handled.
     void Release();
     bool IsReleased() const { return m_released; }
+    // Shows a form just made for a record, or, when a form of the same kind already shows that
+    // record of that database (one window per record), deletes the new one and brings the open
+    // one to the front. `except` is a form that does not count (the one being navigated away
+    // from). Returns the form that is shown.
+    static DBForm *ShowOrBringTwinToFront(DBForm *form, const DBForm *except = nullptr);
 
     void EnableNavigation(Domain::EPSG::EPSG_DAO *dao, int code, QAbstractButton *previous,
                           QAbstractButton *next);
@@ -153,11 +159,12 @@ protected:
             return false;
         }
     }
-    // A form of the class without owner, for record navigation.
+    // A form of the class for record navigation, owned by the main window like every detail
+    // form that no other window owns.
     template <class Form>
     static DBForm *CreateForm(Domain::EPSG::EPSG_DB *db, int left, int top, int code)
     {
-        return new Form(nullptr, db, left, top, code);
+        return new Form(GetApplicationMainForm(), db, left, top, code);
     }
     // One check of ValidateFields: a failing one focuses its control and clears `valid`.
     static void Check(bool ok, QWidget *control, bool &valid);

@@ -83,19 +83,7 @@ bool ShowDBFormAt(int entityType, QWidget *owner, int code, int top, int left,
         return false;
     // One window per record: a form of the same kind already showing the record comes to the
     // front instead.
-    QWidget *open = FindOpenWindow([form](QWidget *w) {
-        auto *other = qobject_cast<DBForm *>(w);
-        return other && other != form && other->metaObject() == form->metaObject() &&
-               other->IsStandalone() && !other->IsReleased() &&
-               other->GetDatabase() == form->GetDatabase() && other->GetCode() == form->GetCode();
-    });
-    if (open) {
-        delete form;
-        BringWindowToFront(open);
-        return true;
-    }
-    form->show();
-    form->raise();
+    DBForm::ShowOrBringTwinToFront(form);
     return true;
 }
 

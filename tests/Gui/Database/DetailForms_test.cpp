@@ -419,7 +419,19 @@ TEST_F(WindowTest, NavigationDisablesTheEndsAndReplacesTheForm)
     ASSERT_NE(next, nullptr);
     EXPECT_EQ(next->GetCode(), 7022);
     EXPECT_EQ(next->pos(), QPoint(40, 60)); // left 40, top 60, as the first form
-    delete next;
+
+    // ">" towards a record whose form is open brings that form forward: one window per record.
+    auto *open = new Gui::TEllipsoidDetails(nullptr, ref.get(), 300, 300, 7030);
+    open->show();
+    QTest::mouseClick(next->findChild<QPushButton *>("NextBtn"), Qt::LeftButton);
+    Flush();
+    int shown7030 = 0;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *form = qobject_cast<Gui::TEllipsoidDetails *>(w); form && form->isVisible())
+            shown7030 += form->GetCode() == 7030 ? 1 : 0;
+    EXPECT_EQ(shown7030, 1);
+    EXPECT_TRUE(open->isVisible());
+    delete open;
 }
 
 // A change saved in one window reaches the other windows of that database.
