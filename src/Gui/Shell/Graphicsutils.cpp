@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -147,13 +148,26 @@ void KeepFormInArea(QWidget *form, const QRect &area)
     const QMargins margins = FrameMargins(form);
     const QRect frame = QRect(form->pos(), form->size()).marginsAdded(
         QMargins(0, 0, margins.left() + margins.right(), margins.top() + margins.bottom()));
-    const QRect fitted = FitRectInto(frame, area);
+    QRect fitted = FitRectInto(frame, area);
     if (fitted.size() != frame.size()) {
-        const QSize client = fitted.size().shrunkBy(
-            QMargins(0, 0, margins.left() + margins.right(), margins.top() + margins.bottom()));
+        const QMargins frameOnly(0, 0, margins.left() + margins.right(),
+                                 margins.top() + margins.bottom());
+        QSize client = fitted.size().shrunkBy(frameOnly);
         const QSize needed = form->minimumSizeHint().expandedTo(form->minimumSize());
-        if (needed.width() > client.width() || needed.height() > client.height())
+        if (needed.width() > client.width() || needed.height() > client.height()) {
+            // Only the way that does not fit scrolls: across it the window is as large as its
+            // contents want, and room for the scroll bar, as far as the area allows.
+            const QSize wanted = form->sizeHint().expandedTo(needed);
             ScrollContents(form);
+            const QSize room = area.size().shrunkBy(frameOnly);
+            const int bar = form->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, form);
+            if (needed.height() > client.height())
+                client.setWidth(std::min(room.width(), std::max(client.width(), wanted.width() + bar)));
+            if (needed.width() > client.width())
+                client.setHeight(
+                    std::min(room.height(), std::max(client.height(), wanted.height() + bar)));
+            fitted = FitRectInto(QRect(fitted.topLeft(), client.grownBy(frameOnly)), area);
+        }
         form->resize(client);
     }
     MoveFrameTo(form, fitted.topLeft());

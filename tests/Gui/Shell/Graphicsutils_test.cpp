@@ -215,6 +215,27 @@ TEST_F(PlacementTest, AWindowLargerThanTheAreaIsShrunkAndScrolls)
     EXPECT_GE(field->width(), 900); // the field keeps its size and scrolls
 }
 
+// A form made narrower than its contents and too tall for the area scrolls up and down only:
+// it is as wide as its contents need, not the width it was made with.
+TEST_F(PlacementTest, AWindowTooTallKeepsTheWidthItsContentsNeed)
+{
+    QWidget form;
+    auto *layout = new QVBoxLayout(&form);
+    auto *field = new QLineEdit(&form);
+    field->setMinimumSize(500, 700);
+    layout->addWidget(field);
+    form.resize(300, 800);
+    form.move(50, 0);
+    const QRect area(0, 0, 800, 480);
+    KeepFormInArea(&form, area);
+    EXPECT_TRUE(area.contains(QRect(form.pos(), form.size())));
+    EXPECT_EQ(form.height(), 480);
+    EXPECT_GE(form.width(), 500);
+    EXPECT_LE(form.width(), 800);
+    form.show();
+    EXPECT_GE(field->width(), 500); // whole across, scrolled only up and down
+}
+
 TEST_F(PlacementTest, CloseAllOtherFormsTellsWhenAWindowStaysOpen)
 {
     class Refusing : public QWidget {
