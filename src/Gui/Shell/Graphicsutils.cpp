@@ -146,30 +146,26 @@ void KeepFormInArea(QWidget *form, const QRect &area)
     if (!form || !area.isValid() || form->isMaximized() || form->isFullScreen())
         return;
     const QMargins margins = FrameMargins(form);
-    const QRect frame = QRect(form->pos(), form->size()).marginsAdded(
-        QMargins(0, 0, margins.left() + margins.right(), margins.top() + margins.bottom()));
-    QRect fitted = FitRectInto(frame, area);
-    if (fitted.size() != frame.size()) {
-        const QMargins frameOnly(0, 0, margins.left() + margins.right(),
-                                 margins.top() + margins.bottom());
-        QSize client = fitted.size().shrunkBy(frameOnly);
-        const QSize needed = form->minimumSizeHint().expandedTo(form->minimumSize());
-        if (needed.width() > client.width() || needed.height() > client.height()) {
-            // Only the way that does not fit scrolls: across it the window is as large as its
-            // contents want, and room for the scroll bar, as far as the area allows.
-            const QSize wanted = form->sizeHint().expandedTo(needed);
-            ScrollContents(form);
-            const QSize room = area.size().shrunkBy(frameOnly);
-            const int bar = form->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, form);
-            if (needed.height() > client.height())
-                client.setWidth(std::min(room.width(), std::max(client.width(), wanted.width() + bar)));
-            if (needed.width() > client.width())
-                client.setHeight(
-                    std::min(room.height(), std::max(client.height(), wanted.height() + bar)));
-            fitted = FitRectInto(QRect(fitted.topLeft(), client.grownBy(frameOnly)), area);
-        }
-        form->resize(client);
+    const QMargins frameOnly(0, 0, margins.left() + margins.right(), margins.top() + margins.bottom());
+    const QSize room = area.size().shrunkBy(frameOnly);
+    // As large as its contents need (a form may have been made smaller than that), and no
+    // larger than the area; what does not fit then scrolls, only the way it does not fit.
+    const QSize needed = form->minimumSizeHint().expandedTo(form->minimumSize());
+    QSize size = form->size().expandedTo(needed);
+    const bool scrollDown = needed.height() > room.height();
+    const bool scrollAcross = needed.width() > room.width();
+    if (scrollDown || scrollAcross) {
+        ScrollContents(form);
+        const int bar = form->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, form);
+        if (scrollDown && !scrollAcross)
+            size.rwidth() += bar;
+        if (scrollAcross && !scrollDown)
+            size.rheight() += bar;
     }
+    size = size.boundedTo(room);
+    const QRect fitted = FitRectInto(QRect(form->pos(), size.grownBy(frameOnly)), area);
+    if (size != form->size())
+        form->resize(size);
     MoveFrameTo(form, fitted.topLeft());
 }
 

@@ -236,6 +236,26 @@ TEST_F(PlacementTest, AWindowTooTallKeepsTheWidthItsContentsNeed)
     EXPECT_GE(field->width(), 500); // whole across, scrolled only up and down
 }
 
+// A form made smaller than its contents need (its own minimum lets the user shrink it later)
+// opens as large as they need when the area has room, with nothing scrolled or cut off.
+TEST_F(PlacementTest, AFormSmallerThanItsContentsOpensAsLargeAsTheyNeed)
+{
+    QWidget form;
+    auto *layout = new QVBoxLayout(&form);
+    auto *field = new QLineEdit(&form);
+    field->setMinimumSize(600, 300);
+    layout->addWidget(field);
+    form.setMinimumSize(200, 150);
+    form.resize(400, 350);
+    form.move(100, 50);
+    const QRect area(0, 0, 1280, 800);
+    KeepFormInArea(&form, area);
+    EXPECT_EQ(form.findChild<QScrollArea *>(), nullptr);
+    EXPECT_GE(form.width(), 600);
+    EXPECT_EQ(form.height(), 350);
+    EXPECT_TRUE(area.contains(QRect(form.pos(), form.size())));
+}
+
 TEST_F(PlacementTest, CloseAllOtherFormsTellsWhenAWindowStaysOpen)
 {
     class Refusing : public QWidget {
