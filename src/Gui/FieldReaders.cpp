@@ -46,31 +46,35 @@ bool ReadIntField(QWidget *control, const std::string &field, int &value)
     return true;
 }
 
-bool ReadOptionalFloatField(QWidget *control, const std::string &field,
-                            std::optional<double> &value)
+namespace {
+
+// An empty field is no value; anything else goes through the required reader.
+template <class T>
+bool ReadOptional(QWidget *control, const std::string &field, std::optional<T> &value,
+                  bool (*read)(QWidget *, const std::string &, T &))
 {
     if (GetTrimmedControlText(control).empty()) {
         value.reset();
         return true;
     }
-    double v = 0.0;
-    if (!ReadFloatField(control, field, v))
+    T v{};
+    if (!read(control, field, v))
         return false;
     value = v;
     return true;
 }
 
+} // namespace
+
+bool ReadOptionalFloatField(QWidget *control, const std::string &field,
+                            std::optional<double> &value)
+{
+    return ReadOptional(control, field, value, &ReadFloatField);
+}
+
 bool ReadOptionalIntField(QWidget *control, const std::string &field, std::optional<int> &value)
 {
-    if (GetTrimmedControlText(control).empty()) {
-        value.reset();
-        return true;
-    }
-    int v = 0;
-    if (!ReadIntField(control, field, v))
-        return false;
-    value = v;
-    return true;
+    return ReadOptional(control, field, value, &ReadIntField);
 }
 
 bool ReadParsedField(QWidget *control, const std::string &field, const std::string &expected,
