@@ -261,7 +261,8 @@ void UkooaToEPSGMapper::CopyKnownCRSs(const std::vector<datum_struct> &definitio
         return;
     for (std::size_t i = 1; i < definitions.size(); ++i) {
         const int code = m_candidates[i].coord_ref_sys_code;
-        if (!definitions[i].HasEllipsoid() || code <= 0 || !m_knownSource->Holds(code))
+        if (!definitions[i].HasEllipsoid() || definitions[i].IsWGS84() || code <= 0 ||
+            !m_knownSource->Holds(code))
             continue;
         const int copied = m_knownSource->CopyInto(m_database, code);
         if (copied == 0)
@@ -477,7 +478,26 @@ void UkooaToEPSGMapper::MapProjection(const projection_struct &projection)
     else
         name = projection.GetName();
     m_projectionCode = SaveTransformation(name, otConversion, 0, 0, method, 0);
+    m_baseMeridianLongitude = BaseMeridianLongitude();
     MakeProjectionValues(projection, m_projectionCode, method);
+}
+
+// The base of the projected CRS is the first datum's CRS, made or copied by the steps before.
+double UkooaToEPSGMapper::BaseMeridianLongitude()
+{
+    int datumCode = m_datums.size() > 1 && m_datums[1] ? m_datums[1]->GetCode() : 0;
+    if (m_copiedCRSCodes.size() > 1 && m_copiedCRSCodes[1] != 0)
+        if (const CoordRefSys *crs = m_database->CoordRefSysDAO->GetByCode(m_copiedCRSCodes[1]))
+            datumCode = crs->datumCode;
+    const Datum *datum = datumCode ? m_database->DatumDAO->GetByCode(datumCode) : nullptr;
+    if (datum == nullptr || datum->primeMeridianCode == 0 ||
+        datum->primeMeridianCode == kGreenwich)
+        return 0.0;
+    const PrimeMeridian *meridian =
+        m_database->PrimeMeridianDAO->GetByCode(datum->primeMeridianCode);
+    if (meridian == nullptr || meridian->uom == nullptr)
+        Fail("unable to read the prime meridian of datum " + datum->name);
+    return meridian->uom->ConvertToBase(meridian->greenwichLongitude);
 }
 
 void UkooaToEPSGMapper::MakeProjectionValues(const projection_struct &p, int operationCode,
@@ -489,6 +509,9 @@ void UkooaToEPSGMapper::MakeProjectionValues(const projection_struct &p, int ope
     const auto degrees = [&](int parameter, double radians) {
         AddParameterValue(values, parameter, radians * kDegreesPerRadian, uomDegree);
     };
+    const auto longitude = [&](int parameter, double radians) {
+        degrees(parameter, radians - m_baseMeridianLongitude);
+    };
     const auto scale = [&](int parameter, double value) {
         AddParameterValue(values, parameter, value, uomUnity);
     };
@@ -498,7 +521,7 @@ void UkooaToEPSGMapper::MakeProjectionValues(const projection_struct &p, int ope
     // Latitude and longitude of the natural origin, its scale factor, false easting and northing.
     const auto naturalOrigin = [&](double latitude, bool withScale) {
         degrees(8801, latitude);
-        degrees(8802, p.longitude_of_origin);
+        longitude(8802, p.longitude_of_origin);
         if (withScale)
             scale(8805, p.scale_factor);
         length(8806, p.false_easting);
@@ -513,7 +536,7 @@ void UkooaToEPSGMapper::MakeProjectionValues(const projection_struct &p, int ope
     case gptMercator:
         if (methodCode == kMethodMercatorB) {
             degrees(8823, p.latitude_of_origin);
-            degrees(8802, p.longitude_of_origin);
+            longitude(8802, p.longitude_of_origin);
             length(8806, p.false_easting);
             length(8807, p.false_northing);
         } else {
@@ -525,7 +548,7 @@ void UkooaToEPSGMapper::MakeProjectionValues(const projection_struct &p, int ope
         break;
     case gptLambert2SP:
         degrees(8821, p.latitude_of_origin);
-        degrees(8822, p.longitude_of_origin);
+        longitude(8822, p.longitude_of_origin);
         degrees(8823, p.standard_parallel_1);
         degrees(8824, p.standard_parallel_2);
         length(8826, p.false_easting);
@@ -537,7 +560,7 @@ void UkooaToEPSGMapper::MakeProjectionValues(const projection_struct &p, int ope
         break;
     case gptHotine:
         degrees(8811, p.standard_parallel_2);
-        degrees(8812, p.centre_longitude);
+        longitude(8812, p.centre_longitude);
         degrees(8813, p.azimuth);
         AddParameterValue(values, 8814, 360.0 - p.skew_angle * kDegreesPerRadian, uomDegree);
         scale(8815, p.scale_factor);
@@ -554,7 +577,7 @@ void UkooaToEPSGMapper::MakeProjectionValues(const projection_struct &p, int ope
             naturalOrigin(p.latitude_of_origin, true);
         } else {
             degrees(8832, p.latitude_of_origin);
-            degrees(8833, p.longitude_of_origin);
+            longitude(8833, p.longitude_of_origin);
             length(8806, p.false_easting);
             length(8807, p.false_northing);
         }

@@ -111,6 +111,7 @@ private:
                  bool also3D);
     void MapTransformations(const std::vector<datum_struct> &definitions);
 
+    double BaseMeridianLongitude();
     void MakeProjectionValues(const projection_struct &projection, int operationCode,
                               int methodCode);
     void MakeTransformationValues(const datum_struct &entry, int operationCode, int methodCode);
@@ -144,6 +145,9 @@ private:
     bool m_metric = true;
     int m_primeMeridianCode = 0;
     int m_projectionCode = 0;
+    // Greenwich longitude (radians) of the projected CRS's base meridian: the file's longitudes
+    // count from Greenwich, a conversion's from its base's meridian.
+    double m_baseMeridianLongitude = 0.0;
     int m_coordSysCode = 0;
     std::string m_geographicCRSName;
     std::string m_projectedCRSName;

@@ -657,6 +657,35 @@ TEST_F(MapperTest, MissingKnownRecordsAreMadeFromTheirRows)
     }
 }
 
+// The file's longitudes count from Greenwich; a conversion's count from its base CRS's prime
+// meridian. UTM 31 on NTF (Paris) has its central meridian 3 degrees east of Greenwich, which is
+// 0.66277 degrees east of Paris (2.5969213 grads).
+TEST_F(MapperTest, ProjectionLongitudesCountFromTheBaseMeridian)
+{
+    struct Case {
+        const char *name;
+        const char *a;
+        const char *invf;
+        double centralMeridian;
+    };
+    const Case cases[] = {
+        {"ED50", "6378388", "297", 3.0},
+        {"NTF (Paris)", "6378249.2", "293.466021293627", 3.0 - 2.5969213 * 0.9},
+        {"MGI (Ferro)", "6377397.155", "299.1528128", 3.0 + (17.0 + 40.0 / 60.0)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Import(With(Ed50Utm31Lines(), {{8, c.a}, {9, c.invf}, {11, c.name}})))
+            << mapper->GetLastError();
+        EXPECT_NEAR(Number("select v.parameter_value from epsg_coordinatereferencesystem c join "
+                           "epsg_coordoperationparamvalue v on v.coord_op_code = "
+                           "c.projection_conv_code where c.coord_ref_sys_kind = 'projected' "
+                           "and v.parameter_code = 8802 order by c.coord_ref_sys_code desc "
+                           "limit 1"),
+                    c.centralMeridian, 1e-9);
+    }
+}
+
 // Every coordinate system and ellipsoid unit of the built-in rows is among the populator's rows,
 // and every prime meridian has its row with a unit the populator holds: no known CRS can point at
 // a record that is not there.
