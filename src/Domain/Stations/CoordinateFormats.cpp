@@ -404,7 +404,7 @@ void AppendDelimitedLine(std::string &out, const DelimitedLineValues &v, const D
     if (f.grid)
         v.no_grid ? empty(2) : group({v.easting, v.northing}, 3);
     if (f.elevation)
-        v.no_grid ? empty(1) : group({v.elevation}, 3);
+        v.no_elevation ? empty(1) : group({v.elevation}, 3);
     if (f.geocentric)
         v.no_geocentric ? empty(3) : group({v.X, v.Y, v.Z}, 3);
     if (f.epoch)

@@ -110,6 +110,9 @@ struct DelimitedLineValues {
     double height = 0, easting = 0, northing = 0, elevation = 0, X = 0, Y = 0, Z = 0, epoch = 0;
     // Values the point does not have: their group is written as empty fields.
     bool no_geographic = false, no_grid = false, no_geocentric = false, no_epoch = false;
+    // An elevation is held apart from the grid coordinates: a geographic file's elevation has
+    // no grid CRS with it.
+    bool no_elevation = false;
 };
 // The groups of the format, one delimiter between groups and between the values of a group (an
 // absent value an empty field, the delimiters kept, so every line has its columns); the

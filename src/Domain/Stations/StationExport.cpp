@@ -100,9 +100,11 @@ bool ExportStations(const std::string &fileName, Domain::EPSG::EPSG_DB *database
         v.epoch = s.epoch;
         v.no_geographic = v.no_geocentric = s.geog_crs_code == 0;
         v.no_grid = s.grid_crs_code == 0;
+        // Without a grid CRS an elevation is still held when it was read or typed.
+        v.no_elevation = s.elevation_uom_code == 0 || (v.no_grid && s.elevation == 0.0);
         v.no_epoch = s.epoch == 0.0;
         noGeographic += v.no_geographic && (parms.output_geog || parms.output_geog_height || parms.output_geocen);
-        noGrid += v.no_grid && (parms.output_grid || parms.output_grid_elev);
+        noGrid += (v.no_grid && parms.output_grid) || (v.no_elevation && parms.output_grid_elev);
         noEpoch += v.no_epoch && parms.output_epoch;
         line.clear();
         AppendDelimitedLine(line, v, format);

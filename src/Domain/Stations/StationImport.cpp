@@ -605,10 +605,12 @@ bool StationImport::P190Record(const std::string &record)
             ClearWorkingValues();
             std::string refusal;
             if (!ReadP190ReceiverGroup(record, group, m_LastPointNumber, m_Op, refusal)) {
-                // A refused group ends its card, as a blank receiver number does.
-                if (!refusal.empty())
-                    Refuse(refusal, group + 1);
-                break;
+                // A blank receiver number ends the card; a refused group is said and the card's
+                // other groups go on.
+                if (refusal.empty())
+                    break;
+                Refuse(refusal, group + 1);
+                continue;
             }
             if (!ConvertPoint())
                 break;

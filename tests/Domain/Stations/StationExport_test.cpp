@@ -228,6 +228,14 @@ TEST_F(StationExportTest, ValuesAStationDoesNotHaveAreEmptyFields)
     dms.delimiter = ' ';
     EXPECT_EQ(Export(dms, {noGeographic, noGrid}, db), "       \r\n33 30 00.0000 S 151 15 00.0000 E\r\n");
     EXPECT_EQ(notes, std::vector<std::string>{"1 of 2 stations have no geographic coordinates: those fields are empty."});
+
+    // An elevation read from a geographic file has no grid CRS with it, and is still written.
+    KelvarinStation elevationOnly = noGrid;
+    elevationOnly.SetName("ELEV");
+    elevationOnly.elevation = 42.5;
+    EXPECT_EQ(Export(Only(&StationExportParms::output_grid_elev), {elevationOnly, noGrid}, db),
+              "42.500\r\n\r\n");
+    EXPECT_EQ(notes, std::vector<std::string>{"1 of 2 stations have no grid coordinates: those fields are empty."});
 }
 
 } // namespace

@@ -667,7 +667,8 @@ TEST_F(StationImportTest, RecordsWhoseFieldsDoNotReadAreRefusedAndTheOthersGoOn)
     const std::string main2 = Card({{1, "SLINE1"}, {20, "     2"}, {26, "5221"}, {30, "00.00N"}, {36, "00216"},
                                     {41, "00.00E"}, {47, " 45OO00.0"}, {56, "5800000.0"}, {65, "  12.5"}});
     const std::string receivers = Card({{1, "R"}, {2, "  12"}, {6, " 450100.0"}, {15, "5800100.0"}, {24, "  10"},
-                                        {28, "  13"}, {32, " 450200.0"}, {41, "58OO200.0"}, {50, "  11"}});
+                                        {28, "  13"}, {32, " 450200.0"}, {41, "58OO200.0"}, {50, "  11"},
+                                        {54, "  14"}, {58, " 450300.0"}, {67, "5800300.0"}, {76, "  12"}});
     const std::string sps1 = Card({{1, "S"}, {2, "LINE0001"}, {47, " 450000.0"}, {56, " 5800000.0"}, {66, "  12.5"}});
     const std::string sps2 = Card({{1, "S"}, {2, "LINE0002"}, {47, " 450000.0"}, {56, " 5800000.0"}, {66, "  1x.5"}});
     struct Case {
@@ -688,7 +689,7 @@ TEST_F(StationImportTest, RecordsWhoseFieldsDoNotReadAreRefusedAndTheOthersGoOn)
          {"F1", "F4"},
          {", record 2: Easting: \"450000,0\" is not a number", ", record 3: Elevation: a number is required"}},
         {"a.p190", 23031, ifP190, "", main1 + "\r\n" + main2 + "\r\n" + receivers + "\r\n",
-         {"SLINE1" + std::string(18, ' ') + "1", "SP  2 R12"},
+         {"SLINE1" + std::string(18, ' ') + "1", "SP  2 R12", "SP  2 R14"}, // a refused group, and the card goes on
          {", record 2: Easting: \"45OO00.0\" is not a number",
           ", record 3, receiver group 2: Northing: \"58OO200.0\" is not a number"}},
         {"a.s01", 23031, ifSPS, "", sps1 + "\n" + sps2 + "\n", {"SLINE0001"},
