@@ -205,7 +205,7 @@ TCoordOpDetails::TCoordOpDetails(QWidget *owner, EPSG_DB *db, int left, int top,
     connect(CopyBtn, &QPushButton::clicked, this, [this] { CopyCoordOpRecord(m_op); });
     connect(SaveBtn, &QPushButton::clicked, this, [this] { ValidateAndSave(); });
     connect(DeleteBtn, &QPushButton::clicked, this,
-            [this] { ConfirmAndDelete(etCoordOp, true); });
+            [this] { ConfirmAndDelete(etCoordOp); });
     connect(PreviousBtn, &QPushButton::clicked, this,
             [this] { Navigate(m_db->CoordOpDAO.get(), PreviousBtn, true, CreateOpForm); });
     connect(NextBtn, &QPushButton::clicked, this,

@@ -567,7 +567,7 @@ void DBForm::Check(bool ok, QWidget *control, bool &valid)
     valid = false;
 }
 
-bool DBForm::ConfirmAndDelete(int entityType, bool reportFailure)
+bool DBForm::ConfirmAndDelete(int entityType)
 {
     if (!m_db)
         return false;
@@ -577,21 +577,27 @@ bool DBForm::ConfirmAndDelete(int entityType, bool reportFailure)
         WarningBox(refusal, MsgButtons::Ok);
         return false;
     }
-    if (WarningBox("This record will be permanently deleted\n\n CONFIRM DELETE?",
+    if (WarningBox(WithAlsoDeleted("This record will be permanently deleted\n\n CONFIRM DELETE?",
+                                   AlsoDeletedText(m_db, entityType, {m_code})),
                    MsgButtons::YesNo) != MsgResult::Yes)
         return false;
     bool deleted = false;
+    std::string reason;
     try {
         // The delete of the CRS Manager: the record's usages and a CRS's operations go with it.
         CRSManager manager;
         deleted = manager.DeleteEntity(m_db, entityType, m_code);
-    } catch (const DB::SQLiteException &) {
+        reason = manager.GetLastError();
+    } catch (const DB::SQLiteException &e) {
         deleted = false;
+        reason = e.what();
     }
     if (deleted)
         Release();
-    else if (reportFailure)
-        ErrorBox("UNABLE TO DELETE DATA", MsgButtons::Ok);
+    else
+        ErrorBox(reason.empty() ? std::string("UNABLE TO DELETE DATA")
+                                : "UNABLE TO DELETE DATA\n\n" + reason,
+                 MsgButtons::Ok);
     return deleted;
 }
 

@@ -169,8 +169,9 @@ protected:
     // One check of ValidateFields: a failing one focuses its control and clears `valid`.
     static void Check(bool ok, QWidget *control, bool &valid);
     // The Delete button of the pattern: EPSG records and records still used are refused with the
-    // reason before the question; `reportFailure` adds a message when the delete itself fails.
-    bool ConfirmAndDelete(int entityType, bool reportFailure = false);
+    // reason before the question, which names what goes with the record; a delete that fails
+    // after it says why.
+    bool ConfirmAndDelete(int entityType);
     void SetRecordButtonsEnabled(bool enabled);
 
     QWidget *EditPanel = nullptr;

@@ -441,7 +441,7 @@ int DeletedEntityType(int tableType)
 }
 } // namespace
 
-bool TDBTable::DeleteCodes(const std::vector<int> &codes)
+bool TDBTable::DeleteCodes(const std::vector<int> &codes, std::string *reason)
 {
     if (m_type == 27) {
         // Every code must name a station before any is deleted.
@@ -464,11 +464,16 @@ bool TDBTable::DeleteCodes(const std::vector<int> &codes)
         // The delete of the CRS Manager: usages and a CRS's operations go with the record.
         CRSManager manager;
         for (int code : codes)
-            if (!manager.DeleteEntity(m_db, entityType, code))
+            if (!manager.DeleteEntity(m_db, entityType, code)) {
+                if (reason)
+                    *reason = manager.GetLastError();
                 return false; // the guard rolls every deletion back
+            }
         transaction.Commit();
         return true;
-    } catch (const DB::SQLiteException &) {
+    } catch (const DB::SQLiteException &e) {
+        if (reason)
+            *reason = e.what();
         return false;
     }
 }
@@ -507,15 +512,21 @@ void TDBTable::DeleteBtnClick()
                 return;
             }
         }
-    if (WarningBox(DeleteRowsQuestion(m_table.Cell(first, 0), m_table.Cell(last, 0)),
+    const std::string alsoDeleted =
+        m_type != 27 ? AlsoDeletedText(m_db, DeletedEntityType(m_type), codes) : std::string();
+    if (WarningBox(WithAlsoDeleted(DeleteRowsQuestion(m_table.Cell(first, 0), m_table.Cell(last, 0)),
+                                   alsoDeleted),
                    MsgButtons::OkCancel) != MsgResult::Ok)
         return;
     m_deleting = true;
     m_pendingRedisplay = false;
-    const bool deleted = DeleteCodes(codes);
+    std::string reason;
+    const bool deleted = DeleteCodes(codes, &reason);
     m_deleting = false;
     if (!deleted)
-        ErrorBox("UNABLE TO DELETE DATA", MsgButtons::Ok);
+        ErrorBox(reason.empty() ? std::string("UNABLE TO DELETE DATA")
+                                : "UNABLE TO DELETE DATA\n\n" + reason,
+                 MsgButtons::Ok);
     if (m_pendingRedisplay || deleted)
         Redisplay();
 }

@@ -81,7 +81,7 @@ protected:
 
 private:
     void Redisplay();
-    bool DeleteCodes(const std::vector<int> &codes);
+    bool DeleteCodes(const std::vector<int> &codes, std::string *reason = nullptr);
     StationFile *m_stations;
     TextTable m_table;
     std::unique_ptr<DBQuickView> m_quickView;

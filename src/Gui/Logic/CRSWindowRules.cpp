@@ -6,6 +6,9 @@
 #include <cmath>
 
 #include "Domain/EPSG/Entities/EntityTypes.h"
+#include "DB/SQLiteException.h"
+#include "Domain/EPSG/Database/EPSG_DB.h"
+#include "Domain/EPSG/Database/Tables/CoordOp_EPSG_DAO.h"
 #include "Domain/EPSG/Management/CRSManager.h"
 
 namespace Gui {
@@ -136,10 +139,42 @@ std::string DeleteRefusal(Domain::EPSG::EPSG_DB *db, int entityType, int code)
         return "Cannot delete EPSG data";
     Domain::EPSG::CRSManager manager;
     std::vector<Domain::EPSG::UsageSummary> users;
-    if (!manager.FindUsages(db, entityType, code, users))
-        return std::string();
+    try {
+        if (!manager.FindUsages(db, entityType, code, users))
+            return std::string();
+    } catch (const DB::SQLiteException &e) {
+        // What cannot be checked is not deleted.
+        return std::string("Unable to check where the record is used: ") + e.what();
+    }
     return Domain::EPSG::CRSManager::UsedByText(
         Domain::EPSG::GetEntityTypeName(entityType) + " " + std::to_string(code), users);
+}
+
+std::string AlsoDeletedText(Domain::EPSG::EPSG_DB *db, int entityType, const std::vector<int> &codes)
+{
+    if (db == nullptr || entityType != Domain::EPSG::etCoordRefSys)
+        return std::string();
+    std::string text;
+    for (int code : codes) {
+        std::vector<Domain::EPSG::EntitySummary> operations;
+        try {
+            db->CoordOpDAO->GetOperationSummariesOfCRS(code, operations, true);
+        } catch (const DB::SQLiteException &) {
+            continue; // the delete itself reports what it cannot read
+        }
+        for (const Domain::EPSG::EntitySummary &op : operations)
+            text += "\n    " + std::to_string(op.code) + " " + op.name;
+    }
+    return text.empty() ? text : "\n\nThe coordinate operations of the CRS go with it:" + text;
+}
+
+std::string WithAlsoDeleted(const std::string &question, const std::string &alsoDeleted)
+{
+    const std::string closing = "\n\n CONFIRM DELETE?";
+    const std::size_t at = question.rfind(closing);
+    if (alsoDeleted.empty() || at == std::string::npos)
+        return question;
+    return question.substr(0, at) + alsoDeleted + question.substr(at);
 }
 
 std::string DeleteRowsQuestion(const std::string &firstRowNumber, const std::string &lastRowNumber)

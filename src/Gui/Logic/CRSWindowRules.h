@@ -56,6 +56,12 @@ bool CanDeleteCodes(const std::vector<int> &codes);
 // Why a record may not be deleted: "Cannot delete EPSG data" for an EPSG code, the where-used
 // list when other records still name it; empty when it may go.
 std::string DeleteRefusal(Domain::EPSG::EPSG_DB *db, int entityType, int code);
+// The question's ending for records that take others with them: a CRS's operations go with it
+// (the CRS Manager's delete), and the user is told which before answering. Empty when none go.
+std::string AlsoDeletedText(Domain::EPSG::EPSG_DB *db, int entityType,
+                            const std::vector<int> &codes);
+// `question` with `alsoDeleted` put before its closing "CONFIRM DELETE?".
+std::string WithAlsoDeleted(const std::string &question, const std::string &alsoDeleted);
 // The question before deleting the rows whose row numbers (column 0) are given.
 std::string DeleteRowsQuestion(const std::string &firstRowNumber, const std::string &lastRowNumber);
 

@@ -43,7 +43,6 @@
 #include "Gui/UiHooks.h"
 #include "Utils/Pathutils.h"
 #include "Utils/Stringutils.h"
-#include "Utils/Stringutils.h"
 
 namespace Gui {
 
@@ -583,11 +582,12 @@ void TImportCoordinatesDialog::RunImport()
         Gui::WarningBox("Please select some files to process.");
         return;
     }
-    const StationImportParms parms = GetParmsFromControls();
-    HandOver();
+    // Read before anything is handed over: a start record that is no number is refused, not 0.
     int startRecord = 0;
     if (!ReadIntField(StartRecord, "Start record", startRecord))
         return;
+    const StationImportParms parms = GetParmsFromControls();
+    HandOver();
     // Without a station file an import would read every record and keep none.
     if (!conversion_ && !stationFile_) {
         Gui::ErrorBox("No station file is open: the stations cannot be imported.");

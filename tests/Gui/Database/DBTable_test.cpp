@@ -197,7 +197,9 @@ TEST_F(TableTest, AFailedDeleteKeepsEveryRecord)
     Gui::QueueMessageBoxAnswer(Ok);
     Gui::QueueMessageBoxAnswer(Ok);
     table.DeleteBtn->click();
-    EXPECT_EQ(Gui::LastMessageBox().text, "UNABLE TO DELETE DATA");
+    // The failure says why.
+    EXPECT_EQ(Gui::LastMessageBox().text.rfind("UNABLE TO DELETE DATA\n\n", 0), 0u);
+    EXPECT_NE(Gui::LastMessageBox().text.find("kept"), std::string::npos);
     EXPECT_EQ(Count("from epsg_coordinatereferencesystem where coord_ref_sys_code in (40001, 40002, 40003)"), 3);
     EXPECT_EQ(RowsOf(table, 40001).size(), 1u);
 }

@@ -147,6 +147,31 @@ TEST_F(RecordTest, DeleteRefusesEPSGAndUsedRecords)
     }
 }
 
+// A CRS takes its coordinate operations along: the question names them before the answer.
+TEST_F(RecordTest, DeletingACRSNamesTheOperationsThatGoWithIt)
+{
+    DeleteInForm(new Gui::TCRSDetails(nullptr, user.get(), 0, 0, 40301));
+    user->GetSQLite()->ExecuteCommand(
+        "insert into epsg_coordoperation (coord_op_code, coord_op_name, coord_op_type, "
+        "source_crs_code, target_crs_code, coord_op_method_code, data_source, revision_date, "
+        "show_operation, deprecated) values (40400, 'User geographic to WGS 84', "
+        "'transformation', 40300, 4326, 9603, 'USER', '2026-01-01', 1, 0)");
+    Gui::TakeMessageBoxRecords();
+    Gui::QueueMessageBoxAnswer(No);
+    auto *form = new Gui::TCRSDetails(nullptr, user.get(), 0, 0, 40300);
+    Click(form, "DeleteBtn");
+    const auto boxes = Gui::TakeMessageBoxRecords();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("The coordinate operations of the CRS go with it:\n    40400 "
+                                 "User geographic to WGS 84\n\n CONFIRM DELETE?"),
+              std::string::npos)
+        << boxes[0].text;
+    EXPECT_EQ(Count("from epsg_coordoperation where coord_op_code = 40400"), 1);
+    DeleteInForm(form);
+    EXPECT_EQ(Count("from epsg_coordinatereferencesystem where coord_ref_sys_code = 40300"), 0);
+    EXPECT_EQ(Count("from epsg_coordoperation where coord_op_code = 40400"), 0);
+}
+
 // An ensemble takes its member rows along; its member may go afterwards.
 TEST_F(RecordTest, DeletingAnEnsembleDeletesItsMemberRows)
 {
