@@ -572,10 +572,8 @@ void TCRSInspectorForm::RefreshCRSList()
     } catch (const DB::SQLiteException &) {
         summaries.clear();
     }
-    const int index = m_list->GetItemIndex();
+    // Fill keeps the CRS the user picked, by its code.
     m_list->Fill(summaries);
-    if (index >= 0 && index < m_list->GetCount())
-        m_list->SetItemIndex(index);
 }
 
 void TCRSInspectorForm::InspectCode(int code)

@@ -544,7 +544,9 @@ void TCRSManagerForm::LoadCopyTransformations()
         }
         list->Fill(operations);
     }
-    list->SetItemIndex(list->GetCount() > 0 ? 0 : -1);
+    // The operation the user picked stays picked; else the first.
+    if (list->GetItemIndex() < 0)
+        list->SetItemIndex(list->GetCount() > 0 ? 0 : -1);
 }
 
 void TCRSManagerForm::CopyEntity(int entityType, int code, const std::string &name)
