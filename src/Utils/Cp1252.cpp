@@ -56,3 +56,8 @@ std::string Cp1252ToUtf8(const std::string &cp1252)
         AppendUtf8(out, Cp1252ToCodePoint(static_cast<unsigned char>(c)));
     return out;
 }
+
+std::string TextToUtf8(const std::string &text)
+{
+    return IsValidUtf8(text) ? text : Cp1252ToUtf8(text);
+}

@@ -17,3 +17,6 @@ std::string Utf8ToCp1252(const std::string &utf8);
 // (0x81, 0x8D, 0x8F, 0x90, 0x9D) become the control characters of the same number, so that a
 // text goes back to the same bytes.
 std::string Cp1252ToUtf8(const std::string &cp1252);
+// A text from a file written in either encoding: as it stands when it is UTF-8, else read as
+// Windows-1252.
+std::string TextToUtf8(const std::string &text);

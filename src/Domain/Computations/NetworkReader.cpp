@@ -10,7 +10,9 @@
 #include <unordered_map>
 
 #include "Domain/EPSG/Entities/UOM.h"
+#include "Utils/Cp1252.h"
 #include "Utils/Mathutils.h"
+#include "Utils/Stringutils.h"
 
 namespace Domain {
 
@@ -78,9 +80,8 @@ std::string UpperCase(std::string_view text)
 
 std::string Cut(std::string text, std::size_t length)
 {
-    if (text.size() > length)
-        text.resize(length);
-    return text;
+    // Never in the middle of a character.
+    return TruncateText(text, static_cast<int>(length), false);
 }
 
 enum Section { secNone, secNodes, secObservations };
@@ -145,7 +146,8 @@ bool Reader::NodeRecord(const std::array<std::string_view, FieldsPerRecord> &fie
         return true;
     NetNode node;
     node.id = LeadingInteger(fields[0]);
-    node.name = Cut(std::string(fields[1]), MaxNodeNameLength);
+    // Names of older data files are in Windows-1252; the report and the plot take UTF-8.
+    node.name = Cut(TextToUtf8(std::string(fields[1])), MaxNodeNameLength);
     node.uom_code = LeadingInteger(fields[2]);
     const EPSG::UOM *unit = Unit(fields[2]);
     if (unit == nullptr)

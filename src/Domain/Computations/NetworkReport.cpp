@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "Domain/EPSG/Entities/UOM.h"
-#include "Utils/Cp1252.h"
 #include "Utils/Fileutils.h"
 #include "Utils/Pathutils.h"
 #include "Utils/Stringutils.h"
@@ -127,10 +126,8 @@ void NetworkReport::Write(const std::string &piece)
 {
     if (m_file == nullptr || Failed())
         return;
-    // The report is UTF-8 like every file the program writes; names from a data file written in
-    // Windows-1252 are converted, not copied byte for byte.
-    const std::string text = IsValidUtf8(piece) ? piece : Cp1252ToUtf8(piece);
-    if (std::fwrite(text.data(), 1, text.size(), m_file) != text.size())
+    // UTF-8 like every file the program writes: the reader gives the names in UTF-8.
+    if (std::fwrite(piece.data(), 1, piece.size(), m_file) != piece.size())
         Fail("Unable to write the adjustment report", errno);
 }
 

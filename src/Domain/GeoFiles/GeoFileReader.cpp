@@ -172,7 +172,7 @@ const std::string &GeoFileReader::GetLine(int index) const
 std::string GeoFileReader::GetText(int index) const
 {
     const std::string &line = GetLine(index);
-    return IsValidUtf8(line) ? line : Cp1252ToUtf8(line);
+    return TextToUtf8(line);
 }
 
 double GeoFileReader::GetDouble(int index) const { return TextToFloat(GetLine(index), 0.0); }

@@ -27,7 +27,7 @@ std::string Utf8ToAnsi(const std::string &text) { return Utf8ToCp1252(text); }
 
 std::string FileTextToUtf8(const std::string &text)
 {
-    return IsValidUtf8(text) ? text : Cp1252ToUtf8(text);
+    return TextToUtf8(text);
 }
 
 void Utf8ToAnsiField(char *field, std::size_t width, const std::string &text)

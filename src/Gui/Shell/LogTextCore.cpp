@@ -449,7 +449,7 @@ bool LogTextCore::LoadFile(const QString &path, bool rich, QString &error)
     } else {
         // Text that is not UTF-8 comes from older programs, in Windows-1252 (euro sign and
         // curly quotes included), not Latin-1.
-        QString text = QString::fromStdString(IsValidUtf8(raw) ? raw : Cp1252ToUtf8(raw));
+        QString text = QString::fromStdString(TextToUtf8(raw));
         text.replace("\r\n", "\n");
         edit_->setPlainText(text);
     }

@@ -8,6 +8,7 @@
 
 #include "ComputationsTestSupport.h"
 #include "Domain/Computations/NetworkReader.h"
+#include "Utils/Utf8.h"
 
 using namespace Domain;
 using ComputationsTest::ReadText;
@@ -211,6 +212,22 @@ TEST(NetworkReader, CutsLongNamesAndLabels)
     EXPECT_EQ(network.observations[0].label,
               "0 ABCDEFGHIJKLMNOPQRSTU to 1 LateAndLongNameOfNode ");
     EXPECT_EQ(network.observations[0].label.size(), MaxLabelLength);
+}
+
+// Names of a data file written in Windows-1252 arrive in UTF-8, so that the report and the
+// plot show them whole beside their own UTF-8 texts; a cut never splits a character.
+TEST(NetworkReader, NamesAreReadInUtf8WhateverTheFileWasWrittenIn)
+{
+    const Network network = ReadText("[NODES]\n"
+                                     "1 R\xE9seau\x80 9001 0 0 0\n"
+                                     "2 ééééééééééééééééééééé 9001 0 10 0\n"
+                                     "[OBSERVATIONS]\n"
+                                     "1 2 DIST 9001 10 1\n"
+                                     "2 1 DIST 9001 10 1\n");
+    EXPECT_EQ(network.nodes[0].name, "Réseau€");
+    EXPECT_TRUE(IsValidUtf8(network.nodes[1].name));
+    EXPECT_EQ(network.nodes[1].name.rfind("éééé", 0), 0u);
+    EXPECT_TRUE(IsValidUtf8(network.observations[0].label));
 }
 
 TEST(NetworkReader, ObservationsOfARepeatedIdGoToItsLastNode)

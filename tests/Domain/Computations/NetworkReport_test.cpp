@@ -218,11 +218,9 @@ TEST(NetworkReport, IsWrittenInUtf8WithColumnsOfCharacters)
     NetworkReport report;
     ASSERT_TRUE(report.Create((dir / "net.txt").string()));
     report.Write(PadRight("Réseau €", 10) + "|\n");
-    report.Write(PadRight("R\xE9seau \x80", 10) + "|\n"); // the same name in Windows-1252
-    report.Write("\x93quoted\x94\n");
+    report.Write(PadRight("Orientation (°)", 17) + "|\n");
     ASSERT_TRUE(report.Close());
-    EXPECT_EQ(ReadFile(dir / "net.00.adjust.log"),
-              "Réseau €  |\nRéseau €  |\n\u201Cquoted\u201D\n");
+    EXPECT_EQ(ReadFile(dir / "net.00.adjust.log"), "Réseau €  |\nOrientation (°)  |\n");
 }
 
 } // namespace
