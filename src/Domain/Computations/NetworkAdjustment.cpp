@@ -552,18 +552,6 @@ void Solver::EllipsesAndReliability()
 
 } // namespace
 
-double ConvergenceFromText(const std::string &text) { return LeadingNumber(text); }
-
-int MaxIterationsFromText(const std::string &text)
-{
-    const double value = std::trunc(LeadingNumber(text));
-    if (value > 1e6)
-        return 1000000;
-    if (value < -1e6)
-        return -1000000;
-    return static_cast<int>(value);
-}
-
 NodeEllipse GridErrorEllipse(double qEE, double qNN, double qEN)
 {
     auto axis = [&](double theta) {

@@ -34,11 +34,6 @@ struct AdjustmentOptions {
     bool auto_weight = false; // tested before auto_reject when both are set
 };
 
-// Reads the options' texts as the window's edit boxes hold them: the leading number of each
-// (0 when there is none); Max Iterations truncated towards zero.
-double ConvergenceFromText(const std::string &text);
-int MaxIterationsFromText(const std::string &text);
-
 struct AdjustmentReportSettings {
     // The data file the network came from; the report goes beside it. Empty: no report.
     std::string data_file_path;

@@ -175,16 +175,10 @@ TEST(NetworkAdjustment, ASingularNetworkHasNoSolutionAndNoEllipses)
 
 TEST(NetworkAdjustment, RefusesFewerThanOneIterationBeforeWritingAnything)
 {
-    EXPECT_EQ(MaxIterationsFromText("10.9"), 10);
-    EXPECT_EQ(MaxIterationsFromText("2.5"), 2);
-    EXPECT_EQ(MaxIterationsFromText("ten"), 0);
-    EXPECT_DOUBLE_EQ(ConvergenceFromText(" 0.25m"), 0.25);
-    EXPECT_DOUBLE_EQ(ConvergenceFromText("x"), 0.0);
-
     Network network = ReadDataFile("sample.txt");
     TestSupport::TempDir dir;
     AdjustmentOptions options;
-    options.max_iterations = MaxIterationsFromText("ten");
+    options.max_iterations = 0;
     AdjustmentReportSettings report;
     report.data_file_path = (dir / "net.txt").string();
     const AdjustmentResult result = AdjustNetwork(network, options, Units(), report);
