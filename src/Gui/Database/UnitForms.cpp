@@ -121,8 +121,11 @@ void TEllipsoidDetails::ShowEntity()
     m_uom->SelectCode(e.uomCode);
     ShowFrames();
     const bool editable = IsEditable();
-    for (QLineEdit *edit : {SMA, InvFlattening, SMinA})
-        edit->setReadOnly(!editable);
+    // The value worked out from the other two is shown, not typed: a text typed there would
+    // not be stored.
+    SMA->setReadOnly(!editable || e.IsSemiMajorAxisDerived());
+    InvFlattening->setReadOnly(!editable || e.IsInverseFlatteningDerived());
+    SMinA->setReadOnly(!editable || e.IsSemiMinorAxisDerived());
     LockCombo(UOM);
     SetRecordButtonsEnabled(editable);
 }

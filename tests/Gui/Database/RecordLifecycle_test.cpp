@@ -334,6 +334,10 @@ TEST_F(RecordTest, EllipsoidKeepsAnEditedSemiMinorAxis)
 {
     Gui::TEllipsoidDetails form(nullptr, user.get(), 0, 0, 40100);
     ASSERT_TRUE(form.Comp_f->isVisibleTo(&form));
+    // The worked-out 1/f is shown and cannot be typed over; a and b can.
+    EXPECT_TRUE(form.InvFlattening->isReadOnly());
+    EXPECT_FALSE(form.SMinA->isReadOnly());
+    EXPECT_FALSE(form.SMA->isReadOnly());
     form.SMinA->setText("6356001.5");
     ASSERT_TRUE(form.ValidateAndSave());
     EXPECT_EQ(Query("select semi_major_axis || '/' || semi_minor_axis || '/' || "
