@@ -507,6 +507,9 @@ void TStationDetails::ShowEntity()
     SetText(Name, s.GetName());
     setWindowTitle("Station: " + Name->text());
 
+    // Nothing of the station shown before stays: its CRS names and its previous position go.
+    for (QLineEdit *edit : {CRS, Projection, CRS0, Lat0, Lon0, Height0})
+        edit->clear();
     geogCRS_ = prevGeogCRS_ = CRSByCode(s.geog_crs_code);
     if (geogCRS_)
         SetText(CRS, geogCRS_->GetName());

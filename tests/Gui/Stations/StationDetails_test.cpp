@@ -193,6 +193,23 @@ TEST_F(StationDetailsTest, CopyTakesTheStoredRecordAndOpensTenPixelsDownAndRight
     EXPECT_EQ(disk.GetCount(), 4);
 }
 
+// A station shown again after a change elsewhere keeps nothing of what the window showed before:
+// without a grid CRS its projection is empty, and no previous position stays.
+TEST_F(StationDetailsTest, ShowingAStationAgainLeavesNothingOfTheOneBefore)
+{
+    ASSERT_EQ(Add(Ed50Station("A", 50.0, 2.25, 100)), 0);
+    TStationDetails *w = Open(0);
+    ASSERT_NE(w, nullptr);
+    ASSERT_FALSE(w->Projection->text().isEmpty());
+    w->Lat0->setText("stale");
+    file->EditStation(0).grid_crs_code = 0;
+    ASSERT_TRUE(file->WriteAndNotify(0));
+    w->ShowEntity();
+    EXPECT_TRUE(w->Projection->text().isEmpty());
+    EXPECT_TRUE(w->Lat0->text().isEmpty());
+    EXPECT_EQ(w->CRS->text().toStdString(), "ED50");
+}
+
 TEST_F(StationDetailsTest, NextReplacesTheWindowAndDeleteClosesIt)
 {
     ASSERT_EQ(Add(Ed50Station("A", 50.0, 2.25, 100)), 0);
