@@ -10,8 +10,9 @@
 // empty station file, and the same file converted to a delimited output file (WGS 84 to WGS 84,
 // with geocentric coordinates, so each point takes the same steps). The program prints both times
 // and the ratio import / conversion, which must stay at or below 3. The import keeps and writes
-// 1,788 bytes per station against some 60 per converted line, so where first touching memory or
-// writing a file is slow (a loaded virtual machine) those bytes set the ratio, not the engine.
+// 1,788 bytes per station against some 60 per converted line (179 MB against 4 MB): what it takes
+// beyond the conversion is mostly the disk storing those bytes, which goes on while the points are
+// read and converted.
 // ZELQ_BENCH_POINTS sets another number of points.
 #include <benchmark/benchmark.h>
 

@@ -7,15 +7,18 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <condition_variable>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fnmatch.h>
 #include <fstream>
+#include <mutex>
 #include <new>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -225,7 +228,62 @@ bool WriteFileAtomically(const std::string &path, const std::string &content, st
 
 namespace {
 constexpr std::size_t kWriterBufferSize = 1 << 20;
-}
+// How much is written before the disk is asked to store it.
+constexpr std::uint64_t kSyncStep = 8 << 20;
+} // namespace
+
+// Syncs the temporary file on a thread of its own while the writer goes on writing: a large file
+// then reaches the disk as it is made, and Commit's sync waits for the last part only. A request
+// made while a sync runs is served by the next one.
+struct AtomicFileWriter::Syncer {
+    explicit Syncer(int fd) : fd(fd) {}
+    ~Syncer() { Stop(); }
+
+    void Request()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            ++requested;
+        }
+        wake.notify_one();
+    }
+    // Ends the thread; the errno of a failed sync (a later sync need not report it again), or 0.
+    int Stop()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            stop = true;
+        }
+        wake.notify_one();
+        if (thread.joinable())
+            thread.join();
+        return error;
+    }
+    void Run()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            wake.wait(lock, [this] { return stop || served != requested; });
+            if (stop)
+                return;
+            const std::uint64_t target = requested;
+            lock.unlock();
+            const int result = ::fdatasync(fd) == 0 ? 0 : errno;
+            lock.lock();
+            if (error == 0)
+                error = result;
+            served = target;
+        }
+    }
+
+    const int fd;
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::uint64_t requested = 0, served = 0;
+    bool stop = false;
+    int error = 0;
+    std::thread thread{[this] { Run(); }}; // last: starts once the rest is made
+};
 
 AtomicFileWriter::AtomicFileWriter(std::string path) : m_path(std::move(path)) {}
 
@@ -271,6 +329,7 @@ bool AtomicFileWriter::Open(std::string &error)
     }
     m_errno = 0;
     m_used = 0;
+    m_written = m_syncedUpTo = 0;
     m_buffer.resize(kWriterBufferSize);
     return true;
 }
@@ -296,7 +355,14 @@ bool AtomicFileWriter::Flush()
     if (m_used == 0)
         return true;
     const bool ok = WriteAll(m_buffer.data(), m_used);
+    m_written += m_used;
     m_used = 0;
+    if (ok && m_written - m_syncedUpTo >= kSyncStep) {
+        if (!m_syncer)
+            m_syncer = std::make_unique<Syncer>(m_fd);
+        m_syncer->Request();
+        m_syncedUpTo = m_written;
+    }
     return ok;
 }
 
@@ -304,18 +370,19 @@ bool AtomicFileWriter::Write(const void *data, std::size_t size)
 {
     if (m_fd < 0 || m_errno != 0)
         return false;
+    // A large block goes through the buffer too: the system then copies from the same few pages
+    // each time rather than from every page of the block once, which on a virtual machine costs
+    // several times the copy itself.
     const char *bytes = static_cast<const char *>(data);
-    if (m_used + size <= m_buffer.size()) {
-        std::memcpy(m_buffer.data() + m_used, bytes, size);
-        m_used += size;
-        return true;
+    while (size > 0) {
+        const std::size_t part = std::min(size, m_buffer.size() - m_used);
+        std::memcpy(m_buffer.data() + m_used, bytes, part);
+        m_used += part;
+        bytes += part;
+        size -= part;
+        if (m_used == m_buffer.size() && !Flush())
+            return false;
     }
-    if (!Flush())
-        return false;
-    if (size >= m_buffer.size())
-        return WriteAll(bytes, size);
-    std::memcpy(m_buffer.data(), bytes, size);
-    m_used = size;
     return true;
 }
 
@@ -326,6 +393,13 @@ bool AtomicFileWriter::Commit(std::string &error)
         return false;
     }
     bool ok = m_errno == 0 && Flush();
+    if (m_syncer) {
+        if (const int error = m_syncer->Stop(); error != 0 && ok) {
+            m_errno = error;
+            ok = false;
+        }
+        m_syncer.reset();
+    }
     if (ok && ::fsync(m_fd) != 0) {
         m_errno = errno;
         ok = false;
@@ -370,6 +444,7 @@ bool AtomicFileWriter::Commit(std::string &error)
 
 void AtomicFileWriter::Discard()
 {
+    m_syncer.reset();
     if (m_fd >= 0) {
         ::close(m_fd);
         m_fd = -1;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -92,4 +93,8 @@ private:
     int m_errno = 0;
     std::vector<char> m_buffer;
     std::size_t m_used = 0;
+    struct Syncer;
+    std::uint64_t m_written = 0;    // bytes in the temporary file
+    std::uint64_t m_syncedUpTo = 0; // bytes a sync has been asked for
+    std::unique_ptr<Syncer> m_syncer; // made once a file grows large
 };

@@ -170,8 +170,8 @@ TEST(WriteFileAtomically, GivesNewFilesTheUsualPermissionsAndKeepsOldOnes)
     EXPECT_EQ(fs::perms::owner_read | fs::perms::owner_write, perms());
 }
 
-// Streamed writes larger than the writer's buffer arrive whole; a writer dropped before Commit
-// leaves the old file and no temporary file.
+// Streamed writes larger than the writer's buffer arrive whole, also while the file is synced as
+// it grows; a writer dropped before Commit leaves the old file and no temporary file.
 TEST(AtomicFileWriter, StreamsLargeWritesAndLeavesTheOldFileUntilCommit)
 {
     TestSupport::TempDir dir;
@@ -187,7 +187,8 @@ TEST(AtomicFileWriter, StreamsLargeWritesAndLeavesTheOldFileUntilCommit)
             expected += piece;
             ASSERT_TRUE(writer.Write(piece));
         }
-        const std::string big(3 << 20, 'Z'); // past the buffer in one call
+        // Past the buffer in one call, and large enough for the file to be synced while it grows.
+        const std::string big(12 << 20, 'Z');
         expected += big;
         ASSERT_TRUE(writer.Write(big));
         EXPECT_EQ("old", ReadBytes(path));

@@ -1,6 +1,8 @@
 #include "Domain/Stations/KelvarinStation.h"
 
+#include <cstdint>
 #include <cstring>
+#include <sys/mman.h>
 
 #include "Utils/Cp1252.h"
 
@@ -15,6 +17,23 @@ std::size_t FieldLength(const char *field, std::size_t width)
 } // namespace
 
 KelvarinStation::KelvarinStation() { std::memset(static_cast<void *>(this), 0, sizeof *this); }
+
+void ReserveStationRecords(std::vector<KelvarinStation> &records, std::size_t count)
+{
+    if (count <= records.capacity())
+        return;
+    records.reserve(count);
+#ifdef MADV_HUGEPAGE
+    // The advice covers the whole large pages inside the block; a block too small for one is left.
+    constexpr std::uintptr_t kLargePage = std::uintptr_t{1} << 21;
+    const auto begin = reinterpret_cast<std::uintptr_t>(records.data());
+    const auto end = reinterpret_cast<std::uintptr_t>(records.data() + records.capacity());
+    const std::uintptr_t first = (begin + kLargePage - 1) & ~(kLargePage - 1);
+    const std::uintptr_t last = end & ~(kLargePage - 1);
+    if (last > first)
+        ::madvise(reinterpret_cast<void *>(first), last - first, MADV_HUGEPAGE);
+#endif
+}
 
 std::string AnsiToUtf8(const std::string &text) { return Cp1252ToUtf8(text); }
 

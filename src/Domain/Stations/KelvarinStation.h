@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 // The value of convergence and point scale factor that means "not computed".
 inline constexpr double StationNotComputed = -999999999.9;
@@ -109,6 +110,12 @@ static_assert(offsetof(KelvarinStation, epoch) == 764);
 static_assert(offsetof(KelvarinStation, reserved) == 772);
 
 inline constexpr std::size_t StationRecordSize = sizeof(KelvarinStation);
+
+// Makes room for `count` records (a larger capacity is kept). A store of many records is asked of
+// the system in large pages where it has them, which makes first filling it several times cheaper
+// (a hundred thousand stations fill 179 MB); elsewhere nothing changes. Throws std::bad_alloc as
+// reserve does.
+void ReserveStationRecords(std::vector<KelvarinStation> &records, std::size_t count);
 
 // Puts the text (UTF-8) into an 81-byte name field: converted to Windows-1252, at most 80 bytes,
 // the rest of the field NUL, so the field always ends in a NUL. Never fails.

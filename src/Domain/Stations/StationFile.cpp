@@ -4,10 +4,13 @@
 #include "Utils/Fileutils.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -98,7 +101,7 @@ bool StationFile::Read()
     try {
         // Room for the stations added later, so that an append to a large file does not move
         // every record (pages that are never touched cost no memory).
-        records.reserve(count + count / 4 + 64);
+        ReserveStationRecords(records, count + count / 4 + 64);
         records.resize(count);
     } catch (const std::bad_alloc &) {
         m_ErrorText = "not enough memory to read station file " + m_FileName;
@@ -128,13 +131,19 @@ bool StationFile::Read()
     return true;
 }
 
+bool StationFile::CheckWritable()
+{
+    if (!m_ReadOnly)
+        return true;
+    if (m_ErrorText.empty())
+        m_ErrorText = "station file " + m_FileName + " is read-only";
+    return false;
+}
+
 bool StationFile::Write()
 {
-    if (m_ReadOnly) {
-        if (m_ErrorText.empty())
-            m_ErrorText = "station file " + m_FileName + " is read-only";
+    if (!CheckWritable())
         return false;
-    }
     for (KelvarinStation &record : m_Records)
         NormaliseStationName(record.name);
     std::string error;
@@ -200,34 +209,6 @@ int StationFile::AddStation(KelvarinStation &record)
     if (position < 0)
         record = before;
     return position;
-}
-
-int StationFile::AddStations(std::vector<KelvarinStation> records)
-{
-    const int first = GetCount();
-    if (records.empty())
-        return first;
-    int code = FirstStationCode;
-    for (KelvarinStation &record : records) {
-        code = GetNextFreeCode(code);
-        record.code = code++;
-        if (record.geog_crs_code == 0)
-            SetDefaultCRS(record);
-    }
-    const bool wasUnsaved = m_Unsaved;
-    if (m_Records.empty())
-        m_Records = std::move(records);
-    else
-        m_Records.insert(m_Records.end(), records.begin(), records.end());
-    if (!Write()) {
-        m_Records.resize(static_cast<std::size_t>(first));
-        m_Unsaved = wasUnsaved;
-        return -1;
-    }
-    for (std::size_t i = static_cast<std::size_t>(first); i < m_Records.size(); ++i)
-        m_CodeIndex[m_Records[i].code] = static_cast<int>(i);
-    NotifyObservers(first);
-    return first;
 }
 
 int StationFile::CopyStation(int code)
@@ -316,4 +297,95 @@ KelvarinStation &StationFile::EditStation(int position)
 {
     m_Unsaved = true;
     return m_Records[position];
+}
+
+// Has the system provide the memory of a large room for records on a thread of its own, a piece
+// at a time ahead of the stations being made in it: providing it is most of the cost of a large
+// batch, and it then runs beside the reading, converting and writing of the stations.
+struct StationFile::Batch::Prefault {
+    static constexpr std::size_t kPiece = std::size_t{2} << 20;
+
+    Prefault(char *begin, std::size_t size) : thread([this, begin, size] { Run(begin, size); }) {}
+    ~Prefault()
+    {
+        stop = true;
+        thread.join();
+    }
+    void Run(char *begin, std::size_t size)
+    {
+#ifdef MADV_POPULATE_WRITE
+        for (std::size_t done = 0; done < size && !stop; done += kPiece)
+            if (::madvise(begin + done, std::min(kPiece, size - done), MADV_POPULATE_WRITE) != 0)
+                return; // not on this system: each page comes when it is first written
+#else
+        (void)begin;
+        (void)size;
+#endif
+    }
+
+    std::atomic<bool> stop{false};
+    std::thread thread; // last: starts once the rest is made
+};
+
+StationFile::Batch::Batch(StationFile &file, std::size_t expected) : m_File(file), m_Writer(file.GetFileName())
+{
+    if (file.IsReadOnly() || !m_Writer.Open(m_Error))
+        return;
+    ReserveStationRecords(m_Records, expected);
+    // The whole pages of the room, when it is worth a thread.
+    const std::uintptr_t pageSize = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto begin = (reinterpret_cast<std::uintptr_t>(m_Records.data()) + pageSize - 1) & ~(pageSize - 1);
+    const auto end = reinterpret_cast<std::uintptr_t>(m_Records.data() + m_Records.capacity()) & ~(pageSize - 1);
+    if (end > begin && end - begin >= 4 * Prefault::kPiece)
+        m_Prefault = std::make_unique<Prefault>(reinterpret_cast<char *>(begin), end - begin);
+    for (KelvarinStation &record : file.m_Records)
+        NormaliseStationName(record.name);
+    m_Writer.Write(file.m_Records.data(), file.m_Records.size() * StationRecordSize);
+}
+
+StationFile::Batch::~Batch() = default;
+
+void StationFile::Batch::Add(const KelvarinStation &record)
+{
+    if (m_Prefault && m_Records.size() == m_Records.capacity())
+        m_Prefault.reset(); // the records are about to move to a larger room
+    KelvarinStation &added = m_Records.emplace_back(record);
+    m_NextCode = m_File.GetNextFreeCode(m_NextCode);
+    added.code = m_NextCode++;
+    if (added.geog_crs_code == 0)
+        m_File.SetDefaultCRS(added);
+    NormaliseStationName(added.name);
+    m_Writer.Write(&added, StationRecordSize);
+}
+
+int StationFile::Batch::Commit()
+{
+    m_Prefault.reset();
+    StationFile &file = m_File;
+    const int first = file.GetCount();
+    if (m_Records.empty()) {
+        m_Writer.Discard();
+        return first;
+    }
+    if (!file.CheckWritable())
+        return -1;
+    std::string error = m_Error;
+    if (!error.empty() || !m_Writer.Commit(error)) {
+        file.m_ErrorText = error;
+        return -1;
+    }
+    if (file.m_Records.empty()) {
+        file.m_Records = std::move(m_Records);
+    } else {
+        const std::size_t total = file.m_Records.size() + m_Records.size();
+        ReserveStationRecords(file.m_Records, total + total / 4);
+        file.m_Records.insert(file.m_Records.end(), m_Records.begin(), m_Records.end());
+    }
+    m_Records.clear();
+    for (std::size_t i = static_cast<std::size_t>(first); i < file.m_Records.size(); ++i)
+        file.m_CodeIndex[file.m_Records[i].code] = static_cast<int>(i);
+    file.m_Unsaved = false;
+    file.m_ErrorText.clear();
+    file.NotifyObservers(first);
+    return first;
 }

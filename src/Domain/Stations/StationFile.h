@@ -11,10 +11,12 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Domain/Stations/KelvarinStation.h"
+#include "Utils/Fileutils.h"
 
 namespace Domain::EPSG {
 class CoordRefSys;
@@ -31,6 +33,8 @@ public:
 
 class StationFile {
 public:
+    class Batch;
+
     // Touches no file. The default CRS is not owned and may be null.
     StationFile(const std::string &fileName, Domain::EPSG::CoordRefSys *defaultCRS);
     // Writes the file once more when records were changed in place and not written since (never
@@ -58,12 +62,6 @@ public:
     // the default CRS codes), also in the caller's record. Its position, or -1 when the write
     // failed (the caller's record and the file are then as they were).
     int AddStation(KelvarinStation &record);
-    // Append filled records in one write: each gets the next free code (and, when its geographic
-    // CRS code is 0, the default CRS codes); the observers are told once, of the position of the
-    // first. The position of the first, or -1 when the write failed (none of them is then in the
-    // file). An empty list changes nothing and gives GetCount(). The records are taken over (into
-    // an empty file without a copy).
-    int AddStations(std::vector<KelvarinStation> records);
     // Append a copy of the station with that code, with a new code and data source "USER". Its
     // position, or -1 for a code that no station bears or a failed write (nothing changed).
     int CopyStation(int code);
@@ -105,6 +103,8 @@ public:
     const std::string &GetErrorText() const { return m_ErrorText; }
 
 private:
+    // True when the file may be written; else false with the error text set.
+    bool CheckWritable();
     // Appends the record, writes, and indexes and notifies it; undoes the append when the write
     // fails. Its position or -1.
     int Append(const KelvarinStation &record);
@@ -117,4 +117,38 @@ private:
     bool m_ReadOnly = false;
     bool m_Unsaved = false;
     std::string m_ErrorText;
+};
+
+// Stations added to a station file as one batch, as an import adds those of an input file: the
+// file's own stations and then each added one are written at once to a temporary file beside the
+// station file, so that the disk works while the next ones are made. Commit puts the file in
+// place and the stations after the file's own, and tells the observers once; a batch dropped
+// without Commit, or whose write fails, leaves the file and its stations as they were. Nothing
+// else may change the file while a batch is open.
+class StationFile::Batch {
+public:
+    // Opens the temporary file and writes the file's stations into it; `expected` is the number
+    // of stations to make room for. A file that cannot be written is reported by Commit.
+    explicit Batch(StationFile &file, std::size_t expected = 0);
+    ~Batch();
+    Batch(const Batch &) = delete;
+    Batch &operator=(const Batch &) = delete;
+
+    // Keeps and writes a copy of the record, with the next free code (and, when its geographic
+    // CRS code is 0, the default CRS codes).
+    void Add(const KelvarinStation &record);
+    std::size_t GetCount() const { return m_Records.size(); }
+    // The position of the first added station, or -1 when the write failed (the file's error text
+    // says why). An empty batch writes nothing and gives the file's count.
+    int Commit();
+
+private:
+    struct Prefault;
+
+    StationFile &m_File;
+    AtomicFileWriter m_Writer;
+    std::string m_Error; // why the temporary file could not be opened
+    std::vector<KelvarinStation> m_Records;
+    std::unique_ptr<Prefault> m_Prefault; // after m_Records: ends before its memory goes
+    int m_NextCode = FirstStationCode;
 };

@@ -274,7 +274,7 @@ StationImport::Open StationImport::OpenFiles(std::size_t index)
         Error("Unable to open file:\n\n" + m_InputPath, StationImportPrompter::Ok);
         return Open::Stop;
     }
-    m_Stations.clear();
+    m_Batch.reset();
     if (m_Mode == 0) {
         m_Results.push_back({m_InputPath, {}, 0, 0, false});
         return Open::Go;
@@ -344,13 +344,15 @@ bool StationImport::CountAndConfirm()
     m_Reader.Rewind();
     const long start = m_Parms.start_record > 1 ? m_Parms.start_record : 1;
     const long expected = count - start + 1;
-    m_Stations.reserve(expected > 0 ? static_cast<std::size_t>(expected) : 0);
     if (expected >= 1000) {
         std::string text;
         FormatAnsiString(text, "%ld stations will be imported\n\nContinue?", expected);
         if (Information(text, StationImportPrompter::YesNo) != StationImportPrompter::IdYes)
             return false;
     }
+    if (m_StationFile != nullptr)
+        m_Batch = std::make_unique<StationFile::Batch>(*m_StationFile,
+                                                       expected > 0 ? static_cast<std::size_t>(expected) : 0);
     return true;
 }
 
@@ -442,10 +444,10 @@ bool StationImport::CloseFiles()
         Summarise();
         return true;
     }
-    if (!m_Stations.empty()) {
-        const std::size_t count = m_Stations.size();
-        const bool ok = m_StationFile->AddStations(std::move(m_Stations)) >= 0;
-        m_Stations.clear();
+    const std::size_t count = m_Batch ? m_Batch->GetCount() : 0;
+    const bool ok = count == 0 || m_Batch->Commit() >= 0;
+    m_Batch.reset();
+    if (count > 0) {
         if (!ok) {
             result.done = 0;
             std::string text;
@@ -660,12 +662,9 @@ bool StationImport::SPSRecord(const std::string &record)
 bool StationImport::ConvertPoint()
 {
     ImportOperation &op = m_Op;
-    // Built in place at the end of the file's stations (import) and taken back on failure.
-    KelvarinStation scratch;
-    KelvarinStation &station = m_Mode == 0 ? m_Stations.emplace_back() : scratch;
+    // Kept (import) only when the point converts.
+    KelvarinStation station;
     const auto fail = [&](const char *text) {
-        if (m_Mode == 0)
-            m_Stations.pop_back();
         m_Messages.push_back(std::string(text) + " for Station " + op.name);
         return false;
     };
@@ -773,6 +772,8 @@ bool StationImport::ConvertPoint()
     station.convergence = convergence;
     station.scale_factor = scale;
     station.epoch = op.epoch;
+    if (m_Batch)
+        m_Batch->Add(station);
     return true;
 }
 

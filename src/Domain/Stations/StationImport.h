@@ -10,9 +10,10 @@
 //
 // A record with a field that does not read whole (a number, an angle, a hemisphere letter, a name
 // with control characters) is refused: neither imported nor converted, reported in the messages
-// with its file, record number and field, and the file goes on. An import keeps a file's stations
-// in memory and adds them to the station file in one write when the file is done (none of them
-// when that write fails); a file none of whose records reads adds nothing and writes nothing.
+// with its file, record number and field, and the file goes on. An import adds a file's stations to
+// the station file as one batch (StationFile::Batch): written as they are made, put in place when
+// the file is done, none of them when that write fails; a file none of whose records reads adds
+// nothing and writes nothing.
 // After each file the messages say how many points were imported or converted and how many
 // records were refused.
 //
@@ -29,9 +30,8 @@
 #include "Domain/Stations/CoordinateFormats.h"
 #include "Domain/Stations/KelvarinStation.h"
 #include "Domain/Stations/StationDefinitions.h"
+#include "Domain/Stations/StationFile.h"
 #include "Utils/Fileutils.h"
-
-class StationFile;
 
 namespace Domain {
 
@@ -142,8 +142,9 @@ private:
     bool m_Prepared = false;
     bool m_ReplaceAll = false;
     long m_RecordNumber = 0;
-    // The stations of the current input file, added to the station file when it is done.
-    std::vector<KelvarinStation> m_Stations;
+    // The stations of the current input file, written as they come and added to the station file
+    // when it is done.
+    std::unique_ptr<StationFile::Batch> m_Batch;
     // Units of the first axes of projected input and output CRSs (null: metres).
     const EPSG::UOM *m_InputGridUnit = nullptr, *m_OutputGridUnit = nullptr;
     CoordinateFileReader m_Reader;

@@ -11,6 +11,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -227,14 +229,23 @@ TEST(StationFile, EveryByteOfARecordSurvivesReadAndWrite)
     EXPECT_EQ(FileBytes(path), bytes + bytes);
 }
 
+// A projected default CRS (WGS 84 / UTM zone 31N) and its geographic base.
+struct WGS84AndUTM31 {
+    WGS84AndUTM31()
+    {
+        geographic.code = 4326;
+        geographic.kind = Domain::EPSG::crsGeographic2D;
+        projected.code = 32631;
+        projected.kind = Domain::EPSG::crsProjected;
+        projected.baseCRS = &geographic;
+    }
+    Domain::EPSG::CoordRefSys geographic, projected;
+};
+
 TEST(StationFile, AddStationGivesDefaultCRSCodesOnlyWhenItHasNone)
 {
-    Domain::EPSG::CoordRefSys geographic, projected;
-    geographic.code = 4326;
-    geographic.kind = Domain::EPSG::crsGeographic2D;
-    projected.code = 32631;
-    projected.kind = Domain::EPSG::crsProjected;
-    projected.baseCRS = &geographic;
+    WGS84AndUTM31 crs;
+    Domain::EPSG::CoordRefSys &projected = crs.projected, &geographic = crs.geographic;
 
     Opened o({34000}, &projected);
     KelvarinStation record = MakeStation(0, "new");
@@ -417,6 +428,123 @@ TEST(StationFile, OpeningRemovesTemporaryFilesOfKilledSaves)
     EXPECT_FALSE(fs::exists(o.dir / ("." + name + ".k1LLed")));
     EXPECT_TRUE(fs::exists(o.dir / ".other.stn.k1LLed"));
     EXPECT_TRUE(fs::exists(o.dir / ("." + name + ".bak")));
+}
+
+
+int EntriesIn(const fs::path &folder)
+{
+    return static_cast<int>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+}
+
+std::string BytesOf(const std::vector<KelvarinStation> &records)
+{
+    return std::string(reinterpret_cast<const char *>(records.data()), records.size() * sizeof(KelvarinStation));
+}
+
+// A batch writes its stations to a temporary file as they come; the station file, its stations in
+// memory and its observers see them only at Commit, all at once, with codes and default CRSs
+// given as AddStation gives them.
+TEST(StationFile, ABatchReachesTheFileWholeAtCommit)
+{
+    WGS84AndUTM31 crs;
+    Opened o({34000, 34002}, &crs.projected);
+    o.file->EditStation(0).height = 7.5; // not yet written: the batch takes it along
+    const std::string before = FileBytes(o.path);
+
+    StationFile::Batch batch(*o.file, 2);
+    KelvarinStation defaulted = MakeStation(0, "  defaulted  ");
+    defaulted.geog_crs_code = 0;
+    batch.Add(defaulted);
+    KelvarinStation own = MakeStation(0, "own");
+    own.geog_crs_code = 4230;
+    batch.Add(own);
+    batch.Add(MakeStation(0, "third")); // one more than the room made for
+    EXPECT_EQ(batch.GetCount(), 3u);
+    EXPECT_EQ(o.file->GetCount(), 2);
+    EXPECT_EQ(FileBytes(o.path), before);
+    EXPECT_TRUE(o.observer.positions.empty());
+    EXPECT_EQ(EntriesIn(o.dir.Path()), 2) << "the temporary file grows beside the station file";
+
+    ASSERT_EQ(batch.Commit(), 2) << o.file->GetErrorText();
+    EXPECT_EQ(o.Codes(), (std::vector<int>{34000, 34002, 34001, 34003, 34004}));
+    EXPECT_EQ(o.file->IndexOfCode(34003), 3);
+    EXPECT_EQ(o.file->GetStation(2).GetName(), "defaulted");
+    EXPECT_EQ(o.file->GetStation(2).geog_crs_code, 4326);
+    EXPECT_EQ(o.file->GetStation(2).grid_crs_code, 32631);
+    EXPECT_EQ(o.file->GetStation(3).geog_crs_code, 4230);
+    EXPECT_EQ(o.observer.positions, std::vector<int>{2});
+    EXPECT_FALSE(o.file->HasUnsavedChanges());
+    EXPECT_EQ(FileBytes(o.path), BytesOf(o.file->GetRecords()));
+    EXPECT_EQ(o.file->GetStation(0).height, 7.5);
+    EXPECT_EQ(EntriesIn(o.dir.Path()), 1);
+}
+
+// A batch dropped, empty, refused or failing half-way changes nothing: not the file, not its
+// stations, and nobody is told. The large ones run past the room made for them and past the point
+// where the file is synced while it grows.
+TEST(StationFile, ABatchThatIsNotCommittedWholeChangesNothing)
+{
+    const auto addMany = [](StationFile::Batch &batch, int count) {
+        for (int i = 0; i < count; ++i)
+            batch.Add(MakeStation(0, "P" + std::to_string(i)));
+    };
+    const struct {
+        const char *what;
+        bool readOnly;
+        rlim_t sizeLimit; // 0: none
+        int added;
+        bool commit;
+        int result;
+    } cases[] = {
+        {"dropped", false, 0, 6000, false, 0},
+        {"empty", false, 0, 0, true, 2},
+        {"read-only file", true, 0, 3, true, -1},
+        {"disk full", false, 12 << 20, 8000, true, -1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Opened o({34000, 34001});
+        const std::string before = FileBytes(o.path);
+        if (c.readOnly)
+            fs::permissions(o.path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        {
+            std::unique_ptr<FileSizeLimit> limit;
+            if (c.sizeLimit != 0)
+                limit = std::make_unique<FileSizeLimit>(c.sizeLimit);
+            StationFile::Batch batch(*o.file, 5000);
+            addMany(batch, c.added);
+            if (c.commit) {
+                EXPECT_EQ(batch.Commit(), c.result);
+                if (c.result < 0) {
+                    EXPECT_FALSE(o.file->GetErrorText().empty());
+                }
+            }
+        }
+        EXPECT_EQ(o.Codes(), (std::vector<int>{34000, 34001}));
+        EXPECT_EQ(o.file->IndexOfCode(34002), -1);
+        EXPECT_TRUE(o.observer.positions.empty());
+        EXPECT_EQ(FileBytes(o.path), before);
+        EXPECT_EQ(EntriesIn(o.dir.Path()), 1) << "no temporary file is left behind";
+    }
+}
+
+// A batch larger than the room made for it keeps every station, in memory as on disk.
+TEST(StationFile, ALargeBatchKeepsEveryStation)
+{
+    Opened o({34001});
+    StationFile::Batch batch(*o.file, 5000);
+    for (int i = 0; i < 7000; ++i) {
+        KelvarinStation record = MakeStation(0, "P" + std::to_string(i));
+        record.latitude = i * 1e-5;
+        batch.Add(record);
+    }
+    ASSERT_EQ(batch.Commit(), 1) << o.file->GetErrorText();
+    ASSERT_EQ(o.file->GetCount(), 7001);
+    EXPECT_EQ(o.file->GetStation(1).code, 34000);
+    EXPECT_EQ(o.file->GetStation(2).code, 34002);
+    EXPECT_EQ(o.file->GetStation(7000).GetName(), "P6999");
+    EXPECT_EQ(o.file->GetStation(7000).latitude, 6999 * 1e-5);
+    EXPECT_EQ(FileBytes(o.path), BytesOf(o.file->GetRecords()));
 }
 
 } // namespace
