@@ -2,6 +2,7 @@
 
 #include <array>
 #include <climits>
+#include <cmath>
 #include <exception>
 #include <stdexcept>
 #include <string_view>
@@ -216,22 +217,35 @@ int GeoFileReader::ReadInteger(int index) const
 
 double GeoFileReader::ReadAngle(int index) const
 {
+    constexpr const char *kExpected = "an angle in degrees, minutes, seconds and hemisphere";
     if (index < 0 || index >= static_cast<int>(m_lines.size()) || TrimText(m_lines[index]).empty())
         return 0.0;
     // Columns count the file's bytes, whatever the code page: 1-3 degrees, 6-7 minutes, 10-16
-    // seconds, 17 the hemisphere letter; each field whole.
+    // seconds, 17 the hemisphere letter; each field whole. The angle is negative by an S or W,
+    // or by a minus sign before the degrees when there is no letter; minutes and seconds are
+    // unsigned and below 60.
     const std::string &line = m_lines[index];
-    std::string field;
+    std::string degreesField, minutesField, secondsField;
+    SubStringCString(line, 1, 3, degreesField);
+    SubStringCString(line, 6, 2, minutesField);
+    SubStringCString(line, 10, 7, secondsField);
     int degrees = 0, minutes = 0;
     double seconds = 0.0;
-    const bool read = (SubStringCString(line, 1, 3, field), TryFieldToInt(field, degrees)) &&
-                      (SubStringCString(line, 6, 2, field), TryFieldToInt(field, minutes)) &&
-                      (SubStringCString(line, 10, 7, field), TryFieldToFloat(field, seconds));
     const char letter = line.size() > 16 ? line[16] : ' ';
+    const bool hemisphere = std::string_view("NnSsEeWw").find(letter) != std::string_view::npos;
     const bool restBlank = line.size() <= 17 || line.find_first_not_of(" \t", 17) == std::string::npos;
-    if (!read || !restBlank || std::string_view("NnSsEeWw \t").find(letter) == std::string_view::npos)
-        RefuseLine(index, "an angle in degrees, minutes, seconds and hemisphere");
-    return DMSToRadians(degrees, minutes, seconds, letter);
+    const auto unsignedField = [](const std::string &field) {
+        const std::string trimmed = TrimText(field);
+        return !trimmed.empty() && trimmed[0] != '-' && trimmed[0] != '+';
+    };
+    const bool read = TryFieldToInt(degreesField, degrees) && TryFieldToInt(minutesField, minutes) &&
+                      TryFieldToFloat(secondsField, seconds) && unsignedField(minutesField) &&
+                      unsignedField(secondsField) && minutes < 60 && seconds < 60.0;
+    const bool negative = TrimText(degreesField).starts_with('-');
+    if (!read || !restBlank || (!hemisphere && letter != ' ' && letter != '\t') || (negative && hemisphere))
+        RefuseLine(index, kExpected);
+    const double angle = DMSToRadians(std::abs(degrees), minutes, seconds, letter);
+    return negative ? -angle : angle;
 }
 
 std::string GeoFileReader::GetEllipsoidName(int number)

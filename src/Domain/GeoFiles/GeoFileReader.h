@@ -7,9 +7,11 @@
 // datum to WGS 84, else from WGS 84 to the datum), 11 datum name, 12 ellipsoid number (0-53),
 // 14 projection type counted from 0, 15 metres per grid unit, 16 zone or variant number counted
 // from 0, 19 projection name, 20-32 projection parameters by type. Angles are fixed-column
-// degree-minute-second texts. A missing or blank line gives 0 (the empty text for names); a line
-// that holds text that is not a whole number or angle (blanks and tabs at both ends aside) fails
-// the read, naming the line. The reader checks no value for plausibility.
+// degree-minute-second texts, negative by an S or W in column 17 or, without a letter, by a minus
+// sign before the degrees. A missing or blank line gives 0 (the empty text for names); a line
+// that holds text that is not a whole number or angle (blanks and tabs at both ends aside, minutes
+// and seconds unsigned and below 60) fails the read, naming the line. The reader checks no value
+// for plausibility: the mapper refuses a definition that lacks what it needs.
 //
 // A line that is not valid UTF-8 is taken as Windows-1252 text (files written by older programs).
 #pragma once

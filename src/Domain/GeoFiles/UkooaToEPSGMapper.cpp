@@ -1,5 +1,6 @@
 #include "Domain/GeoFiles/UkooaToEPSGMapper.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <memory>
@@ -219,9 +220,16 @@ bool UkooaToEPSGMapper::Check(const std::vector<datum_struct> &definitions,
                       " is not supported: the file holds no parameters for it";
         return false;
     }
-    if (GetProjectionMethodCode(projection) != 0 &&
-        !IsPositiveNumber(projection.grid_unit_factor)) {
+    const int method = GetProjectionMethodCode(projection);
+    if (method != 0 && !IsPositiveNumber(projection.grid_unit_factor)) {
         m_lastError = "grid unit missing, not a number or not positive";
+        return false;
+    }
+    // The methods whose parameters hold a scale factor (a missing line reads as 0).
+    constexpr int kScaled[] = {9807, 9801, kMethodMercatorA, 9812, 9815, 9810};
+    if (std::find(std::begin(kScaled), std::end(kScaled), method) != std::end(kScaled) &&
+        !IsPositiveNumber(projection.scale_factor)) {
+        m_lastError = "scale factor missing, not a number or not positive";
         return false;
     }
     return true;

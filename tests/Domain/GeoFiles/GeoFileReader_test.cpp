@@ -240,6 +240,17 @@ TEST(GeoFileReader, ALineThatIsNoValueFailsTheRead)
          "line 22: \"000  00  00.0000X\" is not an angle in degrees, minutes, seconds and hemisphere"},
         {21, "000  00",
          "line 22: \"000  00\" is not an angle in degrees, minutes, seconds and hemisphere"},
+        // A sign and a hemisphere letter together; signed or too large minutes and seconds.
+        {21, "-45  30  00.0000S",
+         "line 22: \"-45  30  00.0000S\" is not an angle in degrees, minutes, seconds and hemisphere"},
+        {21, "045  -3  00.0000N",
+         "line 22: \"045  -3  00.0000N\" is not an angle in degrees, minutes, seconds and hemisphere"},
+        {21, "045  30  -0.0001N",
+         "line 22: \"045  30  -0.0001N\" is not an angle in degrees, minutes, seconds and hemisphere"},
+        {21, "045  60  00.0000N",
+         "line 22: \"045  60  00.0000N\" is not an angle in degrees, minutes, seconds and hemisphere"},
+        {21, "045  30  60.0000N",
+         "line 22: \"045  30  60.0000N\" is not an angle in degrees, minutes, seconds and hemisphere"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.error);
@@ -263,6 +274,29 @@ TEST(GeoFileReader, ALineThatIsNoValueFailsTheRead)
     EXPECT_EQ(p.false_northing, 0.0);
     EXPECT_EQ(p.latitude_of_origin, 0.0);
     EXPECT_EQ(p.false_easting, 500000.0);
+}
+
+// The angle's sign: S or W, or a minus sign before the degrees of a line without a letter, makes
+// the whole angle negative, its minutes and seconds too.
+TEST(GeoFileReader, AMinusSignNegatesTheWholeAngle)
+{
+    const struct {
+        const char *text;
+        double degrees;
+    } cases[] = {
+        {"-45  30  00.0000", -45.5},
+        {"-45  30  00.0000 ", -45.5},
+        {"-00  30  00.0000", -0.5},
+        {"045  30  00.0000S", -45.5},
+        {"045  30  00.0000", 45.5},
+        {"045  59  59.9999N", 45 + 59 / 60.0 + 59.9999 / 3600},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        const Read r = ReadLines(With(Ed50Utm31Lines(), {{21, c.text}}));
+        ASSERT_TRUE(r.ok);
+        EXPECT_NEAR(r.p.latitude_of_origin, c.degrees * kDeg, 1e-15);
+    }
 }
 
 TEST(GeoFileReader, CrLfLinesAndTextInMemoryReadAlike)
