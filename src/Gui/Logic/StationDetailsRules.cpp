@@ -265,11 +265,16 @@ std::string ScaleText(double scale)
 
 void ShowStationInSheet(const KelvarinStation &s, const UnitLookup &unit, StationSheet &sheet)
 {
+    // A unit the database does not hold: the stored numbers as they stand, no unit selected or
+    // remembered, so that they are read back as they are and the stored code stays.
     auto take = [&](StationUnitList list, int code) -> const UOM * {
         const UOM *found = Lookup(unit, code);
-        if (found)
-            sheet.selected[list] = sheet.remembered[list] = code;
+        sheet.selected[list] = found ? code : 0;
+        sheet.remembered[list] = found ? code : NoRememberedUnit;
         return found;
+    };
+    auto show = [&](StationField field, const UOM *u, double value) {
+        sheet[field] = u ? u->FormatValue(value, 0) : FloatToText(value);
     };
     if (const UOM *geo = take(ulGeo, s.geog_uom_code)) {
         WriteBase(sheet, sfLat, geo, s.latitude);
@@ -278,20 +283,16 @@ void ShowStationInSheet(const KelvarinStation &s, const UnitLookup &unit, Statio
         sheet[sfLat] = FloatToText(s.latitude);
         sheet[sfLon] = FloatToText(s.longitude);
     }
-    if (const UOM *height = take(ulHeight, s.height_uom_code))
-        sheet[sfHeight] = height->FormatValue(s.height, 0);
+    show(sfHeight, take(ulHeight, s.height_uom_code), s.height);
     sheet[sfEpoch] = FloatToText(s.epoch);
-    if (const UOM *cart = take(ulCart, s.geocen_uom_code)) {
-        sheet[sfX] = cart->FormatValue(s.X, 0);
-        sheet[sfY] = cart->FormatValue(s.Y, 0);
-        sheet[sfZ] = cart->FormatValue(s.Z, 0);
-    }
-    if (const UOM *grid = take(ulGrid, s.grid_uom_code)) {
-        sheet[sfE] = grid->FormatValue(s.easting, 0);
-        sheet[sfN] = grid->FormatValue(s.northing, 0);
-    }
-    if (const UOM *elevation = take(ulElevation, s.elevation_uom_code))
-        sheet[sfElevation] = elevation->FormatValue(s.elevation, 0);
+    const UOM *cart = take(ulCart, s.geocen_uom_code);
+    show(sfX, cart, s.X);
+    show(sfY, cart, s.Y);
+    show(sfZ, cart, s.Z);
+    const UOM *grid = take(ulGrid, s.grid_uom_code);
+    show(sfE, grid, s.easting);
+    show(sfN, grid, s.northing);
+    show(sfElevation, take(ulElevation, s.elevation_uom_code), s.elevation);
     sheet[sfConvergence] = ConvergenceText(s.convergence);
     sheet[sfScaleFactor] = ScaleText(s.scale_factor);
 }
@@ -380,15 +381,19 @@ bool SheetMatchesStation(const StationSheet &sheet, bool gridHeld, const UnitLoo
     const UOM *storedGeo = Lookup(unit, s.geog_uom_code);
     if (!is(sfLat, storedGeo, true, s.latitude) || !is(sfLon, storedGeo, true, s.longitude))
         return false;
-    if (sheet.selected[ulGeo] != s.geog_uom_code || sheet.selected[ulHeight] != s.height_uom_code ||
-        sheet.selected[ulCart] != s.geocen_uom_code)
+    // No unit selected keeps the stored code.
+    auto sameUnit = [&](StationUnitList list, int stored) {
+        return sheet.selected[list] == 0 || sheet.selected[list] == stored;
+    };
+    if (!sameUnit(ulGeo, s.geog_uom_code) || !sameUnit(ulHeight, s.height_uom_code) ||
+        !sameUnit(ulCart, s.geocen_uom_code))
         return false;
     if (!is(sfHeight, nullptr, false, s.height) || !is(sfX, nullptr, false, s.X) ||
         !is(sfY, nullptr, false, s.Y) || !is(sfZ, nullptr, false, s.Z))
         return false;
     if (!gridHeld)
         return true;
-    return sheet.selected[ulGrid] == s.grid_uom_code && sheet.selected[ulElevation] == s.elevation_uom_code &&
+    return sameUnit(ulGrid, s.grid_uom_code) && sameUnit(ulElevation, s.elevation_uom_code) &&
            is(sfE, nullptr, false, s.easting) && is(sfN, nullptr, false, s.northing) &&
            is(sfElevation, nullptr, false, s.elevation);
 }

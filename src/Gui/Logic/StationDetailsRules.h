@@ -114,9 +114,10 @@ StationOutcome ReadDMSField(const StationSheet &sheet, StationField field, doubl
 // Convergence and scale factor as the window shows them ("NOT COMPUTED" for the marker).
 std::string ConvergenceText(double radians);
 std::string ScaleText(double scale);
-// The station's values as texts in their stored units, each unit selected and remembered. A
-// unit the database does not hold leaves its fields and list as they are (latitude and
-// longitude are then shown in radians).
+// The station's values as texts in their stored units, each unit selected and remembered. For a
+// unit the database does not hold the stored numbers are shown as they stand (latitude and
+// longitude in radians) with no unit selected or remembered: a save keeps them and their code,
+// and a unit the user then selects is the unit the numbers are read in.
 void ShowStationInSheet(const KelvarinStation &station, const UnitLookup &unit, StationSheet &sheet);
 // The labels of the grid page's easting and northing fields for a projected CRS: the names of
 // its east (or west) and north (or south) axes, "Easting" and "Northing" when it has none.

@@ -526,7 +526,10 @@ void TStationDetails::ShowEntity()
         QComboBox *combo = UnitList(static_cast<StationUnitList>(l));
         if (sheet.selected[l] != GetSelectedComboCode(combo)) {
             const QSignalBlocker block(combo);
-            SelectComboCode(combo, sheet.selected[l]);
+            if (sheet.selected[l] == 0)
+                combo->setCurrentIndex(-1); // a unit the database does not hold
+            else
+                SelectComboCode(combo, sheet.selected[l]);
         }
     }
     ShowSheet(sheet, {sfLat, sfLon, sfHeight, sfEpoch, sfX, sfY, sfZ, sfE, sfN, sfElevation, sfConvergence,

@@ -1,5 +1,6 @@
 // The station details rules without a window: texts follow their unit through every unit change,
 // and a save reads every number whole or stores nothing.
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -152,6 +153,48 @@ TEST_F(StationDetailsRulesTest, AListWithoutAKnownUnitConvertsNothing)
     sheet.selected[ulHeight] = 1234; // not in the database
     EXPECT_FALSE(ChangeListUnit(sheet, ulHeight, units.Lookup()));
     EXPECT_EQ(sheet.remembered[ulHeight], 9001);
+}
+
+// The unit codes of a station, in the order of the unit lists.
+std::array<int *, ulListCount> UnitCodes(KelvarinStation &s)
+{
+    return {&s.geog_uom_code, &s.height_uom_code, &s.geocen_uom_code, &s.grid_uom_code, &s.elevation_uom_code};
+}
+
+// A station whose units the database does not hold, shown after one whose units it holds: its own
+// numbers as they are stored, no unit selected or remembered, and a save keeps numbers and codes.
+TEST_F(StationDetailsRulesTest, UnitsTheDatabaseDoesNotHoldShowTheStoredNumbersAndKeepThem)
+{
+    StationSheet sheet = Shown(Station());
+    constexpr int Unknown[ulListCount] = {1201, 1234, 1235, 1236, 1237};
+    KelvarinStation stored = Station();
+    for (int l = 0; l < ulListCount; ++l)
+        *UnitCodes(stored)[l] = Unknown[l];
+    stored.height = 55.5;
+    ShowStationInSheet(stored, units.Lookup(), sheet);
+    const std::pair<StationField, std::string> shown[] = {{sfLat, FloatToText(stored.latitude)},
+                                                          {sfHeight, "55.5"},
+                                                          {sfX, "-2709000.5"},
+                                                          {sfE, "552000.5"},
+                                                          {sfElevation, "10"}};
+    for (const auto &[field, text] : shown)
+        EXPECT_EQ(sheet[field], text) << StationFieldLabel(field);
+    for (int l = 0; l < ulListCount; ++l) {
+        EXPECT_EQ(sheet.selected[l], 0) << l;
+        EXPECT_EQ(sheet.remembered[l], NoRememberedUnit) << l;
+    }
+    EXPECT_TRUE(SheetMatchesStation(sheet, true, units.Lookup(), stored));
+
+    KelvarinStation saved = stored;
+    saved.latitude = saved.height = saved.X = saved.easting = saved.elevation = 0;
+    ASSERT_TRUE(ReadStationSheet(sheet, true, units.Lookup(), saved).ok);
+    EXPECT_NEAR(saved.latitude, stored.latitude, 1e-14);
+    EXPECT_EQ(saved.height, 55.5);
+    EXPECT_EQ(saved.X, stored.X);
+    EXPECT_EQ(saved.easting, stored.easting);
+    EXPECT_EQ(saved.elevation, stored.elevation);
+    for (int l = 0; l < ulListCount; ++l)
+        EXPECT_EQ(*UnitCodes(saved)[l], Unknown[l]) << l;
 }
 
 // Every number and angle of the window, each bad text: refused with the field named and the text

@@ -195,6 +195,8 @@ TEST_F(StationDetailsTest, CopyTakesTheStoredRecordAndOpensTenPixelsDownAndRight
 
 // A station shown again after a change elsewhere keeps nothing of what the window showed before:
 // without a grid CRS its projection is empty, and no previous position stays.
+// Showing a station again, or another, keeps nothing of what was shown: not the CRS names, not
+// the previous position, not a value or unit of a list whose unit the database does not hold.
 TEST_F(StationDetailsTest, ShowingAStationAgainLeavesNothingOfTheOneBefore)
 {
     ASSERT_EQ(Add(Ed50Station("A", 50.0, 2.25, 100)), 0);
@@ -208,6 +210,24 @@ TEST_F(StationDetailsTest, ShowingAStationAgainLeavesNothingOfTheOneBefore)
     EXPECT_TRUE(w->Projection->text().isEmpty());
     EXPECT_TRUE(w->Lat0->text().isEmpty());
     EXPECT_EQ(w->CRS->text().toStdString(), "ED50");
+
+    // A unit the database does not hold: the stored number, no unit, and a save keeps both.
+    file->EditStation(0).height = 55.5;
+    file->EditStation(0).height_uom_code = 1234;
+    ASSERT_TRUE(file->WriteAndNotify(0));
+    w->ShowEntity();
+    EXPECT_EQ(w->Height->text(), "55.5");
+    EXPECT_EQ(w->HeightUnits->currentIndex(), -1);
+    EXPECT_TRUE(w->IsUnchanged());
+    Type(w->Name, "A2");
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Yes);
+    QTest::mouseClick(w->SaveBtn, Qt::LeftButton);
+    EXPECT_EQ(Gui::LastMessageBox().text, "One or more fields are blank or invalid.\n\nContinue with save?");
+    StationFile disk(Path("stations.stn"), nullptr);
+    ASSERT_TRUE(disk.Read());
+    EXPECT_EQ(disk.GetStation(0).GetName(), "A2");
+    EXPECT_EQ(disk.GetStation(0).height, 55.5);
+    EXPECT_EQ(disk.GetStation(0).height_uom_code, 1234);
 }
 
 TEST_F(StationDetailsTest, NextReplacesTheWindowAndDeleteClosesIt)
