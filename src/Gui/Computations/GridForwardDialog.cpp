@@ -221,7 +221,7 @@ void TGridForwardDialog::SaveBtnClick(QObject *sender)
         const auto inUnit = [unit](const std::string &text, double &value) {
             return unit->TryParseValueText(text, value);
         };
-        const std::string expected = "a length in " + unit->GetName();
+        const std::string expected = unit->ValueKindText();
         if (!ReadParsedField(EBox(saved), "Easting " + point, expected, inUnit, easting) ||
             !ReadParsedField(NBox(saved), "Northing " + point, expected, inUnit, northing))
             return;

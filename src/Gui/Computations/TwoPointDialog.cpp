@@ -142,12 +142,8 @@ void TTwoPointDialog::FillStationLists()
 bool TTwoPointDialog::ReadUnitField(QLineEdit *edit, const std::string &field, const UOM *unit,
                                     double &baseValue)
 {
-    const char *kind = unit->IsLengthUnit()           ? "a length in "
-                       : unit->GetType() == utAngle ? "an angle in "
-                                                    : "a value in ";
-    const std::string expected = kind + unit->GetName();
     return ReadParsedField(
-        edit, field, expected,
+        edit, field, unit->ValueKindText(),
         [unit](const std::string &text, double &value) { return unit->TryParseTextToBase(text, value); },
         baseValue);
 }

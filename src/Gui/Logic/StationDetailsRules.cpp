@@ -42,16 +42,7 @@ int AxisOf(StationField field)
 }
 
 // What a field of the unit takes, for the refusal.
-std::string Expected(const UOM *unit)
-{
-    if (!unit)
-        return "a number";
-    if (unit->GetType() == Domain::EPSG::utAngle)
-        return "an angle in " + unit->GetName();
-    if (unit->IsLengthUnit())
-        return "a length in " + unit->GetName();
-    return "a number in " + unit->GetName();
-}
+std::string Expected(const UOM *unit) { return unit ? unit->ValueKindText() : "a number"; }
 
 // The text read in the unit: the value in the unit itself, or in its base unit with `toBase`.
 StationOutcome ReadText(const StationSheet &sheet, StationField field, const UOM *unit, bool toBase,

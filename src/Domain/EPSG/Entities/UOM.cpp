@@ -217,6 +217,12 @@ bool UOM::IsLengthUnit() const { return m_type == utLength; }
 
 bool UOM::IsAngleTextUnit() const { return IsAngleTextUOM(m_code); }
 
+std::string UOM::ValueKindText() const
+{
+    const char *kind = m_type == utLength ? "a length in " : m_type == utAngle ? "an angle in " : "a value in ";
+    return kind + GetName();
+}
+
 bool UOM::IsPackedSexagesimalUnit() const {
     return m_code == uomSexagesimalDMS || m_code == uomSexagesimalDM ||
            m_code == uomSexagesimalDMSs;

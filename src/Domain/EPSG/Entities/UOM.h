@@ -83,6 +83,9 @@ public:
     bool IsAngleTextUnit() const;
     // One of the packed sexagesimal units 9110, 9111, 9121.
     bool IsPackedSexagesimalUnit() const;
+    // What a text in this unit holds, as a refusal says it: "a length in US survey foot", "an
+    // angle in grad", "a value in unity".
+    std::string ValueKindText() const;
 
     // A value in this unit to the base unit (radians for every angle unit). A unit outside the
     // special codes with factor c = 0 gives 0.
