@@ -85,8 +85,11 @@ def globe(x, y, px):
     return 1
 
 
-def eraser(x, y, px):
-    return 1 if 0.2 <= x <= 0.8 and 0.35 <= y <= 0.65 else 0
+def clear_mark(x, y, px):
+    """The x of a clear button: two thin strokes corner to corner."""
+    t = max(0.06, px)
+    d = min(segment_distance(x, y, 0.28, 0.28, 0.72, 0.72), segment_distance(x, y, 0.28, 0.72, 0.72, 0.28))
+    return 1 if d < t else 0
 
 
 def main():
@@ -103,7 +106,7 @@ def main():
     write('status_errors_24', 24, cross, '#C82828')
     write('status_clean_24', 24, tick, '#289628')
     write('button_crs_24', 24, globe, '#A8C8E8', '#305070')
-    write('button_clear_24', 24, eraser, '#E6E6E6', '#808080')
+    write('button_clear_24', 24, clear_mark, '#505050')
     return 0
 
 
