@@ -434,9 +434,24 @@ void TImportCoordinatesDialog::AddFilesBtnClick()
     QFileDialog dialog(this, "Data File");
     dialog.setFileMode(QFileDialog::ExistingFiles);
     // Extensions in either case: the names of field crews' files vary.
-    dialog.setNameFilters({"Space/tab delimited (*.txt *.TXT)", "Comma delimited (*.csv *.CSV)",
-                           "UKOOA P1/9x (*.p1* *.P1*)", "SPS source (*.S* *.s*)", "SPS receiver (*.R* *.r*)",
-                           "All files (*)"});
+    const QStringList filters = {"Space/tab delimited (*.txt *.TXT)", "Comma delimited (*.csv *.CSV)",
+                                 "UKOOA P1/9x (*.p1* *.P1*)",         "SPS source (*.S* *.s*)",
+                                 "SPS receiver (*.R* *.r*)",          "All files (*)"};
+    dialog.setNameFilters(filters);
+    // The files of the format chosen are the ones shown: a comma delimiter shows the .csv files.
+    switch (InputFileType->ItemIndex()) {
+    case ifDelimited:
+        dialog.selectNameFilter(filters[TrimText(Delimiter->text().toStdString()) == "," ? 1 : 0]);
+        break;
+    case ifP190:
+        dialog.selectNameFilter(filters[2]);
+        break;
+    case ifSPS:
+        dialog.selectNameFilter(filters[3]);
+        break;
+    default:
+        break;
+    }
     SetupOpenDialog(&dialog, lastFile_, workFolder_);
     if (dialog.exec() != QDialog::Accepted)
         return;

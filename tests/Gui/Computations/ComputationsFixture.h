@@ -38,34 +38,8 @@ inline const char *GeodesyRows()
            " '2024-06-01', '', 0, 1);";
 }
 
-// Runs `action` on the first modal widget for which `matches` holds, once, while the code under
-// test waits in it (gives up after ten seconds).
-inline void WhenModal(std::function<bool(QWidget *)> matches, std::function<void(QWidget *)> action)
-{
-    auto *timer = new QTimer;
-    auto *clock = new QElapsedTimer;
-    clock->start();
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, clock, matches, action] {
-        QWidget *modal = QApplication::activeModalWidget();
-        const bool expired = clock->elapsed() > 10000;
-        if ((modal && matches(modal)) || expired) {
-            timer->stop();
-            timer->deleteLater();
-            delete clock;
-            if (!expired)
-                action(modal);
-        }
-    });
-    timer->start();
-}
-
-template <class T>
-void WhenModalOf(std::function<void(T *)> action)
-{
-    WhenModal([](QWidget *w) { return qobject_cast<T *>(w) != nullptr; },
-              [action](QWidget *w) { action(qobject_cast<T *>(w)); });
-}
+using GuiTest::WhenModal;
+using GuiTest::WhenModalOf;
 
 class ComputationsWindowTest : public ::testing::Test {
 protected:

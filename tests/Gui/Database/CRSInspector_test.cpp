@@ -216,7 +216,8 @@ TEST_F(WindowTest, InspectorRebuildKeepsTheOpenedNodes)
     frame.ExpandAll();
     for (int i = 0; i < static_cast<int>(frame.Nodes().size()); ++i) {
         QTreeWidgetItem *item = frame.ItemOfNode(i);
-        if (item->childCount() > 0)
+        if (item->childCount() > 0) {
             EXPECT_TRUE(item->isExpanded()) << item->text(0).toStdString();
+        }
     }
 }

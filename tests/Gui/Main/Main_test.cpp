@@ -72,27 +72,13 @@ std::string ReadFile(const fs::path &p)
 
 using TestSupport::ScopedEnv;
 
-// Acts on the next modal window as soon as it is up (a dialog's exec() runs its own loop).
-void WhenModal(std::function<void(QWidget *)> act)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        act(modal);
-    });
-    timer->start();
-}
+using GuiTest::WhenModalOpens;
 
 // Fills the project dialog and presses OK, or presses Cancel when `name` is empty.
 void AnswerProjectDialog(const std::string &expectedCaption, const std::string &name,
                          const std::string &stationFile = std::string())
 {
-    WhenModal([=](QWidget *modal) {
+    WhenModalOpens([=](QWidget *modal) {
         auto *dialog = qobject_cast<Gui::TProjectDialogForm *>(modal);
         if (!dialog) {
             ADD_FAILURE() << "expected the project dialog, got "
@@ -265,7 +251,7 @@ TEST_F(MainWindowTest, YesAndAFolderWithTheDatabasesGoOnAndTheFolderIsKept)
     const fs::path elsewhere = dir / "elsewhere";
     InstallReference(elsewhere);
     Gui::SetNextMessageBoxAnswer(Gui::MsgResult::Yes);
-    WhenModal([&](QWidget *modal) {
+    WhenModalOpens([&](QWidget *modal) {
         auto *dialog = qobject_cast<QFileDialog *>(modal);
         if (!dialog) {
             ADD_FAILURE() << "expected the folder dialog";
@@ -446,7 +432,7 @@ TEST_F(MainWindowTest, AProjectFileThatCannotBeWrittenIsReportedWithItsPath)
 // Chooses a file in the next file dialog, or cancels it when `path` is empty.
 void AnswerFileDialog(const std::string &expectedTitle, const std::string &path)
 {
-    WhenModal([=](QWidget *modal) {
+    WhenModalOpens([=](QWidget *modal) {
         auto *dialog = qobject_cast<QFileDialog *>(modal);
         if (!dialog) {
             ADD_FAILURE() << "expected a file dialog, got " << modal->metaObject()->className();
@@ -708,7 +694,7 @@ TEST_F(OpenWindowsTest, EveryWindowTheMenusOpenFitsTheScreenWithItsLabelsWhole)
     // The modal ones: the options, the project dialog and the about box.
     int looked = 0;
     const auto lookAtModal = [&looked] {
-        WhenModal([&looked](QWidget *modal) {
+        WhenModalOpens([&looked](QWidget *modal) {
             ExpectShownWindowsFit();
             ++looked;
             modal->close();
@@ -986,7 +972,7 @@ TEST_F(MainWindowTest, OptionsWindowListAboutAndUpdateCheckAreReachable)
     // Options: the stored frequency and folder go in; OK stores the edited ones.
     const fs::path other = dir / "other databases";
     fs::create_directories(other);
-    WhenModal([&other](QWidget *modal) {
+    WhenModalOpens([&other](QWidget *modal) {
         auto *form = qobject_cast<Gui::TApplicationSettingsForm *>(modal);
         ASSERT_NE(form, nullptr);
         EXPECT_EQ(form->Frame->UpdateCheckFrequencySelection->currentText(), "Monthly");
@@ -1007,7 +993,7 @@ TEST_F(MainWindowTest, OptionsWindowListAboutAndUpdateCheckAreReachable)
 
     // About: the box carries the main window's caption.
     const QString caption = main->windowTitle();
-    WhenModal([caption](QWidget *modal) {
+    WhenModalOpens([caption](QWidget *modal) {
         EXPECT_EQ(modal->objectName(), "AboutBox");
         EXPECT_EQ(modal->windowTitle(), caption);
         modal->close();
@@ -1039,7 +1025,7 @@ TEST_F(MainWindowTest, SettingsThatCannotBeWrittenAreReportedWithTheReason)
     fs::remove(settingsFile);
     fs::create_directories(settingsFile / "blocked");
 
-    WhenModal([](QWidget *modal) {
+    WhenModalOpens([](QWidget *modal) {
         auto *form = qobject_cast<Gui::TApplicationSettingsForm *>(modal);
         ASSERT_NE(form, nullptr);
         form->Frame->UpdateCheckFrequencySelection->setCurrentIndex(0);

@@ -2,6 +2,7 @@
 // file and the reference database: imports and conversions end to end, every check of a run as
 // one table, the stop without a transformation, and exports.
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QTableView>
@@ -260,6 +261,50 @@ TEST_F(ImportExportTest, FormatChoicesFollowTheInputAndTheOutputTextsAreKeptPerO
 
 // Different datums and no operation between them: the message, and the run does not go on to
 // label unconverted values with the output CRS.
+// Add Files shows the files of the format chosen, so that a comma-delimited file is seen at once;
+// the file picked there is the one added.
+TEST_F(ImportExportTest, AddFilesShowsTheFilesOfTheChosenFormat)
+{
+    Write(Path("points.csv"), "P1,50.5,2.25,100\n");
+    TImportCoordinatesDialog *dialog = Dialog(false, 4230, 0);
+    const struct {
+        int type;
+        const char *delimiter;
+        const char *filter;
+    } cases[] = {
+        {ifDelimited, ",", "Comma delimited (*.csv *.CSV)"},
+        {ifDelimited, "^t", "Space/tab delimited (*.txt *.TXT)"},
+        {ifP190, ",", "UKOOA P1/9x (*.p1* *.P1*)"},
+        {ifSPS, ",", "SPS source (*.S* *.s*)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.filter);
+        dialog->InputFileType->SetItemIndex(c.type);
+        dialog->Delimiter->setText(c.delimiter);
+        QString shown;
+        GuiTest::WhenModalOpens([&](QWidget *modal) {
+            auto *files = qobject_cast<QFileDialog *>(modal);
+            ASSERT_NE(files, nullptr) << modal->metaObject()->className();
+            shown = files->selectedNameFilter();
+            files->reject();
+        });
+        QTest::mouseClick(dialog->AddFilesBtn, Qt::LeftButton);
+        EXPECT_EQ(shown.toStdString(), c.filter);
+    }
+
+    dialog->InputFileType->SetItemIndex(ifDelimited);
+    dialog->Delimiter->setText(",");
+    GuiTest::WhenModalOpens([&](QWidget *modal) {
+        auto *files = qobject_cast<QFileDialog *>(modal);
+        ASSERT_NE(files, nullptr);
+        files->selectFile(QString::fromStdString(Path("points.csv")));
+        static_cast<QDialog *>(files)->accept(); // as the Open button does
+    });
+    QTest::mouseClick(dialog->AddFilesBtn, Qt::LeftButton);
+    ASSERT_EQ(dialog->FileList->topLevelItemCount(), 1);
+    EXPECT_NE(dialog->FileList->topLevelItem(0)->text(0).toStdString().find("points.csv"), std::string::npos);
+}
+
 TEST_F(ImportExportTest, NoTransformationBetweenDatumsStopsTheRun)
 {
     Write(Path("a.csv"), "P1,50.5,2.25,100\r\n");
