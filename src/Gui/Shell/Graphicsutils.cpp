@@ -64,6 +64,10 @@ void ScrollContents(QWidget *form)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scroll);
     form->setMinimumSize(0, 0);
+    // A window already on the screen (as it is when it is placed while being shown) does not show
+    // what is added to it: its contents would stay hidden. What the window itself hid stays hidden.
+    if (form->isVisible())
+        scroll->show();
 }
 
 // Windows and dialogs; not menus, tool tips and other pop-ups, which place themselves.

@@ -215,6 +215,25 @@ TEST_F(PlacementTest, AWindowLargerThanTheAreaIsShrunkAndScrolls)
     EXPECT_GE(field->width(), 900); // the field keeps its size and scrolls
 }
 
+// A window placed while it is being shown (as every window is) keeps its contents on view when
+// they go into a scroll area; a part the window hid stays hidden.
+TEST_F(PlacementTest, AWindowAlreadyShownKeepsItsContentsVisibleWhenTheyScroll)
+{
+    QWidget form;
+    auto *layout = new QVBoxLayout(&form);
+    auto *field = new QLineEdit(&form);
+    field->setMinimumSize(900, 700);
+    auto *hidden = new QLineEdit(&form);
+    layout->addWidget(field);
+    layout->addWidget(hidden);
+    hidden->hide();
+    form.show();
+    KeepFormInArea(&form, QRect(0, 0, 640, 480));
+    ASSERT_NE(form.findChild<QScrollArea *>(), nullptr);
+    EXPECT_TRUE(field->isVisible());
+    EXPECT_FALSE(hidden->isVisible());
+}
+
 // A form made narrower than its contents and too tall for the area scrolls up and down only:
 // it is as wide as its contents need, not the width it was made with.
 TEST_F(PlacementTest, AWindowTooTallKeepsTheWidthItsContentsNeed)
