@@ -222,6 +222,11 @@ TImportCoordinatesDialog::TImportCoordinatesDialog(QWidget *owner, ImportCoordin
     crs->addWidget(OutputFolder, 3, 1, 1, 2);
     crs->addWidget(NewFolderBtn, 3, 3);
     crs->addWidget(StoredCRS, 4, 0, 1, 5);
+    crs->setColumnStretch(1, 1);
+    // Room for the name of a CRS such as the one below, whole.
+    for (QLineEdit *edit : {FromCRS, ToCRS})
+        edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance("NAD83 / California zone 3 (ftUS) (projected)") +
+                              edit->fontMetrics().averageCharWidth() * 2);
     layout->addLayout(crs, 1, 0, 1, 2);
     layout->addWidget(RichEdit, 2, 0, 1, 2);
     auto *format = new QFormLayout;
@@ -327,11 +332,20 @@ void TImportCoordinatesDialog::HandOver()
         observer_->ImportParmsChanged(GetParmsFromControls());
 }
 
+void TImportCoordinatesDialog::ShowCRSName(QLineEdit *edit, CoordRefSys *crs)
+{
+    // A name longer than the field shows its beginning; the whole name is in the tip.
+    const QString name = crs ? Q(crs->GetDisplayText()) : QString();
+    edit->setText(name);
+    edit->setCursorPosition(0);
+    edit->setToolTip(name);
+}
+
 void TImportCoordinatesDialog::SetInputCRS(int code)
 {
     CoordRefSys *crs = code != 0 && m_db ? m_db->CoordRefSysDAO->GetByCode(code) : nullptr;
     inputCode_ = crs ? code : 0;
-    FromCRS->setText(crs ? Q(crs->GetDisplayText()) : QString());
+    ShowCRSName(FromCRS, crs);
     ShowStoredCRS();
 }
 
@@ -339,7 +353,7 @@ void TImportCoordinatesDialog::SetOutputCRS(int code)
 {
     CoordRefSys *crs = code != 0 && m_db ? m_db->CoordRefSysDAO->GetByCode(code) : nullptr;
     outputCode_ = crs ? code : 0;
-    ToCRS->setText(crs ? Q(crs->GetDisplayText()) : QString());
+    ShowCRSName(ToCRS, crs);
     ShowStoredCRS();
 }
 

@@ -139,6 +139,7 @@ private:
     void Preview(const std::string &path);
     void HandOver();
     void ShowStoredCRS();
+    void ShowCRSName(QLineEdit *edit, Domain::EPSG::CoordRefSys *crs);
     // After a conversion: how many records went to which file, and the offer to view it.
     void ReportConversion(const std::vector<Domain::StationImportFileResult> &results);
 
