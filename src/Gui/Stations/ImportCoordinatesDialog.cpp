@@ -723,7 +723,11 @@ void TImportCoordinatesDialog::RunImport()
     }
     if (conversion_)
         ReportConversion(results);
-    if (!conversion_ && Opener())
+    // The station table shows what an import stored; a run declined or failed before storing
+    // anything opens nothing.
+    const bool stored = std::any_of(results.begin(), results.end(),
+                                    [](const Domain::StationImportFileResult &r) { return r.written; });
+    if (!conversion_ && stored && Opener())
         Opener()(parentWidget(), stationFile_, m_db);
 }
 

@@ -397,6 +397,29 @@ TEST_F(ImportExportTest, TheExportSelectionFollowsTheStationsThroughDeletions)
     EXPECT_EQ(observer.exports.size(), 3u);
 }
 
+// The station table opens on what an import stored: an import declined at its question, or one
+// that stored nothing, opens none.
+TEST_F(ImportExportTest, AnImportThatStoresNothingOpensNoStationTable)
+{
+    std::string many;
+    for (int i = 0; i < 1000; ++i)
+        many += "P" + std::to_string(i) + ",50.5,2.25,100\n";
+    Write(Path("many.csv"), many);
+    Write(Path("none.csv"), "P1,north,2.25,100\n");
+    for (const char *name : {"many.csv", "none.csv"}) {
+        SCOPED_TRACE(name);
+        TImportCoordinatesDialog *dialog = Dialog(false, 4230, 0);
+        dialog->AddFiles({Path(name)});
+        Gui::QueueMessageBoxAnswer(Gui::MsgResult::No); // 1,000 stations: do not go on
+        QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
+        Gui::ClearNextMessageBoxAnswer();
+        EXPECT_EQ(file->GetCount(), 0);
+        EXPECT_TRUE(tablesOpened.empty());
+        dialog->close();
+        CloseAll();
+    }
+}
+
 // With the hooks the main window installs: an import opens the station table at its last row, and
 // the table's Form button opens the details of the row's station.
 TEST_F(ImportExportTest, AnImportOpensTheStationTableWhoseFormOpensTheStation)
