@@ -74,7 +74,8 @@ int FillStationTable(TextTable &grid, const StationFile &stations, EPSG_DB *db)
             grid.SetCell(r, 7, unit->FormatValue(s.height, 0));
             grid.SetCell(r, 8, unit->GetName());
         }
-        grid.SetCell(r, 9, General(s.epoch));
+        if (s.epoch != 0.0) // 0: the station has no epoch
+            grid.SetCell(r, 9, General(s.epoch));
         if (const UOM *unit = Find<UOM>(uomDAO, s.geocen_uom_code)) {
             grid.SetCell(r, 10, unit->FormatValue(s.X, 0));
             grid.SetCell(r, 11, unit->FormatValue(s.Y, 0));

@@ -275,7 +275,7 @@ void ShowStationInSheet(const KelvarinStation &s, const UnitLookup &unit, Statio
         sheet[sfLon] = FloatToText(s.longitude);
     }
     show(sfHeight, take(ulHeight, s.height_uom_code), s.height);
-    sheet[sfEpoch] = FloatToText(s.epoch);
+    sheet[sfEpoch] = s.epoch == 0.0 ? std::string() : FloatToText(s.epoch); // 0: the station has none
     const UOM *cart = take(ulCart, s.geocen_uom_code);
     show(sfX, cart, s.X);
     show(sfY, cart, s.Y);

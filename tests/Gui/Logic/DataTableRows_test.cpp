@@ -60,6 +60,7 @@ TEST_F(DataTableRowsTest, StationRowsShowGridColumnsOnlyWithAGridCRS)
     gridded.grid_crs_code = 23031;
     gridded.grid_uom_code = 9001;
     gridded.easting = 500000.0;
+    gridded.epoch = 2024.5;
     ASSERT_GE(stations.AddStation(gridded), 0);
 
     Gui::TextTable grid;
@@ -75,6 +76,8 @@ TEST_F(DataTableRowsTest, StationRowsShowGridColumnsOnlyWithAGridCRS)
     for (int c = 14; c <= 21; ++c)
         EXPECT_EQ(grid.Cell(1, c), "") << "column " << c;
     EXPECT_EQ(grid.Cell(1, 22), "north, then east");
+    EXPECT_EQ(grid.Cell(1, 9), "") << "no epoch, not an epoch 0";
+    EXPECT_EQ(grid.Cell(2, 9), "2024.5");
     EXPECT_EQ(grid.Cell(2, 14), "ED50 / UTM zone 31N");
     EXPECT_EQ(grid.Cell(2, 17), "metre");
     EXPECT_EQ(grid.Cell(2, 20), "NOT COMPUTED");

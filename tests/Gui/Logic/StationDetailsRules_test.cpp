@@ -244,6 +244,12 @@ TEST_F(StationDetailsRulesTest, ASaveRefusesEveryFieldThatDoesNotReadWhole)
 
 TEST_F(StationDetailsRulesTest, EmptyMeansNoneOnlyWhereTheRecordHasANone)
 {
+    // A station without an epoch shows none, not an epoch 0.
+    KelvarinStation withoutEpoch = Station();
+    withoutEpoch.epoch = 0.0;
+    EXPECT_EQ(Shown(withoutEpoch)[sfEpoch], "");
+    EXPECT_EQ(Shown(Station())[sfEpoch], "2010.5");
+
     StationSheet sheet = Shown(Station());
     for (StationField field : {sfEpoch, sfConvergence, sfScaleFactor})
         sheet[field] = "";
