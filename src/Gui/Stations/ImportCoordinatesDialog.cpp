@@ -364,7 +364,7 @@ void TImportCoordinatesDialog::ShowStoredCRS()
     const QString target = outputCode_ != 0 ? ToCRS->text() : FromCRS->text();
     if (target.isEmpty())
         StoredCRS->setText("Stations will be stored in: no CRS chosen");
-    else if (outputCode_ != 0)
+    else if (outputCode_ != 0 && outputCode_ != inputCode_)
         StoredCRS->setText("Stations will be converted and stored in: " + target);
     else
         StoredCRS->setText("Stations will be stored in: " + target + " (as in the file)");

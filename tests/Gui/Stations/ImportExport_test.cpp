@@ -499,6 +499,9 @@ TEST_F(ImportExportTest, TheImportSaysWhichCRSItsStationsWillBeStoredIn)
     QTest::mouseClick(dialog->ClearToCRSButton, Qt::LeftButton);
     EXPECT_EQ(dialog->StoredCRS->text().toStdString(),
               "Stations will be stored in: " + dialog->FromCRS->text().toStdString() + " (as in the file)");
+    dialog->SetOutputCRS(4230); // the file's own CRS converts nothing
+    EXPECT_EQ(dialog->StoredCRS->text().toStdString(),
+              "Stations will be stored in: " + dialog->FromCRS->text().toStdString() + " (as in the file)");
 
     // And the stations go where it said.
     Write(Path("points.csv"), "P1,50.5,2.25,100\r\n");
