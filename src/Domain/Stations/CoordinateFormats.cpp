@@ -400,7 +400,7 @@ void AppendDelimitedLine(std::string &out, const DelimitedLineValues &v, const D
         }
     };
     if (f.height)
-        v.no_geographic ? empty(1) : group({v.height}, 3);
+        v.no_geographic || v.no_height ? empty(1) : group({v.height}, 3);
     if (f.grid)
         v.no_grid ? empty(2) : group({v.easting, v.northing}, 3);
     if (f.elevation)

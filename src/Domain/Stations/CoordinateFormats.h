@@ -113,6 +113,8 @@ struct DelimitedLineValues {
     // An elevation is held apart from the grid coordinates: a geographic file's elevation has
     // no grid CRS with it.
     bool no_elevation = false;
+    // A height that cannot be given (its unit is not known): an empty field.
+    bool no_height = false;
 };
 // The groups of the format, one delimiter between groups and between the values of a group (an
 // absent value an empty field, the delimiters kept, so every line has its columns); the

@@ -13,16 +13,26 @@
 namespace {
 
 constexpr double kDegreesPerRadian = 180.0 / 3.14159265358979323846;
+constexpr int kMetre = 9001;
 
 // Unit lookups of one export: each code asked of the database once.
 class UnitConverter {
 public:
     explicit UnitConverter(Domain::EPSG::EPSG_DB *database) : m_Database(database) {}
 
-    double ToBase(double value, int code)
+    // The length in metres; false for a unit that is not a length unit the database holds (or
+    // no unit at all), whose values cannot be given in metres.
+    bool ToMetres(double value, int code, double &metres)
     {
+        if (code == kMetre) {
+            metres = value;
+            return true;
+        }
         const Domain::EPSG::UOM *unit = Find(code);
-        return unit != nullptr ? unit->ConvertToBase(value) : value;
+        if (unit == nullptr || !unit->IsLengthUnit())
+            return false;
+        metres = unit->ConvertToBase(value);
+        return true;
     }
 
 private:
@@ -81,7 +91,7 @@ bool ExportStations(const std::string &fileName, Domain::EPSG::EPSG_DB *database
                                       parms.output_grid_elev, parms.output_geocen, parms.output_epoch},
                                      parms.delimiter, parms.output_dmsh, parms.ndp_deg};
     std::string line, name;
-    long noGeographic = 0, noGrid = 0, noEpoch = 0;
+    long noGeographic = 0, noGrid = 0, noEpoch = 0, noUnit = 0;
     for (const KelvarinStation &s : stations) {
         DelimitedLineValues v;
         name = s.GetName();
@@ -90,13 +100,6 @@ bool ExportStations(const std::string &fileName, Domain::EPSG::EPSG_DB *database
         SplitDMS(s.longitude, 1, v.lon_deg, v.lon_min, v.lon_sec, v.lon_hem);
         v.latitude = s.latitude * kDegreesPerRadian;
         v.longitude = s.longitude * kDegreesPerRadian;
-        v.height = units.ToBase(s.height, s.height_uom_code);
-        v.easting = units.ToBase(s.easting, s.grid_uom_code);
-        v.northing = units.ToBase(s.northing, s.grid_uom_code);
-        v.elevation = units.ToBase(s.elevation, s.elevation_uom_code);
-        v.X = units.ToBase(s.X, s.geocen_uom_code);
-        v.Y = units.ToBase(s.Y, s.geocen_uom_code);
-        v.Z = units.ToBase(s.Z, s.geocen_uom_code);
         v.epoch = s.epoch;
         v.no_geographic = v.no_geocentric = s.geog_crs_code == 0;
         v.no_grid = s.grid_crs_code == 0;
@@ -106,6 +109,24 @@ bool ExportStations(const std::string &fileName, Domain::EPSG::EPSG_DB *database
         noGeographic += v.no_geographic && (parms.output_geog || parms.output_geog_height || parms.output_geocen);
         noGrid += (v.no_grid && parms.output_grid) || (v.no_elevation && parms.output_grid_elev);
         noEpoch += v.no_epoch && parms.output_epoch;
+        // Lengths go out in metres; one whose unit is unknown is an empty field, never a number
+        // in another unit under a metre heading.
+        const bool heightKnown = units.ToMetres(s.height, s.height_uom_code, v.height);
+        const bool gridKnown = units.ToMetres(s.easting, s.grid_uom_code, v.easting) &&
+                               units.ToMetres(s.northing, s.grid_uom_code, v.northing);
+        const bool elevationKnown = units.ToMetres(s.elevation, s.elevation_uom_code, v.elevation);
+        const bool geocentricKnown = units.ToMetres(s.X, s.geocen_uom_code, v.X) &&
+                                     units.ToMetres(s.Y, s.geocen_uom_code, v.Y) &&
+                                     units.ToMetres(s.Z, s.geocen_uom_code, v.Z);
+        const bool unknown = (!v.no_geographic && !heightKnown && parms.output_geog_height) ||
+                             (!v.no_grid && !gridKnown && parms.output_grid) ||
+                             (!v.no_elevation && !elevationKnown && parms.output_grid_elev) ||
+                             (!v.no_geocentric && !geocentricKnown && parms.output_geocen);
+        noUnit += unknown;
+        v.no_height = !heightKnown;
+        v.no_grid = v.no_grid || !gridKnown;
+        v.no_elevation = v.no_elevation || !elevationKnown;
+        v.no_geocentric = v.no_geocentric || !geocentricKnown;
         line.clear();
         AppendDelimitedLine(line, v, format);
         writer.Write(line);
@@ -126,6 +147,7 @@ bool ExportStations(const std::string &fileName, Domain::EPSG::EPSG_DB *database
         note(noGeographic, "geographic coordinates");
         note(noGrid, "grid coordinates");
         note(noEpoch, "epoch");
+        note(noUnit, "length unit that the database holds");
     }
     return true;
 }

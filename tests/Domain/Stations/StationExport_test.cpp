@@ -125,10 +125,23 @@ TEST_F(StationExportTest, LengthsAreConvertedToMetresWithTheirOwnUnits)
     station.elevation_uom_code = 9001;
     EXPECT_EQ(Export(p, {station}, db), "30.480,100.000\r\n");
 
-    station.height_uom_code = 0; // unknown unit, or no database: the value as stored
-    EXPECT_EQ(Export(p, {station}, db), "100.000,100.000\r\n");
+    // A length whose unit is not known is no length in metres: an empty field, and a note.
+    for (int unknown : {0, 1234, 9102 /* degree */}) {
+        SCOPED_TRACE(unknown);
+        station.height_uom_code = unknown;
+        EXPECT_EQ(Export(p, {station}, db), ",100.000\r\n");
+        ASSERT_EQ(notes.size(), 1u);
+        EXPECT_EQ(notes[0], "1 of 1 stations have no length unit that the database holds: those fields are empty.");
+    }
     station.height_uom_code = 9002;
-    EXPECT_EQ(Export(p, {station}, nullptr), "100.000,100.000\r\n");
+    EXPECT_EQ(Export(p, {station}, nullptr), ",100.000\r\n") << "without a database only metres are known";
+
+    // Grid and geocentric groups the same.
+    StationExportParms all = Only(&StationExportParms::output_grid);
+    all.output_geocen = true;
+    station.grid_uom_code = 1234;
+    station.geocen_uom_code = 9003; // US survey foot
+    EXPECT_EQ(Export(all, {station}, db), ",,-1416103.670,778156.109,-1066802.134\r\n");
 }
 
 TEST_F(StationExportTest, SecondsThatRoundTo60CarryIntoTheMinute)
