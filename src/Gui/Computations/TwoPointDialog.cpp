@@ -281,6 +281,17 @@ bool TTwoPointDialog::ComputeDirection(QObject *sender, int &from, int &to, bool
     return true;
 }
 
+namespace {
+// A list as wide as a name of 20 characters, not as its longest name (some unit and ellipsoid names
+// run to 40): the three groups then fit a screen 1,280 pixels wide, and the open list shows every
+// name whole. The point's unit lists keep their width, so "degree minute second hemisphere" shows.
+void FitToNames(QComboBox *combo)
+{
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setMinimumContentsLength(20);
+}
+} // namespace
+
 void TTwoPointDialog::BuildPointGroup(int point, const char *firstName, const char *firstLabel,
                                       const char *secondName, const char *secondLabel,
                                       QLineEdit *&first, QLineEdit *&second, QComboBox **ellipsoid,
@@ -290,6 +301,7 @@ void TTwoPointDialog::BuildPointGroup(int point, const char *firstName, const ch
     const std::string n = std::to_string(point + 1);
     auto *station = new QComboBox(group);
     station->setObjectName(QString::fromStdString("Station" + n));
+    FitToNames(station);
     station->setMaxVisibleItems(12);
     SetTag(station, point);
     QToolButton *stationBtn = DetailButton(group, ("Station" + n + "FormBtn").c_str(), "Station Details");
@@ -313,6 +325,7 @@ void TTwoPointDialog::BuildPointGroup(int point, const char *firstName, const ch
     if (ellipsoid && ellipsoidBtn) {
         *ellipsoid = new QComboBox(group);
         (*ellipsoid)->setObjectName(QString::fromStdString("Ellipsoid" + n));
+        FitToNames(*ellipsoid);
         *ellipsoidBtn = DetailButton(group, ("Ellipsoid" + n + "FormBtn").c_str(), "Ellipsoid Details");
         grid->addWidget(new QLabel("Ellipsoid:", group), row, 0);
         grid->addWidget(*ellipsoid, row, 1);
@@ -337,10 +350,12 @@ QLineEdit *TTwoPointDialog::BuildResultGroup(const char *extraName, const char *
     Distance = ResultEdit(group, "Distance");
     DistanceUnits = new QComboBox(group);
     DistanceUnits->setObjectName("DistanceUnits");
+    FitToNames(DistanceUnits);
     DistanceUnitsFormBtn = DetailButton(group, "DistanceUnitsFormBtn", "UOM Details");
     Azimuth = ResultEdit(group, "Azimuth");
     AzimuthUnits = new QComboBox(group);
     AzimuthUnits->setObjectName("AzimuthUnits");
+    FitToNames(AzimuthUnits);
     AzimuthUnitsFormBtn = DetailButton(group, "AzimuthUnitsFormBtn", "UOM Details");
     QLineEdit *extra = ResultEdit(group, extraName);
 

@@ -579,3 +579,25 @@ TEST_F(ForwardDialogsTest, GridScaleFactorIsOnlyForThePointsOfTheSelectedStation
     EXPECT_EQ(dialog.ScaleFactor->text(),
               QString::number(std::hypot(43981.27, 32979.88) / 54972.271, 'f', 6));
 }
+
+// Long unit and ellipsoid names (the dataset has names of 35 characters and more) do not widen the
+// windows past a screen 1,280 pixels wide: the lists are as wide as a usual name.
+TEST_F(ForwardDialogsTest, LongNamesDoNotWidenTheWindowsPastTheScreen)
+{
+    const auto folder = dir / "long names";
+    std::filesystem::create_directories(folder);
+    auto longNames = DatabaseFiles::OpenReference(DatabaseFiles::WriteReferenceFile(
+        folder,
+        std::string(ComputationsTest::GeodesyRows()) +
+            "INSERT INTO epsg_unitofmeasure VALUES (9042, 'British chain (Sears 1922 truncated) of old maps',"
+            " 'length', 9001, 20.116756, 1.0, NULL, 'EPSG', 'EPSG', '2024-06-01', '', 0);"
+            "INSERT INTO epsg_ellipsoid VALUES (7057, 'International 1924 Authalic Sphere of old maps',"
+            " 6371228.0, 9001, NULL, 6371228.0, 0, NULL, 'EPSG', 'EPSG', '2024-06-01', '', 0);"));
+    Gui::TGeodeticForwardDialog geodetic(nullptr, stations.get(), longNames.get());
+    Gui::TGridForwardDialog grid(nullptr, stations.get(), longNames.get());
+    for (QWidget *dialog : {static_cast<QWidget *>(&geodetic), static_cast<QWidget *>(&grid)}) {
+        SCOPED_TRACE(dialog->windowTitle().toStdString());
+        EXPECT_LE(dialog->minimumSizeHint().width(), 1270);
+    }
+    EXPECT_NE(geodetic.Ellipsoid1->findText("International 1924 Authalic Sphere of old maps"), -1);
+}
