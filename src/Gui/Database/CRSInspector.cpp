@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -28,6 +29,7 @@
 #include "Gui/Database/SelectionDialogs.h"
 #include "Gui/Logic/CRSWindowRules.h"
 #include "Gui/MessageBoxes.h"
+#include "Gui/Shell/Graphicsutils.h"
 #include "Utils/Stringutils.h"
 
 using namespace Domain::EPSG;
@@ -332,12 +334,29 @@ void TCRSInspectorFrame::ShowNode(int index)
         form->PrepareForEmbedding();
         if (form->GetEditPanel())
             form->GetEditPanel()->show();
+        MakeRoomForDetails(AvailableAreaOf(window()));
     } else {
         delete form;
         m_currentForm = nullptr;
         m_forms[key] = nullptr;
         UpdateHeader();
     }
+}
+
+void TCRSInspectorFrame::MakeRoomForDetails(const QRect &area)
+{
+    QWidget *form = window();
+    // The window's width with the page's whole width in place of the scroll box's least one.
+    const int bar = DetailsScrollBox->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, DetailsScrollBox);
+    const int page = DetailsPanel->minimumSizeHint().width() + 2 * DetailsScrollBox->frameWidth() + bar;
+    const int needed = form->minimumSizeHint().width() - DetailsScrollBox->minimumSizeHint().width() + page;
+    const int frame = form->frameGeometry().width() - form->width();
+    const int width = std::min(needed, area.width() - frame);
+    if (width <= form->width())
+        return;
+    form->resize(width, form->height());
+    if (form->isVisible())
+        KeepFormInArea(form, area);
 }
 
 void TCRSInspectorFrame::SelectNode(int index)

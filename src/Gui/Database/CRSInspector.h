@@ -61,6 +61,9 @@ public:
 
     void ShowCRS(int code, bool keepExpansion);
     void ShowNode(int index);
+    // Widens the window, as far as the area (its screen's) allows, so that the page shown is whole
+    // across.
+    void MakeRoomForDetails(const QRect &area);
     void SelectNode(int index);
     bool CanClose();
     void SaveShownForm();

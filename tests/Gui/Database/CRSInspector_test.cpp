@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -220,4 +221,30 @@ TEST_F(WindowTest, InspectorRebuildKeepsTheOpenedNodes)
             EXPECT_TRUE(item->isExpanded()) << item->text(0).toStdString();
         }
     }
+}
+
+// A page wider than the window widens the window as far as the screen allows, rather than being
+// cut off at its right edge.
+TEST_F(WindowTest, InspectorWidensToShowAPageWhole)
+{
+    TCRSInspectorForm form(nullptr, ref.get(), "", 23031);
+    form.show();
+    auto &frame = *form.Frame();
+    frame.SelectNode(0);
+    ASSERT_NE(frame.CurrentForm(), nullptr);
+    frame.CurrentForm()->GetEditPanel()->setMinimumWidth(form.width() + 300); // a page wider than the window
+    const int page = frame.DetailsPanel->minimumSizeHint().width();
+
+    const int before = form.width();
+    frame.MakeRoomForDetails(QRect(0, 0, before + 100, 1000)); // room for part of it
+    QCoreApplication::processEvents();
+    const int narrow = form.width();
+    EXPECT_GT(narrow, before);
+    EXPECT_LE(narrow, before + 100);
+    EXPECT_LT(frame.DetailsScrollBox->viewport()->width(), page);
+
+    frame.MakeRoomForDetails(QRect(0, 0, 4000, 2000)); // room for all of it
+    QCoreApplication::processEvents();
+    EXPECT_GT(form.width(), narrow);
+    EXPECT_GE(frame.DetailsScrollBox->viewport()->width(), page);
 }
