@@ -37,6 +37,17 @@ protected:
     QWidget main;
 };
 
+// A field of the given least size laid out in the form (which gets a layout when it has none).
+QLineEdit *AddField(QWidget &form, QSize minimum)
+{
+    if (!form.layout())
+        new QVBoxLayout(&form);
+    auto *field = new QLineEdit(&form);
+    field->setMinimumSize(minimum);
+    form.layout()->addWidget(field);
+    return field;
+}
+
 TEST_F(PlacementTest, OverTheMainFormDefaultsTo20RightAnd60Below)
 {
     QWidget form;
@@ -197,11 +208,8 @@ TEST(FitRectInto, MovesTheFrameInsideTheAreaAndShrinksWhatIsLarger)
 TEST_F(PlacementTest, AWindowLargerThanTheAreaIsShrunkAndScrolls)
 {
     QWidget form;
-    auto *layout = new QVBoxLayout(&form);
-    auto *field = new QLineEdit(&form);
+    QLineEdit *field = AddField(form, QSize(900, 700));
     field->setObjectName("Field");
-    field->setMinimumSize(900, 700);
-    layout->addWidget(field);
     form.resize(1000, 800);
     form.move(300, -20);
     const QRect area(0, 0, 640, 480);
@@ -220,12 +228,8 @@ TEST_F(PlacementTest, AWindowLargerThanTheAreaIsShrunkAndScrolls)
 TEST_F(PlacementTest, AWindowAlreadyShownKeepsItsContentsVisibleWhenTheyScroll)
 {
     QWidget form;
-    auto *layout = new QVBoxLayout(&form);
-    auto *field = new QLineEdit(&form);
-    field->setMinimumSize(900, 700);
-    auto *hidden = new QLineEdit(&form);
-    layout->addWidget(field);
-    layout->addWidget(hidden);
+    QLineEdit *field = AddField(form, QSize(900, 700));
+    QLineEdit *hidden = AddField(form, QSize(0, 0));
     hidden->hide();
     form.show();
     KeepFormInArea(&form, QRect(0, 0, 640, 480));
@@ -239,10 +243,7 @@ TEST_F(PlacementTest, AWindowAlreadyShownKeepsItsContentsVisibleWhenTheyScroll)
 TEST_F(PlacementTest, AWindowTooTallKeepsTheWidthItsContentsNeed)
 {
     QWidget form;
-    auto *layout = new QVBoxLayout(&form);
-    auto *field = new QLineEdit(&form);
-    field->setMinimumSize(500, 700);
-    layout->addWidget(field);
+    QLineEdit *field = AddField(form, QSize(500, 700));
     form.resize(300, 800);
     form.move(50, 0);
     const QRect area(0, 0, 800, 480);
@@ -260,10 +261,7 @@ TEST_F(PlacementTest, AWindowTooTallKeepsTheWidthItsContentsNeed)
 TEST_F(PlacementTest, AFormSmallerThanItsContentsOpensAsLargeAsTheyNeed)
 {
     QWidget form;
-    auto *layout = new QVBoxLayout(&form);
-    auto *field = new QLineEdit(&form);
-    field->setMinimumSize(600, 300);
-    layout->addWidget(field);
+    AddField(form, QSize(600, 300));
     form.setMinimumSize(200, 150);
     form.resize(400, 350);
     form.move(100, 50);
