@@ -435,7 +435,9 @@ bool TUOMDetails::ReadNumberFields()
     if (!ReadFloatField(FactorB, "Factor B", m_factorB) ||
         !ReadFloatField(FactorC, "Factor C", m_factorC))
         return false;
-    if (m_factorC == 0)
+    // Both 0 is a unit without factors (the sexagesimal and angle-text units, which convert by
+    // their code); a factor B over a C of 0 is no ratio.
+    if (m_factorC == 0 && m_factorB != 0)
         return RefuseFieldWithMessage(FactorC, "Factor C: must not be 0");
     return true;
 }
