@@ -221,8 +221,9 @@ void TEntitySearchDialog::UpdateExtentList()
 void TEntitySearchDialog::UpdateEntityList()
 {
     const int extentCode = FilterByExtent->isChecked() ? m_extentList->GetSelectedCode() : 0;
+    // The record picked stays picked while the list still holds it; else the first is.
     m_entityList->Fill(m_search->Find(extentCode, EntityFilter->text().toStdString()));
-    if (m_entityList->GetCount() > 0)
+    if (m_entityList->GetItemIndex() < 0 && m_entityList->GetCount() > 0)
         m_entityList->SetItemIndex(0);
 }
 

@@ -80,6 +80,11 @@ TEST_F(WindowTest, SearchFindsByNameAndRemembersTheChoice)
     const auto codes = RowCodes(dialog->EntityList, 0);
     EXPECT_EQ(codes, (std::vector<int>{4230, 23031}));
     dialog->EntityList->SetItemIndex(RowOf(codes, 23031));
+    // Narrowing the filter keeps the record picked while the list still holds it.
+    QTest::keyClicks(dialog->EntityFilter, " ");
+    QTest::keyClick(dialog->EntityFilter, Qt::Key_Backspace);
+    ASSERT_EQ(RowCodes(dialog->EntityList, 0), codes);
+    EXPECT_EQ(dialog->EntityList->ItemIndex(), RowOf(codes, 23031));
     QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
     EXPECT_EQ(dialog->GetChosenCode(), 23031);
     dialog.reset();
