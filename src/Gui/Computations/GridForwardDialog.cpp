@@ -214,26 +214,20 @@ void TGridForwardDialog::SaveBtnClick(QObject *sender)
     const int saved = sender == Save1Btn ? 0 : 1;
     const int other = 1 - saved;
     const UOM *unit = SelectedUnit(UnitBox(saved));
-    const std::string point = std::to_string(saved + 1);
-    double northing = 0, easting = 0;
-    if (unit) {
-        // Grid coordinates are kept in their unit: the values as typed, read in that unit.
-        const auto inUnit = [unit](const std::string &text, double &value) {
-            return unit->TryParseValueText(text, value);
-        };
-        const std::string expected = unit->ValueKindText();
-        if (!ReadParsedField(EBox(saved), "Easting " + point, expected, inUnit, easting) ||
-            !ReadParsedField(NBox(saved), "Northing " + point, expected, inUnit, northing))
-            return;
-    } else if (!ReadFloatField(EBox(saved), "Easting " + point, easting) ||
-               !ReadFloatField(NBox(saved), "Northing " + point, northing)) {
+    if (!unit) {
+        ErrorBox("Select Unit of Measure for Grid Coordinates");
         return;
     }
+    // Grid coordinates are kept in their unit: the values as typed, read in that unit.
+    const std::string point = std::to_string(saved + 1);
+    double northing = 0, easting = 0;
+    if (!ReadUnitField(EBox(saved), "Easting " + point, unit, easting, false) ||
+        !ReadUnitField(NBox(saved), "Northing " + point, unit, northing, false))
+        return;
     KelvarinStation record;
     if (const KelvarinStation *station = SelectedStation(StationBox(other)))
         record = *station;
-    if (unit)
-        record.grid_uom_code = unit->GetCode();
+    record.grid_uom_code = unit->GetCode();
     record.northing = northing;
     record.easting = easting;
     record.SetDataSource("USER");

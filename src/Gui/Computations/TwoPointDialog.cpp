@@ -140,12 +140,14 @@ void TTwoPointDialog::FillStationLists()
 }
 
 bool TTwoPointDialog::ReadUnitField(QLineEdit *edit, const std::string &field, const UOM *unit,
-                                    double &baseValue)
+                                    double &value, bool toBase)
 {
     return ReadParsedField(
         edit, field, unit->ValueKindText(),
-        [unit](const std::string &text, double &value) { return unit->TryParseTextToBase(text, value); },
-        baseValue);
+        [unit, toBase](const std::string &text, double &read) {
+            return toBase ? unit->TryParseTextToBase(text, read) : unit->TryParseValueText(text, read);
+        },
+        value);
 }
 
 bool TTwoPointDialog::ReadUnitFields(const std::vector<UnitField> &fields,

@@ -132,10 +132,11 @@ protected:
     void ConvertUnitTexts(QComboBox *unitBox, QLineEdit *first, int firstAxis, QLineEdit *second,
                           int secondAxis);
     static void SetColour(QLineEdit *edit, const QColor &colour);
-    // The value of a box's text in `unit`, in base units (metres, radians). A text that is not a
-    // whole value of the unit is refused with the field's name, and the caller computes nothing.
+    // The value of a box's text in `unit`, in base units (metres, radians), or in the unit itself
+    // with `toBase` false. A text that is not a whole value of the unit is refused with the
+    // field's name, and the caller computes nothing.
     static bool ReadUnitField(QLineEdit *edit, const std::string &field,
-                              const Domain::EPSG::UOM *unit, double &baseValue);
+                              const Domain::EPSG::UOM *unit, double &value, bool toBase = true);
     // The fields of one step of a computation, read in order; at the first refusal the boxes of
     // `results` are cleared (ClearResults) and the answer is false.
     struct UnitField {

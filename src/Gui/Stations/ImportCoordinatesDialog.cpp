@@ -309,7 +309,10 @@ StationImportParms TImportCoordinatesDialog::GetParmsFromControls() const
     p.input_file_type = InputFileType->ItemIndex();
     p.format_string = Format->text().toStdString();
     p.delimiter = Delimiter->text().replace("^t", "\t").toStdString();
-    p.start_record = ControlTextToInt(StartRecord, 0);
+    // A start record that does not read is not remembered: the next run starts at the first
+    // record. A run itself reads the field strictly (RunImport).
+    if (!TryFieldToInt(StartRecord->text().toStdString(), p.start_record))
+        p.start_record = 1;
     p.from_crs_code = inputCode_;
     p.to_crs_code = outputCode_;
     GetOutputFields(outputFields_, p);
@@ -615,7 +618,8 @@ void TImportCoordinatesDialog::RunImport()
     int startRecord = 0;
     if (!ReadIntField(StartRecord, "Start record", startRecord))
         return;
-    const StationImportParms parms = GetParmsFromControls();
+    StationImportParms parms = GetParmsFromControls();
+    parms.start_record = startRecord;
     HandOver();
     // Without a station file an import would read every record and keep none.
     if (!conversion_ && !stationFile_) {

@@ -325,6 +325,13 @@ TEST_F(ForwardDialogsTest, GridForwardOf100MetresNorth)
     EXPECT_EQ(stations->GetStation(1).northing, dialog.N2->text().toDouble());
     EXPECT_NEAR(stations->GetStation(1).northing, 2100 / 0.3048, 0.01);
     EXPECT_EQ(stations->GetStation(1).GetDataSource(), "USER");
+
+    // Without a unit the numbers are in none: nothing is saved under another station's unit.
+    dialog.Units1->setCurrentIndex(-1);
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+    QTest::mouseClick(dialog.Save1Btn, Qt::LeftButton);
+    EXPECT_EQ(Gui::LastMessageBox().text, "Select Unit of Measure for Grid Coordinates");
+    EXPECT_EQ(stations->GetCount(), 2);
 }
 
 TEST_F(ForwardDialogsTest, GridInverseReadsTheToPointInItsOwnUnit)

@@ -397,6 +397,23 @@ TEST_F(ImportExportTest, TheExportSelectionFollowsTheStationsThroughDeletions)
     EXPECT_EQ(observer.exports.size(), 3u);
 }
 
+// A start record that does not read is refused by a run and not remembered when the window closes.
+TEST_F(ImportExportTest, AStartRecordThatDoesNotReadIsNeitherRunNorRemembered)
+{
+    Write(Path("points.csv"), "P1,50.5,2.25,100\n");
+    TImportCoordinatesDialog *dialog = Dialog(false, 4230, 0);
+    dialog->AddFiles({Path("points.csv")});
+    dialog->StartRecord->setText("2x");
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+    QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
+    EXPECT_EQ(Gui::LastMessageBox().text, "Start record: \"2x\" is not a whole number");
+    EXPECT_EQ(file->GetCount(), 0);
+    dialog->close();
+    Flush();
+    ASSERT_FALSE(observer.imports.empty());
+    EXPECT_EQ(observer.imports.back().start_record, 1);
+}
+
 // The station table opens on what an import stored: an import declined at its question, or one
 // that stored nothing, opens none.
 TEST_F(ImportExportTest, AnImportThatStoresNothingOpensNoStationTable)
