@@ -59,14 +59,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     refusal.clear();
     Check(ReadP190MainCard(record, op, point, refusal), op, refusal);
     AppendP190MainCard(out, record, op);
-    std::vector<std::array<double, 2>> converted;
+    P190ReceiverValues converted;
     for (int g = 0; g < 3; ++g) {
         refusal.clear();
         const bool accepted = ReadP190ReceiverGroup(record, g, point, op, refusal);
         Check(accepted, op, refusal);
-        if (!accepted)
-            break;
-        converted.push_back({op.easting, op.northing});
+        if (accepted)
+            converted[g] = std::array<double, 2>{op.easting, op.northing};
     }
     AppendP190ReceiverCard(out, record, converted);
     refusal.clear();

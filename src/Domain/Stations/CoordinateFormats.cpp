@@ -467,16 +467,15 @@ void AppendP190MainCard(std::string &out, std::string_view card, const ImportOpe
     out += CoordinateLineEnd;
 }
 
-void AppendP190ReceiverCard(std::string &out, std::string_view card,
-                            const std::vector<std::array<double, 2>> &converted)
+void AppendP190ReceiverCard(std::string &out, std::string_view card, const P190ReceiverValues &converted)
 {
     out += 'R';
     for (std::size_t g = 0; g < 3; ++g) {
         const int c = 2 + 26 * static_cast<int>(g);
-        if (g < converted.size()) {
+        if (converted[g]) {
             AppendColumnsPadded(out, card, c, c + 3);
-            AppendFixed(out, converted[g][0], 1, 9);
-            AppendFixed(out, converted[g][1], 1, 9);
+            AppendFixed(out, (*converted[g])[0], 1, 9);
+            AppendFixed(out, (*converted[g])[1], 1, 9);
             AppendColumnsPadded(out, card, c + 22, c + 25);
         } else {
             out.append(26, ' ');

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -130,10 +131,12 @@ void AppendHeaderLines(std::string &out, const char *tag);
 void AppendCopiedRecord(std::string &out, std::string_view record);
 // A main card with the converted geographic and grid values.
 void AppendP190MainCard(std::string &out, std::string_view card, const ImportOperation &op);
-// An R card with the grid values of its first `converted.size()` groups (easting, northing);
-// every later group blank.
-void AppendP190ReceiverCard(std::string &out, std::string_view card,
-                            const std::vector<std::array<double, 2>> &converted);
+// The converted easting and northing of each receiver group of an R card; none for a group that
+// was refused, could not be converted or is not there.
+using P190ReceiverValues = std::array<std::optional<std::array<double, 2>>, 3>;
+// An R card with the grid values of its converted groups; a group without values is blank, so
+// every other group keeps its place on the card.
+void AppendP190ReceiverCard(std::string &out, std::string_view card, const P190ReceiverValues &converted);
 // An SPS record with the converted easting and northing.
 void AppendSPSRecord(std::string &out, std::string_view record, const ImportOperation &op);
 

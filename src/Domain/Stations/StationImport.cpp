@@ -602,7 +602,7 @@ bool StationImport::P190Record(const std::string &record)
     }
     if (IsP190ReceiverCard(record)) {
         WriteHeaderOnce("H2600");
-        std::vector<std::array<double, 2>> converted;
+        P190ReceiverValues converted;
         for (int group = 0; group < 3; ++group) {
             ClearWorkingValues();
             std::string refusal;
@@ -616,7 +616,7 @@ bool StationImport::P190Record(const std::string &record)
             }
             if (!ConvertPoint())
                 break;
-            converted.push_back({m_Op.easting, m_Op.northing});
+            converted[group] = std::array<double, 2>{m_Op.easting, m_Op.northing};
             // Each receiver group is a point of its own: one line per group.
             if (m_Mode == 1 && !ownFormat)
                 WriteDelimited();

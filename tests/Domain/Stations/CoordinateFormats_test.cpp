@@ -192,12 +192,22 @@ TEST(CoordinateFormats, P190MainAndReceiverCards)
     EXPECT_TRUE(refusal.empty());
 
     std::string out;
-    AppendP190ReceiverCard(out, receivers, {{700000.04, 5800000.06}, {1.0, 2.0}});
+    P190ReceiverValues converted;
+    converted[0] = std::array<double, 2>{700000.04, 5800000.06};
+    converted[1] = std::array<double, 2>{1.0, 2.0};
+    AppendP190ReceiverCard(out, receivers, converted);
     ASSERT_EQ(out.size(), 82u);
     EXPECT_EQ(out.substr(0, 27), "R  12 700000.05800000.1  10");
     EXPECT_EQ(out.substr(27, 26), "  13      1.0      2.0  11");
     EXPECT_EQ(out.substr(53, 26), std::string(26, ' '));
     EXPECT_EQ(out.substr(79), "1\r\n");
+
+    // A group without values (refused) is blank in its own place; the next keeps its receiver.
+    converted[0].reset();
+    out.clear();
+    AppendP190ReceiverCard(out, receivers, converted);
+    EXPECT_EQ(out.substr(1, 26), std::string(26, ' '));
+    EXPECT_EQ(out.substr(27, 26), "  13      1.0      2.0  11");
 }
 
 TEST(CoordinateFormats, P190MainCardIsWrittenWithTheConvertedValuesInItsColumns)
