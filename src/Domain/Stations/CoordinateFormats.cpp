@@ -4,6 +4,7 @@
 #include "Utils/Angularutils.h"
 #include "Utils/Stringutils.h"
 
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -114,6 +115,39 @@ bool StoreLetter(ImportOperation &op, int letter, std::string_view field, std::s
     return targets[letter] == nullptr || ReadNumber(field, letter, *targets[letter], refusal);
 }
 
+// Degrees, minutes and seconds with their hemisphere letter in degrees: the sign of the degrees is
+// the sign of the whole angle.
+double PartsToDegrees(double degrees, double minutes, double seconds, char letter)
+{
+    const double value = DMSToDegrees(std::fabs(degrees), minutes, seconds, letter);
+    return std::signbit(degrees) ? -std::fabs(value) : value;
+}
+
+// The angle parts of the record: minutes and seconds from 0 to below 60, and no minus sign on the
+// degrees together with an S or W (which would say south twice).
+bool CheckAngleParts(const ImportOperation &op, std::string &refusal)
+{
+    const auto check = [&](double degrees, double minutes, double seconds, char letter, int degreeLetter) {
+        const auto inRange = [&](double value, int which) {
+            if (value >= 0 && value < 60)
+                return true;
+            refusal = std::string(FormatLetterNames[which]) + ": " + FloatToText(value) + " is not from 0 to below 60";
+            return false;
+        };
+        if (!inRange(minutes, degreeLetter + 1) || !inRange(seconds, degreeLetter + 2))
+            return false;
+        const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+        if (std::signbit(degrees) && (upper == 'S' || upper == 'W')) {
+            refusal = std::string(FormatLetterNames[degreeLetter]) + ": a minus sign and " + upper +
+                      " together";
+            return false;
+        }
+        return true;
+    };
+    return check(op.lat_deg, op.lat_min, op.lat_sec, op.lat_hem, flLatDeg) &&
+           check(op.lon_deg, op.lon_min, op.lon_sec, op.lon_hem, flLonDeg);
+}
+
 // The numbers of a card at their 1-based columns; false at the first one refused.
 struct CardField {
     int first, last, letter;
@@ -171,6 +205,10 @@ void AppendColumnsPadded(std::string &out, std::string_view record, int first, i
 
 } // namespace
 
+double LatitudeDegrees(const ImportOperation &op) { return PartsToDegrees(op.lat_deg, op.lat_min, op.lat_sec, op.lat_hem); }
+
+double LongitudeDegrees(const ImportOperation &op) { return PartsToDegrees(op.lon_deg, op.lon_min, op.lon_sec, op.lon_hem); }
+
 char OutputDelimiterOf(int outputFormat)
 {
     static constexpr char table[] = " ,\t  ";
@@ -207,7 +245,7 @@ bool ReadFixedWidthRecord(std::string_view record, const FieldRanges &ranges, Im
         if (!StoreLetter(op, letter, Columns(record, r.first, last), refusal))
             return false;
     }
-    return true;
+    return CheckAngleParts(op, refusal);
 }
 
 bool ReadDelimitedRecord(std::string_view record, const std::string &delimiter, const std::string &format,
@@ -239,7 +277,7 @@ bool ReadDelimitedRecord(std::string_view record, const std::string &delimiter, 
         if (!StoreLetter(op, letter, fields[static_cast<std::size_t>(r.first)], refusal))
             return false;
     }
-    return true;
+    return CheckAngleParts(op, refusal);
 }
 
 bool IsP190MainCard(std::string_view card)
@@ -251,9 +289,11 @@ bool IsP190ReceiverCard(std::string_view card) { return !card.empty() && card[0]
 
 bool ReadP190MainCard(std::string_view card, ImportOperation &op, std::string &pointNumber, std::string &refusal)
 {
+    // The card's point number first: R cards after a refused main card are not named after the
+    // point before it.
+    pointNumber.assign(Trimmed(Columns(card, 20, 25)));
     if (!ReadName(Columns(card, 1, 25), op.name, refusal))
         return false;
-    pointNumber.assign(Trimmed(Columns(card, 20, 25)));
     return ReadCardFields(card,
                           {{26, 27, flLatDeg, &op.lat_deg},
                            {28, 29, flLatMin, &op.lat_min},
@@ -270,7 +310,8 @@ bool ReadP190MainCard(std::string_view card, ImportOperation &op, std::string &p
                           {{47, 55, flEasting, &op.easting},
                            {56, 64, flNorthing, &op.northing},
                            {65, 70, flElevation, &op.elevation}},
-                          refusal);
+                          refusal) &&
+           CheckAngleParts(op, refusal);
 }
 
 bool ReadP190ReceiverGroup(std::string_view card, int group, const std::string &pointNumber, ImportOperation &op,
@@ -424,8 +465,8 @@ void AppendDelimitedLine(std::string &out, const ImportOperation &op, const Deli
     v.lon_min = op.lon_min;
     v.lon_sec = op.lon_sec;
     v.lon_hem = op.lon_hem;
-    v.latitude = DMSToDegrees(op.lat_deg, op.lat_min, op.lat_sec, op.lat_hem);
-    v.longitude = DMSToDegrees(op.lon_deg, op.lon_min, op.lon_sec, op.lon_hem);
+    v.latitude = LatitudeDegrees(op);
+    v.longitude = LongitudeDegrees(op);
     v.height = op.height;
     v.easting = op.easting;
     v.northing = op.northing;

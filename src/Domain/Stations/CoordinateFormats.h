@@ -58,6 +58,13 @@ inline bool IsCommentRecord(std::string_view record) { return !record.empty() &&
 // The field names of the format letters, as the refusals name them.
 extern const char *const FormatLetterNames[FormatLetterCount];
 
+// Latitude and longitude of the working state in degrees. Degrees, minutes and seconds are read as
+// separate fields: a minus sign on the degrees makes the whole angle negative, as an S or W does
+// (-33 30 is -33.5). The readers refuse minutes or seconds outside 0 to below 60 and a minus sign
+// together with S or W.
+double LatitudeDegrees(const ImportOperation &op);
+double LongitudeDegrees(const ImportOperation &op);
+
 bool ReadFixedWidthRecord(std::string_view record, const FieldRanges &ranges, ImportOperation &op,
                           std::string &refusal);
 // False when the record has not as many fields as the format has letters (`fieldCount` tells how

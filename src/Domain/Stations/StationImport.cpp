@@ -9,6 +9,7 @@
 #include "Domain/EPSG/Transformations/CoordinateTransformation.h"
 #include "Domain/EPSG/Transformations/CoordinateTransformationFactory.h"
 #include "Domain/Stations/StationFile.h"
+#include "App/ApplicationConstants.h"
 #include "Utils/Angularutils.h"
 #include "Utils/Stringutils.h"
 #include "Utils/UiHooks.h"
@@ -674,8 +675,8 @@ bool StationImport::ConvertPoint()
     station.geog_uom_code = 9108;
     station.height_uom_code = station.geocen_uom_code = kMetre;
 
-    double latitude = DMSToRadians(op.lat_deg, op.lat_min, op.lat_sec, op.lat_hem);
-    double longitude = DMSToRadians(op.lon_deg, op.lon_min, op.lon_sec, op.lon_hem);
+    double latitude = LatitudeDegrees(op) * RadiansPerDegree;
+    double longitude = LongitudeDegrees(op) * RadiansPerDegree;
     // Easting, northing and elevation are in the unit of the grid they belong to: as read, the
     // input CRS's when it is projected.
     const EPSG::UOM *gridUnit = m_InputGridUnit;

@@ -24,8 +24,8 @@ std::string Card(std::initializer_list<std::pair<int, std::string>> parts)
     return card;
 }
 
-double Latitude(const ImportOperation &op) { return DMSToDegrees(op.lat_deg, op.lat_min, op.lat_sec, op.lat_hem); }
-double Longitude(const ImportOperation &op) { return DMSToDegrees(op.lon_deg, op.lon_min, op.lon_sec, op.lon_hem); }
+double Latitude(const ImportOperation &op) { return LatitudeDegrees(op); }
+double Longitude(const ImportOperation &op) { return LongitudeDegrees(op); }
 
 TEST(CoordinateFormats, TheDescribedExamplesReadAsDescribed)
 {
@@ -49,6 +49,8 @@ TEST(CoordinateFormats, TheDescribedExamplesReadAsDescribed)
         {false, "nDMSHdmshz", ",", "station1,45,30,00.000,s,001,15,00.000,w,10.00", -45.5, -1.25, 10, 0, 0, 0},
         {false, "nENv", "##", "station1##1234567.8##23456789.0##10.00", 0, 0, 0, 1234567.8, 23456789.0, 10},
         {false, "nDdz", ";", " station1 ; -45.5 ; 2.25 ; 3", -45.5, 2.25, 3, 0, 0, 0},
+        // A minus sign on the degrees negates minutes and seconds too.
+        {false, "nDMSdmsz", ",", "station1,-33,30,00,-0,15,00,3", -33.5, -0.25, 3, 0, 0, 0},
     };
     for (const Case &c : cases) {
         const FieldRanges ranges = ComputeFieldRanges(c.format, c.fixed);
@@ -127,6 +129,9 @@ TEST(CoordinateFormats, FieldsThatDoNotReadWholeRefuseTheRecord)
         {"nDMSHdmsh", "Q9,48,10,5,N,2,0,0,Ea", "Longitude hemisphere: \"Ea\" is not E or W"},
         {"nDdz", "B\x01M\x7f,48,2,0", "Name: \"B?M?\" is not a name without control characters"},
         {"nXYZe", "Q10,1,2,3,2020.5.1", "Epoch: \"2020.5.1\" is not a number"},
+        {"nDMSHdmsh", "Q11,48,60,5,N,2,0,0,E", "Latitude minutes: 60 is not from 0 to below 60"},
+        {"nDMSHdmsh", "Q12,48,10,5,N,2,0,-1,E", "Longitude seconds: -1 is not from 0 to below 60"},
+        {"nDMSHdmsh", "Q13,-48,10,5,S,2,0,0,E", "Latitude degrees: a minus sign and S together"},
     };
     for (const Case &c : delimited) {
         ImportOperation op;
