@@ -271,8 +271,12 @@ void ShowStationInSheet(const KelvarinStation &s, const UnitLookup &unit, Statio
         WriteBase(sheet, sfLat, geo, s.latitude);
         WriteBase(sheet, sfLon, geo, s.longitude);
     } else {
+        // Latitude and longitude are held in radians whatever unit shows them: their texts are
+        // in radians, and a unit chosen later converts from there.
         sheet[sfLat] = FloatToText(s.latitude);
         sheet[sfLon] = FloatToText(s.longitude);
+        if (Lookup(unit, Domain::EPSG::uomRadian))
+            sheet.remembered[ulGeo] = Domain::EPSG::uomRadian;
     }
     show(sfHeight, take(ulHeight, s.height_uom_code), s.height);
     sheet[sfEpoch] = s.epoch == 0.0 ? std::string() : FloatToText(s.epoch); // 0: the station has none
@@ -378,6 +382,9 @@ bool SheetMatchesStation(const StationSheet &sheet, bool gridHeld, const UnitLoo
     };
     if (!sameUnit(ulGeo, s.geog_uom_code) || !sameUnit(ulHeight, s.height_uom_code) ||
         !sameUnit(ulCart, s.geocen_uom_code))
+        return false;
+    double epoch = 0.0;
+    if (!ReadOptional(sheet, sfEpoch, nullptr, 0.0, epoch).ok || !Same(epoch, s.epoch))
         return false;
     if (!is(sfHeight, nullptr, false, s.height) || !is(sfX, nullptr, false, s.X) ||
         !is(sfY, nullptr, false, s.Y) || !is(sfZ, nullptr, false, s.Z))

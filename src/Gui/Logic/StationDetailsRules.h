@@ -115,8 +115,9 @@ StationOutcome ReadDMSField(const StationSheet &sheet, StationField field, doubl
 std::string ConvergenceText(double radians);
 std::string ScaleText(double scale);
 // The station's values as texts in their stored units, each unit selected and remembered. For a
-// unit the database does not hold the stored numbers are shown as they stand (latitude and
-// longitude in radians) with no unit selected or remembered: a save keeps them and their code,
+// unit the database does not hold the stored numbers are shown as they stand with no unit
+// selected: a save keeps them and their code. Latitude and longitude are then in radians, which
+// is remembered, so a unit chosen later converts them; for the other lists nothing is remembered,
 // and a unit the user then selects is the unit the numbers are read in.
 void ShowStationInSheet(const KelvarinStation &station, const UnitLookup &unit, StationSheet &sheet);
 // The labels of the grid page's easting and northing fields for a projected CRS: the names of

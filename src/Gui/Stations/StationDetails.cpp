@@ -982,13 +982,14 @@ void TStationDetails::GeoComputeButtonClick()
 {
     updating_ = true;
     const QString caption = GeoComputeButton->text();
-    // A field that does not read stops the whole command: nothing is computed or marked fresh.
-    refused_ = false;
+    // A computation that fails (a field that does not read, a unit or CRS missing) stops the
+    // command: nothing more is computed, and nothing is marked fresh.
+    bool ok = true;
     if (caption == BothCaption || caption == GeocentricCaption)
-        ComputeGeocentric();
-    if (!refused_ && (caption == BothCaption || caption == GridCaption))
-        ComputeGrid();
-    if (refused_) {
+        ok = ComputeGeocentric();
+    if (ok && (caption == BothCaption || caption == GridCaption))
+        ok = ComputeGrid();
+    if (!ok) {
         updating_ = false;
         return;
     }
@@ -1031,8 +1032,13 @@ void TStationDetails::ChangeGeographicCRS()
     refused_ = false;
     if (prevGeogCRS_ && prevGeogCRS_->GetCode() != geogCRS_->GetCode() && !TransformToNewGeographicCRS()) {
         if (refused_) {
-            // A coordinate that does not read has been said; the fields keep their texts, as after No.
-            proceed = false;
+            // A coordinate that does not read has been said: nothing changes, not even the CRS,
+            // until it reads.
+            geogCRS_ = prevGeogCRS_;
+            gridCRS_ = prevGridCRS_;
+            ShowCRSName();
+            updating_ = false;
+            return;
         } else {
             char text[1024];
             std::snprintf(text, sizeof text,

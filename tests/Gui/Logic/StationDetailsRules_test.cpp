@@ -181,9 +181,15 @@ TEST_F(StationDetailsRulesTest, UnitsTheDatabaseDoesNotHoldShowTheStoredNumbersA
         EXPECT_EQ(sheet[field], text) << StationFieldLabel(field);
     for (int l = 0; l < ulListCount; ++l) {
         EXPECT_EQ(sheet.selected[l], 0) << l;
-        EXPECT_EQ(sheet.remembered[l], NoRememberedUnit) << l;
+        EXPECT_EQ(sheet.remembered[l], l == ulGeo ? 9101 : NoRememberedUnit) << l; // lat, lon: radians
     }
     EXPECT_TRUE(SheetMatchesStation(sheet, true, units.Lookup(), stored));
+    {
+        // A unit chosen for latitude and longitude converts them from radians.
+        StationSheet degrees = sheet;
+        SelectListUnit(degrees, ulGeo, 9102, units.Lookup());
+        EXPECT_NEAR(std::stod(degrees[sfLat]), 37.75, 1e-9);
+    }
 
     KelvarinStation saved = stored;
     saved.latitude = saved.height = saved.X = saved.easting = saved.elevation = 0;
@@ -244,10 +250,14 @@ TEST_F(StationDetailsRulesTest, ASaveRefusesEveryFieldThatDoesNotReadWhole)
 
 TEST_F(StationDetailsRulesTest, EmptyMeansNoneOnlyWhereTheRecordHasANone)
 {
-    // A station without an epoch shows none, not an epoch 0.
+    // A station without an epoch shows none, not an epoch 0; an epoch typed is a change.
     KelvarinStation withoutEpoch = Station();
     withoutEpoch.epoch = 0.0;
-    EXPECT_EQ(Shown(withoutEpoch)[sfEpoch], "");
+    StationSheet none = Shown(withoutEpoch);
+    EXPECT_EQ(none[sfEpoch], "");
+    EXPECT_TRUE(SheetMatchesStation(none, true, units.Lookup(), withoutEpoch));
+    none[sfEpoch] = "2024.5";
+    EXPECT_FALSE(SheetMatchesStation(none, true, units.Lookup(), withoutEpoch));
     EXPECT_EQ(Shown(Station())[sfEpoch], "2010.5");
 
     StationSheet sheet = Shown(Station());

@@ -665,6 +665,7 @@ TEST_F(StationDetailsTest, TheTransformationReadsTheHeightInTheUnitItIsIn)
     std::vector<int> listed;
     // A latitude that does not read stops the change before anything is transformed or cleared.
     const QString latitude = w->Lat->text();
+    const QString crs = w->CRS->text();
     Type(w->Lat, "4x8 abc");
     ChooseInTheSearchDialog(db, 2227);
     ChooseInTheTransformationList(1188, &listed);
@@ -677,6 +678,8 @@ TEST_F(StationDetailsTest, TheTransformationReadsTheHeightInTheUnitItIsIn)
     EXPECT_EQ(w->Lat->text(), "4x8 abc");
     EXPECT_FALSE(w->Height->text().isEmpty());
     EXPECT_EQ(w->Height0->text(), "");
+    // Not even the CRS changes, so a later save cannot store these coordinates under 2227.
+    EXPECT_EQ(w->CRS->text(), crs);
 
     w->Lat->setText(latitude);
     listed.clear();
