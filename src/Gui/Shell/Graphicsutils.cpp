@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
+#include <QDialog>
 #include <QScrollArea>
 #include <QStyle>
 #include <QTimer>
@@ -89,14 +90,20 @@ protected:
         if (event->type() == QEvent::Show && watched->isWidgetType()) {
             auto *w = static_cast<QWidget *>(watched);
             if (IsPlacedWindow(w)) {
-                // A window that nothing placed opens beside the main window rather than over
-                // it, where the window manager tends to put the windows a window owns.
+                // A dialog with a parent (a message box, a question) that nothing placed is
+                // centred over its parent by the dialog itself, after this: moving it now would
+                // stop that, so it is only kept on the screen a moment later.
+                const bool overItsParent = qobject_cast<QDialog *>(w) != nullptr && w->parentWidget() != nullptr &&
+                                           !w->testAttribute(Qt::WA_Moved);
+                // Any other window that nothing placed opens beside the main window rather than
+                // over it, where the window manager tends to put the windows a window owns.
                 QWidget *main = GetApplicationMainForm();
-                if (!w->testAttribute(Qt::WA_Moved) && main && w != main && main->isVisible() &&
+                if (!w->testAttribute(Qt::WA_Moved) && !overItsParent && main && w != main && main->isVisible() &&
                     !main->isMaximized() && !w->property("shownBefore").toBool())
                     PlaceFormBeside(w, main, 0, 0);
                 w->setProperty("shownBefore", true);
-                KeepFormOnScreen(w);
+                if (!overItsParent)
+                    KeepFormOnScreen(w);
                 QPointer<QWidget> later(w);
                 QTimer::singleShot(150, w, [later] {
                     if (later && later->isVisible() && !later->isMaximized() &&

@@ -238,6 +238,29 @@ TEST_F(PlacementTest, AWindowAlreadyShownKeepsItsContentsVisibleWhenTheyScroll)
     EXPECT_FALSE(hidden->isVisible());
 }
 
+// The placement of windows as they are shown puts a window that nothing placed beside the main
+// window; a dialog with a parent (a message box, a question) opens over that parent instead.
+TEST_F(PlacementTest, ADialogWithAParentOpensOverItsParent)
+{
+    InstallWindowPlacementGuard();
+    main.show();
+    QWidget owner;
+    owner.setGeometry(400, 300, 300, 200);
+    owner.show();
+    QDialog dialog(&owner);
+    dialog.resize(120, 80);
+    dialog.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(owner.frameGeometry().contains(dialog.frameGeometry().center()))
+        << dialog.frameGeometry().x() << "," << dialog.frameGeometry().y();
+
+    QWidget unplaced;
+    unplaced.resize(120, 80);
+    unplaced.show();
+    QCoreApplication::processEvents();
+    EXPECT_GE(unplaced.frameGeometry().left(), main.frameGeometry().right()) << "beside the main window";
+}
+
 // A form made narrower than its contents and too tall for the area scrolls up and down only:
 // it is as wide as its contents need, not the width it was made with.
 TEST_F(PlacementTest, AWindowTooTallKeepsTheWidthItsContentsNeed)
