@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -329,9 +330,19 @@ struct StationFile::Batch::Prefault {
 
 StationFile::Batch::Batch(StationFile &file, std::size_t expected) : m_File(file), m_Writer(file.GetFileName())
 {
-    if (file.IsReadOnly() || !m_Writer.Open(m_Error))
+    if (file.IsReadOnly()) {
+        m_Error = file.GetErrorText().empty() ? "station file " + file.GetFileName() + " is read-only"
+                                              : file.GetErrorText();
         return;
-    ReserveStationRecords(m_Records, expected);
+    }
+    if (!m_Writer.Open(m_Error))
+        return;
+    // The room is a help, not a need: the expected count comes from the input's lines, and a file
+    // that is not what it seems may ask for more than there is.
+    try {
+        ReserveStationRecords(m_Records, expected);
+    } catch (const std::bad_alloc &) {
+    }
     // The whole pages of the room, when it is worth a thread.
     const std::uintptr_t pageSize = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
     const auto begin = (reinterpret_cast<std::uintptr_t>(m_Records.data()) + pageSize - 1) & ~(pageSize - 1);
@@ -358,6 +369,8 @@ void StationFile::Batch::Add(const KelvarinStation &record)
     m_Writer.Write(&added, StationRecordSize);
 }
 
+const std::string &StationFile::Batch::GetError() const { return m_Error; }
+
 int StationFile::Batch::Commit()
 {
     m_Prefault.reset();
@@ -367,20 +380,29 @@ int StationFile::Batch::Commit()
         m_Writer.Discard();
         return first;
     }
-    if (!file.CheckWritable())
+    if (!m_Error.empty()) {
+        file.m_ErrorText = m_Error;
         return -1;
-    std::string error = m_Error;
-    if (!error.empty() || !m_Writer.Commit(error)) {
+    }
+    // The room in memory first: once the file is in place the stations must fit there too.
+    if (!file.m_Records.empty()) {
+        const std::size_t total = file.m_Records.size() + m_Records.size();
+        try {
+            ReserveStationRecords(file.m_Records, total + total / 4);
+        } catch (const std::bad_alloc &) {
+            file.m_ErrorText = "not enough memory for the stations of " + file.GetFileName();
+            return -1;
+        }
+    }
+    std::string error;
+    if (!m_Writer.Commit(error)) {
         file.m_ErrorText = error;
         return -1;
     }
-    if (file.m_Records.empty()) {
+    if (file.m_Records.empty())
         file.m_Records = std::move(m_Records);
-    } else {
-        const std::size_t total = file.m_Records.size() + m_Records.size();
-        ReserveStationRecords(file.m_Records, total + total / 4);
+    else
         file.m_Records.insert(file.m_Records.end(), m_Records.begin(), m_Records.end());
-    }
     m_Records.clear();
     for (std::size_t i = static_cast<std::size_t>(first); i < file.m_Records.size(); ++i)
         file.m_CodeIndex[file.m_Records[i].code] = static_cast<int>(i);

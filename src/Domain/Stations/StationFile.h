@@ -138,6 +138,8 @@ public:
     // CRS code is 0, the default CRS codes).
     void Add(const KelvarinStation &record);
     std::size_t GetCount() const { return m_Records.size(); }
+    // Why the batch cannot be written (a read-only file, no temporary file); empty while it can.
+    const std::string &GetError() const;
     // The position of the first added station, or -1 when the write failed (the file's error text
     // says why). An empty batch writes nothing and gives the file's count.
     int Commit();

@@ -351,9 +351,16 @@ bool StationImport::CountAndConfirm()
         if (Information(text, StationImportPrompter::YesNo) != StationImportPrompter::IdYes)
             return false;
     }
-    if (m_StationFile != nullptr)
+    if (m_StationFile != nullptr) {
         m_Batch = std::make_unique<StationFile::Batch>(*m_StationFile,
                                                        expected > 0 ? static_cast<std::size_t>(expected) : 0);
+        // Said before a record is read: a station file that cannot be written takes nothing.
+        if (!m_Batch->GetError().empty()) {
+            Error("Unable to write station file:\n\n" + m_Batch->GetError(), StationImportPrompter::Ok);
+            m_Batch.reset();
+            return false;
+        }
+    }
     return true;
 }
 

@@ -383,6 +383,20 @@ TEST_F(StationImportTest, AStationFileThatCannotBeWrittenStopsTheImport)
         << prompter.boxes[0].text;
 }
 
+// A station file that cannot be written is said before a record is read, and nothing is taken.
+TEST_F(StationImportTest, AReadOnlyStationFileIsSaidBeforeAnyRecordIsRead)
+{
+    WriteBytes(Path("a.csv"), "p1,1,2,3\np2,4,5,6\n");
+    auto file = OpenStationFile();
+    fs::permissions(Path("stations.stn"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_FALSE(Run(Parms(0, 4326, 0, 0, ifDelimited, "nDdz", {"a.csv"}), file.get()));
+    ASSERT_EQ(prompter.boxes.size(), 1u);
+    EXPECT_EQ(prompter.boxes[0].text.rfind("Unable to write station file:\n\n", 0), 0u) << prompter.boxes[0].text;
+    EXPECT_NE(prompter.boxes[0].text.find("read-only"), std::string::npos) << prompter.boxes[0].text;
+    EXPECT_TRUE(messages.empty()) << "no record was read";
+    EXPECT_EQ(file->GetCount(), 0);
+}
+
 TEST_F(StationImportTest, ImportsOf1000StationsOrMoreAskFirst)
 {
     // Records of the wrong shape count as expected stations but add none, so the runs stay quick.
