@@ -46,35 +46,19 @@ bool ReadIntField(QWidget *control, const std::string &field, int &value)
     return true;
 }
 
-namespace {
-
-// An empty field is no value; anything else goes through the required reader.
-template <class T>
-bool ReadOptional(QWidget *control, const std::string &field, std::optional<T> &value,
-                  bool (*read)(QWidget *, const std::string &, T &))
+bool ReadOptionalFloatField(QWidget *control, const std::string &field,
+                            std::optional<double> &value)
 {
+    // An empty field is no value; anything else must read as the required field does.
     if (GetTrimmedControlText(control).empty()) {
         value.reset();
         return true;
     }
-    T v{};
-    if (!read(control, field, v))
+    double v = 0.0;
+    if (!ReadFloatField(control, field, v))
         return false;
     value = v;
     return true;
-}
-
-} // namespace
-
-bool ReadOptionalFloatField(QWidget *control, const std::string &field,
-                            std::optional<double> &value)
-{
-    return ReadOptional(control, field, value, &ReadFloatField);
-}
-
-bool ReadOptionalIntField(QWidget *control, const std::string &field, std::optional<int> &value)
-{
-    return ReadOptional(control, field, value, &ReadIntField);
 }
 
 bool ReadParsedField(QWidget *control, const std::string &field, const std::string &expected,

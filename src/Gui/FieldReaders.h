@@ -30,7 +30,6 @@ bool ReadIntField(QWidget *control, const std::string &field, int &value);
 // An optional number: an empty field gives std::nullopt; anything else must be a number.
 bool ReadOptionalFloatField(QWidget *control, const std::string &field,
                             std::optional<double> &value);
-bool ReadOptionalIntField(QWidget *control, const std::string &field, std::optional<int> &value);
 // A value through the caller's parser (an angle format, a unit): `parse` gets the trimmed text
 // and returns false when it does not take it; `expected` names what the field takes.
 bool ReadParsedField(QWidget *control, const std::string &field, const std::string &expected,

@@ -394,8 +394,8 @@ bool AtomicFileWriter::Commit(std::string &error)
     }
     bool ok = m_errno == 0 && Flush();
     if (m_syncer) {
-        if (const int error = m_syncer->Stop(); error != 0 && ok) {
-            m_errno = error;
+        if (const int syncError = m_syncer->Stop(); syncError != 0 && ok) {
+            m_errno = syncError;
             ok = false;
         }
         m_syncer.reset();

@@ -44,11 +44,6 @@ std::string AnsiFieldToUtf8(const char *field, std::size_t width)
 
 std::string Utf8ToAnsi(const std::string &text) { return Utf8ToCp1252(text); }
 
-std::string FileTextToUtf8(const std::string &text)
-{
-    return TextToUtf8(text);
-}
-
 void Utf8ToAnsiField(char *field, std::size_t width, const std::string &text)
 {
     if (width == 0)

@@ -134,9 +134,6 @@ std::string AnsiFieldToUtf8(const char *field, std::size_t width);
 std::string Utf8ToAnsi(const std::string &text);
 // Windows-1252 text as UTF-8.
 std::string AnsiToUtf8(const std::string &text);
-// Text read from a coordinate file as UTF-8: the text itself when it is well-formed UTF-8, else
-// (an older file written in the Windows code page) its Windows-1252 reading.
-std::string FileTextToUtf8(const std::string &text);
 // Stores UTF-8 text into a fixed field of `width` bytes: at most width - 1 bytes of Windows-1252,
 // then NUL to the end of the field.
 void Utf8ToAnsiField(char *field, std::size_t width, const std::string &text);

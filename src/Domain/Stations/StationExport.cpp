@@ -13,7 +13,6 @@
 namespace {
 
 constexpr double kDegreesPerRadian = 180.0 / 3.14159265358979323846;
-constexpr int kMetre = 9001;
 
 // Unit lookups of one export: each code asked of the database once.
 class UnitConverter {
@@ -24,7 +23,7 @@ public:
     // no unit at all), whose values cannot be given in metres.
     bool ToMetres(double value, int code, double &metres)
     {
-        if (code == kMetre) {
+        if (code == Domain::EPSG::uomMetre) {
             metres = value;
             return true;
         }

@@ -78,8 +78,7 @@ bool StationFile::Read()
             m_ReadOnly = true;
             return false;
         }
-        if (created >= 0)
-            ::close(created);
+        ::close(created);
         fd = ::open(m_FileName.c_str(), O_RDONLY | O_CLOEXEC);
     }
     if (fd < 0) {

@@ -11,6 +11,7 @@
 #include "Domain/Stations/StationFile.h"
 #include "App/ApplicationConstants.h"
 #include "Utils/Angularutils.h"
+#include "Utils/Cp1252.h"
 #include "Utils/Stringutils.h"
 #include "Utils/UiHooks.h"
 
@@ -47,7 +48,6 @@ EPSG::CoordRefSys *BaseOf(EPSG::CoordRefSys *crs)
 int CodeOf(const EPSG::CoordRefSys *crs) { return crs == nullptr ? 0 : crs->GetCode(); }
 
 // Lengths between metres and the unit of a grid (null: metres).
-constexpr int kMetre = 9001;
 const EPSG::UOM *GridUnitOf(const EPSG::CoordRefSys *crs)
 {
     return crs != nullptr && crs->IsProjected() ? crs->GetFirstAxisUnit() : nullptr;
@@ -57,7 +57,7 @@ double FromMetres(double value, const EPSG::UOM *unit)
 {
     return unit != nullptr ? unit->ConvertFromBase(value) : value;
 }
-int UnitCode(const EPSG::UOM *unit) { return unit != nullptr ? unit->GetCode() : kMetre; }
+int UnitCode(const EPSG::UOM *unit) { return unit != nullptr ? unit->GetCode() : EPSG::uomMetre; }
 
 // The input format as the dialog names it.
 const char *FormatName(int inputFileType)
@@ -676,11 +676,11 @@ bool StationImport::ConvertPoint()
         m_Messages.push_back(std::string(text) + " for Station " + op.name);
         return false;
     };
-    CopyToStationName(station.name, FileTextToUtf8(TrimText(op.name)));
+    CopyToStationName(station.name, TextToUtf8(TrimText(op.name)));
     station.geog_crs_code = m_InputCRS->baseCRSCode;
     station.grid_crs_code = 0;
     station.geog_uom_code = 9108;
-    station.height_uom_code = station.geocen_uom_code = kMetre;
+    station.height_uom_code = station.geocen_uom_code = EPSG::uomMetre;
 
     double latitude = LatitudeDegrees(op) * RadiansPerDegree;
     double longitude = LongitudeDegrees(op) * RadiansPerDegree;

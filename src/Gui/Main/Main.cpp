@@ -832,7 +832,7 @@ void TMain::AddDatabaseCommands()
 
 void TMain::OpenDataTable(int type)
 {
-    if (type == 27) { // the station table: one window per station file
+    if (type == Gui::StationTableType) { // one window per station file
         StationBtnClick();
         return;
     }

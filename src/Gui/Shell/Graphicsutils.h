@@ -34,7 +34,8 @@ void PlaceFormOver(QWidget *form, const QWidget *reference, int dx, int dy);
 // PlaceFormBeside(form, the main form, dx, dy).
 void PlaceFormBesideMainForm(QWidget *form, int dx, int dy);
 // To the right of the reference (left = its left + its width + dx, top = its top + dy), moved
-// left as far as needed to end within the desktop width, but not past 0.
+// left as far as needed to end within the desktop width, but not past 0; then kept on its screen
+// (KeepFormOnScreen), which may move it further or make it smaller.
 void PlaceFormBeside(QWidget *form, const QWidget *reference, int dx, int dy);
 
 // The frame rectangle moved, and where it is larger first shrunk, so that it lies inside `area`.

@@ -7,10 +7,6 @@
 
 namespace Gui {
 
-namespace {
-constexpr int StationTableType = 27;
-}
-
 void InstallStationWindowHooks()
 {
     TDBTable::SetStationFormOpener(

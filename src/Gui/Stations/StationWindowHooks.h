@@ -14,6 +14,9 @@ namespace Gui {
 
 class TDBTable;
 
+// The data-table type of the station table.
+inline constexpr int StationTableType = 27;
+
 void InstallStationWindowHooks();
 
 // The station table of the file: the window already showing it, brought to the front, or a new

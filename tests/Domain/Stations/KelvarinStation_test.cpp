@@ -97,14 +97,3 @@ TEST(KelvarinStation, NormalisedNameIsTrimmedOfBlanksAndControls)
 }
 
 } // namespace
-
-namespace {
-
-TEST(KelvarinStation, FileTextIsUtf8OrElseReadAsWindows1252)
-{
-    EXPECT_EQ(FileTextToUtf8("Z\xC3\xBCrich \xEF\xBF\xBD"), "Z\xC3\xBCrich \xEF\xBF\xBD"); // UTF-8 stays
-    EXPECT_EQ(FileTextToUtf8("Z\xFCrich"), "Z\xC3\xBCrich");                               // an older file
-    EXPECT_EQ(FileTextToUtf8("plain"), "plain");
-}
-
-} // namespace

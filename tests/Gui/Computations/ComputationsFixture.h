@@ -1,16 +1,10 @@
 // The computation windows' fixture: the reference rows with the angle-text units, a foot, and
-// GRS 1980 with GDA94, written to a temporary folder and opened read-only; and a helper that
-// answers the next modal dialog of a kind while a window's handler waits in it.
+// GRS 1980 with GDA94, written to a temporary folder and opened read-only. The modal-window
+// helpers of the GUI tests are taken in from GuiTestApp.h.
 #pragma once
 
-#include <chrono>
-#include <functional>
-
-#include <QApplication>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEvent>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "DatabaseFiles.h"

@@ -37,6 +37,15 @@ protected:
     QWidget main;
 };
 
+// A window that will not close.
+class Refusing : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void closeEvent(QCloseEvent *event) override { event->ignore(); }
+};
+
 // A field of the given least size laid out in the form (which gets a layout when it has none).
 QLineEdit *AddField(QWidget &form, QSize minimum)
 {
@@ -298,10 +307,6 @@ TEST_F(PlacementTest, AFormSmallerThanItsContentsOpensAsLargeAsTheyNeed)
 
 TEST_F(PlacementTest, CloseAllOtherFormsTellsWhenAWindowStaysOpen)
 {
-    class Refusing : public QWidget {
-    protected:
-        void closeEvent(QCloseEvent *event) override { event->ignore(); }
-    };
     main.show();
     Refusing refusing;
     QWidget other;
@@ -335,13 +340,6 @@ namespace {
 // a window that refuses and whose owner stays keeps the answer "not all closed".
 TEST_F(PlacementTest, AWindowThatRefusesGoesWithItsOwner)
 {
-    class Refusing : public QWidget {
-    public:
-        using QWidget::QWidget;
-
-    protected:
-        void closeEvent(QCloseEvent *event) override { event->ignore(); }
-    };
     main.show();
     QWidget owner;
     auto *view = new Refusing(&owner, Qt::Window);

@@ -133,7 +133,7 @@ TEST_F(WebUpdateTest, ANewerVersionAsksAndShowsWhatsNew)
               server.Address().toStdString() + "/media/software/kelvarin/Kelvarin.inf");
     bool shown = false;
     // The window is modal while it checks too: the step waits for the check to end.
-    ShellTest::WhenModalIsReady([form](QWidget *w) { return w == form && !form->IsBusy(); },
+    ShellTest::WhenModal([form](QWidget *w) { return w == form && !form->IsBusy(); },
                                 [&shown, form](QWidget *w) {
         shown = w == form;
         EXPECT_EQ(form->NewVersionStatus->text(), "A new version is available:");
