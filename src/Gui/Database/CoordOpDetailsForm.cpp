@@ -596,7 +596,7 @@ bool TCoordOpDetails::ReadNumberFields()
             return RefuseFieldWithMessage(
                 Grid, FieldRefusal(method->parameters[i]->name,
                                    cell ? cell->text().trimmed().toStdString() : std::string(),
-                                   unit ? "a value in " + unit->GetName() : "a number"));
+                                   unit ? unit->ValueKindText() : "a number"));
         }
         m_parameterValues.push_back(value);
     }
@@ -629,7 +629,7 @@ bool TCoordOpDetails::ValidateFields()
 
 bool TCoordOpDetails::SaveEntity()
 {
-    if (!m_op || !m_db || !ReadNumberFields())
+    if (!m_op || !m_db)
         return false;
     CoordOp *op = m_op;
     const CoordOp before = *op;
@@ -662,6 +662,9 @@ bool TCoordOpDetails::SaveEntity()
                 op->steps.push_back(Load<CoordOp>(m_db->CoordOpDAO.get(), m_step->GetCodeAt(i)));
         } else if (const CoordOpMethod *method =
                        Load<CoordOpMethod>(m_db->CoordOpMethodDAO.get(), op->methodCode)) {
+            // The values ReadNumberFields read for this method, one a parameter; nothing else.
+            if (m_parameterValues.size() != method->parameters.size())
+                return false;
             op->parameterValues.clear();
             for (size_t i = 0; i < method->parameters.size(); ++i) {
                 const CoordOpParm *parm = method->parameters[i];
@@ -675,7 +678,7 @@ bool TCoordOpDetails::SaveEntity()
                     value->fileName = text;
                 } else {
                     value->uomCode = RowUnitCode(static_cast<int>(i));
-                    value->value = i < m_parameterValues.size() ? m_parameterValues[i] : 0.0;
+                    value->value = m_parameterValues[i];
                 }
                 fresh.push_back(value);
                 op->parameterValues.push_back(value);

@@ -60,6 +60,8 @@ public:
     // Reads the number fields strictly before a save; a field that does not hold a whole number
     // (or a value the record cannot take) is refused with a message and nothing is saved.
     virtual bool ReadNumberFields() { return true; }
+    // Stores the record from the fields; called by ValidateAndSave only, after ReadNumberFields
+    // has read them, so it takes the values read there.
     virtual bool SaveEntity() { return true; }
     virtual void RefreshEntityList(int) {}
     virtual void RefreshAllEntityLists() {}

@@ -237,7 +237,7 @@ bool TDatumDetails::ShowsFrameEpoch() const
 
 bool TDatumDetails::SaveEntity()
 {
-    if (!m_datum || !ReadNumberFields())
+    if (!m_datum)
         return false;
     // The edits go into the cached record; a failed save puts it back as stored.
     Datum *datum = m_datum;

@@ -200,7 +200,7 @@ bool TEllipsoidDetails::ReadNumberFields()
 
 bool TEllipsoidDetails::SaveEntity()
 {
-    if (!m_ellipsoid || !ReadNumberFields())
+    if (!m_ellipsoid)
         return false;
     Ellipsoid &e = *m_ellipsoid;
     const Ellipsoid before = e;
@@ -312,7 +312,7 @@ bool TPrimeMeridianDetails::ReadNumberFields()
 
 bool TPrimeMeridianDetails::SaveEntity()
 {
-    if (!m_meridian || !ReadNumberFields())
+    if (!m_meridian)
         return false;
     SaveFrames();
     m_meridian->greenwichLongitude = m_longitude;
@@ -444,7 +444,7 @@ bool TUOMDetails::ReadNumberFields()
 
 bool TUOMDetails::SaveEntity()
 {
-    if (!m_uom || !ReadNumberFields())
+    if (!m_uom)
         return false;
     SaveFrames();
     m_uom->SetType(m_type->GetItemIndex());
