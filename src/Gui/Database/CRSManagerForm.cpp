@@ -498,6 +498,7 @@ void TCRSManagerForm::LoadCopyList()
         return;
     const int type = TypeList("CopyEntityTypeList")->GetSelectedTag();
     ListControlMediator *list = List("CopyEntityList");
+    ForgetPickFromOtherSource(list, m_copyListSource, {type, source});
     if (type == etCoordOpMethod)
         list->LoadFiltered(source->GetDAO(type), 16);
     else if (type >= 0)
@@ -661,6 +662,14 @@ void TCRSManagerForm::RefreshDeletePage()
     LoadDeleteList();
 }
 
+void TCRSManagerForm::ForgetPickFromOtherSource(ListControlMediator *list, ListSource &filledFrom, const ListSource &source)
+{
+    if (filledFrom == source)
+        return;
+    list->Clear();
+    filledFrom = source;
+}
+
 void TCRSManagerForm::LoadDeleteList()
 {
     EPSG_DB *db = DeleteDatabase();
@@ -668,6 +677,7 @@ void TCRSManagerForm::LoadDeleteList()
     if (!db || m_closed || type < 0)
         return;
     ListControlMediator *list = List("DeleteEntityList");
+    ForgetPickFromOtherSource(list, m_deleteListSource, {type, db});
     list->LoadFiltered(db->GetDAO(type), ShowDeprecated() ? 0 : 30);
     if (list->GetItemIndex() < 0) // the record the user picked stays picked; else the first
         list->SetItemIndex(list->GetCount() > 0 ? 0 : -1);

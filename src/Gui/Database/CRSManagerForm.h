@@ -168,6 +168,16 @@ public:
     ParmGridMediator *TransformationParmGrid() const { return m_transformationParms.get(); }
 
 private:
+    // The table and database a pick list was last filled from: a pick is a record of those, and
+    // goes when the list is filled from another (the same code names another record there).
+    struct ListSource {
+        int type = -1;
+        const Domain::EPSG::EPSG_DB *db = nullptr;
+        bool operator==(const ListSource &) const = default;
+    };
+    static void ForgetPickFromOtherSource(ListControlMediator *list, ListSource &filledFrom, const ListSource &source);
+    ListSource m_copyListSource, m_deleteListSource;
+
     void SetUpViewPage();
     void SetUpCopyPage();
     void SetUpDeletePage();

@@ -132,6 +132,16 @@ TEST_F(ManagerTest, CopyingAProjectedCRSStoresEverythingItNeeds)
                          "still used by the following:\n\n", 0), 0u) << text;
     EXPECT_NE(text.find("23031"), std::string::npos) << text;
     EXPECT_EQ(FreshCount("from epsg_coordinatereferencesystem where coord_ref_sys_code = 4230"), 1);
+    // A pick is a record of its table: a list filled from another table does not take the same
+    // code there for the record picked.
+    PickCode(form->DeleteEntityList, 23031);
+    fresh->GetSQLite()->ExecuteCommand("INSERT INTO epsg_ellipsoid VALUES (23031, 'Same code', 6378388.0, 9001,"
+                                       " 297.0, NULL, 1, NULL, 'EPSG', 'EPSG', '2024-06-01', '', 0)");
+    form->TypeList("DeleteEntityTypeList")->SelectByTag(Domain::EPSG::etEllipsoid, 0);
+    form->LoadDeleteList();
+    EXPECT_EQ(form->List("DeleteEntityList")->GetSelectedCode(), 7022);
+    form->TypeList("DeleteEntityTypeList")->SelectByTag(Domain::EPSG::etCoordRefSys, 0);
+    form->LoadDeleteList();
     // An unused one goes after the question.
     PickCode(form->DeleteEntityList, 23031);
     Gui::QueueMessageBoxAnswer(Yes); // are you sure
