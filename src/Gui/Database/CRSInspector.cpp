@@ -28,6 +28,7 @@
 #include "Gui/Database/ListControlMediators.h"
 #include "Gui/Database/SelectionDialogs.h"
 #include "Gui/Logic/CRSWindowRules.h"
+#include "Gui/FieldReaders.h"
 #include "Gui/MessageBoxes.h"
 #include "Gui/Shell/Graphicsutils.h"
 #include "Utils/Stringutils.h"
@@ -609,7 +610,9 @@ void TCRSInspectorForm::QuickCodeGoButtonClick()
 {
     if (QuickCode->text().isEmpty() || !m_db)
         return;
-    const int code = TextToInt(QuickCode->text().trimmed().toStdString(), 0);
+    int code = 0;
+    if (!ReadIntField(QuickCode, "Enter Code", code))
+        return; // "45x" is no code 45, nor code 0
     CoordRefSys *crs = nullptr;
     try {
         crs = m_db->CoordRefSysDAO->GetByCode(code);

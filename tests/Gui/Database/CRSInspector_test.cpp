@@ -155,6 +155,7 @@ TEST_F(WindowTest, InspectorQuickCodeWarnings)
         {"4231", "CRS with code 4231 is deprecated."},
         {"999", "Unable to find CRS with code 999"},
         {"0", "Unable to find CRS with code 0"},
+        {"4231x", "Enter Code: \"4231x\" is not a whole number"},
     };
     for (const Case &c : cases) {
         form.QuickCode->setText(c.typed);
