@@ -154,8 +154,13 @@ int TaskMessageBox(const QString &text, MessageKind kind, int buttons)
         return answer;
     }
 
-    // Centred on the active window (a box with a parent is centred on it) and kept on top.
-    TaskBox box(QApplication::activeWindow());
+    // Centred on the window the user is in (a box with a parent is centred on it) and kept on
+    // top: the modal dialog that asks, when one runs (the active window may be none for a moment
+    // after a dialog above it closed), else the active window.
+    QWidget *owner = QApplication::activeModalWidget();
+    if (!owner)
+        owner = QApplication::activeWindow();
+    TaskBox box(owner);
     box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     box.setObjectName(QStringLiteral("TaskMessageBox"));
     // Messages often quote file contents and user input: never read them as markup.
