@@ -120,9 +120,14 @@ std::string KelvarinProjectManager::StationFileNameFor(const std::string &name, 
     return GetFullPathWithoutExtension(file.string()) + ".stn";
 }
 
+std::string KelvarinProjectManager::StoredProjectName(const std::string &name)
+{
+    return MakeValidFileName(name, "_");
+}
+
 void KelvarinProjectManager::NormaliseProject(KelvarinProject &project) const
 {
-    project.name = MakeValidFileName(project.name, "_");
+    project.name = StoredProjectName(project.name);
     if (project.WorkFolder.empty())
         project.WorkFolder = projectsFolder_;
     project.StationFile = StationFileNameFor(project.StationFile, project.WorkFolder);

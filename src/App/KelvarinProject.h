@@ -79,6 +79,9 @@ public:
     // The project name a text stands for: its file-name part, without a ".prj" extension (any
     // case), so "dir/Site.prj" and "Site" both name the project "Site".
     static std::string ProjectNameOf(const std::string &nameOrPath);
+    // The name a project is stored under: the typed name with what a file name cannot hold
+    // replaced by "_" (NormaliseProject applies it).
+    static std::string StoredProjectName(const std::string &name);
 
     // Whether a name or path given for a project lies in the projects folder: a bare name does;
     // a path does when its folder is the projects folder (compared after resolving "." and "..",

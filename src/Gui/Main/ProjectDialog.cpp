@@ -136,8 +136,8 @@ bool TProjectDialogForm::MayTakeName(const std::string &name)
 {
     if (projectsFolder_.empty())
         return true;
-    const std::string fileName = MakeValidFileName(name, "_");
-    if (!originalName_.empty() && MakeValidFileName(originalName_, "_") == fileName)
+    const std::string fileName = KelvarinProjectManager::StoredProjectName(name);
+    if (!originalName_.empty() && KelvarinProjectManager::StoredProjectName(originalName_) == fileName)
         return true; // the edited project's own file
     const std::string path = KelvarinProjectManager(projectsFolder_).GetProjectPath(fileName);
     std::error_code ec;
