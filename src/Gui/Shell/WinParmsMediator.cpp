@@ -115,9 +115,9 @@ void WinParmsMediator::ApplyPlacement(const App::WindowParms &parms)
     }
     if (!screen)
         return;
-    const QRect placed = FitRectInto(saved, screen->availableGeometry());
-    form_->resize(placed.size());
-    form_->move(placed.topLeft());
+    // The saved placement, then fitted (frame counted) to that screen.
+    form_->resize(saved.size());
+    form_->move(saved.topLeft());
     KeepFormInArea(form_, screen->availableGeometry());
     if (keepsMaximised_ && parms.State == 1)
         form_->setWindowState(form_->windowState() | Qt::WindowMaximized);
