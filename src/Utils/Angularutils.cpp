@@ -7,6 +7,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -136,4 +137,27 @@ double FixedDMSTextToDegrees(const std::string &text)
 double FixedDMSTextToRadians(const std::string &text)
 {
     return FixedDMSTextToDegrees(text) * RadiansPerDegree;
+}
+
+namespace {
+constexpr double kRangeTolerance = 1e-12; // radians
+}
+
+bool LatitudeInRange(double radians)
+{
+    return std::isfinite(radians) && std::fabs(radians) <= M_PI / 2 + kRangeTolerance;
+}
+
+bool LongitudeInRange(double radians)
+{
+    return std::isfinite(radians) && std::fabs(radians) <= M_PI + kRangeTolerance;
+}
+
+std::string AngleOutOfRangeReason(double radians, int axis)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "%s %.7f is outside %s degrees",
+                  axis == 0 ? "latitude" : "longitude", radians * 180.0 / M_PI,
+                  axis == 0 ? "-90..90" : "-180..180");
+    return text;
 }

@@ -33,3 +33,16 @@ double DMSToRadians(double degrees, double minutes, double seconds, char letter)
 // longer than 16 characters, column 17 as the hemisphere letter. Unreadable fields count 0.
 double FixedDMSTextToDegrees(const std::string &text);
 double FixedDMSTextToRadians(const std::string &text);
+
+// The one rule for a geographic position that is read from a file or typed: a latitude lies within
+// -90..90 degrees and a longitude within -180..180 degrees, both ends included, whatever unit or
+// prime meridian the text was written in (the angle is given here in radians). A value outside is
+// refused by whoever read it, naming the field or record; it is never brought into range, since a
+// longitude of 190 is as likely a slip as a latitude of 95. The tolerance (1e-12 rad, about 6
+// micrometres) only absorbs the rounding of a unit conversion, so that 100 grads is still 90
+// degrees while 90.0000001 degrees is refused.
+bool LatitudeInRange(double radians);
+bool LongitudeInRange(double radians);
+// "latitude 95.0000000 is outside -90..90 degrees" (axis 0) or "longitude ... outside -180..180
+// degrees" (axis 1): the reason for a refusal, with the value in decimal degrees.
+std::string AngleOutOfRangeReason(double radians, int axis);

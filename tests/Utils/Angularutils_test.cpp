@@ -155,3 +155,25 @@ TEST(RoundDMSSeconds, CarriesARounded60)
         EXPECT_NEAR(s, c.wantS, 1e-12) << c.s;
     }
 }
+
+TEST(GeographicRange, EndsAreInsideAndAHairBeyondIsOutside)
+{
+    constexpr double deg = M_PI / 180.0;
+    struct Case { double radians; bool latitude, longitude; };
+    const Case cases[] = {
+        {90 * deg, true, true},           {-90 * deg, true, true},
+        {100 * M_PI / 200, true, true},   // 100 grads through the grad's factor
+        {90.0000001 * deg, false, true},  {95 * deg, false, true},
+        {-95 * deg, false, true},         {180 * deg, false, true},
+        {-180 * deg, false, true},        {180.0000001 * deg, false, false},
+        {190 * deg, false, false},        {std::nan(""), false, false},
+        {HUGE_VAL, false, false},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(LatitudeInRange(c.radians), c.latitude) << c.radians / deg;
+        EXPECT_EQ(LongitudeInRange(c.radians), c.longitude) << c.radians / deg;
+    }
+    EXPECT_EQ(AngleOutOfRangeReason(95 * deg, 0), "latitude 95.0000000 is outside -90..90 degrees");
+    EXPECT_EQ(AngleOutOfRangeReason(-190 * deg, 1),
+              "longitude -190.0000000 is outside -180..180 degrees");
+}
