@@ -641,14 +641,6 @@ bool TCRSInspectorForm::eventFilter(QObject *watched, QEvent *event)
     return DBForm::eventFilter(watched, event);
 }
 
-void TCRSInspectorForm::closeEvent(QCloseEvent *event)
-{
-    if (!IsReleased() && m_frame && !m_frame->CanClose()) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    Release();
-}
+bool TCRSInspectorForm::QueryCloseEdits() { return !m_frame || m_frame->CanClose(); }
 
 } // namespace Gui

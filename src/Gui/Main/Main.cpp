@@ -22,6 +22,7 @@
 #include "App/ApplicationConstants.h"
 #include "Gui/Database/CRSInspector.h"
 #include "Gui/Database/CRSManagerForm.h"
+#include "Gui/Database/DBForm.h"
 #include "Gui/Database/DBFormFactory.h"
 #include "Gui/Database/DBTableForm.h"
 #include "Gui/Database/DataMenu.h"
@@ -805,6 +806,7 @@ void TMain::MainMenuDataDatabaseReferenceClick()
     MainMenuDataDatabaseReference->setChecked(true);
     activeDatabase_ = referenceDatabase_.get();
     UpdateProjectDisplay();
+    Gui::DBForm::FollowActiveDatabase(activeDatabase_);
 }
 
 void TMain::MainMenuDataDatabaseUserClick()
@@ -816,6 +818,7 @@ void TMain::MainMenuDataDatabaseUserClick()
     MainMenuDataDatabaseUser->setChecked(true);
     activeDatabase_ = userDatabase_.get();
     UpdateProjectDisplay();
+    Gui::DBForm::FollowActiveDatabase(activeDatabase_);
 }
 
 // The handlers below open windows that come with later parts of the program; their items are

@@ -307,10 +307,29 @@ bool CloseAllOtherForms()
                                                       const QPointer<QWidget> &b) {
         return OwnersOf(a, main).size() > OwnersOf(b, main).size();
     });
+    // Every question first, so that a Cancel finds every window as it was.
+    QList<QPointer<QWidget>> answered;
+    const auto forgetAnswers = [&answered] {
+        for (const QPointer<QWidget> &w : answered)
+            if (auto *question = dynamic_cast<ClosingQuestion *>(w.data()))
+                question->ForgetClosingAnswer();
+    };
+    for (const QPointer<QWidget> &w : open) {
+        auto *question = dynamic_cast<ClosingQuestion *>(w.data());
+        if (!w || !w->isVisible() || !question)
+            continue;
+        if (!question->AskBeforeClosing()) {
+            forgetAnswers();
+            return false;
+        }
+        answered.append(w);
+    }
     QList<QPointer<QWidget>> refused;
     for (const QPointer<QWidget> &w : open)
         if (w && w->isVisible() && !w->close())
             refused.append(w);
+    // A window still open asks again when it is next closed.
+    forgetAnswers();
     // A window that stays while its owner went (a view that lives as long as its owner) goes
     // with it.
     bool allClosed = true;

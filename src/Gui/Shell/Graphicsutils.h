@@ -59,8 +59,22 @@ QWidget *FindOpenWindow(const std::function<bool(QWidget *)> &matches);
 // Shows the window un-minimised, raises it above the others and gives it the focus.
 void BringWindowToFront(QWidget *form);
 
-// Asks every open top-level window except the main form to close, as the user would. True when
-// none is left open (a window may refuse, e.g. when its user cancels a question to save).
+// A window that asks about edits not yet saved before it closes (implemented by the windows that
+// hold such edits). CloseAllOtherForms asks every such window before it closes any.
+class ClosingQuestion {
+public:
+    virtual ~ClosingQuestion() = default;
+    // Asks about the window's unsaved edits, saving them when the user says so; false when the
+    // user chose to keep the window open. The answer holds for the window's next close.
+    virtual bool AskBeforeClosing() = 0;
+    // Drops an answer given, so that a later close asks again.
+    virtual void ForgetClosingAnswer() = 0;
+};
+
+// Asks every open top-level window except the main form to close, as the user would. Every
+// question about unsaved edits comes first: when the user cancels one, no window closes and
+// every window keeps its edits. True when none is left open (a window may refuse, e.g. when its
+// user cancels a question to save).
 bool CloseAllOtherForms();
 
 // The logical pixels per inch of the screen the control's window is on (96 once Qt has scaled
