@@ -38,7 +38,13 @@
 #include "Domain/EPSG/Database/EPSG_DB.h"
 #include "Domain/EPSG/Population/ReferenceDatabaseBuilder.h"
 #include "Gui/Computations/NetworkPlot.h"
+#include "Domain/EPSG/Management/CRSManager.h"
 #include "Gui/Database/CRSForms.h"
+#include "Gui/Database/DBFormFactory.h"
+#include "Gui/Database/DetailForms.h"
+#include "Gui/Database/EntityFrames.h"
+#include "Gui/Stations/StationDetails.h"
+#include "Gui/Stations/StationForm.h"
 #include "Gui/Database/CRSInspector.h"
 #include "Gui/Database/CRSManagerForm.h"
 #include "Gui/Database/DBTableForm.h"
@@ -783,6 +789,71 @@ TEST_F(OpenWindowsTest, AWindowThatStaysOpenKeepsTheProgramRunningAndNothingIsSa
     EXPECT_TRUE(main->close());
     EXPECT_FALSE(refusing->isVisible());
     EXPECT_NE(Settings().find("Version="), std::string::npos) << Settings();
+}
+
+// Exit asks about every unsaved edit before any window closes: Cancel at one of them leaves
+// every window open with what was typed in it; the next Exit asks again.
+TEST_F(OpenWindowsTest, ExitCancelledAtAnEditLeavesEveryWindowOpenAsItWas)
+{
+    auto main = StartSite();
+    ASSERT_FALSE(main->StartupFailed());
+    ASSERT_NE(main->GetUserDatabase(), nullptr);
+    Domain::EPSG::CRSManager manager;
+    ASSERT_NE(manager.ImportEntity(main->GetReferenceDatabase(), main->GetUserDatabase(), 7, 28992),
+              0)
+        << manager.GetLastError();
+    main->CRSManagerButton->click();
+    for (QAction *item : main->MainMenuDataMenu->findChildren<QAction *>())
+        if (item->text() == "Coordinate Reference System" || item->text() == "Ellipsoid")
+            item->trigger();
+    main->MainMenuToolsCRSInspector->trigger();
+    main->MainMenuDataDatabaseUser->trigger();
+    ASSERT_TRUE(ShowDBForm(9, main.get(), 6289, main->GetUserDatabase()));
+    auto *datum = main->findChild<Gui::TDatumDetails *>();
+    ASSERT_NE(datum, nullptr);
+    QLineEdit *name = datum->IDFrame()->Name;
+    QTest::keyClick(name, Qt::Key_End);
+    QTest::keyClicks(name, " A");
+    ASSERT_EQ(name->text(), "Amersfoort A");
+    // A station's window with an edit asks too.
+    main->GetCurrentStationFile()->AddNewStation();
+    ASSERT_TRUE(Gui::ShowStationForm(main.get(), 0, 0, 0, 0, main->GetActiveDatabase(),
+                                     main->GetCurrentStationFile()));
+    auto *station = main->findChild<Gui::TStationDetails *>();
+    ASSERT_NE(station, nullptr);
+    QTest::keyClicks(station->Name, "Pillar 3");
+    const QString stationName = station->Name->text();
+
+    QList<QPointer<QWidget>> open;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w != main.get() && w->isVisible())
+            open.append(w);
+    ASSERT_GE(open.size(), 7);
+
+    Gui::TakeMessageBoxRecords();
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Cancel);
+    EXPECT_FALSE(main->close());
+    EXPECT_EQ(Gui::TakeMessageBoxRecords().size(), 1u);
+    for (const QPointer<QWidget> &w : open) {
+        ASSERT_FALSE(w.isNull());
+        EXPECT_TRUE(w->isVisible()) << w->metaObject()->className();
+    }
+    EXPECT_EQ(name->text(), "Amersfoort A");
+    EXPECT_EQ(station->Name->text(), stationName);
+    EXPECT_EQ(Settings().find("Version="), std::string::npos) << Settings();
+
+    // Both questions come before anything closes; No to both lets every window go.
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::No);
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::No);
+    EXPECT_TRUE(main->close());
+    const auto boxes = Gui::TakeMessageBoxRecords();
+    ASSERT_EQ(boxes.size(), 2u);
+    for (const QPointer<QWidget> &w : open)
+        EXPECT_TRUE(w.isNull() || !w->isVisible());
+    auto stored = main->GetUserDatabase()->GetSQLite()->ExecuteQuery(
+        "select datum_name from epsg_datum where datum_code = 6289");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->GetString(0), "Amersfoort");
 }
 
 // The network plot cannot be closed on its own; it goes with its adjustment window.
