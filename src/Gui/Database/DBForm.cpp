@@ -331,6 +331,9 @@ void DBForm::PrepareForEmbedding()
         if (control)
             control->hide();
     AdjustForEmbedding();
+    // An embedded form is never shown itself: its fields count as shown once it is embedded.
+    if (!m_fieldsTaken && m_entity)
+        TakeShownState();
 }
 
 void DBForm::SetEntity(Entity *entity)

@@ -18,6 +18,7 @@
 #include "Domain/EPSG/Entities/Ellipsoid.h"
 #include "Gui/Database/CRSInspector.h"
 #include "Gui/Database/ColumnControls.h"
+#include "Gui/Database/DetailForms.h"
 #include "Gui/Database/EPSGImages.h"
 
 using namespace Gui::MsgResult;
@@ -248,4 +249,36 @@ TEST_F(WindowTest, InspectorWidensToShowAPageWhole)
     QCoreApplication::processEvents();
     EXPECT_GT(form.width(), narrow);
     EXPECT_GE(frame.DetailsScrollBox->viewport()->width(), page);
+}
+
+// A form shown in the inspector keeps what the user typed in it while another window saves its
+// record and while everything is reloaded.
+TEST_F(WindowTest, InspectorFormKeepsTypedTextThroughChangesElsewhere)
+{
+    auto *form = new TCRSInspectorForm(nullptr, user.get(), "", 4230);
+    form->show();
+    auto &frame = *form->Frame();
+    frame.SelectNode(NodeStartingWith(frame, "Datum: "));
+    Gui::DBForm *embedded = frame.CurrentForm();
+    ASSERT_NE(embedded, nullptr);
+    auto *name = embedded->GetEditPanel()->findChild<QLineEdit *>("Name");
+    ASSERT_NE(name, nullptr);
+    QTest::keyClick(name, Qt::Key_End);
+    QTest::keyClicks(name, " A");
+    ASSERT_EQ(name->text(), "European Datum 1950 A");
+
+    auto *other = new Gui::TDatumDetails(nullptr, user.get(), 0, 0, 6230);
+    other->show();
+    other->Origin->setPlainText("Potsdam, tower");
+    QTest::mouseClick(other->findChild<QPushButton *>("SaveBtn"), Qt::LeftButton);
+    ASSERT_EQ(Query("select origin_description from epsg_datum where datum_code = 6230"),
+              "Potsdam, tower");
+    EXPECT_EQ(name->text(), "European Datum 1950 A");
+    user->ResetCaches();
+    EXPECT_EQ(name->text(), "European Datum 1950 A");
+    EXPECT_FALSE(embedded->IsSaved());
+    Gui::SetNextMessageBoxAnswer(No);
+    EXPECT_TRUE(form->close());
+    EXPECT_TRUE(other->close());
+    Flush();
 }
