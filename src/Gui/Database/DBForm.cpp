@@ -97,18 +97,26 @@ void DBForm::AllEntitiesChanged()
 {
     if (m_released || !m_db)
         return;
-    const bool keep = KeepsEditsThroughChange();
-    const QHash<QString, QString> before = keep ? CaptureFields() : QHash<QString, QString>();
+    if (!KeepsEditsThroughChange()) {
+        ReloadAndShowAll();
+        return;
+    }
+    const QHash<QString, QString> before = CaptureFields();
     m_entity = nullptr; // the caches may have been emptied
     LoadEntity(m_code);
     if (m_released)
         return;
-    if (keep) {
-        RebindFrames();
-        RefreshAllReferenceLists();
-        FollowUntouchedFields(before);
+    RebindFrames();
+    RefreshAllReferenceLists();
+    FollowUntouchedFields(before);
+}
+
+void DBForm::ReloadAndShowAll()
+{
+    m_entity = nullptr; // the caches may have been emptied, or hold another database's records
+    LoadEntity(m_code);
+    if (m_released)
         return;
-    }
     RefreshAllEntityLists();
     RefreshAllReferenceLists();
     ShowEntity();
@@ -285,18 +293,7 @@ void DBForm::SwitchDatabase(EPSG_DB *db)
                MsgButtons::Ok);
 }
 
-void DBForm::DatabaseSwitched()
-{
-    m_entity = nullptr; // records of the other database
-    LoadEntity(m_code);
-    if (m_released)
-        return;
-    RefreshAllEntityLists();
-    RefreshAllReferenceLists();
-    ShowEntity();
-    if (m_entity)
-        TakeShownState();
-}
+void DBForm::DatabaseSwitched() { ReloadAndShowAll(); }
 
 void DBForm::FollowActiveDatabase(EPSG_DB *active)
 {

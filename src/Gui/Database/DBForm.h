@@ -245,6 +245,8 @@ private:
     void FollowUntouchedFields(const QHash<QString, QString> &before);
     // The stored record as this form saw it last; true when it has been changed since.
     bool RecordChangedElsewhere();
+    // Takes the record and every list again by code and shows them.
+    void ReloadAndShowAll();
     // The frames take the record again (after a reload that may have replaced the object).
     void RebindFrames();
 

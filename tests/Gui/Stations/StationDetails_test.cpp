@@ -15,6 +15,9 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include "Domain/EPSG/Database/EPSG_DB.h"
+#include "Domain/EPSG/Database/Tables/CoordRefSys_EPSG_DAO.h"
+#include "Domain/EPSG/Management/CRSManager.h"
 #include "Gui/Database/ColumnControls.h"
 #include "Gui/Database/SelectionDialogs.h"
 #include "Gui/Logic/EntitySearch.h"
@@ -113,6 +116,38 @@ TEST_F(StationDetailsTest, EditingLatitudeMakesTheOthersStaleAndComputeMakesThem
     EXPECT_NEAR(Num(w->Lat), 50.5, 1e-9);
     EXPECT_EQ(w->Height->text(), "100");
     EXPECT_NEAR(Num(w->X), ExpectedX, 1e-3);
+}
+
+// A station's window open while the active database switches computes with the new one (a user
+// copy of ED50 / UTM zone 31N whose false easting is 1 m more) and keeps what was typed.
+TEST_F(StationDetailsTest, AnOpenWindowComputesWithTheDatabaseSwitchedTo)
+{
+    const fs::path folder = dir.Path() / "user";
+    fs::create_directories(folder);
+    auto user = Domain::EPSG::EPSG_DB::CreateUserDB((folder / "epsg_user_v10.db").string(),
+                                                    folder.string(), false);
+    ASSERT_TRUE(user && !user->IsNotOpen());
+    Domain::EPSG::CRSManager manager;
+    ASSERT_NE(manager.ImportEntity(db, user.get(), 7, 23031), 0) << manager.GetLastError();
+    user->GetSQLite()->ExecuteCommand(
+        "update epsg_coordoperationparamvalue set parameter_value = 500001 where coord_op_code = "
+        "16031 and parameter_code = 8806");
+    user->ResetCaches();
+
+    ASSERT_EQ(Add(Ed50Station("A", 50.0, 2.25, 100)), 0);
+    TStationDetails *w = Open(0, 1);
+    ASSERT_NE(w, nullptr);
+    Type(w->Name, "Pillar 3");
+    Gui::DBForm::FollowActiveDatabase(user.get());
+    EXPECT_EQ(w->GetDatabase(), user.get());
+    EXPECT_EQ(w->GetGridCRS(), user->CoordRefSysDAO->GetByCode(23031));
+    EXPECT_EQ(w->Name->text(), "Pillar 3");
+    Type(w->Lat, "50.5");
+    QTest::mouseClick(w->GeoComputeButton, Qt::LeftButton);
+    EXPECT_NEAR(Num(w->E), ExpectedE + 1, 1e-3);
+    EXPECT_NEAR(Num(w->N), ExpectedN, 1e-3);
+    EXPECT_TRUE(Gui::TakeMessageBoxRecords().empty());
+    Gui::DBForm::FollowActiveDatabase(db);
 }
 
 TEST_F(StationDetailsTest, SaveReachesTheDiskAndAUnitChangeIsAnEdit)

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 #include <memory>
-#include <optional>
+#include <vector>
 
 #include "DB/SQLite.h"
 #include "DB/SQLiteException.h"
@@ -21,12 +21,12 @@ constexpr char kNull = '\x02';
 
 // Appends every row the statement selects. A column is its text and, for the numbers that text
 // would round (SQLite writes a real with 15 digits), its exact binary value as well.
-void AppendRows(DB::SQLite &sql, const std::string &select, int code,
-                const std::optional<std::string> &tableName, std::string &out)
+void AppendRows(DB::SQLite &sql, const std::string &select, int code, const char *usageTable,
+                std::string &out)
 {
     std::unique_ptr<DB::SQLiteQuery> query = sql.GetQuery(select);
-    if (tableName)
-        query->BindText(*tableName);
+    if (usageTable)
+        query->BindText(usageTable);
     query->BindInt(code);
     std::unique_ptr<DB::SQLiteResult> row = sql.ExecuteQuery(*query);
     if (!row)
@@ -67,45 +67,48 @@ std::string StoredRecordText(EPSG_DB &db, int entityType, int code)
     DB::SQLite *sql = db.GetSQLite();
     if (!dao || !sql || dao->GetCodeColumn().empty())
         return {};
-    std::string text = "record" + std::string(1, kRowSeparator);
+    // The sections of the record: a label and the rows, selected by code (and by the usage
+    // table name where the statement asks for it).
+    struct Section {
+        const char *label;
+        std::string select;
+        const char *usageTable;
+    };
+    std::vector<Section> sections = {
+        {"record", "select * from " + dao->GetTable() + " where " + dao->GetCodeColumn() + " = ?",
+         nullptr}};
+    if (const char *usageTable = UsageTableOf(entityType); usageTable && db.IsV10DataModel()) {
+        sections.push_back({"usages",
+                            "select * from epsg_usage where object_table_name = ? and "
+                            "object_code = ? order by usage_code",
+                            usageTable});
+        sections.push_back({"scopes",
+                            "select s.* from epsg_scope s join epsg_usage u on s.scope_code = "
+                            "u.scope_code where u.object_table_name = ? and u.object_code = ? "
+                            "order by u.usage_code",
+                            usageTable});
+    }
+    if (entityType == etCoordOp) {
+        sections.push_back({"values",
+                            "select * from epsg_coordoperationparamvalue where coord_op_code = ? "
+                            "order by parameter_code, coord_op_method_code",
+                            nullptr});
+        sections.push_back({"steps",
+                            "select * from epsg_coordoperationpath where concat_operation_code = "
+                            "? order by op_path_step, single_operation_code",
+                            nullptr});
+    }
+    if (entityType == etDatum && db.IsV10DataModel())
+        sections.push_back({"members",
+                            "select * from epsg_datumensemblemember where datum_ensemble_code = ? "
+                            "order by datum_sequence, datum_code",
+                            nullptr});
+    std::string text;
     try {
-        AppendRows(*sql,
-                   "select * from " + dao->GetTable() + " where " + dao->GetCodeColumn() + " = ?",
-                   code, std::nullopt, text);
-        if (const char *usageTable = UsageTableOf(entityType); usageTable && db.IsV10DataModel()) {
-            text += "usages";
+        for (const Section &section : sections) {
+            text += section.label;
             text += kRowSeparator;
-            AppendRows(*sql,
-                       "select * from epsg_usage where object_table_name = ? and object_code = ? "
-                       "order by usage_code",
-                       code, usageTable, text);
-            AppendRows(*sql,
-                       "select s.* from epsg_scope s join epsg_usage u on s.scope_code = "
-                       "u.scope_code where u.object_table_name = ? and u.object_code = ? order by "
-                       "u.usage_code",
-                       code, usageTable, text);
-        }
-        if (entityType == etCoordOp) {
-            text += "values";
-            text += kRowSeparator;
-            AppendRows(*sql,
-                       "select * from epsg_coordoperationparamvalue where coord_op_code = ? "
-                       "order by parameter_code, coord_op_method_code",
-                       code, std::nullopt, text);
-            text += "steps";
-            text += kRowSeparator;
-            AppendRows(*sql,
-                       "select * from epsg_coordoperationpath where concat_operation_code = ? "
-                       "order by op_path_step, single_operation_code",
-                       code, std::nullopt, text);
-        }
-        if (entityType == etDatum && db.IsV10DataModel()) {
-            text += "members";
-            text += kRowSeparator;
-            AppendRows(*sql,
-                       "select * from epsg_datumensemblemember where datum_ensemble_code = ? "
-                       "order by datum_sequence, datum_code",
-                       code, std::nullopt, text);
+            AppendRows(*sql, section.select, code, section.usageTable, text);
         }
     } catch (const DB::SQLiteException &) {
         return {};
