@@ -14,8 +14,6 @@
 #include <QTextEdit>
 #include <QTreeWidget>
 
-#include "Domain/EPSG/Database/EPSG_DB.h"
-#include "Domain/EPSG/Management/CRSManager.h"
 #include "Domain/Stations/CoordinateFormats.h"
 #include "Gui/Stations/ExportCoordinatesDialog.h"
 #include "Gui/Stations/ImportCoordinatesDialog.h"
@@ -158,17 +156,8 @@ TEST_F(ImportExportTest, ConversionOfTwoFilesWithRenameWritesBothOutputs)
 // database lacks is named at the switch.
 TEST_F(ImportExportTest, AConversionOpenDuringADatabaseSwitchComputesWithTheNewDatabase)
 {
-    const fs::path folder = dir.Path() / "user";
-    fs::create_directories(folder);
-    auto user = Domain::EPSG::EPSG_DB::CreateUserDB((folder / "epsg_user_v10.db").string(),
-                                                    folder.string(), false);
-    ASSERT_TRUE(user && !user->IsNotOpen());
-    Domain::EPSG::CRSManager manager;
-    ASSERT_NE(manager.ImportEntity(db, user.get(), 7, 32631), 0) << manager.GetLastError();
-    user->GetSQLite()->ExecuteCommand(
-        "update epsg_coordoperationparamvalue set parameter_value = 500001 where coord_op_code = "
-        "16031 and parameter_code = 8806");
-    user->ResetCaches();
+    auto user = UserCopyWithEastingOneMetreMore(32631);
+    ASSERT_NE(user, nullptr);
 
     Write(Path("a.csv"), "P1,50.5,2.25,100\r\n");
     TImportCoordinatesDialog *dialog = Dialog(true, 4326, 32631);

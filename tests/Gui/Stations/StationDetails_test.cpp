@@ -15,9 +15,7 @@
 #include <QTabWidget>
 #include <QTest>
 
-#include "Domain/EPSG/Database/EPSG_DB.h"
 #include "Domain/EPSG/Database/Tables/CoordRefSys_EPSG_DAO.h"
-#include "Domain/EPSG/Management/CRSManager.h"
 #include "Gui/Database/ColumnControls.h"
 #include "Gui/Database/SelectionDialogs.h"
 #include "Gui/Logic/EntitySearch.h"
@@ -122,17 +120,8 @@ TEST_F(StationDetailsTest, EditingLatitudeMakesTheOthersStaleAndComputeMakesThem
 // copy of ED50 / UTM zone 31N whose false easting is 1 m more) and keeps what was typed.
 TEST_F(StationDetailsTest, AnOpenWindowComputesWithTheDatabaseSwitchedTo)
 {
-    const fs::path folder = dir.Path() / "user";
-    fs::create_directories(folder);
-    auto user = Domain::EPSG::EPSG_DB::CreateUserDB((folder / "epsg_user_v10.db").string(),
-                                                    folder.string(), false);
-    ASSERT_TRUE(user && !user->IsNotOpen());
-    Domain::EPSG::CRSManager manager;
-    ASSERT_NE(manager.ImportEntity(db, user.get(), 7, 23031), 0) << manager.GetLastError();
-    user->GetSQLite()->ExecuteCommand(
-        "update epsg_coordoperationparamvalue set parameter_value = 500001 where coord_op_code = "
-        "16031 and parameter_code = 8806");
-    user->ResetCaches();
+    auto user = UserCopyWithEastingOneMetreMore(23031);
+    ASSERT_NE(user, nullptr);
 
     ASSERT_EQ(Add(Ed50Station("A", 50.0, 2.25, 100)), 0);
     TStationDetails *w = Open(0, 1);
