@@ -534,8 +534,11 @@ StationOutcome TransformTexts(StationSheet &sheet, Domain::EPSG::CoordOp *operat
     if (!transformation)
         return StationOutcome::Failed(error);
     transformation->SetCoordinateEpoch(epoch);
-    if (!transformation->TryTransform(lat, lon, h, x, y, z))
-        return StationOutcome::Failed("");
+    if (!transformation->TryTransform(lat, lon, h, x, y, z)) {
+        const std::string reason = transformation->GetErrorText();
+        return StationOutcome::Failed(reason.empty() ? std::string()
+                                                     : "Coordinates not transformed: " + reason);
+    }
     if (!fromGeocentric) {
         sheet[sfLat0] = TrimText(sheet[sfLat]);
         sheet[sfLon0] = TrimText(sheet[sfLon]);

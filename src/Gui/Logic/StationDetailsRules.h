@@ -161,7 +161,9 @@ StationOutcome ComputeGeographicFromGridTexts(StationSheet &sheet, Domain::EPSG:
 // The coordinates from `fromCRS` through `operation` (reversed or not): from a geocentric CRS
 // X, Y, Z are read and written back; otherwise latitude, longitude and height are read (each
 // in the unit its text is in), the former texts go to the "previous" fields and the results
-// are written with X, Y, Z. Not ok without a message when the transformation fails for the point.
+// are written with X, Y, Z. Not ok when the transformation fails for the point, with its reason
+// where the transformation gives one ("Coordinates not transformed: outside the extent of grid
+// file ntf_r93.gsb"), else without a message.
 StationOutcome TransformTexts(StationSheet &sheet, Domain::EPSG::CoordOp *operation, bool reversed,
                               const Domain::EPSG::CoordRefSys *fromCRS, const std::string &databaseFolder,
                               const UnitLookup &unit);

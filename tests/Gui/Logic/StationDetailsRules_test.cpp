@@ -3,13 +3,18 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
 
 #include <gtest/gtest.h>
 
 #include "Domain/EPSG/Entities/EntityTypes.h"
 #include "Domain/EPSG/Entities/UOM.h"
+#include "Domain/EPSG/Grids/NTv2TestFiles.h"
+#include "Domain/EPSG/Transformations/TransformationTestSupport.h"
 #include "Gui/Logic/StationDetailsRules.h"
+#include "support/TestSupport.h"
 #include "Utils/Stringutils.h"
 
 namespace {
@@ -282,6 +287,36 @@ TEST_F(StationDetailsRulesTest, EmptyMeansNoneOnlyWhereTheRecordHasANone)
 TEST_F(StationDetailsRulesTest, GridLabelsFallBackToEastingAndNorthing)
 {
     EXPECT_EQ(GridAxisLabels(nullptr), (std::pair<std::string, std::string>{"Easting", "Northing"}));
+}
+
+// A station the grid of its transformation does not reach is not transformed, and the details
+// say why; a station inside is.
+TEST_F(StationDetailsRulesTest, ATransformationThatFailsForTheStationSaysWhy)
+{
+    TestSupport::TempDir dir;
+    std::filesystem::create_directories(dir / "NTv2");
+    {
+        std::ofstream f(dir / "NTv2" / "bay.gsb", std::ios::binary);
+        f << NTv2TestFiles::GsbBytes({NTv2TestFiles::Grid("BAY", "NONE", 37, 38, -123, -122, 0.5, 1, 1)});
+    }
+    TransformationTest::Bank bank;
+    Domain::EPSG::CoordOp *op = bank.MakeOperation("A to B", 9615, "NTv2", bank.Geographic("A", bank.grs80),
+                                                   bank.Geographic("B", bank.grs80));
+    bank.AddFile(op, 8656, "bay.gsb");
+
+    KelvarinStation inside = Station();
+    StationSheet sheet = Shown(inside);
+    EXPECT_TRUE(TransformTexts(sheet, op, false, op->sourceCRS, dir.Path().string(), units.Lookup()).ok);
+    EXPECT_EQ("37 45 01.0000", sheet[sfLat].substr(0, 13)); // shifted 1" north
+
+    KelvarinStation outside = Station();
+    outside.latitude = 36.5 * Pi / 180;
+    sheet = Shown(outside);
+    const StationOutcome outcome =
+        TransformTexts(sheet, op, false, op->sourceCRS, dir.Path().string(), units.Lookup());
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ("Coordinates not transformed: outside the extent of grid file bay.gsb", outcome.message);
+    EXPECT_EQ("36 30 00.000000 N", sheet[sfLat]);
 }
 
 } // namespace
