@@ -43,6 +43,28 @@ constexpr double kDeg = 3.14159265358979323846 / 180.0;
 // How a summary says that a receiver card holds three points.
 const std::string kReceiverNote = " (3 for each receiver card, one per receiver group)";
 
+// The rows of a reference file of tests/data/stations ("#" lines are comments), each of `columns`
+// numbers; none when the file is missing or a row is not that.
+std::vector<std::vector<double>> ReferenceRows(const std::string &name, std::size_t columns)
+{
+    std::ifstream in(TestSupport::DataDir() / "stations" / name);
+    std::vector<std::vector<double>> rows;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        const std::vector<std::string> v = SplitText(line, ' ', true);
+        if (v.size() != columns) {
+            ADD_FAILURE() << name << ": " << line;
+            return {};
+        }
+        std::vector<double> row;
+        for (const std::string &text : v)
+            row.push_back(TextToFloat(text, 0));
+        rows.push_back(row);
+    }
+    return rows;
+}
+
 std::string Card(std::initializer_list<std::pair<int, std::string>> parts)
 {
     std::string card(80, ' ');
@@ -564,16 +586,7 @@ TEST_F(StationImportTest, GridValuesAreStoredInTheUnitOfTheirCRS)
 {
     constexpr double kFoot = 1200.0 / 3937.0; // US survey foot in metres
     constexpr int kFootCode = 9003;
-    std::ifstream reference(TestSupport::DataDir() / "stations" / "cs2cs_nad83_california3_ftus.txt");
-    ASSERT_TRUE(reference) << "missing fixture";
-    std::vector<std::array<double, 4>> rows;
-    for (std::string line; std::getline(reference, line);) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        const std::vector<std::string> v = SplitText(line, ' ', true);
-        ASSERT_EQ(v.size(), 4u) << line;
-        rows.push_back({TextToFloat(v[0], 0), TextToFloat(v[1], 0), TextToFloat(v[2], 0), TextToFloat(v[3], 0)});
-    }
+    const std::vector<std::vector<double>> rows = ReferenceRows("cs2cs_nad83_california3_ftus.txt", 4);
     ASSERT_EQ(rows.size(), 4u);
     // 1 mm on the ground in degrees of latitude, and of longitude at 38 degrees.
     const double mmLat = 1e-3 / 111000.0, mmLon = 1e-3 / (111000.0 * std::cos(38 * kDeg));
@@ -1102,16 +1115,8 @@ TEST_F(StationImportTest, CardsConvertedToACRSWithoutGridNeverCarryTheInputsGrid
 // (tests/data/stations/cs2cs_ed50_utm31n_1311.txt).
 TEST_F(StationImportTest, CardsConvertedBetweenProjectedCRSsAgreeWithCs2cs)
 {
-    std::ifstream reference(TestSupport::DataDir() / "stations" / "cs2cs_ed50_utm31n_1311.txt");
-    ASSERT_TRUE(reference) << "missing fixture";
-    std::vector<std::array<double, 2>> expected;
-    for (std::string line; std::getline(reference, line);) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        const std::vector<std::string> v = SplitText(line, ' ', true);
-        ASSERT_EQ(v.size(), 5u) << line;
-        expected.push_back({TextToFloat(v[2], 0), TextToFloat(v[3], 0)});
-    }
+    // Input easting and northing, output easting, northing and height.
+    const std::vector<std::vector<double>> expected = ReferenceRows("cs2cs_ed50_utm31n_1311.txt", 5);
     ASSERT_EQ(expected.size(), 4u);
     // Half the last decimal of a card's "%9.1f", and what PROJ's own rounding to 0.1 mm adds.
     constexpr double kCardRounding = 0.05 + 1e-4;
@@ -1135,8 +1140,8 @@ TEST_F(StationImportTest, CardsConvertedBetweenProjectedCRSsAgreeWithCs2cs)
     EXPECT_EQ(cards[4].substr(53), std::string(27, ' ')); // the third group is not there
     ASSERT_EQ(got.size(), expected.size());
     for (std::size_t i = 0; i < got.size(); ++i) {
-        EXPECT_NEAR(got[i][0], expected[i][0], kCardRounding) << i;
-        EXPECT_NEAR(got[i][1], expected[i][1], kCardRounding) << i;
+        EXPECT_NEAR(got[i][0], expected[i][2], kCardRounding) << i;
+        EXPECT_NEAR(got[i][1], expected[i][3], kCardRounding) << i;
     }
 
     WriteBytes(Path("a.s01"),
@@ -1146,8 +1151,8 @@ TEST_F(StationImportTest, CardsConvertedBetweenProjectedCRSsAgreeWithCs2cs)
     ASSERT_TRUE(Run(sps));
     const std::vector<std::string> records = Lines(FileBytes(Path("a.out.s01")));
     ASSERT_EQ(records.size(), 3u);
-    EXPECT_NEAR(TextToFloat(records[2].substr(46, 9), 0), expected[0][0], kCardRounding);
-    EXPECT_NEAR(TextToFloat(records[2].substr(55, 10), 0), expected[0][1], kCardRounding);
+    EXPECT_NEAR(TextToFloat(records[2].substr(46, 9), 0), expected[0][2], kCardRounding);
+    EXPECT_NEAR(TextToFloat(records[2].substr(55, 10), 0), expected[0][3], kCardRounding);
     EXPECT_EQ(records[2].substr(65), Card({{66, "  12.5"}}).substr(65));
 }
 
