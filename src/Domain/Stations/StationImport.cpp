@@ -399,7 +399,6 @@ bool StationImport::ProcessFile()
     m_LastPointNumber.clear();
     m_Layout21 = true;
     m_HeaderWritten = false;
-    m_SawReceiverCards = false;
     m_Unconverted = 0;
 
     StationImportFileResult &result = m_Results.back();
@@ -413,7 +412,7 @@ bool StationImport::ProcessFile()
         ++m_RecordNumber;
         // A receiver card holds three points, and is counted so.
         const bool receiverCard = m_Parms.input_file_type == ifP190 && IsP190ReceiverCard(record);
-        m_SawReceiverCards = m_SawReceiverCards || receiverCard;
+        result.receiver_cards = result.receiver_cards || receiverCard;
         result.read += receiverCard ? 3 : 1;
         if (m_RecordNumber < m_Parms.start_record) {
             result.skipped += receiverCard ? 3 : 1;
@@ -495,20 +494,25 @@ bool StationImport::CloseFiles()
     return true;
 }
 
-void StationImport::Summarise()
+std::string FileSummary(const StationImportFileResult &result, bool conversion)
 {
-    const StationImportFileResult &result = m_Results.back();
     std::string text;
     FormatAnsiString(text, "%s: %ld records read%s: ", result.input.c_str(), result.read,
-                     m_SawReceiverCards ? " (3 for each receiver card, one per receiver group)" : "");
+                     result.receiver_cards ? " (3 for each receiver card, one per receiver group)" : "");
     std::string counts;
-    if (m_Mode == 1)
+    if (conversion)
         FormatAnsiString(counts, "%ld converted into %s, %ld refused, %ld skipped", result.done,
                          result.written ? result.output.c_str() : "no file", result.refused, result.skipped);
     else
         FormatAnsiString(counts, "%ld stations imported, %ld refused, %ld skipped", result.done, result.refused,
                          result.skipped);
-    m_Messages.push_back(text + counts);
+    return text + counts;
+}
+
+void StationImport::Summarise()
+{
+    const StationImportFileResult &result = m_Results.back();
+    m_Messages.push_back(FileSummary(result, m_Mode == 1));
     if (result.done > 0 || result.refused == 0)
         return;
     const char *nothing = m_Mode == 1 ? "nothing has been written." : "nothing has been imported.";

@@ -80,7 +80,13 @@ struct StationImportFileResult {
     bool written = false; // the stations reached the station file, or the converted file its place
     long read = 0;       // records read, a P1/90 receiver card counted once per receiver group (3)
     long skipped = 0;    // records read that hold no point (done + refused + skipped = read)
+    bool receiver_cards = false; // P1/90 receiver cards were read (each counted 3 times)
 };
+
+// What became of one file's records, as the run's messages say it after the file:
+// "<input>: 5 records read: 2 converted into <output>, 2 refused, 1 skipped" in a conversion
+// ("... into no file, ..." when nothing was written), "... 2 stations imported, ..." in an import.
+std::string FileSummary(const StationImportFileResult &result, bool conversion);
 
 class StationImport {
 public:
@@ -154,9 +160,8 @@ private:
     std::string m_LastPointNumber;
     bool m_Layout21 = true;
     bool m_HeaderWritten = false;
-    // Of the current file: receiver cards were read; records refused because their point did not
-    // convert (rather than because they did not read).
-    bool m_SawReceiverCards = false;
+    // Of the current file: records refused because their point did not convert (rather than
+    // because they did not read).
     long m_Unconverted = 0;
 
     // The run's files and state.

@@ -737,16 +737,11 @@ void TImportCoordinatesDialog::RunImport()
 
 void TImportCoordinatesDialog::ReportConversion(const std::vector<Domain::StationImportFileResult> &results)
 {
+    // Per file what became of every record read, in the words of the run's own summary, so that
+    // converted, refused and skipped add up to the records read.
     std::string text, last;
     for (const Domain::StationImportFileResult &r : results) {
-        std::string line;
-        if (r.written)
-            FormatAnsiString(line, "%ld records written to %s", r.done, r.output.c_str());
-        else
-            line = "Nothing written for " + r.input;
-        if (r.refused > 0)
-            line += " (" + std::to_string(r.refused) + " refused)";
-        text += line + "\n";
+        text += Domain::FileSummary(r, true) + "\n";
         if (r.written)
             last = r.output;
     }

@@ -131,8 +131,10 @@ TEST_F(ImportExportTest, ConversionOfTwoFilesWithRenameWritesBothOutputs)
     Gui::QueueMessageBoxAnswer(Gui::MsgResult::Yes);
     QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
     // It says what went where, and shows the last file on request.
-    EXPECT_EQ(Gui::LastMessageBox().text, "1 records written to " + Path("a_wgs.csv") + "\n1 records written to " +
-                                              Path("b_wgs.csv") + "\n\nView file now?");
+    EXPECT_EQ(Gui::LastMessageBox().text,
+              Path("a.csv") + ": 1 records read: 1 converted into " + Path("a_wgs.csv") + ", 0 refused, 0 skipped\n" +
+                  Path("b.csv") + ": 1 records read: 1 converted into " + Path("b_wgs.csv") +
+                  ", 0 refused, 0 skipped\n\nView file now?");
     ASSERT_NE(dialog->GetFileView(), nullptr);
     EXPECT_EQ(dialog->GetFileView()->windowTitle().toStdString(), Path("b_wgs.csv"));
 
@@ -531,11 +533,13 @@ TEST_F(ImportExportTest, TheImportSaysWhichCRSItsStationsWillBeStoredIn)
     EXPECT_EQ(disk.GetStation(0).grid_crs_code, 0);
 }
 
-// A conversion with good and bad records: the bad ones are not written, the log names them, and the
-// closing box counts both.
+// A conversion with good and bad records and a comment: the bad ones are not written, the log names
+// them, and the closing box accounts for every record read, as the run's summary does. It used to
+// count only those written and refused, so the comment went missing.
 TEST_F(ImportExportTest, AConversionReportsTheRecordsItRefused)
 {
-    Write(Path("q.csv"), "Q1,50.5,2.25,100\r\nQ2,2.1x,48.1,10\r\nQ3,abc,48.05,20.5\r\nQ4,51.0,3.5,12\r\n");
+    Write(Path("q.csv"),
+          "Q1,50.5,2.25,100\r\nQ2,2.1x,48.1,10\r\nQ3,abc,48.05,20.5\r\nQ4,51.0,3.5,12\r\n/ end of the survey\r\n");
     TImportCoordinatesDialog *dialog = Dialog(true, 4326, 32631);
     dialog->AddFiles({Path("q.csv")});
     // A start record that is not a number stops the run before any file is written.
@@ -547,7 +551,9 @@ TEST_F(ImportExportTest, AConversionReportsTheRecordsItRefused)
     dialog->StartRecord->setText("1");
     Gui::QueueMessageBoxAnswer(Gui::MsgResult::No);
     QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
-    EXPECT_EQ(Gui::LastMessageBox().text, "2 records written to " + Path("q.out.csv") + " (2 refused)\n\nView file now?");
+    const std::string summary =
+        Path("q.csv") + ": 5 records read: 2 converted into " + Path("q.out.csv") + ", 2 refused, 1 skipped";
+    EXPECT_EQ(Gui::LastMessageBox().text, summary + "\n\nView file now?");
     EXPECT_EQ(dialog->GetFileView(), nullptr);
     const std::string out = Read(Path("q.out.csv"));
     EXPECT_EQ(out.substr(0, 3), "Q1,");
@@ -560,6 +566,7 @@ TEST_F(ImportExportTest, AConversionReportsTheRecordsItRefused)
               -1)
         << log.toStdString();
     EXPECT_NE(log.indexOf(", record 3: Latitude degrees: \"abc\""), -1) << log.toStdString();
+    EXPECT_NE(log.indexOf(QString::fromStdString(summary)), -1) << log.toStdString();
 }
 
 } // namespace
