@@ -7,6 +7,7 @@
 
 #include "Gui/MessageBoxes.h"
 #include "Gui/UiHooks.h"
+#include "Utils/Angularutils.h"
 #include "Utils/Stringutils.h"
 
 namespace Gui {
@@ -70,6 +71,19 @@ bool ReadParsedField(QWidget *control, const std::string &field, const std::stri
     if (text.empty() || !parse(text, v))
         return RefuseField(control, field, expected);
     value = v;
+    return true;
+}
+
+bool ReadGeographicField(QWidget *control, const std::string &field, const std::string &expected,
+                         const std::function<bool(const std::string &text, double &radians)> &parse,
+                         int axis, double &radians)
+{
+    double v = 0.0;
+    if (!ReadParsedField(control, field, expected, parse, v))
+        return false;
+    if (!(axis == 0 ? LatitudeInRange(v) : LongitudeInRange(v)))
+        return RefuseFieldWithMessage(control, field + ": " + AngleOutOfRangeReason(v, axis));
+    radians = v;
     return true;
 }
 

@@ -35,5 +35,11 @@ bool ReadOptionalFloatField(QWidget *control, const std::string &field,
 bool ReadParsedField(QWidget *control, const std::string &field, const std::string &expected,
                      const std::function<bool(const std::string &text, double &value)> &parse,
                      double &value);
+// A latitude (`axis` 0) or a longitude (1) through the caller's parser, which gives radians:
+// refused as ReadParsedField refuses, and also when the angle lies outside -90..90 or -180..180
+// degrees (`Latitude 1: latitude 95.0000000 is outside -90..90 degrees`); nothing is read then.
+bool ReadGeographicField(QWidget *control, const std::string &field, const std::string &expected,
+                         const std::function<bool(const std::string &text, double &radians)> &parse,
+                         int axis, double &radians);
 
 } // namespace Gui
