@@ -8,10 +8,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "DB/SQLiteException.h"
 #include "Domain/EPSG/Database/Filters.h"
 #include "Domain/EPSG/Entities/EntityTypes.h"
 #include "Domain/EPSG/Management/CRSManager.h"
 #include "Gui/Database/CRSMediators.h"
+#include "Gui/Database/DeleteQuestion.h"
 #include "Gui/Database/ListControlMediators.h"
 #include "Gui/Database/SelectionDialogs.h"
 #include "Gui/MessageBoxes.h"
@@ -127,35 +129,43 @@ void TDeleteDataPage::DeleteEntity()
     const int code = list->GetSelectedCode();
     const std::string name = list->GetSelectedName();
     const std::string typeName = GetEntityTypeName(type);
-    std::vector<UsageSummary> usages;
-    if (Manager()->FindUsages(db, type, code, usages)) {
+    // One plan says what the delete takes: the question names all of it, and the delete takes
+    // nothing else.
+    DeletePlan plan;
+    try {
+        plan = Manager()->PlanDelete(db, type, {code});
+    } catch (const DB::SQLiteException &e) {
+        ErrorBox(std::string("Unable to check where the record is used: ") + e.what(), MsgButtons::Ok);
+        return;
+    }
+    if (!plan.error.empty()) {
+        ErrorBox(plan.error, MsgButtons::Ok);
+        return;
+    }
+    if (plan.Refused()) {
         std::string text = typeName + " " + std::to_string(code) + " " + name +
                            " cannot be deleted because it is still used by the following:\n\n";
-        for (const UsageSummary &usage : usages)
-            text += CRSManager::FormatUsage(usage) + "\n";
+        for (const UsageSummary &user : plan.NamedUsers())
+            text += CRSManager::FormatUsage(user) + "\n";
         ErrorBox(text, MsgButtons::Ok);
         return;
     }
-    if (WarningBox("The " + typeName + " with code " + std::to_string(code) +
-                       " will be deleted, are you sure?",
-                   MsgButtons::YesNo) != MsgResult::Yes)
-        return;
-    std::vector<UsageSummary> dependents;
-    Manager()->CollectExclusiveDependents(db, type, code, dependents);
+    const std::string goesWith = CRSManager::GoesWithText(plan);
+    const std::string question = "The " + typeName + " with code " + std::to_string(code) +
+                                 " will be deleted" +
+                                 (goesWith.empty() ? ", are you sure?" : goesWith + "\n\nAre you sure?");
     bool withDependents = false;
-    if (!dependents.empty()) {
-        std::string text = "The following items are used only by this " + typeName + ":\n\n";
-        for (const UsageSummary &dependent : dependents)
-            text += CRSManager::FormatUsage(dependent) + "\n";
-        text += "\nDo you wish to delete these as well?";
-        withDependents = WarningBox(text, MsgButtons::YesNo) == MsgResult::Yes;
+    if (!AskDeletePlan(question, MsgButtons::YesNo, plan, withDependents))
+        return;
+    bool deleted = false;
+    try {
+        deleted = Manager()->ExecuteDelete(db, plan, withDependents);
+    } catch (const DB::SQLiteException &e) {
+        ErrorBox(std::string("Unable to delete: ") + e.what(), MsgButtons::Ok);
+        return;
     }
-    if (Manager()->DeleteEntity(db, type, code)) {
-        if (withDependents)
-            Manager()->DeleteDependents(db, dependents);
-    } else {
+    if (!deleted)
         ErrorBox(Manager()->GetLastError(), MsgButtons::Ok);
-    }
 }
 
 void TDeleteDataPage::DatabaseChanged(bool allTypes, int entityType)

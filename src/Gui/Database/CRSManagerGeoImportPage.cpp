@@ -72,6 +72,13 @@ TImportGeoFilePage::TImportGeoFilePage(QWidget *parent, const CRSManagerContext 
             return;
         ReadGeoFile(dialog.selectedFiles().first());
     });
+    // The names shown belong to the file they were read from; typing another path drops them.
+    connect(ImportGeoPath, &QLineEdit::textEdited, this, [this](const QString &text) {
+        if (text != m_namesPath && !m_namesPath.isEmpty()) {
+            ClearProposedNames();
+            m_namesPath.clear();
+        }
+    });
     connect(ImportGeoImportButton, &QPushButton::clicked, this, [this] { ImportGeoImportButtonClick(); });
 }
 
@@ -81,17 +88,31 @@ void TImportGeoFilePage::ShowGeoImportPicture()
     SetPicture(ImportGeoDBImage, id == 0 ? 1 : id == 1 ? 2 : 0, 96);
 }
 
-void TImportGeoFilePage::ReadGeoFile(const QString &path)
+void TImportGeoFilePage::ClearProposedNames()
+{
+    for (QLineEdit *name : {ImportGeoGeographicCRS, ImportGeoProjectedCRS, ImportGeoTransformation,
+                            ImportGeoEllipsoid})
+        name->clear();
+}
+
+bool TImportGeoFilePage::ReadGeoFile(const QString &path)
 {
     ImportGeoPath->setText(path);
-    std::string geographic, projected, transformation, ellipsoid;
+    m_namesPath = path;
+    // What the old file proposed goes at once, also when the new one cannot be read.
+    ClearProposedNames();
+    std::string geographic, projected, transformation, ellipsoid, error;
     if (!CRSManager::ReadGeoFileNames(path.toStdString(), geographic, projected, transformation,
-                                      ellipsoid))
-        WarningBox("Unable to read file:\n\n" + path.toStdString(), MsgButtons::Ok);
+                                      ellipsoid, &error)) {
+        WarningBox("Unable to read file:\n\n" + path.toStdString() + "\n\n" + error,
+                   MsgButtons::Ok);
+        return false;
+    }
     ImportGeoGeographicCRS->setText(QString::fromStdString(geographic));
     ImportGeoProjectedCRS->setText(QString::fromStdString(projected));
     ImportGeoTransformation->setText(QString::fromStdString(transformation));
     ImportGeoEllipsoid->setText(QString::fromStdString(ellipsoid));
+    return true;
 }
 
 void TImportGeoFilePage::ImportGeoImportButtonClick()
@@ -101,6 +122,9 @@ void TImportGeoFilePage::ImportGeoImportButtonClick()
         WarningBox("No database found, please check the database settings", MsgButtons::Ok);
         return;
     }
+    // A path typed by hand is a new pick: the names are proposed from that file first.
+    if (ImportGeoPath->text() != m_namesPath && !ReadGeoFile(ImportGeoPath->text()))
+        return;
     const std::string path = ImportGeoPath->text().toStdString();
     // Success only when the mapping into the database succeeded, not merely the read.
     if (Manager()->ImportGeoFile(target, path, ImportGeoGeographicCRS->text().toStdString(),

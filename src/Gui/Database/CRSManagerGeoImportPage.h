@@ -16,7 +16,9 @@ public:
     void RefreshPage() override { ShowGeoImportPicture(); }
 
     void ShowGeoImportPicture();
-    void ReadGeoFile(const QString &path);
+    // A pick: the names the file proposes replace those shown; a file that cannot be read
+    // leaves them empty and is named with the line that failed (false).
+    bool ReadGeoFile(const QString &path);
     void ImportGeoImportButtonClick();
 
     QButtonGroup *ImportGeoDB;
@@ -24,6 +26,11 @@ public:
     QLineEdit *ImportGeoPath, *ImportGeoGeographicCRS, *ImportGeoProjectedCRS,
         *ImportGeoTransformation, *ImportGeoEllipsoid;
     QPushButton *ImportGeoOpenFileButton, *ImportGeoImportButton;
+
+private:
+    void ClearProposedNames();
+    // The file the names shown were proposed from.
+    QString m_namesPath;
 };
 
 } // namespace Gui

@@ -157,6 +157,46 @@ TEST_F(ManagerTest, CopyingAProjectedCRSStoresEverythingItNeeds)
     EXPECT_EQ(FreshCount("from epsg_coordinatereferencesystem where coord_ref_sys_code = 4230"), 1);
 }
 
+// The Manager's delete names, before the answer, the operations that go with a CRS, and takes
+// nothing the question did not name.
+TEST_F(ManagerTest, DeleteQuestionNamesTheOperationsOfTheCRSBeforeTheAnswer)
+{
+    auto form = Open();
+    CopyFromReference(*form, 7, 4230);
+    fresh->GetSQLite()->ExecuteCommand(
+        "insert into epsg_coordoperation (coord_op_code, coord_op_name, coord_op_type, "
+        "source_crs_code, target_crs_code, coord_op_method_code, data_source, revision_date, "
+        "show_operation, deprecated) values (35000, 'My ED50 to WGS 84', 'transformation', "
+        "4230, 4326, 9603, 'USER', '2026-01-01', 1, 0)");
+    form->DeletePage->LoadDeleteList();
+    PickCode(form->DeletePage->DeleteEntityList, 4230);
+    Gui::TakeMessageBoxRecords();
+    Gui::QueueMessageBoxAnswer(No);
+    form->DeletePage->DeleteEntityButton->click();
+    auto boxes = Gui::TakeMessageBoxRecords();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.rfind("The Coordinate Reference System with code 4230 will be deleted", 0), 0u)
+        << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find("Coordinate Operation: 35000 - My ED50 to WGS 84"), std::string::npos)
+        << boxes[0].text;
+    EXPECT_EQ(FreshCount("from epsg_coordoperation where coord_op_code = 35000"), 1);
+    EXPECT_EQ(FreshCount("from epsg_coordinatereferencesystem where coord_ref_sys_code = 4230"), 1);
+
+    // Yes, and Yes to what only the CRS used: the datum and ellipsoid go too.
+    Gui::QueueMessageBoxAnswer(Yes);
+    Gui::QueueMessageBoxAnswer(Yes);
+    form->DeletePage->DeleteEntityButton->click();
+    boxes = Gui::TakeMessageBoxRecords();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NE(boxes[1].text.find("Datum: 6230 - European Datum 1950"), std::string::npos)
+        << boxes[1].text;
+    for (const char *gone : {"from epsg_coordinatereferencesystem where coord_ref_sys_code = 4230",
+                             "from epsg_coordoperation where coord_op_code = 35000",
+                             "from epsg_datum where datum_code = 6230",
+                             "from epsg_ellipsoid where ellipsoid_code = 7022"})
+        EXPECT_EQ(FreshCount(gone), 0) << gone;
+}
+
 TEST_F(ManagerTest, AFailedCopyLeavesNothingBehind)
 {
     fresh->GetSQLite()->ExecuteScript(
@@ -341,6 +381,49 @@ TEST_F(ManagerTest, GeoFileImportsIntoTheUserDatabase)
     Gui::SetNextMessageBoxAnswer(Ok);
     form->GeoImportPage->ImportGeoImportButton->click();
     EXPECT_EQ(Gui::LastMessageBox().text.rfind("Unable to import geo file\n\n", 0), 0u);
+}
+
+// Picking a file proposes its names in place of the last file's, and a file with a bad number is
+// named with its line at the pick as at the import.
+TEST_F(ManagerTest, GeoFilePickReplacesTheNamesAndNamesTheBadLine)
+{
+    auto form = Open();
+    Gui::TImportGeoFilePage *page = form->GeoImportPage;
+    const auto good = dir.Path() / "ed50.geo";
+    GeoFileTest::WriteFile(good, GeoFileTest::JoinLines(GeoFileTest::Ed50Utm31Lines()));
+    const auto bad = dir.Path() / "bad.geo";
+    GeoFileTest::WriteFile(bad, GeoFileTest::JoinLines(GeoFileTest::With(
+                                    GeoFileTest::Ed50Utm31Lines(), {{7, "2.5x"}, {11, "Other"}})));
+    const auto names = [page] {
+        return (page->ImportGeoGeographicCRS->text() + "|" + page->ImportGeoProjectedCRS->text() +
+                "|" + page->ImportGeoTransformation->text() + "|" + page->ImportGeoEllipsoid->text())
+            .toStdString();
+    };
+
+    ASSERT_TRUE(page->ReadGeoFile(QString::fromStdString(good.string())));
+    EXPECT_EQ(names(), "ED50|UTM 31N|From ED50 to WGS 84|International 1924");
+    Gui::TakeMessageBoxRecords();
+    Gui::SetNextMessageBoxAnswer(Ok);
+    EXPECT_FALSE(page->ReadGeoFile(QString::fromStdString(bad.string())));
+    const std::string pickText = Gui::LastMessageBox().text;
+    EXPECT_EQ(names(), "|||");
+    Gui::SetNextMessageBoxAnswer(Ok);
+    page->ImportGeoImportButton->click();
+    const std::string importText = Gui::LastMessageBox().text;
+    const std::string reason = importText.substr(importText.rfind("unable to read geo file"));
+    EXPECT_NE(reason.find("line 8"), std::string::npos) << reason;
+    EXPECT_NE(pickText.find(reason), std::string::npos) << pickText;
+
+    // A path typed by hand drops the names of the file picked before; the import proposes the
+    // typed file's own.
+    ASSERT_TRUE(page->ReadGeoFile(QString::fromStdString(good.string())));
+    page->ImportGeoPath->clear();
+    QTest::keyClicks(page->ImportGeoPath, QString::fromStdString(bad.string()));
+    EXPECT_EQ(names(), "|||");
+    Gui::SetNextMessageBoxAnswer(Ok);
+    page->ImportGeoImportButton->click();
+    EXPECT_NE(Gui::LastMessageBox().text.find("line 8"), std::string::npos);
+    EXPECT_EQ(FreshCount("from epsg_coordinatereferencesystem"), 0);
 }
 
 // A refused file is reported with the mapper's reason. A known CRS that the reference holds is
