@@ -435,39 +435,20 @@ void TCreateCRSPage::CreateNewCRS()
     EPSG_DB *target = GetCRSTargetDatabase();
     const std::string label = CRSCreationDBSelection->checkedId() == 1 ? "Working DB" : "User DB";
     CRSOptions options = BuildCRSOptions();
-    const bool saved =
-        target && InTransaction(target, [&] { return Manager()->SaveNewCRS(target, options); });
+    const bool saved = CreateAndReport(target, label, "CRS", name,
+                                       [&] { return Manager()->SaveNewCRS(target, options); });
     m_crsStep = 0;
-    if (saved) {
-        InformationBox("New CRS \"" + name + "\" successfully created in " + label);
+    if (saved)
         ResetCRSPage();
-    } else {
-        ErrorBox("Unable to create new CRS in " + label + ", error message was:\n\n" +
-                 (target ? Manager()->GetLastError() : std::string("no database")));
-    }
 }
 
 void TCreateCRSPage::CRSWizardNextButtonClick()
 {
-    if (m_crsStep == 0) {
-        const std::string name = CRSName->text().toStdString();
-        if (name.empty()) {
-            WarningBox("Please enter a name for the new CRS", MsgButtons::Ok);
-            return;
-        }
-        std::vector<EntitySummary> same;
-        try {
-            if (DefaultDB())
-                DefaultDB()->CoordRefSysDAO->GetSummaries(same, FilterByExactCRSName(name));
-        } catch (const DB::SQLiteException &) {
-            same.clear();
-        }
-        if (!same.empty() &&
-            WarningBox("There is already a CRS with the name \"" + name + "\".\n\n" +
-                           "Do you wish to continue?",
-                       MsgButtons::YesNo) != MsgResult::Yes)
-            return;
-    }
+    const std::string name = CRSName->text().toStdString();
+    if (m_crsStep == 0 && !AcceptNewName(name, "CRS", [&name](EPSG_DB *db, std::vector<EntitySummary> &same) {
+            db->CoordRefSysDAO->GetSummaries(same, FilterByExactCRSName(name));
+        }))
+        return;
     const bool stepped =
         TypeList("CRSType")->GetSelectedTag() == 3 && NewProjection->isChecked();
     bool create = false;

@@ -54,28 +54,16 @@ TCopyDataPage::TCopyDataPage(QWidget *parent, const CRSManagerContext &context)
     auto *form = new QFormLayout(group);
     CopyEntityTypeList = MakeCombo(group, "CopyEntityTypeList");
     form->addRow(CopyEntityTypeList);
-    auto *entityRow = new QHBoxLayout;
-    CopyEntityList = MakeCombo(group, "CopyEntityList", 500);
-    CopySelectEntityButton = MakeButton(group, "CopySelectEntityButton", "");
-    CopyDisplayEntityButton = MakeButton(group, "CopyDisplayEntityButton", "...");
-    CopyEntityButton = MakeButton(group, "CopyEntityButton", "Copy");
-    for (QWidget *w : {static_cast<QWidget *>(CopyEntityList), static_cast<QWidget *>(CopySelectEntityButton),
-                       static_cast<QWidget *>(CopyDisplayEntityButton), static_cast<QWidget *>(CopyEntityButton)})
-        entityRow->addWidget(w);
-    form->addRow(entityRow);
+    AddEntityRow(group, "CopyEntityList", CopyEntityList, "CopySelectEntityButton",
+                 CopySelectEntityButton, "CopyDisplayEntityButton", CopyDisplayEntityButton,
+                 "CopyEntityButton", CopyEntityButton, "Copy");
     CopyTransformationsLabel = new QLabel("Transformations for geographic CRS:", group);
     CopyTransformationsLabel->setObjectName("CopyTransformationsLabel");
     form->addRow(CopyTransformationsLabel);
-    auto *transformationRow = new QHBoxLayout;
-    CopyTransformations = MakeCombo(group, "CopyTransformations", 500);
-    CopySelectTransformationButton = MakeButton(group, "CopySelectTransformationButton", "");
-    CopyDisplayTransformationsButton = MakeButton(group, "CopyDisplayTransformationsButton", "...");
-    CopyTransformationButton = MakeButton(group, "CopyTransformationButton", "Copy");
-    for (QWidget *w : {static_cast<QWidget *>(CopyTransformations), static_cast<QWidget *>(CopySelectTransformationButton),
-                       static_cast<QWidget *>(CopyDisplayTransformationsButton),
-                       static_cast<QWidget *>(CopyTransformationButton)})
-        transformationRow->addWidget(w);
-    form->addRow(transformationRow);
+    AddEntityRow(group, "CopyTransformations", CopyTransformations,
+                 "CopySelectTransformationButton", CopySelectTransformationButton,
+                 "CopyDisplayTransformationsButton", CopyDisplayTransformationsButton,
+                 "CopyTransformationButton", CopyTransformationButton, "Copy");
     layout->addWidget(group);
     layout->addStretch(1);
 

@@ -39,15 +39,9 @@ TDeleteDataPage::TDeleteDataPage(QWidget *parent, const CRSManagerContext &conte
     auto *form = new QFormLayout(group);
     DeleteEntityTypeList = MakeCombo(group, "DeleteEntityTypeList");
     form->addRow(DeleteEntityTypeList);
-    auto *row = new QHBoxLayout;
-    DeleteEntityList = MakeCombo(group, "DeleteEntityList", 500);
-    DeleteEntitySearchButton = MakeButton(group, "DeleteEntitySearchButton", "");
-    DeleteDisplayEntityButton = MakeButton(group, "DeleteDisplayEntityButton", "...");
-    DeleteEntityButton = MakeButton(group, "DeleteEntityButton", "Delete");
-    for (QWidget *w : {static_cast<QWidget *>(DeleteEntityList), static_cast<QWidget *>(DeleteEntitySearchButton),
-                       static_cast<QWidget *>(DeleteDisplayEntityButton), static_cast<QWidget *>(DeleteEntityButton)})
-        row->addWidget(w);
-    form->addRow(row);
+    AddEntityRow(group, "DeleteEntityList", DeleteEntityList, "DeleteEntitySearchButton",
+                 DeleteEntitySearchButton, "DeleteDisplayEntityButton", DeleteDisplayEntityButton,
+                 "DeleteEntityButton", DeleteEntityButton, "Delete");
     layout->addWidget(group);
     layout->addStretch(1);
 

@@ -1,6 +1,7 @@
 #include "Gui/Database/CRSManagerPage.h"
 
 #include <QButtonGroup>
+#include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,9 +17,12 @@
 #include "Gui/Database/ColumnControls.h"
 #include "Gui/Database/DBFormFactory.h"
 #include "Gui/Database/EPSGImages.h"
+#include "Domain/EPSG/Management/CRSManager.h"
 #include "Gui/Database/ListControlMediators.h"
+#include "Gui/MessageBoxes.h"
 #include "Gui/Shell/Dialogutils.h"
 #include "Gui/Shell/ListMediators.h"
+#include "Utils/Stringutils.h"
 
 using namespace Domain::EPSG;
 
@@ -96,6 +100,42 @@ void TCRSManagerPage::SetPicture(QLabel *label, int picture, int size)
     label->setPixmap(list.value(picture).pixmap(size, size));
 }
 
+bool TCRSManagerPage::AcceptNewName(
+    const std::string &name, const std::string &kind,
+    const std::function<void(EPSG_DB *, std::vector<EntitySummary> &)> &findSame)
+{
+    if (name.empty()) {
+        WarningBox("Please enter a name for the new " + kind, MsgButtons::Ok);
+        return false;
+    }
+    std::vector<EntitySummary> same;
+    try {
+        if (DefaultDB())
+            findSame(DefaultDB(), same);
+    } catch (const DB::SQLiteException &) {
+        same.clear();
+    }
+    if (same.empty())
+        return true;
+    const std::string lowered = kind == "CRS" ? kind : ToLowerText(kind);
+    return WarningBox("There is already a " + lowered + " with the name \"" + name + "\".\n\n" +
+                          "Do you wish to continue?",
+                      MsgButtons::YesNo) == MsgResult::Yes;
+}
+
+bool TCRSManagerPage::CreateAndReport(EPSG_DB *target, const std::string &label,
+                                      const std::string &kind, const std::string &name,
+                                      const std::function<bool()> &save)
+{
+    const bool saved = target && InTransaction(target, save);
+    if (saved)
+        InformationBox("New " + kind + " \"" + name + "\" successfully created in " + label);
+    else
+        ErrorBox("Unable to create new " + kind + " in " + label + ", error message was:\n\n" +
+                 (target ? Manager()->GetLastError() : std::string("no database")));
+    return saved;
+}
+
 void TCRSManagerPage::ForgetPickFromOtherSource(ListControlMediator *list, ListSource &filledFrom,
                                                 const ListSource &source)
 {
@@ -147,6 +187,23 @@ void TCRSManagerPage::Check(QButtonGroup *group, int id)
 {
     if (QAbstractButton *button = group->button(id))
         button->setChecked(true);
+}
+
+void TCRSManagerPage::AddEntityRow(QWidget *group, const char *name, TColumnComboBox *&list,
+                                   const char *searchName, QPushButton *&search,
+                                   const char *displayName, QPushButton *&display,
+                                   const char *actionName, QPushButton *&action,
+                                   const QString &actionText)
+{
+    auto *row = new QHBoxLayout;
+    list = MakeCombo(group, name, 500);
+    search = MakeButton(group, searchName, "");
+    display = MakeButton(group, displayName, "...");
+    action = MakeButton(group, actionName, actionText);
+    for (QWidget *w : {static_cast<QWidget *>(list), static_cast<QWidget *>(search),
+                       static_cast<QWidget *>(display), static_cast<QWidget *>(action)})
+        row->addWidget(w);
+    static_cast<QFormLayout *>(group->layout())->addRow(row);
 }
 
 TCRSManagerPage::ListRow TCRSManagerPage::AddListRow(QWidget *parent, const char *name,

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QStringList>
 #include <QWidget>
@@ -17,6 +18,7 @@ class QLabel;
 class QPushButton;
 
 namespace Domain::EPSG {
+struct EntitySummary;
 class CRSManager;
 class EPSG_DAO;
 class EPSG_DB;
@@ -72,6 +74,16 @@ protected:
     // Runs `save` in a transaction of the target: committed on success, rolled back on failure.
     static bool InTransaction(Domain::EPSG::EPSG_DB *target, const std::function<bool()> &save);
     static void SetPicture(QLabel *label, int picture, int size);
+    // The first step of a wizard that makes a record named `name`: false when the name is empty
+    // ("Please enter a name for the new <Kind>") or when the default database has a record of
+    // that name (read by `findSame`) and the user does not go on.
+    bool AcceptNewName(const std::string &name, const std::string &kind,
+                       const std::function<void(Domain::EPSG::EPSG_DB *, std::vector<Domain::EPSG::EntitySummary> &)> &findSame);
+    // Runs `save` in a transaction of the target and tells how it went: "New <kind> "<name>"
+    // successfully created in <label>", or why it was not. True when saved.
+    bool CreateAndReport(Domain::EPSG::EPSG_DB *target, const std::string &label,
+                         const std::string &kind, const std::string &name,
+                         const std::function<bool()> &save);
 
     // The table and database a pick list was last filled from: a pick is a record of those, and
     // goes when the list is filled from another (the same code names another record there).
@@ -91,6 +103,11 @@ protected:
     static QPushButton *MakeButton(QWidget *parent, const char *name, const QString &text,
                                    const QString &hint = QString());
     static void Check(QButtonGroup *group, int id);
+    // "list [search] [...] [action]": a row of the form layout of `group`, 500 wide list.
+    static void AddEntityRow(QWidget *group, const char *name, TColumnComboBox *&list,
+                             const char *searchName, QPushButton *&search, const char *displayName,
+                             QPushButton *&display, const char *actionName, QPushButton *&action,
+                             const QString &actionText);
     struct ListRow {
         TColumnComboBox *combo;
         QButtonGroup *choice;

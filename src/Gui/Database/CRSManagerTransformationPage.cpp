@@ -334,40 +334,22 @@ void TCreateTransformationPage::CreateNewTransformation()
     const std::string label =
         TransformationCreationDBSelection->checkedId() == 1 ? "Working DB" : "User DB";
     TransformationOptions options = BuildTransformationOptions();
-    const bool saved = target && InTransaction(target, [&] {
-                           return Manager()->SaveNewTransformation(target, options);
-                       });
+    const bool saved = CreateAndReport(target, label, "transformation", name, [&] {
+        return Manager()->SaveNewTransformation(target, options);
+    });
     m_transformationStep = 0;
-    if (saved) {
-        InformationBox("New transformation \"" + name + "\" successfully created in " + label);
+    if (saved)
         ResetTransformationPage();
-    } else {
-        ErrorBox("Unable to create new transformation in " + label + ", error message was:\n\n" +
-                 (target ? Manager()->GetLastError() : std::string("no database")));
-    }
 }
 
 void TCreateTransformationPage::TransformationWizardNextButtonClick()
 {
-    if (m_transformationStep == 0) {
-        const std::string name = TransformationName->text().toStdString();
-        if (name.empty()) {
-            WarningBox("Please enter a name for the new Transformation", MsgButtons::Ok);
-            return;
-        }
-        std::vector<EntitySummary> same;
-        try {
-            if (DefaultDB())
-                DefaultDB()->CoordOpDAO->GetSummaries(same, FilterByExactCoordOpName(name));
-        } catch (const DB::SQLiteException &) {
-            same.clear();
-        }
-        if (!same.empty() &&
-            WarningBox("There is already a transformation with the name \"" + name + "\".\n\n" +
-                           "Do you wish to continue?",
-                       MsgButtons::YesNo) != MsgResult::Yes)
-            return;
-    }
+    const std::string name = TransformationName->text().toStdString();
+    if (m_transformationStep == 0 &&
+        !AcceptNewName(name, "Transformation", [&name](EPSG_DB *db, std::vector<EntitySummary> &same) {
+            db->CoordOpDAO->GetSummaries(same, FilterByExactCoordOpName(name));
+        }))
+        return;
     bool create = false;
     m_transformationStep = TransformationWizardNext(m_transformationStep, create);
     if (create)
