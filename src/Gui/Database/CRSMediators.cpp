@@ -23,7 +23,9 @@
 #include "Gui/Database/DBFormFactory.h"
 #include "Gui/Database/EPSGImages.h"
 #include "Gui/Database/SelectionDialogs.h"
+#include "Gui/Database/UnitValueText.h"
 #include "Gui/Shell/ListDialog.h"
+#include "Gui/StoredNumbers.h"
 
 using namespace Domain::EPSG;
 
@@ -219,7 +221,14 @@ void ParmGridMediator::ShowOperation(int operationCode)
                        static_cast<int>(i) < m_grid->rowCount() && i < m_unitCodes.size();
          ++i) {
         const CoordOpParmVal *value = operation->parameterValues[i];
-        m_grid->item(static_cast<int>(i), 1)->setText(QString::fromStdString(value->GetValueText()));
+        QTableWidgetItem *valueItem = m_grid->item(static_cast<int>(i), 1);
+        if (!value->fileName.empty()) {
+            valueItem->setText(QString::fromStdString(value->fileName));
+        } else {
+            // The number with every digit it needs, so that a value left as it is reads back to
+            // the very same double.
+            ShowStoredNumber(valueItem, value->value, WholeValueText(value->value, nullptr));
+        }
         QTableWidgetItem *unitItem = m_grid->item(static_cast<int>(i), 2);
         if (value->uom) {
             unitItem->setText(QString::fromStdString(value->uom->GetName()));
@@ -253,6 +262,12 @@ void ParmGridMediator::UnitChanged(int row, int column)
     if (m_filling || column != 2 || row < 0 || row >= static_cast<int>(m_unitCodes.size()))
         return;
     m_unitCodes[row] = m_grid->item(row, 2)->data(Qt::UserRole).toInt();
+    // The text now stands for a value in the new unit, no longer for the stored one.
+    if (QTableWidgetItem *valueItem = m_grid->item(row, 1)) {
+        m_filling = true;
+        ShowUnstoredText(valueItem, valueItem->text());
+        m_filling = false;
+    }
 }
 
 // ---- Database choice -----------------------------------------------------------------------------

@@ -39,10 +39,12 @@
 #include "Gui/Database/EntityFrames.h"
 #include "Gui/Database/ListControlMediators.h"
 #include "Gui/Database/SelectionDialogs.h"
+#include "Gui/Database/UnitValueText.h"
 #include "Gui/FieldReaders.h"
 #include "Gui/Logic/CRSWindowRules.h"
 #include "Gui/MessageBoxes.h"
 #include "Gui/Shell/ListDialog.h"
+#include "Gui/StoredNumbers.h"
 #include "Utils/Stringutils.h"
 
 using namespace Domain::EPSG;
@@ -371,31 +373,30 @@ void TCoordOpDetails::FillParameterGrid(int operationCode, int methodCode)
         auto *name = new QTableWidgetItem(QString::fromStdString(parm->name));
         name->setData(Qt::UserRole, parm->code);
         name->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-        QString valueText;
+        auto *value = new QTableWidgetItem();
         QString unitName;
         int unitCode = 0;
         if (!values.empty()) {
-            const CoordOpParmVal *value = nullptr;
+            const CoordOpParmVal *stored = nullptr;
             for (const CoordOpParmVal *v : values)
                 if (v->parameterCode == parm->code) {
-                    value = v;
+                    stored = v;
                     break;
                 }
-            if (value && parm->IsFileParameter()) {
-                valueText = QString::fromStdString(value->fileName);
-            } else if (value && value->uom) {
+            if (stored && parm->IsFileParameter()) {
+                value->setText(QString::fromStdString(stored->fileName));
+            } else if (stored) {
                 const int axis = parm->IsLatitudeParameter() ? 1 : parm->IsLongitudeParameter() ? 2 : 0;
-                valueText = QString::fromStdString(value->uom->FormatValue(value->value, axis));
-                unitName = QString::fromStdString(value->uom->GetName());
-                unitCode = value->uom->GetCode();
-            } else if (value) {
-                valueText = QString::number(value->value, 'g', 15);
+                ShowStoredNumber(value, stored->value, WholeValueText(stored->value, stored->uom, axis));
+                if (stored->uom) {
+                    unitName = QString::fromStdString(stored->uom->GetName());
+                    unitCode = stored->uom->GetCode();
+                }
             }
         } else if (const UOM *unit = Load<UOM>(m_db->UOMDAO.get(), parm->GetDefaultUOMCode())) {
             unitName = QString::fromStdString(unit->GetName());
             unitCode = unit->GetCode();
         }
-        auto *value = new QTableWidgetItem(valueText);
         auto *unit = new QTableWidgetItem(unitName);
         unit->setData(UnitRole, unitCode);
         unit->setData(ShownUnitRole, unitCode);
@@ -501,7 +502,7 @@ void TCoordOpDetails::ParmUnitChange(int row, int newUnitCode)
         text = oldUnit->ConvertValueText(newUnit, text, axis);
     }
     m_filling = true;
-    valueItem->setText(QString::fromStdString(text));
+    ShowUnstoredText(valueItem, QString::fromStdString(text));
     unitItem->setData(ShownUnitRole, newUnitCode);
     m_filling = false;
 }
@@ -572,6 +573,10 @@ bool TCoordOpDetails::IsUnchanged()
 bool TCoordOpDetails::ParseParameterCell(int row, double &value) const
 {
     const QTableWidgetItem *cell = Grid->item(row, 1);
+    if (const std::optional<double> stored = UnchangedStoredNumber(cell)) {
+        value = *stored;
+        return true;
+    }
     const std::string text = cell ? cell->text().toStdString() : std::string();
     const UOM *unit = Load<UOM>(m_db->UOMDAO.get(), RowUnitCode(row));
     return unit ? unit->TryParseValueText(text, value) : TryFieldToFloat(text, value);
