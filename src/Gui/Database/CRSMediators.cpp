@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
@@ -20,6 +21,7 @@
 #include "Domain/EPSG/Entities/CoordOpParmVal.h"
 #include "Domain/EPSG/Entities/EntityTypes.h"
 #include "Domain/EPSG/Entities/UOM.h"
+#include "Gui/Database/ColumnControls.h"
 #include "Gui/Database/DBFormFactory.h"
 #include "Gui/Database/EPSGImages.h"
 #include "Gui/Database/SelectionDialogs.h"
@@ -92,9 +94,7 @@ ParmGridMediator::ParmGridMediator(QTableWidget *grid, EPSG_DB *db)
     m_grid->setColumnCount(3);
     m_grid->setHorizontalHeaderLabels({"Type", "Value / File", "Units"});
     m_grid->verticalHeader()->hide();
-    const int width = (m_grid->width() - 20) / 3;
-    for (int c = 0; c < 3; ++c)
-        m_grid->setColumnWidth(c, width);
+    m_grid->viewport()->installEventFilter(this);
     m_grid->setItemDelegateForColumn(2, m_unitEditor);
     m_grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
                             QAbstractItemView::EditKeyPressed);
@@ -118,6 +118,15 @@ ParmGridMediator::ParmGridMediator(QTableWidget *grid, EPSG_DB *db)
 }
 
 ParmGridMediator::~ParmGridMediator() = default;
+
+bool ParmGridMediator::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_grid->viewport() && event->type() == QEvent::Resize)
+        FitColumns();
+    return QObject::eventFilter(watched, event);
+}
+
+void ParmGridMediator::FitColumns() { FitColumnsToGridWidth(m_grid); }
 
 void ParmGridMediator::SetDatabase(EPSG_DB *db)
 {
@@ -147,6 +156,7 @@ void ParmGridMediator::Reset()
         m_grid->setItem(0, c, new QTableWidgetItem());
     m_filling = false;
     SetReadOnly(m_readOnly);
+    FitColumns();
 }
 
 void ParmGridMediator::KeepMethod(int methodCode)
@@ -198,6 +208,7 @@ void ParmGridMediator::SetMethod(int methodCode)
     }
     m_filling = false;
     SetReadOnly(m_readOnly);
+    FitColumns();
 }
 
 void ParmGridMediator::ShowOperation(int operationCode)
@@ -241,6 +252,7 @@ void ParmGridMediator::ShowOperation(int operationCode)
         }
     }
     m_filling = false;
+    FitColumns();
 }
 
 ParmOptionsMap ParmGridMediator::GetParameters() const

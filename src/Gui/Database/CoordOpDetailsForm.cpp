@@ -409,6 +409,7 @@ void TCoordOpDetails::FillParameterGrid(int operationCode, int methodCode)
         Grid->setItem(i, 2, unit);
     }
     m_filling = false;
+    FitColumnsToGridWidth(Grid);
 }
 
 void TCoordOpDetails::StepChange()
@@ -713,10 +714,7 @@ bool TCoordOpDetails::SaveEntity()
 void TCoordOpDetails::resizeEvent(QResizeEvent *event)
 {
     DBForm::resizeEvent(event);
-    const int unit = (Grid->width() - 10) / 8;
-    Grid->setColumnWidth(0, 3 * unit);
-    Grid->setColumnWidth(1, 2 * unit);
-    Grid->setColumnWidth(2, 3 * unit);
+    FitColumnsToGridWidth(Grid);
     for (ListControlMediator *m :
          {static_cast<ListControlMediator *>(m_sourceCRS.get()),
           static_cast<ListControlMediator *>(m_targetCRS.get()), static_cast<ListControlMediator *>(m_extent.get()),
