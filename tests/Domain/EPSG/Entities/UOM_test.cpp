@@ -185,8 +185,9 @@ TEST(UOM, WholeValueTextsReadBackToTheStoredDouble) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const std::string text = c.unit.FormatWholeValue(c.value, axNone);
-        if (c.text)
+        if (c.text) {
             EXPECT_EQ(text, c.text);
+        }
         double back = 0.0;
         ASSERT_TRUE(c.unit.TryParseValueText(text, back)) << text;
         EXPECT_EQ(back, c.value) << text;
