@@ -117,6 +117,9 @@ TEST_F(WholeNumbersTest, OperationFormSavesUntouchedParametersBitForBit)
         {"sexagesimal DMS with 17 digits", 8801, 9110, std::nextafter(52.0922178, 90.0), nullptr},
         {"longitude in degrees with 16 digits", 8802, 9102, 5.0 + 23.0 / 60 + 15.5 / 3600,
          nullptr},
+        // An angle text rounds its seconds; the field keeps the stored value beside it.
+        {"latitude in degree minute second hemisphere", 8801, 9108,
+         52.0 + 9.0 / 60 + 22.178 / 3600, nullptr},
     };
     int edit = 0;
     for (const Case &c : cases) {
@@ -134,10 +137,13 @@ TEST_F(WholeNumbersTest, OperationFormSavesUntouchedParametersBitForBit)
         const std::string shown = form.Grid->item(row, 1)->text().toStdString();
         if (c.shown)
             EXPECT_EQ(shown, c.shown);
-        double back = 0;
         const UOM *unit = User().UOMDAO->GetByCode(c.unit);
-        ASSERT_TRUE(unit && unit->TryParseValueText(shown, back)) << shown;
-        EXPECT_EQ(back, c.value) << "shown whole: " << shown;
+        ASSERT_NE(unit, nullptr);
+        if (!unit->IsAngleTextUnit()) {
+            double back = 0;
+            ASSERT_TRUE(unit->TryParseValueText(shown, back)) << shown;
+            EXPECT_EQ(back, c.value) << "shown whole: " << shown;
+        }
 
         const double easting = 155001.0 + edit++;
         form.Grid->item(RowOfParameter(form.Grid, 8806), 1)->setText(QString::number(easting, 'f', 0));
