@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "Gui/MessageBoxes.h"
+#include "Gui/StoredNumbers.h"
 #include "Gui/UiHooks.h"
 #include "Utils/Angularutils.h"
 #include "Utils/Stringutils.h"
@@ -35,6 +36,10 @@ bool RefuseField(QWidget *control, const std::string &field, const std::string &
 
 bool ReadFloatField(QWidget *control, const std::string &field, double &value)
 {
+    if (const std::optional<double> stored = UnchangedStoredNumber(control)) {
+        value = *stored;
+        return true;
+    }
     if (!TryFieldToFloat(GetTrimmedControlText(control), value))
         return RefuseField(control, field, "a number");
     return true;
@@ -66,6 +71,10 @@ bool ReadParsedField(QWidget *control, const std::string &field, const std::stri
                      const std::function<bool(const std::string &text, double &value)> &parse,
                      double &value)
 {
+    if (const std::optional<double> stored = UnchangedStoredNumber(control)) {
+        value = *stored;
+        return true;
+    }
     const std::string text = GetTrimmedControlText(control);
     double v = 0.0;
     if (text.empty() || !parse(text, v))

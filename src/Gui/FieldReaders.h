@@ -2,6 +2,8 @@
 // trimmed text is a finite number, or what the caller's parser takes) or the command that reads
 // it stops: an error box names the field and quotes its text, the focus goes to the field, and
 // the caller computes, saves and writes nothing. Defaults never stand in for what was typed.
+// A field that still shows the text a stored value was shown with (StoredNumbers.h) reads as
+// that stored value, bit for bit.
 //
 //     double a = 0.0, f = 0.0;
 //     if (!ReadFloatField(SemiMajor, "Semi-major axis", a) || !ReadFloatField(InvFlat, ...))

@@ -1,5 +1,7 @@
 #include "Gui/Database/DBTableForm.h"
 
+#include "Gui/Database/ColumnControls.h"
+
 #include <algorithm>
 #include <set>
 
@@ -117,8 +119,6 @@ private:
 };
 
 namespace {
-// The widest a column is made when fitted to its contents, in average characters.
-constexpr int MaxFittedColumnChars = 60;
 
 TDBTable::StationFormOpener &StationOpener()
 {
@@ -301,10 +301,7 @@ void TDBTable::ShowTable(int type, bool fitColumns)
     if (fitColumns) {
         // Each column as wide as its heading and texts, up to a long name's width; the user can
         // still drag it wider or narrower.
-        Grid->resizeColumnsToContents();
-        const int widest = Grid->fontMetrics().averageCharWidth() * MaxFittedColumnChars;
-        for (int c = 0; c < m_model->columnCount(); ++c)
-            Grid->setColumnWidth(c, std::min(Grid->columnWidth(c) + 10, widest));
+        FitColumnsToContents(Grid);
     }
     if (!FilterDialog)
         FilterDialog = new TGridFilterDialog(this, m_gridAccess.get(), 1);

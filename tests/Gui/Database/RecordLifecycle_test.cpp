@@ -347,7 +347,7 @@ TEST_F(RecordTest, EllipsoidKeepsAnEditedSemiMinorAxis)
     EXPECT_EQ(Query("select semi_major_axis || '/' || semi_minor_axis || '/' || "
                     "coalesce(inv_flattening, 0) from epsg_ellipsoid where ellipsoid_code = 40100"),
               "6378000.0/6356001.5/0.0");
-    EXPECT_EQ(form.SMinA->text(), "6356001.5");
+    EXPECT_EQ(form.SMinA->text(), "6356001.500");
     EXPECT_TRUE(form.IsSaved());
 }
 
