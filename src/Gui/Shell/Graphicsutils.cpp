@@ -180,6 +180,19 @@ void KeepFormInArea(QWidget *form, const QRect &area)
     MoveFrameTo(form, fitted.topLeft());
 }
 
+QSize ContentsMinimumSize(const QWidget *form)
+{
+    const auto *scroll = form->findChild<QScrollArea *>("ContentsScrollArea", Qt::FindDirectChildrenOnly);
+    if (!scroll || !scroll->widget())
+        return form->minimumSizeHint();
+    const QSize contents = scroll->widget()->minimumSizeHint();
+    const int frame = 2 * scroll->frameWidth();
+    QSize size = contents + QSize(frame, frame);
+    if (contents.height() > scroll->viewport()->height()) // it scrolls down: its bar takes a width
+        size.rwidth() += scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll);
+    return size;
+}
+
 void MoveFrameTo(QWidget *form, const QPoint &at)
 {
     if (!form)
@@ -208,6 +221,7 @@ void InstallWindowPlacementGuard()
     static QPointer<WindowPlacementGuard> guard;
     if (!guard && qApp) {
         guard = new WindowPlacementGuard(qApp);
+        guard->setObjectName(QStringLiteral("WindowPlacementGuard"));
         qApp->installEventFilter(guard);
     }
 }

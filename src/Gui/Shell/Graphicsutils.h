@@ -45,6 +45,9 @@ QRect AvailableAreaOf(const QWidget *form);
 // Keeps the window's frame, title bar included, inside `area`: moved in, and shrunk to it when
 // larger. A window whose contents cannot shrink that far gets them in a scroll area first.
 void KeepFormInArea(QWidget *form, const QRect &area);
+// The least size at which the window shows its contents without scrolling them: its own least
+// size, or, once its contents scroll (KeepFormInArea), theirs with the scroll area around them.
+QSize ContentsMinimumSize(const QWidget *form);
 // Moves the window so that its frame, title bar included, starts at `at`, also before the window
 // manager has framed it.
 void MoveFrameTo(QWidget *form, const QPoint &at);

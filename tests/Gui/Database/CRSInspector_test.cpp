@@ -20,6 +20,7 @@
 #include "Gui/Database/ColumnControls.h"
 #include "Gui/Database/DetailForms.h"
 #include "Gui/Database/EPSGImages.h"
+#include "Gui/Shell/Graphicsutils.h"
 
 using namespace Gui::MsgResult;
 using Gui::TCRSInspectorForm;
@@ -226,29 +227,37 @@ TEST_F(WindowTest, InspectorRebuildKeepsTheOpenedNodes)
 }
 
 // A page wider than the window widens the window as far as the screen allows, rather than being
-// cut off at its right edge.
+// cut off at its right edge; also once the window's contents scroll, as they do after the window
+// was kept on a screen too small for it.
 TEST_F(WindowTest, InspectorWidensToShowAPageWhole)
 {
-    TCRSInspectorForm form(nullptr, ref.get(), "", 23031);
-    form.show();
-    auto &frame = *form.Frame();
-    frame.SelectNode(0);
-    ASSERT_NE(frame.CurrentForm(), nullptr);
-    frame.CurrentForm()->GetEditPanel()->setMinimumWidth(form.width() + 300); // a page wider than the window
-    const int page = frame.DetailsPanel->minimumSizeHint().width();
+    for (const bool scrolled : {false, true}) {
+        SCOPED_TRACE(scrolled ? "contents scrolled" : "as made");
+        TCRSInspectorForm form(nullptr, ref.get(), "", 23031);
+        form.show();
+        if (scrolled) {
+            KeepFormInArea(&form, QRect(0, 0, 600, 500));
+            ASSERT_NE(form.findChild<QScrollArea *>("ContentsScrollArea"), nullptr);
+        }
+        auto &frame = *form.Frame();
+        frame.SelectNode(0);
+        ASSERT_NE(frame.CurrentForm(), nullptr);
+        frame.CurrentForm()->GetEditPanel()->setMinimumWidth(form.width() + 300); // a page wider than the window
+        const int page = frame.DetailsPanel->minimumSizeHint().width();
 
-    const int before = form.width();
-    frame.MakeRoomForDetails(QRect(0, 0, before + 100, 1000)); // room for part of it
-    QCoreApplication::processEvents();
-    const int narrow = form.width();
-    EXPECT_GT(narrow, before);
-    EXPECT_LE(narrow, before + 100);
-    EXPECT_LT(frame.DetailsScrollBox->viewport()->width(), page);
+        const int before = form.width();
+        frame.MakeRoomForDetails(QRect(0, 0, before + 100, 1000)); // room for part of it
+        QCoreApplication::processEvents();
+        const int narrow = form.width();
+        EXPECT_GT(narrow, before);
+        EXPECT_LE(narrow, before + 100);
+        EXPECT_LT(frame.DetailsScrollBox->viewport()->width(), page);
 
-    frame.MakeRoomForDetails(QRect(0, 0, 4000, 2000)); // room for all of it
-    QCoreApplication::processEvents();
-    EXPECT_GT(form.width(), narrow);
-    EXPECT_GE(frame.DetailsScrollBox->viewport()->width(), page);
+        frame.MakeRoomForDetails(QRect(0, 0, 4000, 2000)); // room for all of it
+        QCoreApplication::processEvents();
+        EXPECT_GT(form.width(), narrow);
+        EXPECT_GE(frame.DetailsScrollBox->viewport()->width(), page);
+    }
 }
 
 // A form shown in the inspector keeps what the user typed in it while another window saves its

@@ -649,31 +649,18 @@ TEST_F(StationDetailsTest, AGridThatCannotBeComputedIsSaid)
     EXPECT_EQ(w->E->text(), easting);
 }
 
-// Answers the transformation list that opens next with the row of `code` (polling, as the CRS
-// search dialog comes first).
+// Answers the transformation list that opens next with the row of `code` (the CRS search dialog
+// comes first).
 void ChooseInTheTransformationList(int code, std::vector<int> *listed)
 {
-    auto *timer = new QTimer;
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, tries, code, listed] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *dialog = qobject_cast<Gui::TTransformationListDialog *>(w); dialog && dialog->isVisible()) {
-                timer->stop();
-                timer->deleteLater();
-                for (int row = 0; row < dialog->TransList->RowCount(); ++row) {
-                    listed->push_back(dialog->TransList->RowText(row, 0).toInt());
-                    if (listed->back() == code)
-                        dialog->TransList->SetItemIndex(row);
-                }
-                QTest::mouseClick(dialog->OKButton, Qt::LeftButton);
-                return;
-            }
-        if (++*tries > 200) {
-            timer->stop();
-            timer->deleteLater();
+    GuiTest::WhenModalOf<Gui::TTransformationListDialog>([code, listed](Gui::TTransformationListDialog *dialog) {
+        for (int row = 0; row < dialog->TransList->RowCount(); ++row) {
+            listed->push_back(dialog->TransList->RowText(row, 0).toInt());
+            if (listed->back() == code)
+                dialog->TransList->SetItemIndex(row);
         }
+        QTest::mouseClick(dialog->OKButton, Qt::LeftButton);
     });
-    timer->start(10);
 }
 
 // A change to a CRS in feet on another datum: the height, switched to feet first, is read in
