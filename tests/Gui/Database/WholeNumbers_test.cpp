@@ -22,13 +22,12 @@
 #include "Gui/Database/DetailForms.h"
 #include "Gui/Database/EntityFrames.h"
 #include "Gui/MessageBoxes.h"
+#include "App/ApplicationConstants.h"
 #include "Utils/Stringutils.h"
 
 using namespace Domain::EPSG;
 
 namespace {
-
-constexpr double Pi = 3.14159265358979323846;
 
 class WholeNumbersTest : public ManagementTest::RealDatabases {
 protected:
@@ -135,8 +134,9 @@ TEST_F(WholeNumbersTest, OperationFormSavesUntouchedParametersBitForBit)
         const int row = RowOfParameter(form.Grid, c.parameter);
         ASSERT_GE(row, 0);
         const std::string shown = form.Grid->item(row, 1)->text().toStdString();
-        if (c.shown)
+        if (c.shown) {
             EXPECT_EQ(shown, c.shown);
+        }
         const UOM *unit = User().UOMDAO->GetByCode(c.unit);
         ASSERT_NE(unit, nullptr);
         if (!unit->IsAngleTextUnit()) {
