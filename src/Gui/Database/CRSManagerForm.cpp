@@ -34,6 +34,7 @@
 #include "Domain/EPSG/Entities/MethodCodes.h"
 #include "Domain/EPSG/Management/CRSManager.h"
 #include "Domain/EPSG/Management/EPSG_IntegrityChecker.h"
+#include "Domain/EPSG/Population/DatabaseStartup.h"
 #include "Gui/Database/CRSForms.h"
 #include "Gui/Database/CRSInspector.h"
 #include "Gui/Database/CRSMediators.h"
@@ -103,6 +104,42 @@ void Check(QButtonGroup *group, int id)
         button->setChecked(true);
 }
 
+// The pages that write need the user database. While it is missing (or can only be read) a
+// line above the pages says why, its "User DB" choices are off (as a source only when it is
+// missing), and without a working database to stand in the writing pages are off as well.
+void ShowUserDatabaseState(QWidget *form, QVBoxLayout *layout, QTabWidget *pages, EPSG_DB *user,
+                           bool hasWorkingDB)
+{
+    std::string reason;
+    if (IsUserDatabaseWritable(user, reason))
+        return;
+    const QString why = QString::fromStdString("The user database is not available: " + reason);
+    auto *line = new QLabel(why, form);
+    line->setObjectName("UserDatabaseProblem");
+    line->setWordWrap(true);
+    layout->insertWidget(0, line);
+    const bool readable = user != nullptr && !user->IsNotOpen();
+    for (QRadioButton *choice : form->findChildren<QRadioButton *>()) {
+        if (choice->text() != "User DB" ||
+            (readable && choice->objectName().startsWith("CopyFrom")))
+            continue;
+        choice->setEnabled(false);
+        choice->setToolTip(why);
+    }
+    if (auto *inspect = form->findChild<QWidget *>("InspectUserDBButton"))
+        inspect->setEnabled(readable);
+    if (hasWorkingDB)
+        return;
+    for (const char *name :
+         {"CopyTab", "DeleteTab", "CreateCRSTab", "CreateTransformationTab", "ImportGeoFileTab"}) {
+        const int index = pages->indexOf(form->findChild<QWidget *>(name));
+        if (index < 0)
+            continue;
+        pages->setTabEnabled(index, false);
+        pages->setTabToolTip(index, why);
+    }
+}
+
 } // namespace
 
 TCRSManagerForm::TCRSManagerForm(QWidget *owner, EPSG_DB *referenceDB, EPSG_DB *userDB,
@@ -144,6 +181,7 @@ TCRSManagerForm::TCRSManagerForm(QWidget *owner, EPSG_DB *referenceDB, EPSG_DB *
     SetUpTransformationPage();
     SetUpGeoImportPage();
     RefreshPages();
+    ShowUserDatabaseState(this, main, MainPageControl, m_userDB, m_workingDB != nullptr);
 }
 
 TCRSManagerForm::~TCRSManagerForm()
@@ -244,23 +282,6 @@ EPSG_DB *TCRSManagerForm::ChoiceDB(QButtonGroup *choice) const
 {
     const auto found = m_choices.find(choice);
     return found == m_choices.end() ? nullptr : found->second->GetSelectedDB();
-}
-
-bool TCRSManagerForm::InTransaction(EPSG_DB *target, const std::function<bool()> &save)
-{
-    bool saved = false;
-    try {
-        target->BeginTransaction();
-        saved = save();
-        if (saved)
-            target->CommitTransaction(true);
-        else
-            target->Rollback();
-    } catch (const DB::SQLiteException &) {
-        target->Rollback();
-        saved = false;
-    }
-    return saved;
 }
 
 void TCRSManagerForm::SetPicture(QLabel *label, int picture, int size)
@@ -559,12 +580,10 @@ void TCRSManagerForm::CopyEntity(int entityType, int code, const std::string &na
         ErrorBox("Error accessing EPSG databases", MsgButtons::Ok);
         return;
     }
-    int newCode = 0;
+    // The copy runs in a transaction of its own that the service ends, so that a commit that
+    // fails (a full disk) fails the copy and is reported with it.
     m_copyInProgress = true;
-    InTransaction(target, [&] {
-        newCode = m_manager->ImportEntity(source, target, entityType, code);
-        return newCode != 0;
-    });
+    const int newCode = m_manager->ImportEntity(source, target, entityType, code);
     m_copyInProgress = false;
     const std::string typeName = GetEntityTypeName(entityType);
     const std::string label = name.empty() ? typeName + ": " : typeName + ": \"" + name + "\"";
@@ -572,7 +591,8 @@ void TCRSManagerForm::CopyEntity(int entityType, int code, const std::string &na
         InformationBox("Successfully imported:\n\n" + label + " ( code " + std::to_string(newCode) +
                        " )");
     else
-        ErrorBox("Unable to import:\n\n" + label + " ( code " + std::to_string(code) + " )");
+        ErrorBox("Unable to import:\n\n" + label + " ( code " + std::to_string(code) + " )\n\n" +
+                 m_manager->GetLastError());
 }
 
 // ---- Delete Data ---------------------------------------------------------------------------------
@@ -1161,8 +1181,8 @@ void TCRSManagerForm::CreateNewCRS()
     EPSG_DB *target = GetCRSTargetDatabase();
     const std::string label = CRSCreationDBSelection->checkedId() == 1 ? "Working DB" : "User DB";
     CRSOptions options = BuildCRSOptions();
-    const bool saved =
-        target && InTransaction(target, [&] { return m_manager->SaveNewCRS(target, options); });
+    // The service saves in a transaction of its own and reports a failed commit as well.
+    const bool saved = target && m_manager->SaveNewCRS(target, options);
     m_crsStep = 0;
     if (saved) {
         InformationBox("New CRS \"" + name + "\" successfully created in " + label);
@@ -1514,9 +1534,7 @@ void TCRSManagerForm::CreateNewTransformation()
     const std::string label =
         TransformationCreationDBSelection->checkedId() == 1 ? "Working DB" : "User DB";
     TransformationOptions options = BuildTransformationOptions();
-    const bool saved = target && InTransaction(target, [&] {
-                           return m_manager->SaveNewTransformation(target, options);
-                       });
+    const bool saved = target && m_manager->SaveNewTransformation(target, options);
     m_transformationStep = 0;
     if (saved) {
         InformationBox("New transformation \"" + name + "\" successfully created in " + label);

@@ -188,8 +188,6 @@ private:
     void LoadList(ListControlMediator *list, Domain::EPSG::EPSG_DAO *dao, int kind);
     void ShowSelected(ListControlMediator *list, int entityType, Domain::EPSG::EPSG_DB *db);
     Domain::EPSG::EPSG_DB *ChoiceDB(QButtonGroup *choice) const;
-    // Runs `save` in a transaction of the target: committed on success, rolled back on failure.
-    bool InTransaction(Domain::EPSG::EPSG_DB *target, const std::function<bool()> &save);
     void SetPicture(QLabel *label, int picture, int size);
 
     Domain::EPSG::EPSG_DB *m_referenceDB;

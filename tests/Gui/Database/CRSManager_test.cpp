@@ -4,11 +4,13 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -159,13 +161,71 @@ TEST_F(ManagerTest, AFailedCopyLeavesNothingBehind)
     auto form = Open();
     CopyFromReference(*form, 7, 23031);
     EXPECT_EQ(Gui::LastMessageBox().text,
-              "Unable to import:\n\nCoordinate Reference System: \"ED50 / UTM zone 31N\" ( code 23031 )");
+              "Unable to import:\n\nCoordinate Reference System: \"ED50 / UTM zone 31N\" ( code 23031 )"
+              "\n\nunable to import Coordinate Reference System 23031: a record could not be saved");
     EXPECT_EQ(FreshCount("from epsg_coordinatereferencesystem where coord_ref_sys_code in (23031, 4230)"), 0);
     EXPECT_EQ(FreshCount("from epsg_ellipsoid where ellipsoid_code = 7022"), 0);
     EXPECT_FALSE(fresh->IsInTransaction());
     // The database takes the next copy as usual.
     CopyFromReference(*form, 7, 4230);
     EXPECT_EQ(FreshCount("from epsg_coordinatereferencesystem where coord_ref_sys_code = 4230"), 1);
+}
+
+TEST_F(ManagerTest, ACopyIntoAFullDatabaseSaysSoAndLeavesNothing)
+{
+    // SQLite's page limit stands in for a full disk.
+    fresh->GetSQLite()->ExecuteScript("pragma page_size = 512; vacuum;");
+    fresh->GetSQLite()->ExecuteScalar("pragma max_page_count = " +
+                                      std::to_string(fresh->GetSQLite()->ExecuteScalar(
+                                          "pragma page_count")));
+    const int rows = FreshCount("from epsg_coordoperationparamusage") +
+                     FreshCount("from epsg_coordoperationparam") + FreshCount("from epsg_usage");
+    auto form = Open();
+    CopyFromReference(*form, 7, 23031);
+    EXPECT_EQ(Gui::LastMessageBox().text,
+              "Unable to import:\n\nCoordinate Reference System: \"ED50 / UTM zone 31N\" ( code 23031 )"
+              "\n\nunable to import Coordinate Reference System 23031: database or disk is full");
+    EXPECT_EQ(FreshCount("from epsg_coordinatereferencesystem where coord_ref_sys_code in (23031, 4230)"), 0);
+    EXPECT_EQ(FreshCount("from epsg_coordoperationparamusage") +
+                  FreshCount("from epsg_coordoperationparam") + FreshCount("from epsg_usage"),
+              rows);
+    EXPECT_FALSE(fresh->IsInTransaction());
+    // With room again the same copy succeeds.
+    fresh->GetSQLite()->ExecuteScalar("pragma max_page_count = 1000000");
+    CopyFromReference(*form, 7, 23031);
+    EXPECT_EQ(FreshCount("from epsg_coordinatereferencesystem where coord_ref_sys_code in (23031, 4230)"), 2);
+}
+
+TEST_F(ManagerTest, WithoutAUserDatabaseItsPagesAreOffAndSayWhy)
+{
+    // As the main window opens it when the user database could not be opened.
+    TCRSManagerForm form(nullptr, ref.get(), nullptr, nullptr, nullptr);
+    auto *line = form.findChild<QLabel *>("UserDatabaseProblem");
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->text().toStdString().rfind("The user database is not available: ", 0), 0u)
+        << line->text().toStdString();
+    for (const char *name :
+         {"CopyTab", "DeleteTab", "CreateCRSTab", "CreateTransformationTab", "ImportGeoFileTab"}) {
+        const int index = form.MainPageControl->indexOf(form.findChild<QWidget *>(name));
+        ASSERT_GE(index, 0) << name;
+        EXPECT_FALSE(form.MainPageControl->isTabEnabled(index)) << name;
+        EXPECT_EQ(form.MainPageControl->tabToolTip(index), line->text()) << name;
+    }
+    EXPECT_TRUE(form.MainPageControl->isTabEnabled(
+        form.MainPageControl->indexOf(form.findChild<QWidget *>("InspectTab"))));
+    EXPECT_FALSE(form.InspectUserDBButton->isEnabled());
+
+    // A working database stands in: the pages stay, the user database's choices are off.
+    TCRSManagerForm withWorking(nullptr, ref.get(), nullptr, working.get(), nullptr);
+    EXPECT_TRUE(withWorking.MainPageControl->isTabEnabled(
+        withWorking.MainPageControl->indexOf(withWorking.findChild<QWidget *>("CopyTab"))));
+    EXPECT_FALSE(withWorking.CopyToRadioGroup->button(0)->isEnabled());
+    EXPECT_FALSE(withWorking.CopyFromRadioGroup->button(1)->isEnabled());
+    EXPECT_EQ(withWorking.CopyToRadioGroup->checkedId(), 1);
+
+    // With the user database open nothing of this shows.
+    auto open = Open();
+    EXPECT_EQ(open->findChild<QLabel *>("UserDatabaseProblem"), nullptr);
 }
 
 TEST_F(ManagerTest, ProjectedCRSWithANewProjectionThroughAllFourSteps)

@@ -1,5 +1,7 @@
 #include "Domain/EPSG/Management/CRSManager.h"
 
+#include "DB/SQLiteException.h"
+
 #include <algorithm>
 #include <memory>
 #include <utility>
@@ -72,6 +74,18 @@ std::string TableOfType(int entityType)
 } // namespace
 
 CRSManager::CRSManager(CRSManagerListener *listener) : m_listener(listener) {}
+
+template <class Result, class Work>
+Result CRSManager::Reported(const std::string &failure, Result failed, Work work)
+{
+    try {
+        return work();
+    } catch (const std::exception &e) {
+        // The transaction guards of the work have rolled it back on the way out.
+        m_lastError = failure + ": " + DB::DescribeFailure(e);
+        return failed;
+    }
+}
 
 // ---------------------------------------------------------------------------------------------
 // Validation
@@ -237,6 +251,13 @@ bool CRSManager::ValidateTransformationOptions(const TransformationOptions &o)
 // ---------------------------------------------------------------------------------------------
 // Copies and usages
 
+std::string CRSManager::ImportFailure(int entityType, int code, const std::string &reason)
+{
+    const std::string text = "unable to import " + GetEntityTypeName(entityType) + " " +
+                             std::to_string(code);
+    return reason.empty() ? text : text + ": " + reason;
+}
+
 bool CRSManager::ImportFromReference(EPSG_DB *target, int code, EPSG_DB *source,
                                      const std::string & /*label*/, int entityType,
                                      int &targetCode)
@@ -250,8 +271,7 @@ bool CRSManager::ImportFromReference(EPSG_DB *target, int code, EPSG_DB *source,
     if (copied != 0)
         targetCode = copied;
     else
-        m_lastError = "unable to import " + GetEntityTypeName(entityType) + " " +
-                      std::to_string(code);
+        m_lastError = ImportFailure(entityType, code, importer.GetError());
     const CRSManagerLog entries = importer.GetLog();
     m_log.insert(m_log.end(), entries.begin(), entries.end());
     return copied != 0;
@@ -306,8 +326,7 @@ int CRSManager::ImportEntity(EPSG_DB *source, EPSG_DB *target, int entityType, i
     const CRSManagerLog entries = importer.GetLog();
     m_log.insert(m_log.end(), entries.begin(), entries.end());
     if (copied == 0)
-        m_lastError = "unable to import " + GetEntityTypeName(entityType) + " " +
-                      std::to_string(code);
+        m_lastError = ImportFailure(entityType, code, importer.GetError());
     return copied;
 }
 
@@ -397,6 +416,12 @@ CoordOp *CRSManager::SaveProjection(EPSG_DB *target, const ProjectionOptions &op
 
 CoordOp *CRSManager::SaveNewProjection(EPSG_DB *target, const ProjectionOptions &options)
 {
+    return Reported<CoordOp *>("unable to save new Projection to database", nullptr,
+                               [&] { return SaveNewProjectionAtOnce(target, options); });
+}
+
+CoordOp *CRSManager::SaveNewProjectionAtOnce(EPSG_DB *target, const ProjectionOptions &options)
+{
     if (target == nullptr || target->IsNotOpen()) {
         m_lastError = "unable to save new Projection to database";
         return nullptr;
@@ -412,6 +437,12 @@ CoordOp *CRSManager::SaveNewProjection(EPSG_DB *target, const ProjectionOptions 
 }
 
 bool CRSManager::SaveNewCRS(EPSG_DB *target, CRSOptions &options)
+{
+    return Reported<bool>("unable to save new CRS to database", false,
+                          [&] { return SaveNewCRSAtOnce(target, options); });
+}
+
+bool CRSManager::SaveNewCRSAtOnce(EPSG_DB *target, CRSOptions &options)
 {
     m_lastError.clear();
     options.result = nullptr;
@@ -483,6 +514,12 @@ bool CRSManager::SaveNewCRS(EPSG_DB *target, CRSOptions &options)
 }
 
 bool CRSManager::SaveNewTransformation(EPSG_DB *target, TransformationOptions &options)
+{
+    return Reported<bool>("unable to save new Transformation to database", false,
+                          [&] { return SaveNewTransformationAtOnce(target, options); });
+}
+
+bool CRSManager::SaveNewTransformationAtOnce(EPSG_DB *target, TransformationOptions &options)
 {
     m_lastError.clear();
     options.result = nullptr;
@@ -866,6 +903,18 @@ bool CRSManager::ImportGeoFile(EPSG_DB *db, const std::string &path,
                                const std::string &projectedCRSName,
                                const std::string &transformationName,
                                const std::string &ellipsoidName, EPSG_DB *reference)
+{
+    return Reported<bool>("unable to import geo file " + path, false, [&] {
+        return ImportGeoFileAtOnce(db, path, geographicCRSName, projectedCRSName,
+                                   transformationName, ellipsoidName, reference);
+    });
+}
+
+bool CRSManager::ImportGeoFileAtOnce(EPSG_DB *db, const std::string &path,
+                                     const std::string &geographicCRSName,
+                                     const std::string &projectedCRSName,
+                                     const std::string &transformationName,
+                                     const std::string &ellipsoidName, EPSG_DB *reference)
 {
     Domain::datum_struct datum;
     Domain::projection_struct projection;

@@ -8,7 +8,8 @@
 //
 // Every save, copy and delete is all or nothing: it runs in its own transaction of the target
 // database, which a failure anywhere rolls back. Operations that fail return false (or null, or
-// 0) and leave a lower-case message in GetLastError.
+// 0) and leave a lower-case message in GetLastError that says why (a full disk, say); a failure
+// of the database is reported so, never raised to the caller.
 #pragma once
 
 #include <memory>
@@ -93,6 +94,18 @@ public:
                        const std::string &ellipsoidName, EPSG_DB *reference = nullptr);
 
 private:
+    // Runs one operation; an exception that escapes it is a failure "<failure>: <reason>".
+    template <class Result, class Work>
+    Result Reported(const std::string &failure, Result failed, Work work);
+    static std::string ImportFailure(int entityType, int code, const std::string &reason);
+    CoordOp *SaveNewProjectionAtOnce(EPSG_DB *target, const ProjectionOptions &options);
+    bool SaveNewCRSAtOnce(EPSG_DB *target, CRSOptions &options);
+    bool SaveNewTransformationAtOnce(EPSG_DB *target, TransformationOptions &options);
+    bool ImportGeoFileAtOnce(EPSG_DB *db, const std::string &path,
+                             const std::string &geographicCRSName,
+                             const std::string &projectedCRSName,
+                             const std::string &transformationName,
+                             const std::string &ellipsoidName, EPSG_DB *reference);
     // A part named by a source, as a code of the target: unchanged when it lies there (or names
     // no database), else copied. False when the copy failed.
     bool TakePart(EPSG_DB *target, const EntitySource &source, int entityType, int &code);
