@@ -108,10 +108,16 @@ void SQLite::CheckTransactionAlive() const
         throw LostTransaction();
 }
 
+std::string SQLite::GetLostTransactionReason() const
+{
+    if (!HasLostTransaction())
+        return {};
+    return m_lostReason.empty() ? std::string("the transaction was ended early") : m_lostReason;
+}
+
 SQLiteException SQLite::LostTransaction() const
 {
-    const std::string reason =
-        m_lostReason.empty() ? std::string("the transaction was ended early") : m_lostReason;
+    const std::string reason = GetLostTransactionReason();
     return SQLiteException::WithCode(Quoted(m_path) + " - the transaction was rolled back (" +
                                          reason + "); nothing of its work was saved",
                                      m_lostCode, reason);

@@ -122,6 +122,9 @@ public:
     bool HasLostTransaction() const noexcept;
     // Raises the reason of the loss when the transaction is lost.
     void CheckTransactionAlive() const;
+    // Why the transaction was lost, in words ("database or disk is full"); empty while it is
+    // not lost.
+    std::string GetLostTransactionReason() const;
 
 private:
     sqlite3 *Handle() const;

@@ -194,9 +194,11 @@ void EPSG_DB::OpenReference()
         m_connection = std::make_unique<DB::SQLite>(m_path, DB::SQLite::ReadOnly);
         ConfigureConnection(true, false);
         ReadDataModel();
-    } catch (const DB::SQLiteException &) {
+    } catch (const DB::SQLiteException &e) {
         m_connection.reset();
-        SetOpenError("error opening Reference EPSG DB at: " + m_path);
+        // What failed, in words: a file that is no database, one that cannot be read.
+        SetOpenError("error opening Reference EPSG DB at: " + m_path + "\n\n" +
+                     DB::DescribeFailure(e));
     }
 }
 

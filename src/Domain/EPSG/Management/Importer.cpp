@@ -77,13 +77,8 @@ int Importer::Import(int code, int entityType)
             return result;
         }
         // Why a save failed: a lost transaction (a full disk, say) keeps its reason.
-        if (m_failed && m_target->IsTransactionLost()) {
-            try {
-                m_target->GetSQLite()->CheckTransactionAlive();
-            } catch (const DB::SQLiteException &e) {
-                m_error = e.GetReason();
-            }
-        }
+        if (m_failed)
+            m_error = m_target->GetSQLite()->GetLostTransactionReason();
         if (m_error.empty())
             m_error = m_failed ? "a record could not be saved" : "the record was not found";
         // Nothing of a failed request stays; cached target records that it changed in place

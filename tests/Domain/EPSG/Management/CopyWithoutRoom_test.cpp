@@ -12,6 +12,7 @@
 #include "Domain/EPSG/Database/EPSG_DB.h"
 #include "Domain/EPSG/Entities/EntityTypes.h"
 #include "Domain/EPSG/Management/CRSManager.h"
+#include "Domain/GeoFiles/GeoFileTestSupport.h"
 #include "ManagementFixture.h"
 #include "support/Volumes.h"
 
@@ -120,6 +121,29 @@ TEST_F(CopyWithoutRoom, AtEveryPageLimitBelowTheNeedNothingStaysAndTheCopyLaterS
             TearDown();
         }
     }
+}
+
+TEST_F(CopyWithoutRoom, AGeoFileImportIntoAFullDatabaseChangesNothingAndSaysWhy)
+{
+    const std::string path = (m_folder->Path() / "ed50.geo").string();
+    GeoFileTest::WriteFile(path, GeoFileTest::JoinLines(GeoFileTest::Ed50Utm31Lines()));
+    Exec(User(), "pragma page_size = 512; vacuum; pragma max_page_count = 1;");
+    const TableCounts before = CountEveryTable(User());
+    CRSManager manager;
+    bool imported = true;
+    EXPECT_NO_THROW(imported = manager.ImportGeoFile(&User(), path, "ED50", "UTM 31N",
+                                                     "From ED50 to WGS 84",
+                                                     "International 1924", &Ref()));
+    EXPECT_FALSE(imported);
+    EXPECT_NE(manager.GetLastError().find("database or disk is full"), std::string::npos)
+        << manager.GetLastError();
+    EXPECT_FALSE(User().IsInTransaction());
+    EXPECT_EQ(CountEveryTable(User()), before);
+
+    Exec(User(), "pragma max_page_count = 1000000;");
+    EXPECT_TRUE(manager.ImportGeoFile(&User(), path, "ED50", "UTM 31N", "From ED50 to WGS 84",
+                                      "International 1924", &Ref()))
+        << manager.GetLastError();
 }
 
 TEST_F(CopyWithoutRoom, OnAFileSystemThatFillsNothingStaysAndTheCopyLaterSucceeds)

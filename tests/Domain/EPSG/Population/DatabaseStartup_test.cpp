@@ -64,6 +64,19 @@ TEST(DatabaseStartup, AUserDatabaseThatCannotBeOpenedGivesTheWarningAndNoDatabas
         << "the user's file is left as it was";
 }
 
+TEST(DatabaseStartup, AReferenceFileThatIsNoDatabaseIsNamedWithWhatIsWrong)
+{
+    TestSupport::TempDir dir;
+    fs::create_directories(dir.Path() / "EPSG");
+    const fs::path file = dir.Path() / "EPSG" / "epsg_v10.db";
+    std::ofstream(file, std::ios::binary) << std::string(4096, 'x');
+    std::string path, error;
+    EXPECT_EQ(nullptr, OpenReferenceDatabase(dir.Path().string(), path, error));
+    EXPECT_EQ("error opening Reference EPSG DB at: " + file.string() +
+                  "\n\nfile is not a database",
+              error);
+}
+
 TEST(DatabaseStartup, OpensTheReferenceDatabaseReadOnly)
 {
     const char *dataset = "/usr/share/proj/proj.db";
