@@ -110,14 +110,14 @@ void SQLite::CheckTransactionAlive() const
 
 std::string SQLite::GetLostTransactionReason() const
 {
-    if (!HasLostTransaction())
-        return {};
-    return m_lostReason.empty() ? std::string("the transaction was ended early") : m_lostReason;
+    return HasLostTransaction() ? LostTransaction().GetReason() : std::string();
 }
 
 SQLiteException SQLite::LostTransaction() const
 {
-    const std::string reason = GetLostTransactionReason();
+    // Also called once the last level has ended, when the transaction no longer counts as lost.
+    const std::string reason =
+        m_lostReason.empty() ? std::string("the transaction was ended early") : m_lostReason;
     return SQLiteException::WithCode(Quoted(m_path) + " - the transaction was rolled back (" +
                                          reason + "); nothing of its work was saved",
                                      m_lostCode, reason);

@@ -6,7 +6,9 @@
 #include <QWidget>
 
 #include "Gui/MessageBoxes.h"
+#include "Gui/StoredNumbers.h"
 #include "Gui/UiHooks.h"
+#include "Utils/Angularutils.h"
 #include "Utils/Stringutils.h"
 
 namespace Gui {
@@ -34,6 +36,10 @@ bool RefuseField(QWidget *control, const std::string &field, const std::string &
 
 bool ReadFloatField(QWidget *control, const std::string &field, double &value)
 {
+    if (const std::optional<double> stored = UnchangedStoredNumber(control)) {
+        value = *stored;
+        return true;
+    }
     if (!TryFieldToFloat(GetTrimmedControlText(control), value))
         return RefuseField(control, field, "a number");
     return true;
@@ -65,11 +71,28 @@ bool ReadParsedField(QWidget *control, const std::string &field, const std::stri
                      const std::function<bool(const std::string &text, double &value)> &parse,
                      double &value)
 {
+    if (const std::optional<double> stored = UnchangedStoredNumber(control)) {
+        value = *stored;
+        return true;
+    }
     const std::string text = GetTrimmedControlText(control);
     double v = 0.0;
     if (text.empty() || !parse(text, v))
         return RefuseField(control, field, expected);
     value = v;
+    return true;
+}
+
+bool ReadGeographicField(QWidget *control, const std::string &field, const std::string &expected,
+                         const std::function<bool(const std::string &text, double &radians)> &parse,
+                         int axis, double &radians)
+{
+    double v = 0.0;
+    if (!ReadParsedField(control, field, expected, parse, v))
+        return false;
+    if (!(axis == 0 ? LatitudeInRange(v) : LongitudeInRange(v)))
+        return RefuseFieldWithMessage(control, field + ": " + AngleOutOfRangeReason(v, axis));
+    radians = v;
     return true;
 }
 

@@ -2,6 +2,8 @@
 // trimmed text is a finite number, or what the caller's parser takes) or the command that reads
 // it stops: an error box names the field and quotes its text, the focus goes to the field, and
 // the caller computes, saves and writes nothing. Defaults never stand in for what was typed.
+// A field that still shows the text a stored value was shown with (StoredNumbers.h) reads as
+// that stored value, bit for bit.
 //
 //     double a = 0.0, f = 0.0;
 //     if (!ReadFloatField(SemiMajor, "Semi-major axis", a) || !ReadFloatField(InvFlat, ...))
@@ -35,5 +37,11 @@ bool ReadOptionalFloatField(QWidget *control, const std::string &field,
 bool ReadParsedField(QWidget *control, const std::string &field, const std::string &expected,
                      const std::function<bool(const std::string &text, double &value)> &parse,
                      double &value);
+// A latitude (`axis` 0) or a longitude (1) through the caller's parser, which gives radians:
+// refused as ReadParsedField refuses, and also when the angle lies outside -90..90 or -180..180
+// degrees (`Latitude 1: latitude 95.0000000 is outside -90..90 degrees`); nothing is read then.
+bool ReadGeographicField(QWidget *control, const std::string &field, const std::string &expected,
+                         const std::function<bool(const std::string &text, double &radians)> &parse,
+                         int axis, double &radians);
 
 } // namespace Gui

@@ -190,19 +190,12 @@ std::string FieldRefusal(const std::string &field, const std::string &text,
 
 // ---- Numbers to text ---------------------------------------------------------------------------
 
-std::string FloatToText(double value)
-{
-    if (std::isnan(value))
-        return "NAN";
-    if (std::isinf(value))
-        return value > 0 ? "INF" : "-INF";
-    if (value == 0.0)
-        return "0";
+namespace {
 
-    // Round to 15 significant digits: d.dddddddddddddde+XX.
-    char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
-    const std::string sci(buf, res.ptr);
+// The general number form of a value from its scientific text ("-d.ddde+XX"): trailing zeros
+// dropped, plain notation for exponents -5..14, else "E" notation.
+std::string GeneralFormOfScientific(const std::string &sci)
+{
     const bool negative = sci[0] == '-';
     const std::size_t ePos = sci.find('e');
     std::string digits;
@@ -246,6 +239,49 @@ std::string FloatToText(double value)
         out += digits;
     }
     return out;
+}
+
+// NAN, INF, -INF and 0 as the number texts write them; empty for every other value.
+std::string SpecialValueText(double value)
+{
+    if (std::isnan(value))
+        return "NAN";
+    if (std::isinf(value))
+        return value > 0 ? "INF" : "-INF";
+    if (value == 0.0)
+        return "0";
+    return {};
+}
+
+} // namespace
+
+std::string FloatToText(double value)
+{
+    if (std::string special = SpecialValueText(value); !special.empty())
+        return special;
+    // Round to 15 significant digits: d.dddddddddddddde+XX.
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
+    return GeneralFormOfScientific(std::string(buf, res.ptr));
+}
+
+std::string FloatToShortestText(double value)
+{
+    if (std::string special = SpecialValueText(value); !special.empty())
+        return special;
+    // Without a precision to_chars writes the fewest digits that read back to the same double.
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    return GeneralFormOfScientific(std::string(buf, res.ptr));
+}
+
+std::string FloatToShortestFixedText(double value)
+{
+    if (!std::isfinite(value))
+        return SpecialValueText(value);
+    char buf[400];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+    return res.ec == std::errc() ? std::string(buf, res.ptr) : FloatToShortestText(value);
 }
 
 double LeadingTextToFloat(std::string_view text)

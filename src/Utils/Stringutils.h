@@ -58,6 +58,11 @@ std::string FieldRefusal(const std::string &field, const std::string &text,
 // zeros) when the magnitude is below 0.00001 or has more than 15 digits before the point.
 // Zero is "0"; the special values are "NAN", "INF" and "-INF".
 std::string FloatToText(double value);
+// The general form with as many significant digits (up to 17) as the double needs to read back
+// to the very same double, and no more: 0.9999079 is "0.9999079", 1/3 "0.3333333333333333".
+std::string FloatToShortestText(double value);
+// The same in fixed notation, never an exponent: 1E-10 is "0.0000000001".
+std::string FloatToShortestFixedText(double value);
 // `value` with exactly `decimals` digits after "." (fixed form, correctly rounded from the binary
 // value as printf does), never a locale's separator. decimals is clamped to 0..17.
 std::string FloatToFixedText(double value, int decimals);

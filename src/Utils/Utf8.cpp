@@ -1,5 +1,10 @@
 #include "Utils/Utf8.h"
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
 bool DecodeUtf8(const std::string &text, std::size_t &pos, char32_t &cp)
 {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
@@ -77,4 +82,115 @@ bool IsValidUtf8(const std::string &text)
         if (!DecodeUtf8(text, pos, cp))
             return false;
     return true;
+}
+
+namespace {
+
+// Where a byte is, for a reason: counted from 1 as a file viewer counts.
+std::string Position(std::uint64_t offset)
+{
+    return "at byte " + std::to_string(offset + 1);
+}
+
+std::string ByteAt(unsigned char byte, std::uint64_t offset)
+{
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "0x%02X ", byte);
+    return hex + Position(offset);
+}
+
+bool IsAllowedControl(unsigned char byte)
+{
+    return byte == '\t' || byte == '\n' || byte == '\v' || byte == '\f' || byte == '\r' ||
+           byte == 0x1A;
+}
+
+} // namespace
+
+bool TextBytesCheck::Refuse(std::string reason)
+{
+    if (m_reason.empty())
+        m_reason = std::move(reason);
+    return false;
+}
+
+bool TextBytesCheck::Add(const char *bytes, std::size_t count)
+{
+    if (!m_reason.empty())
+        return false;
+    for (std::size_t i = 0; i < count; ++i, ++m_offset) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        if (byte == 0)
+            return Refuse("a NUL byte " + Position(m_offset));
+        if (byte < 0x20 && !IsAllowedControl(byte))
+            return Refuse("the control byte " + ByteAt(byte, m_offset));
+        if (m_cp1252 && (byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 || byte == 0x9D)) {
+            m_cp1252 = false;
+            m_undefinedByte = ByteAt(byte, m_offset);
+        }
+        if (m_utf8) {
+            if (m_pending > 0) {
+                if (byte < m_low || byte > m_high) {
+                    m_utf8 = false;
+                } else {
+                    --m_pending;
+                    m_low = 0x80;
+                    m_high = 0xBF;
+                }
+            } else if (byte >= 0x80) {
+                // The lead byte fixes the length and the range of the next byte, which rules out
+                // overlong forms, surrogates and values above U+10FFFF.
+                m_low = 0x80;
+                m_high = 0xBF;
+                if (byte >= 0xC2 && byte <= 0xDF) {
+                    m_pending = 1;
+                } else if (byte >= 0xE0 && byte <= 0xEF) {
+                    m_pending = 2;
+                    if (byte == 0xE0)
+                        m_low = 0xA0;
+                    else if (byte == 0xED)
+                        m_high = 0x9F;
+                } else if (byte >= 0xF0 && byte <= 0xF4) {
+                    m_pending = 3;
+                    if (byte == 0xF0)
+                        m_low = 0x90;
+                    else if (byte == 0xF4)
+                        m_high = 0x8F;
+                } else {
+                    m_utf8 = false;
+                }
+            }
+        }
+        if (!m_utf8 && !m_cp1252)
+            return Refuse("neither UTF-8 nor Windows-1252 text (the byte " + m_undefinedByte + ")");
+    }
+    return true;
+}
+
+bool TextBytesCheck::Finish()
+{
+    if (!m_reason.empty())
+        return false;
+    if (m_pending > 0)
+        m_utf8 = false;
+    if (!m_utf8 && !m_cp1252)
+        return Refuse("neither UTF-8 nor Windows-1252 text (the byte " + m_undefinedByte + ")");
+    return true;
+}
+
+std::string NonTextFileReason(const std::string &path)
+{
+    std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
+    if (!in)
+        return "it cannot be read";
+    TextBytesCheck check;
+    std::vector<char> block(64 * 1024);
+    while (in) {
+        in.read(block.data(), static_cast<std::streamsize>(block.size()));
+        if (!check.Add(block.data(), static_cast<std::size_t>(in.gcount())))
+            return check.Reason();
+    }
+    if (in.bad())
+        return "it cannot be read";
+    return check.Finish() ? std::string() : check.Reason();
 }

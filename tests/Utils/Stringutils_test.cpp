@@ -112,6 +112,31 @@ TEST(FloatToText, WritesTheGeneralForm)
     EXPECT_EQ("-INF", FloatToText(-HUGE_VAL));
 }
 
+TEST(FloatToShortestText, WritesEveryDigitTheDoubleNeedsAndNoMore)
+{
+    struct Case {
+        double value;
+        const char *general, *fixed;
+    } cases[] = {
+        {0.9999079, "0.9999079", "0.9999079"},
+        {1.0 / 3.0, "0.3333333333333333", "0.3333333333333333"},
+        {0.1 + 0.2, "0.30000000000000004", "0.30000000000000004"},
+        {155000.0005, "155000.0005", "155000.0005"},
+        {6378137.0, "6378137", "6378137"},
+        {1e20, "1E20", "100000000000000000000"},
+        {1.2e-9, "1.2E-9", "0.0000000012"},
+        {-2.5, "-2.5", "-2.5"},
+        {0.0, "0", "0"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(c.general, FloatToShortestText(c.value)) << c.value;
+        EXPECT_EQ(c.fixed, FloatToShortestFixedText(c.value)) << c.value;
+        double back = 0.0;
+        ASSERT_TRUE(TryFieldToFloat(FloatToShortestText(c.value), back));
+        EXPECT_EQ(back, c.value);
+    }
+}
+
 TEST(FloatToText, ReadsBackThroughTextToFloat)
 {
     for (double v : {0.1, -2.5e-7, 6378137.0, 1.0 / 3.0, 9.87654321e21})

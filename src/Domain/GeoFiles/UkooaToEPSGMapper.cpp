@@ -832,7 +832,10 @@ void UkooaToEPSGMapper::MakeSevenParameterValues(const datum_struct &entry,
     AddParameterValue(values, 8608, RoundToDecimals(entry.rx * kArcSecondsPerRadian, 6), kArcSecond);
     AddParameterValue(values, 8609, RoundToDecimals(entry.ry * kArcSecondsPerRadian, 6), kArcSecond);
     AddParameterValue(values, 8610, RoundToDecimals(entry.rz * kArcSecondsPerRadian, 6), kArcSecond);
-    AddParameterValue(values, 8611, (entry.scale - 1.0) * 1000000.0, kPartsPerMillion);
+    // The record keeps 1 + ppm / 1000000 to 10 decimals, so the file's value in ppm to 4:
+    // rounded there it is the number the file gave, free of the noise of the way back.
+    AddParameterValue(values, 8611, RoundToDecimals((entry.scale - 1.0) * 1000000.0, 4),
+                      kPartsPerMillion);
 }
 
 void UkooaToEPSGMapper::MakePolynomialValues(bool negate, std::vector<CoordOpParmVal *> &values)

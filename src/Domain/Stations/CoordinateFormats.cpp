@@ -1,5 +1,6 @@
 #include "Domain/Stations/CoordinateFormats.h"
 
+#include "App/ApplicationConstants.h"
 #include "App/KelvarinProject.h"
 #include "Utils/Angularutils.h"
 #include "Utils/Stringutils.h"
@@ -123,8 +124,9 @@ double PartsToDegrees(double degrees, double minutes, double seconds, char lette
     return std::signbit(degrees) ? -std::fabs(value) : value;
 }
 
-// The angle parts of the record: minutes and seconds from 0 to below 60, and no minus sign on the
-// degrees together with an S or W (which would say south twice).
+// The angle parts of the record: minutes and seconds from 0 to below 60, no minus sign on the
+// degrees together with an S or W (which would say south twice), and an angle that exists: a
+// latitude within -90..90 and a longitude within -180..180 degrees, never brought into range.
 bool CheckAngleParts(const ImportOperation &op, std::string &refusal)
 {
     const auto check = [&](double degrees, double minutes, double seconds, char letter, int degreeLetter) {
@@ -144,20 +146,57 @@ bool CheckAngleParts(const ImportOperation &op, std::string &refusal)
         }
         return true;
     };
-    return check(op.lat_deg, op.lat_min, op.lat_sec, op.lat_hem, flLatDeg) &&
-           check(op.lon_deg, op.lon_min, op.lon_sec, op.lon_hem, flLonDeg);
+    if (!check(op.lat_deg, op.lat_min, op.lat_sec, op.lat_hem, flLatDeg) ||
+        !check(op.lon_deg, op.lon_min, op.lon_sec, op.lon_hem, flLonDeg))
+        return false;
+    const double latitude = LatitudeDegrees(op) * RadiansPerDegree;
+    const double longitude = LongitudeDegrees(op) * RadiansPerDegree;
+    if (!LatitudeInRange(latitude)) {
+        refusal = AngleOutOfRangeReason(latitude, 0);
+        return false;
+    }
+    if (!LongitudeInRange(longitude)) {
+        refusal = AngleOutOfRangeReason(longitude, 1);
+        return false;
+    }
+    return true;
 }
 
-// The numbers of a card at their 1-based columns; false at the first one refused.
+// A card field is read whole or not at all: a card that ends inside a field (or before one it
+// needs) is refused, naming the field as cut, instead of being read from what is left of it.
+bool CardFieldWhole(std::string_view card, int first, int last, const char *name, std::string &refusal)
+{
+    if (card.size() >= static_cast<std::size_t>(last))
+        return true;
+    refusal = std::string(name) + ": the field is cut (columns " + std::to_string(first) + "-" +
+              std::to_string(last) + ", the card ends at column " + std::to_string(card.size()) + ")";
+    return false;
+}
+
+// The numbers of a card at their 1-based columns; false at the first one refused. A field with a
+// `blank` flag may be left blank (or lie past the end of the card): the flag is then set and the
+// value 0; any other field must hold a whole number.
 struct CardField {
     int first, last, letter;
     double *value;
+    bool *blank = nullptr;
 };
 bool ReadCardFields(std::string_view card, std::initializer_list<CardField> fields, std::string &refusal)
 {
-    for (const CardField &f : fields)
-        if (!ReadNumber(Columns(card, f.first, f.last), f.letter, *f.value, refusal))
+    for (const CardField &f : fields) {
+        const bool blank = f.blank != nullptr &&
+                           (card.size() < static_cast<std::size_t>(f.first) ||
+                            (card.size() >= static_cast<std::size_t>(f.last) &&
+                             Trimmed(Columns(card, f.first, f.last)).empty()));
+        if (blank) {
+            *f.blank = true;
+            *f.value = 0.0;
+            continue;
+        }
+        if (!CardFieldWhole(card, f.first, f.last, FormatLetterNames[f.letter], refusal) ||
+            !ReadNumber(Columns(card, f.first, f.last), f.letter, *f.value, refusal))
             return false;
+    }
     return true;
 }
 
@@ -292,24 +331,28 @@ bool ReadP190MainCard(std::string_view card, ImportOperation &op, std::string &p
     // The card's point number first: R cards after a refused main card are not named after the
     // point before it.
     pointNumber.assign(Trimmed(Columns(card, 20, 25)));
-    if (!ReadName(Columns(card, 1, 25), op.name, refusal))
+    op.no_elevation = false;
+    if (!CardFieldWhole(card, 1, 25, FormatLetterNames[flName], refusal) ||
+        !ReadName(Columns(card, 1, 25), op.name, refusal))
         return false;
     return ReadCardFields(card,
                           {{26, 27, flLatDeg, &op.lat_deg},
                            {28, 29, flLatMin, &op.lat_min},
                            {30, 34, flLatSec, &op.lat_sec}},
                           refusal) &&
+           CardFieldWhole(card, 35, 35, FormatLetterNames[flLatHem], refusal) &&
            ReadHemisphere(Columns(card, 35, 35), flLatHem, op.lat_hem, refusal) &&
            ReadCardFields(card,
                           {{36, 38, flLonDeg, &op.lon_deg},
                            {39, 40, flLonMin, &op.lon_min},
                            {41, 45, flLonSec, &op.lon_sec}},
                           refusal) &&
+           CardFieldWhole(card, 46, 46, FormatLetterNames[flLonHem], refusal) &&
            ReadHemisphere(Columns(card, 46, 46), flLonHem, op.lon_hem, refusal) &&
            ReadCardFields(card,
                           {{47, 55, flEasting, &op.easting},
                            {56, 64, flNorthing, &op.northing},
-                           {65, 70, flElevation, &op.elevation}},
+                           {65, 70, flElevation, &op.elevation, &op.no_elevation}},
                           refusal) &&
            CheckAngleParts(op, refusal);
 }
@@ -321,12 +364,14 @@ bool ReadP190ReceiverGroup(std::string_view card, int group, const std::string &
     const std::string_view receiver = Trimmed(Columns(card, c, c + 3));
     if (receiver.empty())
         return false;
-    if (!ReadName("SP  " + pointNumber + " R" + std::string(receiver), op.name, refusal))
+    op.no_elevation = false;
+    if (!CardFieldWhole(card, c, c + 3, "Receiver number", refusal) ||
+        !ReadName("SP  " + pointNumber + " R" + std::string(receiver), op.name, refusal))
         return false;
     return ReadCardFields(card,
                           {{c + 4, c + 12, flEasting, &op.easting},
                            {c + 13, c + 21, flNorthing, &op.northing},
-                           {c + 22, c + 25, flElevation, &op.elevation}},
+                           {c + 22, c + 25, flElevation, &op.elevation, &op.no_elevation}},
                           refusal);
 }
 
@@ -342,11 +387,14 @@ bool SwitchesToOlderSPSLayout(std::string_view record)
 
 bool ReadSPSRecord(std::string_view record, bool layout21, ImportOperation &op, std::string &refusal)
 {
-    return ReadName(Columns(record, 1, layout21 ? 26 : 28), op.name, refusal) &&
+    const int nameLast = layout21 ? 26 : 28;
+    op.no_elevation = false;
+    return CardFieldWhole(record, 1, nameLast, FormatLetterNames[flName], refusal) &&
+           ReadName(Columns(record, 1, nameLast), op.name, refusal) &&
            ReadCardFields(record,
                           {{47, 55, flEasting, &op.easting},
                            {56, 65, flNorthing, &op.northing},
-                           {66, 71, flElevation, &op.elevation}},
+                           {66, 71, flElevation, &op.elevation, &op.no_elevation}},
                           refusal);
 }
 
@@ -475,6 +523,8 @@ void AppendDelimitedLine(std::string &out, const ImportOperation &op, const Deli
     v.Y = op.Y;
     v.Z = op.Z;
     v.epoch = op.epoch;
+    v.no_grid = op.no_grid;
+    v.no_elevation = op.no_elevation;
     AppendDelimitedLine(out, v, format);
 }
 

@@ -60,8 +60,10 @@ extern const char *const FormatLetterNames[FormatLetterCount];
 
 // Latitude and longitude of the working state in degrees. Degrees, minutes and seconds are read as
 // separate fields: a minus sign on the degrees makes the whole angle negative, as an S or W does
-// (-33 30 is -33.5). The readers refuse minutes or seconds outside 0 to below 60 and a minus sign
-// together with S or W.
+// (-33 30 is -33.5). The readers refuse minutes or seconds outside 0 to below 60, a minus sign
+// together with S or W, and an angle that cannot exist: a latitude outside -90..90 or a longitude
+// outside -180..180 degrees, however it is written ("latitude 95.0000000 is outside -90..90
+// degrees"); such a value is never brought into range.
 double LatitudeDegrees(const ImportOperation &op);
 double LongitudeDegrees(const ImportOperation &op);
 
@@ -71,6 +73,11 @@ bool ReadFixedWidthRecord(std::string_view record, const FieldRanges &ranges, Im
 // many it has; the working state is then untouched and `refusal` empty), or when a field is refused.
 bool ReadDelimitedRecord(std::string_view record, const std::string &delimiter, const std::string &format,
                          const FieldRanges &ranges, ImportOperation &op, int &fieldCount, std::string &refusal);
+
+// Card fields (P1/90 and SPS) are read whole: a card that ends inside a field, or before a field it
+// needs, is refused naming that field as cut ("Easting: the field is cut (columns 47-55, the card
+// ends at column 52)"). An elevation (or water depth) may be blank, or lie past the end of the
+// card: the point then has none (`no_elevation`); one that holds text is refused.
 
 // A P1/90 main card (column 1 one of S G O A T C V E Z Q), a receiver card (R).
 bool IsP190MainCard(std::string_view card);

@@ -79,6 +79,11 @@ struct ImportOperation {
     double elevation = 0.0; // v
     double Z = 0.0, X = 0.0, Y = 0.0;
     double epoch = 0.0;     // e
+    // The record left its elevation blank: the point has none (not a zero).
+    bool no_elevation = false;
+    // The CRS the point is written in has no grid coordinates (a geographic or geocentric output):
+    // easting and northing are not written, whatever they hold.
+    bool no_grid = false;
     std::unique_ptr<Domain::EPSG::Projection> input_projection;
     std::unique_ptr<Domain::EPSG::CoordinateTransformation> transformation;
     Domain::EPSG::CoordOp *operation = nullptr;

@@ -141,6 +141,20 @@ bool StationImport::Prepare()
     const int inputKind = KindOf(m_InputCRS);
     const int outputKind = KindOf(m_OutputCRS);
 
+    // Cards hold eastings and northings: in a CRS that has none they could only be the input's,
+    // under another CRS's name.
+    const bool cardOutput = m_Mode == 1 && ((m_Parms.input_file_type == ifP190 && m_Parms.output_format == ofP190) ||
+                                            (m_Parms.input_file_type == ifSPS && m_Parms.output_format == ofSPS));
+    if (cardOutput && outputKind != 2) {
+        Error(std::string(m_Parms.output_format == ofP190 ? "UKOOA P1/90" : "SPS") +
+                  " output holds eastings and northings in the output CRS, and\n\n" + m_OutputCRS->GetName() +
+                  "\n\nis not a projected CRS: it has none.\n\nChoose a projected output CRS, or a space, comma "
+                  "or tab separated output format. Nothing has been written.",
+              StationImportPrompter::Ok);
+        return false;
+    }
+    m_Op.no_grid = m_Mode == 1 && outputKind != 2;
+
     // Without an operation, values on one datum must not be labelled with a CRS on another.
     if (m_OutputCRS != nullptr && m_Operation == nullptr && m_InputBaseCRS != nullptr &&
         m_OutputBaseCRS != nullptr && m_InputBaseCRS->datumCode != 0 && m_OutputBaseCRS->datumCode != 0 &&
@@ -374,6 +388,7 @@ void StationImport::ClearWorkingValues()
     m_Op.epoch = 0.0;
     m_Op.lat_hem = 'N';
     m_Op.lon_hem = 'N';
+    m_Op.no_elevation = false;
 }
 
 bool StationImport::ProcessFile()
@@ -384,7 +399,9 @@ bool StationImport::ProcessFile()
     m_LastPointNumber.clear();
     m_Layout21 = true;
     m_HeaderWritten = false;
+    m_Unconverted = 0;
 
+    StationImportFileResult &result = m_Results.back();
     m_RecordNumber = 0;
     std::string record;
     for (;;) {
@@ -393,29 +410,32 @@ bool StationImport::ProcessFile()
         if (!ReadRecord(record))
             break;
         ++m_RecordNumber;
-        if (m_RecordNumber < m_Parms.start_record)
+        // A receiver card holds three points, and is counted so.
+        const bool receiverCard = m_Parms.input_file_type == ifP190 && IsP190ReceiverCard(record);
+        result.receiver_cards = result.receiver_cards || receiverCard;
+        result.read += receiverCard ? 3 : 1;
+        if (m_RecordNumber < m_Parms.start_record) {
+            result.skipped += receiverCard ? 3 : 1;
             continue;
+        }
         ClearWorkingValues();
-        bool goOn = true;
         switch (m_Parms.input_file_type) {
         case ifFixedWidth:
-            goOn = FixedWidthRecord(record);
+            FixedWidthRecord(record);
             break;
         case ifDelimited:
-            goOn = DelimitedRecord(record);
+            DelimitedRecord(record);
             break;
         case ifP190:
-            goOn = P190Record(record);
+            P190Record(record);
             break;
         case ifSPS:
-            goOn = SPSRecord(record);
+            SPSRecord(record);
             break;
         default:
-            goOn = false;
+            ++result.skipped;
             break;
         }
-        if (!goOn)
-            break;
     }
     if (m_Reader.HadError()) {
         Error("Unable to read file:\n\n" + m_InputPath, StationImportPrompter::Ok);
@@ -474,21 +494,33 @@ bool StationImport::CloseFiles()
     return true;
 }
 
+std::string FileSummary(const StationImportFileResult &result, bool conversion)
+{
+    std::string text;
+    FormatAnsiString(text, "%s: %ld records read%s: ", result.input.c_str(), result.read,
+                     result.receiver_cards ? " (3 for each receiver card, one per receiver group)" : "");
+    std::string counts;
+    if (conversion)
+        FormatAnsiString(counts, "%ld converted into %s, %ld refused, %ld skipped", result.done,
+                         result.written ? result.output.c_str() : "no file", result.refused, result.skipped);
+    else
+        FormatAnsiString(counts, "%ld stations imported, %ld refused, %ld skipped", result.done, result.refused,
+                         result.skipped);
+    return text + counts;
+}
+
 void StationImport::Summarise()
 {
     const StationImportFileResult &result = m_Results.back();
-    std::string text;
-    if (m_Mode == 1)
-        FormatAnsiString(text, "%s: %ld records converted into %s, %ld refused", result.input.c_str(), result.done,
-                         result.written ? result.output.c_str() : "no file", result.refused);
-    else
-        FormatAnsiString(text, "%s: %ld stations imported, %ld records refused", result.input.c_str(), result.done,
-                         result.refused);
-    m_Messages.push_back(text);
-    if (result.done == 0 && result.refused > 0)
+    m_Messages.push_back(FileSummary(result, m_Mode == 1));
+    if (result.done > 0 || result.refused == 0)
+        return;
+    const char *nothing = m_Mode == 1 ? "nothing has been written." : "nothing has been imported.";
+    if (m_Unconverted == 0)
         m_Messages.push_back(result.input + " holds no records in the chosen format (" +
-                             FormatName(m_Parms.input_file_type) + "): nothing has been " +
-                             (m_Mode == 1 ? "written." : "imported."));
+                             FormatName(m_Parms.input_file_type) + "): " + nothing);
+    else
+        m_Messages.push_back(result.input + ": no point could be converted: " + nothing);
 }
 
 void StationImport::Refuse(const std::string &refusal, int group)
@@ -532,36 +564,35 @@ void StationImport::WriteHeaderOnce(const char *tag)
     m_HeaderWritten = true;
 }
 
-bool StationImport::FixedWidthRecord(const std::string &record)
+void StationImport::FixedWidthRecord(const std::string &record)
 {
     if (IsCommentRecord(record)) {
+        ++m_Results.back().skipped;
         CopyToOutput(record);
-        return true;
+        return;
     }
     std::string refusal;
     if (!ReadFixedWidthRecord(record, m_Ranges, m_Op, refusal)) {
         Refuse(refusal);
-        return true;
+        return;
     }
-    if (!ConvertPoint())
-        return false;
-    if (m_Mode == 1)
+    if (ConvertPoint() && m_Mode == 1)
         WriteDelimited();
-    return true;
 }
 
-bool StationImport::DelimitedRecord(const std::string &record)
+void StationImport::DelimitedRecord(const std::string &record)
 {
     if (IsCommentRecord(record)) {
+        ++m_Results.back().skipped;
         CopyToOutput(record);
-        return true;
+        return;
     }
     int fields = 0;
     std::string refusal;
     if (!ReadDelimitedRecord(record, m_Parms.delimiter, m_Parms.format_string, m_Ranges, m_Op, fields, refusal)) {
         if (!refusal.empty()) {
             Refuse(refusal);
-            return true;
+            return;
         }
         ++m_Results.back().refused;
         std::string text;
@@ -577,16 +608,21 @@ bool StationImport::DelimitedRecord(const std::string &record)
                 c = '?';
         m_Messages.push_back(shown);
         m_Messages.push_back("");
-        return true;
+        return;
     }
-    if (!ConvertPoint())
-        return false;
-    if (m_Mode == 1)
+    if (ConvertPoint() && m_Mode == 1)
         WriteDelimited();
-    return true;
 }
 
-bool StationImport::P190Record(const std::string &record)
+std::string StationImport::GridOnlyRefusal(const char *what) const
+{
+    if (m_InputCRS->IsProjected())
+        return {};
+    return std::string(what) + " holds grid coordinates only, and the input CRS " + m_InputCRS->GetName() +
+           " is not projected";
+}
+
+void StationImport::P190Record(const std::string &record)
 {
     const bool ownFormat = m_Parms.output_format == ofP190;
     if (IsP190MainCard(record)) {
@@ -594,10 +630,10 @@ bool StationImport::P190Record(const std::string &record)
         std::string refusal;
         if (!ReadP190MainCard(record, m_Op, m_LastPointNumber, refusal)) {
             Refuse(refusal);
-            return true;
+            return;
         }
         if (!ConvertPoint())
-            return false;
+            return;
         if (m_Mode == 1) {
             if (ownFormat) {
                 AppendP190MainCard(m_Line, record, m_Op);
@@ -606,24 +642,31 @@ bool StationImport::P190Record(const std::string &record)
                 WriteDelimited();
             }
         }
-        return true;
+        return;
     }
     if (IsP190ReceiverCard(record)) {
         WriteHeaderOnce("H2600");
         P190ReceiverValues converted;
+        const std::string gridOnly = GridOnlyRefusal("a receiver group");
         for (int group = 0; group < 3; ++group) {
             ClearWorkingValues();
             std::string refusal;
             if (!ReadP190ReceiverGroup(record, group, m_LastPointNumber, m_Op, refusal)) {
-                // A blank receiver number ends the card; a refused group is said and the card's
-                // other groups go on.
-                if (refusal.empty())
+                // A blank receiver number ends the card (its groups from there on hold no point);
+                // a refused group is said and the card's other groups go on.
+                if (refusal.empty()) {
+                    m_Results.back().skipped += 3 - group;
                     break;
+                }
                 Refuse(refusal, group + 1);
                 continue;
             }
-            if (!ConvertPoint())
-                break;
+            if (!gridOnly.empty()) {
+                Refuse(gridOnly, group + 1);
+                continue;
+            }
+            if (!ConvertPoint(group + 1))
+                continue;
             converted[group] = std::array<double, 2>{m_Op.easting, m_Op.northing};
             // Each receiver group is a point of its own: one line per group.
             if (m_Mode == 1 && !ownFormat)
@@ -633,29 +676,35 @@ bool StationImport::P190Record(const std::string &record)
             AppendP190ReceiverCard(m_Line, record, converted);
             Emit();
         }
-        return true;
+        return;
     }
+    ++m_Results.back().skipped;
     if (ownFormat)
         CopyToOutput(record);
-    return true;
 }
 
-bool StationImport::SPSRecord(const std::string &record)
+void StationImport::SPSRecord(const std::string &record)
 {
     if (SwitchesToOlderSPSLayout(record))
         m_Layout21 = false;
     if (!IsSPSDataRecord(record)) {
+        ++m_Results.back().skipped;
         CopyToOutput(record);
-        return true;
+        return;
     }
     WriteHeaderOnce("H26");
     std::string refusal;
     if (!ReadSPSRecord(record, m_Layout21, m_Op, refusal)) {
         Refuse(refusal);
-        return true;
+        return;
+    }
+    refusal = GridOnlyRefusal("an SPS record");
+    if (!refusal.empty()) {
+        Refuse(refusal);
+        return;
     }
     if (!ConvertPoint())
-        return false;
+        return;
     if (m_Mode == 1) {
         if (m_Parms.output_format == ofSPS) {
             AppendSPSRecord(m_Line, record, m_Op);
@@ -664,17 +713,21 @@ bool StationImport::SPSRecord(const std::string &record)
             WriteDelimited();
         }
     }
-    return true;
 }
 
-bool StationImport::ConvertPoint()
+bool StationImport::ConvertPoint(int group)
 {
     ImportOperation &op = m_Op;
     // Kept (import) only when the point converts.
     KelvarinStation station;
-    const auto fail = [&](const char *text) {
-        m_Messages.push_back(std::string(text) + " for Station " + op.name);
+    // The step that failed, the station, and why when the step's object can say.
+    const auto fail = [&](const char *text, const std::string &reason) {
+        Refuse(std::string(text) + " for Station " + op.name + (reason.empty() ? "" : ": " + reason), group);
+        ++m_Unconverted;
         return false;
+    };
+    const auto outsideProjection = [](const char *what, const EPSG::CoordRefSys *crs) {
+        return std::string(what) + " outside the domain of the projection of " + crs->GetName();
     };
     CopyToStationName(station.name, TextToUtf8(TrimText(op.name)));
     station.geog_crs_code = m_InputCRS->baseCRSCode;
@@ -709,14 +762,16 @@ bool StationImport::ConvertPoint()
             if (!op.input_projection)
                 break;
             if (!toGrid(*op.input_projection, m_InputCRS, m_InputGridUnit))
-                return fail("Error computing input Geographic to Grid coordinates");
+                return fail("Error computing input Geographic to Grid coordinates",
+                            outsideProjection("latitude and longitude", m_InputCRS));
             station.geog_crs_code = CodeOf(m_InputBaseCRS);
             break;
         case InputGridToGeographic:
             if (!op.input_projection)
                 break;
             if (!op.input_projection->InverseFromCRSUnits(op.easting, op.northing, &latitude, &longitude))
-                return fail("Error computing input Grid to Geographic coordinates");
+                return fail("Error computing input Grid to Geographic coordinates",
+                            outsideProjection("easting and northing", m_InputCRS));
             station.grid_crs_code = CodeOf(m_InputCRS);
             station.geog_crs_code = CodeOf(m_InputBaseCRS);
             op.height = ToMetres(op.elevation, elevationUnit);
@@ -724,13 +779,13 @@ bool StationImport::ConvertPoint()
         case InputGeographicToGeocentric:
             if (!EPSG::GeographicToGeocentric(m_InputBaseCRS, latitude, longitude, op.height, &op.X, &op.Y, &op.Z,
                                               error))
-                return fail("Error computing input Geographic to Geoentric coordinates");
+                return fail("Error computing input Geographic to Geoentric coordinates", error);
             station.geog_crs_code = CodeOf(m_InputBaseCRS);
             break;
         case InputGeocentricToGeographic:
             if (!EPSG::GeocentricToGeographic(m_InputCRS, op.X, op.Y, op.Z, &latitude, &longitude, &op.height,
                                               error))
-                return fail("Error computing input Geocentric to Geographic coordinates");
+                return fail("Error computing input Geocentric to Geographic coordinates", error);
             station.geog_crs_code = CodeOf(m_InputCRS);
             break;
         case GeographicTransformation:
@@ -738,20 +793,22 @@ bool StationImport::ConvertPoint()
                 break;
             op.transformation->SetCoordinateEpoch(op.epoch);
             if (!op.transformation->TryTransform(latitude, longitude, op.height, op.X, op.Y, op.Z))
-                return fail("Error computing Geographic coordinate transformation");
+                return fail("Error computing Geographic coordinate transformation",
+                            op.transformation->GetErrorText());
             if (m_OutputBaseCRS != nullptr)
                 station.geog_crs_code = CodeOf(m_OutputBaseCRS);
             break;
         case OutputGeographicToGrid:
             station.geog_crs_code = CodeOf(m_OutputBaseCRS);
             if (op.output_projection && !toGrid(*op.output_projection, m_OutputCRS, m_OutputGridUnit))
-                return fail("Error computing output Geographic to Grid coordinates");
+                return fail("Error computing output Geographic to Grid coordinates",
+                            outsideProjection("latitude and longitude", m_OutputCRS));
             break;
         case OutputGeographicToGeocentric:
             station.geog_crs_code = CodeOf(m_OutputBaseCRS);
             if (!EPSG::GeographicToGeocentric(m_OutputBaseCRS, latitude, longitude, op.height, &op.X, &op.Y,
                                               &op.Z, error))
-                return fail("Error computing output Geographic to Geocentric coordinates");
+                return fail("Error computing output Geographic to Geocentric coordinates", error);
             break;
         }
     }
@@ -775,8 +832,8 @@ bool StationImport::ConvertPoint()
     station.easting = op.easting;
     station.northing = op.northing;
     station.grid_uom_code = UnitCode(gridUnit);
-    station.elevation = op.elevation;
-    station.elevation_uom_code = UnitCode(elevationUnit);
+    station.elevation = op.no_elevation ? 0.0 : op.elevation;
+    station.elevation_uom_code = op.no_elevation ? 0 : UnitCode(elevationUnit); // no unit: no elevation
     station.convergence = convergence;
     station.scale_factor = scale;
     station.epoch = op.epoch;

@@ -9,13 +9,24 @@
 // ellipsoidal height and geocentric X, Y, Z are in metres. A converted file holds the same units.
 //
 // A record with a field that does not read whole (a number, an angle, a hemisphere letter, a name
-// with control characters) is refused: neither imported nor converted, reported in the messages
-// with its file, record number and field, and the file goes on. An import adds a file's stations to
+// with control characters, a latitude or longitude that cannot exist, a card cut inside a field)
+// is refused: neither imported nor converted, reported in the messages with its file, record
+// number and field, and the file goes on. So is a record whose point cannot be converted (outside
+// a projection or a grid file): the step that failed and its reason are named. A P1/90 receiver
+// card is refused group by group; its other groups go on. An import adds a file's stations to
 // the station file as one batch (StationFile::Batch): written as they are made, put in place when
 // the file is done, none of them when that write fails; a file none of whose records reads adds
 // nothing and writes nothing.
-// After each file the messages say how many points were imported or converted and how many
-// records were refused.
+// After each file the messages say how many records were read and what became of each: imported
+// or converted, refused, or skipped (comments, header cards and other records without a point,
+// records before the start record, blank receiver groups), so that the three add up to the
+// records read; a receiver card counts once for each of its three groups.
+//
+// A conversion writes only values of the output CRS: P1/90 or SPS cards hold eastings and
+// northings, so a card output to a CRS without them (geographic, geocentric) is refused before
+// anything is written; a delimited output to such a CRS leaves the easting and northing empty.
+// Receiver groups and SPS records hold grid values only: with an input CRS that is not projected
+// they are refused.
 //
 // The import dialog builds it, calls Prepare and then Run, shows the collected messages and drops
 // it. Conditions that stop the run are shown at once through the prompter the dialog supplies;
@@ -67,7 +78,15 @@ struct StationImportFileResult {
     long done = 0;       // points imported or converted
     long refused = 0;    // records (or receiver groups) refused
     bool written = false; // the stations reached the station file, or the converted file its place
+    long read = 0;       // records read, a P1/90 receiver card counted once per receiver group (3)
+    long skipped = 0;    // records read that hold no point (done + refused + skipped = read)
+    bool receiver_cards = false; // P1/90 receiver cards were read (each counted 3 times)
 };
+
+// What became of one file's records, as the run's messages say it after the file:
+// "<input>: 5 records read: 2 converted into <output>, 2 refused, 1 skipped" in a conversion
+// ("... into no file, ..." when nothing was written), "... 2 stations imported, ..." in an import.
+std::string FileSummary(const StationImportFileResult &result, bool conversion);
 
 class StationImport {
 public:
@@ -100,13 +119,17 @@ private:
     bool CloseFiles();
     void ClearWorkingValues();
     bool ReadRecord(std::string &record);
-    // The readers of the four formats; false ends the file.
-    bool FixedWidthRecord(const std::string &record);
-    bool DelimitedRecord(const std::string &record);
-    bool P190Record(const std::string &record);
-    bool SPSRecord(const std::string &record);
-    // Converts the working state's point and keeps it; false (with a message) on failure.
-    bool ConvertPoint();
+    // The readers of the four formats: each record (receiver group) is done, refused or skipped.
+    void FixedWidthRecord(const std::string &record);
+    void DelimitedRecord(const std::string &record);
+    void P190Record(const std::string &record);
+    void SPSRecord(const std::string &record);
+    // Converts the working state's point and keeps it; false when it cannot be converted, the
+    // record (or receiver group, from 1) then refused with the step and its reason.
+    bool ConvertPoint(int group = 0);
+    // The refusal of a point that holds grid values only when the input CRS has no grid; empty
+    // when it has one.
+    std::string GridOnlyRefusal(const char *what) const;
     // Reports the current record (or its receiver group, from 1) as refused; the file goes on.
     void Refuse(const std::string &refusal, int group = 0);
     void Summarise();
@@ -137,6 +160,9 @@ private:
     std::string m_LastPointNumber;
     bool m_Layout21 = true;
     bool m_HeaderWritten = false;
+    // Of the current file: records refused because their point did not convert (rather than
+    // because they did not read).
+    long m_Unconverted = 0;
 
     // The run's files and state.
     bool m_Prepared = false;

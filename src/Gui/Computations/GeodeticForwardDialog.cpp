@@ -25,6 +25,7 @@
 #include "Gui/Database/ColumnControls.h"
 #include "Gui/Database/DBFormFactory.h"
 #include "Gui/Database/SelectionDialogs.h"
+#include "Gui/FieldReaders.h"
 #include "Gui/MessageBoxes.h"
 
 using namespace Domain::EPSG;
@@ -161,11 +162,11 @@ void TGeodeticForwardDialog::ComputeBtnClick(QObject *sender)
         return;
     UpdatingScope updating(m_updating);
 
+    const std::string from = std::to_string(f + 1), to = std::to_string(t + 1);
     QComboBox *fromEllipsoid = EllipsoidBox(f);
     QComboBox *toEllipsoid = EllipsoidBox(t);
     if (fromEllipsoid->currentIndex() < 0) {
-        fromEllipsoid->setFocus();
-        ErrorBox("Invalid Ellipsoid");
+        RefuseFieldWithMessage(fromEllipsoid, "Invalid Ellipsoid\n\nEllipsoid " + from + ": none is chosen");
         return;
     }
     if (toEllipsoid->currentIndex() != fromEllipsoid->currentIndex()) {
@@ -189,16 +190,23 @@ void TGeodeticForwardDialog::ComputeBtnClick(QObject *sender)
         } catch (const std::exception &) {
         }
     }
-    if (!unit || !distanceUnit || !azimuthUnit || !ellipsoid) {
-        ErrorBox("Unable to compute");
+    if (!NeededBoxesFound({{unit != nullptr, UnitBox(f), NoUnitChosen("Units " + from)},
+                           {distanceUnit != nullptr, DistanceUnits, NoUnitChosen("Distance units")},
+                           {azimuthUnit != nullptr, AzimuthUnits, NoUnitChosen("Azimuth units")},
+                           {ellipsoid != nullptr, fromEllipsoid,
+                            "Ellipsoid " + from + ": not found in the database"}}))
         return;
-    }
-    const std::string from = std::to_string(f + 1), to = std::to_string(t + 1);
     const auto results = direct ? std::vector<QLineEdit *>{LatBox(t), LonBox(t), BackAzimuth}
                                 : std::vector<QLineEdit *>{Distance, Azimuth, BackAzimuth};
+    const auto unableToCompute = [&] {
+        ClearResults(results);
+        RefuseFieldWithMessage(fromEllipsoid, "Unable to compute\n\nEllipsoid " + from + ": " +
+                                                  ellipsoid->GetName() +
+                                                  " gives no geodesic between these points");
+    };
     double fromLat = 0, fromLon = 0;
-    if (!ReadUnitFields({{LatBox(f), "Latitude " + from, unit, &fromLat},
-                         {LonBox(f), "Longitude " + from, unit, &fromLon}},
+    if (!ReadUnitFields({{LatBox(f), "Latitude " + from, unit, &fromLat, 0},
+                         {LonBox(f), "Longitude " + from, unit, &fromLon, 1}},
                         results))
         return;
 
@@ -214,8 +222,7 @@ void TGeodeticForwardDialog::ComputeBtnClick(QObject *sender)
         }
         double lat = 0, lon = 0, back = 0;
         if (!GeodesicDirect(ellipsoid, fromLat, fromLon, distance, azimuth, &lat, &lon, &back)) {
-            ClearResults(results);
-            ErrorBox("Unable to compute");
+            unableToCompute();
             return;
         }
         LatBox(t)->setText(QString::fromStdString(unit->FormatBaseValue(lat, 1)));
@@ -223,14 +230,13 @@ void TGeodeticForwardDialog::ComputeBtnClick(QObject *sender)
         BackAzimuth->setText(QString::fromStdString(azimuthUnit->FormatBaseValue(Positive(back), 0)));
     } else {
         double toLat = 0, toLon = 0;
-        if (!ReadUnitFields({{LatBox(t), "Latitude " + to, unit, &toLat},
-                             {LonBox(t), "Longitude " + to, unit, &toLon}},
+        if (!ReadUnitFields({{LatBox(t), "Latitude " + to, unit, &toLat, 0},
+                             {LonBox(t), "Longitude " + to, unit, &toLon, 1}},
                             results))
             return;
         double distance = 0, azimuth = 0, back = 0;
         if (!GeodesicInverse(ellipsoid, fromLat, fromLon, toLat, toLon, &distance, &azimuth, &back)) {
-            ClearResults(results);
-            ErrorBox("Unable to compute");
+            unableToCompute();
             return;
         }
         Distance->setText(QString::fromStdString(DistanceText(distanceUnit, distance)));
@@ -246,22 +252,33 @@ void TGeodeticForwardDialog::SaveBtnClick(QObject *sender)
 {
     const int saved = sender == Save1Btn ? 0 : 1;
     const int other = 1 - saved;
+    // The new station copies the other point's station: its CRS must be the one of the
+    // ellipsoid the point was computed on. A refusal names the box that is wrong.
+    const std::string point = std::to_string(saved + 1), otherPoint = std::to_string(other + 1);
     const KelvarinStation *station = SelectedStation(StationBox(other));
     Ellipsoid *ellipsoid = station ? EllipsoidOfCRS(station->geog_crs_code) : nullptr;
-    if (!station || !ellipsoid ||
-        ellipsoid->GetName() != EllipsoidBox(other)->currentText().toStdString()) {
-        ErrorBox("Unknown Coordinate Reference System");
+    const std::string unknown = "Unknown Coordinate Reference System\n\n";
+    if (!station || !ellipsoid) {
+        RefuseFieldWithMessage(StationBox(other),
+                               unknown + "Station " + otherPoint +
+                                   (station ? ": its CRS has no ellipsoid in the database"
+                                            : ": no station is chosen to copy the CRS from"));
+        return;
+    }
+    if (ellipsoid->GetName() != EllipsoidBox(other)->currentText().toStdString()) {
+        RefuseFieldWithMessage(EllipsoidBox(other), unknown + "Ellipsoid " + otherPoint + ": not " +
+                                                        ellipsoid->GetName() + ", the ellipsoid of station " +
+                                                        station->GetName());
         return;
     }
     const UOM *unit = SelectedUnit(UnitBox(saved));
     if (!unit) {
-        ErrorBox("Unknown Coordinate Reference System");
+        RefuseFieldWithMessage(UnitBox(saved), unknown + "Units " + point + ": no unit is chosen");
         return;
     }
-    const std::string point = std::to_string(saved + 1);
     double latitude = 0, longitude = 0;
-    if (!ReadUnitField(LatBox(saved), "Latitude " + point, unit, latitude) ||
-        !ReadUnitField(LonBox(saved), "Longitude " + point, unit, longitude))
+    if (!ReadUnitField(LatBox(saved), "Latitude " + point, unit, latitude, true, 0) ||
+        !ReadUnitField(LonBox(saved), "Longitude " + point, unit, longitude, true, 1))
         return;
     KelvarinStation record = *station;
     record.geog_uom_code = unit->GetCode();

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -146,11 +147,11 @@ void TGridForwardDialog::ComputeBtnClick(QObject *sender)
     const UOM *unit = SelectedUnit(UnitBox(f));
     const UOM *distanceUnit = SelectedUnit(DistanceUnits);
     const UOM *bearingUnit = SelectedUnit(AzimuthUnits);
-    if (!unit || !distanceUnit || !bearingUnit) {
-        ErrorBox("Unable to compute");
-        return;
-    }
     const std::string from = std::to_string(f + 1), to = std::to_string(t + 1);
+    if (!NeededBoxesFound({{unit != nullptr, UnitBox(f), NoUnitChosen("Units " + from)},
+                           {distanceUnit != nullptr, DistanceUnits, NoUnitChosen("Distance units")},
+                           {bearingUnit != nullptr, AzimuthUnits, NoUnitChosen("Azimuth units")}}))
+        return;
     const auto results = forward ? std::vector<QLineEdit *>{NBox(t), EBox(t)}
                                  : std::vector<QLineEdit *>{Distance, Azimuth, ScaleFactor};
     double fromN = 0, fromE = 0;
@@ -214,12 +215,13 @@ void TGridForwardDialog::SaveBtnClick(QObject *sender)
     const int saved = sender == Save1Btn ? 0 : 1;
     const int other = 1 - saved;
     const UOM *unit = SelectedUnit(UnitBox(saved));
+    const std::string point = std::to_string(saved + 1);
     if (!unit) {
-        ErrorBox("Select Unit of Measure for Grid Coordinates");
+        RefuseFieldWithMessage(UnitBox(saved), "Select Unit of Measure for Grid Coordinates\n\n" +
+                                                   NoUnitChosen("Units " + point));
         return;
     }
     // Grid coordinates are kept in their unit: the values as typed, read in that unit.
-    const std::string point = std::to_string(saved + 1);
     double northing = 0, easting = 0;
     if (!ReadUnitField(EBox(saved), "Easting " + point, unit, easting, false) ||
         !ReadUnitField(NBox(saved), "Northing " + point, unit, northing, false))

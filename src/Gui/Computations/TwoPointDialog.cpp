@@ -28,6 +28,7 @@
 #include "Gui/Database/ColumnControls.h"
 #include "Gui/Database/SelectionDialogs.h"
 #include "Gui/FieldReaders.h"
+#include "Gui/Logic/StationDetailsRules.h"
 #include "Gui/MessageBoxes.h"
 #include "Gui/Stations/StationForm.h"
 #include "Utils/Mathutils.h"
@@ -140,26 +141,48 @@ void TTwoPointDialog::FillStationLists()
 }
 
 bool TTwoPointDialog::ReadUnitField(QLineEdit *edit, const std::string &field, const UOM *unit,
-                                    double &value, bool toBase)
+                                    double &value, bool toBase, int geographicAxis)
 {
-    return ReadParsedField(
-        edit, field, unit->ValueKindText(),
-        [unit, toBase](const std::string &text, double &read) {
-            return toBase ? unit->TryParseTextToBase(text, read) : unit->TryParseValueText(text, read);
-        },
-        value);
+    const auto parse = [unit, toBase](const std::string &text, double &read) {
+        return toBase ? unit->TryParseTextToBase(text, read) : unit->TryParseValueText(text, read);
+    };
+    if (geographicAxis >= 0 && toBase) {
+        // The text the unit writes for a pole or the antimeridian reads as that limit.
+        const auto parseAngle = [unit, geographicAxis](const std::string &text, double &read) {
+            if (!unit->TryParseTextToBase(text, read))
+                return false;
+            read = GeographicLimitOfText(unit, text, geographicAxis, read);
+            return true;
+        };
+        return ReadGeographicField(edit, field, unit->ValueKindText(), parseAngle, geographicAxis, value);
+    }
+    return ReadParsedField(edit, field, unit->ValueKindText(), parse, value);
 }
 
 bool TTwoPointDialog::ReadUnitFields(const std::vector<UnitField> &fields,
                                      const std::vector<QLineEdit *> &results)
 {
     for (const UnitField &field : fields) {
-        if (!ReadUnitField(field.edit, field.name, field.unit, *field.baseValue)) {
+        if (!ReadUnitField(field.edit, field.name, field.unit, *field.baseValue, true,
+                           field.geographicAxis)) {
             ClearResults(results);
             return false;
         }
     }
     return true;
+}
+
+bool TTwoPointDialog::NeededBoxesFound(std::initializer_list<NeededBox> boxes)
+{
+    for (const NeededBox &needed : boxes)
+        if (!needed.found)
+            return RefuseFieldWithMessage(needed.box, "Unable to compute\n\n" + needed.reason);
+    return true;
+}
+
+std::string TTwoPointDialog::NoUnitChosen(const std::string &field)
+{
+    return field + ": no unit of the database is chosen";
 }
 
 void TTwoPointDialog::ClearResults(const std::vector<QLineEdit *> &results)

@@ -134,9 +134,12 @@ protected:
     static void SetColour(QLineEdit *edit, const QColor &colour);
     // The value of a box's text in `unit`, in base units (metres, radians), or in the unit itself
     // with `toBase` false. A text that is not a whole value of the unit is refused with the
-    // field's name, and the caller computes nothing.
+    // field's name, and the caller computes nothing. A latitude (`geographicAxis` 0) or a
+    // longitude (1), read into radians, is refused by name as well when it lies outside
+    // -90..90 or -180..180 degrees.
     static bool ReadUnitField(QLineEdit *edit, const std::string &field,
-                              const Domain::EPSG::UOM *unit, double &value, bool toBase = true);
+                              const Domain::EPSG::UOM *unit, double &value, bool toBase = true,
+                              int geographicAxis = -1);
     // The fields of one step of a computation, read in order; at the first refusal the boxes of
     // `results` are cleared (ClearResults) and the answer is false.
     struct UnitField {
@@ -144,9 +147,20 @@ protected:
         std::string name;
         const Domain::EPSG::UOM *unit;
         double *baseValue;
+        int geographicAxis = -1; // 0 latitude, 1 longitude: range checked
     };
     static bool ReadUnitFields(const std::vector<UnitField> &fields,
                                const std::vector<QLineEdit *> &results);
+    // The boxes a computation needs, each with whether its unit or ellipsoid was found and the
+    // reason that names it ("Units 1: no unit of the database is chosen"); the first one not
+    // found is refused with "Unable to compute" and its reason, and the answer is false.
+    struct NeededBox {
+        bool found;
+        QWidget *box;
+        std::string reason;
+    };
+    static bool NeededBoxesFound(std::initializer_list<NeededBox> boxes);
+    static std::string NoUnitChosen(const std::string &field);
     // What a stopped computation leaves: the boxes it would have written are emptied and marked
     // stale, so no earlier value passes for its result.
     static void ClearResults(const std::vector<QLineEdit *> &results);

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
@@ -20,10 +21,13 @@
 #include "Domain/EPSG/Entities/CoordOpParmVal.h"
 #include "Domain/EPSG/Entities/EntityTypes.h"
 #include "Domain/EPSG/Entities/UOM.h"
+#include "Gui/Database/ColumnControls.h"
 #include "Gui/Database/DBFormFactory.h"
 #include "Gui/Database/EPSGImages.h"
 #include "Gui/Database/SelectionDialogs.h"
+#include "Gui/Database/UnitValueText.h"
 #include "Gui/Shell/ListDialog.h"
+#include "Gui/StoredNumbers.h"
 
 using namespace Domain::EPSG;
 
@@ -90,9 +94,7 @@ ParmGridMediator::ParmGridMediator(QTableWidget *grid, EPSG_DB *db)
     m_grid->setColumnCount(3);
     m_grid->setHorizontalHeaderLabels({"Type", "Value / File", "Units"});
     m_grid->verticalHeader()->hide();
-    const int width = (m_grid->width() - 20) / 3;
-    for (int c = 0; c < 3; ++c)
-        m_grid->setColumnWidth(c, width);
+    m_grid->viewport()->installEventFilter(this);
     m_grid->setItemDelegateForColumn(2, m_unitEditor);
     m_grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
                             QAbstractItemView::EditKeyPressed);
@@ -116,6 +118,15 @@ ParmGridMediator::ParmGridMediator(QTableWidget *grid, EPSG_DB *db)
 }
 
 ParmGridMediator::~ParmGridMediator() = default;
+
+bool ParmGridMediator::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_grid->viewport() && event->type() == QEvent::Resize)
+        FitColumns();
+    return QObject::eventFilter(watched, event);
+}
+
+void ParmGridMediator::FitColumns() { FitColumnsToGridWidth(m_grid); }
 
 void ParmGridMediator::SetDatabase(EPSG_DB *db)
 {
@@ -145,6 +156,7 @@ void ParmGridMediator::Reset()
         m_grid->setItem(0, c, new QTableWidgetItem());
     m_filling = false;
     SetReadOnly(m_readOnly);
+    FitColumns();
 }
 
 void ParmGridMediator::KeepMethod(int methodCode)
@@ -196,6 +208,7 @@ void ParmGridMediator::SetMethod(int methodCode)
     }
     m_filling = false;
     SetReadOnly(m_readOnly);
+    FitColumns();
 }
 
 void ParmGridMediator::ShowOperation(int operationCode)
@@ -219,7 +232,14 @@ void ParmGridMediator::ShowOperation(int operationCode)
                        static_cast<int>(i) < m_grid->rowCount() && i < m_unitCodes.size();
          ++i) {
         const CoordOpParmVal *value = operation->parameterValues[i];
-        m_grid->item(static_cast<int>(i), 1)->setText(QString::fromStdString(value->GetValueText()));
+        QTableWidgetItem *valueItem = m_grid->item(static_cast<int>(i), 1);
+        if (!value->fileName.empty()) {
+            valueItem->setText(QString::fromStdString(value->fileName));
+        } else {
+            // The number with every digit it needs, so that a value left as it is reads back to
+            // the very same double.
+            ShowStoredNumber(valueItem, value->value, WholeValueText(value->value, nullptr));
+        }
         QTableWidgetItem *unitItem = m_grid->item(static_cast<int>(i), 2);
         if (value->uom) {
             unitItem->setText(QString::fromStdString(value->uom->GetName()));
@@ -232,6 +252,7 @@ void ParmGridMediator::ShowOperation(int operationCode)
         }
     }
     m_filling = false;
+    FitColumns();
 }
 
 ParmOptionsMap ParmGridMediator::GetParameters() const
@@ -253,6 +274,12 @@ void ParmGridMediator::UnitChanged(int row, int column)
     if (m_filling || column != 2 || row < 0 || row >= static_cast<int>(m_unitCodes.size()))
         return;
     m_unitCodes[row] = m_grid->item(row, 2)->data(Qt::UserRole).toInt();
+    // The text now stands for a value in the new unit, no longer for the stored one.
+    if (QTableWidgetItem *valueItem = m_grid->item(row, 1)) {
+        m_filling = true;
+        ShowUnstoredText(valueItem, valueItem->text());
+        m_filling = false;
+    }
 }
 
 // ---- Database choice -----------------------------------------------------------------------------

@@ -55,8 +55,14 @@ public:
     const std::vector<int> &UnitCodes() const { return m_unitCodes; }
     QMenu *PopupMenu() const { return m_popup; }
 
+protected:
+    // Refits the columns whenever the grid's viewport changes size.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void UnitChanged(int row, int column);
+    // The columns sized to their heading and texts, the grid's width shared out among them.
+    void FitColumns();
     QTableWidget *m_grid;
     UnitComboDelegate *m_unitEditor;
     QMenu *m_popup;

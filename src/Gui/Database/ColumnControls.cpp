@@ -4,10 +4,39 @@
 #include <QSignalBlocker>
 #include <QWheelEvent>
 #include <QStandardItemModel>
+#include <QTableView>
 #include <QTreeView>
 #include <QVariant>
 
+#include <algorithm>
+
 namespace Gui {
+
+void FitColumnsToContents(QTableView *grid, int maxChars)
+{
+    if (!grid || !grid->model())
+        return;
+    grid->resizeColumnsToContents();
+    const int widest = grid->fontMetrics().averageCharWidth() * maxChars;
+    for (int c = 0; c < grid->model()->columnCount(); ++c)
+        grid->setColumnWidth(c, std::min(grid->columnWidth(c) + 10, widest));
+}
+
+void FitColumnsToGridWidth(QTableView *grid, int maxChars)
+{
+    FitColumnsToContents(grid, maxChars);
+    if (!grid || !grid->model())
+        return;
+    const int columns = grid->model()->columnCount();
+    int used = 0;
+    for (int c = 0; c < columns; ++c)
+        used += grid->columnWidth(c);
+    const int spare = grid->viewport()->width() - used;
+    if (columns == 0 || spare <= 0)
+        return;
+    for (int c = 0; c < columns; ++c)
+        grid->setColumnWidth(c, grid->columnWidth(c) + spare / columns + (c < spare % columns));
+}
 
 int GetTag(const QObject *control)
 {

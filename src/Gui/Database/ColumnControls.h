@@ -14,9 +14,20 @@
 
 class QStandardItem;
 class QStandardItemModel;
+class QTableView;
 class QTreeView;
 
 namespace Gui {
+
+// ---- Column widths of the grids
+// The widest a column is made when fitted to its contents, in average characters.
+inline constexpr int MaxFittedColumnChars = 60;
+// Each column of a grid as wide as its heading and texts and a small margin, up to
+// `maxChars` average characters; the user can still drag a column wider or narrower.
+void FitColumnsToContents(QTableView *grid, int maxChars = MaxFittedColumnChars);
+// FitColumnsToContents, then the width the grid's viewport has left over shared out equally
+// among the columns, so that they fill the grid.
+void FitColumnsToGridWidth(QTableView *grid, int maxChars = MaxFittedColumnChars);
 
 // Column styles.
 inline constexpr int csPlain = 0;

@@ -39,10 +39,12 @@
 #include "Gui/Database/EntityFrames.h"
 #include "Gui/Database/ListControlMediators.h"
 #include "Gui/Database/SelectionDialogs.h"
+#include "Gui/Database/UnitValueText.h"
 #include "Gui/FieldReaders.h"
 #include "Gui/Logic/CRSWindowRules.h"
 #include "Gui/MessageBoxes.h"
 #include "Gui/Shell/ListDialog.h"
+#include "Gui/StoredNumbers.h"
 #include "Utils/Stringutils.h"
 
 using namespace Domain::EPSG;
@@ -371,31 +373,30 @@ void TCoordOpDetails::FillParameterGrid(int operationCode, int methodCode)
         auto *name = new QTableWidgetItem(QString::fromStdString(parm->name));
         name->setData(Qt::UserRole, parm->code);
         name->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-        QString valueText;
+        auto *value = new QTableWidgetItem();
         QString unitName;
         int unitCode = 0;
         if (!values.empty()) {
-            const CoordOpParmVal *value = nullptr;
+            const CoordOpParmVal *stored = nullptr;
             for (const CoordOpParmVal *v : values)
                 if (v->parameterCode == parm->code) {
-                    value = v;
+                    stored = v;
                     break;
                 }
-            if (value && parm->IsFileParameter()) {
-                valueText = QString::fromStdString(value->fileName);
-            } else if (value && value->uom) {
+            if (stored && parm->IsFileParameter()) {
+                value->setText(QString::fromStdString(stored->fileName));
+            } else if (stored) {
                 const int axis = parm->IsLatitudeParameter() ? 1 : parm->IsLongitudeParameter() ? 2 : 0;
-                valueText = QString::fromStdString(value->uom->FormatValue(value->value, axis));
-                unitName = QString::fromStdString(value->uom->GetName());
-                unitCode = value->uom->GetCode();
-            } else if (value) {
-                valueText = QString::number(value->value, 'g', 15);
+                ShowStoredNumber(value, stored->value, WholeValueText(stored->value, stored->uom, axis));
+                if (stored->uom) {
+                    unitName = QString::fromStdString(stored->uom->GetName());
+                    unitCode = stored->uom->GetCode();
+                }
             }
         } else if (const UOM *unit = Load<UOM>(m_db->UOMDAO.get(), parm->GetDefaultUOMCode())) {
             unitName = QString::fromStdString(unit->GetName());
             unitCode = unit->GetCode();
         }
-        auto *value = new QTableWidgetItem(valueText);
         auto *unit = new QTableWidgetItem(unitName);
         unit->setData(UnitRole, unitCode);
         unit->setData(ShownUnitRole, unitCode);
@@ -408,6 +409,7 @@ void TCoordOpDetails::FillParameterGrid(int operationCode, int methodCode)
         Grid->setItem(i, 2, unit);
     }
     m_filling = false;
+    FitColumnsToGridWidth(Grid);
 }
 
 void TCoordOpDetails::StepChange()
@@ -501,7 +503,7 @@ void TCoordOpDetails::ParmUnitChange(int row, int newUnitCode)
         text = oldUnit->ConvertValueText(newUnit, text, axis);
     }
     m_filling = true;
-    valueItem->setText(QString::fromStdString(text));
+    ShowUnstoredText(valueItem, QString::fromStdString(text));
     unitItem->setData(ShownUnitRole, newUnitCode);
     m_filling = false;
 }
@@ -572,6 +574,10 @@ bool TCoordOpDetails::IsUnchanged()
 bool TCoordOpDetails::ParseParameterCell(int row, double &value) const
 {
     const QTableWidgetItem *cell = Grid->item(row, 1);
+    if (const std::optional<double> stored = UnchangedStoredNumber(cell)) {
+        value = *stored;
+        return true;
+    }
     const std::string text = cell ? cell->text().toStdString() : std::string();
     const UOM *unit = Load<UOM>(m_db->UOMDAO.get(), RowUnitCode(row));
     return unit ? unit->TryParseValueText(text, value) : TryFieldToFloat(text, value);
@@ -708,10 +714,7 @@ bool TCoordOpDetails::SaveEntity()
 void TCoordOpDetails::resizeEvent(QResizeEvent *event)
 {
     DBForm::resizeEvent(event);
-    const int unit = (Grid->width() - 10) / 8;
-    Grid->setColumnWidth(0, 3 * unit);
-    Grid->setColumnWidth(1, 2 * unit);
-    Grid->setColumnWidth(2, 3 * unit);
+    FitColumnsToGridWidth(Grid);
     for (ListControlMediator *m :
          {static_cast<ListControlMediator *>(m_sourceCRS.get()),
           static_cast<ListControlMediator *>(m_targetCRS.get()), static_cast<ListControlMediator *>(m_extent.get()),

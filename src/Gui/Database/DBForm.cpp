@@ -30,6 +30,7 @@
 #include "Domain/EPSG/Entities/EntityTypes.h"
 #include "Gui/Database/ColumnControls.h"
 #include "Gui/Database/DBFormFactory.h"
+#include "Gui/Database/DeleteQuestion.h"
 #include "Gui/Database/EntityFrames.h"
 #include "Domain/EPSG/Management/CRSManager.h"
 #include "Gui/Logic/CRSWindowRules.h"
@@ -572,21 +573,29 @@ bool DBForm::ConfirmAndDelete(int entityType)
     if (!m_db)
         return false;
     // EPSG records and records that others still name stay, whatever the button allowed.
-    const std::string refusal = DeleteRefusal(m_db, entityType, m_code);
+    CRSManager manager;
+    DeletePlan plan;
+    std::string refusal;
+    try {
+        plan = manager.PlanDelete(m_db, entityType, {m_code});
+        refusal = DeleteRefusal(plan);
+    } catch (const DB::SQLiteException &e) {
+        refusal = std::string("Unable to check where the record is used: ") + e.what();
+    }
     if (!refusal.empty()) {
         WarningBox(refusal, MsgButtons::Ok);
         return false;
     }
-    if (WarningBox(WithAlsoDeleted("This record will be permanently deleted\n\n CONFIRM DELETE?",
-                                   AlsoDeletedText(m_db, entityType, {m_code})),
-                   MsgButtons::YesNo) != MsgResult::Yes)
+    // The question names all the delete takes; nothing else is deleted.
+    bool withDependents = false;
+    if (!AskDeletePlan(WithAlsoDeleted("This record will be permanently deleted\n\n CONFIRM DELETE?",
+                                       CRSManager::GoesWithText(plan)),
+                       MsgButtons::YesNo, plan, withDependents))
         return false;
     bool deleted = false;
     std::string reason;
     try {
-        // The delete of the CRS Manager: the record's usages and a CRS's operations go with it.
-        CRSManager manager;
-        deleted = manager.DeleteEntity(m_db, entityType, m_code);
+        deleted = manager.ExecuteDelete(m_db, plan, withDependents);
         reason = manager.GetLastError();
     } catch (const DB::SQLiteException &e) {
         deleted = false;

@@ -1,5 +1,7 @@
 #include "Gui/Database/DBTableForm.h"
 
+#include "Gui/Database/ColumnControls.h"
+
 #include <algorithm>
 #include <set>
 
@@ -25,6 +27,7 @@
 #include "Domain/EPSG/Management/CRSManager.h"
 #include "Gui/Database/DBFormFactory.h"
 #include "Gui/Database/DataMenu.h"
+#include "Gui/Database/DeleteQuestion.h"
 #include "Gui/Logic/CRSWindowRules.h"
 #include "Gui/Logic/DBCaptionSuffix.h"
 #include "Gui/Logic/DataTableRows.h"
@@ -116,8 +119,6 @@ private:
 };
 
 namespace {
-// The widest a column is made when fitted to its contents, in average characters.
-constexpr int MaxFittedColumnChars = 60;
 
 TDBTable::StationFormOpener &StationOpener()
 {
@@ -300,10 +301,7 @@ void TDBTable::ShowTable(int type, bool fitColumns)
     if (fitColumns) {
         // Each column as wide as its heading and texts, up to a long name's width; the user can
         // still drag it wider or narrower.
-        Grid->resizeColumnsToContents();
-        const int widest = Grid->fontMetrics().averageCharWidth() * MaxFittedColumnChars;
-        for (int c = 0; c < m_model->columnCount(); ++c)
-            Grid->setColumnWidth(c, std::min(Grid->columnWidth(c) + 10, widest));
+        FitColumnsToContents(Grid);
     }
     if (!FilterDialog)
         FilterDialog = new TGridFilterDialog(this, m_gridAccess.get(), 1);
@@ -441,41 +439,19 @@ int DeletedEntityType(int tableType)
 }
 } // namespace
 
-bool TDBTable::DeleteCodes(const std::vector<int> &codes, std::string *reason)
+bool TDBTable::DeleteStations(const std::vector<int> &codes)
 {
-    if (m_type == 27) {
-        // Every code must name a station before any is deleted.
-        for (int code : codes) {
-            const int position = m_stations->IndexOfCode(code);
-            if (position < 0 || position >= m_stations->GetCount() ||
-                m_stations->GetStation(position).code != code)
-                return false;
-        }
-        for (int code : codes)
-            if (!m_stations->DeleteStation(m_stations->IndexOfCode(code)))
-                return false;
-        return true;
+    // Every code must name a station before any is deleted.
+    for (int code : codes) {
+        const int position = m_stations->IndexOfCode(code);
+        if (position < 0 || position >= m_stations->GetCount() ||
+            m_stations->GetStation(position).code != code)
+            return false;
     }
-    const int entityType = DeletedEntityType(m_type);
-    if (!m_db || entityType < 0)
-        return false;
-    try {
-        TransactionGuard transaction(*m_db);
-        // The delete of the CRS Manager: usages and a CRS's operations go with the record.
-        CRSManager manager;
-        for (int code : codes)
-            if (!manager.DeleteEntity(m_db, entityType, code)) {
-                if (reason)
-                    *reason = manager.GetLastError();
-                return false; // the guard rolls every deletion back
-            }
-        transaction.Commit();
-        return true;
-    } catch (const DB::SQLiteException &e) {
-        if (reason)
-            *reason = e.what();
-        return false;
-    }
+    for (int code : codes)
+        if (!m_stations->DeleteStation(m_stations->IndexOfCode(code)))
+            return false;
+    return true;
 }
 
 void TDBTable::DeleteBtnClick()
@@ -504,7 +480,11 @@ void TDBTable::DeleteBtnClick()
         return;
     }
     // A record that others still name stays: the first such record is shown with its users.
-    if (m_type != 27)
+    const std::string question = DeleteRowsQuestion(m_table.Cell(first, 0), m_table.Cell(last, 0));
+    CRSManager manager;
+    DeletePlan plan;
+    bool withDependents = false;
+    if (m_type != 27) {
         for (int code : codes) {
             const std::string refusal = DeleteRefusal(m_db, DeletedEntityType(m_type), code);
             if (!refusal.empty()) {
@@ -512,16 +492,38 @@ void TDBTable::DeleteBtnClick()
                 return;
             }
         }
-    const std::string alsoDeleted =
-        m_type != 27 ? AlsoDeletedText(m_db, DeletedEntityType(m_type), codes) : std::string();
-    if (WarningBox(WithAlsoDeleted(DeleteRowsQuestion(m_table.Cell(first, 0), m_table.Cell(last, 0)),
-                                   alsoDeleted),
-                   MsgButtons::OkCancel) != MsgResult::Ok)
+        std::string refusal;
+        try {
+            plan = manager.PlanDelete(m_db, DeletedEntityType(m_type), codes);
+            refusal = DeleteRefusal(plan);
+        } catch (const DB::SQLiteException &e) {
+            refusal = std::string("Unable to check where the records are used: ") + e.what();
+        }
+        if (!refusal.empty()) {
+            WarningBox(refusal, MsgButtons::Ok);
+            return;
+        }
+        // The question names all the delete takes; nothing else is deleted.
+        if (!AskDeletePlan(WithAlsoDeleted(question, CRSManager::GoesWithText(plan)),
+                           MsgButtons::OkCancel, plan, withDependents))
+            return;
+    } else if (WarningBox(question, MsgButtons::OkCancel) != MsgResult::Ok) {
         return;
+    }
     m_deleting = true;
     m_pendingRedisplay = false;
     std::string reason;
-    const bool deleted = DeleteCodes(codes, &reason);
+    bool deleted = false;
+    if (m_type == 27) {
+        deleted = DeleteStations(codes);
+    } else {
+        try {
+            deleted = manager.ExecuteDelete(m_db, plan, withDependents);
+            reason = manager.GetLastError();
+        } catch (const DB::SQLiteException &e) {
+            reason = e.what();
+        }
+    }
     m_deleting = false;
     if (!deleted)
         ErrorBox(reason.empty() ? std::string("UNABLE TO DELETE DATA")

@@ -81,7 +81,7 @@ protected:
 
 private:
     void Redisplay();
-    bool DeleteCodes(const std::vector<int> &codes, std::string *reason = nullptr);
+    bool DeleteStations(const std::vector<int> &codes);
     StationFile *m_stations;
     TextTable m_table;
     std::unique_ptr<DBQuickView> m_quickView;

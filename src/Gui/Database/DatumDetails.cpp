@@ -27,6 +27,7 @@
 #include "Gui/Database/EntityFrames.h"
 #include "Gui/Database/ListControlMediators.h"
 #include "Gui/FieldReaders.h"
+#include "Gui/StoredNumbers.h"
 #include "Gui/Shell/ListMediators.h"
 #include "Gui/UiHooks.h"
 #include "Utils/Stringutils.h"
@@ -125,10 +126,19 @@ void TDatumDetails::RefreshAllReferenceLists()
     RefreshReferenceList(etPrimeMeridian);
 }
 
-QString TDatumDetails::AnchorEpochText() const
+bool TDatumDetails::EpochFieldsUnchanged() const
 {
-    return m_datum && m_datum->anchorEpoch != 0 ? QString::number(m_datum->anchorEpoch, 'g', 15)
-                                                : QString();
+    const Datum &d = *m_datum;
+    const bool epochSame = ShowsFrameEpoch()
+                               ? FieldHoldsNumber(PublicationDate, d.frameReferenceEpoch)
+                               : PublicationDate->text().toStdString() == d.GetEpochText(false);
+    if (!epochSame)
+        return false;
+    if (m_db->GetDataModel() != EPSG_DB::DataModelCurrent)
+        return true;
+    // No anchor epoch is stored as 0 and shown as an empty field.
+    return d.anchorEpoch == 0 ? AnchorEpoch->text().trimmed().isEmpty()
+                              : FieldHoldsNumber(AnchorEpoch, d.anchorEpoch);
 }
 
 void TDatumDetails::ShowEntity()
@@ -142,7 +152,10 @@ void TDatumDetails::ShowEntity()
         typeName[0] = typeName[0].toUpper();
     setWindowTitle(typeName + " Datum: " + QString::fromStdString(d.name));
     Origin->setPlainText(QString::fromStdString(d.originDescription));
-    PublicationDate->setText(QString::fromStdString(d.GetEpochText(false)));
+    if (ShowsFrameEpoch())
+        ShowStoredNumber(PublicationDate, d.frameReferenceEpoch);
+    else
+        ShowUnstoredText(PublicationDate, QString::fromStdString(d.GetEpochText(false)));
     const bool withEllipsoid = HasEllipsoid(d.type);
     for (QWidget *w : {static_cast<QWidget *>(Ellipsoid), static_cast<QWidget *>(EllipsoidBtn),
                        static_cast<QWidget *>(PrimeMeridian),
@@ -169,7 +182,10 @@ void TDatumDetails::ShowEntity()
     const bool anchor = m_db->GetDataModel() == EPSG_DB::DataModelCurrent;
     AnchorEpoch->setVisible(anchor);
     EditLayout->labelForField(AnchorEpoch)->setVisible(anchor);
-    AnchorEpoch->setText(anchor ? AnchorEpochText() : QString());
+    if (anchor && d.anchorEpoch != 0)
+        ShowStoredNumber(AnchorEpoch, d.anchorEpoch);
+    else
+        ShowUnstoredText(AnchorEpoch, QString());
     ShowFrames();
     const bool editable = IsEditable();
     for (TColumnComboBox *combo : {Type, Ellipsoid, PrimeMeridian, Extent})
@@ -186,14 +202,11 @@ bool TDatumDetails::IsUnchanged()
         return true;
     const Datum &d = *m_datum;
     if (FramesChanged() || m_type->GetItemIndex() != d.type ||
-        Origin->toPlainText().toStdString() != d.originDescription ||
-        PublicationDate->text().toStdString() != d.GetEpochText(false) ||
+        Origin->toPlainText().toStdString() != d.originDescription || !EpochFieldsUnchanged() ||
         m_ellipsoid->DiffersFrom(d.ellipsoid) || m_primeMeridian->DiffersFrom(d.primeMeridian))
         return false;
     if (m_db->IsV10DataModel() ? m_extent->DiffersFrom(d.extent)
                                : m_extent->DiffersFrom(d.areaOfUse))
-        return false;
-    if (m_db->GetDataModel() == EPSG_DB::DataModelCurrent && AnchorEpoch->text() != AnchorEpochText())
         return false;
     return true;
 }

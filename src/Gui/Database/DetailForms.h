@@ -249,7 +249,8 @@ private:
     bool ShowsFrameEpoch() const;
     double m_frameEpoch = 0;
     std::optional<double> m_anchorEpoch;
-    QString AnchorEpochText() const;
+    // The frame reference (or publication) epoch and the anchor epoch hold what is stored.
+    bool EpochFieldsUnchanged() const;
     Domain::EPSG::Datum *m_datum = nullptr;
     std::unique_ptr<ColumnComboMediator> m_ellipsoid, m_primeMeridian, m_extent;
     std::unique_ptr<SingleColumnComboMediator> m_type;

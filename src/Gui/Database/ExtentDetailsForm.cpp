@@ -27,6 +27,7 @@
 #include "Gui/Logic/Coastlines.h"
 #include "Gui/Logic/SelectionRules.h"
 #include "Gui/MessageBoxes.h"
+#include "Gui/StoredNumbers.h"
 #include "Gui/UiHooks.h"
 #include "Utils/Fileutils.h"
 #include "Utils/Stringutils.h"
@@ -38,8 +39,6 @@ namespace Gui {
 namespace {
 constexpr int MapWidth = 640;
 constexpr int MapHeight = 518;
-
-QString Number(double value) { return QString::number(value, 'g', 15); }
 
 QLineEdit *ReadOnlyEdit(QWidget *parent, const char *name, int maxLength)
 {
@@ -253,10 +252,10 @@ void TExtentDetailsForm::ShowEntity()
         NadconGridHeader header;
         ReadNadconGridHeader(header, m_nadconPath);
         if (header.valid) {
-            BoundN->setText(Number(header.MaxLatitude()));
-            BoundS->setText(Number(header.MinLatitude()));
-            BoundE->setText(Number(header.MaxLongitude()));
-            BoundW->setText(Number(header.MinLongitude()));
+            ShowStoredNumber(BoundN, header.MaxLatitude());
+            ShowStoredNumber(BoundS, header.MinLatitude());
+            ShowStoredNumber(BoundE, header.MaxLongitude());
+            ShowStoredNumber(BoundW, header.MinLongitude());
             NadconNumCols->setText(QString::number(header.columns));
             NadconNumRows->setText(QString::number(header.rows));
             NadconNumLayers->setText(QString::number(header.zCount));
@@ -272,10 +271,10 @@ void TExtentDetailsForm::ShowEntity()
             ISO_A2->setText(QString::fromStdString(m_extent->isoA2Code));
             ISO_A3->setText(QString::fromStdString(m_extent->isoA3Code));
             ISO_N->setText(QString::fromStdString(m_extent->isoNCode));
-            BoundN->setText(Number(m_extent->northBoundLat));
-            BoundS->setText(Number(m_extent->southBoundLat));
-            BoundE->setText(Number(m_extent->eastBoundLon));
-            BoundW->setText(Number(m_extent->westBoundLon));
+            ShowStoredNumber(BoundN, m_extent->northBoundLat);
+            ShowStoredNumber(BoundS, m_extent->southBoundLat);
+            ShowStoredNumber(BoundE, m_extent->eastBoundLon);
+            ShowStoredNumber(BoundW, m_extent->westBoundLon);
         } else if (m_area) {
             setWindowTitle("Area: " + QString::fromStdString(m_area->name));
             Description->setText(QString::fromStdString(m_area->areaOfUse));
@@ -283,10 +282,10 @@ void TExtentDetailsForm::ShowEntity()
             ISO_A2->setText(QString::fromStdString(m_area->isoA2Code));
             ISO_A3->setText(QString::fromStdString(m_area->isoA3Code));
             ISO_N->setText(QString::fromStdString(m_area->isoNCode));
-            BoundN->setText(Number(m_area->northBoundLat));
-            BoundS->setText(Number(m_area->southBoundLat));
-            BoundE->setText(Number(m_area->eastBoundLon));
-            BoundW->setText(Number(m_area->westBoundLon));
+            ShowStoredNumber(BoundN, m_area->northBoundLat);
+            ShowStoredNumber(BoundS, m_area->southBoundLat);
+            ShowStoredNumber(BoundE, m_area->eastBoundLon);
+            ShowStoredNumber(BoundW, m_area->westBoundLon);
         }
         ShowFrames();
         // Nothing of an extent is saved from here: the frames stay locked too.

@@ -21,21 +21,16 @@
 #include "Gui/Database/DBFormFactory.h"
 #include "Gui/Database/EntityFrames.h"
 #include "Gui/Database/ListControlMediators.h"
+#include "Gui/Database/UnitValueText.h"
 #include "Gui/FieldReaders.h"
 #include "Gui/MessageBoxes.h"
 #include "Gui/Shell/ListMediators.h"
+#include "Gui/StoredNumbers.h"
 #include "Gui/UiHooks.h"
 
 using namespace Domain::EPSG;
 
 namespace Gui {
-
-namespace {
-
-// Stored doubles in the general number format, "." as the separator.
-QString Number(double value) { return QString::number(value, 'g', 15); }
-
-} // namespace
 
 // ---- TEllipsoidDetails --------------------------------------------------------------------------
 
@@ -111,10 +106,12 @@ void TEllipsoidDetails::ShowEntity()
         return;
     const Ellipsoid &e = *m_ellipsoid;
     setWindowTitle("Ellipsoid: " + QString::fromStdString(e.name));
-    SMA->setText(Number(e.semiMajorAxis));
-    SMinA->setText(Number(e.semiMinorAxis));
-    InvFlattening->setText(e.semiMajorAxis != e.semiMinorAxis ? Number(e.inverseFlattening)
-                                                              : QString());
+    ShowStoredNumber(SMA, e.semiMajorAxis, WholeValueText(e.semiMajorAxis, e.uom));
+    ShowStoredNumber(SMinA, e.semiMinorAxis, WholeValueText(e.semiMinorAxis, e.uom));
+    if (e.semiMajorAxis != e.semiMinorAxis)
+        ShowStoredNumber(InvFlattening, e.inverseFlattening);
+    else
+        ShowUnstoredText(InvFlattening, QString());
     Comp_a->setVisible(e.IsSemiMajorAxisDerived());
     Comp_b->setVisible(e.IsSemiMinorAxisDerived());
     Comp_f->setVisible(e.IsInverseFlatteningDerived());
@@ -137,13 +134,12 @@ bool TEllipsoidDetails::IsUnchanged()
     const Ellipsoid &e = *m_ellipsoid;
     if (FramesChanged() || m_uom->DiffersFrom(e.uom))
         return false;
-    auto same = [](QLineEdit *edit, double stored, bool derived, double tolerance) {
-        return derived || stored == 0 ||
-               std::fabs(ControlTextToFloat(edit, 0) - stored) <= tolerance;
+    auto same = [](QLineEdit *edit, double stored, bool derived) {
+        return derived || stored == 0 || FieldHoldsNumber(edit, stored);
     };
-    return same(SMA, e.semiMajorAxis, e.IsSemiMajorAxisDerived(), 1e-6) &&
-           same(InvFlattening, e.inverseFlattening, e.IsInverseFlatteningDerived(), 1e-9) &&
-           same(SMinA, e.semiMinorAxis, e.IsSemiMinorAxisDerived(), 1e-6);
+    return same(SMA, e.semiMajorAxis, e.IsSemiMajorAxisDerived()) &&
+           same(InvFlattening, e.inverseFlattening, e.IsInverseFlatteningDerived()) &&
+           same(SMinA, e.semiMinorAxis, e.IsSemiMinorAxisDerived());
 }
 
 bool TEllipsoidDetails::ValidateFields()
@@ -282,7 +278,8 @@ void TPrimeMeridianDetails::ShowEntity()
     if (!m_meridian)
         return;
     setWindowTitle("Prime Meridian: " + QString::fromStdString(m_meridian->name));
-    GLon->setText(Number(m_meridian->greenwichLongitude));
+    ShowStoredNumber(GLon, m_meridian->greenwichLongitude,
+                     WholeValueText(m_meridian->greenwichLongitude, m_meridian->uom));
     m_uom->SelectCode(m_meridian->uomCode);
     ShowFrames();
     GLon->setReadOnly(!IsEditable());
@@ -293,7 +290,7 @@ bool TPrimeMeridianDetails::IsUnchanged()
 {
     return !m_meridian ||
            (!FramesChanged() &&
-            std::fabs(ControlTextToFloat(GLon, 0) - m_meridian->greenwichLongitude) <= 1e-9 &&
+            FieldHoldsNumber(GLon, m_meridian->greenwichLongitude) &&
             !m_uom->DiffersFrom(m_meridian->uom));
 }
 
@@ -386,7 +383,7 @@ void TUOMDetails::FactorChange()
         Conversion->setText(QString());
         return;
     }
-    Conversion->setText(Number(b / c));
+    Conversion->setText(QString::number(b / c, 'g', 15)); // a ratio to read, never stored
 }
 
 void TUOMDetails::ShowEntity()
@@ -396,8 +393,8 @@ void TUOMDetails::ShowEntity()
     setWindowTitle("Unit of Measure: " + QString::fromStdString(m_uom->GetName()));
     m_type->SetItemIndex(m_uom->GetType());
     m_target->SelectCode(m_uom->GetTargetUOMCode());
-    FactorB->setText(Number(m_uom->GetFactorB()));
-    FactorC->setText(Number(m_uom->GetFactorC()));
+    ShowStoredNumber(FactorB, m_uom->GetFactorB());
+    ShowStoredNumber(FactorC, m_uom->GetFactorC());
     FactorChange();
     TargetUOMBtn->setVisible(IsStandalone() && !m_uom->IsBaseUnit());
     ShowFrames();
@@ -413,8 +410,8 @@ bool TUOMDetails::IsUnchanged()
         return true;
     return !FramesChanged() && m_type->GetItemIndex() == m_uom->GetType() &&
            !m_target->DiffersFrom(m_uom->GetTargetUOM()) &&
-           std::fabs(ControlTextToFloat(FactorB, 0) - m_uom->GetFactorB()) <= 1e-9 &&
-           std::fabs(ControlTextToFloat(FactorC, 0) - m_uom->GetFactorC()) <= 1e-9;
+           FieldHoldsNumber(FactorB, m_uom->GetFactorB()) &&
+           FieldHoldsNumber(FactorC, m_uom->GetFactorC());
 }
 
 bool TUOMDetails::ValidateFields()

@@ -133,39 +133,31 @@ bool CanDeleteCodes(const std::vector<int> &codes)
     return true;
 }
 
+std::string DeleteRefusal(const Domain::EPSG::DeletePlan &plan)
+{
+    for (int code : plan.codes)
+        if (IsEPSGCode(code))
+            return "Cannot delete EPSG data";
+    if (!plan.error.empty())
+        return plan.error;
+    if (plan.users.empty())
+        return std::string();
+    std::string subject = Domain::EPSG::GetEntityTypeName(plan.entityType);
+    for (std::size_t i = 0; i < plan.codes.size(); ++i)
+        subject += (i == 0 ? " " : ", ") + std::to_string(plan.codes[i]);
+    return Domain::EPSG::CRSManager::UsedByText(subject, plan.NamedUsers());
+}
+
 std::string DeleteRefusal(Domain::EPSG::EPSG_DB *db, int entityType, int code)
 {
     if (IsEPSGCode(code))
         return "Cannot delete EPSG data";
-    Domain::EPSG::CRSManager manager;
-    std::vector<Domain::EPSG::UsageSummary> users;
     try {
-        if (!manager.FindUsages(db, entityType, code, users))
-            return std::string();
+        return DeleteRefusal(Domain::EPSG::CRSManager().PlanDelete(db, entityType, {code}));
     } catch (const DB::SQLiteException &e) {
         // What cannot be checked is not deleted.
         return std::string("Unable to check where the record is used: ") + e.what();
     }
-    return Domain::EPSG::CRSManager::UsedByText(
-        Domain::EPSG::GetEntityTypeName(entityType) + " " + std::to_string(code), users);
-}
-
-std::string AlsoDeletedText(Domain::EPSG::EPSG_DB *db, int entityType, const std::vector<int> &codes)
-{
-    if (db == nullptr || entityType != Domain::EPSG::etCoordRefSys)
-        return std::string();
-    std::string text;
-    for (int code : codes) {
-        std::vector<Domain::EPSG::EntitySummary> operations;
-        try {
-            db->CoordOpDAO->GetOperationSummariesOfCRS(code, operations, true);
-        } catch (const DB::SQLiteException &) {
-            continue; // the delete itself reports what it cannot read
-        }
-        for (const Domain::EPSG::EntitySummary &op : operations)
-            text += "\n    " + std::to_string(op.code) + " " + op.name;
-    }
-    return text.empty() ? text : "\n\nThe coordinate operations of the CRS go with it:" + text;
 }
 
 std::string WithAlsoDeleted(const std::string &question, const std::string &alsoDeleted)

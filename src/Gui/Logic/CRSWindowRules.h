@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Domain/EPSG/Management/CRSManager.h"
 #include "Domain/EPSG/Management/TreeWalkers.h"
 
 namespace Gui {
@@ -54,12 +55,10 @@ bool IsEPSGCode(int code);
 // The codes of the selected rows may all be deleted (no EPSG code among them).
 bool CanDeleteCodes(const std::vector<int> &codes);
 // Why a record may not be deleted: "Cannot delete EPSG data" for an EPSG code, the where-used
-// list when other records still name it; empty when it may go.
+// list (with a CRS's operations) when other records still name it; empty when it may go.
 std::string DeleteRefusal(Domain::EPSG::EPSG_DB *db, int entityType, int code);
-// The question's ending for records that take others with them: a CRS's operations go with it
-// (the CRS Manager's delete), and the user is told which before answering. Empty when none go.
-std::string AlsoDeletedText(Domain::EPSG::EPSG_DB *db, int entityType,
-                            const std::vector<int> &codes);
+// The same for a delete plan made already (of its codes together).
+std::string DeleteRefusal(const Domain::EPSG::DeletePlan &plan);
 // `question` with `alsoDeleted` put before its closing "CONFIRM DELETE?".
 std::string WithAlsoDeleted(const std::string &question, const std::string &alsoDeleted);
 // The question before deleting the rows whose row numbers (column 0) are given.

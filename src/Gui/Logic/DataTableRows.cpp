@@ -14,6 +14,7 @@
 #include "Domain/EPSG/Grids/Nadcon.h"
 #include "Domain/Stations/KelvarinStation.h"
 #include "Domain/Stations/StationFile.h"
+#include "Gui/Logic/StationDetailsRules.h"
 #include "Utils/Fileutils.h"
 #include "Utils/Stringutils.h"
 
@@ -71,26 +72,26 @@ int FillStationTable(TextTable &grid, const StationFile &stations, EPSG_DB *db)
             grid.SetCell(r, 6, unit->GetName());
         }
         if (const UOM *unit = Find<UOM>(uomDAO, s.height_uom_code)) {
-            grid.SetCell(r, 7, unit->FormatValue(s.height, 0));
+            grid.SetCell(r, 7, StationValueText(unit, s.height, axNone));
             grid.SetCell(r, 8, unit->GetName());
         }
         if (s.epoch != 0.0) // 0: the station has no epoch
             grid.SetCell(r, 9, General(s.epoch));
         if (const UOM *unit = Find<UOM>(uomDAO, s.geocen_uom_code)) {
-            grid.SetCell(r, 10, unit->FormatValue(s.X, 0));
-            grid.SetCell(r, 11, unit->FormatValue(s.Y, 0));
-            grid.SetCell(r, 12, unit->FormatValue(s.Z, 0));
+            grid.SetCell(r, 10, StationValueText(unit, s.X, axNone));
+            grid.SetCell(r, 11, StationValueText(unit, s.Y, axNone));
+            grid.SetCell(r, 12, StationValueText(unit, s.Z, axNone));
             grid.SetCell(r, 13, unit->GetName());
         }
         if (const CoordRefSys *gridCRS = Find<CoordRefSys>(crsDAO, s.grid_crs_code)) {
             grid.SetCell(r, 14, gridCRS->GetName());
             if (const UOM *unit = Find<UOM>(uomDAO, s.grid_uom_code)) {
-                grid.SetCell(r, 15, unit->FormatValue(s.easting, 0));
-                grid.SetCell(r, 16, unit->FormatValue(s.northing, 0));
+                grid.SetCell(r, 15, StationValueText(unit, s.easting, axNone));
+                grid.SetCell(r, 16, StationValueText(unit, s.northing, axNone));
                 grid.SetCell(r, 17, unit->GetName());
             }
             if (const UOM *unit = Find<UOM>(uomDAO, s.elevation_uom_code)) {
-                grid.SetCell(r, 18, unit->FormatValue(s.elevation, 0));
+                grid.SetCell(r, 18, StationValueText(unit, s.elevation, axNone));
                 grid.SetCell(r, 19, unit->GetName());
             }
             grid.SetCell(r, 20, s.convergence == StationNotComputed

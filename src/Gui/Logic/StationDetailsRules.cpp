@@ -14,6 +14,7 @@
 #include "Domain/EPSG/Projections/ProjectionFactory.h"
 #include "Domain/EPSG/Transformations/CoordinateTransformation.h"
 #include "Domain/EPSG/Transformations/CoordinateTransformationFactory.h"
+#include "Utils/Angularutils.h"
 #include "Utils/Stringutils.h"
 
 namespace Gui {
@@ -22,10 +23,6 @@ using Domain::EPSG::CoordRefSys;
 using Domain::EPSG::UOM;
 
 namespace {
-
-constexpr double SameTolerance = 1e-9;
-
-bool Same(double a, double b) { return std::fabs(a - b) <= SameTolerance; }
 
 std::string NameOf(const CoordRefSys *crs) { return crs ? crs->GetName() : std::string(); }
 
@@ -62,6 +59,16 @@ StationOutcome ReadText(const StationSheet &sheet, StationField field, const UOM
     }
     if (!ok)
         return StationOutcome::Failed(FieldRefusal(StationFieldLabel(field), text, Expected(unit)), field);
+    // A latitude or longitude read into radians (without a unit its text is radians) lies on
+    // the globe or is refused like a text that does not read.
+    const int axis = AxisOf(field);
+    if ((toBase || !unit) && axis != Domain::EPSG::axNone) {
+        const bool latitude = axis == Domain::EPSG::axLatitude;
+        v = GeographicLimitOfText(unit, text, latitude ? 0 : 1, v);
+        if (!(latitude ? LatitudeInRange(v) : LongitudeInRange(v)))
+            return StationOutcome::Failed(
+                StationFieldLabel(field) + ": " + AngleOutOfRangeReason(v, latitude ? 0 : 1), field);
+    }
     value = v;
     return {};
 }
@@ -111,7 +118,7 @@ StationOutcome SelectedUnits(const StationSheet &sheet, const UnitLookup &unit,
 // Writes the value in the selected unit of the list's fields; the texts are then in that unit.
 void WriteBase(StationSheet &sheet, StationField field, const UOM *unit, double value)
 {
-    sheet[field] = unit->FormatBaseValue(value, AxisOf(field));
+    sheet[field] = StationValueText(unit, unit->ConvertFromBase(value), AxisOf(field));
 }
 
 void Remember(StationSheet &sheet, StationUnitList list) { sheet.remembered[list] = sheet.selected[list]; }
@@ -188,6 +195,19 @@ int UnitListOfField(StationField field)
 
 // ---- Units -------------------------------------------------------------------------------------
 
+std::string StationValueText(const UOM *unit, double value, int axis)
+{
+    if (!unit)
+        return FloatToText(value);
+    if (!unit->IsLengthUnit())
+        return unit->FormatValue(value, axis);
+    // The unit's own format: the mask of a value without decimals of its own ("0.000" for the
+    // metre and the foot, "0.000000" for the kilometre), not the 12 decimals a conversion leaves.
+    const std::string mask = unit->GetLengthFormat(0.0);
+    const std::size_t point = mask.find('.');
+    return FloatToFixedText(value, point == std::string::npos ? 0 : static_cast<int>(mask.size() - point - 1));
+}
+
 UOM *TextUnit(const StationSheet &sheet, StationUnitList list, const UnitLookup &unit)
 {
     if (UOM *remembered = Lookup(unit, sheet.remembered[list]))
@@ -210,7 +230,12 @@ bool ChangeListUnit(StationSheet &sheet, StationUnitList list, const UnitLookup 
             continue;
         if (field == sfHeight0 && sheet[sfHeight0].empty())
             continue;
-        sheet[field] = oldUnit->ConvertValueText(newUnit, TrimText(sheet[field]), AxisOf(field));
+        // A text that is not a value of the old unit stays as it is.
+        const std::string text = TrimText(sheet[field]);
+        double value = 0.0;
+        sheet[field] = oldUnit->TryParseValueText(text, value)
+                           ? StationValueText(newUnit, oldUnit->ConvertValue(newUnit, value), AxisOf(field))
+                           : text;
     }
     sheet.remembered[list] = newUnit->GetCode();
     return true;
@@ -223,6 +248,15 @@ void SelectListUnit(StationSheet &sheet, StationUnitList list, int code, const U
 }
 
 // ---- Reading ------------------------------------------------------------------------------------
+
+double GeographicLimitOfText(const UOM *unit, const std::string &text, int axis, double radians)
+{
+    const double limit = axis == 0 ? M_PI / 2 : M_PI;
+    if (!unit || !std::isfinite(radians) || std::fabs(radians) <= limit)
+        return radians;
+    const double signedLimit = radians < 0 ? -limit : limit;
+    return TrimText(text) == unit->FormatBaseValue(signedLimit, axis + 1) ? signedLimit : radians;
+}
 
 StationOutcome ReadStationField(const StationSheet &sheet, StationField field, const UOM *unit,
                                 double &value)
@@ -265,7 +299,7 @@ void ShowStationInSheet(const KelvarinStation &s, const UnitLookup &unit, Statio
         return found;
     };
     auto show = [&](StationField field, const UOM *u, double value) {
-        sheet[field] = u ? u->FormatValue(value, 0) : FloatToText(value);
+        sheet[field] = StationValueText(u, value, Domain::EPSG::axNone);
     };
     if (const UOM *geo = take(ulGeo, s.geog_uom_code)) {
         WriteBase(sheet, sfLat, geo, s.latitude);
@@ -361,21 +395,67 @@ StationOutcome ReadStationSheet(const StationSheet &sheet, bool gridHeld, const 
                      number(sfZ, cart, s.Z), gridValue(sfE, grid, s.easting), gridValue(sfN, grid, s.northing),
                      gridValue(sfElevation, elevation, s.elevation), marker(sfConvergence, s.convergence, true),
                      marker(sfScaleFactor, s.scale_factor, false));
-    if (outcome.ok)
-        station = s;
+    if (!outcome.ok)
+        return outcome;
+    // What still shows as stored is stored as it was, not as read back from its rounded text.
+    KeepStoredValues(sheet, unit, station, s);
+    station = s;
     return outcome;
+}
+
+namespace {
+
+// The station's numbers by field (the epoch, convergence and scale factor too).
+double KelvarinStation::*StoredValue(StationField field)
+{
+    switch (field) {
+    case sfLat: return &KelvarinStation::latitude;
+    case sfLon: return &KelvarinStation::longitude;
+    case sfHeight: return &KelvarinStation::height;
+    case sfEpoch: return &KelvarinStation::epoch;
+    case sfX: return &KelvarinStation::X;
+    case sfY: return &KelvarinStation::Y;
+    case sfZ: return &KelvarinStation::Z;
+    case sfE: return &KelvarinStation::easting;
+    case sfN: return &KelvarinStation::northing;
+    case sfElevation: return &KelvarinStation::elevation;
+    case sfConvergence: return &KelvarinStation::convergence;
+    case sfScaleFactor: return &KelvarinStation::scale_factor;
+    default: return nullptr;
+    }
+}
+
+// Whether the field shows what the stored station shows there (`shown`, from ShowStationInSheet),
+// in the same unit: the text is compared, not a number read back from it, since the text rounds
+// (an elevation of 269.786205833333 US survey feet shows as 269.786).
+bool ShowsStored(const StationSheet &sheet, const StationSheet &shown, StationField field)
+{
+    const int list = UnitListOfField(field);
+    if (list >= 0 &&
+        (sheet.selected[list] != shown.selected[list] || sheet.remembered[list] != shown.remembered[list]))
+        return false;
+    return TrimText(sheet[field]) == shown[field];
+}
+
+} // namespace
+
+void KeepStoredValues(const StationSheet &sheet, const UnitLookup &unit, const KelvarinStation &stored,
+                      KelvarinStation &station)
+{
+    StationSheet shown;
+    ShowStationInSheet(stored, unit, shown);
+    for (int f = 0; f < sfFieldCount; ++f) {
+        const auto field = static_cast<StationField>(f);
+        if (double KelvarinStation::*member = StoredValue(field); member && ShowsStored(sheet, shown, field))
+            station.*member = stored.*member;
+    }
 }
 
 bool SheetMatchesStation(const StationSheet &sheet, bool gridHeld, const UnitLookup &unit,
                          const KelvarinStation &s)
 {
-    auto is = [&](StationField field, const UOM *u, bool toBase, double stored) {
-        double value = 0.0;
-        return ReadText(sheet, field, u, toBase, value).ok && Same(value, stored);
-    };
-    const UOM *storedGeo = Lookup(unit, s.geog_uom_code);
-    if (!is(sfLat, storedGeo, true, s.latitude) || !is(sfLon, storedGeo, true, s.longitude))
-        return false;
+    StationSheet shown;
+    ShowStationInSheet(s, unit, shown);
     // No unit selected keeps the stored code.
     auto sameUnit = [&](StationUnitList list, int stored) {
         return sheet.selected[list] == 0 || sheet.selected[list] == stored;
@@ -383,17 +463,14 @@ bool SheetMatchesStation(const StationSheet &sheet, bool gridHeld, const UnitLoo
     if (!sameUnit(ulGeo, s.geog_uom_code) || !sameUnit(ulHeight, s.height_uom_code) ||
         !sameUnit(ulCart, s.geocen_uom_code))
         return false;
-    double epoch = 0.0;
-    if (!ReadOptional(sheet, sfEpoch, nullptr, 0.0, epoch).ok || !Same(epoch, s.epoch))
-        return false;
-    if (!is(sfHeight, nullptr, false, s.height) || !is(sfX, nullptr, false, s.X) ||
-        !is(sfY, nullptr, false, s.Y) || !is(sfZ, nullptr, false, s.Z))
-        return false;
+    for (StationField field : {sfLat, sfLon, sfHeight, sfEpoch, sfX, sfY, sfZ})
+        if (!ShowsStored(sheet, shown, field))
+            return false;
     if (!gridHeld)
         return true;
     return sameUnit(ulGrid, s.grid_uom_code) && sameUnit(ulElevation, s.elevation_uom_code) &&
-           is(sfE, nullptr, false, s.easting) && is(sfN, nullptr, false, s.northing) &&
-           is(sfElevation, nullptr, false, s.elevation);
+           ShowsStored(sheet, shown, sfE) && ShowsStored(sheet, shown, sfN) &&
+           ShowsStored(sheet, shown, sfElevation);
 }
 
 // ---- Computations -----------------------------------------------------------------------------------
@@ -534,8 +611,11 @@ StationOutcome TransformTexts(StationSheet &sheet, Domain::EPSG::CoordOp *operat
     if (!transformation)
         return StationOutcome::Failed(error);
     transformation->SetCoordinateEpoch(epoch);
-    if (!transformation->TryTransform(lat, lon, h, x, y, z))
-        return StationOutcome::Failed("");
+    if (!transformation->TryTransform(lat, lon, h, x, y, z)) {
+        const std::string reason = transformation->GetErrorText();
+        return StationOutcome::Failed(reason.empty() ? std::string()
+                                                     : "Coordinates not transformed: " + reason);
+    }
     if (!fromGeocentric) {
         sheet[sfLat0] = TrimText(sheet[sfLat]);
         sheet[sfLon0] = TrimText(sheet[sfLon]);

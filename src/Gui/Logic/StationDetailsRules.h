@@ -89,6 +89,12 @@ int UnitListOfField(StationField field);
 
 // ---- Units -------------------------------------------------------------------------------------
 
+// A value of the unit as the station windows show it: a length in the unit's own format (three
+// decimals in metres and feet, one more for each power of ten the unit exceeds the metre by),
+// whatever decimals a conversion left; any other unit as its FormatValue; without a unit the
+// number as it stands. `axis` is the angle texts' axis kind (0 none, 1 latitude, 2 longitude).
+std::string StationValueText(const Domain::EPSG::UOM *unit, double value, int axis);
+
 // The unit the list's texts are written in: the remembered unit, else the selected one; null
 // when neither is held by the database.
 Domain::EPSG::UOM *TextUnit(const StationSheet &sheet, StationUnitList list, const UnitLookup &unit);
@@ -100,6 +106,13 @@ bool ChangeListUnit(StationSheet &sheet, StationUnitList list, const UnitLookup 
 void SelectListUnit(StationSheet &sheet, StationUnitList list, int code, const UnitLookup &unit);
 
 // ---- Reading ------------------------------------------------------------------------------------
+
+// A latitude (`axis` 0) or longitude (1) read from `text` of the unit, in radians: when it lies
+// just beyond the pole or the antimeridian only because the unit writes the limit so (90 degrees
+// in radians is "1.570796327"), the limit itself; any other value as it is, to be refused when
+// it lies off the globe.
+double GeographicLimitOfText(const Domain::EPSG::UOM *unit, const std::string &text, int axis,
+                             double radians);
 
 // The field read strictly into base units (radians, metres) with `unit`; a field without a unit
 // (null) is read as a plain number. Refused: an empty text, anything that is not a whole value
@@ -133,8 +146,13 @@ std::pair<std::string, std::string> GridAxisLabels(const Domain::EPSG::CoordRefS
 // (`gridHeld` false) an empty easting, northing or elevation is 0.
 StationOutcome ReadStationSheet(const StationSheet &sheet, bool gridHeld, const UnitLookup &unit,
                                 KelvarinStation &station);
-// Whether the shown values and units are the stored ones (1e-9 apart at most); a text that does
-// not read counts as a change. The epoch, convergence and scale factor are not compared.
+// The fields of the sheet that still show what `stored` shows there, in the same unit, take the
+// stored numbers into `station`: a value nobody edited is kept to the last bit.
+void KeepStoredValues(const StationSheet &sheet, const UnitLookup &unit, const KelvarinStation &stored,
+                      KelvarinStation &station);
+// Whether every shown value is the text its stored value shows as, in the stored unit (texts are
+// compared: a number read back from a rounded text is not the stored one). The epoch is compared
+// too, so that an edited epoch is not dropped; the convergence and scale factor are not.
 bool SheetMatchesStation(const StationSheet &sheet, bool gridHeld, const UnitLookup &unit,
                          const KelvarinStation &station);
 
@@ -161,7 +179,9 @@ StationOutcome ComputeGeographicFromGridTexts(StationSheet &sheet, Domain::EPSG:
 // The coordinates from `fromCRS` through `operation` (reversed or not): from a geocentric CRS
 // X, Y, Z are read and written back; otherwise latitude, longitude and height are read (each
 // in the unit its text is in), the former texts go to the "previous" fields and the results
-// are written with X, Y, Z. Not ok without a message when the transformation fails for the point.
+// are written with X, Y, Z. Not ok when the transformation fails for the point, with its reason
+// where the transformation gives one ("Coordinates not transformed: outside the extent of grid
+// file ntf_r93.gsb"), else without a message.
 StationOutcome TransformTexts(StationSheet &sheet, Domain::EPSG::CoordOp *operation, bool reversed,
                               const Domain::EPSG::CoordRefSys *fromCRS, const std::string &databaseFolder,
                               const UnitLookup &unit);

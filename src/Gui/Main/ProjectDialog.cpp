@@ -71,6 +71,14 @@ void TProjectDialogForm::Build()
         auto *edit = new QLineEdit(this);
         edit->setObjectName(name);
         edit->setReadOnly(readOnly);
+        if (readOnly) {
+            // Set through its Select button only: it looks it, in the dialog's own colour
+            // rather than the white of a field that takes typing.
+            QPalette palette = edit->palette();
+            palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+            edit->setPalette(palette);
+            edit->setToolTip(tr("Set with the Select button"));
+        }
         return edit;
     };
     auto button = [this](const char *name, const QString &caption) {

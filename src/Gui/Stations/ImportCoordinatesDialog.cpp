@@ -43,6 +43,7 @@
 #include "Gui/UiHooks.h"
 #include "Utils/Pathutils.h"
 #include "Utils/Stringutils.h"
+#include "Utils/Utf8.h"
 
 namespace Gui {
 
@@ -482,18 +483,39 @@ void TImportCoordinatesDialog::AddFiles(const std::vector<std::string> &paths)
 {
     if (paths.empty())
         return;
-    for (const std::string &path : paths) {
-        std::string extension = GetFileExtension(path);
-        std::transform(extension.begin(), extension.end(), extension.begin(), ::tolower);
-        if (extension == ".zip" || extension == "zip")
-            continue;
-        const QFileInfo info(Q(path));
-        files_.push_back({path, static_cast<std::time_t>(info.lastModified().toSecsSinceEpoch()), info.size()});
+    // A file that holds bytes no coordinate file holds (a picture picked by mistake) is not
+    // taken: the run would only read noise from it. One message names every such file.
+    std::vector<std::string> refused;
+    std::string firstAdded;
+    {
+        WaitCursor wait;
+        for (const std::string &path : paths) {
+            std::string extension = GetFileExtension(path);
+            std::transform(extension.begin(), extension.end(), extension.begin(), ::tolower);
+            if (extension == ".zip" || extension == "zip")
+                continue;
+            if (const std::string why = NonTextFileReason(path); !why.empty()) {
+                refused.push_back(path + "\n    " + why);
+                continue;
+            }
+            const QFileInfo info(Q(path));
+            files_.push_back(
+                {path, static_cast<std::time_t>(info.lastModified().toSecsSinceEpoch()), info.size()});
+            if (firstAdded.empty())
+                firstAdded = path;
+        }
+        lastFile_ = paths.front();
+        ShowFileRows();
+        if (!firstAdded.empty())
+            Preview(firstAdded);
     }
-    lastFile_ = paths.front();
-    ShowFileRows();
-    WaitCursor wait;
-    Preview(paths.front());
+    if (!refused.empty()) {
+        std::string message = refused.size() == 1 ? "This file is not a text file of coordinates and is not added:"
+                                                  : "These files are not text files of coordinates and are not added:";
+        for (const std::string &line : refused)
+            message += "\n\n" + line;
+        Gui::ErrorBox(message);
+    }
 }
 
 std::vector<std::string> TImportCoordinatesDialog::GetFiles() const
@@ -737,16 +759,11 @@ void TImportCoordinatesDialog::RunImport()
 
 void TImportCoordinatesDialog::ReportConversion(const std::vector<Domain::StationImportFileResult> &results)
 {
+    // Per file what became of every record read, in the words of the run's own summary, so that
+    // converted, refused and skipped add up to the records read.
     std::string text, last;
     for (const Domain::StationImportFileResult &r : results) {
-        std::string line;
-        if (r.written)
-            FormatAnsiString(line, "%ld records written to %s", r.done, r.output.c_str());
-        else
-            line = "Nothing written for " + r.input;
-        if (r.refused > 0)
-            line += " (" + std::to_string(r.refused) + " refused)";
-        text += line + "\n";
+        text += Domain::FileSummary(r, true) + "\n";
         if (r.written)
             last = r.output;
     }

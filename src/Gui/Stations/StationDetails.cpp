@@ -839,7 +839,7 @@ void TStationDetails::NextPrevBtnClick(bool next)
     // The question comes whatever the database: the station lives in the station file, which is
     // writable while the reference database is not, so skipping it would drop the edits unasked.
     if (!IsUnchanged()) {
-        switch (WarningBox("Record not saved\n\n Save now?", MsgButtons::YesNoCancel)) {
+        switch (WarningBox(UnsavedQuestion(), MsgButtons::YesNoCancel)) {
         case MsgResult::Yes:
             if (!SaveStation())
                 return;
@@ -858,10 +858,20 @@ void TStationDetails::NextPrevBtnClick(bool next)
 
 void TStationDetails::CloseBtnClick() { close(); }
 
+std::string TStationDetails::UnsavedQuestion() const
+{
+    // Several station windows may ask at once (at Exit): each says which station and file.
+    std::string station = "Station " + std::to_string(stationCode_);
+    if (HasStation() && !Stored().GetName().empty())
+        station += " " + Stored().GetName();
+    const std::string file = stationFile_ ? stationFile_->GetFileName() : std::string();
+    return "Record not saved\n\n" + station + (file.empty() ? "" : "\nin " + file) + "\n\n Save now?";
+}
+
 void TStationDetails::closeEvent(QCloseEvent *event)
 {
     if (!IsReleased() && !IsUnchanged()) {
-        switch (WarningBox("Record not saved\n\n Save now?", MsgButtons::YesNoCancel)) {
+        switch (WarningBox(UnsavedQuestion(), MsgButtons::YesNoCancel)) {
         case MsgResult::Yes:
             if (!SaveStation()) {
                 event->ignore();

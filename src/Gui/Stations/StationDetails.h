@@ -147,6 +147,8 @@ private:
     // field focused); false.
     bool Refuse(const StationOutcome &outcome);
     void ShowCRSName();
+    // "Record not saved", naming the station (code and stored name) and its file, "Save now?".
+    std::string UnsavedQuestion() const;
 
     bool updating_ = false;
     int stationIndex_ = -1;

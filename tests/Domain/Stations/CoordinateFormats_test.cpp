@@ -165,6 +165,122 @@ TEST(CoordinateFormats, FieldsThatDoNotReadWholeRefuseTheRecord)
     EXPECT_EQ(refusal, "Northing: a number is required");
 }
 
+// A card that ends inside a field is refused naming that field as cut, never read from what is
+// left of it ("  8" of "  80.0"); an elevation past the end of the card is no elevation.
+TEST(CoordinateFormats, CardsCutInsideAFieldAreRefusedNamingTheField)
+{
+    const std::string main = Card({{1, "SLINE1"}, {20, "  1234"}, {26, "5230"}, {30, "15.25N"}, {36, "00415"},
+                                   {41, "30.50E"}, {47, " 492500.0"}, {56, "6195046.7"}, {65, "  80.0"}});
+    struct Case {
+        int length;
+        const char *field; // empty: read whole
+        int first, last;
+    };
+    const Case mainCases[] = {
+        {22, "Name", 1, 25},          {26, "Latitude degrees", 26, 27}, {28, "Latitude minutes", 28, 29},
+        {33, "Latitude seconds", 30, 34}, {34, "Latitude hemisphere", 35, 35}, {37, "Longitude degrees", 36, 38},
+        {39, "Longitude minutes", 39, 40}, {44, "Longitude seconds", 41, 45}, {45, "Longitude hemisphere", 46, 46},
+        {46, "Easting", 47, 55},      {52, "Easting", 47, 55},          {55, "Northing", 56, 64},
+        {60, "Northing", 56, 64},     {65, "Elevation", 65, 70},        {67, "Elevation", 65, 70},
+        {69, "Elevation", 65, 70},    {64, "", 0, 0},                   {70, "", 0, 0},
+    };
+    for (const Case &c : mainCases) {
+        SCOPED_TRACE(c.length);
+        ImportOperation op;
+        std::string point, refusal;
+        const bool read = ReadP190MainCard(main.substr(0, static_cast<std::size_t>(c.length)), op, point, refusal);
+        if (*c.field == '\0') {
+            EXPECT_TRUE(read) << refusal;
+            EXPECT_EQ(op.northing, 6195046.7);
+            EXPECT_EQ(op.no_elevation, c.length < 65);
+            EXPECT_EQ(op.elevation, c.length < 65 ? 0.0 : 80.0);
+            continue;
+        }
+        EXPECT_FALSE(read);
+        EXPECT_EQ(refusal, std::string(c.field) + ": the field is cut (columns " + std::to_string(c.first) + "-" +
+                               std::to_string(c.last) + ", the card ends at column " + std::to_string(c.length) +
+                               ")");
+    }
+
+    // Receiver group 2 (columns 28-53) and an SPS record.
+    const std::string receivers = Card({{1, "R"}, {2, "  12"}, {6, " 612400.0"}, {15, "5817700.0"}, {24, "  10"},
+                                        {28, "  13"}, {32, " 612500.0"}, {41, "5817800.0"}, {50, "  11"}});
+    const Case receiverCases[] = {{30, "Receiver number", 28, 31}, {36, "Easting", 32, 40}, {45, "Northing", 41, 49},
+                                  {52, "Elevation", 50, 53},     {49, "", 0, 0},            {53, "", 0, 0}};
+    for (const Case &c : receiverCases) {
+        SCOPED_TRACE(c.length);
+        ImportOperation op;
+        std::string refusal;
+        const bool read = ReadP190ReceiverGroup(receivers.substr(0, static_cast<std::size_t>(c.length)), 1, "7", op,
+                                                refusal);
+        if (*c.field == '\0') {
+            EXPECT_TRUE(read) << refusal;
+            EXPECT_EQ(op.easting, 612500.0);
+            EXPECT_EQ(op.no_elevation, c.length < 50);
+            continue;
+        }
+        EXPECT_FALSE(read);
+        EXPECT_EQ(refusal, std::string(c.field) + ": the field is cut (columns " + std::to_string(c.first) + "-" +
+                               std::to_string(c.last) + ", the card ends at column " + std::to_string(c.length) +
+                               ")");
+    }
+    const std::string sps = Card({{1, "S"}, {2, "LINE0001"}, {47, " 612345.6"}, {56, " 5817654.3"}, {66, "  12.5"}});
+    const Case spsCases[] = {{50, "Easting", 47, 55}, {60, "Northing", 56, 65}, {68, "Elevation", 66, 71},
+                             {65, "", 0, 0}};
+    for (const Case &c : spsCases) {
+        SCOPED_TRACE(c.length);
+        ImportOperation op;
+        std::string refusal;
+        const bool read = ReadSPSRecord(sps.substr(0, static_cast<std::size_t>(c.length)), true, op, refusal);
+        EXPECT_EQ(read, *c.field == '\0') << refusal;
+        if (!read)
+            EXPECT_EQ(refusal, std::string(c.field) + ": the field is cut (columns " + std::to_string(c.first) +
+                                   "-" + std::to_string(c.last) + ", the card ends at column " +
+                                   std::to_string(c.length) + ")");
+    }
+}
+
+// A blank elevation or water depth is no elevation and the card is taken; text is still refused.
+TEST(CoordinateFormats, ABlankCardElevationIsNoElevation)
+{
+    const std::string main = Card({{1, "SLINE1"}, {20, "  1234"}, {26, "5230"}, {30, "15.25N"}, {36, "00415"},
+                                   {41, "30.50E"}, {47, " 492500.0"}, {56, "6195046.7"}, {71, "DAY 1"}});
+    ImportOperation op;
+    op.elevation = 5.0;
+    std::string point, refusal;
+    ASSERT_TRUE(ReadP190MainCard(main, op, point, refusal)) << refusal;
+    EXPECT_TRUE(op.no_elevation);
+    EXPECT_EQ(op.elevation, 0.0);
+    // The next card with an elevation has one.
+    ASSERT_TRUE(ReadP190MainCard(Card({{1, "SLINE1"}, {20, "  1235"}, {26, "5230"}, {30, "15.25N"}, {36, "00415"},
+                                       {41, "30.50E"}, {47, " 492500.0"}, {56, "6195046.7"}, {65, "   0.0"}}),
+                                 op, point, refusal))
+        << refusal;
+    EXPECT_FALSE(op.no_elevation);
+
+    const std::string receivers = Card({{1, "R"}, {2, "  12"}, {6, " 612400.0"}, {15, "5817700.0"}});
+    ASSERT_TRUE(ReadP190ReceiverGroup(receivers, 0, point, op, refusal)) << refusal;
+    EXPECT_TRUE(op.no_elevation);
+    ASSERT_TRUE(ReadSPSRecord(Card({{1, "S"}, {2, "LINE0001"}, {47, " 612345.6"}, {56, " 5817654.3"}}), true, op,
+                              refusal))
+        << refusal;
+    EXPECT_TRUE(op.no_elevation);
+
+    std::string withText = main;
+    withText.replace(64, 6, "  8x.0");
+    EXPECT_FALSE(ReadP190MainCard(withText, op, point, refusal));
+    EXPECT_EQ(refusal, "Elevation: \"8x.0\" is not a number");
+
+    // Written as a delimited line, the elevation is an empty field.
+    op.no_elevation = true;
+    std::string line;
+    DelimitedLineFormat format;
+    format.fields.name = format.fields.elevation = true;
+    op.name = "P";
+    AppendDelimitedLine(line, op, format);
+    EXPECT_EQ(line, "P,\r\n");
+}
+
 TEST(CoordinateFormats, P190MainAndReceiverCards)
 {
     const std::string main = Card({{1, "SLINE1"}, {20, "  1234"}, {26, "5230"}, {30, "15.25N"},

@@ -4,6 +4,7 @@
 #include "Domain/Stations/StationImport.h"
 
 #include "Domain/EPSG/Geodesy/Epsg_geo.h"
+#include "Domain/EPSG/Grids/NTv2GridFile.h"
 #include "Domain/EPSG/Projections/Projection.h"
 #include "Domain/EPSG/Projections/ProjectionFactory.h"
 #include "Domain/Stations/StationExport.h"
@@ -24,6 +25,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -38,6 +40,30 @@ using StationTest::ScriptedPrompter;
 using StationTest::WriteBytes;
 
 constexpr double kDeg = 3.14159265358979323846 / 180.0;
+// How a summary says that a receiver card holds three points.
+const std::string kReceiverNote = " (3 for each receiver card, one per receiver group)";
+
+// The rows of a reference file of tests/data/stations ("#" lines are comments), each of `columns`
+// numbers; none when the file is missing or a row is not that.
+std::vector<std::vector<double>> ReferenceRows(const std::string &name, std::size_t columns)
+{
+    std::ifstream in(TestSupport::DataDir() / "stations" / name);
+    std::vector<std::vector<double>> rows;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        const std::vector<std::string> v = SplitText(line, ' ', true);
+        if (v.size() != columns) {
+            ADD_FAILURE() << name << ": " << line;
+            return {};
+        }
+        std::vector<double> row;
+        for (const std::string &text : v)
+            row.push_back(TextToFloat(text, 0));
+        rows.push_back(row);
+    }
+    return rows;
+}
 
 std::string Card(std::initializer_list<std::pair<int, std::string>> parts)
 {
@@ -83,6 +109,7 @@ protected:
         StationImport run(p, StationTest::ReferenceDb(), file, nullptr, &prompter);
         const bool ok = run.Prepare() && run.Run();
         messages = run.GetMessages();
+        results = run.GetResults();
         return ok;
     }
 
@@ -96,6 +123,7 @@ protected:
     TestSupport::TempDir dir;
     ScriptedPrompter prompter;
     std::vector<std::string> messages;
+    std::vector<Domain::StationImportFileResult> results;
 };
 
 TEST_F(StationImportTest, StepListsFollowTheKindsOfTheTwoCRSs)
@@ -219,8 +247,9 @@ TEST_F(StationImportTest, ConversionFromGridThroughATransformationWritesTheOutpu
     EXPECT_NEAR(TextToFloat(fields[1], 0), lat / kDeg, 2e-9);
     EXPECT_NEAR(TextToFloat(fields[2], 0), lon / kDeg, 2e-9);
     EXPECT_NEAR(TextToFloat(fields[3], 0), h, 1.5e-3);
-    EXPECT_EQ(fields[4], "450000.000");
-    EXPECT_EQ(fields[5], "5800000.000");
+    // WGS 84 has no easting and northing: the ED50 ones are not written in their place.
+    EXPECT_EQ(fields[4], "");
+    EXPECT_EQ(fields[5], "");
     EXPECT_EQ(fields[6], "10.000");
     EXPECT_EQ(out.substr(out.size() - 2), "\r\n");
 }
@@ -339,19 +368,6 @@ TEST_F(StationImportTest, SeveralInputsAskOnceAndAMissingSecondFileStopsTheRun)
     EXPECT_EQ(prompter.boxes[0].text, "Unable to open file:\n\n" + Path("missing.csv"));
 }
 
-TEST_F(StationImportTest, AFailingPointIsReportedAndEndsItsFile)
-{
-    // 90 degrees from the central meridian on the equator: no UTM coordinates exist there.
-    WriteBytes(Path("a.csv"), "p1,1,3,0\np2,0,93,0\np3,2,3,0\n");
-    ASSERT_TRUE(Run(Parms(1, 4326, 32631, 0, ifDelimited, "nDdz", {"a.csv"})));
-    EXPECT_EQ(messages, (std::vector<std::string>{"Error computing output Geographic to Grid coordinates for Station p2",
-                                                  Path("a.csv") + ": 1 records converted into " + Path("a.out.csv") +
-                                                      ", 0 refused"}));
-    const std::string out = FileBytes(Path("a.out.csv"));
-    EXPECT_EQ(out.rfind("p1,", 0), 0u);
-    EXPECT_EQ(out.find("p3"), std::string::npos);
-}
-
 TEST_F(StationImportTest, WrongFieldCountsAreReportedAndSkipped)
 {
     const std::string longName(300, 'L');
@@ -361,7 +377,7 @@ TEST_F(StationImportTest, WrongFieldCountsAreReportedAndSkipped)
     EXPECT_EQ(messages, (std::vector<std::string>{
                             "WARNING: Number of fields in record 2 is 3 but number of fields in format description is 4",
                             "This record has not been processed:", "p2,1,2", "",
-                            Path("a.csv") + ": 2 stations imported, 1 records refused"}));
+                            Path("a.csv") + ": 3 records read: 2 stations imported, 1 refused, 0 skipped"}));
     ASSERT_EQ(file->GetCount(), 2); // a line of 300 characters is one record
     EXPECT_EQ(file->GetStation(1).GetName(), std::string(80, 'L'));
 }
@@ -570,16 +586,7 @@ TEST_F(StationImportTest, GridValuesAreStoredInTheUnitOfTheirCRS)
 {
     constexpr double kFoot = 1200.0 / 3937.0; // US survey foot in metres
     constexpr int kFootCode = 9003;
-    std::ifstream reference(TestSupport::DataDir() / "stations" / "cs2cs_nad83_california3_ftus.txt");
-    ASSERT_TRUE(reference) << "missing fixture";
-    std::vector<std::array<double, 4>> rows;
-    for (std::string line; std::getline(reference, line);) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        const std::vector<std::string> v = SplitText(line, ' ', true);
-        ASSERT_EQ(v.size(), 4u) << line;
-        rows.push_back({TextToFloat(v[0], 0), TextToFloat(v[1], 0), TextToFloat(v[2], 0), TextToFloat(v[3], 0)});
-    }
+    const std::vector<std::vector<double>> rows = ReferenceRows("cs2cs_nad83_california3_ftus.txt", 4);
     ASSERT_EQ(rows.size(), 4u);
     // 1 mm on the ground in degrees of latitude, and of longitude at 38 degrees.
     const double mmLat = 1e-3 / 111000.0, mmLon = 1e-3 / (111000.0 * std::cos(38 * kDeg));
@@ -692,22 +699,29 @@ TEST_F(StationImportTest, RecordsWhoseFieldsDoNotReadAreRefusedAndTheOthersGoOn)
         std::string content;
         std::vector<std::string> names;   // imported, in order
         std::vector<std::string> refusals; // after the file's path
+        int read;
+        std::string readNote = "";
     };
     const Case cases[] = {
         {"d.csv", 4230, ifDelimited, "nDdz", "Q1,48.1,2.1,10\nQ2,2.1x,48.1,10\nQ3,abc,48.05,20.5\nQ4,48,2,5\n",
          {"Q1", "Q4"},
          {", record 2: Latitude degrees: \"2.1x\" is not a number",
-          ", record 3: Latitude degrees: \"abc\" is not a number"}},
+          ", record 3: Latitude degrees: \"abc\" is not a number"},
+         4},
         {"f.txt", 23031, ifFixedWidth, "nn EEEEEEEE NNNNNNNNN vvvv",
          "F1 450000.0 5800000.0 10.0\nF2 450000,0 5800000.0 10.0\nF3 450000.0 5800000.0\nF4 450000.0 5800000.0 20.0\n",
          {"F1", "F4"},
-         {", record 2: Easting: \"450000,0\" is not a number", ", record 3: Elevation: a number is required"}},
+         {", record 2: Easting: \"450000,0\" is not a number", ", record 3: Elevation: a number is required"},
+         4},
         {"a.p190", 23031, ifP190, "", main1 + "\r\n" + main2 + "\r\n" + receivers + "\r\n",
          {"SLINE1" + std::string(18, ' ') + "1", "SP  2 R12", "SP  2 R14"}, // a refused group, and the card goes on
          {", record 2: Easting: \"45OO00.0\" is not a number",
-          ", record 3, receiver group 2: Northing: \"58OO200.0\" is not a number"}},
+          ", record 3, receiver group 2: Northing: \"58OO200.0\" is not a number"},
+         5,
+         kReceiverNote},
         {"a.s01", 23031, ifSPS, "", sps1 + "\n" + sps2 + "\n", {"SLINE0001"},
-         {", record 2: Elevation: \"1x.5\" is not a number"}},
+         {", record 2: Elevation: \"1x.5\" is not a number"},
+         2},
     };
     for (const Case &c : cases) {
         WriteBytes(Path(c.file), c.content);
@@ -722,8 +736,9 @@ TEST_F(StationImportTest, RecordsWhoseFieldsDoNotReadAreRefusedAndTheOthersGoOn)
         std::vector<std::string> expected;
         for (const std::string &refusal : c.refusals)
             expected.push_back(Path(c.file) + refusal);
-        expected.push_back(Path(c.file) + ": " + std::to_string(c.names.size()) + " stations imported, " +
-                           std::to_string(c.refusals.size()) + " records refused");
+        expected.push_back(Path(c.file) + ": " + std::to_string(c.read) + " records read" + c.readNote + ": " +
+                           std::to_string(c.names.size()) + " stations imported, " +
+                           std::to_string(c.refusals.size()) + " refused, 0 skipped");
         EXPECT_EQ(messages, expected) << c.file;
 
         // Converted, the same records are left out of the output.
@@ -739,9 +754,10 @@ TEST_F(StationImportTest, RecordsWhoseFieldsDoNotReadAreRefusedAndTheOthersGoOn)
                 written.push_back(line.substr(0, line.find(',')));
         EXPECT_EQ(written, c.names) << c.file << "\n" << out;
         ASSERT_FALSE(messages.empty());
-        EXPECT_EQ(messages.back(), Path(c.file) + ": " + std::to_string(c.names.size()) + " records converted into " +
+        EXPECT_EQ(messages.back(), Path(c.file) + ": " + std::to_string(c.read) + " records read" + c.readNote + ": " +
+                                       std::to_string(c.names.size()) + " converted into " +
                                        Path(c.file).insert(Path(c.file).rfind('.'), ".out") + ", " +
-                                       std::to_string(c.refusals.size()) + " refused");
+                                       std::to_string(c.refusals.size()) + " refused, 0 skipped");
     }
 }
 
@@ -796,6 +812,456 @@ TEST_F(StationImportTest, AnImportWritesTheStationFileOncePerInputFile)
     EXPECT_EQ(file->GetStation(3004).GetName(), "B4");
     EXPECT_EQ(file->IndexOfCode(34000 + 3004), 3004);
     EXPECT_EQ(fs::file_size(Path("stations.stn")), 3005 * StationRecordSize);
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::string> Lines(const std::string &text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::vector<std::string> Names(const StationFile &file)
+{
+    std::vector<std::string> names;
+    for (const KelvarinStation &s : file.GetRecords())
+        names.push_back(s.GetName());
+    return names;
+}
+
+// A P1/90 main card of point `point` with its grid values and elevation field (columns 65-70).
+std::string MainCard(const std::string &point, const std::string &easting, const std::string &northing,
+                     const std::string &elevation = "  12.5")
+{
+    return Card({{1, "SLINE1"}, {20, std::string(6 - point.size(), ' ') + point}, {26, "5554"}, {30, "00.00N"},
+                 {36, "00250"}, {41, "00.00E"}, {47, easting}, {56, northing}, {65, elevation}});
+}
+
+// Writes a one-grid NTv2 file in seconds from `south`..`north`, `west`..`east` (degrees, east
+// positive) with one shift at every node, its header running from GRS 1980 to Clarke 1880 (IGN).
+void WriteConstantNTv2(const fs::path &path, double south, double north, double west, double east, double inc,
+                       double latShift, double lonShiftWest)
+{
+    std::ostringstream s;
+    s << "NUM_OREC 11\nNUM_SREC 11\nNUM_FILE 1\nGS_TYPE SECONDS\nVERSION TEST1.0\nSYSTEM_F RGF93\nSYSTEM_T NTF\n"
+      << "MAJOR_F 6378137.0\nMINOR_F 6356752.314\nMAJOR_T 6378249.2\nMINOR_T 6356515.0\n";
+    const int rows = static_cast<int>(std::lround((north - south) / inc)) + 1;
+    const int cols = static_cast<int>(std::lround((east - west) / inc)) + 1;
+    s << "SUB_NAME TEST\nPARENT NONE\nCREATED 20260101\nUPDATED 20260101\nS_LAT " << south * 3600 << "\nN_LAT "
+      << north * 3600 << "\nE_LONG " << -east * 3600 << "\nW_LONG " << -west * 3600 << "\nLAT_INC " << inc * 3600
+      << "\nLONG_INC " << inc * 3600 << "\nGS_COUNT " << rows * cols << "\n";
+    for (int i = 0; i < rows * cols; ++i)
+        s << latShift << " " << lonShiftWest << " 0 0\n";
+    s << "END\n";
+    const fs::path ascii = fs::path(path).replace_extension(".gsa");
+    WriteBytes(ascii.string(), s.str());
+    int error = -1;
+    NTv2GridFile *grid = NTv2Open(ascii.string(), 1, 1, &error);
+    ASSERT_NE(grid, nullptr) << error;
+    EXPECT_EQ(NTv2WriteBinary(grid, path.string(), NTV2_ORDER_LITTLE), 0);
+    NTv2Close(grid);
+    fs::remove(ascii);
+}
+
+// RGF93 v1 to NTF (2) reads rgf93_ntf.gsb from the databases folder's NTv2 folder: here a grid
+// over France from 42 to 50.5 degrees north that moves every point 1.5" north and 3" east.
+void WriteFranceGrid()
+{
+    const fs::path grids = fs::path(StationTest::ReferenceDb()->GetDatabaseFolder()) / "NTv2";
+    fs::create_directories(grids);
+    WriteConstantNTv2(grids / "rgf93_ntf.gsb", 42.0, 50.5, -5.0, 8.0, 0.25, 1.5, -3.0);
+}
+
+// Every record is accounted for: a point that cannot be converted is refused like a record that
+// does not read (file, record, the step and why), the rest of its file goes on, and what the
+// summary counts adds up to the records read, in an import and in a conversion. UTM has no
+// coordinates 90 degrees from its central meridian on the equator; the cards' Lambert-93 points
+// north of 50.5 degrees lie outside the grid of the transformation.
+TEST_F(StationImportTest, APointThatDoesNotConvertIsRefusedAndTheFileGoesOn)
+{
+    WriteFranceGrid();
+    const std::string utm31 = "WGS 84 / UTM zone 31N";
+    const std::string gridStep = "Error computing Geographic coordinate transformation for Station ";
+    const std::string sline = "SLINE1" + std::string(18, ' ');
+    struct Case {
+        const char *file;
+        int from, to, op, type;
+        const char *format;
+        std::string content;
+        std::vector<std::string> names;
+        std::vector<std::string> refusals; // after the file's path; each begins the message
+        long read, skipped;
+    };
+    const Case cases[] = {
+        {"d.csv", 4326, 32631, 0, ifDelimited, "nDdz", "/ comment\np1,1,3,0\np2,0,93,0\np3,2,3,0\n",
+         {"p1", "p3"},
+         {", record 3: Error computing output Geographic to Grid coordinates for Station p2: latitude and longitude "
+          "outside the domain of the projection of " + utm31},
+         4, 1},
+        {"f.txt", 4326, 32631, 0, ifFixedWidth, "nn DDDDD ddddd zz", "F1  1.00  3.00 0\nF2  0.00 93.00 0\nF3  2.00  3.00 0\n",
+         {"F1", "F3"},
+         {", record 2: Error computing output Geographic to Grid coordinates for Station F2: latitude and longitude "
+          "outside the domain of the projection of " + utm31},
+         3, 0},
+        {"a.p190", 2154, 4275, 15958, ifP190, "",
+         Card({{1, "H0100SURVEY AREA"}}) + "\r\n" + MainCard("1", " 652469.0", "6862035.3") + "\r\n" +
+             MainCard("2", " 700000.0", "7323856.4") + "\r\n" +
+             Card({{1, "R"}, {2, "  12"}, {6, " 652500.0"}, {15, "6862000.0"}, {24, "  10"}, {28, "  13"},
+                   {32, " 700000.0"}, {41, "7323856.4"}, {50, "  11"}, {54, "  14"}, {58, " 842666.7"},
+                   {67, "6519924.4"}, {76, "  12"}}) +
+             "\r\n" + MainCard("3", " 842666.7", "6519924.4") + "\r\n",
+         {sline + "1", "SP  2 R12", "SP  2 R14", sline + "3"},
+         {", record 3: " + gridStep + sline + "2", ", record 4, receiver group 2: " + gridStep + "SP  2 R13"},
+         7, 1},
+        {"a.s01", 2154, 4275, 15958, ifSPS, "",
+         "H00 SPS format version num.     SPS V2.1\n" +
+             Card({{1, "S"}, {2, "LINE0001"}, {47, " 652469.0"}, {56, " 6862035.3"}, {66, "  12.5"}}) + "\n" +
+             Card({{1, "S"}, {2, "LINE0002"}, {47, " 700000.0"}, {56, " 7323856.4"}, {66, "  12.5"}}) + "\n" +
+             Card({{1, "S"}, {2, "LINE0003"}, {47, " 842666.7"}, {56, " 6519924.4"}, {66, "  12.5"}}) + "\n",
+         {"SLINE0001", "SLINE0003"},
+         {", record 3: " + gridStep + "SLINE0002"},
+         4, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        WriteBytes(Path(c.file), c.content);
+        TestSupport::TempDir own;
+        StationFile file((own / "s.stn").string(), nullptr);
+        ASSERT_TRUE(file.Read());
+        // An import into a new CRS.
+        ASSERT_TRUE(Run(Parms(0, c.from, c.to, c.op, c.type, c.format, {c.file}), &file));
+        EXPECT_EQ(Names(file), c.names);
+        std::vector<std::string> expected;
+        for (const std::string &refusal : c.refusals)
+            expected.push_back(Path(c.file) + refusal);
+        const std::string note = c.type == ifP190 ? kReceiverNote : "";
+        const auto counts = [&](const std::string &done) {
+            return std::to_string(c.read) + " records read" + note + ": " + done + ", " +
+                   std::to_string(c.refusals.size()) + " refused, " + std::to_string(c.skipped) + " skipped";
+        };
+        expected.push_back(Path(c.file) + ": " + counts(std::to_string(c.names.size()) + " stations imported"));
+        // Each refusal begins with its expected text (a transformation may add its own reason).
+        const auto expectMessages = [&] {
+            ASSERT_EQ(messages.size(), expected.size()) << messages.back();
+            for (std::size_t i = 0; i + 1 < expected.size(); ++i)
+                EXPECT_EQ(messages[i].substr(0, expected[i].size()), expected[i]);
+            EXPECT_EQ(messages.back(), expected.back());
+        };
+        expectMessages();
+        ASSERT_EQ(results.size(), 1u);
+        EXPECT_EQ(results[0].read, results[0].done + results[0].refused + results[0].skipped);
+
+        // Converted: the same points are written, the same records refused.
+        StationImportProcessParms p = Parms(1, c.from, c.to, c.op, c.type, c.format, {c.file});
+        p.parms.output_format = ofComma;
+        p.parms.output_geog = p.parms.output_geog_height = p.parms.output_grid_elev = p.parms.output_geocen = false;
+        ASSERT_TRUE(Run(p));
+        const std::string output = Path(c.file).insert(Path(c.file).rfind('.'), ".out");
+        std::vector<std::string> written;
+        for (const std::string &line : Lines(FileBytes(output)))
+            if (line.rfind("H", 0) != 0 && line.rfind("/", 0) != 0) // headers and comments are copied
+                written.push_back(line.substr(0, line.find(',')));
+        EXPECT_EQ(written, c.names);
+        expected.back() = Path(c.file) + ": " + counts(std::to_string(c.names.size()) + " converted into " + output);
+        expectMessages();
+    }
+}
+
+// A latitude outside -90..90 or a longitude outside -180..180 degrees is refused by name however
+// the file writes it, and never brought into range; the ends themselves are taken.
+TEST_F(StationImportTest, AnglesOutsideTheirRangeAreRefusedHoweverWritten)
+{
+    const char *const latitudeRefusals[] = {"latitude 90.0000001 is outside -90..90 degrees",
+                                            "latitude 95.0000000 is outside -90..90 degrees",
+                                            "latitude -95.0000000 is outside -90..90 degrees"};
+    struct Case {
+        const char *name;
+        int crs, type;
+        const char *format;
+        std::vector<std::string> records; // 90, -90, then three outside
+        std::vector<std::string> refusals;
+    };
+    const auto card = [](const std::string &latitude) {
+        return Card({{1, "SLINE1"}, {20, "     1"}, {26, latitude}, {36, "00250"}, {41, "00.00E"},
+                     {47, " 450000.0"}, {56, "5800000.0"}, {65, "  12.5"}});
+    };
+    const std::vector<std::string> lat(std::begin(latitudeRefusals), std::end(latitudeRefusals));
+    const Case cases[] = {
+        {"signed degrees", 4326, ifDelimited, "nDdz",
+         {"A,90,3,0", "A,-90,3,0", "A,90.0000001,3,0", "A,95,3,0", "A,-95,3,0"}, lat},
+        {"degrees and hemisphere", 4326, ifDelimited, "nDHdhz",
+         {"A,90,N,3,E,0", "A,90,S,3,E,0", "A,90.0000001,N,3,E,0", "A,95,n,3,E,0", "A,95,S,3,E,0"}, lat},
+        {"degrees, minutes, seconds", 4326, ifDelimited, "nDMSHdmshz",
+         {"A,90,0,0,N,3,0,0,E,0", "A,90,0,0,S,3,0,0,E,0", "A,90,0,0.00036,N,3,0,0,E,0", "A,95,0,0,N,3,0,0,E,0",
+          "A,-95,0,0,N,3,0,0,E,0"},
+         lat},
+        {"degrees and minutes", 4326, ifDelimited, "nDMHdmhz",
+         {"A,90,0,N,3,0,E,0", "A,90,0,S,3,0,E,0", "A,90,0.000006,N,3,0,E,0", "A,95,0,N,3,0,E,0",
+          "A,95,0,S,3,0,E,0"},
+         lat},
+        {"fixed width", 4326, ifFixedWidth, "n DDD MM SSSSSS H ddd",
+         {"A  90 00 00.000 N 003", "A  90 00 00.000 S 003", "A  90 00 00.001 N 003", "A  95 00 00.000 N 003",
+          "A -95 00 00.000 N 003"},
+         {"latitude 90.0000003 is outside -90..90 degrees", lat[1], lat[2]}},
+        {"P1/90 main card", 23031, ifP190, "",
+         {card("9000 0.00N"), card("9000 0.00S"), card("9000 0.01N"), card("9500 0.00N"), card("9500 0.00S")},
+         {"latitude 90.0000028 is outside -90..90 degrees", lat[1], lat[2]}},
+        {"longitudes", 4326, ifDelimited, "nDdz",
+         {"A,1,180,0", "A,1,-180,0", "A,1,180.0000001,0", "A,1,190,0", "A,1,-540,0"},
+         {"longitude 180.0000001 is outside -180..180 degrees", "longitude 190.0000000 is outside -180..180 degrees",
+          "longitude -540.0000000 is outside -180..180 degrees"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string content;
+        for (const std::string &record : c.records)
+            content += record + "\n";
+        WriteBytes(Path("angles.txt"), content);
+        TestSupport::TempDir own;
+        StationFile file((own / "s.stn").string(), nullptr);
+        ASSERT_TRUE(file.Read());
+        ASSERT_TRUE(Run(Parms(0, c.crs, 0, 0, c.type, c.format, {"angles.txt"}), &file));
+        EXPECT_EQ(file.GetCount(), 2);
+        std::vector<std::string> expected;
+        for (std::size_t i = 0; i < c.refusals.size(); ++i)
+            expected.push_back(Path("angles.txt") + ", record " + std::to_string(i + 3) + ": " + c.refusals[i]);
+        expected.push_back(Path("angles.txt") + ": 5 records read: 2 stations imported, 3 refused, 0 skipped");
+        EXPECT_EQ(messages, expected);
+    }
+
+    // Imported into a new CRS, the record between two good ones is refused and both good ones go in.
+    WriteBytes(Path("lat95.csv"), "GA,50,3,0\nLAT95B,95,3,0\nGB,51,3,0\n");
+    TestSupport::TempDir own;
+    StationFile file((own / "s.stn").string(), nullptr);
+    ASSERT_TRUE(file.Read());
+    ASSERT_TRUE(Run(Parms(0, 4326, 32631, 0, ifDelimited, "nDdz", {"lat95.csv"}), &file));
+    EXPECT_EQ(Names(file), (std::vector<std::string>{"GA", "GB"}));
+    EXPECT_EQ(messages, (std::vector<std::string>{
+                            Path("lat95.csv") + ", record 2: latitude 95.0000000 is outside -90..90 degrees",
+                            Path("lat95.csv") + ": 3 records read: 2 stations imported, 1 refused, 0 skipped"}));
+}
+
+// Cards hold eastings and northings: converted to a CRS that has none (WGS 84 geographic), a card
+// output is refused before anything is written, and a delimited output leaves them empty; the
+// input's ED50 values are never written as if they were WGS 84's.
+TEST_F(StationImportTest, CardsConvertedToACRSWithoutGridNeverCarryTheInputsGridValues)
+{
+    WriteBytes(Path("a.p190"),
+               MainCard("1001", " 490620.2", "6195096.7") + "\r\n" +
+                   Card({{1, "R"}, {2, "  12"}, {6, " 450100.0"}, {15, "5800100.0"}, {24, "  10"}}) + "\r\n");
+    WriteBytes(Path("a.s01"),
+               Card({{1, "S"}, {2, "LINE0001"}, {47, " 490620.2"}, {56, " 6195096.7"}, {66, "  12.5"}}) + "\n");
+    struct Case {
+        const char *file;
+        int type, format;
+        char delimiter;
+    };
+    const Case cases[] = {
+        {"a.p190", ifP190, ofP190, 0},   {"a.p190", ifP190, ofSpace, ' '}, {"a.p190", ifP190, ofComma, ','},
+        {"a.p190", ifP190, ofTab, '\t'}, {"a.s01", ifSPS, ofSPS, 0},       {"a.s01", ifSPS, ofSpace, ' '},
+        {"a.s01", ifSPS, ofComma, ','},  {"a.s01", ifSPS, ofTab, '\t'},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " format " + std::to_string(c.format));
+        const std::string output = Path(c.file).insert(Path(c.file).rfind('.'), ".out");
+        fs::remove(output);
+        prompter.boxes.clear();
+        StationImportProcessParms p = Parms(1, 23031, 4326, 1311, c.type, "", {c.file});
+        p.parms.output_format = c.format;
+        p.parms.output_delimiter = OutputDelimiterOf(c.format);
+        p.parms.output_geog_height = p.parms.output_geocen = false;
+        p.parms.output_dmsh = false;
+        if (c.delimiter == 0) {
+            EXPECT_FALSE(Run(p));
+            ASSERT_EQ(prompter.boxes.size(), 1u);
+            EXPECT_EQ(prompter.boxes[0].kind, 'E');
+            EXPECT_NE(prompter.boxes[0].text.find("WGS 84\n\nis not a projected CRS"), std::string::npos)
+                << prompter.boxes[0].text;
+            EXPECT_FALSE(fs::exists(output));
+            continue;
+        }
+        ASSERT_TRUE(Run(p));
+        EXPECT_TRUE(prompter.boxes.empty());
+        std::size_t points = 0;
+        for (const std::string &line : Lines(FileBytes(output))) {
+            if (line.rfind("H26", 0) == 0)
+                continue;
+            ++points;
+            // name, latitude, longitude, easting, northing, elevation
+            const std::vector<std::string> fields = SplitText(line, c.delimiter, true);
+            ASSERT_EQ(fields.size(), 6u) << line;
+            EXPECT_EQ(fields[3], "") << line;
+            EXPECT_EQ(fields[4], "") << line;
+            EXPECT_FALSE(fields[1].empty()) << line; // the point has WGS 84 latitude and longitude
+        }
+        EXPECT_EQ(points, c.type == ifP190 ? 2u : 1u);
+        const std::string out = FileBytes(output);
+        for (const char *input : {"490620", "6195096", "450100", "5800100"})
+            EXPECT_EQ(out.find(input), std::string::npos) << input << "\n" << out;
+    }
+}
+
+// Between two projected CRSs the cards keep their layout and their grid values agree with PROJ's
+// cs2cs on the same transformation to the card's rounding
+// (tests/data/stations/cs2cs_ed50_utm31n_1311.txt).
+TEST_F(StationImportTest, CardsConvertedBetweenProjectedCRSsAgreeWithCs2cs)
+{
+    // Input easting and northing, output easting, northing and height.
+    const std::vector<std::vector<double>> expected = ReferenceRows("cs2cs_ed50_utm31n_1311.txt", 5);
+    ASSERT_EQ(expected.size(), 4u);
+    // Half the last decimal of a card's "%9.1f", and what PROJ's own rounding to 0.1 mm adds.
+    constexpr double kCardRounding = 0.05 + 1e-4;
+
+    WriteBytes(Path("a.p190"),
+               MainCard("1001", " 490620.2", "6195096.7") + "\r\n" + MainCard("1002", " 450000.0", "5800000.0") +
+                   "\r\n" +
+                   Card({{1, "R"}, {2, "  12"}, {6, " 450100.0"}, {15, "5800100.0"}, {24, "  10"}, {28, "  13"},
+                         {32, " 450200.0"}, {41, "5800200.0"}, {50, "  11"}}) +
+                   "\r\n");
+    StationImportProcessParms p = Parms(1, 23031, 32631, 1311, ifP190, "", {"a.p190"});
+    p.parms.output_format = ofP190;
+    ASSERT_TRUE(Run(p));
+    const std::vector<std::string> cards = Lines(FileBytes(Path("a.out.p190")));
+    ASSERT_EQ(cards.size(), 5u); // two warning lines, two main cards, the receiver card
+    std::vector<std::array<double, 2>> got;
+    for (std::size_t i = 2; i < 4; ++i)
+        got.push_back({TextToFloat(cards[i].substr(46, 9), 0), TextToFloat(cards[i].substr(55, 9), 0)});
+    for (int g = 0; g < 2; ++g)
+        got.push_back({TextToFloat(cards[4].substr(5 + 26 * g, 9), 0), TextToFloat(cards[4].substr(14 + 26 * g, 9), 0)});
+    EXPECT_EQ(cards[4].substr(53), std::string(27, ' ')); // the third group is not there
+    ASSERT_EQ(got.size(), expected.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        EXPECT_NEAR(got[i][0], expected[i][2], kCardRounding) << i;
+        EXPECT_NEAR(got[i][1], expected[i][3], kCardRounding) << i;
+    }
+
+    WriteBytes(Path("a.s01"),
+               Card({{1, "S"}, {2, "LINE0001"}, {47, " 490620.2"}, {56, " 6195096.7"}, {66, "  12.5"}}) + "\n");
+    StationImportProcessParms sps = Parms(1, 23031, 32631, 1311, ifSPS, "", {"a.s01"});
+    sps.parms.output_format = ofSPS;
+    ASSERT_TRUE(Run(sps));
+    const std::vector<std::string> records = Lines(FileBytes(Path("a.out.s01")));
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_NEAR(TextToFloat(records[2].substr(46, 9), 0), expected[0][2], kCardRounding);
+    EXPECT_NEAR(TextToFloat(records[2].substr(55, 10), 0), expected[0][3], kCardRounding);
+    EXPECT_EQ(records[2].substr(65), Card({{66, "  12.5"}}).substr(65));
+}
+
+// A blank elevation is no elevation: the station keeps none and a converted card keeps the field
+// as read. A card cut inside its elevation, or with text there, is refused by name.
+TEST_F(StationImportTest, ABlankElevationIsNoneAndACardCutInsideItIsRefused)
+{
+    const std::string blank = MainCard("1", " 450000.0", "5800000.0", "      ");
+    WriteBytes(Path("a.p190"), blank + "\r\n" + MainCard("2", " 450000.0", "5800000.0", "  80.0").substr(0, 66) +
+                                   "\r\n" + MainCard("3", " 450000.0", "5800000.0", "  8x.0") + "\r\n" +
+                                   MainCard("4", " 450000.0", "5800000.0", "   0.0") + "\r\n");
+    TestSupport::TempDir own;
+    StationFile file((own / "s.stn").string(), nullptr);
+    ASSERT_TRUE(file.Read());
+    ASSERT_TRUE(Run(Parms(0, 23031, 0, 0, ifP190, "", {"a.p190"}), &file));
+    ASSERT_EQ(file.GetCount(), 2);
+    EXPECT_EQ(file.GetStation(0).elevation_uom_code, 0); // none
+    EXPECT_EQ(file.GetStation(0).elevation, 0.0);
+    EXPECT_EQ(file.GetStation(1).elevation_uom_code, 9001); // a zero that was written
+    EXPECT_EQ(messages, (std::vector<std::string>{
+                            Path("a.p190") + ", record 2: Elevation: the field is cut (columns 65-70, the card "
+                                             "ends at column 66)",
+                            Path("a.p190") + ", record 3: Elevation: \"8x.0\" is not a number",
+                            Path("a.p190") + ": 4 records read: 2 stations imported, 2 refused, 0 skipped"}));
+
+    // Converted, the card keeps its blank field; a delimited line has an empty one.
+    StationImportProcessParms p = Parms(1, 23031, 32631, 1311, ifP190, "", {"a.p190"});
+    p.parms.output_format = ofP190;
+    ASSERT_TRUE(Run(p));
+    const std::vector<std::string> cards = Lines(FileBytes(Path("a.out.p190")));
+    ASSERT_EQ(cards.size(), 4u);
+    EXPECT_EQ(cards[2].substr(64), blank.substr(64));
+    p.parms.output_format = ofComma;
+    p.parms.output_geog = p.parms.output_geog_height = p.parms.output_geocen = false;
+    prompter.answers = {StationImportPrompter::IdYes};
+    ASSERT_TRUE(Run(p));
+    const std::vector<std::string> lines = Lines(FileBytes(Path("a.out.p190")));
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[2].substr(lines[2].size() - 1), ",") << lines[2]; // name, E, N, no elevation
+    EXPECT_EQ(lines[3].substr(lines[3].size() - 6), ",0.000") << lines[3];
+}
+
+// A point outside the grid of an NTv2 transformation is refused with its record, and the points
+// after it are converted; first in the file or among others, it ends nothing.
+TEST_F(StationImportTest, APointOutsideTheGridIsRefusedAndTheFileGoesOn)
+{
+    WriteFranceGrid();
+    WriteBytes(Path("cities.csv"), "MADRID,40.4168,-3.7038,0\nPARIS,48.8566,2.3522,0\nLONDON,51.5074,-0.1278,0\n"
+                                   "NORTHSEA,53,3,0\nLYON,45.764,4.8357,0\n");
+    StationImportProcessParms p = Parms(1, 4171, 4275, 15958, ifDelimited, "nDdz", {"cities.csv"});
+    p.parms.output_dmsh = false;
+    p.parms.output_geog_height = p.parms.output_grid = p.parms.output_grid_elev = p.parms.output_geocen = false;
+    ASSERT_TRUE(Run(p)) << (prompter.boxes.empty() ? "" : prompter.boxes[0].text);
+    const std::vector<std::string> lines = Lines(FileBytes(Path("cities.out.csv")));
+    ASSERT_EQ(lines.size(), 2u) << FileBytes(Path("cities.out.csv"));
+    // Shifted by the grid: 1.5" north and 3" east.
+    EXPECT_EQ(lines[0], "PARIS," + FloatToFixedText(48.8566 + 1.5 / 3600, 8) + "," +
+                            FloatToFixedText(2.3522 + 3.0 / 3600, 8));
+    EXPECT_EQ(lines[1].substr(0, 5), "LYON,");
+    ASSERT_EQ(messages.size(), 4u);
+    for (const auto &[index, record, name] : {std::tuple{0, 1, "MADRID"}, std::tuple{1, 3, "LONDON"},
+                                              std::tuple{2, 4, "NORTHSEA"}}) {
+        const std::string prefix = Path("cities.csv") + ", record " + std::to_string(record) +
+                                   ": Error computing Geographic coordinate transformation for Station " + name;
+        EXPECT_EQ(messages[index].substr(0, prefix.size()), prefix);
+    }
+    EXPECT_EQ(messages[3], Path("cities.csv") + ": 5 records read: 2 converted into " + Path("cities.out.csv") +
+                               ", 3 refused, 0 skipped");
+
+    // Imported, the same: no station of the three, both others.
+    TestSupport::TempDir own;
+    StationFile file((own / "s.stn").string(), nullptr);
+    ASSERT_TRUE(file.Read());
+    ASSERT_TRUE(Run(Parms(0, 4171, 4275, 15958, ifDelimited, "nDdz", {"cities.csv"}), &file));
+    EXPECT_EQ(Names(file), (std::vector<std::string>{"PARIS", "LYON"}));
+    EXPECT_EQ(messages.back(), Path("cities.csv") + ": 5 records read: 2 stations imported, 3 refused, 0 skipped");
+
+    // A file none of whose points lies on the grid writes nothing, and says why.
+    WriteBytes(Path("away.csv"), "MADRID,40.4168,-3.7038,0\nNORTHSEA,53,3,0\n");
+    ASSERT_TRUE(Run(Parms(1, 4171, 4275, 15958, ifDelimited, "nDdz", {"away.csv"})));
+    EXPECT_FALSE(fs::exists(Path("away.out.csv")));
+    EXPECT_EQ(messages.back(), Path("away.csv") + ": no point could be converted: nothing has been written.");
+}
+
+// Receiver groups and SPS records hold grid values only: with a geographic input CRS they are
+// refused by name (never placed at latitude and longitude 0), while main cards are converted.
+TEST_F(StationImportTest, GridOnlyRecordsInAGeographicInputCRSAreRefused)
+{
+    WriteBytes(Path("a.p190"), MainCard("1", " 450000.0", "5800000.0") + "\r\n" +
+                                   Card({{1, "R"}, {2, "  12"}, {6, " 450100.0"}, {15, "5800100.0"}, {24, "  10"},
+                                         {28, "  13"}, {32, " 450200.0"}, {41, "5800200.0"}, {50, "  11"}}) +
+                                   "\r\n");
+    WriteBytes(Path("a.s01"), Card({{1, "S"}, {2, "LINE0001"}, {47, " 450000.0"}, {56, " 5800000.0"}}) + "\n");
+    TestSupport::TempDir own;
+    StationFile file((own / "s.stn").string(), nullptr);
+    ASSERT_TRUE(file.Read());
+    ASSERT_TRUE(Run(Parms(0, 4230, 0, 0, ifP190, "", {"a.p190"}), &file));
+    ASSERT_EQ(file.GetCount(), 1);
+    EXPECT_NEAR(file.GetStation(0).latitude, (55 + 54 / 60.0) * kDeg, 1e-12);
+    const std::string reason = "a receiver group holds grid coordinates only, and the input CRS ED50 is not projected";
+    EXPECT_EQ(messages, (std::vector<std::string>{
+                            Path("a.p190") + ", record 2, receiver group 1: " + reason,
+                            Path("a.p190") + ", record 2, receiver group 2: " + reason,
+                            Path("a.p190") + ": 4 records read" + kReceiverNote +
+                                ": 1 stations imported, 2 refused, 1 skipped"}));
+    ASSERT_TRUE(Run(Parms(0, 4230, 0, 0, ifSPS, "", {"a.s01"}), &file));
+    EXPECT_EQ(file.GetCount(), 1);
+    EXPECT_EQ(messages.front(), Path("a.s01") + ", record 1: an SPS record holds grid coordinates only, and the "
+                                                "input CRS ED50 is not projected");
 }
 
 } // namespace

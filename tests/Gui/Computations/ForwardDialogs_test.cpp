@@ -205,7 +205,8 @@ TEST_F(ForwardDialogsTest, GeodeticErrorsLeaveTheDialogUsable)
     Gui::TGeodeticForwardDialog dialog(nullptr, stations.get(), db.get());
     Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
     QTest::mouseClick(dialog.Compute12Btn, Qt::LeftButton);
-    EXPECT_EQ(Gui::LastMessageBox().text, "Invalid Ellipsoid");
+    EXPECT_EQ(Gui::LastMessageBox().text, "Invalid Ellipsoid\n\nEllipsoid 1: none is chosen");
+    EXPECT_EQ(dialog.focusWidget(), dialog.Ellipsoid1);
 
     ChooseCode(dialog.Ellipsoid1, 7019);
     ChooseCode(dialog.Ellipsoid2, 7030);
@@ -243,7 +244,8 @@ TEST_F(ForwardDialogsTest, GeodeticSaveAddsAUserStation)
     // Saving point 1 has no template on side 2.
     Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
     QTest::mouseClick(dialog.Save1Btn, Qt::LeftButton);
-    EXPECT_EQ(Gui::LastMessageBox().text, "Unknown Coordinate Reference System");
+    EXPECT_EQ(Gui::LastMessageBox().text,
+              "Unknown Coordinate Reference System\n\nStation 2: no station is chosen to copy the CRS from");
     EXPECT_EQ(stations->GetCount(), 1);
     EXPECT_TRUE(DetailsWindows().empty());
 
@@ -330,7 +332,8 @@ TEST_F(ForwardDialogsTest, GridForwardOf100MetresNorth)
     dialog.Units1->setCurrentIndex(-1);
     Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
     QTest::mouseClick(dialog.Save1Btn, Qt::LeftButton);
-    EXPECT_EQ(Gui::LastMessageBox().text, "Select Unit of Measure for Grid Coordinates");
+    EXPECT_EQ(Gui::LastMessageBox().text,
+              "Select Unit of Measure for Grid Coordinates\n\nUnits 1: no unit of the database is chosen");
     EXPECT_EQ(stations->GetCount(), 2);
 }
 

@@ -23,7 +23,13 @@
 #include "Domain/EPSG/Management/CRSManager.h"
 #include "Domain/EPSG/Population/EPSG_DB_Populator.h"
 #include "Domain/GeoFiles/GeoFileTestSupport.h"
+#include "Gui/Database/CRSManagerCRSPage.h"
+#include "Gui/Database/CRSManagerCopyPage.h"
+#include "Gui/Database/CRSManagerDeletePage.h"
 #include "Gui/Database/CRSManagerForm.h"
+#include "Gui/Database/CRSManagerGeoImportPage.h"
+#include "Gui/Database/CRSManagerTransformationPage.h"
+#include "Gui/Database/CRSManagerViewPage.h"
 #include "Gui/Database/ColumnControls.h"
 #include "Gui/Database/ListControlMediators.h"
 #include "Gui/Shell/ListDialog.h"
@@ -84,11 +90,11 @@ protected:
     }
     void CopyFromReference(TCRSManagerForm &form, int type, int code)
     {
-        form.TypeList("CopyEntityTypeList")->SelectByTag(type, 0);
-        form.RefreshCopyPage();
-        PickCode(form.CopyEntityList, code);
+        form.CopyPage->TypeList("CopyEntityTypeList")->SelectByTag(type, 0);
+        form.CopyPage->RefreshCopyPage();
+        PickCode(form.CopyPage->CopyEntityList, code);
         Gui::SetNextMessageBoxAnswer(Ok);
-        form.CopyEntityButton->click();
+        form.CopyPage->CopyEntityButton->click();
     }
 
     std::unique_ptr<EPSG_DB> fresh;
@@ -100,21 +106,21 @@ protected:
 TEST_F(ManagerTest, FromTheMainWindowOnlyReferenceToUserIsOffered)
 {
     auto form = Open();
-    EXPECT_FALSE(form->InspectWorkingDBButton->isEnabled());
-    EXPECT_FALSE(form->CopyFromRadioGroup->button(1)->isEnabled());
-    EXPECT_FALSE(form->CopyFromRadioGroup->button(2)->isEnabled());
-    EXPECT_FALSE(form->CopyToRadioGroup->button(1)->isEnabled());
-    EXPECT_EQ(form->CopyFromRadioGroup->checkedId(), 0);
-    EXPECT_EQ(form->CopyToRadioGroup->checkedId(), 0);
-    EXPECT_EQ(form->DeleteFromRadioGroup->checkedId(), 0);
-    EXPECT_FALSE(form->DeleteFromRadioGroup->button(1)->isEnabled());
-    EXPECT_FALSE(form->ImportGeoDB->button(1)->isEnabled());
+    EXPECT_FALSE(form->ViewPage->InspectWorkingDBButton->isEnabled());
+    EXPECT_FALSE(form->CopyPage->CopyFromRadioGroup->button(1)->isEnabled());
+    EXPECT_FALSE(form->CopyPage->CopyFromRadioGroup->button(2)->isEnabled());
+    EXPECT_FALSE(form->CopyPage->CopyToRadioGroup->button(1)->isEnabled());
+    EXPECT_EQ(form->CopyPage->CopyFromRadioGroup->checkedId(), 0);
+    EXPECT_EQ(form->CopyPage->CopyToRadioGroup->checkedId(), 0);
+    EXPECT_EQ(form->DeletePage->DeleteFromRadioGroup->checkedId(), 0);
+    EXPECT_FALSE(form->DeletePage->DeleteFromRadioGroup->button(1)->isEnabled());
+    EXPECT_FALSE(form->GeoImportPage->ImportGeoDB->button(1)->isEnabled());
     // With a working database it is the default target everywhere.
     TCRSManagerForm all(nullptr, ref.get(), fresh.get(), working.get(), nullptr);
-    EXPECT_EQ(all.CopyToRadioGroup->checkedId(), 1);
-    EXPECT_EQ(all.DeleteFromRadioGroup->checkedId(), 1);
-    EXPECT_EQ(all.CRSCreationDBSelection->checkedId(), 1);
-    EXPECT_EQ(all.GetCRSTargetDatabase(), working.get());
+    EXPECT_EQ(all.CopyPage->CopyToRadioGroup->checkedId(), 1);
+    EXPECT_EQ(all.DeletePage->DeleteFromRadioGroup->checkedId(), 1);
+    EXPECT_EQ(all.CRSPage->CRSCreationDBSelection->checkedId(), 1);
+    EXPECT_EQ(all.CRSPage->GetCRSTargetDatabase(), working.get());
 }
 
 TEST_F(ManagerTest, CopyingAProjectedCRSStoresEverythingItNeeds)
@@ -129,12 +135,12 @@ TEST_F(ManagerTest, CopyingAProjectedCRSStoresEverythingItNeeds)
     EXPECT_EQ(FreshCount("from epsg_ellipsoid where ellipsoid_code = 7022"), 1);
     EXPECT_EQ(FreshCount("from epsg_coordoperation where coord_op_code = 16031"), 1);
     // The delete page heard of the copy through the observer.
-    EXPECT_GE(form->List("DeleteEntityList")->GetCount(), 2);
+    EXPECT_GE(form->DeletePage->List("DeleteEntityList")->GetCount(), 2);
 
     // A used user CRS: its users are listed, nothing is deleted.
-    PickCode(form->DeleteEntityList, 4230);
+    PickCode(form->DeletePage->DeleteEntityList, 4230);
     Gui::SetNextMessageBoxAnswer(Ok);
-    form->DeleteEntityButton->click();
+    form->DeletePage->DeleteEntityButton->click();
     const std::string text = Gui::LastMessageBox().text;
     EXPECT_EQ(text.rfind("Coordinate Reference System 4230 ED50 cannot be deleted because it is "
                          "still used by the following:\n\n", 0), 0u) << text;
@@ -142,21 +148,61 @@ TEST_F(ManagerTest, CopyingAProjectedCRSStoresEverythingItNeeds)
     EXPECT_EQ(FreshCount("from epsg_coordinatereferencesystem where coord_ref_sys_code = 4230"), 1);
     // A pick is a record of its table: a list filled from another table does not take the same
     // code there for the record picked.
-    PickCode(form->DeleteEntityList, 23031);
+    PickCode(form->DeletePage->DeleteEntityList, 23031);
     fresh->GetSQLite()->ExecuteCommand("INSERT INTO epsg_ellipsoid VALUES (23031, 'Same code', 6378388.0, 9001,"
                                        " 297.0, NULL, 1, NULL, 'EPSG', 'EPSG', '2024-06-01', '', 0)");
-    form->TypeList("DeleteEntityTypeList")->SelectByTag(Domain::EPSG::etEllipsoid, 0);
-    form->LoadDeleteList();
-    EXPECT_EQ(form->List("DeleteEntityList")->GetSelectedCode(), 7022);
-    form->TypeList("DeleteEntityTypeList")->SelectByTag(Domain::EPSG::etCoordRefSys, 0);
-    form->LoadDeleteList();
+    form->DeletePage->TypeList("DeleteEntityTypeList")->SelectByTag(Domain::EPSG::etEllipsoid, 0);
+    form->DeletePage->LoadDeleteList();
+    EXPECT_EQ(form->DeletePage->List("DeleteEntityList")->GetSelectedCode(), 7022);
+    form->DeletePage->TypeList("DeleteEntityTypeList")->SelectByTag(Domain::EPSG::etCoordRefSys, 0);
+    form->DeletePage->LoadDeleteList();
     // An unused one goes after the question.
-    PickCode(form->DeleteEntityList, 23031);
+    PickCode(form->DeletePage->DeleteEntityList, 23031);
     Gui::QueueMessageBoxAnswer(Yes); // are you sure
     Gui::QueueMessageBoxAnswer(No);  // not the parts it alone uses
-    form->DeleteEntityButton->click();
+    form->DeletePage->DeleteEntityButton->click();
     EXPECT_EQ(FreshCount("from epsg_coordinatereferencesystem where coord_ref_sys_code = 23031"), 0);
     EXPECT_EQ(FreshCount("from epsg_coordinatereferencesystem where coord_ref_sys_code = 4230"), 1);
+}
+
+// The Manager's delete names, before the answer, the operations that go with a CRS, and takes
+// nothing the question did not name.
+TEST_F(ManagerTest, DeleteQuestionNamesTheOperationsOfTheCRSBeforeTheAnswer)
+{
+    auto form = Open();
+    CopyFromReference(*form, 7, 4230);
+    fresh->GetSQLite()->ExecuteCommand(
+        "insert into epsg_coordoperation (coord_op_code, coord_op_name, coord_op_type, "
+        "source_crs_code, target_crs_code, coord_op_method_code, data_source, revision_date, "
+        "show_operation, deprecated) values (35000, 'My ED50 to WGS 84', 'transformation', "
+        "4230, 4326, 9603, 'USER', '2026-01-01', 1, 0)");
+    form->DeletePage->LoadDeleteList();
+    PickCode(form->DeletePage->DeleteEntityList, 4230);
+    Gui::TakeMessageBoxRecords();
+    Gui::QueueMessageBoxAnswer(No);
+    form->DeletePage->DeleteEntityButton->click();
+    auto boxes = Gui::TakeMessageBoxRecords();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.rfind("The Coordinate Reference System with code 4230 will be deleted", 0), 0u)
+        << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find("Coordinate Operation: 35000 - My ED50 to WGS 84"), std::string::npos)
+        << boxes[0].text;
+    EXPECT_EQ(FreshCount("from epsg_coordoperation where coord_op_code = 35000"), 1);
+    EXPECT_EQ(FreshCount("from epsg_coordinatereferencesystem where coord_ref_sys_code = 4230"), 1);
+
+    // Yes, and Yes to what only the CRS used: the datum and ellipsoid go too.
+    Gui::QueueMessageBoxAnswer(Yes);
+    Gui::QueueMessageBoxAnswer(Yes);
+    form->DeletePage->DeleteEntityButton->click();
+    boxes = Gui::TakeMessageBoxRecords();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NE(boxes[1].text.find("Datum: 6230 - European Datum 1950"), std::string::npos)
+        << boxes[1].text;
+    for (const char *gone : {"from epsg_coordinatereferencesystem where coord_ref_sys_code = 4230",
+                             "from epsg_coordoperation where coord_op_code = 35000",
+                             "from epsg_datum where datum_code = 6230",
+                             "from epsg_ellipsoid where ellipsoid_code = 7022"})
+        EXPECT_EQ(FreshCount(gone), 0) << gone;
 }
 
 TEST_F(ManagerTest, AFailedCopyLeavesNothingBehindAndSaysWhy)
@@ -219,15 +265,15 @@ TEST_F(ManagerTest, WithoutAUserDatabaseItsPagesAreOffAndSayWhy)
     }
     EXPECT_TRUE(form.MainPageControl->isTabEnabled(
         form.MainPageControl->indexOf(form.findChild<QWidget *>("InspectTab"))));
-    EXPECT_FALSE(form.InspectUserDBButton->isEnabled());
+    EXPECT_FALSE(form.ViewPage->InspectUserDBButton->isEnabled());
 
     // A working database stands in: the pages stay, the user database's choices are off.
     TCRSManagerForm withWorking(nullptr, ref.get(), nullptr, working.get(), nullptr);
     EXPECT_TRUE(withWorking.MainPageControl->isTabEnabled(
         withWorking.MainPageControl->indexOf(withWorking.findChild<QWidget *>("CopyTab"))));
-    EXPECT_FALSE(withWorking.CopyToRadioGroup->button(0)->isEnabled());
-    EXPECT_FALSE(withWorking.CopyFromRadioGroup->button(1)->isEnabled());
-    EXPECT_EQ(withWorking.CopyToRadioGroup->checkedId(), 1);
+    EXPECT_FALSE(withWorking.CopyPage->CopyToRadioGroup->button(0)->isEnabled());
+    EXPECT_FALSE(withWorking.CopyPage->CopyFromRadioGroup->button(1)->isEnabled());
+    EXPECT_EQ(withWorking.CopyPage->CopyToRadioGroup->checkedId(), 1);
 
     // With the user database open nothing of this shows.
     auto open = Open();
@@ -237,40 +283,40 @@ TEST_F(ManagerTest, WithoutAUserDatabaseItsPagesAreOffAndSayWhy)
 TEST_F(ManagerTest, ProjectedCRSWithANewProjectionThroughAllFourSteps)
 {
     auto form = Open();
-    form->CRSName->setText("Site grid");
-    form->TypeList("CRSType")->SetItemIndex(3);
-    form->RefreshCRSPage();
-    EXPECT_FALSE(form->ProjectedCRSOptionsPanel->isHidden());
+    form->CRSPage->CRSName->setText("Site grid");
+    form->CRSPage->TypeList("CRSType")->SetItemIndex(3);
+    form->CRSPage->RefreshCRSPage();
+    EXPECT_FALSE(form->CRSPage->ProjectedCRSOptionsPanel->isHidden());
     // The base CRS from the reference, the rest from the user database.
-    form->BaseGeographicCRSDB->button(0)->click();
-    PickCode(form->BaseGeographicCRS, 4230);
-    PickCode(form->ProjectedCS, 4400);
+    form->CRSPage->BaseGeographicCRSDB->button(0)->click();
+    PickCode(form->CRSPage->BaseGeographicCRS, 4230);
+    PickCode(form->CRSPage->ProjectedCS, 4400);
     // A database choice rebuilds the parameter rows, so the choices come first.
-    form->CRSProjectionExtentDB->button(0)->click();
-    form->CRSExtentDB->button(0)->click();
-    form->CRSWizardNextButton->click();
-    EXPECT_EQ(form->CRSWizardStep(), 1);
-    form->CRSProjectionName->setText("Site TM");
-    PickCode(form->CRSProjectionMethod, 9807);
-    ASSERT_EQ(form->CRSProjectionMethodParameters->rowCount(), 5);
+    form->CRSPage->CRSProjectionExtentDB->button(0)->click();
+    form->CRSPage->CRSExtentDB->button(0)->click();
+    form->CRSPage->CRSWizardNextButton->click();
+    EXPECT_EQ(form->CRSPage->CRSWizardStep(), 1);
+    form->CRSPage->CRSProjectionName->setText("Site TM");
+    PickCode(form->CRSPage->CRSProjectionMethod, 9807);
+    ASSERT_EQ(form->CRSPage->CRSProjectionMethodParameters->rowCount(), 5);
     const char *values[] = {"0", "3", "0.9996", "500000", "0"};
     for (int r = 0; r < 5; ++r)
-        form->CRSProjectionMethodParameters->item(r, 1)->setText(values[r]);
-    form->CRSWizardNextButton->click();
-    EXPECT_EQ(form->CRSWizardStep(), 2);
-    form->CRSWizardBackButton->click();
-    EXPECT_EQ(form->CRSWizardStep(), 1);
-    form->CRSWizardNextButton->click();
-    PickCode(form->CRSProjectionExtent, 1634);
-    form->CRSWizardNextButton->click();
-    EXPECT_EQ(form->CRSWizardStep(), 3);
-    EXPECT_EQ(form->CRSWizardNextButton->text(), "Create CRS");
-    PickCode(form->CRSExtent, 1634);
+        form->CRSPage->CRSProjectionMethodParameters->item(r, 1)->setText(values[r]);
+    form->CRSPage->CRSWizardNextButton->click();
+    EXPECT_EQ(form->CRSPage->CRSWizardStep(), 2);
+    form->CRSPage->CRSWizardBackButton->click();
+    EXPECT_EQ(form->CRSPage->CRSWizardStep(), 1);
+    form->CRSPage->CRSWizardNextButton->click();
+    PickCode(form->CRSPage->CRSProjectionExtent, 1634);
+    form->CRSPage->CRSWizardNextButton->click();
+    EXPECT_EQ(form->CRSPage->CRSWizardStep(), 3);
+    EXPECT_EQ(form->CRSPage->CRSWizardNextButton->text(), "Create CRS");
+    PickCode(form->CRSPage->CRSExtent, 1634);
     Gui::SetNextMessageBoxAnswer(Ok);
-    form->CRSWizardNextButton->click();
+    form->CRSPage->CRSWizardNextButton->click();
     EXPECT_EQ(Gui::LastMessageBox().text, "New CRS \"Site grid\" successfully created in User DB");
-    EXPECT_EQ(form->CRSWizardStep(), 0);
-    EXPECT_EQ(form->CRSName->text(), "new CRS");
+    EXPECT_EQ(form->CRSPage->CRSWizardStep(), 0);
+    EXPECT_EQ(form->CRSPage->CRSName->text(), "new CRS");
     EXPECT_EQ(FreshCount("from epsg_coordinatereferencesystem c join epsg_coordoperation o on "
                          "o.coord_op_code = c.projection_conv_code where c.coord_ref_sys_name = "
                          "'Site grid' and c.coord_ref_sys_kind = 'projected' and c.base_crs_code = "
@@ -288,49 +334,49 @@ TEST_F(ManagerTest, TheNewCRSWizardKeepsItsChoicesAcrossACopy)
 {
     auto form = Open();
     CopyFromReference(*form, 7, 4277);
-    form->TypeList("CRSType")->SetItemIndex(3);
-    form->RefreshCRSPage();
-    form->BaseGeographicCRSDB->button(1)->click();
-    PickCode(form->BaseGeographicCRS, 4277);
-    PickCode(form->CRSProjectionMethod, 9807);
-    ASSERT_EQ(form->CRSProjectionMethodParameters->rowCount(), 5);
-    form->CRSProjectionMethodParameters->item(3, 1)->setText("400000");
+    form->CRSPage->TypeList("CRSType")->SetItemIndex(3);
+    form->CRSPage->RefreshCRSPage();
+    form->CRSPage->BaseGeographicCRSDB->button(1)->click();
+    PickCode(form->CRSPage->BaseGeographicCRS, 4277);
+    PickCode(form->CRSPage->CRSProjectionMethod, 9807);
+    ASSERT_EQ(form->CRSPage->CRSProjectionMethodParameters->rowCount(), 5);
+    form->CRSPage->CRSProjectionMethodParameters->item(3, 1)->setText("400000");
     CopyFromReference(*form, 7, 4230); // listed before 4277
     auto shown = [](Gui::TColumnComboBox *combo) {
         return combo->currentIndex() < 0 ? 0 : combo->RowText(combo->currentIndex(), 0).toInt();
     };
-    EXPECT_EQ(shown(form->BaseGeographicCRS), 4277);
-    EXPECT_EQ(shown(form->CRSProjectionMethod), 9807);
-    EXPECT_EQ(form->CRSProjectionMethodParameters->item(3, 1)->text(), "400000");
+    EXPECT_EQ(shown(form->CRSPage->BaseGeographicCRS), 4277);
+    EXPECT_EQ(shown(form->CRSPage->CRSProjectionMethod), 9807);
+    EXPECT_EQ(form->CRSPage->CRSProjectionMethodParameters->item(3, 1)->text(), "400000");
 }
 
 TEST_F(ManagerTest, AnExistingNameAsksAndNoStaysAtTheFirstStep)
 {
     Domain::EPSG::CRSManager().ImportEntity(ref.get(), fresh.get(), 7, 4230);
     auto form = Open();
-    form->CRSName->setText("ED50");
+    form->CRSPage->CRSName->setText("ED50");
     Gui::SetNextMessageBoxAnswer(No);
-    form->CRSWizardNextButton->click();
+    form->CRSPage->CRSWizardNextButton->click();
     EXPECT_EQ(Gui::LastMessageBox().text,
               "There is already a CRS with the name \"ED50\".\n\nDo you wish to continue?");
-    EXPECT_EQ(form->CRSWizardStep(), 0);
+    EXPECT_EQ(form->CRSPage->CRSWizardStep(), 0);
     // No type chosen: straight to the last step.
-    form->CRSName->setText("another");
-    form->CRSWizardNextButton->click();
-    EXPECT_EQ(form->CRSWizardStep(), 3);
-    form->CRSWizardBackButton->click();
-    EXPECT_EQ(form->CRSWizardStep(), 0);
+    form->CRSPage->CRSName->setText("another");
+    form->CRSPage->CRSWizardNextButton->click();
+    EXPECT_EQ(form->CRSPage->CRSWizardStep(), 3);
+    form->CRSPage->CRSWizardBackButton->click();
+    EXPECT_EQ(form->CRSPage->CRSWizardStep(), 0);
     // A CRS the service refuses (no type, so no parts): reported, rolled back, entries kept.
     const int before = FreshCount("from epsg_coordinatereferencesystem");
-    form->CRSWizardNextButton->click();
+    form->CRSPage->CRSWizardNextButton->click();
     Gui::SetNextMessageBoxAnswer(Ok);
-    form->CRSWizardNextButton->click();
+    form->CRSPage->CRSWizardNextButton->click();
     EXPECT_EQ(Gui::LastMessageBox().text.rfind(
                   "Unable to create new CRS in User DB, error message was:\n\n", 0),
               0u)
         << Gui::LastMessageBox().text;
-    EXPECT_EQ(form->CRSWizardStep(), 0);
-    EXPECT_EQ(form->CRSName->text(), "another");
+    EXPECT_EQ(form->CRSPage->CRSWizardStep(), 0);
+    EXPECT_EQ(form->CRSPage->CRSName->text(), "another");
     EXPECT_EQ(FreshCount("from epsg_coordinatereferencesystem"), before);
     EXPECT_FALSE(fresh->IsInTransaction());
 }
@@ -341,32 +387,32 @@ TEST_F(ManagerTest, ConcatenatedOperationOfTwoStepsAndTheStepLimit)
     ASSERT_NE(manager.ImportEntity(ref.get(), fresh.get(), 3, 1147), 0) << manager.GetLastError();
     ASSERT_NE(manager.ImportEntity(ref.get(), fresh.get(), 3, 1146), 0) << manager.GetLastError();
     auto form = Open();
-    form->TransformationTypeConcat->click();
-    EXPECT_FALSE(form->TransformationStepPanel->isHidden());
+    form->TransformationPage->TransformationTypeConcat->click();
+    EXPECT_FALSE(form->TransformationPage->TransformationStepPanel->isHidden());
     AnswerListDialog(1147);
-    form->TransformationAddStepBtn->click();
+    form->TransformationPage->TransformationAddStepBtn->click();
     AnswerListDialog(1146); // offered as an operation from 4231, the target of the first step
-    form->TransformationAddStepBtn->click();
-    ASSERT_EQ(form->List("TransformationStep")->GetCount(), 2);
-    EXPECT_EQ(form->List("TransformationStep")->GetCodeAt(1), 1146);
-    form->TransformationName->setText("ED50 to WGS 84 through ED87");
-    PickCode(form->TransformationSourceCRS, 4230);
-    PickCode(form->TransformationTargetCRS, 4326);
-    form->TransformationWizardNextButton->click();
-    EXPECT_EQ(form->TransformationWizardStep(), 1);
+    form->TransformationPage->TransformationAddStepBtn->click();
+    ASSERT_EQ(form->TransformationPage->List("TransformationStep")->GetCount(), 2);
+    EXPECT_EQ(form->TransformationPage->List("TransformationStep")->GetCodeAt(1), 1146);
+    form->TransformationPage->TransformationName->setText("ED50 to WGS 84 through ED87");
+    PickCode(form->TransformationPage->TransformationSourceCRS, 4230);
+    PickCode(form->TransformationPage->TransformationTargetCRS, 4326);
+    form->TransformationPage->TransformationWizardNextButton->click();
+    EXPECT_EQ(form->TransformationPage->TransformationWizardStep(), 1);
     Gui::SetNextMessageBoxAnswer(Ok);
-    form->TransformationWizardNextButton->click();
+    form->TransformationPage->TransformationWizardNextButton->click();
     EXPECT_EQ(Gui::LastMessageBox().text,
               "New transformation \"ED50 to WGS 84 through ED87\" successfully created in User DB");
     EXPECT_EQ(FreshCount("from epsg_coordoperationpath p join epsg_coordoperation o on "
                          "o.coord_op_code = p.concat_operation_code where o.coord_op_name = "
                          "'ED50 to WGS 84 through ED87'"),
               2);
-    EXPECT_EQ(form->TransformationName->text(), "new Transformation");
+    EXPECT_EQ(form->TransformationPage->TransformationName->text(), "new Transformation");
 
     // Ten steps at most.
-    form->TransformationTypeConcat->click();
-    Gui::ListControlMediator *steps = form->List("TransformationStep");
+    form->TransformationPage->TransformationTypeConcat->click();
+    Gui::ListControlMediator *steps = form->TransformationPage->List("TransformationStep");
     for (int i = 0; i < 10; ++i) {
         Domain::EPSG::EntitySummary step;
         step.code = 1147;
@@ -374,10 +420,10 @@ TEST_F(ManagerTest, ConcatenatedOperationOfTwoStepsAndTheStepLimit)
         steps->AddItem(step);
     }
     Gui::SetNextMessageBoxAnswer(Ok);
-    form->TransformationAddStepBtn->click();
+    form->TransformationPage->TransformationAddStepBtn->click();
     EXPECT_EQ(Gui::LastMessageBox().text, "Maximum 10 steps allowed");
     EXPECT_EQ(steps->GetCount(), 10);
-    form->TransformationDeleteStepBtn->click();
+    form->TransformationPage->TransformationDeleteStepBtn->click();
     EXPECT_EQ(steps->GetCount(), 9);
 }
 
@@ -386,21 +432,64 @@ TEST_F(ManagerTest, GeoFileImportsIntoTheUserDatabase)
     const auto path = dir.Path() / "ed50.geo";
     GeoFileTest::WriteFile(path, GeoFileTest::JoinLines(GeoFileTest::Ed50Utm31Lines()));
     auto form = Open();
-    form->ReadGeoFile(QString::fromStdString(path.string()));
-    EXPECT_EQ(form->ImportGeoProjectedCRS->text(), "UTM 31N");
-    EXPECT_EQ(form->ImportGeoTransformation->text(), "From ED50 to WGS 84");
-    form->ImportGeoProjectedCRS->setText("Site UTM");
+    form->GeoImportPage->ReadGeoFile(QString::fromStdString(path.string()));
+    EXPECT_EQ(form->GeoImportPage->ImportGeoProjectedCRS->text(), "UTM 31N");
+    EXPECT_EQ(form->GeoImportPage->ImportGeoTransformation->text(), "From ED50 to WGS 84");
+    form->GeoImportPage->ImportGeoProjectedCRS->setText("Site UTM");
     Gui::SetNextMessageBoxAnswer(Ok);
-    form->ImportGeoImportButton->click();
+    form->GeoImportPage->ImportGeoImportButton->click();
     EXPECT_EQ(Gui::LastMessageBox().text, "Geo file successfully imported\n\n" + path.string());
     EXPECT_EQ(FreshCount("from epsg_coordinatereferencesystem where coord_ref_sys_name = 'Site UTM'"), 1);
     // A file that cannot be read is reported both times.
     Gui::SetNextMessageBoxAnswer(Ok);
-    form->ReadGeoFile(QString::fromStdString((dir.Path() / "missing.geo").string()));
-    EXPECT_EQ(form->ImportGeoEllipsoid->text(), "");
+    form->GeoImportPage->ReadGeoFile(QString::fromStdString((dir.Path() / "missing.geo").string()));
+    EXPECT_EQ(form->GeoImportPage->ImportGeoEllipsoid->text(), "");
     Gui::SetNextMessageBoxAnswer(Ok);
-    form->ImportGeoImportButton->click();
+    form->GeoImportPage->ImportGeoImportButton->click();
     EXPECT_EQ(Gui::LastMessageBox().text.rfind("Unable to import geo file\n\n", 0), 0u);
+}
+
+// Picking a file proposes its names in place of the last file's, and a file with a bad number is
+// named with its line at the pick as at the import.
+TEST_F(ManagerTest, GeoFilePickReplacesTheNamesAndNamesTheBadLine)
+{
+    auto form = Open();
+    Gui::TImportGeoFilePage *page = form->GeoImportPage;
+    const auto good = dir.Path() / "ed50.geo";
+    GeoFileTest::WriteFile(good, GeoFileTest::JoinLines(GeoFileTest::Ed50Utm31Lines()));
+    const auto bad = dir.Path() / "bad.geo";
+    GeoFileTest::WriteFile(bad, GeoFileTest::JoinLines(GeoFileTest::With(
+                                    GeoFileTest::Ed50Utm31Lines(), {{7, "2.5x"}, {11, "Other"}})));
+    const auto names = [page] {
+        return (page->ImportGeoGeographicCRS->text() + "|" + page->ImportGeoProjectedCRS->text() +
+                "|" + page->ImportGeoTransformation->text() + "|" + page->ImportGeoEllipsoid->text())
+            .toStdString();
+    };
+
+    ASSERT_TRUE(page->ReadGeoFile(QString::fromStdString(good.string())));
+    EXPECT_EQ(names(), "ED50|UTM 31N|From ED50 to WGS 84|International 1924");
+    Gui::TakeMessageBoxRecords();
+    Gui::SetNextMessageBoxAnswer(Ok);
+    EXPECT_FALSE(page->ReadGeoFile(QString::fromStdString(bad.string())));
+    const std::string pickText = Gui::LastMessageBox().text;
+    EXPECT_EQ(names(), "|||");
+    Gui::SetNextMessageBoxAnswer(Ok);
+    page->ImportGeoImportButton->click();
+    const std::string importText = Gui::LastMessageBox().text;
+    const std::string reason = importText.substr(importText.rfind("unable to read geo file"));
+    EXPECT_NE(reason.find("line 8"), std::string::npos) << reason;
+    EXPECT_NE(pickText.find(reason), std::string::npos) << pickText;
+
+    // A path typed by hand drops the names of the file picked before; the import proposes the
+    // typed file's own.
+    ASSERT_TRUE(page->ReadGeoFile(QString::fromStdString(good.string())));
+    page->ImportGeoPath->clear();
+    QTest::keyClicks(page->ImportGeoPath, QString::fromStdString(bad.string()));
+    EXPECT_EQ(names(), "|||");
+    Gui::SetNextMessageBoxAnswer(Ok);
+    page->ImportGeoImportButton->click();
+    EXPECT_NE(Gui::LastMessageBox().text.find("line 8"), std::string::npos);
+    EXPECT_EQ(FreshCount("from epsg_coordinatereferencesystem"), 0);
 }
 
 // A refused file is reported with the mapper's reason. A known CRS that the reference holds is
@@ -412,9 +501,9 @@ TEST_F(ManagerTest, GeoFileImportTellsWhyItFailedAndTakesKnownCRSsFromTheReferen
                             std::initializer_list<std::pair<int, std::string>> changes) {
         GeoFileTest::WriteFile(path, GeoFileTest::JoinLines(GeoFileTest::With(
                                          GeoFileTest::Ed50Utm31Lines(), changes)));
-        form->ReadGeoFile(QString::fromStdString(path.string()));
+        form->GeoImportPage->ReadGeoFile(QString::fromStdString(path.string()));
         Gui::SetNextMessageBoxAnswer(Ok);
-        form->ImportGeoImportButton->click();
+        form->GeoImportPage->ImportGeoImportButton->click();
         return Gui::LastMessageBox().text;
     };
     const auto nameless = dir.Path() / "nameless.geo";

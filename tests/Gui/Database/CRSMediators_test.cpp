@@ -1,8 +1,10 @@
 // The parameter grid and the database choice on the reference fixture and a user database.
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTest>
 
 #include "WindowFixture.h"
 #include "Gui/Database/CRSMediators.h"
@@ -16,6 +18,39 @@ QButtonGroup *ThreeChoices(QWidget *host)
     return group;
 }
 } // namespace
+
+// The grid is made before its window is laid out, as the Manager's pages make it: once shown,
+// every column is as wide as its heading and its texts, and together they fill the grid, also
+// after the window grows.
+TEST_F(WindowTest, ParameterGridColumnsFitTheirTextsAndFillTheGrid)
+{
+    QWidget host;
+    auto *grid = new QTableWidget(&host);
+    Gui::ParmGridMediator parms(grid, ref.get());
+    parms.ShowOperation(16031);
+    ASSERT_EQ(grid->rowCount(), 5);
+    const auto fits = [grid] {
+        const QFontMetrics metrics = grid->fontMetrics();
+        int total = 0;
+        for (int c = 0; c < 3; ++c) {
+            const int width = grid->columnWidth(c);
+            total += width;
+            if (width < metrics.horizontalAdvance(grid->horizontalHeaderItem(c)->text()))
+                return false;
+            for (int r = 0; r < grid->rowCount(); ++r)
+                if (width < metrics.horizontalAdvance(grid->item(r, c)->text()))
+                    return false;
+        }
+        return total == grid->viewport()->width();
+    };
+    for (int width : {640, 900}) {
+        SCOPED_TRACE(width);
+        grid->resize(width, 250);
+        host.resize(width + 20, 300);
+        host.show();
+        QTRY_VERIFY_WITH_TIMEOUT(fits(), 5000);
+    }
+}
 
 TEST_F(WindowTest, ParameterGridRowsUnitsAndTypedValues)
 {

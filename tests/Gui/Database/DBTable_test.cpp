@@ -174,11 +174,23 @@ TEST_F(TableTest, ARecordStillUsedIsNotDeleted)
     EXPECT_NE(boxes[0].text.find("still used by the following"), std::string::npos);
     EXPECT_NE(boxes[0].text.find("40002 - site B"), std::string::npos) << boxes[0].text;
     EXPECT_EQ(Count("from epsg_coordinatereferencesystem where coord_ref_sys_code = 40001"), 1);
-    // Its user goes, then the base may go too.
+    // Its user goes (the base, which only it uses, is offered and kept), then the base may go
+    // too.
     for (int code : {40002, 40001}) {
         table.SelectRows(RowsOf(table, code).front(), RowsOf(table, code).front());
+        Gui::TakeMessageBoxRecords();
         Gui::QueueMessageBoxAnswer(Ok);
+        Gui::QueueMessageBoxAnswer(No);
         table.DeleteBtn->click();
+        Gui::ClearNextMessageBoxAnswer();
+        if (code == 40002) {
+            const auto asked = Gui::TakeMessageBoxRecords();
+            ASSERT_EQ(asked.size(), 2u);
+            EXPECT_NE(asked[1].text.find("Coordinate Reference System: 40001 - site A"),
+                      std::string::npos)
+                << asked[1].text;
+            EXPECT_EQ(Count("from epsg_coordinatereferencesystem where coord_ref_sys_code = 40001"), 1);
+        }
         EXPECT_EQ(Count("from epsg_coordinatereferencesystem where coord_ref_sys_code = " +
                         std::to_string(code)),
                   0);

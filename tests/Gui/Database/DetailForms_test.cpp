@@ -264,7 +264,7 @@ TEST_F(WindowTest, EllipsoidShowsItsComputedValue)
     EXPECT_TRUE(form.Comp_b->isVisibleTo(&form));
     EXPECT_FALSE(form.Comp_a->isVisibleTo(&form));
     EXPECT_FALSE(form.Comp_f->isVisibleTo(&form));
-    EXPECT_EQ(form.SMinA->text(), "6356752.31424518");
+    EXPECT_EQ(form.SMinA->text(), "6356752.314245179");
     EXPECT_EQ(form.InvFlattening->text(), "298.257223563");
 }
 

@@ -65,10 +65,13 @@ protected:
         QTest::mouseClick(form->findChild<QPushButton *>(button), Qt::LeftButton);
     }
     // Delete in a form of its own, answered Yes; the form is gone afterwards.
+    // Yes to the delete, No to the records only it uses (when it offers any).
     static void DeleteInForm(DBForm *form)
     {
         Gui::QueueMessageBoxAnswer(Yes);
+        Gui::QueueMessageBoxAnswer(No);
         Click(form, "DeleteBtn");
+        Gui::ClearNextMessageBoxAnswer();
         Flush();
     }
 };
@@ -162,8 +165,9 @@ TEST_F(RecordTest, DeletingACRSNamesTheOperationsThatGoWithIt)
     Click(form, "DeleteBtn");
     const auto boxes = Gui::TakeMessageBoxRecords();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].text.find("The coordinate operations of the CRS go with it:\n    40400 "
-                                 "User geographic to WGS 84\n\n CONFIRM DELETE?"),
+    EXPECT_NE(boxes[0].text.find("These go with it:"), std::string::npos) << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find("\n    Coordinate Operation: 40400 - User geographic to WGS 84"
+                                 "\n\n CONFIRM DELETE?"),
               std::string::npos)
         << boxes[0].text;
     EXPECT_EQ(Count("from epsg_coordoperation where coord_op_code = 40400"), 1);
@@ -343,7 +347,7 @@ TEST_F(RecordTest, EllipsoidKeepsAnEditedSemiMinorAxis)
     EXPECT_EQ(Query("select semi_major_axis || '/' || semi_minor_axis || '/' || "
                     "coalesce(inv_flattening, 0) from epsg_ellipsoid where ellipsoid_code = 40100"),
               "6378000.0/6356001.5/0.0");
-    EXPECT_EQ(form.SMinA->text(), "6356001.5");
+    EXPECT_EQ(form.SMinA->text(), "6356001.500");
     EXPECT_TRUE(form.IsSaved());
 }
 

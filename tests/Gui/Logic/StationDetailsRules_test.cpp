@@ -3,13 +3,18 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
 
 #include <gtest/gtest.h>
 
 #include "Domain/EPSG/Entities/EntityTypes.h"
 #include "Domain/EPSG/Entities/UOM.h"
+#include "Domain/EPSG/Grids/NTv2TestFiles.h"
+#include "Domain/EPSG/Transformations/TransformationTestSupport.h"
 #include "Gui/Logic/StationDetailsRules.h"
+#include "support/TestSupport.h"
 #include "Utils/Stringutils.h"
 
 namespace {
@@ -27,6 +32,7 @@ public:
     {
         Add(9001, "metre", Domain::EPSG::utLength, 9001, 1, 1);
         Add(9003, "US survey foot", Domain::EPSG::utLength, 9001, 12, 39.37);
+        Add(9036, "kilometre", Domain::EPSG::utLength, 9001, 1000, 1);
         Add(9101, "radian", Domain::EPSG::utAngle, 9101, 1, 1);
         Add(9102, "degree", Domain::EPSG::utAngle, 9101, Pi, 180);
         Add(9105, "grad", Domain::EPSG::utAngle, 9101, Pi, 200);
@@ -105,6 +111,86 @@ TEST_F(StationDetailsRulesTest, AShownStationSavesBackToTheSameValues)
     EXPECT_DOUBLE_EQ(saved.epoch, 2010.5);
 }
 
+// Lengths show in their unit's format whatever decimals a conversion left (an elevation of
+// 82.231 m in US survey feet is 269.786205833333); a station is unchanged while every field shows
+// the text its stored value shows as, and what nobody edited is stored to the last bit.
+TEST_F(StationDetailsRulesTest, ConvertedLengthsShowInTheirUnitsFormatAndAreKeptUntouched)
+{
+    EXPECT_EQ(StationValueText(units[9003], 82.231 / UsSurveyFoot, 0), "269.786");
+    EXPECT_EQ(StationValueText(units[9001], 0.123456, 0), "0.123");
+    EXPECT_EQ(StationValueText(units[9036], 1.5, 0), "1.500000");
+    EXPECT_EQ(StationValueText(units[9102], 50.5, 1), "50.50000000");
+    EXPECT_EQ(StationValueText(nullptr, 55.5, 0), "55.5");
+
+    KelvarinStation stored = Station();
+    stored.elevation_uom_code = stored.height_uom_code = stored.grid_uom_code = 9003;
+    stored.elevation = 82.231 / UsSurveyFoot;
+    stored.height = 100 / UsSurveyFoot;
+    stored.easting = 6055738.446212345;
+    StationSheet sheet = Shown(stored);
+    EXPECT_EQ(sheet[sfElevation], "269.786");
+    EXPECT_EQ(sheet[sfHeight], "328.083");
+    EXPECT_TRUE(SheetMatchesStation(sheet, true, units.Lookup(), stored));
+    KelvarinStation saved = stored;
+    ASSERT_TRUE(ReadStationSheet(sheet, true, units.Lookup(), saved).ok);
+    EXPECT_EQ(saved.elevation, stored.elevation);
+    EXPECT_EQ(saved.height, stored.height);
+    EXPECT_EQ(saved.easting, stored.easting);
+    EXPECT_EQ(saved.latitude, stored.latitude);
+
+    // An edited field is read from its text; the others keep their stored values.
+    sheet[sfElevation] = "269.787";
+    EXPECT_FALSE(SheetMatchesStation(sheet, true, units.Lookup(), stored));
+    ASSERT_TRUE(ReadStationSheet(sheet, true, units.Lookup(), saved).ok);
+    EXPECT_EQ(saved.elevation, 269.787);
+    EXPECT_EQ(saved.height, stored.height);
+    // Another unit is a change even where the text happens to be the same.
+    sheet = Shown(stored);
+    sheet.selected[ulElevation] = sheet.remembered[ulElevation] = 9001;
+    EXPECT_FALSE(SheetMatchesStation(sheet, true, units.Lookup(), stored));
+}
+
+// A latitude or longitude off the globe is refused by name like a text that does not read, also
+// when it is the stored value shown unchanged; the limits themselves are taken, also as radians
+// written to nine decimals.
+TEST_F(StationDetailsRulesTest, PositionsOffTheGlobeAreRefusedByName)
+{
+    const struct {
+        StationField field;
+        int unit;
+        const char *text;
+        const char *refusal; // empty: taken
+    } cases[] = {
+        {sfLat, 9108, "95 00 00.000000 N", "Latitude: latitude 95.0000000 is outside -90..90 degrees"},
+        {sfLat, 9105, "-100.000000111", "Latitude: latitude -90.0000001 is outside -90..90 degrees"},
+        {sfLon, 9102, "190", "Longitude: longitude 190.0000000 is outside -180..180 degrees"},
+        {sfLat, 9101, "1.570796327", ""},
+        {sfLon, 9101, "-3.141592654", ""},
+        {sfLat, 9105, "100", ""},
+        {sfLon, 9108, "180 00 00.000000 W", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        StationSheet sheet = Shown(Station());
+        SelectListUnit(sheet, ulGeo, c.unit, units.Lookup());
+        sheet[c.field] = c.text;
+        KelvarinStation saved = Station();
+        const StationOutcome outcome = ReadStationSheet(sheet, true, units.Lookup(), saved);
+        EXPECT_EQ(outcome.ok, *c.refusal == 0);
+        EXPECT_EQ(outcome.message, c.refusal);
+        if (!outcome.ok) {
+            EXPECT_EQ(outcome.field, c.field);
+            EXPECT_EQ(saved.latitude, Station().latitude);
+            EXPECT_EQ(saved.longitude, Station().longitude);
+            // Computing from it is refused alike.
+            EXPECT_EQ(ComputeGeocentricTexts(sheet, nullptr, units.Lookup()).message, c.refusal);
+        }
+    }
+    KelvarinStation beyond = Station();
+    beyond.latitude = 95 * Pi / 180;
+    EXPECT_FALSE(ReadStationSheet(Shown(beyond), true, units.Lookup(), beyond).ok);
+}
+
 // A height of 100 m moved to US survey feet by the program (a change to a CRS in feet) or by the
 // user stays 100 m: its text is converted and the list remembers the new unit, so the save and a
 // later change both read it in the unit it is written in.
@@ -115,14 +201,14 @@ TEST_F(StationDetailsRulesTest, AUnitChangeKeepsTheValueWhoeverMakesIt)
     SelectListUnit(sheet, ulHeight, 9003, units.Lookup());
     SelectListUnit(sheet, ulCart, 9003, units.Lookup());
     SelectListUnit(sheet, ulElevation, 9003, units.Lookup());
-    EXPECT_NEAR(std::stod(sheet[sfHeight]) * UsSurveyFoot, 100.0, 1e-9);
+    EXPECT_EQ(sheet[sfHeight], "328.083"); // 100 m in the foot's format
     EXPECT_EQ(sheet.remembered[ulHeight], 9003);
-    EXPECT_NEAR(std::stod(sheet[sfElevation]) * UsSurveyFoot, 10.0, 1e-9);
+    EXPECT_EQ(sheet[sfElevation], "32.808");
 
     KelvarinStation saved = Station();
     ASSERT_TRUE(ReadStationSheet(sheet, true, units.Lookup(), saved).ok);
     EXPECT_EQ(saved.height_uom_code, 9003);
-    EXPECT_NEAR(saved.height * UsSurveyFoot, 100.0, 1e-9);
+    EXPECT_NEAR(saved.height * UsSurveyFoot, 100.0, 1e-3); // as shown: 328.083 ft
     EXPECT_EQ(saved.geocen_uom_code, 9003);
     EXPECT_NEAR(saved.X * UsSurveyFoot, -2709000.5, 1e-3);
     EXPECT_NEAR(saved.elevation * UsSurveyFoot, 10.0, 1e-3);
@@ -282,6 +368,36 @@ TEST_F(StationDetailsRulesTest, EmptyMeansNoneOnlyWhereTheRecordHasANone)
 TEST_F(StationDetailsRulesTest, GridLabelsFallBackToEastingAndNorthing)
 {
     EXPECT_EQ(GridAxisLabels(nullptr), (std::pair<std::string, std::string>{"Easting", "Northing"}));
+}
+
+// A station the grid of its transformation does not reach is not transformed, and the details
+// say why; a station inside is.
+TEST_F(StationDetailsRulesTest, ATransformationThatFailsForTheStationSaysWhy)
+{
+    TestSupport::TempDir dir;
+    std::filesystem::create_directories(dir / "NTv2");
+    {
+        std::ofstream f(dir / "NTv2" / "bay.gsb", std::ios::binary);
+        f << NTv2TestFiles::GsbBytes({NTv2TestFiles::Grid("BAY", "NONE", 37, 38, -123, -122, 0.5, 1, 1)});
+    }
+    TransformationTest::Bank bank;
+    Domain::EPSG::CoordOp *op = bank.MakeOperation("A to B", 9615, "NTv2", bank.Geographic("A", bank.grs80),
+                                                   bank.Geographic("B", bank.grs80));
+    bank.AddFile(op, 8656, "bay.gsb");
+
+    KelvarinStation inside = Station();
+    StationSheet sheet = Shown(inside);
+    EXPECT_TRUE(TransformTexts(sheet, op, false, op->sourceCRS, dir.Path().string(), units.Lookup()).ok);
+    EXPECT_EQ("37 45 01.0000", sheet[sfLat].substr(0, 13)); // shifted 1" north
+
+    KelvarinStation outside = Station();
+    outside.latitude = 36.5 * Pi / 180;
+    sheet = Shown(outside);
+    const StationOutcome outcome =
+        TransformTexts(sheet, op, false, op->sourceCRS, dir.Path().string(), units.Lookup());
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ("Coordinates not transformed: outside the extent of grid file bay.gsb", outcome.message);
+    EXPECT_EQ("36 30 00.000000 N", sheet[sfLat]);
 }
 
 } // namespace

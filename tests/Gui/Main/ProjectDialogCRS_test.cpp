@@ -101,3 +101,29 @@ TEST(ProjectDialogCRS, AProjectedCRSIsAnsweredWithItsGeographicBase)
     ASSERT_TRUE(dialog.IsOk());
     EXPECT_EQ(dialog.GetProject().CRS_Code, 4230);
 }
+
+// The work folder and the default CRS are set through their Select buttons: the fields take no
+// typing, and they look it (not in the white of the name and station file fields).
+TEST(ProjectDialogCRS, FieldsSetThroughTheirButtonsAreReadOnlyAndLookIt)
+{
+    GuiTest::EnsureApplication();
+    TestSupport::TempDir dir;
+    auto db = DatabaseFiles::OpenReference(DatabaseFiles::WriteReferenceFile(dir.Path()));
+    Gui::TProjectDialogForm dialog(nullptr, db.get());
+    dialog.show();
+    const QColor editable = dialog.Name->palette().color(QPalette::Base);
+    for (QLineEdit *field : {dialog.WorkFolder, dialog.CRS}) {
+        SCOPED_TRACE(field->objectName().toStdString());
+        EXPECT_TRUE(field->isReadOnly());
+        EXPECT_NE(field->palette().color(QPalette::Base), editable);
+        field->setFocus();
+        QTest::keyClicks(field, "typed");
+        EXPECT_EQ(field->text(), "");
+    }
+    for (QLineEdit *field : {dialog.Name, dialog.StationFile})
+        EXPECT_FALSE(field->isReadOnly()) << field->objectName().toStdString();
+    dialog.Name->setText("Site");
+    dialog.OkBtnClick();
+    EXPECT_EQ(dialog.GetProject().WorkFolder, "");
+    EXPECT_EQ(dialog.GetProject().CRS_Code, 0);
+}

@@ -1,6 +1,8 @@
 // The import/conversion dialog and the export dialog on real coordinate files, a real station
 // file and the reference database: imports and conversions end to end, every check of a run as
 // one table, the stop without a transformation, and exports.
+#include <tuple>
+
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QPlainTextEdit>
@@ -19,6 +21,7 @@
 #include "Gui/Stations/ImportCoordinatesDialog.h"
 #include "Gui/Stations/RadioGroup.h"
 #include "Gui/Stations/StationDetails.h"
+#include "Gui/Stations/StationForm.h"
 #include "Gui/Stations/StationWindowHooks.h"
 #include "Gui/Database/DBTableForm.h"
 #include "StationWindowFixture.h"
@@ -131,8 +134,10 @@ TEST_F(ImportExportTest, ConversionOfTwoFilesWithRenameWritesBothOutputs)
     Gui::QueueMessageBoxAnswer(Gui::MsgResult::Yes);
     QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
     // It says what went where, and shows the last file on request.
-    EXPECT_EQ(Gui::LastMessageBox().text, "1 records written to " + Path("a_wgs.csv") + "\n1 records written to " +
-                                              Path("b_wgs.csv") + "\n\nView file now?");
+    EXPECT_EQ(Gui::LastMessageBox().text,
+              Path("a.csv") + ": 1 records read: 1 converted into " + Path("a_wgs.csv") + ", 0 refused, 0 skipped\n" +
+                  Path("b.csv") + ": 1 records read: 1 converted into " + Path("b_wgs.csv") +
+                  ", 0 refused, 0 skipped\n\nView file now?");
     ASSERT_NE(dialog->GetFileView(), nullptr);
     EXPECT_EQ(dialog->GetFileView()->windowTitle().toStdString(), Path("b_wgs.csv"));
 
@@ -531,11 +536,13 @@ TEST_F(ImportExportTest, TheImportSaysWhichCRSItsStationsWillBeStoredIn)
     EXPECT_EQ(disk.GetStation(0).grid_crs_code, 0);
 }
 
-// A conversion with good and bad records: the bad ones are not written, the log names them, and the
-// closing box counts both.
+// A conversion with good and bad records and a comment: the bad ones are not written, the log names
+// them, and the closing box accounts for every record read, as the run's summary does. It used to
+// count only those written and refused, so the comment went missing.
 TEST_F(ImportExportTest, AConversionReportsTheRecordsItRefused)
 {
-    Write(Path("q.csv"), "Q1,50.5,2.25,100\r\nQ2,2.1x,48.1,10\r\nQ3,abc,48.05,20.5\r\nQ4,51.0,3.5,12\r\n");
+    Write(Path("q.csv"),
+          "Q1,50.5,2.25,100\r\nQ2,2.1x,48.1,10\r\nQ3,abc,48.05,20.5\r\nQ4,51.0,3.5,12\r\n/ end of the survey\r\n");
     TImportCoordinatesDialog *dialog = Dialog(true, 4326, 32631);
     dialog->AddFiles({Path("q.csv")});
     // A start record that is not a number stops the run before any file is written.
@@ -547,7 +554,9 @@ TEST_F(ImportExportTest, AConversionReportsTheRecordsItRefused)
     dialog->StartRecord->setText("1");
     Gui::QueueMessageBoxAnswer(Gui::MsgResult::No);
     QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
-    EXPECT_EQ(Gui::LastMessageBox().text, "2 records written to " + Path("q.out.csv") + " (2 refused)\n\nView file now?");
+    const std::string summary =
+        Path("q.csv") + ": 5 records read: 2 converted into " + Path("q.out.csv") + ", 2 refused, 1 skipped";
+    EXPECT_EQ(Gui::LastMessageBox().text, summary + "\n\nView file now?");
     EXPECT_EQ(dialog->GetFileView(), nullptr);
     const std::string out = Read(Path("q.out.csv"));
     EXPECT_EQ(out.substr(0, 3), "Q1,");
@@ -560,6 +569,129 @@ TEST_F(ImportExportTest, AConversionReportsTheRecordsItRefused)
               -1)
         << log.toStdString();
     EXPECT_NE(log.indexOf(", record 3: Latitude degrees: \"abc\""), -1) << log.toStdString();
+    EXPECT_NE(log.indexOf(QString::fromStdString(summary)), -1) << log.toStdString();
 }
 
 } // namespace
+
+namespace {
+
+std::vector<Gui::TStationDetails *> DetailsWindows()
+{
+    std::vector<Gui::TStationDetails *> windows;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<Gui::TStationDetails *>(w); d && d->isVisible())
+            windows.push_back(d);
+    return windows;
+}
+
+Gui::TStationDetails *DetailsOf(int code)
+{
+    for (Gui::TStationDetails *d : DetailsWindows())
+        if (d->GetStationCode() == code)
+            return d;
+    return nullptr;
+}
+
+} // namespace
+
+// Stations imported into a grid in US survey feet (NAD83 / California zone 3) show their
+// converted lengths in the foot's format and are closed untouched without a question; an edited
+// one asks, naming the station and the file, and a save keeps the values nobody edited to the bit.
+TEST_F(ImportExportTest, AStationImportedIntoFeetIsOnlyCalledEditedWhenItIs)
+{
+    Write(Path("points.csv"), "CA001,34.05,-118.25,71.5\r\nCA002,34.06,-118.26,10\r\n"
+                              "CA003,34.07,-118.27,82.231\r\n");
+    TImportCoordinatesDialog *dialog = Dialog(false, 4269, 2227);
+    dialog->AddFiles({Path("points.csv")});
+    QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
+    ASSERT_EQ(file->GetCount(), 3);
+    const KelvarinStation imported = file->GetStation(2);
+    ASSERT_EQ(imported.grid_crs_code, 2227);
+    ASSERT_EQ(imported.elevation_uom_code, 9003); // US survey foot
+    EXPECT_NEAR(imported.elevation, 82.231 / 0.3048006096012192, 1e-9); // 269.786205833333
+    Gui::TakeMessageBoxRecords();
+
+    // Untouched, by Close and by the title bar: no question.
+    for (bool byButton : {true, false}) {
+        SCOPED_TRACE(byButton ? "Close" : "title bar");
+        ASSERT_TRUE(Gui::ShowStationForm(nullptr, 2, 2, 100, 200, db, file.get()));
+        Gui::TStationDetails *w = DetailsOf(imported.code);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->Elevation->text(), "269.786"); // the foot's format, as the other lengths
+        EXPECT_TRUE(w->IsUnchanged());
+        if (byButton)
+            QTest::mouseClick(w->CloseBtn, Qt::LeftButton);
+        else
+            w->close();
+        Flush();
+        EXPECT_TRUE(Gui::TakeMessageBoxRecords().empty());
+        EXPECT_EQ(DetailsOf(imported.code), nullptr);
+    }
+
+    // Three stations edited: each question says which station of which file it is about.
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(Gui::ShowStationForm(nullptr, 0, i, 100, 200, db, file.get()));
+        Gui::TStationDetails *w = DetailsOf(file->GetStation(i).code);
+        ASSERT_NE(w, nullptr);
+        w->Remarks->setPlainText("checked");
+    }
+    for (int i = 0; i < 3; ++i) {
+        const KelvarinStation &s = file->GetStation(i);
+        Gui::QueueMessageBoxAnswer(Gui::MsgResult::Cancel);
+        EXPECT_FALSE(DetailsOf(s.code)->close());
+        const auto boxes = Gui::TakeMessageBoxRecords();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, "Record not saved\n\nStation " + std::to_string(s.code) + " " + s.GetName() +
+                                     "\nin " + Path("stations.stn") + "\n\n Save now?");
+    }
+
+    // Saved with only the remarks edited: every number stays as it was stored.
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Yes);
+    EXPECT_TRUE(DetailsOf(imported.code)->close());
+    StationFile disk(Path("stations.stn"), nullptr);
+    ASSERT_TRUE(disk.Read());
+    const KelvarinStation &saved = disk.GetStation(2);
+    EXPECT_EQ(saved.GetRemarks(), "checked");
+    for (auto [name, before, after] :
+         {std::tuple{"latitude", imported.latitude, saved.latitude},
+          std::tuple{"longitude", imported.longitude, saved.longitude},
+          std::tuple{"height", imported.height, saved.height}, std::tuple{"X", imported.X, saved.X},
+          std::tuple{"easting", imported.easting, saved.easting},
+          std::tuple{"northing", imported.northing, saved.northing},
+          std::tuple{"elevation", imported.elevation, saved.elevation},
+          std::tuple{"convergence", imported.convergence, saved.convergence},
+          std::tuple{"scale factor", imported.scale_factor, saved.scale_factor}})
+        EXPECT_EQ(before, after) << name;
+}
+
+// A file that is no text (a picture picked by mistake) is not taken at Add Files: one message
+// names it, it is not listed and nothing of it is shown. Text in Windows-1252 is taken.
+TEST_F(ImportExportTest, AddFilesRefusesAFileThatIsNoText)
+{
+    const std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x10\x08\x06\0\0\0", 33);
+    Write(Path("map.png"), png);
+    Write(Path("cafe.csv"), "Caf\xE9,50.5,2.25,100\r\n"); // Windows-1252
+    TImportCoordinatesDialog *dialog = Dialog(false, 4230, 0);
+
+    GuiTest::WhenModalOpens([&](QWidget *modal) {
+        auto *files = qobject_cast<QFileDialog *>(modal);
+        ASSERT_NE(files, nullptr);
+        files->selectNameFilter("All files (*)");
+        files->selectFile(QString::fromStdString(Path("map.png")));
+        static_cast<QDialog *>(files)->accept();
+    });
+    auto boxes = BoxesOf([&] { QTest::mouseClick(dialog->AddFilesBtn, Qt::LeftButton); });
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "This file is not a text file of coordinates and is not added:\n\n" +
+                                 Path("map.png") + "\n    a NUL byte at byte 9");
+    EXPECT_EQ(dialog->FileList->topLevelItemCount(), 0);
+    EXPECT_TRUE(dialog->RichEdit->toPlainText().isEmpty());
+
+    boxes = BoxesOf([&] { dialog->AddFiles({Path("map.png"), Path("cafe.csv")}); });
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find(Path("map.png")), std::string::npos);
+    ASSERT_EQ(dialog->FileList->topLevelItemCount(), 1);
+    EXPECT_EQ(dialog->FileList->topLevelItem(0)->text(0).toStdString(), Path("cafe.csv"));
+    EXPECT_TRUE(dialog->RichEdit->toPlainText().startsWith("Caf"));
+}

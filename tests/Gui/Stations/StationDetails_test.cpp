@@ -153,7 +153,7 @@ TEST_F(StationDetailsTest, ClosingWithChangesAsksAndCancelKeepsTheWindow)
     EXPECT_FALSE(w->close());
     auto boxes = Gui::TakeMessageBoxRecords();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "Record not saved\n\n Save now?");
+    EXPECT_EQ(boxes[0].text, "Record not saved\n\nStation 34000 A\nin " + Path("stations.stn") + "\n\n Save now?");
     EXPECT_TRUE(w->isVisible());
 
     Gui::QueueMessageBoxAnswer(Gui::MsgResult::No);
@@ -241,7 +241,7 @@ TEST_F(StationDetailsTest, NextReplacesTheWindowAndDeleteClosesIt)
     Type(w->Name, "A2");
     Gui::QueueMessageBoxAnswer(Gui::MsgResult::Cancel);
     QTest::mouseClick(w->NextBtn, Qt::LeftButton);
-    EXPECT_EQ(Gui::LastMessageBox().text, "Record not saved\n\n Save now?");
+    EXPECT_EQ(Gui::LastMessageBox().text, "Record not saved\n\nStation 34000 A\nin " + Path("stations.stn") + "\n\n Save now?");
     EXPECT_EQ(WindowOf(34000), w);
     Gui::QueueMessageBoxAnswer(Gui::MsgResult::No);
     QTest::mouseClick(w->NextBtn, Qt::LeftButton);
@@ -476,9 +476,9 @@ TEST_F(StationDetailsTest, ChangingToAFeetCRSKeepsEveryValueInItsUnit)
     EXPECT_EQ(w->CRS->text(), "NAD83 / California zone 3 (ftUS)");
     for (QComboBox *combo : {w->HeightUnits, w->CartUnits, w->GridUnits, w->ElevationUnits})
         EXPECT_EQ(Gui::GetSelectedComboCode(combo), 9003) << combo->objectName().toStdString();
-    EXPECT_NEAR(Num(w->Height) * UsSurveyFoot, 100.0, 1e-9);
-    EXPECT_NEAR(Num(w->X) * UsSurveyFoot, 1000.0, 1e-9);
-    EXPECT_NEAR(Num(w->Elevation) * UsSurveyFoot, 10.0, 1e-9);
+    EXPECT_EQ(w->Height->text(), "328.083"); // 100 m, in the foot's format
+    EXPECT_EQ(w->X->text(), "3280.833");
+    EXPECT_EQ(w->Elevation->text(), "32.808");
     // cs2cs EPSG:4269 EPSG:2227 of 37.75 -122.25: 6055738.4462 2100284.3814 (US survey feet)
     EXPECT_NEAR(Num(w->E), 6055738.4462, 1e-3);
     EXPECT_NEAR(Num(w->N), 2100284.3814, 1e-3);
@@ -497,7 +497,7 @@ TEST_F(StationDetailsTest, ChangingToAFeetCRSKeepsEveryValueInItsUnit)
     EXPECT_NEAR(saved.elevation * UsSurveyFoot, 10.0, 1e-3);
     EXPECT_EQ(saved.grid_uom_code, 9003);
     EXPECT_NEAR(saved.easting, 6055738.4462, 1e-3);
-    EXPECT_NEAR(Num(w->Height) * UsSurveyFoot, 100.0, 1e-9); // the stored record shown again
+    EXPECT_EQ(w->Height->text(), "328.083"); // the stored record shown again
 
     // By hand back to metres: converted from the unit the text is in.
     Gui::SelectComboCode(w->HeightUnits, 9001);
@@ -690,7 +690,7 @@ TEST_F(StationDetailsTest, TheTransformationReadsTheHeightInTheUnitItIsIn)
     EXPECT_EQ(w->CRS->text(), "NAD83 / California zone 3 (ftUS)");
     EXPECT_EQ(Gui::GetSelectedComboCode(w->HeightUnits), 9003);
     EXPECT_NEAR(Num(w->Height) * UsSurveyFoot, 100.0, 1e-3); // WGS 84 and GRS 1980 differ by 0.1 mm here
-    EXPECT_NEAR(Num(w->Height0) * UsSurveyFoot, 100.0, 1e-6); // the former text, in the same unit
+    EXPECT_EQ(w->Height0->text(), "328.083"); // the former text, in the same unit
     EXPECT_NEAR(Num(w->E), 6055738.4462, 1e-3);
 }
 
@@ -712,9 +712,9 @@ TEST_F(StationDetailsTest, AFailedGridAfterACRSChangeTakesTheElevationBackInItsU
     EXPECT_EQ(Gui::GetSelectedComboCode(w->ElevationUnits), 9001);
     EXPECT_NEAR(Num(w->Elevation), 10.0, 1e-9);
     EXPECT_EQ(Gui::GetSelectedComboCode(w->HeightUnits), 9003);
-    EXPECT_NEAR(Num(w->Height) * UsSurveyFoot, 100.0, 1e-9);
+    EXPECT_EQ(w->Height->text(), "328.083");
     Gui::SelectComboCode(w->ElevationUnits, 9003);
-    EXPECT_NEAR(Num(w->Elevation) * UsSurveyFoot, 10.0, 1e-9);
+    EXPECT_EQ(w->Elevation->text(), "32.808");
 }
 
 // NTF (Paris): latitude and longitude in grads from the Paris meridian, read and written in grads,

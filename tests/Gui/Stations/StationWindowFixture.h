@@ -6,9 +6,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -67,6 +69,19 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // The message boxes the action shows, each answered OK, so that a box shows in the records
+    // rather than waiting for a click.
+    static std::vector<Gui::MessageBoxRecord> BoxesOf(const std::function<void()> &action)
+    {
+        Gui::ClearNextMessageBoxAnswer();
+        Gui::TakeMessageBoxRecords();
+        for (int i = 0; i < 8; ++i)
+            Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+        action();
+        Gui::ClearNextMessageBoxAnswer();
+        return Gui::TakeMessageBoxRecords();
     }
 
     std::string Path(const std::string &name) const { return (dir.Path() / name).string(); }

@@ -317,6 +317,19 @@ std::string UOM::FormatValue(double value, int axis) const {
     return FloatToText(RoundToDecimals(value, 9));
 }
 
+std::string UOM::FormatWholeValue(double value, int axis) const {
+    std::string text = FormatValue(value, axis);
+    if (IsAngleTextUnit() || !std::isfinite(value))
+        return text;
+    double back = 0.0;
+    if (TryParseValueText(text, back) && back == value)
+        return text;
+    // The unit's format lost digits: its fixed forms stay fixed, the general form stays general.
+    if (text.find('E') == std::string::npos)
+        return FloatToShortestFixedText(value);
+    return FloatToShortestText(value);
+}
+
 std::string UOM::GetLengthFormat(double value) const {
     if (m_factorC == 0.0)
         return "0.000000";

@@ -108,6 +108,12 @@ public:
     // A value in this unit to text; axis 1 latitude, 2 longitude, 0 anything else (only the
     // hemisphere-aware angle texts use it).
     std::string FormatValue(double value, int axis) const;
+    // A stored value shown whole, for a field the user may edit and save: FormatValue's text when
+    // it reads back (TryParseValueText) to the very same double, else the shortest text that
+    // does, so more decimals than the unit's format and no trailing zeros (unity 0.9999079 is
+    // "0.9999079", not "0.999908"). The angle-text units keep FormatValue's text (seconds to 6
+    // decimals); a field shows them with the stored value kept beside the text.
+    std::string FormatWholeValue(double value, int axis) const;
     // The fixed-point mask ("0.000" and more zeros) for a value of a length unit.
     std::string GetLengthFormat(double value) const;
 

@@ -9,6 +9,44 @@ namespace Domain::EPSG {
 namespace {
 // Radians to degrees: the library works in degrees and takes a scale from the caller's unit.
 constexpr double kDegreesPerRadian = 57.29577951308232;
+
+// What a refused open means for the file, in words for whoever has to replace it.
+const char *FaultOf(int code)
+{
+    switch (code) {
+    case NTV2_ERR_CANNOT_OPEN_FILE:
+        return "it cannot be opened for reading";
+    case NTV2_ERR_IOERR:
+        return "it cannot be read";
+    case NTV2_ERR_NO_MEMORY:
+        return "there is not enough memory to load it";
+    case NTV2_ERR_UNKNOWN_FILE_TYPE:
+        return "its name ends neither in .gsb (binary grid) nor in .gsa (text grid)";
+    case NTV2_ERR_TRUNCATED_FILE:
+    case NTV2_ERR_UNEXPECTED_EOF:
+        return "it ends before the data its header announces: the file is incomplete";
+    case NTV2_ERR_INVALID_NUM_OREC:
+        return "it does not begin with an NTv2 overview header: it is not an NTv2 grid file";
+    case NTV2_ERR_INVALID_NUM_SREC:
+    case NTV2_ERR_INVALID_NUM_FILE:
+    case NTV2_ERR_INVALID_GS_TYPE:
+        return "its overview header is damaged";
+    case NTV2_ERR_INVALID_GS_COUNT:
+    case NTV2_ERR_INVALID_DELTA:
+    case NTV2_ERR_START_GE_STOP_LAT:
+    case NTV2_ERR_START_GE_STOP_LON:
+        return "the header of one of its sub-grids is damaged";
+    case NTV2_ERR_INVALID_PARENT_NAME:
+    case NTV2_ERR_PARENT_NOT_FOUND:
+    case NTV2_ERR_NO_TOP_LEVEL_PARENT:
+    case NTV2_ERR_PARENT_LOOP:
+        return "its sub-grids do not form a tree of grids";
+    case NTV2_ERR_INVALID_LINE:
+        return "one of its lines is neither a header record nor a shift record";
+    default:
+        return "it is not a usable NTv2 grid file";
+    }
+}
 } // namespace
 
 NTv2::NTv2(const std::string &path, bool &ok)
@@ -17,6 +55,7 @@ NTv2::NTv2(const std::string &path, bool &ok)
     m_gridFile = NTv2Open(path, 1, 1, &code);
     ok = m_gridFile != nullptr;
     if (!ok) {
+        m_errorCode = code;
         char buffer[64];
         m_errorText = NTv2ErrorText(code, buffer);
     }
@@ -39,6 +78,33 @@ bool NTv2::Shift(double &latitude, double &longitude, bool reverse) const
     latitude = point.latitude;
     longitude = point.longitude;
     return true;
+}
+
+bool NTv2::Covers(double latitude, double longitude) const
+{
+    return NTv2FindSubGrid(m_gridFile, longitude * kDegreesPerRadian, latitude * kDegreesPerRadian,
+                           nullptr) != nullptr;
+}
+
+NTv2::Systems NTv2::GetSystems() const
+{
+    Systems systems;
+    if (!m_gridFile)
+        return systems;
+    systems.source = NTv2Trim(m_gridFile->systemF);
+    systems.target = NTv2Trim(m_gridFile->systemT);
+    systems.sourceMajor = m_gridFile->majorF;
+    systems.sourceMinor = m_gridFile->minorF;
+    systems.targetMajor = m_gridFile->majorT;
+    systems.targetMinor = m_gridFile->minorT;
+    return systems;
+}
+
+std::string NTv2::GetFaultText() const
+{
+    if (m_gridFile)
+        return std::string();
+    return std::string(FaultOf(m_errorCode)) + " (" + m_errorText + ")";
 }
 
 } // namespace Domain::EPSG

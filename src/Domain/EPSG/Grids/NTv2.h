@@ -13,6 +13,14 @@ namespace Domain::EPSG {
 
 class NTv2 {
   public:
+    // The source and target a grid file's overview header names: SYSTEM_F and SYSTEM_T (trimmed)
+    // and the axes of their ellipsoids in metres (MAJOR_F, MINOR_F, MAJOR_T, MINOR_T; 0 or not
+    // finite where the file gives none).
+    struct Systems {
+        std::string source, target;
+        double sourceMajor = 0, sourceMinor = 0, targetMajor = 0, targetMinor = 0;
+    };
+
     // Opens the grid file at `path` ("gsb" binary or "gsa" ASCII). ok is false when it cannot be
     // opened or read; GetErrorText then tells why (for example "Cannot open file").
     NTv2(const std::string &path, bool &ok);
@@ -26,14 +34,27 @@ class NTv2 {
     // not settle.
     bool Shift(double &latitude, double &longitude, bool reverse) const;
 
+    // Whether a sub-grid (or the margin around a top-level grid) serves the point: latitude and
+    // longitude in radians, longitude positive east.
+    bool Covers(double latitude, double longitude) const;
+
+    // The source and target the file's header names; empty names and zero axes when not open.
+    Systems GetSystems() const;
+
     // The text of the error of the open; empty after a successful open.
     std::string GetErrorText() const { return m_errorText; }
+
+    // What is wrong with a file the open refused, in words for the user, ending in the grid
+    // library's own text in parentheses ("it ends before the data its header announces
+    // (Truncated file)"); empty after a successful open.
+    std::string GetFaultText() const;
 
     // The open grid file, or null when the open failed.
     const NTv2GridFile *GetGridFile() const { return m_gridFile; }
 
   private:
     NTv2GridFile *m_gridFile = nullptr; // owned
+    int m_errorCode = 0;
     std::string m_errorText;
 };
 

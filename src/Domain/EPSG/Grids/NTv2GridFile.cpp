@@ -162,6 +162,17 @@ void KeepOverview(NTv2GridFile &h, const OverviewValues &v)
         PutDouble(p, 7 + i, v.keywords[7 + i], v.axes[i]);
 }
 
+// The source and target the overview names, kept whether or not the header copy is.
+void SetSystems(NTv2GridFile &h, const OverviewValues &v)
+{
+    std::memcpy(h.systemF, v.texts[2], NTV2_NAME_LEN + 1);
+    std::memcpy(h.systemT, v.texts[3], NTV2_NAME_LEN + 1);
+    h.majorF = v.axes[0];
+    h.minorF = v.axes[1];
+    h.majorT = v.axes[2];
+    h.minorT = v.axes[3];
+}
+
 void KeepSubFile(std::array<unsigned char, NTV2_HEADER_LEN> &copy, const SubFileValues &v)
 {
     unsigned char *p = copy.data();
@@ -490,6 +501,7 @@ class BinaryReader {
         if (static_cast<std::int64_t>(v.numFile) > Remaining() / minSubFile)
             return NTV2_ERR_TRUNCATED_FILE;
 
+        SetSystems(m_h, v);
         m_h.numFiles = v.numFile;
         m_h.subGrids.resize(static_cast<std::size_t>(v.numFile));
         if (m_h.keepOriginal) {
@@ -640,6 +652,7 @@ class AsciiReader {
         // the sub-grid array is allocated.
         if (static_cast<std::int64_t>(v.numFile) > Remaining() / (12 * kMinAsciiLineBytes))
             return NTV2_ERR_UNEXPECTED_EOF;
+        SetSystems(m_h, v);
         m_h.numFiles = v.numFile;
         m_h.subGrids.resize(static_cast<std::size_t>(v.numFile));
         if (m_h.keepOriginal) {

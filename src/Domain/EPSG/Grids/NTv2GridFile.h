@@ -141,6 +141,12 @@ struct NTv2GridFile {
     double toDegrees = 1.0; // file angle unit -> degrees
     double toSeconds = 1.0; // file angle unit -> arc-seconds
     char gsType[NTV2_NAME_LEN + 1] = {};
+    // The overview's source and target: SYSTEM_F and SYSTEM_T as read (8 characters, blank-padded
+    // in the ASCII form), and the axes of their ellipsoids MAJOR_F, MINOR_F, MAJOR_T, MINOR_T in
+    // metres, as the file gives them (a file may leave them 0).
+    char systemF[NTV2_NAME_LEN + 1] = {};
+    char systemT[NTV2_NAME_LEN + 1] = {};
+    double majorF = 0, minorF = 0, majorT = 0, minorT = 0;
 
     std::vector<NTv2SubGrid> subGrids; // file order; never resized once the tree is built
     NTv2SubGrid *firstTopLevel = nullptr;

@@ -115,20 +115,30 @@ bool SameGrid(const NadconGridHeader &a, const NadconGridHeader &b)
            a.angle == b.angle;
 }
 
-// A header that describes a grid the file can hold: enough columns for the header to fit in
-// record 0, at least one cell, finite limits and spacings, and every row within the file.
-bool PlausibleGrid(const NadconGridHeader &h, std::int64_t fileSize)
+// What keeps a header from describing a grid the file can hold (enough columns for the header to
+// fit in record 0, at least one cell, finite limits and spacings, every row within the file);
+// empty when nothing does.
+std::string GridFault(const NadconGridHeader &h, std::int64_t fileSize)
 {
     if (h.columns < kMinColumns || h.rows < 2)
-        return false;
+        return "its header gives " + std::to_string(h.columns) + " columns and " +
+               std::to_string(h.rows) + " rows, which is no NADCON grid";
     if (!std::isfinite(h.minLongitude) || !std::isfinite(h.minLatitude) ||
         !std::isfinite(h.longitudeSpacing) || !std::isfinite(h.latitudeSpacing) ||
         h.longitudeSpacing == 0 || h.latitudeSpacing == 0)
-        return false;
+        return "its header gives limits or spacings that are no numbers or zero";
     // Divided, not multiplied: (rows + 1) * 4 * (columns + 1) overflows 64 bits for the largest
     // counts a header can give (2^31 - 1 each) and would pass the check.
     const std::int64_t recordLength = 4 * (static_cast<std::int64_t>(h.columns) + 1);
-    return fileSize >= 0 && static_cast<std::int64_t>(h.rows) + 1 <= fileSize / recordLength;
+    if (fileSize < 0 || static_cast<std::int64_t>(h.rows) + 1 > fileSize / recordLength)
+        return "it ends before the rows its header announces: the file is incomplete";
+    return std::string();
+}
+
+std::string HeaderFault(const std::string &fileName)
+{
+    return "grid file " + fileName + " is shorter than a NADCON header (96 bytes): it is not a "
+           "NADCON grid file";
 }
 
 std::int64_t FileSize(const std::string &path)
@@ -186,8 +196,9 @@ NadCon::NadCon(const std::string &folder, bool &ok)
 
 NadCon::NadCon(const std::string &latitudeFile, const std::string &longitudeFile, bool &ok)
 {
-    ok = LoadArea(std::filesystem::path(latitudeFile).stem().string(), latitudeFile,
-                  longitudeFile);
+    m_errorText = LoadArea(std::filesystem::path(latitudeFile).stem().string(), latitudeFile,
+                           longitudeFile);
+    ok = m_errorText.empty();
 }
 
 NadCon::~NadCon()
@@ -219,34 +230,45 @@ void NadCon::LoadAreas(const std::string &folder)
     }
 }
 
-bool NadCon::LoadArea(const std::string &name, const std::string &lasPath,
-                      const std::string &losPath)
+std::string NadCon::LoadArea(const std::string &name, const std::string &lasPath,
+                             const std::string &losPath)
 {
+    const auto fileName = [](const std::string &path) {
+        return std::filesystem::path(path).filename().string();
+    };
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(lasPath, ec) ||
-        !std::filesystem::is_regular_file(losPath, ec))
-        return false;
+    for (const std::string &path : {lasPath, losPath})
+        if (!std::filesystem::is_regular_file(path, ec))
+            return "grid file " + fileName(path) + " not found";
     std::FILE *las = std::fopen(lasPath.c_str(), "rb");
     if (!las)
-        return false;
+        return "grid file " + fileName(lasPath) + " cannot be opened for reading";
     std::FILE *los = std::fopen(losPath.c_str(), "rb");
     if (!los) {
         std::fclose(las);
-        return false;
+        return "grid file " + fileName(losPath) + " cannot be opened for reading";
     }
     // Rows are read whole when a cell needs them; a stdio buffer would only hold on to parts of
     // the file read long before.
     std::setvbuf(las, nullptr, _IONBF, 0);
     std::setvbuf(los, nullptr, _IONBF, 0);
     NadconGridHeader lasHeader, losHeader;
-    const bool usable = ReadHeader(las, lasHeader) && ReadHeader(los, losHeader) &&
-                        SameGrid(lasHeader, losHeader) &&
-                        PlausibleGrid(lasHeader, FileSize(lasPath)) &&
-                        PlausibleGrid(losHeader, FileSize(losPath));
-    if (!usable) {
+    std::string fault;
+    if (!ReadHeader(las, lasHeader))
+        fault = HeaderFault(fileName(lasPath));
+    else if (!ReadHeader(los, losHeader))
+        fault = HeaderFault(fileName(losPath));
+    else if (!SameGrid(lasHeader, losHeader))
+        fault = "grid files " + fileName(lasPath) + " and " + fileName(losPath) +
+                " do not describe the same grid: their headers differ";
+    else if (const std::string lasFault = GridFault(lasHeader, FileSize(lasPath)); !lasFault.empty())
+        fault = "grid file " + fileName(lasPath) + ": " + lasFault;
+    else if (const std::string losFault = GridFault(losHeader, FileSize(losPath)); !losFault.empty())
+        fault = "grid file " + fileName(losPath) + ": " + losFault;
+    if (!fault.empty()) {
         std::fclose(las);
         std::fclose(los);
-        return false;
+        return fault;
     }
     Area area;
     area.name = name;
@@ -262,7 +284,7 @@ bool NadCon::LoadArea(const std::string &name, const std::string &lasPath,
     area.maxLon = area.minLon + (area.columns - 1) * static_cast<double>(lasHeader.longitudeSpacing);
     area.maxLat = area.minLat + (area.rows - 1) * static_cast<double>(lasHeader.latitudeSpacing);
     m_areas.push_back(area);
-    return true;
+    return std::string();
 }
 
 bool NadCon::ReadRow(std::FILE *file, const Area &area, int row, std::vector<float> &values)
@@ -280,17 +302,20 @@ bool NadCon::ReadRow(std::FILE *file, const Area &area, int row, std::vector<flo
     return true;
 }
 
+int NadCon::AreaOf(double lonDeg, double latDeg) const
+{
+    for (std::size_t i = 0; i < m_areas.size(); ++i) {
+        const Area &a = m_areas[i];
+        if (a.minLon < lonDeg && lonDeg < a.maxLon && a.minLat < latDeg && latDeg < a.maxLat)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
 bool NadCon::FindAndInterpolate(double &lonDeg, double &latDeg)
 {
     const double lon = lonDeg, lat = latDeg;
-    int index = -1;
-    for (std::size_t i = 0; i < m_areas.size(); ++i) {
-        const Area &a = m_areas[i];
-        if (a.minLon < lon && lon < a.maxLon && a.minLat < lat && lat < a.maxLat) {
-            index = static_cast<int>(i);
-            break;
-        }
-    }
+    const int index = AreaOf(lon, lat);
     if (index < 0)
         return false;
     const Area &a = m_areas[static_cast<std::size_t>(index)];
@@ -365,6 +390,11 @@ bool NadCon::ShiftDegrees(double &lonDeg, double &latDeg, int direction)
             latE += dLat;
     }
     return false;
+}
+
+bool NadCon::Covers(double latitude, double longitude) const
+{
+    return AreaOf(longitude * 180.0 / kPi, latitude * 180.0 / kPi) >= 0;
 }
 
 bool NadCon::Shift(double &latitude, double &longitude, int direction)

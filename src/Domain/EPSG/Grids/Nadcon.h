@@ -49,7 +49,8 @@ class NadCon {
     // Loads the areas found in `folder`; ok is true when at least one area was loaded.
     NadCon(const std::string &folder, bool &ok);
     // Loads the one pair a coordinate operation names, whatever the files are called; ok is true
-    // when both files were opened and agree. The area takes the latitude file's stem as its name.
+    // when both files were opened and agree, else GetErrorText names the file and its fault. The
+    // area takes the latitude file's stem as its name.
     NadCon(const std::string &latitudeFile, const std::string &longitudeFile, bool &ok);
     ~NadCon();
     NadCon(const NadCon &) = delete;
@@ -61,8 +62,15 @@ class NadCon {
     // not converge.
     bool Shift(double &latitude, double &longitude, int direction);
 
+    // Whether a loaded area holds the point (radians, longitude positive east) inside its nodes.
+    bool Covers(double latitude, double longitude) const;
+
     // Names of the loaded areas, in load order.
     std::vector<std::string> AreaNames() const;
+
+    // Why the pair could not be loaded ("grid file hawaii.las is shorter than a NADCON header
+    // (96 bytes): ..."); empty when it was.
+    const std::string &GetErrorText() const { return m_errorText; }
 
   private:
     struct Area {
@@ -77,14 +85,18 @@ class NadCon {
     };
 
     void LoadAreas(const std::string &folder);
-    // Opens one ".las"/".los" pair and appends it as an area; false when it is unusable.
-    bool LoadArea(const std::string &name, const std::string &lasPath, const std::string &losPath);
+    // Opens one ".las"/".los" pair and appends it as an area; the fault naming the file when it
+    // is unusable, else empty.
+    std::string LoadArea(const std::string &name, const std::string &lasPath, const std::string &losPath);
+    // The first loaded area holding the point (degrees, longitude positive east), or -1.
+    int AreaOf(double lonDeg, double latDeg) const;
     // Forward shift of a point in degrees (longitude positive east).
     bool FindAndInterpolate(double &lonDeg, double &latDeg);
     bool ShiftDegrees(double &lonDeg, double &latDeg, int direction);
     bool ReadRow(std::FILE *file, const Area &area, int row, std::vector<float> &values);
 
     std::vector<Area> m_areas;
+    std::string m_errorText;
 
     // The last cell interpolated: its row, column and area, and its coefficients a0..a3 for the
     // latitude (".las") and the longitude (".los") file.

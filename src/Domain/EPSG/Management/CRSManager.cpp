@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 #include "Domain/EPSG/Database/EPSG_DB.h"
@@ -28,6 +29,7 @@
 #include "Domain/EPSG/Entities/CoordRefSys.h"
 #include "Domain/EPSG/Entities/CoordSys.h"
 #include "Domain/EPSG/Entities/Datum.h"
+#include "Domain/EPSG/Entities/DatumEnsembleMember.h"
 #include "Domain/EPSG/Entities/Ellipsoid.h"
 #include "Domain/EPSG/Entities/MethodCodes.h"
 #include "Domain/EPSG/Entities/PrimeMeridian.h"
@@ -687,11 +689,16 @@ bool DeleteRow(EPSG_DB &db, int entityType, int code)
     }
 }
 
+bool HasUsages(const EPSG_DB &db, int entityType)
+{
+    return (entityType == etCoordRefSys || entityType == etDatum || entityType == etCoordOp) &&
+           db.UsageDAO && db.GetDataModel() != EPSG_DB::DataModelV9;
+}
+
 // A CRS or datum takes its usage rows along (an operation's data-access object does that).
 bool DeleteUsagesOf(EPSG_DB &db, int entityType, int code)
 {
-    if ((entityType != etCoordRefSys && entityType != etDatum) || !db.UsageDAO ||
-        db.GetDataModel() == EPSG_DB::DataModelV9)
+    if (entityType == etCoordOp || !HasUsages(db, entityType))
         return true;
     for (int usage : db.UsageDAO->GetUsageCodesOfObject(TableOfType(entityType), code))
         if (!db.UsageDAO->DeleteByCode(usage))
@@ -713,154 +720,398 @@ bool IsDeletableType(int entityType)
     }
 }
 
+bool Names(const UsageSummary &row, int entityType, int code)
+{
+    return row.entityType == entityType && row.summary.code == code;
+}
+
+template <typename Rows>
+bool Holds(const Rows &rows, int entityType, int code)
+{
+    return std::any_of(rows.begin(), rows.end(), [&](const auto &row) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(row)>, DeletePlanEntry>)
+            return Names(row.record, entityType, code);
+        else
+            return Names(row, entityType, code);
+    });
+}
+
+// The records a plan deletes (when its dependents go too).
+std::vector<UsageSummary> RecordsOf(const DeletePlan &plan, bool withDependents)
+{
+    std::vector<UsageSummary> rows;
+    for (const auto *list : {&plan.operations, &plan.records, &plan.dependents}) {
+        if (list == &plan.dependents && !withDependents)
+            break;
+        for (const DeletePlanEntry &entry : *list)
+            rows.push_back(entry.record);
+    }
+    return rows;
+}
+
+// The record's summary row; false when the database does not hold it.
+bool ReadSummary(EPSG_DB &db, int entityType, int code, UsageSummary &row)
+{
+    EPSG_DAO *dao = db.GetDAO(entityType);
+    if (dao == nullptr)
+        return false;
+    std::vector<EntitySummary> rows;
+    dao->GetSummaries(rows, FilterFieldByCode(dao->GetCodeColumn(), code));
+    if (rows.empty())
+        return false;
+    row.entityType = entityType;
+    row.summary = rows.front();
+    return true;
+}
+
+std::vector<int> UsageCodesOf(EPSG_DB &db, int entityType, int code)
+{
+    if (!HasUsages(db, entityType))
+        return {};
+    return db.UsageDAO->GetUsageCodesOfObject(TableOfType(entityType), code);
+}
+
+DeletePlanEntry EntryOf(EPSG_DB &db, const UsageSummary &row)
+{
+    DeletePlanEntry entry;
+    entry.record = row;
+    entry.usages = static_cast<int>(UsageCodesOf(db, row.entityType, row.summary.code).size());
+    if (row.entityType == etCoordOp)
+        if (const CoordOp *operation = db.CoordOpDAO->GetByCode(row.summary.code))
+            entry.parameterValues = static_cast<int>(std::count_if(
+                operation->parameterValues.begin(), operation->parameterValues.end(),
+                [](const CoordOpParmVal *value) { return value != nullptr; }));
+    return entry;
+}
+
+// The records that a record refers to and that could be used by it alone.
+std::vector<std::pair<int, int>> PartsOf(EPSG_DB &db, int entityType, int code)
+{
+    std::vector<std::pair<int, int>> parts;
+    const auto add = [&parts](int type, int partCode) {
+        if (partCode != 0)
+            parts.emplace_back(type, partCode);
+    };
+    switch (entityType) {
+    case etCoordRefSys:
+        if (const CoordRefSys *crs = db.CoordRefSysDAO->GetByCode(code)) {
+            add(etCoordRefSys, crs->baseCRSCode);
+            add(etCoordOp, crs->projectionCode);
+            add(etDatum, crs->datumCode);
+            add(etCoordRefSys, crs->horizontalCRSCode);
+            add(etCoordRefSys, crs->verticalCRSCode);
+        }
+        break;
+    case etDatum:
+        if (const Datum *datum = db.DatumDAO->GetByCode(code)) {
+            add(etEllipsoid, datum->ellipsoidCode);
+            add(etPrimeMeridian, datum->primeMeridianCode);
+        }
+        if (db.GetDataModel() != EPSG_DB::DataModelV9 && db.DatumEnsembleMemberDAO)
+            for (const DatumEnsembleMember *member :
+                 db.DatumEnsembleMemberDAO->GetMembersOfEnsemble(code))
+                if (member != nullptr)
+                    add(etDatum, member->datumCode);
+        break;
+    case etCoordOp:
+        if (const CoordOp *operation = db.CoordOpDAO->GetByCode(code))
+            for (const CoordOp *step : operation->steps)
+                if (step != nullptr)
+                    add(etCoordOp, step->code);
+        break;
+    default: break;
+    }
+    for (int usage : UsageCodesOf(db, entityType, code))
+        if (const Usage *row = db.UsageDAO->GetByCode(usage))
+            add(etExtent, row->extentCode);
+    return parts;
+}
+
 } // namespace
 
-bool CRSManager::DeleteEntity(EPSG_DB *db, int entityType, int code)
+std::vector<UsageSummary> DeletePlan::NamedUsers() const
 {
-    const std::string subject = GetEntityTypeName(entityType) + " code " + std::to_string(code);
-    const std::string failed = "Unable to delete " + subject + " from database";
+    std::vector<UsageSummary> named = users;
+    for (const DeletePlanEntry &operation : operations)
+        named.push_back(operation.record);
+    return named;
+}
+
+void CRSManager::FindAllUsers(EPSG_DB *db, int entityType, int code,
+                              std::vector<UsageSummary> &users)
+{
+    FindUsages(db, entityType, code, users);
+    if (entityType != etCoordRefSys)
+        return;
+    std::vector<EntitySummary> operations;
+    db->CoordOpDAO->GetOperationSummariesOfCRS(code, operations, true);
+    for (const EntitySummary &operation : operations)
+        if (!Holds(users, etCoordOp, operation.code))
+            users.push_back(UsageSummary{etCoordOp, operation});
+}
+
+DeletePlan CRSManager::PlanDelete(EPSG_DB *db, int entityType, const std::vector<int> &codes)
+{
+    DeletePlan plan;
+    plan.entityType = entityType;
+    plan.codes = codes;
     // Areas exist only in databases of the old model, which have no extents.
     const bool noSuchTable = entityType == etArea && db != nullptr &&
                              db->GetDataModel() != EPSG_DB::DataModelV9;
     if (db == nullptr || db->IsNotOpen() || !IsDeletableType(entityType) || noSuchTable ||
-        db->GetDAO(entityType) == nullptr || !db->GetDAO(entityType)->Exists(code)) {
-        m_lastError = failed;
-        return false;
+        db->GetDAO(entityType) == nullptr) {
+        plan.error = "Unable to delete " + GetEntityTypeName(entityType) +
+                     (codes.size() == 1 ? " code " + std::to_string(codes.front()) : "") +
+                     " from database";
+        return plan;
     }
-    // Every check comes before the first delete: a refusal deletes nothing.
-    std::vector<UsageSummary> users;
-    if (FindUsages(db, entityType, code, users)) {
-        m_lastError = UsedByText(subject, users);
-        return false;
+    for (int code : codes) {
+        UsageSummary row;
+        if (!ReadSummary(*db, entityType, code, row)) {
+            plan.error = "Unable to delete " + GetEntityTypeName(entityType) + " code " +
+                         std::to_string(code) + " from database";
+            return plan;
+        }
+        if (!Holds(plan.records, entityType, code))
+            plan.records.push_back(EntryOf(*db, row));
     }
-    std::vector<int> operations;
+    // A CRS's operations go with it; concatenated ones first, as they use the others.
     if (entityType == etCoordRefSys) {
-        std::vector<EntitySummary> summaries;
-        db->CoordOpDAO->GetOperationSummariesOfCRS(code, summaries, true);
-        for (const EntitySummary &summary : summaries) {
-            if (FindUsages(db, etCoordOp, summary.code, users)) {
-                m_lastError = UsedByText(GetEntityTypeName(etCoordOp) + " code " +
-                                             std::to_string(summary.code),
-                                         users);
+        for (int code : codes) {
+            std::vector<EntitySummary> operations;
+            db->CoordOpDAO->GetOperationSummariesOfCRS(code, operations, true);
+            for (const EntitySummary &operation : operations)
+                if (!Holds(plan.operations, etCoordOp, operation.code))
+                    plan.operations.push_back(EntryOf(*db, UsageSummary{etCoordOp, operation}));
+        }
+        std::stable_partition(plan.operations.begin(), plan.operations.end(),
+                              [db](const DeletePlanEntry &entry) {
+                                  const CoordOp *op = db->CoordOpDAO->GetByCode(entry.record.summary.code);
+                                  return op != nullptr && op->IsConcatenated();
+                              });
+    }
+    const auto inPlan = [&plan](int type, int code) {
+        return Holds(plan.records, type, code) || Holds(plan.operations, type, code) ||
+               Holds(plan.dependents, type, code);
+    };
+    // Users outside the plan keep its records.
+    std::vector<UsageSummary> users;
+    for (const auto *list : {&plan.records, &plan.operations})
+        for (const DeletePlanEntry &entry : *list) {
+            FindUsages(db, entry.record.entityType, entry.record.summary.code, users);
+            for (const UsageSummary &user : users)
+                if (!inPlan(user.entityType, user.summary.code) &&
+                    !Holds(plan.users, user.entityType, user.summary.code))
+                    plan.users.push_back(user);
+        }
+    // The dependents: parts whose every user goes. A part is listed only once all its users are,
+    // so the list runs from users to what they use. Repeated until no part is added.
+    for (bool added = true; added;) {
+        added = false;
+        std::vector<UsageSummary> going;
+        for (const auto *list : {&plan.records, &plan.operations, &plan.dependents})
+            for (const DeletePlanEntry &entry : *list)
+                going.push_back(entry.record);
+        for (const UsageSummary &item : going) {
+            for (const auto &[type, code] : PartsOf(*db, item.entityType, item.summary.code)) {
+                if (inPlan(type, code) || !db->GetDAO(type)->Exists(code))
+                    continue;
+                FindAllUsers(db, type, code, users);
+                const bool onlyGoing = std::all_of(users.begin(), users.end(), [&](const UsageSummary &user) {
+                    return inPlan(user.entityType, user.summary.code);
+                });
+                UsageSummary row;
+                if (!onlyGoing || !ReadSummary(*db, type, code, row))
+                    continue;
+                plan.dependents.push_back(EntryOf(*db, row));
+                added = true;
+            }
+        }
+    }
+    return plan;
+}
+
+std::string CRSManager::FormatPlanEntry(const DeletePlanEntry &entry)
+{
+    std::string text = FormatUsage(entry.record);
+    std::string rows;
+    if (entry.parameterValues > 0)
+        rows = std::to_string(entry.parameterValues) +
+               (entry.parameterValues == 1 ? " parameter value" : " parameter values");
+    if (entry.usages > 0)
+        rows += (rows.empty() ? "" : ", ") + std::to_string(entry.usages) +
+                (entry.usages == 1 ? " usage" : " usages");
+    return rows.empty() ? text : text + " (with " + rows + ")";
+}
+
+std::string CRSManager::GoesWithText(const DeletePlan &plan)
+{
+    std::string text;
+    for (const DeletePlanEntry &record : plan.records)
+        if (record.usages > 0 || record.parameterValues > 0)
+            text += "\n    " + FormatPlanEntry(record);
+    for (const DeletePlanEntry &operation : plan.operations)
+        text += "\n    " + FormatPlanEntry(operation);
+    return text.empty() ? text : "\n\nThese go with it:" + text;
+}
+
+std::string CRSManager::DependentsQuestion(const DeletePlan &plan)
+{
+    if (plan.dependents.empty())
+        return std::string();
+    std::string text =
+        "The following items are used only by this " + GetEntityTypeName(plan.entityType) + ":\n\n";
+    for (const DeletePlanEntry &dependent : plan.dependents)
+        text += FormatPlanEntry(dependent) + "\n";
+    return text + "\nDo you wish to delete these as well?";
+}
+
+bool CRSManager::DeleteInOrder(EPSG_DB *db, const std::vector<UsageSummary> &entries)
+{
+    // Users before what they use: each pass deletes what nothing left uses any more.
+    std::vector<UsageSummary> left = entries;
+    std::vector<UsageSummary> users;
+    while (!left.empty()) {
+        std::vector<UsageSummary> later;
+        for (const UsageSummary &entry : left) {
+            const int type = entry.entityType;
+            const int code = entry.summary.code;
+            FindAllUsers(db, type, code, users);
+            if (!users.empty()) {
+                later.push_back(entry);
+                continue;
+            }
+            if (!DeleteUsagesOf(*db, type, code) || !DeleteRow(*db, type, code)) {
+                m_lastError = "Unable to delete " + GetEntityTypeName(type) + " code " +
+                              std::to_string(code) + " from database";
                 return false;
             }
-            operations.push_back(summary.code);
+            if (type == etCoordRefSys || type == etCoordOp) {
+                CRSManagerLogEntry logged;
+                logged.targetMode = db->GetMode();
+                logged.targetCode = code;
+                logged.entityType = type;
+                logged.action = CRSManagerLogEntry::Deleted;
+                m_log.push_back(logged);
+            }
         }
-    }
-
-    TransactionGuard guard(*db);
-    for (int operation : operations) {
-        if (!DeleteRow(*db, etCoordOp, operation)) {
-            m_lastError = "Unable to delete " + GetEntityTypeName(etCoordOp) + " code " +
-                          std::to_string(operation) + " from database";
+        if (later.size() == left.size()) {
+            const UsageSummary &kept = later.front();
+            FindAllUsers(db, kept.entityType, kept.summary.code, users);
+            m_lastError = UsedByText(GetEntityTypeName(kept.entityType) + " code " +
+                                         std::to_string(kept.summary.code),
+                                     users);
             return false;
         }
+        left = std::move(later);
     }
-    if (!DeleteUsagesOf(*db, entityType, code) || !DeleteRow(*db, entityType, code)) {
-        m_lastError = failed;
-        return false;
-    }
-    guard.Commit();
-
-    auto logDeleted = [&](int type, int deleted) {
-        CRSManagerLogEntry entry;
-        entry.targetMode = db->GetMode();
-        entry.targetCode = deleted;
-        entry.entityType = type;
-        entry.action = CRSManagerLogEntry::Deleted;
-        m_log.push_back(entry);
-    };
-    for (int operation : operations)
-        logDeleted(etCoordOp, operation);
-    if (entityType == etCoordRefSys || entityType == etCoordOp)
-        logDeleted(entityType, code);
     return true;
 }
 
-void CRSManager::AddExclusiveDependent(EPSG_DB *db, int parentCode, Entity *part,
-                                       std::vector<UsageSummary> &dependents)
+namespace {
+
+std::string DeleteSubject(const DeletePlan &plan)
 {
-    if (part == nullptr)
-        return;
-    std::vector<UsageSummary> users;
-    FindUsages(db, part->GetEntityType(), part->GetCode(), users);
-    if (users.size() != 1 || users.front().summary.code != parentCode)
-        return;
-    for (const UsageSummary &listed : dependents)
-        if (listed.entityType == part->GetEntityType() && listed.summary.code == part->GetCode())
-            return;
-    UsageSummary row;
-    row.entityType = part->GetEntityType();
-    row.summary.code = part->GetCode();
-    row.summary.name = part->GetName();
-    dependents.push_back(row);
+    return plan.codes.size() == 1 ? GetEntityTypeName(plan.entityType) + " code " +
+                                        std::to_string(plan.codes.front())
+                                  : GetEntityTypeName(plan.entityType);
+}
+
+} // namespace
+
+bool CRSManager::ExecuteDelete(EPSG_DB *db, const DeletePlan &plan, bool withDependents)
+{
+    return Reported<bool>("unable to delete " + DeleteSubject(plan), false,
+                          [&] { return ExecuteDeleteAtOnce(db, plan, withDependents); });
+}
+
+bool CRSManager::ExecuteDeleteAtOnce(EPSG_DB *db, const DeletePlan &plan, bool withDependents)
+{
+    const std::string subject = DeleteSubject(plan);
+    // The plan as the database gives it now: a change since the question deletes nothing.
+    const DeletePlan now = PlanDelete(db, plan.entityType, plan.codes);
+    if (!now.error.empty()) {
+        m_lastError = now.error;
+        return false;
+    }
+    if (now.Refused()) {
+        m_lastError = UsedByText(subject, now.NamedUsers());
+        return false;
+    }
+    const auto keys = [](std::vector<UsageSummary> rows) {
+        std::vector<std::pair<int, int>> sorted;
+        for (const UsageSummary &row : rows)
+            sorted.emplace_back(row.entityType, row.summary.code);
+        std::sort(sorted.begin(), sorted.end());
+        return sorted;
+    };
+    if (keys(RecordsOf(now, withDependents)) != keys(RecordsOf(plan, withDependents))) {
+        m_lastError = "The records to delete with " + subject +
+                      " changed since the question was asked; nothing was deleted";
+        return false;
+    }
+    LogMark mark(m_log);
+    TransactionGuard guard(*db);
+    if (!DeleteInOrder(db, RecordsOf(now, withDependents)))
+        return false; // the guard rolls every deletion back
+    guard.Commit();
+    mark.Keep();
+    return true;
+}
+
+bool CRSManager::DeleteEntity(EPSG_DB *db, int entityType, int code)
+{
+    const DeletePlan plan = PlanDelete(db, entityType, {code});
+    if (!plan.error.empty()) {
+        m_lastError = plan.error;
+        return false;
+    }
+    if (plan.Refused()) {
+        m_lastError = UsedByText(GetEntityTypeName(entityType) + " code " + std::to_string(code),
+                                 plan.NamedUsers());
+        return false;
+    }
+    return ExecuteDelete(db, plan, false);
 }
 
 void CRSManager::CollectExclusiveDependents(EPSG_DB *db, int entityType, int code,
                                             std::vector<UsageSummary> &dependents)
 {
-    std::vector<int> path;
-    CollectDependents(db, entityType, code, dependents, path);
+    const DeletePlan plan = PlanDelete(db, entityType, {code});
+    for (const DeletePlanEntry &dependent : plan.dependents)
+        if (!Holds(dependents, dependent.record.entityType, dependent.record.summary.code))
+            dependents.push_back(dependent.record);
 }
 
-void CRSManager::CollectDependents(EPSG_DB *db, int entityType, int code,
-                                   std::vector<UsageSummary> &dependents, std::vector<int> &path)
+bool CRSManager::DeleteDependents(EPSG_DB *db, const std::vector<UsageSummary> &dependents)
 {
     if (db == nullptr || db->IsNotOpen())
-        return;
-    // CRS codes are kept as they are, datum codes negated: a walk never re-enters its own path.
-    const int key = entityType == etDatum ? -code : code;
-    if (std::find(path.begin(), path.end(), key) != path.end())
-        return;
-    path.push_back(key);
-    // Parts are followed by their codes, whether or not the loaded entity's pointer could be
-    // resolved (a reference back along a cycle is left unresolved by the data-access layer).
-    auto crsPart = [&](int partCode) {
-        if (partCode == 0)
-            return;
-        AddExclusiveDependent(db, code, db->CoordRefSysDAO->GetByCode(partCode), dependents);
-        CollectDependents(db, etCoordRefSys, partCode, dependents, path);
-    };
-    if (entityType == etCoordRefSys) {
-        if (CoordRefSys *crs = db->CoordRefSysDAO->GetByCode(code)) {
-            if (crs->IsProjected()) {
-                crsPart(crs->baseCRSCode);
-            } else if (crs->IsGeographic()) {
-                const int datum = crs->datumCode;
-                AddExclusiveDependent(db, code, db->DatumDAO->GetByCode(datum), dependents);
-                if (datum != 0)
-                    CollectDependents(db, etDatum, datum, dependents, path);
-            } else if (crs->IsCompound()) {
-                const int horizontal = crs->horizontalCRSCode;
-                const int vertical = crs->verticalCRSCode;
-                crsPart(horizontal);
-                crsPart(vertical);
-            }
-        }
-    } else if (entityType == etDatum) {
-        if (Datum *datum = db->DatumDAO->GetByCode(code)) {
-            AddExclusiveDependent(db, code, datum->ellipsoid, dependents);
-            AddExclusiveDependent(db, code, datum->primeMeridian, dependents);
-        }
-    }
-    path.pop_back();
-}
-
-void CRSManager::DeleteDependents(EPSG_DB *db, const std::vector<UsageSummary> &dependents)
-{
-    for (int type : {etCoordOp, etCoordRefSys, etDatum, etEllipsoid, etPrimeMeridian, etArea,
-                     etExtent})
-        for (const UsageSummary &entry : dependents)
-            if (entry.entityType == type)
-                DeleteEntity(db, type, entry.summary.code);
+        return false;
+    LogMark mark(m_log);
+    TransactionGuard guard(*db);
+    if (!DeleteInOrder(db, dependents))
+        return false;
+    guard.Commit();
+    mark.Keep();
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Geodetic parameter files
 
+namespace {
+
+// The reader's reason names the line that is not a value.
+std::string GeoFileReadError(const std::string &path, const Domain::GeoFileReader &reader)
+{
+    return "unable to read geo file " + path + ": " + reader.GetError();
+}
+
+} // namespace
+
 bool CRSManager::ReadGeoFileNames(const std::string &path, std::string &geographicCRSName,
                                   std::string &projectedCRSName, std::string &transformationName,
-                                  std::string &ellipsoidName)
+                                  std::string &ellipsoidName, std::string *error)
 {
     geographicCRSName.clear();
     projectedCRSName.clear();
@@ -869,8 +1120,11 @@ bool CRSManager::ReadGeoFileNames(const std::string &path, std::string &geograph
     Domain::datum_struct datum;
     Domain::projection_struct projection;
     Domain::GeoFileReader reader;
-    if (!reader.Read(path, datum, projection))
+    if (!reader.Read(path, datum, projection)) {
+        if (error != nullptr)
+            *error = GeoFileReadError(path, reader);
         return false;
+    }
     geographicCRSName = datum.GetName();
     projectedCRSName = projection.GetName();
     ellipsoidName = datum.GetEllipsoidName();
@@ -920,8 +1174,7 @@ bool CRSManager::ImportGeoFileAtOnce(EPSG_DB *db, const std::string &path,
     Domain::projection_struct projection;
     Domain::GeoFileReader reader;
     if (!reader.Read(path, datum, projection)) {
-        // The reader's reason names the line that is not a value.
-        m_lastError = "unable to read geo file " + path + ": " + reader.GetError();
+        m_lastError = GeoFileReadError(path, reader);
         return false;
     }
     if (db == nullptr || db->IsNotOpen()) {

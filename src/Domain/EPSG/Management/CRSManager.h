@@ -27,6 +27,39 @@ class EPSG_DAO;
 class CoordOp;
 class Entity;
 
+// One record a delete takes, with the rows that go with it.
+struct DeletePlanEntry {
+    UsageSummary record;
+    int parameterValues = 0; // an operation's parameter values
+    int usages = 0;          // its epsg_usage rows (extent and scope)
+};
+
+// What a delete takes, worked out before anything is deleted, so that the question put to the
+// user names all of it and the delete takes nothing else.
+struct DeletePlan {
+    int entityType = 0;
+    std::vector<int> codes;
+    // The chosen records, in the order given.
+    std::vector<DeletePlanEntry> records;
+    // The coordinate operations of chosen CRSs (source or target): they go with them.
+    std::vector<DeletePlanEntry> operations;
+    // Records outside the plan that use a chosen record or one of its operations, and which
+    // operations of the chosen CRSs were found besides: while any user is left the delete is
+    // refused, and the refusal names both.
+    std::vector<UsageSummary> users;
+    // Records that only the chosen records, their operations or other listed dependents use
+    // (a projected CRS's base CRS and conversion, a CRS's datum, a datum's ellipsoid, prime
+    // meridian and ensemble members, a concatenated operation's steps, extents of their
+    // usages): offered to go as well. A CRS with operations of its own is not among them.
+    std::vector<DeletePlanEntry> dependents;
+    // Set when no plan could be made (no database, a type that is not deleted, no such record).
+    std::string error;
+
+    bool Refused() const { return !error.empty() || !users.empty(); }
+    // The users, then the operations of the chosen CRSs: everything that names the records.
+    std::vector<UsageSummary> NamedUsers() const;
+};
+
 class CRSManagerListener {
 public:
     virtual ~CRSManagerListener() = default;
@@ -73,18 +106,39 @@ public:
     // "<subject> cannot be deleted because it is still used by the following:" and the users.
     static std::string UsedByText(const std::string &subject,
                                   const std::vector<UsageSummary> &users);
+    // The plan of deleting the records of one type, read from the database; nothing changes.
+    DeletePlan PlanDelete(EPSG_DB *db, int entityType, const std::vector<int> &codes);
+    // Deletes what the plan names: its operations and records, and its dependents when asked,
+    // all in one transaction. The plan is made again first; when the database no longer gives
+    // the same plan (or refuses it) nothing is deleted and the last error says why; so too when
+    // the database fails (a full disk).
+    bool ExecuteDelete(EPSG_DB *db, const DeletePlan &plan, bool withDependents);
+    // "    <code> <name> (<n> parameter values, <n> usages)": one line of a plan's lists.
+    static std::string FormatPlanEntry(const DeletePlanEntry &entry);
+    // The plan's operations and the usage rows that go with its records, as lines to put into
+    // a delete question; empty when the records go alone.
+    static std::string GoesWithText(const DeletePlan &plan);
+    // "The following items are used only by this <type>:" with the plan's dependents, and the
+    // question whether to delete them as well; empty without dependents.
+    static std::string DependentsQuestion(const DeletePlan &plan);
+    // The chosen record with its operations (a CRS's); refused while used, see DeletePlan.
     bool DeleteEntity(EPSG_DB *db, int entityType, int code);
+    // Appends the dependents of the record's delete plan.
     void CollectExclusiveDependents(EPSG_DB *db, int entityType, int code,
                                     std::vector<UsageSummary> &dependents);
-    void DeleteDependents(EPSG_DB *db, const std::vector<UsageSummary> &dependents);
+    // Deletes the listed records, each once nothing outside the deleted ones uses it, in one
+    // transaction: all of them or, when one is still used, none.
+    bool DeleteDependents(EPSG_DB *db, const std::vector<UsageSummary> &dependents);
 
     // ---- Geodetic parameter files (*.geo)
     // The names under which the file's records would be made: its datum, projection and
     // ellipsoid names, and "From <datum> to WGS 84" (direction 0) or "From WGS 84 to <datum>"
-    // unless the datum is WGS 84. False, with four empty names, when the file cannot be read.
+    // unless the datum is WGS 84. False, with four empty names, when the file cannot be read;
+    // `error` then says why as the import does ("unable to read geo file <path>: " and the
+    // reader's reason, which names the line).
     static bool ReadGeoFileNames(const std::string &path, std::string &geographicCRSName,
                                  std::string &projectedCRSName, std::string &transformationName,
-                                 std::string &ellipsoidName);
+                                 std::string &ellipsoidName, std::string *error = nullptr);
     // Reads the file again and maps it into the database under the names given. False when the
     // file cannot be read ("unable to read geo file " + path) or the mapping fails (the
     // mapper's reason); a failed mapping writes nothing. A datum known as an EPSG CRS that the
@@ -101,6 +155,7 @@ private:
     CoordOp *SaveNewProjectionAtOnce(EPSG_DB *target, const ProjectionOptions &options);
     bool SaveNewCRSAtOnce(EPSG_DB *target, CRSOptions &options);
     bool SaveNewTransformationAtOnce(EPSG_DB *target, TransformationOptions &options);
+    bool ExecuteDeleteAtOnce(EPSG_DB *db, const DeletePlan &plan, bool withDependents);
     bool ImportGeoFileAtOnce(EPSG_DB *db, const std::string &path,
                              const std::string &geographicCRSName,
                              const std::string &projectedCRSName,
@@ -121,10 +176,10 @@ private:
     void FindColumnUsages(EPSG_DAO *dao, int userType, const std::string &column, int code,
                           std::vector<UsageSummary> &users);
     void FindConcatenatedUsages(EPSG_DB *db, int code, std::vector<UsageSummary> &users);
-    void CollectDependents(EPSG_DB *db, int entityType, int code,
-                           std::vector<UsageSummary> &dependents, std::vector<int> &path);
-    void AddExclusiveDependent(EPSG_DB *db, int parentCode, Entity *part,
-                               std::vector<UsageSummary> &dependents);
+    // Everything that keeps a record: its where-used rows, and a CRS's operations.
+    void FindAllUsers(EPSG_DB *db, int entityType, int code, std::vector<UsageSummary> &users);
+    // Deletes the entries, users before what they use, and logs each CRS and operation.
+    bool DeleteInOrder(EPSG_DB *db, const std::vector<UsageSummary> &entries);
 
     CRSManagerListener *m_listener; // not owned
     std::string m_lastError;

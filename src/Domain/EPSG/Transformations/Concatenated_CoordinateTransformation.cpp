@@ -88,13 +88,20 @@ bool Concatenated_CoordinateTransformation::Transform(double &lat, double &lon, 
 {
     if (m_steps.empty())
         return false;
+    // A step that fails ends the chain; its reason is the chain's.
+    auto run = [&](CoordinateTransformation *step) {
+        if (step->TryTransform(lat, lon, h, X, Y, Z))
+            return true;
+        SetPointError(step->GetErrorText());
+        return false;
+    };
     if (!m_reverse) {
         for (CoordinateTransformation *step : m_steps)
-            if (!step->TryTransform(lat, lon, h, X, Y, Z))
+            if (!run(step))
                 return false;
     } else {
         for (auto it = m_steps.rbegin(); it != m_steps.rend(); ++it)
-            if (!(*it)->TryTransform(lat, lon, h, X, Y, Z))
+            if (!run(*it))
                 return false;
     }
     return true;

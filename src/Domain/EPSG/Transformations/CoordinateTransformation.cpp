@@ -121,6 +121,9 @@ void CoordinateTransformation::SetCoordinateEpoch(double decimalYear)
 bool CoordinateTransformation::TryTransform(double &lat, double &lon, double &h, double &X,
                                             double &Y, double &Z)
 {
+    // The reason of the previous point's failure is not this point's. A setup error stays.
+    if (!m_error)
+        m_errorText.clear();
     // A point that is no place has no transform: the coordinates of the source CRS must be
     // finite (geocentric X, Y, Z, else the first two values).
     const bool geocentricIn = m_sourceCRS != nullptr && m_sourceCRS->IsGeocentric();
@@ -148,6 +151,12 @@ void CoordinateTransformation::SetError(const std::string &text)
 {
     m_error = true;
     m_errorText = text;
+}
+
+void CoordinateTransformation::SetPointError(const std::string &text)
+{
+    if (!m_error)
+        m_errorText = text;
 }
 
 double CoordinateTransformation::Parameter(PC code) { return m_parameters[code]; }

@@ -79,12 +79,14 @@ public:
     // Transform guarded: a failure of a mathematics function (X_EMathError) or any other standard
     // exception inside the method gives false instead of ending the caller's run; so do source
     // coordinates that are not finite and a result the method made not finite (the point is then
-    // left as it was).
+    // left as it was). After a false, GetErrorText gives the reason where the method knows one
+    // ("outside the extent of grid file ntf_r93.gsb"), else it is empty; each call starts afresh.
     bool TryTransform(double &lat, double &lon, double &h, double &X, double &Y, double &Z);
 
     // Sets the error flag (never cleared) and replaces the text: the last error recorded wins.
     void SetError(const std::string &text);
     bool HasError() const { return m_error; }
+    // The error of the setup, or on a usable object the reason the last point failed.
     std::string GetErrorText() const { return m_errorText; }
 
     CoordOp *GetOperation() const { return m_operation; }
@@ -97,6 +99,9 @@ public:
     const ParameterMap &GetParameters() const { return m_parameters; }
 
 protected:
+    // Records why the current point cannot be transformed, leaving the object usable: the text is
+    // the point's only, and the next TryTransform clears it.
+    void SetPointError(const std::string &text);
     // The value of one parameter in base units; a code the operation does not give reads as 0
     // (and is entered with 0).
     double Parameter(PC code);

@@ -54,18 +54,16 @@ void Nadcon_CoordinateTransformation::ReadParameters()
         SetError("File not found:\n\n" + longitudeFile);
         return;
     }
-    if (!OpenPair(latitudeFile, longitudeFile))
-        SetError("Error initialising NADCON");
-}
-
-bool Nadcon_CoordinateTransformation::OpenPair(const std::string &latitudeFile,
-                                               const std::string &longitudeFile)
-{
     bool ok = false;
     auto grid = std::make_unique<NadCon>(latitudeFile, longitudeFile, ok);
-    if (ok)
-        m_grid = std::move(grid);
-    return ok;
+    if (!ok) {
+        SetError("Error initialising NADCON: " + grid->GetErrorText() +
+                 "\n\nNADCON grid files are read from the folder:\n\n" + m_gridFolder +
+                 "\n\nPut complete NADCON grid files of those names there.");
+        return;
+    }
+    m_grid = std::move(grid);
+    m_gridFiles = latitudeName + " and " + longitudeName;
 }
 
 bool Nadcon_CoordinateTransformation::Transform(double &lat, double &lon, double &, double &,
@@ -73,7 +71,13 @@ bool Nadcon_CoordinateTransformation::Transform(double &lat, double &lon, double
 {
     if (!m_grid)
         return false;
-    return m_grid->Shift(lat, lon, m_reverse ? -1 : 1);
+    if (m_grid->Shift(lat, lon, m_reverse ? -1 : 1))
+        return true;
+    if (!m_grid->Covers(lat, lon))
+        SetPointError("outside the extent of grid files " + m_gridFiles);
+    else
+        SetPointError("grid files " + m_gridFiles + " give no shift at this point");
+    return false;
 }
 
 } // namespace Domain::EPSG

@@ -27,15 +27,15 @@ public:
     // Checks the two files the operation names (plain file names only, so that no stored name
     // reaches outside the folder) and opens that pair.
     void ReadParameters() override;
-    // Shifts latitude and longitude (radians); false, with the point unchanged, outside the grid.
+    // Shifts latitude and longitude (radians); false, with the point unchanged and the reason in
+    // the error text, outside the grid.
     bool Transform(double &lat, double &lon, double &h, double &X, double &Y, double &Z) override;
 
     const std::string &GetGridFolder() const { return m_gridFolder; }
 
 private:
-    bool OpenPair(const std::string &latitudeFile, const std::string &longitudeFile);
-
     std::string m_gridFolder;
+    std::string m_gridFiles; // "conus.las and conus.los", for the reason a point fails
     std::unique_ptr<NadCon> m_grid; // the named pair; null until ReadParameters opened it
 };
 

@@ -158,6 +158,44 @@ TEST(UOM, FormatsValuesInTheirUnit) {
     EXPECT_EQ(Kilometre().GetLengthFormat(1.0), "0.000000");
 }
 
+// A stored value shown for editing reads back to the very same double: the unit's format where
+// that suffices, else every digit the value needs and no trailing zeros.
+TEST(UOM, WholeValueTextsReadBackToTheStoredDouble) {
+    const double inverseFlattening = 6378137.0 / (6378137.0 - 6356752.314245179);
+    struct Case {
+        const char *name;
+        UOM unit;
+        double value;
+        const char *text; // nullptr: only the read-back is checked
+    } const cases[] = {
+        {"unity with more than six decimals", Unity(), 0.9999079, "0.9999079"},
+        {"unity with ten decimals", Unity(), 0.9996012717, "0.9996012717"},
+        {"unity near one", Unity(), 1.0000002, "1.0000002"},
+        {"unity keeps its six decimals", Unity(), 1.0, "1.000000"},
+        {"metre with four decimals", Metre(), 155000.0005, "155000.0005"},
+        {"metre keeps its three decimals", Metre(), 155000.0, "155000.000"},
+        {"metre below the millimetre", Metre(), 0.0000001, "0.0000001"},
+        {"degree with more than eight decimals", Degree(), 5.387638888888889, "5.387638888888889"},
+        {"packed sexagesimal", Sexagesimal(9110), 52.0922178, "52.0922178"},
+        {"packed sexagesimal, seconds to 5 decimals", Sexagesimal(9110), 52.092217812,
+         "52.092217812"},
+        {"general with 17 digits", Coefficient(), inverseFlattening, nullptr},
+        {"general rounded to nothing", PartsPerMillion(), 1.5e-12, "0.0000000000015"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = c.unit.FormatWholeValue(c.value, axNone);
+        if (c.text) {
+            EXPECT_EQ(text, c.text);
+        }
+        double back = 0.0;
+        ASSERT_TRUE(c.unit.TryParseValueText(text, back)) << text;
+        EXPECT_EQ(back, c.value) << text;
+    }
+    // The angle texts keep their format: a field keeps their stored value beside the text.
+    EXPECT_EQ(Sexagesimal(9108).FormatWholeValue(52.5042, axLatitude), "52 30 15.120000 N");
+}
+
 TEST(UOM, ParsesValueTextsAndRefusesUnreadableOnes) {
     EXPECT_NEAR(Sexagesimal(9108).ParseTextToBase("52 30 0 N"), Rad(52.5), 1e-15);
     EXPECT_DOUBLE_EQ(Metre().ParseValueText(" 12.5 "), 12.5);

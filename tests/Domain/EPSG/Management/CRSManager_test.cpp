@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -404,40 +405,60 @@ TEST_F(CRSManagerTest, DeleteRefusesWhileUsedAndTakesOperationsAndUsagesAlong)
     ASSERT_EQ(users.size(), 1u);
     EXPECT_EQ(CRSManager::FormatUsage(users[0]),
               "Coordinate Reference System: 23031 - ED50 / UTM zone 31N");
+    // The refusal names every record that refers to the CRS, its transformation too.
     EXPECT_FALSE(manager.DeleteEntity(&User(), etCoordRefSys, 4230));
     EXPECT_EQ(manager.GetLastError(),
               "Coordinate Reference System code 4230 cannot be deleted because it is still used "
               "by the following:\n\nCoordinate Reference System: 23031 - ED50 / UTM zone "
-              "31N\n\n");
+              "31N\n\nCoordinate Operation: 35000 - My ED50 to WGS 84\n\n");
 
+    // 4230 stays for its transformation, and with it what it stands on; the conversion and the
+    // extent only the projected CRS uses are offered.
     std::vector<UsageSummary> dependents;
     manager.CollectExclusiveDependents(&User(), etCoordRefSys, 23031, dependents);
-    EXPECT_EQ(FormatUsages(dependents), (std::vector<std::string>{"Coordinate Reference System: 4230 - ED50",
-                                                             "Datum: 6230 - European Datum 1950",
-                                                             "Ellipsoid: 7022 - International 1924"}));
+    EXPECT_EQ(FormatUsages(dependents),
+              (std::vector<std::string>{"Coordinate Operation: 16031 - UTM zone 31N",
+                                        "Extent: 1634 - Europe - 0\u00B0E to 6\u00B0E and ED50 by country",
+                                        "Extent: 1933 - World - N hemisphere - 0\u00B0E to 6\u00B0E"}));
 
     const std::size_t logBefore = manager.GetLog().size();
     ASSERT_TRUE(manager.DeleteEntity(&User(), etCoordRefSys, 23031)) << manager.GetLastError();
     EXPECT_EQ(Count(User(), "epsg_usage where object_table_name = "
                             "'epsg_coordinatereferencesystem' and object_code = 23031"),
               0);
-    manager.DeleteDependents(&User(), dependents);
+    ASSERT_TRUE(manager.DeleteDependents(&User(), dependents)) << manager.GetLastError();
+    for (const char *gone : {"epsg_coordoperation where coord_op_code = 16031",
+                             "epsg_coordoperationparamvalue where coord_op_code = 16031",
+                             "epsg_usage where object_code = 16031",
+                             "epsg_extent where extent_code in (1634, 1933)"})
+        EXPECT_EQ(Count(User(), gone), 0) << gone;
+
+    // Now the geographic CRS goes with its transformation, named in the plan.
+    const DeletePlan plan = manager.PlanDelete(&User(), etCoordRefSys, {4230});
+    ASSERT_FALSE(plan.Refused()) << plan.error << CRSManager::UsedByText("4230", plan.NamedUsers());
+    EXPECT_NE(CRSManager::GoesWithText(plan).find("Coordinate Operation: 35000 - My ED50 to WGS 84 "
+                                                  "(with 7 parameter values, 1 usage)"),
+              std::string::npos)
+        << CRSManager::GoesWithText(plan);
+    ASSERT_TRUE(manager.ExecuteDelete(&User(), plan, true)) << manager.GetLastError();
     for (const char *gone : {"epsg_coordinatereferencesystem where coord_ref_sys_code = 4230",
                              "epsg_coordoperation where coord_op_code = 35000",
                              "epsg_datum where datum_code = 6230",
                              "epsg_ellipsoid where ellipsoid_code = 7022",
                              "epsg_usage where object_code in (4230, 6230, 35000)"})
         EXPECT_EQ(Count(User(), gone), 0) << gone;
+    EXPECT_EQ(Count(User(), "epsg_coordinatereferencesystem where coord_ref_sys_code = 4326"), 1);
     const CRSManagerLog &log = manager.GetLog();
-    ASSERT_EQ(log.size(), logBefore + 3);
-    EXPECT_EQ(log[logBefore].targetCode, 23031);
-    EXPECT_EQ(log[logBefore + 1].targetCode, 35000);
-    EXPECT_EQ(log[logBefore + 1].entityType, etCoordOp);
-    EXPECT_EQ(log[logBefore + 2].targetCode, 4230);
+    std::vector<std::pair<int, int>> logged;
     for (std::size_t i = logBefore; i < log.size(); ++i) {
+        logged.emplace_back(log[i].entityType, log[i].targetCode);
         EXPECT_EQ(log[i].action, CRSManagerLogEntry::Deleted);
         EXPECT_EQ(log[i].targetMode, EPSG_DB::UserMode);
     }
+    EXPECT_EQ(logged, (std::vector<std::pair<int, int>>{{etCoordRefSys, 23031},
+                                                       {etCoordOp, 16031},
+                                                       {etCoordOp, 35000},
+                                                       {etCoordRefSys, 4230}}));
 }
 
 TEST_F(CRSManagerTest, ARefusalDeletesNothing)
@@ -453,11 +474,14 @@ TEST_F(CRSManagerTest, ARefusalDeletesNothing)
     chain.steps = {EntitySource(35000, &User())};
     ASSERT_TRUE(manager.SaveNewTransformation(&User(), chain));
 
-    // 4230's own transformation is a step of the chain: the CRS stays, and so does everything.
+    // The chain runs between other CRSs and takes 4230's own transformation as a step: the
+    // CRS stays, and so does everything.
+    Exec(User(), "update epsg_coordoperation set source_crs_code = 4326 where coord_op_code = 35001");
     EXPECT_FALSE(manager.DeleteEntity(&User(), etCoordRefSys, 4230));
     EXPECT_EQ(manager.GetLastError(),
-              "Coordinate Operation code 35000 cannot be deleted because it is still used by the "
-              "following:\n\nCoordinate Operation: 35001 - Chain\n\n");
+              "Coordinate Reference System code 4230 cannot be deleted because it is still used "
+              "by the following:\n\nCoordinate Operation: 35001 - Chain\n\nCoordinate "
+              "Operation: 35000 - My ED50 to WGS 84\n\n");
     EXPECT_EQ(Count(User(), "epsg_coordoperation"), 2);
     EXPECT_EQ(Count(User(), "epsg_coordinatereferencesystem where coord_ref_sys_code = 4230"), 1);
 
@@ -516,6 +540,108 @@ TEST_F(CRSManagerTest, CopiesOfAUserCodedCRSLandOnOneCodeUntilTheCopyIsDeleted)
               "unable to import Coordinate Reference System 49999: the record was not found");
 }
 
+// What a delete takes is planned before anything goes: the plan names the operations that go
+// with a CRS and offers every record that only the deleted ones use.
+std::vector<std::string> PlanLines(const std::vector<DeletePlanEntry> &entries)
+{
+    std::vector<std::string> lines;
+    for (const DeletePlanEntry &entry : entries)
+        lines.push_back(CRSManager::FormatPlanEntry(entry));
+    return lines;
+}
+
+TEST_F(CRSManagerTest, DeletingACopiedWgs84NamesItsTransformationAndOffersItsEnsemble)
+{
+    CRSManager manager;
+    // Copies 4230 and 4326 into the user database, with the user's transformation between.
+    TransformationOptions options = PositionVector(4230, &Ref());
+    ASSERT_TRUE(manager.SaveNewTransformation(&User(), options)) << manager.GetLastError();
+
+    const DeletePlan plan = manager.PlanDelete(&User(), etCoordRefSys, {4326});
+    ASSERT_FALSE(plan.Refused()) << plan.error;
+    EXPECT_EQ(PlanLines(plan.operations),
+              (std::vector<std::string>{"Coordinate Operation: 35000 - My ED50 to WGS 84 (with 7 "
+                                        "parameter values, 1 usage)"}));
+    EXPECT_NE(CRSManager::GoesWithText(plan).find("Coordinate Operation: 35000"), std::string::npos);
+    // The ensemble, its seven member datums and their ellipsoid; Greenwich stays for ED50.
+    std::vector<int> datums, ellipsoids, meridians;
+    for (const DeletePlanEntry &entry : plan.dependents) {
+        if (entry.record.entityType == etDatum)
+            datums.push_back(entry.record.summary.code);
+        else if (entry.record.entityType == etEllipsoid)
+            ellipsoids.push_back(entry.record.summary.code);
+        else if (entry.record.entityType == etPrimeMeridian)
+            meridians.push_back(entry.record.summary.code);
+    }
+    std::sort(datums.begin(), datums.end());
+    EXPECT_EQ(datums, (std::vector<int>{1152, 1153, 1154, 1155, 1156, 1166, 1309, 6326}));
+    EXPECT_EQ(ellipsoids, std::vector<int>{7030});
+    EXPECT_TRUE(meridians.empty());
+    EXPECT_NE(CRSManager::DependentsQuestion(plan).find("Ellipsoid: 7030 - WGS 84\n"), std::string::npos)
+        << CRSManager::DependentsQuestion(plan);
+
+    ASSERT_TRUE(manager.ExecuteDelete(&User(), plan, true)) << manager.GetLastError();
+    for (const char *gone :
+         {"epsg_coordinatereferencesystem where coord_ref_sys_code = 4326",
+          "epsg_coordoperation where coord_op_code = 35000",
+          "epsg_coordoperationparamvalue where coord_op_code = 35000",
+          "epsg_usage where object_code in (4326, 6326, 35000)",
+          "epsg_datum where datum_code in (1152, 1153, 1154, 1155, 1156, 1166, 1309, 6326)",
+          "epsg_datumensemblemember", "epsg_ellipsoid where ellipsoid_code = 7030"})
+        EXPECT_EQ(Count(User(), gone), 0) << gone;
+    for (const char *kept : {"epsg_coordinatereferencesystem where coord_ref_sys_code = 4230",
+                             "epsg_datum where datum_code = 6230",
+                             "epsg_primemeridian where prime_meridian_code = 8901"})
+        EXPECT_EQ(Count(User(), kept), 1) << kept;
+}
+
+TEST_F(CRSManagerTest, DeletingACopiedProjectedCRSWithItsDependentsLeavesNothingItUsed)
+{
+    CRSManager manager;
+    ASSERT_EQ(manager.ImportEntity(&Ref(), &User(), etCoordRefSys, 28992), 28992);
+    const DeletePlan plan = manager.PlanDelete(&User(), etCoordRefSys, {28992});
+    ASSERT_FALSE(plan.Refused()) << plan.error;
+    const std::vector<std::string> offered = PlanLines(plan.dependents);
+    for (const char *line : {"Coordinate Reference System: 4289 - Amersfoort",
+                             "Coordinate Operation: 19914 - RD New (with 5 parameter values, 1 usage)",
+                             "Datum: 6289 - Amersfoort (with 1 usage)",
+                             "Ellipsoid: 7004 - Bessel 1841"})
+        EXPECT_NE(std::find_if(offered.begin(), offered.end(),
+                               [line](const std::string &o) { return o.rfind(line, 0) == 0; }),
+                  offered.end())
+            << line;
+
+    // Answered No: the CRS goes alone and the rest stays.
+    ASSERT_TRUE(manager.ExecuteDelete(&User(), plan, false)) << manager.GetLastError();
+    EXPECT_EQ(Count(User(), "epsg_coordoperation where coord_op_code = 19914"), 1);
+    ASSERT_EQ(manager.ImportEntity(&Ref(), &User(), etCoordRefSys, 28992), 28992);
+
+    // Answered Yes: the user database held nothing but the copy, and holds nothing after.
+    ASSERT_TRUE(manager.ExecuteDelete(&User(), manager.PlanDelete(&User(), etCoordRefSys, {28992}), true))
+        << manager.GetLastError();
+    for (const char *table : {"epsg_coordinatereferencesystem", "epsg_coordoperation",
+                              "epsg_coordoperationparamvalue", "epsg_datum", "epsg_ellipsoid",
+                              "epsg_primemeridian", "epsg_extent", "epsg_usage"})
+        EXPECT_EQ(Count(User(), table), 0) << table;
+}
+
+TEST_F(CRSManagerTest, APlanThatNoLongerHoldsDeletesNothing)
+{
+    CRSManager manager;
+    ASSERT_EQ(manager.ImportEntity(&Ref(), &User(), etCoordRefSys, 4230), 4230);
+    const DeletePlan plan = manager.PlanDelete(&User(), etCoordRefSys, {4230});
+    ASSERT_TRUE(plan.operations.empty());
+    // A transformation made after the question: the delete would take it unnamed.
+    TransformationOptions options = PositionVector(4230, &User());
+    ASSERT_TRUE(manager.SaveNewTransformation(&User(), options)) << manager.GetLastError();
+    EXPECT_FALSE(manager.ExecuteDelete(&User(), plan, true));
+    EXPECT_EQ(manager.GetLastError(), "The records to delete with Coordinate Reference System code "
+                                      "4230 changed since the question was asked; nothing was "
+                                      "deleted");
+    EXPECT_EQ(Count(User(), "epsg_coordinatereferencesystem where coord_ref_sys_code = 4230"), 1);
+    EXPECT_EQ(Count(User(), "epsg_coordoperation where coord_op_code = 35000"), 1);
+}
+
 TEST_F(CRSManagerTest, ExclusiveDependentsOfCRSsThatAreEachOthersBaseEndTheirWalk)
 {
     Exec(User(), R"(
@@ -529,9 +655,8 @@ TEST_F(CRSManagerTest, ExclusiveDependentsOfCRSsThatAreEachOthersBaseEndTheirWal
     CRSManager manager;
     std::vector<UsageSummary> dependents;
     manager.CollectExclusiveDependents(&User(), etCoordRefSys, 45100, dependents);
-    ASSERT_EQ(dependents.size(), 2u);
+    ASSERT_EQ(dependents.size(), 1u);
     EXPECT_EQ(dependents[0].summary.code, 45101);
-    EXPECT_EQ(dependents[1].summary.code, 45100);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Copies into a user database that runs out of room half-way, on a small file system that fills
 // and under SQLite's own page limit: a failed copy leaves every table as it was and says why,
-// nothing is raised to the caller, and the same copy succeeds once there is room.
+// nothing is raised to the caller, and the same copy succeeds once there is room. A delete on a
+// full file system fails the same way.
 #include <filesystem>
 #include <map>
 #include <string>
@@ -170,6 +171,45 @@ TEST_F(CopyWithoutRoom, OnAFileSystemThatFillsNothingStaysAndTheCopyLaterSucceed
         user.reset();
         ASSERT_TRUE(volume.Remount(fileSize + (4u << 20)));
     }
+}
+
+TEST_F(CopyWithoutRoom, ADeleteOnAFullFileSystemKeepsTheRecordAndSaysWhy)
+{
+    const fs::path original = fs::path(User().GetPath());
+    const auto fileSize = static_cast<std::size_t>(fs::file_size(original));
+    m_user.reset();
+    const std::size_t size = fileSize + (4u << 20);
+    TestSupport::SmallVolume volume(size);
+    if (!volume.IsMounted())
+        GTEST_SKIP() << volume.Why();
+    fs::create_directories(volume.Path() / "EPSG");
+    const fs::path path = volume.Path() / "EPSG" / "epsg_user_v10.db";
+    fs::copy_file(original, path);
+    auto user = EPSG_DB::CreateUserDB(path.string(), volume.Path().string(), false);
+    ASSERT_FALSE(user->IsNotOpen()) << user->GetErrorMessage();
+    CRSManager manager;
+    ASSERT_EQ(manager.ImportEntity(Reference(), user.get(), etCoordRefSys, 23031), 23031)
+        << manager.GetLastError();
+    const DeletePlan plan = manager.PlanDelete(user.get(), etCoordRefSys, {23031});
+    ASSERT_TRUE(plan.error.empty()) << plan.error;
+    const TableCounts before = CountEveryTable(*user);
+
+    // No room left: the delete cannot write its journal.
+    ASSERT_TRUE(volume.Remount(size - volume.FreeBytes()));
+    bool deleted = true;
+    EXPECT_NO_THROW(deleted = manager.ExecuteDelete(user.get(), plan, true));
+    EXPECT_FALSE(deleted);
+    EXPECT_NE(manager.GetLastError().find(
+                  "unable to delete Coordinate Reference System code 23031: database or disk is full"),
+              std::string::npos)
+        << manager.GetLastError();
+    EXPECT_FALSE(user->IsInTransaction());
+    EXPECT_EQ(CountEveryTable(*user), before);
+
+    ASSERT_TRUE(volume.Remount(size));
+    EXPECT_TRUE(manager.ExecuteDelete(user.get(), plan, true)) << manager.GetLastError();
+    EXPECT_EQ(Count(*user, "epsg_coordinatereferencesystem where coord_ref_sys_code = 23031"), 0);
+    user.reset();
 }
 
 } // namespace

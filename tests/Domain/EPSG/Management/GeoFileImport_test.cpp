@@ -84,25 +84,65 @@ TEST_F(GeoFileImportTest, Ed50FileIsImportedCheckedWalkedCopiedAndDeleted)
                                "'projected'"),
               1);
 
-    // 4230 is the base of the projected CRS; the projected CRS goes, then what only it used.
+    // 4230 is the base of the projected CRS; the projected CRS goes, then what only it used:
+    // its conversion. 4230 stays for its transformation until it is deleted itself, which
+    // names the transformation and offers what only 4230 used.
     EXPECT_FALSE(manager.DeleteEntity(&User(), etCoordRefSys, 4230));
     EXPECT_NE(manager.GetLastError().find("Coordinate Reference System: 40000 - UTM 31N"),
               std::string::npos)
         << manager.GetLastError();
     std::vector<UsageSummary> dependents;
     manager.CollectExclusiveDependents(&User(), etCoordRefSys, 40000, dependents);
-    EXPECT_EQ(FormatUsages(dependents), (std::vector<std::string>{"Coordinate Reference System: 4230 - ED50",
-                                                             "Datum: 6230 - European Datum 1950",
-                                                             "Ellipsoid: 7022 - International 1924"}));
+    EXPECT_EQ(FormatUsages(dependents),
+              (std::vector<std::string>{"Coordinate Operation: 35000 - UTM zone 31N"}));
     ASSERT_TRUE(manager.DeleteEntity(&User(), etCoordRefSys, 40000)) << manager.GetLastError();
-    manager.DeleteDependents(&User(), dependents);
+    ASSERT_TRUE(manager.DeleteDependents(&User(), dependents)) << manager.GetLastError();
+    const DeletePlan plan = manager.PlanDelete(&User(), etCoordRefSys, {4230});
+    EXPECT_EQ(FormatUsages(plan.NamedUsers()),
+              (std::vector<std::string>{"Coordinate Operation: 35001 - From ED50 to WGS 84"}));
+    std::vector<std::string> offered;
+    for (const DeletePlanEntry &entry : plan.dependents)
+        offered.push_back(CRSManager::FormatUsage(entry.record));
+    EXPECT_EQ(offered, (std::vector<std::string>{"Datum: 6230 - European Datum 1950",
+                                                 "Ellipsoid: 7022 - International 1924"}));
+    ASSERT_TRUE(manager.ExecuteDelete(&User(), plan, true)) << manager.GetLastError();
     for (const char *gone : {"epsg_coordinatereferencesystem where coord_ref_sys_code in "
                              "(40000, 4230)",
-                             "epsg_coordoperation where coord_op_code = 35001",
+                             "epsg_coordoperation where coord_op_code in (35000, 35001)",
                              "epsg_datum where datum_code = 6230",
                              "epsg_ellipsoid where ellipsoid_code = 7022"})
         EXPECT_EQ(Count(User(), gone), 0) << gone;
     EXPECT_EQ(Count(User(), "epsg_coordinatereferencesystem where coord_ref_sys_code = 4326"), 1);
+}
+
+// A value the file gives in the unit it is stored in is stored as the file wrote it.
+TEST_F(GeoFileImportTest, ShiftValuesInTheStoredUnitAreStoredAsWritten)
+{
+    struct Case {
+        const char *name;
+        int line;
+        const char *text;
+        int parameter;
+    };
+    const Case cases[] = {{"Scale A", 7, "2.5", 8611},      {"Scale B", 7, "-20.489", 8611},
+                          {"Scale C", 7, "0.0001", 8611},   {"Rotation", 4, "-0.334567", 8608},
+                          {"Shift", 1, "-87.123", 8605}};
+    CRSManager manager;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = WriteGeoFile(
+            GeoFileTest::With(GeoFileTest::Ed50Utm31Lines(), {{11, c.name}, {c.line, c.text}, {19, ""}}),
+            "shift.geo");
+        const std::string transformation = std::string("From ") + c.name + " to WGS 84";
+        ASSERT_TRUE(manager.ImportGeoFile(&User(), path, c.name, "", transformation, "International 1924"))
+            << manager.GetLastError();
+        auto row = User().GetSQLite()->ExecuteQuery(
+            "select v.parameter_value from epsg_coordoperationparamvalue v join epsg_coordoperation o "
+            "on o.coord_op_code = v.coord_op_code where o.coord_op_name = '" + transformation +
+            "' and v.parameter_code = " + std::to_string(c.parameter));
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->GetDouble(0), std::stod(c.text));
+    }
 }
 
 // The records a known geographic CRS stands on, as one text per table, read from either database.

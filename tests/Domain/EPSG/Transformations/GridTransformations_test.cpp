@@ -16,6 +16,7 @@
 #include "Domain/EPSG/Transformations/CoordinateTransformation.h"
 #include "Domain/EPSG/Transformations/CoordinateTransformationFactory.h"
 #include "Domain/EPSG/Grids/NTv2.h"
+#include "Domain/EPSG/Grids/NTv2TestFiles.h"
 #include "Domain/EPSG/Transformations/NTv2_CoordinateTransformation.h"
 #include "Domain/EPSG/Transformations/Nadcon_CoordinateTransformation.h"
 #include "Domain/EPSG/Transformations/TransformationTestSupport.h"
@@ -52,12 +53,35 @@ struct NTv2Folder {
     fs::path Grid() const { return dir / "NTv2" / "ntf_r93.gsb"; }
 };
 
-CoordOp *NTv2Operation(Bank &bank, const std::string &fileName)
+// An NTv2 operation naming `fileName`, between CRSs on the two ellipsoids (GRS 1980 both when
+// not given).
+CoordOp *NTv2Operation(Bank &bank, const std::string &fileName, Ellipsoid *source = nullptr,
+                       Ellipsoid *target = nullptr, const std::string &name = "NTF to RGF93 (1)")
 {
-    CoordOp *op = bank.MakeOperation("NTF to RGF93 (1)", 9615, "NTv2", bank.Geographic("NTF", bank.grs80),
-                                     bank.Geographic("RGF93", bank.grs80));
+    CoordOp *op = bank.MakeOperation(name, 9615, "NTv2", bank.Geographic("S", source ? source : bank.grs80),
+                                     bank.Geographic("T", target ? target : bank.grs80));
     bank.AddFile(op, 8656, fileName);
     return op;
+}
+
+Ellipsoid *Clarke1880IGN(Bank &bank)
+{
+    return bank.MakeEllipsoid(7011, "Clarke 1880 (IGN)", 6378249.2, 293.4660212936269);
+}
+
+void WriteFile(const fs::path &path, const std::string &bytes)
+{
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A small NTv2 file, 40..44 N and 2 W..4 E, shifting every point by 2" north and 3" east, in the
+// "NTv2" folder of a databases folder.
+constexpr double kNorthShift = 2.0, kEastShift = 3.0; // arc-seconds
+std::string SmallGsb(const NTv2TestFiles::Layout &layout = {})
+{
+    return NTv2TestFiles::GsbBytes(
+        {NTv2TestFiles::Grid("TOP", "NONE", 40, 44, -2, 4, 0.5, kNorthShift, -kEastShift)}, layout);
 }
 
 } // namespace
@@ -134,6 +158,127 @@ TEST(NTv2Transformation, ReportsMissingUnreadableAndUnsafeGridFiles)
     }
 }
 
+// A grid file names its source and target ellipsoids. One whose ellipsoids are the operation's
+// target and source (the other direction's file under this direction's name) is applied in the
+// direction it runs; one whose ellipsoids are equal, absent or match neither way, as it stands.
+TEST(NTv2Transformation, AGridWhoseHeaderRunsTheOtherWayIsAppliedInItsOwnDirection)
+{
+    Bank bank;
+    Ellipsoid *clarke = Clarke1880IGN(bank);
+    NTv2TestFiles::Layout clarkeToGrs80; // the writer's default header
+    NTv2TestFiles::Layout noAxes;
+    noAxes.majorF = noAxes.minorF = noAxes.majorT = noAxes.minorT = 0.0;
+    NTv2TestFiles::Layout grs80Both;
+    grs80Both.majorF = grs80Both.majorT = 6378137.0;
+    grs80Both.minorF = grs80Both.minorT = 6356752.314;
+    struct Case {
+        const char *what;
+        const NTv2TestFiles::Layout &header;
+        Ellipsoid *source, *target; // of the operation
+        bool reverse;
+        int sign; // +1: the file's shift added, -1: subtracted
+    };
+    const Case cases[] = {
+        {"runs with the operation", clarkeToGrs80, clarke, bank.grs80, false, +1},
+        {"runs with the operation, reversed", clarkeToGrs80, clarke, bank.grs80, true, -1},
+        {"runs against the operation", clarkeToGrs80, bank.grs80, clarke, false, -1},
+        {"runs against the operation, reversed", clarkeToGrs80, bank.grs80, clarke, true, +1},
+        {"operation on one ellipsoid", clarkeToGrs80, bank.grs80, bank.grs80, false, +1},
+        {"header without ellipsoids", noAxes, bank.grs80, clarke, false, +1},
+        {"header with one ellipsoid", grs80Both, bank.grs80, clarke, false, +1},
+        {"header matching neither way", clarkeToGrs80, bank.wgs72Ellipsoid, clarke, false, +1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TestSupport::TempDir dir;
+        fs::create_directories(dir / "NTv2");
+        WriteFile(dir / "NTv2" / "grid.gsb", SmallGsb(c.header));
+        std::string error;
+        Ptr t = Create(NTv2Operation(bank, "grid.gsb", c.source, c.target), c.reverse, error, dir.Path());
+        ASSERT_TRUE(t) << error;
+        Point p{42.25 * Deg, 1.75 * Deg, 0.0, 0.0, 0.0, 0.0};
+        ASSERT_TRUE(Apply(*t, p)) << t->GetErrorText();
+        // A constant shift inverts exactly; 1e-12 rad is 6 micrometres.
+        EXPECT_NEAR(42.25 * Deg + c.sign * kNorthShift * ArcSec, p.lat, 1e-12);
+        EXPECT_NEAR(1.75 * Deg + c.sign * kEastShift * ArcSec, p.lon, 1e-12);
+    }
+}
+
+// The French grid runs from NTF (Clarke 1880 IGN) to RGF93 (GRS 1980). Copied under the name of
+// the file of an RGF93 to NTF operation, it still shifts Paris as PROJ does with the grid in its
+// own direction (cct, hgridshift on ntf_r93.gsb: forward for NTF to RGF93, inverse for RGF93 to
+// NTF), whichever way the operation is run; applied as it stands, NTF to RGF93 gave
+// 48.85006644 N, 2.35070437 E instead of 48.84993356 N, 2.34929559 E.
+TEST(NTv2Transformation, TheFrenchGridUnderTheOtherDirectionsNameAgreesWithProj)
+{
+    if (!fs::exists(ProjData / "ntf_r93.gsb"))
+        GTEST_SKIP() << "ntf_r93.gsb (proj-data) is not installed";
+    NTv2Folder folder;
+    fs::copy_file(folder.Grid(), folder.dir / "NTv2" / "rgf93_ntf.gsb");
+    Bank bank;
+    CoordOp *op = NTv2Operation(bank, "rgf93_ntf.gsb", bank.grs80, Clarke1880IGN(bank), "RGF93 to NTF (2)");
+    struct Case {
+        const char *what;
+        bool reverse;
+        double lat, lon; // degrees, from 48.85 N, 2.35 E
+    };
+    const Case cases[] = {
+        {"RGF93 to NTF", false, 48.8500664380, 2.3507043730},
+        {"NTF to RGF93", true, 48.8499335626, 2.3492955937},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        Ptr t = Create(op, c.reverse, error, folder.dir.Path());
+        ASSERT_TRUE(t) << error;
+        Point p{48.85 * Deg, 2.35 * Deg, 0.0, 0.0, 0.0, 0.0};
+        ASSERT_TRUE(Apply(*t, p));
+        // 1e-9 degrees is 0.1 mm of latitude.
+        EXPECT_NEAR(c.lat, p.lat / Deg, 1e-9);
+        EXPECT_NEAR(c.lon, p.lon / Deg, 1e-9);
+    }
+}
+
+// A grid file that is no NTv2 grid is refused with its name, what is wrong with it and the folder
+// grid files are read from.
+TEST(NTv2Transformation, AnUnusableGridFileIsNamedWithItsFaultAndTheGridFolder)
+{
+    const std::string good = SmallGsb();
+    std::string wrongOrec = good;
+    wrongOrec[8] = 12; // NUM_OREC
+    struct Case {
+        const char *fileName;
+        std::string bytes;
+        const char *fault;
+    };
+    const Case cases[] = {
+        {"text.gsb", "not a grid", "it ends before the data its header announces: the file is "
+                                   "incomplete (Truncated file)"},
+        {"cut.gsb", good.substr(0, good.size() / 2),
+         "it ends before the data its header announces: the file is incomplete (Truncated file)"},
+        {"orec.gsb", wrongOrec,
+         "it does not begin with an NTv2 overview header: it is not an NTv2 grid file (Invalid NUM_OREC)"},
+        {"grid.bin", good, "its name ends neither in .gsb (binary grid) nor in .gsa (text grid) "
+                           "(Unknown file type)"},
+        {"cut.gsa", "NUM_OREC 11\nNUM_SREC 11\n",
+         "it ends before the data its header announces: the file is incomplete (Unexpected EOF)"},
+    };
+    TestSupport::TempDir dir;
+    const fs::path grids = dir / "NTv2";
+    fs::create_directories(grids);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fileName);
+        WriteFile(grids / c.fileName, c.bytes);
+        Bank bank;
+        std::string error;
+        EXPECT_FALSE(Create(NTv2Operation(bank, c.fileName), false, error, dir.Path()));
+        EXPECT_EQ(std::string("Error initialising NTv2: grid file ") + c.fileName + ": " + c.fault +
+                      "\n\nNTv2 grid files are read from the folder:\n\n" + grids.string() +
+                      "\n\nPut a complete NTv2 grid file of that name there.",
+                  error);
+    }
+}
+
 TEST(NTv2Transformation, NeedsAGridFolder)
 {
     Bank bank;
@@ -172,12 +317,6 @@ std::string ConstantGrid(int columns, int rows, float minLon, float minLat, floa
     Put32(b, 84, std::bit_cast<std::uint32_t>(minLat));
     Put32(b, 88, std::bit_cast<std::uint32_t>(latSpacing));
     return b;
-}
-
-void WriteFile(const fs::path &path, const std::string &bytes)
-{
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 // A pair named `area` covering a square of `size` degrees from (minLat, minLon), shifting
@@ -266,14 +405,33 @@ TEST(NadconTransformation, ReportsMissingUnreadableAndUnsafeFiles)
     WritePair(folder.grids, "conus", 30.0f, -100.0f, 4.0f, 1.5f, 2.0f);
     WriteFile(folder.grids / "hawaii.las", "short");
     WriteFile(folder.grids / "hawaii.los", "short");
+    WritePair(folder.grids, "other", 30.0f, -100.0f, 5.0f, 1.5f, 2.0f);
+    WritePair(folder.grids, "cut", 30.0f, -100.0f, 4.0f, 1.5f, 2.0f);
+    fs::resize_file(folder.grids / "cut.las", fs::file_size(folder.grids / "cut.las") - 10);
+    const std::string narrow = ConstantGrid(3, 5, -100.0f, 30.0f, 1.0f, 1.0f, 1.0f);
+    WriteFile(folder.grids / "narrow.las", narrow);
+    WriteFile(folder.grids / "narrow.los", narrow);
     const std::string grids = folder.grids.string();
+    const std::string inFolder = "\n\nNADCON grid files are read from the folder:\n\n" + grids +
+                                 "\n\nPut complete NADCON grid files of those names there.";
     struct Case {
         std::string las, los, expected;
     };
     const Case cases[] = {
         {"conus.las", "alaska.los", "File not found:\n\n" + grids + "/alaska.los"},
         {"alaska.las", "alaska.los", "File not found:\n\n" + grids + "/alaska.las"},
-        {"hawaii.las", "hawaii.los", "Error initialising NADCON"},
+        {"hawaii.las", "hawaii.los",
+         "Error initialising NADCON: grid file hawaii.las is shorter than a NADCON header (96 bytes): "
+         "it is not a NADCON grid file" + inFolder},
+        {"conus.las", "other.los",
+         "Error initialising NADCON: grid files conus.las and other.los do not describe the same "
+         "grid: their headers differ" + inFolder},
+        {"cut.las", "cut.los",
+         "Error initialising NADCON: grid file cut.las: it ends before the rows its header "
+         "announces: the file is incomplete" + inFolder},
+        {"narrow.las", "narrow.los",
+         "Error initialising NADCON: grid file narrow.las: its header gives 3 columns and 5 rows, "
+         "which is no NADCON grid" + inFolder},
         {"../Nadcon/conus.las", "conus.los", "Invalid NADCON file name:\n\n../Nadcon/conus.las"},
         {"conus.las", grids + "/conus.los", "Invalid NADCON file name:\n\n" + grids + "/conus.los"},
     };
@@ -472,4 +630,62 @@ TEST(ConcatenatedTransformation, TheCoordinateEpochReachesTimeDependentSteps)
     EXPECT_EQ(a.X, b.X);
     EXPECT_EQ(a.Y, b.Y);
     EXPECT_EQ(a.Z, b.Z);
+}
+
+// A point outside the grid fails with the reason, among points inside that are shifted, and
+// leaves nothing behind: the next point is shifted and has no reason, and the object stays usable.
+TEST(GridTransformations, APointOutsideTheGridFailsWithItsReasonAndTheNextIsShifted)
+{
+    TestSupport::TempDir dir;
+    fs::create_directories(dir / "NTv2");
+    WriteFile(dir / "NTv2" / "small_ntv2.gsb", SmallGsb());
+    fs::create_directories(dir / "Nadcon");
+    WritePair(dir / "Nadcon", "conus", 40.0f, -2.0f, 4.0f, 1.5f, 2.0f);
+    Chain chain;
+    CoordOp *ntv2 = NTv2Operation(chain.bank, "small_ntv2.gsb");
+    CoordOp *nadcon = NadconOperation(chain.bank, "conus.las", "conus.los");
+    // NTv2 then offsets: the chain fails in its first step and reports that step's reason.
+    ntv2->sourceCRS = chain.A;
+    ntv2->targetCRS = chain.B;
+    ntv2->sourceCRSCode = chain.A->code;
+    ntv2->targetCRSCode = chain.B->code;
+    CoordOp *concatenated = chain.Concatenated(chain.A, chain.C, {ntv2, chain.Offsets(chain.B, chain.C, 1, 1)});
+    const std::string ntv2Outside = "outside the extent of grid file small_ntv2.gsb";
+    struct Case {
+        const char *what;
+        CoordOp *op;
+        bool reverse;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"NTv2", ntv2, false, ntv2Outside},
+        {"NTv2 reversed", ntv2, true, ntv2Outside},
+        {"NADCON", nadcon, false, "outside the extent of grid files conus.las and conus.los"},
+        {"NADCON reversed", nadcon, true, "outside the extent of grid files conus.las and conus.los"},
+        {"concatenated", concatenated, false, ntv2Outside},
+        {"concatenated reversed", concatenated, true, ntv2Outside},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        Ptr t = Create(c.op, c.reverse, error, dir.Path());
+        ASSERT_TRUE(t) << error;
+        // Inside, north of the grids, inside, west of them, inside.
+        const std::pair<double, double> places[] = {{41.0, 1.35}, {53.0, 1.0}, {41.5, -1.7}, {42.0, -3.7}, {43.0, 1.9}};
+        const bool inside[] = {true, false, true, false, true};
+        for (std::size_t i = 0; i < std::size(places); ++i) {
+            SCOPED_TRACE(i);
+            Point p{places[i].first * Deg, places[i].second * Deg, 0.0, 0.0, 0.0, 0.0};
+            const Point before = p;
+            EXPECT_EQ(inside[i], Apply(*t, p));
+            EXPECT_EQ(inside[i] ? "" : c.reason, t->GetErrorText());
+            EXPECT_FALSE(t->HasError());
+            if (inside[i]) {
+                EXPECT_GT(std::fabs(p.lat - before.lat), 0.5 * ArcSec);
+            } else {
+                EXPECT_EQ(before.lat, p.lat);
+                EXPECT_EQ(before.lon, p.lon);
+            }
+        }
+    }
 }

@@ -1,0 +1,471 @@
+#include "Gui/Database/CRSManagerCRSPage.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "DB/SQLiteException.h"
+#include "Domain/EPSG/Database/Filters.h"
+#include "Domain/EPSG/Database/Tables/Extent_EPSG_DAO.h"
+#include "Domain/EPSG/Database/Tables/CoordRefSys_EPSG_DAO.h"
+#include "Domain/EPSG/Entities/EntityTypes.h"
+#include "Domain/EPSG/Management/CRSManager.h"
+#include "Gui/Database/CRSMediators.h"
+#include "Gui/Database/ColumnControls.h"
+#include "Gui/Database/EPSGImages.h"
+#include "Gui/Database/EntityFrames.h"
+#include "Gui/Database/ListControlMediators.h"
+#include "Gui/Database/SelectionDialogs.h"
+#include "Gui/Logic/CRSWindowRules.h"
+#include "Gui/MessageBoxes.h"
+#include "Gui/Shell/ListMediators.h"
+
+using namespace Domain::EPSG;
+
+namespace Gui {
+
+TCreateCRSPage::TCreateCRSPage(QWidget *parent, const CRSManagerContext &context)
+    : TCRSManagerPage(parent, context, "CreateCRSTab")
+{
+    auto *layout = new QVBoxLayout(this);
+    auto *top = new QHBoxLayout;
+    top->addWidget(RadioRow(this, CRSCreationDBSelection, {"User DB", "Working DB"}, "Create In:",
+                            "CRSCreationDBSelection"));
+    CRSCreationDBSelectionImage = new QLabel(this);
+    CRSCreationDBSelectionImage->setObjectName("CRSCreationDBSelectionImage");
+    top->addWidget(CRSCreationDBSelectionImage);
+    CRSWizardLabel = new QLabel("New CRS - ", this);
+    CRSWizardLabel->setObjectName("CRSWizardLabel");
+    top->addWidget(CRSWizardLabel, 1);
+    layout->addLayout(top);
+    CRSWizardPanel = new QStackedWidget(this);
+    CRSWizardPanel->setObjectName("CRSWizardPanel");
+    layout->addWidget(CRSWizardPanel, 1);
+    auto *bottom = new QHBoxLayout;
+    CRSWizardBackButton = MakeButton(this, "CRSWizardBackButton", "<< Back");
+    CRSWizardNextButton = MakeButton(this, "CRSWizardNextButton", "Next >>");
+    CRSWizardCancelButton = MakeButton(this, "CRSWizardCancelButton", "Cancel");
+    bottom->addStretch(1);
+    for (QPushButton *b : {CRSWizardBackButton, CRSWizardNextButton, CRSWizardCancelButton})
+        bottom->addWidget(b);
+    layout->addLayout(bottom);
+
+    // Step 0: details.
+    auto *details = new QWidget(CRSWizardPanel);
+    details->setObjectName("CRSWizardCRSDetailsPanel");
+    auto *detailsLayout = new QVBoxLayout(details);
+    auto *titleForm = new QFormLayout;
+    CRSName = new QLineEdit("new CRS", details);
+    CRSName->setObjectName("CRSName");
+    titleForm->addRow("CRS name:", CRSName);
+    CRSType = MakeCombo(details, "CRSType");
+    titleForm->addRow("CRS type:", CRSType);
+    detailsLayout->addLayout(titleForm);
+    auto *markers = new QWidget(details);
+    markers->setObjectName("CRSDetailsDBImagePanel");
+    markers->setFixedHeight(18);
+    detailsLayout->addWidget(markers, 0, Qt::AlignRight);
+    m_markers.push_back(std::make_unique<DBImageMediator>(markers));
+    const auto optionPanel = [&](const char *name) {
+        auto *panel = new QWidget(details);
+        panel->setObjectName(name);
+        detailsLayout->addWidget(panel);
+        return new QFormLayout(panel);
+    };
+    QFormLayout *f = optionPanel("CompoundCRSOptionsPanel");
+    CompoundCRSOptionsPanel = f->parentWidget();
+    QPushButton *selectH, *selectV, *displayH, *displayV;
+    auto h = AddListRow(CompoundCRSOptionsPanel, "HCompoundCRS", "H. Compound CRS:", &selectH, &displayH, &HCompoundCRSDB);
+    HCompoundCRS = h.combo;
+    auto v = AddListRow(CompoundCRSOptionsPanel, "VCompoundCRS", "V. Compound CRS:", &selectV, &displayV, &VCompoundCRSDB);
+    VCompoundCRS = v.combo;
+    f = optionPanel("GeographicCRSOptionsPanel");
+    GeographicCRSOptionsPanel = f->parentWidget();
+    QPushButton *displayGD, *displayGCS;
+    GeodeticDatum = AddListRow(GeographicCRSOptionsPanel, "GeodeticDatum", "Geodetic datum:", nullptr, &displayGD, &GeodeticDatumDB).combo;
+    GeographicCS = AddListRow(GeographicCRSOptionsPanel, "GeographicCS", "Coordinate system:", nullptr, &displayGCS, nullptr).combo;
+    f = optionPanel("ProjectedCRSOptionsPanel");
+    ProjectedCRSOptionsPanel = f->parentWidget();
+    QPushButton *selectBase, *displayBase, *displayPCS;
+    BaseGeographicCRS = AddListRow(ProjectedCRSOptionsPanel, "BaseGeographicCRS", "Base geographic CRS:", &selectBase, &displayBase, &BaseGeographicCRSDB).combo;
+    QWidget *projectionRow = nullptr;
+    Projection = AddListRow(ProjectedCRSOptionsPanel, "Projection", "Projection:", &SelectProjectionButton, &DisplayProjectionButton, &ProjectionDB, &projectionRow).combo;
+    NewProjection = new QCheckBox("New", projectionRow);
+    NewProjection->setObjectName("NewProjection");
+    projectionRow->layout()->addWidget(NewProjection);
+    ProjectedCS = AddListRow(ProjectedCRSOptionsPanel, "ProjectedCS", "Coordinate system:", nullptr, &displayPCS, nullptr).combo;
+    f = optionPanel("VerticalCRSOptionsPanel");
+    VerticalCRSOptionsPanel = f->parentWidget();
+    QPushButton *displayVD, *displayVCS;
+    VerticalDatum = AddListRow(VerticalCRSOptionsPanel, "VerticalDatum", "Vertical datum:", nullptr, &displayVD, &VerticalDatumDB).combo;
+    VerticalCS = AddListRow(VerticalCRSOptionsPanel, "VerticalCS", "Coordinate system:", nullptr, &displayVCS, nullptr).combo;
+    f = optionPanel("EngineeringCRSOptionsPanel");
+    EngineeringCRSOptionsPanel = f->parentWidget();
+    QPushButton *displayED, *displayECS;
+    EngineeringDatum = AddListRow(EngineeringCRSOptionsPanel, "EngineeringDatum", "Engineering datum:", nullptr, &displayED, &EngineeringDatumDB).combo;
+    EngineeringCS = AddListRow(EngineeringCRSOptionsPanel, "EngineeringCS", "Coordinate system:", nullptr, &displayECS, nullptr).combo;
+    detailsLayout->addStretch(1);
+    CRSWizardPanel->addWidget(details);
+
+    // Step 1: projection details.
+    auto *projection = new QWidget(CRSWizardPanel);
+    projection->setObjectName("CRSWizardProjectionDetailsPanel");
+    auto *pf = new QFormLayout(projection);
+    CRSProjectionName = new QLineEdit(projection);
+    CRSProjectionName->setObjectName("CRSProjectionName");
+    pf->addRow("Projection name:", CRSProjectionName);
+    QPushButton *displayMethod;
+    CRSProjectionMethod = AddListRow(projection, "CRSProjectionMethod", "Projection method:", nullptr, &displayMethod, nullptr).combo;
+    displayMethod->setToolTip("Coordinate System Details");
+    CRSProjectionMethodParameters = new QTableWidget(projection);
+    CRSProjectionMethodParameters->setObjectName("CRSProjectionMethodParameters");
+    CRSProjectionMethodParameters->resize(624, 269);
+    pf->addRow("Projection parameters:", CRSProjectionMethodParameters);
+    CRSWizardPanel->addWidget(projection);
+
+    // Step 2: projection general information.
+    auto *projectionInfo = new QWidget(CRSWizardPanel);
+    projectionInfo->setObjectName("CRSWizardProjectionInfoPanel");
+    auto *pif = new QFormLayout(projectionInfo);
+    auto *projectionMarkers = new QWidget(projectionInfo);
+    projectionMarkers->setObjectName("CRSProjectionInfoDBPanel");
+    projectionMarkers->setFixedSize(90, 18);
+    pif->addRow(QString(), projectionMarkers);
+    m_markers.push_back(std::make_unique<DBImageMediator>(projectionMarkers));
+    QPushButton *projectionExtentButton;
+    CRSProjectionExtent = AddListRow(projectionInfo, "CRSProjectionExtent", "Extent:", nullptr, &projectionExtentButton, &CRSProjectionExtentDB).combo;
+    CRSProjectionScope = new QPlainTextEdit(projectionInfo);
+    CRSProjectionScope->setObjectName("CRSProjectionScope");
+    pif->addRow("Scope:", CRSProjectionScope);
+    auto *projectionMetaHost = new QWidget(projectionInfo);
+    projectionMetaHost->setObjectName("CRSProjectionEntityMetaPanel");
+    new QVBoxLayout(projectionMetaHost);
+    pif->addRow(projectionMetaHost);
+    CRSWizardPanel->addWidget(projectionInfo);
+
+    // Step 3: CRS general information.
+    auto *crsInfo = new QWidget(CRSWizardPanel);
+    crsInfo->setObjectName("CRSWizardCRSInfoPanel");
+    auto *cif = new QFormLayout(crsInfo);
+    auto *crsMarkers = new QWidget(crsInfo);
+    crsMarkers->setObjectName("CRSInfoDBImagePanel");
+    crsMarkers->setFixedSize(90, 18);
+    cif->addRow(QString(), crsMarkers);
+    m_markers.push_back(std::make_unique<DBImageMediator>(crsMarkers));
+    QPushButton *crsExtentButton;
+    CRSExtent = AddListRow(crsInfo, "CRSExtent", "Extent:", nullptr, &crsExtentButton, &CRSExtentDB).combo;
+    CRSScope = new QPlainTextEdit(crsInfo);
+    CRSScope->setObjectName("CRSScope");
+    cif->addRow("Scope:", CRSScope);
+    auto *crsMetaHost = new QWidget(crsInfo);
+    crsMetaHost->setObjectName("CRSEntityMetaPanel");
+    new QVBoxLayout(crsMetaHost);
+    cif->addRow(crsMetaHost);
+    CRSWizardPanel->addWidget(crsInfo);
+
+    // Mediators.
+    m_lists["HCompoundCRS"] = std::make_unique<CRS_ColumnComboMediator>(HCompoundCRS, selectH);
+    m_lists["VCompoundCRS"] = std::make_unique<CRS_ColumnComboMediator>(VCompoundCRS, selectV);
+    m_lists["BaseGeographicCRS"] = std::make_unique<CRS_ColumnComboMediator>(BaseGeographicCRS, selectBase);
+    for (auto [name, combo] : std::initializer_list<std::pair<const char *, TColumnComboBox *>>{
+             {"GeodeticDatum", GeodeticDatum}, {"GeographicCS", GeographicCS},
+             {"Projection", Projection}, {"ProjectedCS", ProjectedCS},
+             {"VerticalDatum", VerticalDatum}, {"VerticalCS", VerticalCS},
+             {"EngineeringDatum", EngineeringDatum}, {"EngineeringCS", EngineeringCS},
+             {"CRSExtent", CRSExtent}, {"CRSProjectionExtent", CRSProjectionExtent},
+             {"CRSProjectionMethod", CRSProjectionMethod}})
+        m_lists[name] = std::make_unique<ColumnComboMediator>(combo, 0);
+    TEPSG_ImagesForm::SetButtonImage(SelectProjectionButton, 0);
+    auto kinds = std::make_unique<SingleColumnComboMediator>(CRSType);
+    kinds->DisableMouseWheel();
+    const std::pair<const char *, int> types[] = {{"Compound", 0}, {"Geographic 2D", 1},
+                                                  {"Geographic 3D", 2}, {"Projected", 3},
+                                                  {"Vertical", 4}, {"Engineering", 5}};
+    for (const auto &[text, tag] : types)
+        kinds->AddItem(text, tag);
+    m_typeLists["CRSType"] = std::move(kinds);
+    for (QButtonGroup *choice : {HCompoundCRSDB, VCompoundCRSDB, GeodeticDatumDB,
+                                 BaseGeographicCRSDB, ProjectionDB, VerticalDatumDB,
+                                 EngineeringDatumDB, CRSExtentDB, CRSProjectionExtentDB}) {
+        m_choices[choice] =
+            std::make_unique<DBSelectionMediator>(choice, ReferenceDB(), UserDB(), WorkingDB());
+        connect(choice, &QButtonGroup::idClicked, this, [this] {
+            m_crsParms->KeepMethod(List("CRSProjectionMethod")->GetSelectedCode());
+            RefreshCRSPage();
+        });
+    }
+    m_crsParms = std::make_unique<ParmGridMediator>(CRSProjectionMethodParameters, DefaultDB());
+    m_crsMeta = new TEntityMetaFrame(this, true, nullptr, crsMetaHost);
+    m_crsMeta->setObjectName("CRSEntityMetaFrame");
+    m_crsProjectionMeta = new TEntityMetaFrame(this, true, nullptr, projectionMetaHost);
+    m_crsProjectionMeta->setObjectName("CRSProjectionEntityMetaFrame");
+    for (TEntityMetaFrame *frame : {m_crsMeta, m_crsProjectionMeta}) {
+        frame->AlignDropDown(26);
+        frame->HideChangeId();
+    }
+
+    // Handlers.
+    connect(CRSType, &QComboBox::activated, this, [this] { RefreshCRSPage(); });
+    connect(CRSCreationDBSelection, &QButtonGroup::idClicked, this, [this] { RefreshCRSPage(); });
+    connect(CRSProjectionMethod, &QComboBox::activated, this,
+            [this] { m_crsParms->KeepMethod(List("CRSProjectionMethod")->GetSelectedCode()); });
+    connect(NewProjection, &QCheckBox::clicked, this, [this] { EnableProjectionChoice(); });
+    const std::tuple<QPushButton *, int, const char *, QButtonGroup *> shows[] = {
+        {displayH, etCoordRefSys, "HCompoundCRS", HCompoundCRSDB},
+        {displayV, etCoordRefSys, "VCompoundCRS", VCompoundCRSDB},
+        {displayGD, etDatum, "GeodeticDatum", GeodeticDatumDB},
+        {displayGCS, etCoordSys, "GeographicCS", nullptr},
+        {displayBase, etCoordRefSys, "BaseGeographicCRS", BaseGeographicCRSDB},
+        {DisplayProjectionButton, etCoordOp, "Projection", ProjectionDB},
+        {displayPCS, etCoordSys, "ProjectedCS", nullptr},
+        {displayVD, etDatum, "VerticalDatum", VerticalDatumDB},
+        {displayVCS, etCoordSys, "VerticalCS", nullptr},
+        {displayED, etDatum, "EngineeringDatum", EngineeringDatumDB},
+        {displayECS, etCoordSys, "EngineeringCS", nullptr},
+        {crsExtentButton, etExtent, "CRSExtent", CRSExtentDB},
+        {displayMethod, etCoordOpMethod, "CRSProjectionMethod", nullptr},
+        {projectionExtentButton, etExtent, "CRSProjectionExtent", CRSProjectionExtentDB}};
+    for (const auto &[button, type, list, choice] : shows)
+        connect(button, &QPushButton::clicked, this, [this, type = type, list = list, choice = choice] {
+            ShowSelected(List(list), type, choice ? ChoiceDB(choice) : DefaultDB());
+        });
+    const std::tuple<QPushButton *, const char *, const char *, int, QButtonGroup *, bool> searches[] = {
+        {selectH, "HCompoundCRS", "Select Horizontal Coordinate Reference System", 1, HCompoundCRSDB, true},
+        {selectV, "VCompoundCRS", "Select Vertical Coordinate Reference System", 6, VCompoundCRSDB, true},
+        {selectBase, "BaseGeographicCRS", "Select Base Geographic Coordinate Reference System", 1, BaseGeographicCRSDB, true},
+        {SelectProjectionButton, "Projection", "Select Projection", 1, ProjectionDB, false}};
+    for (const auto &[button, list, caption, scope, choice, crs] : searches)
+        connect(button, &QPushButton::clicked, this,
+                [this, list = list, caption = caption, scope = scope, choice = choice, crs = crs] {
+                    const int code = crs ? SelectCRS(caption, scope, ChoiceDB(choice), ShowDeprecated())
+                                         : SelectCoordOp(caption, scope, ChoiceDB(choice), ShowDeprecated());
+                    List(list)->SelectCode(code);
+                });
+    connect(CRSWizardNextButton, &QPushButton::clicked, this, [this] { CRSWizardNextButtonClick(); });
+    connect(CRSWizardBackButton, &QPushButton::clicked, this, [this] { CRSWizardBackButtonClick(); });
+    connect(CRSWizardCancelButton, &QPushButton::clicked, this, [this] {
+        m_crsStep = 0;
+        ResetCRSPage();
+        RefreshCRSPage();
+    });
+    ResetCRSPage();
+}
+
+void TCreateCRSPage::ResetCRSPage()
+{
+    m_crsStep = 0;
+    TypeList("CRSType")->SetItemIndex(-1);
+    for (const char *name : {"HCompoundCRS", "VCompoundCRS", "GeodeticDatum", "GeographicCS",
+                             "BaseGeographicCRS", "ProjectedCS", "Projection", "VerticalDatum",
+                             "VerticalCS", "EngineeringDatum", "EngineeringCS", "CRSExtent",
+                             "CRSProjectionExtent", "CRSProjectionMethod"})
+        List(name)->SetItemIndex(-1);
+    m_crsParms->Reset();
+    if (WorkingDB()) {
+        Check(CRSCreationDBSelection, 1);
+    } else {
+        Check(CRSCreationDBSelection, 0);
+        CRSCreationDBSelection->button(1)->setEnabled(false);
+    }
+    for (auto &[group, choice] : m_choices)
+        choice->SelectDB(WorkingDB() ? EPSG_DB::WorkingMode : EPSG_DB::UserMode);
+    CRSName->setText("new CRS");
+    NewProjection->setChecked(true);
+    CRSProjectionName->clear();
+    CRSScope->clear();
+    CRSProjectionScope->clear();
+    m_crsMeta->ShowDefaults();
+    m_crsProjectionMeta->ShowDefaults();
+}
+
+EPSG_DB *TCreateCRSPage::GetCRSTargetDatabase() const
+{
+    return CRSCreationDBSelection->checkedId() == 1 ? WorkingDB() : UserDB();
+}
+
+void TCreateCRSPage::ShowCRSWizardStep()
+{
+    static const char *titles[] = {"New CRS - CRS Details", "New CRS - Projection Details",
+                                   "New CRS - Projection General Information",
+                                   "New CRS - CRS General Information"};
+    CRSWizardLabel->setText(titles[m_crsStep]);
+    CRSWizardBackButton->setEnabled(m_crsStep != 0);
+    CRSWizardNextButton->setText(m_crsStep == 3 ? "Create CRS" : "Next >>");
+    if (CRSWizardPanel->currentIndex() != m_crsStep)
+        CRSWizardPanel->setCurrentIndex(m_crsStep);
+    CRSType->setEnabled(m_crsStep == 0);
+    EnableProjectionChoice();
+}
+
+void TCreateCRSPage::EnableProjectionChoice()
+{
+    const bool enabled = !NewProjection->isChecked();
+    Projection->setEnabled(enabled);
+    SelectProjectionButton->setEnabled(enabled);
+    DisplayProjectionButton->setEnabled(enabled);
+    for (QAbstractButton *button : ProjectionDB->buttons())
+        button->setEnabled(enabled && ChoiceDB(ProjectionDB) != nullptr);
+}
+
+void TCreateCRSPage::RefreshCRSPage()
+{
+    if (Closed())
+        return;
+    ShowCRSWizardStep();
+    if (EPSG_DB *db = ChoiceDB(CRSExtentDB))
+        LoadList(List("CRSExtent"), db->ExtentDAO.get(), 0);
+    for (QWidget *panel : {CompoundCRSOptionsPanel, GeographicCRSOptionsPanel,
+                           ProjectedCRSOptionsPanel, VerticalCRSOptionsPanel,
+                           EngineeringCRSOptionsPanel})
+        panel->hide();
+    EPSG_DB *target = GetCRSTargetDatabase();
+    const auto load = [this](const char *list, EPSG_DB *db, int type, int kind) {
+        if (db)
+            LoadList(List(list), db->GetDAO(type), kind);
+    };
+    switch (TypeList("CRSType")->GetSelectedTag()) {
+    case 0:
+        load("HCompoundCRS", ChoiceDB(HCompoundCRSDB), etCoordRefSys, 7);
+        load("VCompoundCRS", ChoiceDB(VCompoundCRSDB), etCoordRefSys, 8);
+        CompoundCRSOptionsPanel->show();
+        break;
+    case 1:
+    case 2:
+        load("GeodeticDatum", ChoiceDB(GeodeticDatumDB), etDatum, 25);
+        load("GeographicCS", target, etCoordSys,
+             TypeList("CRSType")->GetSelectedTag() == 1 ? 22 : 23);
+        GeographicCRSOptionsPanel->show();
+        break;
+    case 3:
+        load("BaseGeographicCRS", ChoiceDB(BaseGeographicCRSDB), etCoordRefSys, 1);
+        load("Projection", ChoiceDB(ProjectionDB), etCoordOp, 10);
+        load("ProjectedCS", target, etCoordSys, 21);
+        load("CRSProjectionExtent", ChoiceDB(CRSProjectionExtentDB), etExtent, 0);
+        load("CRSProjectionMethod", target, etCoordOpMethod, 17);
+        m_crsParms->KeepMethod(List("CRSProjectionMethod")->GetSelectedCode());
+        ProjectedCRSOptionsPanel->show();
+        break;
+    case 4:
+        load("VerticalDatum", ChoiceDB(VerticalDatumDB), etDatum, 26);
+        load("VerticalCS", target, etCoordSys, 24);
+        VerticalCRSOptionsPanel->show();
+        break;
+    case 5:
+        load("EngineeringDatum", ChoiceDB(EngineeringDatumDB), etDatum, 27);
+        load("EngineeringCS", target, etCoordSys, 21);
+        EngineeringCRSOptionsPanel->show();
+        break;
+    default: break;
+    }
+    SetPicture(CRSCreationDBSelectionImage, CRSCreationDBSelection->checkedId() == 1 ? 2 : 1, 48);
+}
+
+CRSOptions TCreateCRSPage::BuildCRSOptions() const
+{
+    CRSOptions options;
+    const auto source = [this](const char *list, QButtonGroup *choice, EntitySource &out) {
+        out.code = List(list)->GetSelectedCode();
+        out.database = choice ? ChoiceDB(choice) : DefaultDB();
+    };
+    static const int kinds[] = {crsCompound, crsGeographic2D, crsGeographic3D,
+                                crsProjected, crsVertical, crsEngineering};
+    const int type = TypeList("CRSType")->GetSelectedTag();
+    options.kind = type >= 0 && type < 6 ? kinds[type] : crsProjected;
+    options.name = CRSName->text().toStdString();
+    options.scope = CRSScope->toPlainText().toStdString();
+    m_crsMeta->WriteTo(options.metadata);
+    if (type < 0)
+        return options;
+    source("CRSExtent", CRSExtentDB, options.extent);
+    switch (type) {
+    case 0:
+        source("HCompoundCRS", HCompoundCRSDB, options.horizontalCRS);
+        source("VCompoundCRS", VCompoundCRSDB, options.verticalCRS);
+        break;
+    case 1:
+    case 2:
+        source("GeodeticDatum", GeodeticDatumDB, options.geodeticDatum);
+        source("GeographicCS", nullptr, options.coordinateSystem);
+        break;
+    case 3: {
+        source("BaseGeographicCRS", BaseGeographicCRSDB, options.baseCRS);
+        source("ProjectedCS", nullptr, options.coordinateSystem);
+        options.newProjection = NewProjection->isChecked();
+        if (!options.newProjection) {
+            source("Projection", ProjectionDB, options.projection);
+        } else {
+            ProjectionOptions &p = options.projectionOptions;
+            p.name = CRSProjectionName->text().toStdString();
+            source("CRSProjectionMethod", nullptr, p.method);
+            source("CRSProjectionExtent", CRSProjectionExtentDB, p.extent);
+            p.scope = CRSProjectionScope->toPlainText().toStdString();
+            m_crsProjectionMeta->WriteTo(p.metadata);
+            p.parameterValues = m_crsParms->GetParameters();
+        }
+        break;
+    }
+    case 4:
+        source("VerticalDatum", VerticalDatumDB, options.verticalDatum);
+        source("VerticalCS", nullptr, options.coordinateSystem);
+        break;
+    case 5:
+        source("EngineeringDatum", EngineeringDatumDB, options.engineeringDatum);
+        source("EngineeringCS", nullptr, options.coordinateSystem);
+        break;
+    default: break;
+    }
+    return options;
+}
+
+void TCreateCRSPage::CreateNewCRS()
+{
+    const std::string name = CRSName->text().toStdString();
+    if (name.empty()) {
+        WarningBox("Please enter a name for the new CRS", MsgButtons::Ok);
+        return;
+    }
+    EPSG_DB *target = GetCRSTargetDatabase();
+    const std::string label = CRSCreationDBSelection->checkedId() == 1 ? "Working DB" : "User DB";
+    CRSOptions options = BuildCRSOptions();
+    const bool saved = CreateAndReport(target, label, "CRS", name,
+                                       [&] { return Manager()->SaveNewCRS(target, options); });
+    m_crsStep = 0;
+    if (saved)
+        ResetCRSPage();
+}
+
+void TCreateCRSPage::CRSWizardNextButtonClick()
+{
+    const std::string name = CRSName->text().toStdString();
+    if (m_crsStep == 0 && !AcceptNewName(name, "CRS", [&name](EPSG_DB *db, std::vector<EntitySummary> &same) {
+            db->CoordRefSysDAO->GetSummaries(same, FilterByExactCRSName(name));
+        }))
+        return;
+    const bool stepped =
+        TypeList("CRSType")->GetSelectedTag() == 3 && NewProjection->isChecked();
+    bool create = false;
+    m_crsStep = CRSWizardNext(m_crsStep, stepped, create);
+    if (create)
+        CreateNewCRS();
+    ShowCRSWizardStep();
+}
+
+void TCreateCRSPage::CRSWizardBackButtonClick()
+{
+    const bool stepped =
+        TypeList("CRSType")->GetSelectedTag() == 3 && NewProjection->isChecked();
+    m_crsStep = CRSWizardBack(m_crsStep, stepped);
+    ShowCRSWizardStep();
+}
+
+TCreateCRSPage::~TCreateCRSPage() = default;
+
+} // namespace Gui

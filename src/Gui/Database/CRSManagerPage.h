@@ -1,0 +1,126 @@
+// What the pages of the CRS Manager share: the databases the window was opened on, the CRS
+// management service every change goes through, and the pick lists, database choices and
+// pictures the pages are built of. Each page is a widget of its own over these; the window
+// holds the page control and tells each page when the databases change.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QStringList>
+#include <QWidget>
+
+class QButtonGroup;
+class QLabel;
+class QPushButton;
+
+namespace Domain::EPSG {
+struct EntitySummary;
+class CRSManager;
+class EPSG_DAO;
+class EPSG_DB;
+} // namespace Domain::EPSG
+
+namespace Gui {
+
+class ListControlMediator;
+class SingleColumnComboMediator;
+class DBSelectionMediator;
+class TColumnComboBox;
+
+// The window's state the pages read. The databases go null once one of them closed (the window
+// then closes as well); `closed` says so.
+struct CRSManagerContext {
+    Domain::EPSG::EPSG_DB *referenceDB = nullptr;
+    Domain::EPSG::EPSG_DB *userDB = nullptr;
+    Domain::EPSG::EPSG_DB *workingDB = nullptr;
+    // The database lists and methods are read from when a page has no choice of its own.
+    Domain::EPSG::EPSG_DB *defaultDB = nullptr;
+    Domain::EPSG::CRSManager *manager = nullptr;
+    std::function<bool()> showDeprecated;
+    bool closed = false;
+};
+
+class TCRSManagerPage : public QWidget {
+    Q_OBJECT
+public:
+    TCRSManagerPage(QWidget *parent, const CRSManagerContext &context, const char *name);
+    ~TCRSManagerPage() override;
+
+    // Shows the page's choices and loads its lists again.
+    virtual void RefreshPage() = 0;
+    // A record of the type (or, allTypes, of any type) was changed in one of the databases.
+    virtual void DatabaseChanged(bool allTypes, int entityType);
+
+    // The list mediators, for the page's handlers and the tests.
+    ListControlMediator *List(const char *name) const;
+    SingleColumnComboMediator *TypeList(const char *name) const;
+
+protected:
+    Domain::EPSG::EPSG_DB *ReferenceDB() const { return m_context.referenceDB; }
+    Domain::EPSG::EPSG_DB *UserDB() const { return m_context.userDB; }
+    Domain::EPSG::EPSG_DB *WorkingDB() const { return m_context.workingDB; }
+    Domain::EPSG::EPSG_DB *DefaultDB() const { return m_context.defaultDB; }
+    Domain::EPSG::CRSManager *Manager() const { return m_context.manager; }
+    bool Closed() const { return m_context.closed; }
+    bool ShowDeprecated() const;
+
+    void LoadList(ListControlMediator *list, Domain::EPSG::EPSG_DAO *dao, int kind);
+    void ShowSelected(ListControlMediator *list, int entityType, Domain::EPSG::EPSG_DB *db);
+    Domain::EPSG::EPSG_DB *ChoiceDB(QButtonGroup *choice) const;
+    static void SetPicture(QLabel *label, int picture, int size);
+    // The first step of a wizard that makes a record named `name`: false when the name is empty
+    // ("Please enter a name for the new <Kind>") or when the default database has a record of
+    // that name (read by `findSame`) and the user does not go on.
+    bool AcceptNewName(const std::string &name, const std::string &kind,
+                       const std::function<void(Domain::EPSG::EPSG_DB *, std::vector<Domain::EPSG::EntitySummary> &)> &findSame);
+    // Runs `save` (which saves into the target) and tells how it went: "New <kind> "<name>"
+    // successfully created in <label>", or why it was not. True when saved.
+    bool CreateAndReport(Domain::EPSG::EPSG_DB *target, const std::string &label,
+                         const std::string &kind, const std::string &name,
+                         const std::function<bool()> &save);
+
+    // The table and database a pick list was last filled from: a pick is a record of those, and
+    // goes when the list is filled from another (the same code names another record there).
+    struct ListSource {
+        int type = -1;
+        const Domain::EPSG::EPSG_DB *db = nullptr;
+        bool operator==(const ListSource &) const = default;
+    };
+    static void ForgetPickFromOtherSource(ListControlMediator *list, ListSource &filledFrom,
+                                          const ListSource &source);
+
+    // ---- Building blocks of the pages.
+    // A row of radio buttons of a button group, ids from 0, in a group box or a plain strip.
+    static QWidget *RadioRow(QWidget *parent, QButtonGroup *&group, const QStringList &items,
+                             const QString &title, const char *name);
+    static TColumnComboBox *MakeCombo(QWidget *parent, const char *name, int width = 0);
+    static QPushButton *MakeButton(QWidget *parent, const char *name, const QString &text,
+                                   const QString &hint = QString());
+    static void Check(QButtonGroup *group, int id);
+    // "list [search] [...] [action]": a row of the form layout of `group`, 500 wide list.
+    static void AddEntityRow(QWidget *group, const char *name, TColumnComboBox *&list,
+                             const char *searchName, QPushButton *&search, const char *displayName,
+                             QPushButton *&display, const char *actionName, QPushButton *&action,
+                             const QString &actionText);
+    struct ListRow {
+        TColumnComboBox *combo;
+        QButtonGroup *choice;
+    };
+    // A "label: list [search] [...] [db choice]" row in the parent's form layout.
+    static ListRow AddListRow(QWidget *parent, const char *name, const QString &label,
+                              QPushButton **search, QPushButton **display, QButtonGroup **choice,
+                              QWidget **rowWidget = nullptr);
+
+    std::map<std::string, std::unique_ptr<ListControlMediator>> m_lists;
+    std::map<std::string, std::unique_ptr<SingleColumnComboMediator>> m_typeLists;
+    std::map<QButtonGroup *, std::unique_ptr<DBSelectionMediator>> m_choices;
+
+private:
+    const CRSManagerContext &m_context;
+};
+
+} // namespace Gui
