@@ -1,19 +1,81 @@
-// The one QApplication of the GUI tests, and answering the modal windows that the code under test
-// waits in.
+// The one QApplication of the GUI tests, the clean state each GUI test starts from, and answering
+// the modal windows that the code under test waits in.
 //
-// test_gui runs on GoogleTest's own main, so the application object is made on first use and
-// lives until the process ends. Every GUI test calls EnsureApplication() before it makes a widget.
+// The GUI tests run on the tests' own main (support/TestMain.cpp), so the application object is
+// made on first use and lives until the process ends. Every GUI test calls EnsureApplication()
+// before it makes a widget.
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include <QApplication>
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QEvent>
+#include <QPointer>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
+#include "App/ApplicationConstants.h"
+#include "Gui/MessageBoxes.h"
+#include "Utils/UiHooks.h"
+#include "support/TestSupport.h"
+
 namespace GuiTest {
+
+// The modal-window watchers (WhenModal) still waiting for their window.
+inline std::vector<QPointer<QTimer>> &PendingModalWatchers()
+{
+    static std::vector<QPointer<QTimer>> watchers;
+    return watchers;
+}
+
+// Lets the objects given up with deleteLater go, also outside an event loop.
+inline void FlushDeferredDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// What a GUI test leaves behind in the process, cleared before the next test starts: its windows
+// (hidden, then destroyed without asking anything: a question would wait for ever), the watchers
+// of modal windows that never opened, the queued message-box answers, the hooks and cursor the
+// windows install, and the placement guard the main window installs on the application.
+inline void ClearGuiState()
+{
+    for (const QPointer<QTimer> &watcher : PendingModalWatchers())
+        delete watcher.data();
+    PendingModalWatchers().clear();
+
+    QList<QPointer<QWidget>> windows;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = w->windowType();
+        if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::Desktop)
+            w->hide(); // a menu, completer or tip: it goes with its owner
+        else if (w->parentWidget() == nullptr)
+            windows << w; // an owned window goes with its owner
+    }
+    for (const QPointer<QWidget> &w : windows)
+        if (w)
+            w->hide();
+    for (const QPointer<QWidget> &w : windows)
+        delete w.data();
+    FlushDeferredDeletes();
+
+    Gui::ClearNextMessageBoxAnswer();
+    Gui::TakeMessageBoxRecords();
+    App::SetScreenCursor(App::crDefault);
+    App::SetScreenCursorHook(nullptr);
+    Utils::SetErrorBoxHook(nullptr);
+    Utils::SetShellOpenHook(nullptr);
+    if (QCoreApplication::instance())
+        delete QCoreApplication::instance()->findChild<QObject *>("WindowPlacementGuard",
+                                                                  Qt::FindDirectChildrenOnly);
+}
 
 inline QApplication *EnsureApplication()
 {
@@ -25,25 +87,34 @@ inline QApplication *EnsureApplication()
     static char name[] = "test_gui";
     static char *argv[] = {name, nullptr};
     static QApplication *app = new QApplication(argc, argv); // never freed: outlives every test
+    TestSupport::AtEachTestEnd(ClearGuiState);
     return app;
 }
 
+// Processes events until `condition` holds, for at most `timeoutMs` (generous: a busy machine may
+// take long to lay out and frame a window); whether it came to hold. Waits for what a test waits
+// for, never for a fixed time.
+inline bool WaitFor(const std::function<bool()> &condition, int timeoutMs = 30000)
+{
+    return QTest::qWaitFor(condition, timeoutMs);
+}
+
 // Runs `action` on the first modal window for which `matches` holds, once, while the code under
-// test waits in it (looked for every 5 ms; given up after ten seconds). Call it before the call
-// that opens the window.
+// test waits in it (looked for every 5 ms; given up after a minute, or when the test ends). Call
+// it before the call that opens the window.
 inline void WhenModal(std::function<bool(QWidget *)> matches, std::function<void(QWidget *)> action)
 {
     auto *timer = new QTimer;
-    auto *clock = new QElapsedTimer;
+    auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
     timer->setInterval(5);
+    PendingModalWatchers().emplace_back(timer);
     QObject::connect(timer, &QTimer::timeout, [timer, clock, matches, action] {
         QWidget *modal = QApplication::activeModalWidget();
-        const bool expired = clock->elapsed() > 10000;
+        const bool expired = clock->elapsed() > 60000;
         if ((modal && matches(modal)) || expired) {
             timer->stop();
             timer->deleteLater();
-            delete clock;
             if (!expired)
                 action(modal);
         }

@@ -1,11 +1,16 @@
 #include "TestSupport.h"
 
-#include <atomic>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <chrono>
+#include <memory>
+#include <stdexcept>
 #include <system_error>
-#include <unistd.h>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 namespace TestSupport {
 
@@ -13,12 +18,10 @@ std::filesystem::path DataDir() { return std::filesystem::path(ZELQ_TEST_DATA_DI
 
 TempDir::TempDir()
 {
-    static std::atomic<unsigned> counter{0};
-    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-    path_ = std::filesystem::temp_directory_path() /
-            ("zelq-test-" + std::to_string(::getpid()) + "-" + std::to_string(stamp) + "-" +
-             std::to_string(counter++));
-    std::filesystem::create_directories(path_);
+    std::string pattern = (std::filesystem::temp_directory_path() / "zelq-test-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("cannot make a temporary folder " + pattern + ": " + std::strerror(errno));
+    path_ = pattern;
 }
 
 TempDir::~TempDir()
@@ -36,5 +39,61 @@ std::filesystem::path FuzzSeedFolder(const std::string &target)
     std::filesystem::create_directories(folder);
     return folder;
 }
+
+namespace {
+
+std::vector<std::function<void()>> &Cleanups()
+{
+    static std::vector<std::function<void()>> cleanups;
+    return cleanups;
+}
+
+// The per-user folders of one scope (the whole run, or one test) in a temporary folder of its own.
+class UserFolders {
+public:
+    UserFolders()
+        : config_("XDG_CONFIG_HOME", (folder_ / "config").string()),
+          data_("XDG_DATA_HOME", (folder_ / "data").string())
+    {
+    }
+
+private:
+    TempDir folder_; // first: made before and removed after the variables that name it
+    ScopedEnv config_;
+    ScopedEnv data_;
+};
+
+class CleanStateListener : public ::testing::EmptyTestEventListener {
+public:
+    // Also the suites' own set-up, and anything before the first test, stays off the user's files.
+    void OnTestProgramStart(const ::testing::UnitTest &) override { run_ = std::make_unique<UserFolders>(); }
+    void OnTestProgramEnd(const ::testing::UnitTest &) override { run_.reset(); }
+
+    void OnTestStart(const ::testing::TestInfo &) override { test_ = std::make_unique<UserFolders>(); }
+    void OnTestEnd(const ::testing::TestInfo &) override
+    {
+        // While the test's folders are still named: a window that goes saves its placement.
+        for (const auto &cleanup : Cleanups())
+            cleanup();
+        test_.reset();
+    }
+
+private:
+    std::unique_ptr<UserFolders> run_;
+    std::unique_ptr<UserFolders> test_;
+};
+
+} // namespace
+
+void InstallCleanState()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    ::testing::UnitTest::GetInstance()->listeners().Append(new CleanStateListener);
+}
+
+void AtEachTestEnd(std::function<void()> cleanup) { Cleanups().push_back(std::move(cleanup)); }
 
 } // namespace TestSupport

@@ -1,8 +1,10 @@
-// Helpers shared by the tests: fixture paths and temporary folders.
+// Helpers shared by the tests: fixture paths, temporary folders and the clean state every test
+// starts from.
 #pragma once
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -11,7 +13,8 @@ namespace TestSupport {
 // Folder of the small fixtures under tests/data.
 std::filesystem::path DataDir();
 
-// A fresh, empty folder below the system's temporary folder, removed when the object dies.
+// A fresh, empty folder below the system's temporary folder, removed when the object dies. Its
+// name is made by the system (mkdtemp), so no two tests, processes or runs ever share one.
 class TempDir {
 public:
     TempDir();
@@ -51,5 +54,17 @@ private:
 // path, and the seed-writing tests skip. The tests write their own fixtures there, so the fuzzers
 // start from files the readers accept.
 std::filesystem::path FuzzSeedFolder(const std::string &target);
+
+// Every test starts from a clean state, whatever ran before it in the same process and whatever
+// runs beside it in others: the per-user folders (XDG_CONFIG_HOME with the settings file and the
+// saved window placements, XDG_DATA_HOME with the databases and projects folders) point into a
+// fresh temporary folder of the test's own, and at its end the cleanups registered with
+// AtEachTestEnd run, the folders are pointed back and the temporary folder goes. The tests' main
+// installs it before any test runs.
+void InstallCleanState();
+
+// Runs `cleanup` at the end of every test from now on, after the test's fixture is gone and before
+// the next test starts. For state a layer keeps for the whole process (the GUI tests' windows).
+void AtEachTestEnd(std::function<void()> cleanup);
 
 } // namespace TestSupport

@@ -32,6 +32,8 @@ public:
 
     void LoadEntity(int) override {}
     void ShowEntity() override {}
+    // Units are looked up in the active database when a network is read and adjusted.
+    bool FollowsActiveDatabase() const override { return true; }
 
     // Frees the results of the last computation (the plot is handed the network without
     // ellipses first, so it never draws from freed results).

@@ -37,6 +37,8 @@ public:
 
     void LoadEntity(int) override {}
     void StationFileChanged(int index) override;
+    // Units and ellipsoids are those of the active database, chosen by code.
+    bool FollowsActiveDatabase() const override { return true; }
 
     QComboBox *Station1 = nullptr;
     QComboBox *Station2 = nullptr;

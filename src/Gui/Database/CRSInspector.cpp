@@ -350,7 +350,7 @@ void TCRSInspectorFrame::MakeRoomForDetails(const QRect &area)
     // The window's width with the page's whole width in place of the scroll box's least one.
     const int bar = DetailsScrollBox->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, DetailsScrollBox);
     const int page = DetailsPanel->minimumSizeHint().width() + 2 * DetailsScrollBox->frameWidth() + bar;
-    const int needed = form->minimumSizeHint().width() - DetailsScrollBox->minimumSizeHint().width() + page;
+    const int needed = ContentsMinimumSize(form).width() - DetailsScrollBox->minimumSizeHint().width() + page;
     const int frame = form->frameGeometry().width() - form->width();
     const int width = std::min(needed, area.width() - frame);
     if (width <= form->width())
@@ -641,14 +641,6 @@ bool TCRSInspectorForm::eventFilter(QObject *watched, QEvent *event)
     return DBForm::eventFilter(watched, event);
 }
 
-void TCRSInspectorForm::closeEvent(QCloseEvent *event)
-{
-    if (!IsReleased() && m_frame && !m_frame->CanClose()) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    Release();
-}
+bool TCRSInspectorForm::QueryCloseEdits() { return !m_frame || m_frame->CanClose(); }
 
 } // namespace Gui

@@ -143,7 +143,8 @@ public:
     QWidget *CRSPanel;
 
 protected:
-    void closeEvent(QCloseEvent *event) override;
+    // The question of the record shown in the details, when it holds edits.
+    bool QueryCloseEdits() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -1,19 +1,27 @@
 #include "Gui/Database/DBForm.h"
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFormLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTableWidget>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 #include <type_traits>
 
 #include "DB/SQLiteException.h"
+#include "Domain/EPSG/Database/StoredRecord.h"
 #include "Domain/EPSG/Database/Tables/CoordOp_EPSG_DAO.h"
 #include "Domain/EPSG/Database/Tables/CoordRefSys_EPSG_DAO.h"
 #include "Domain/EPSG/Database/Tables/Datum_EPSG_DAO.h"
@@ -32,6 +40,7 @@
 #include "Gui/Database/DBFormFactory.h"
 #include "Gui/Database/DeleteQuestion.h"
 #include "Gui/Database/EntityFrames.h"
+#include "Gui/Database/SelectionDialogs.h"
 #include "Domain/EPSG/Management/CRSManager.h"
 #include "Gui/Logic/CRSWindowRules.h"
 #include "Gui/MessageBoxes.h"
@@ -61,35 +70,242 @@ void DBForm::EntityTypeChanged(int entityType)
 {
     if (m_released || !m_db)
         return;
+    if (KeepsEditsThroughChange()) {
+        const QHash<QString, QString> before = CaptureFields();
+        LoadEntity(m_code);
+        if (m_released)
+            return;
+        RebindFrames();
+        RefreshReferenceList(entityType);
+        FollowUntouchedFields(before);
+        return;
+    }
     LoadEntity(m_code);
     if (m_released)
         return;
     RefreshEntityList(entityType);
     RefreshReferenceList(entityType);
-    if (m_entity && m_entity->GetEntityType() == entityType) {
-        ShowEntity();
-        if (m_idFrame)
-            m_idFrame->ShowEntity(m_entity, IsEditable());
-    }
+    if (!m_entity)
+        return;
+    // The record is shown again whatever changed: its usage or its values may be what did.
+    ShowEntity();
+    if (m_idFrame)
+        m_idFrame->ShowEntity(m_entity, IsEditable());
+    TakeShownState();
 }
 
 void DBForm::AllEntitiesChanged()
 {
     if (m_released || !m_db)
         return;
+    if (!KeepsEditsThroughChange()) {
+        ReloadAndShowAll();
+        return;
+    }
+    const QHash<QString, QString> before = CaptureFields();
     m_entity = nullptr; // the caches may have been emptied
+    LoadEntity(m_code);
+    if (m_released)
+        return;
+    RebindFrames();
+    RefreshAllReferenceLists();
+    FollowUntouchedFields(before);
+}
+
+void DBForm::ReloadAndShowAll()
+{
+    m_entity = nullptr; // the caches may have been emptied, or hold another database's records
     LoadEntity(m_code);
     if (m_released)
         return;
     RefreshAllEntityLists();
     RefreshAllReferenceLists();
     ShowEntity();
+    if (m_entity)
+        TakeShownState();
 }
 
 void DBForm::DatabaseClosed()
 {
     m_db = nullptr;
     m_entity = nullptr;
+}
+
+// ---- Edits kept through changes made elsewhere --------------------------------------------------
+
+bool DBForm::KeepsEditsThroughChange()
+{
+    return !m_saving && m_entity && IsEditable() && HasEditsSinceShown();
+}
+
+bool DBForm::HasEditsSinceShown()
+{
+    if (!m_entity)
+        return false;
+    if (!m_fieldsTaken)
+        return !IsUnchanged();
+    return CaptureFields() != m_shownFields;
+}
+
+QHash<QString, QString> DBForm::CaptureFields() const
+{
+    QList<QWidget *> fields;
+    for (QWidget *w : findChildren<QWidget *>()) {
+        // A form embedded in this one keeps its own fields.
+        bool own = true;
+        for (QWidget *up = w->parentWidget(); up && up != this; up = up->parentWidget())
+            own = own && !qobject_cast<DBForm *>(up);
+        if (own)
+            fields.append(w);
+    }
+    // An edit panel lent to a host window (the inspector) is still this form's.
+    if (m_editPanel && !isAncestorOf(m_editPanel)) {
+        fields.append(m_editPanel);
+        fields.append(m_editPanel->findChildren<QWidget *>());
+    }
+    QHash<QString, QString> values;
+    for (QWidget *w : fields) {
+        const QString key = QString::number(reinterpret_cast<quintptr>(w), 16);
+        if (auto *edit = qobject_cast<QLineEdit *>(w))
+            values.insert(key, edit->text());
+        else if (auto *plain = qobject_cast<QPlainTextEdit *>(w))
+            values.insert(key, plain->toPlainText());
+        else if (auto *rich = qobject_cast<QTextEdit *>(w))
+            values.insert(key, rich->toPlainText());
+        else if (auto *combo = qobject_cast<QComboBox *>(w))
+            values.insert(key, QString::number(combo->currentIndex()) + '\x1f' + combo->currentText());
+        else if (auto *spin = qobject_cast<QAbstractSpinBox *>(w))
+            values.insert(key, spin->text());
+        else if (auto *button = qobject_cast<QAbstractButton *>(w); button && button->isCheckable())
+            values.insert(key, button->isChecked() ? "1" : "0");
+        else if (auto *table = qobject_cast<QTableWidget *>(w))
+            for (int row = 0; row < table->rowCount(); ++row)
+                for (int column = 0; column < table->columnCount(); ++column)
+                    if (const QTableWidgetItem *item = table->item(row, column))
+                        values.insert(key + ':' + QString::number(row) + ',' + QString::number(column),
+                                      item->text());
+    }
+    return values;
+}
+
+void DBForm::TakeShownState()
+{
+    m_shownFields = CaptureFields();
+    m_fieldsTaken = true;
+    if (m_db && m_entity) {
+        m_shownRecord = StoredRecordText(*m_db, m_entity->GetEntityType(), m_code);
+        m_recordTaken = true;
+    }
+}
+
+void DBForm::FollowUntouchedFields(const QHash<QString, QString> &before)
+{
+    if (!m_fieldsTaken)
+        return;
+    const QHash<QString, QString> now = CaptureFields();
+    QHash<QString, QString> shown;
+    for (auto field = now.cbegin(); field != now.cend(); ++field) {
+        const bool touched = before.contains(field.key()) && m_shownFields.contains(field.key()) &&
+                             before.value(field.key()) != m_shownFields.value(field.key());
+        shown.insert(field.key(), touched ? m_shownFields.value(field.key()) : field.value());
+    }
+    m_shownFields = shown;
+}
+
+bool DBForm::RecordChangedElsewhere()
+{
+    if (!m_recordTaken || !m_db || !m_entity)
+        return false;
+    return StoredRecordText(*m_db, m_entity->GetEntityType(), m_code) != m_shownRecord;
+}
+
+void DBForm::RebindFrames()
+{
+    if (m_idFrame)
+        m_idFrame->SetEntity(m_entity);
+    if (m_metaFrame)
+        m_metaFrame->SetEntity(m_entity);
+}
+
+void DBForm::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The fields as first shown; later shows (after a minimise) keep what the user typed.
+    if (!m_fieldsTaken && m_entity)
+        TakeShownState();
+}
+
+// ---- Closing ------------------------------------------------------------------------------------
+
+bool DBForm::AskBeforeClosing()
+{
+    if (m_released || m_closeAnswered)
+        return true;
+    if (!QueryCloseEdits())
+        return false;
+    m_closeAnswered = true;
+    return true;
+}
+
+void DBForm::ForgetClosingAnswer() { m_closeAnswered = false; }
+
+// ---- Following the active database --------------------------------------------------------------
+
+void DBForm::SwitchDatabase(EPSG_DB *db)
+{
+    if (m_released || db == m_db)
+        return;
+    if (m_db && m_registered)
+        m_db->RemoveObserver(this);
+    m_registered = false;
+    m_db = db;
+    if (m_db) {
+        m_db->AddObserver(this);
+        m_registered = true;
+    }
+    // The coded lists (units, ellipsoids) keep their choice by code; a code the new database
+    // lacks leaves its list without a choice, and the user is told.
+    struct Choice {
+        QPointer<QComboBox> combo;
+        int code;
+        std::string text;
+    };
+    std::vector<Choice> chosen;
+    for (QComboBox *combo : findChildren<QComboBox *>())
+        if (const int code = GetSelectedComboCode(combo); code != 0)
+            chosen.push_back({combo, code, combo->currentText().toStdString()});
+    m_missingAfterSwitch.clear();
+    DatabaseSwitched();
+    if (m_released)
+        return;
+    for (const Choice &choice : chosen)
+        if (choice.combo && GetSelectedComboCode(choice.combo) != choice.code)
+            m_missingAfterSwitch.push_back(choice.text);
+    if (m_missingAfterSwitch.empty())
+        return;
+    std::string list;
+    for (const std::string &what : m_missingAfterSwitch)
+        list += "\n    " + what;
+    const std::string database = !m_db ? "no database" : m_db->IsReference() ? "the reference database"
+                                                                              : "the user database";
+    m_missingAfterSwitch.clear();
+    WarningBox(windowTitle().toStdString() + " now works on " + database +
+                   ", which does not hold:\n" + list + "\n\nChoose these again before computing.",
+               MsgButtons::Ok);
+}
+
+void DBForm::DatabaseSwitched() { ReloadAndShowAll(); }
+
+void DBForm::FollowActiveDatabase(EPSG_DB *active)
+{
+    QList<QPointer<DBForm>> followers;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *form = qobject_cast<DBForm *>(w);
+            form && !form->IsReleased() && form->FollowsActiveDatabase())
+            followers.append(form);
+    for (const QPointer<DBForm> &form : followers)
+        if (form)
+            form->SwitchDatabase(active);
 }
 
 // ---- Shared behaviour ---------------------------------------------------------------------------
@@ -113,15 +329,25 @@ void DBForm::PrepareForEmbedding()
         if (control)
             control->hide();
     AdjustForEmbedding();
+    // An embedded form is never shown itself: its fields count as shown once it is embedded.
+    if (!m_fieldsTaken && m_entity)
+        TakeShownState();
 }
 
 void DBForm::SetEntity(Entity *entity)
 {
+    const bool otherRecord = !entity || entity->GetCode() != m_code;
     m_entity = entity;
-    if (entity)
-        m_code = entity->GetCode();
-    else
+    if (!entity) {
         Release();
+        return;
+    }
+    m_code = entity->GetCode();
+    // The stored record as this form first read it; a notice or a save takes it again.
+    if ((otherRecord || !m_recordTaken) && m_db) {
+        m_shownRecord = StoredRecordText(*m_db, entity->GetEntityType(), m_code);
+        m_recordTaken = true;
+    }
 }
 
 Entity *DBForm::ReloadEntity()
@@ -166,6 +392,12 @@ int DBForm::GetNeighbourCode(EPSG_DAO *dao, int code, QObject *sender, QAbstract
 
 bool DBForm::ValidateAndSave()
 {
+    if (m_entity && RecordChangedElsewhere() &&
+        WarningBox(m_entity->GetEntityTypeName() + " " + m_entity->GetCodeText() +
+                       " was changed in another window after this window showed it.\n\nSave "
+                       "what this window shows over that change?",
+                   MsgButtons::YesNo) != MsgResult::Yes)
+        return false;
     if (!ReadNumberFields())
         return false; // the refusal named the field
     if (!ValidateFields() &&
@@ -173,15 +405,19 @@ bool DBForm::ValidateAndSave()
                    MsgButtons::YesNo) != MsgResult::Yes)
         return false;
     bool saved = false;
+    m_saving = true;
     try {
         saved = SaveEntity();
     } catch (const DB::SQLiteException &) {
         saved = false;
     }
+    m_saving = false;
     if (!saved) {
         ErrorBox("UNABLE TO SAVE DATA", MsgButtons::Ok);
         return false;
     }
+    if (m_entity)
+        TakeShownState();
     return true;
 }
 
@@ -211,7 +447,7 @@ void DBForm::KeepReadOnlySelection(QObject *sender)
 
 void DBForm::closeEvent(QCloseEvent *event)
 {
-    if (!m_released && !QuerySaveOnClose()) {
+    if (!m_released && !m_closeAnswered && !QueryCloseEdits()) {
         event->ignore();
         return;
     }

@@ -11,9 +11,14 @@
 // it.
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QString>
 #include <QWidget>
+
+#include <string>
+#include <vector>
 
 #include "DB/SQLiteException.h"
 #include "Domain/EPSG/Database/EPSG_DB.h"
@@ -39,16 +44,39 @@ class TEntityIDFrame;
 class TEntityMetaFrame;
 class TColumnComboBox;
 
-class DBForm : public QWidget, public Domain::EPSG::EPSG_DB_Observer {
+class DBForm : public QWidget,
+               public Domain::EPSG::EPSG_DB_Observer,
+               public ClosingQuestion {
     Q_OBJECT
 public:
     DBForm(QWidget *owner, Domain::EPSG::EPSG_DB *db);
     ~DBForm() override;
 
-    // ---- The observer: refresh on the database's notices.
+    // ---- The observer: refresh on the database's notices. A form that shows a record and holds
+    // edits not yet saved keeps them: its lists refresh keeping what is picked, and the fields the
+    // user did not touch stay as they are until the edits are saved or dropped. A form without
+    // edits shows the record as it is now.
     void EntityTypeChanged(int entityType) override;
     void AllEntitiesChanged() override;
     void DatabaseClosed() override;
+
+    // ---- ClosingQuestion: the question of QueryCloseEdits, asked once for the next close.
+    bool AskBeforeClosing() override;
+    void ForgetClosingAnswer() override;
+
+    // ---- The active database. Windows that compute with it (coordinate imports and conversions,
+    // station details, the forward and inverse problems, the adjustment) follow a switch of it;
+    // the others keep the database they were opened on.
+    virtual bool FollowsActiveDatabase() const { return false; }
+    // Observes and works on `db` from now on; the window takes its records again from it by code
+    // (DatabaseSwitched) and says which of the chosen ones that database lacks.
+    void SwitchDatabase(Domain::EPSG::EPSG_DB *db);
+    // Every open window that follows the active database switches to `active`.
+    static void FollowActiveDatabase(Domain::EPSG::EPSG_DB *active);
+
+    // Whether the user changed a field since the form last showed its record (before it was
+    // ever shown: whether the fields differ from the record).
+    bool HasEditsSinceShown();
 
     virtual void AdjustForEmbedding() {}
     virtual void RefreshReferenceList(int) {}
@@ -95,6 +123,8 @@ public:
     int GetNeighbourCode(Domain::EPSG::EPSG_DAO *dao, int code, QObject *sender,
                          QAbstractButton *previous);
     bool IsSaved() { return IsUnchanged(); }
+    // Saves the fields; when the stored record was changed elsewhere since this form showed it,
+    // asks first whether to save over that change.
     bool ValidateAndSave();
     bool QuerySaveOnClose();
     // A read-only combo (Tag -1 or more) snaps back to the index in its Tag.
@@ -114,6 +144,15 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    // The question a close asks about unsaved edits; false keeps the window open. The detail
+    // forms ask QuerySaveOnClose.
+    virtual bool QueryCloseEdits() { return QuerySaveOnClose(); }
+    // Runs once the window works on another database: by default the record and every list are
+    // taken again from it by code and shown.
+    virtual void DatabaseSwitched();
+    // Called by DatabaseSwitched overrides for a chosen record that the new database lacks.
+    void NoteMissingAfterSwitch(const std::string &what) { m_missingAfterSwitch.push_back(what); }
 
     // ---- Building the controls of a detail form: an edit panel over a button bar.
     // Makes EditPanel (with a form layout) and ButtonBar with CloseBtn, PreviousBtn, NextBtn;
@@ -195,6 +234,21 @@ protected:
 
 private:
     void OpenNewRecord(int entityType, Domain::EPSG::Entity *record);
+    // Whether a notice must leave the fields as the user typed them.
+    bool KeepsEditsThroughChange();
+    // The values of the form's input fields (its own, not those of forms it embeds), by field.
+    QHash<QString, QString> CaptureFields() const;
+    // Marks the fields and the stored record as those shown now.
+    void TakeShownState();
+    // After a refresh of a form with edits: the fields the user had not touched count as shown
+    // with their new values, so that only the user's own changes make the form edited.
+    void FollowUntouchedFields(const QHash<QString, QString> &before);
+    // The stored record as this form saw it last; true when it has been changed since.
+    bool RecordChangedElsewhere();
+    // Takes the record and every list again by code and shows them.
+    void ReloadAndShowAll();
+    // The frames take the record again (after a reload that may have replaced the object).
+    void RebindFrames();
 
     QWidget *m_editPanel = nullptr;
     QList<QPointer<QWidget>> m_standaloneControls;
@@ -203,6 +257,16 @@ private:
     int m_code = 0;
     bool m_released = false;
     bool m_registered = false;
+    // The fields and the stored record as last shown.
+    QHash<QString, QString> m_shownFields;
+    bool m_fieldsTaken = false;
+    std::string m_shownRecord;
+    bool m_recordTaken = false;
+    // Inside this form's own save: its notices show the record just saved.
+    bool m_saving = false;
+    // The user answered the close question (AskBeforeClosing); the next close asks nothing.
+    bool m_closeAnswered = false;
+    std::vector<std::string> m_missingAfterSwitch;
 };
 
 } // namespace Gui

@@ -37,6 +37,8 @@ public:
     void RefreshEntityList(int) override { ShowEntity(); }
     void RefreshAllEntityLists() override { ShowEntity(); }
     void StationFileChanged(int position) override;
+    // The station table names its stations' CRSs and opens their details on the active database.
+    bool FollowsActiveDatabase() const override { return m_type == 27; }
 
     void ShowTable(int type, bool fitColumns);
     void GoToLastRow();

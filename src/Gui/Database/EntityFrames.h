@@ -36,6 +36,8 @@ public:
 
     // Nothing for a null entity.
     void ShowEntity(Domain::EPSG::Entity *entity, bool editable);
+    // Takes the record again (a reload gave another object) and leaves the fields as they are.
+    void SetEntity(Domain::EPSG::Entity *entity) { m_entity = entity; }
     bool IsChanged() const;
     void SaveToEntity();
     void HideDeprecated();
@@ -65,6 +67,8 @@ public:
     TEntityMetaFrame(QWidget *owner, bool editable, Domain::EPSG::Entity *entity, QWidget *host);
 
     void ShowEntity(Domain::EPSG::Entity *entity, bool editable);
+    // Takes the record again (a reload gave another object) and leaves the fields as they are.
+    void SetEntity(Domain::EPSG::Entity *entity) { m_entity = entity; }
     bool IsChanged() const;
     void WriteTo(Domain::EPSG::EntityMetaData &metadata) const;
     void SaveToEntity();

@@ -22,6 +22,7 @@
 #include "App/ApplicationConstants.h"
 #include "Gui/Database/CRSInspector.h"
 #include "Gui/Database/CRSManagerForm.h"
+#include "Gui/Database/DBForm.h"
 #include "Gui/Database/DBFormFactory.h"
 #include "Gui/Database/DBTableForm.h"
 #include "Gui/Database/DataMenu.h"
@@ -186,11 +187,18 @@ void TMain::BuildForm()
     DefaultGeogCRS->setMinimumWidth(200);
     DefaultGeogCRS->setToolTip("Double click for details");
     DefaultGeogCRS->installEventFilter(this);
+    // The paths can be longer than the window is wide (a long work folder is common): they are cut
+    // in the middle, whole in their tool tips, and never widen the window past its captions.
+    const auto path = [this](const char *name) {
+        auto *l = new Gui::TElidedLabel(ProjectPanel);
+        l->setObjectName(name);
+        return l;
+    };
     WorkFolderLabel = label("WorkFolderLabel", "Work Folder:");
-    WorkFolder = label("WorkFolder", "");
+    WorkFolder = path("WorkFolder");
     DefaultStationFileLabel = label("DefaultStationFileLabel", "Station File:");
-    DefaultStationFile = label("DefaultStationFile", "");
-    for (QLabel *value : {DefaultGeogCRS, WorkFolder, DefaultStationFile})
+    DefaultStationFile = path("DefaultStationFile");
+    for (QLabel *value : std::initializer_list<QLabel *>{DefaultGeogCRS, WorkFolder, DefaultStationFile})
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
     grid->addWidget(DefaultGeogCRSLabel, 0, 0);
     grid->addWidget(DefaultGeogCRS, 0, 1);
@@ -214,7 +222,7 @@ void TMain::BuildForm()
     ProgressPanel->hide();
     layout->addWidget(ProgressPanel);
 
-    StatusBarText = new QLabel(this);
+    StatusBarText = new Gui::TElidedLabel(this);
     StatusBarText->setObjectName("StatusBarText");
     statusBar()->setObjectName("StatusBar");
     statusBar()->addWidget(StatusBarText, 1);
@@ -530,7 +538,7 @@ void TMain::OpenStationFile()
         return;
     }
     ProgressPanel->show();
-    StatusBarText->setText(Q("Reading " + project_.StationFile));
+    StatusBarText->SetFullText(Q("Reading " + project_.StationFile));
 
     // One object per file: reopening a file makes its object current again, so that edits made
     // through windows opened earlier are never overwritten by a second object at shutdown.
@@ -562,13 +570,13 @@ void TMain::UpdateProjectDisplay()
 {
     const Domain::EPSG::CoordRefSys *crs = LookupCRS(project_.CRS_Code);
     DefaultGeogCRS->setText(crs ? Q(crs->GetDisplayText()) : QString());
-    WorkFolder->setText(Q(project_.WorkFolder));
-    DefaultStationFile->setText(Q(project_.StationFile));
-    StatusBarText->setText(Q("Project: " + project_.name));
+    WorkFolder->SetFullText(Q(project_.WorkFolder));
+    DefaultStationFile->SetFullText(Q(project_.StationFile));
+    StatusBarText->SetFullText(Q("Project: " + project_.name));
     setWindowTitle(Q(GetMainWindowCaption(std::string()) + DBCaptionSuffix(activeDatabase_)));
 }
 
-std::string TMain::GetStatusText() const { return StatusBarText->text().toStdString(); }
+std::string TMain::GetStatusText() const { return StatusBarText->FullText().toStdString(); }
 
 void TMain::StartupTimerTimer()
 {
@@ -806,6 +814,7 @@ void TMain::MainMenuDataDatabaseReferenceClick()
     MainMenuDataDatabaseReference->setChecked(true);
     activeDatabase_ = referenceDatabase_.get();
     UpdateProjectDisplay();
+    Gui::DBForm::FollowActiveDatabase(activeDatabase_);
 }
 
 void TMain::MainMenuDataDatabaseUserClick()
@@ -817,6 +826,7 @@ void TMain::MainMenuDataDatabaseUserClick()
     MainMenuDataDatabaseUser->setChecked(true);
     activeDatabase_ = userDatabase_.get();
     UpdateProjectDisplay();
+    Gui::DBForm::FollowActiveDatabase(activeDatabase_);
 }
 
 // The handlers below open windows that come with later parts of the program; their items are

@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include "App/KelvarinProject.h"
+#include "Gui/Shell/ElidedLabel.h"
 #include "Gui/Shell/HelpMenuMediator.h"
 #include "Gui/Stations/ExportCoordinatesDialog.h"
 #include "Gui/Stations/ImportCoordinatesDialog.h"
@@ -91,14 +92,14 @@ public:
     std::string GetStatusText() const;
 
     // ---- Components (object names as the handlers refer to them)
-    QLabel *StatusBarText = nullptr;
+    Gui::TElidedLabel *StatusBarText = nullptr;
     QWidget *ProjectPanel = nullptr;
     QLabel *DefaultGeogCRSLabel = nullptr;
     QLabel *DefaultGeogCRS = nullptr;
     QLabel *WorkFolderLabel = nullptr;
-    QLabel *WorkFolder = nullptr;
+    Gui::TElidedLabel *WorkFolder = nullptr; // paths: cut in the middle when the window is narrower
     QLabel *DefaultStationFileLabel = nullptr;
-    QLabel *DefaultStationFile = nullptr;
+    Gui::TElidedLabel *DefaultStationFile = nullptr;
     QWidget *ProgressPanel = nullptr;
     QProgressBar *ProgressBar = nullptr;
     QTimer *StartupTimer = nullptr;

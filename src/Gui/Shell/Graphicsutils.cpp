@@ -180,6 +180,19 @@ void KeepFormInArea(QWidget *form, const QRect &area)
     MoveFrameTo(form, fitted.topLeft());
 }
 
+QSize ContentsMinimumSize(const QWidget *form)
+{
+    const auto *scroll = form->findChild<QScrollArea *>("ContentsScrollArea", Qt::FindDirectChildrenOnly);
+    if (!scroll || !scroll->widget())
+        return form->minimumSizeHint();
+    const QSize contents = scroll->widget()->minimumSizeHint();
+    const int frame = 2 * scroll->frameWidth();
+    QSize size = contents + QSize(frame, frame);
+    if (contents.height() > scroll->viewport()->height()) // it scrolls down: its bar takes a width
+        size.rwidth() += scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll);
+    return size;
+}
+
 void MoveFrameTo(QWidget *form, const QPoint &at)
 {
     if (!form)
@@ -208,6 +221,7 @@ void InstallWindowPlacementGuard()
     static QPointer<WindowPlacementGuard> guard;
     if (!guard && qApp) {
         guard = new WindowPlacementGuard(qApp);
+        guard->setObjectName(QStringLiteral("WindowPlacementGuard"));
         qApp->installEventFilter(guard);
     }
 }
@@ -307,10 +321,29 @@ bool CloseAllOtherForms()
                                                       const QPointer<QWidget> &b) {
         return OwnersOf(a, main).size() > OwnersOf(b, main).size();
     });
+    // Every question first, so that a Cancel finds every window as it was.
+    QList<QPointer<QWidget>> answered;
+    const auto forgetAnswers = [&answered] {
+        for (const QPointer<QWidget> &w : answered)
+            if (auto *question = dynamic_cast<ClosingQuestion *>(w.data()))
+                question->ForgetClosingAnswer();
+    };
+    for (const QPointer<QWidget> &w : open) {
+        auto *question = dynamic_cast<ClosingQuestion *>(w.data());
+        if (!w || !w->isVisible() || !question)
+            continue;
+        if (!question->AskBeforeClosing()) {
+            forgetAnswers();
+            return false;
+        }
+        answered.append(w);
+    }
     QList<QPointer<QWidget>> refused;
     for (const QPointer<QWidget> &w : open)
         if (w && w->isVisible() && !w->close())
             refused.append(w);
+    // A window still open asks again when it is next closed.
+    forgetAnswers();
     // A window that stays while its owner went (a view that lives as long as its owner) goes
     // with it.
     bool allClosed = true;

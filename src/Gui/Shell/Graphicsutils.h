@@ -45,6 +45,9 @@ QRect AvailableAreaOf(const QWidget *form);
 // Keeps the window's frame, title bar included, inside `area`: moved in, and shrunk to it when
 // larger. A window whose contents cannot shrink that far gets them in a scroll area first.
 void KeepFormInArea(QWidget *form, const QRect &area);
+// The least size at which the window shows its contents without scrolling them: its own least
+// size, or, once its contents scroll (KeepFormInArea), theirs with the scroll area around them.
+QSize ContentsMinimumSize(const QWidget *form);
 // Moves the window so that its frame, title bar included, starts at `at`, also before the window
 // manager has framed it.
 void MoveFrameTo(QWidget *form, const QPoint &at);
@@ -59,8 +62,22 @@ QWidget *FindOpenWindow(const std::function<bool(QWidget *)> &matches);
 // Shows the window un-minimised, raises it above the others and gives it the focus.
 void BringWindowToFront(QWidget *form);
 
-// Asks every open top-level window except the main form to close, as the user would. True when
-// none is left open (a window may refuse, e.g. when its user cancels a question to save).
+// A window that asks about edits not yet saved before it closes (implemented by the windows that
+// hold such edits). CloseAllOtherForms asks every such window before it closes any.
+class ClosingQuestion {
+public:
+    virtual ~ClosingQuestion() = default;
+    // Asks about the window's unsaved edits, saving them when the user says so; false when the
+    // user chose to keep the window open. The answer holds for the window's next close.
+    virtual bool AskBeforeClosing() = 0;
+    // Drops an answer given, so that a later close asks again.
+    virtual void ForgetClosingAnswer() = 0;
+};
+
+// Asks every open top-level window except the main form to close, as the user would. Every
+// question about unsaved edits comes first: when the user cancels one, no window closes and
+// every window keeps its edits. True when none is left open (a window may refuse, e.g. when its
+// user cancels a question to save).
 bool CloseAllOtherForms();
 
 // The logical pixels per inch of the screen the control's window is on (96 once Qt has scaled

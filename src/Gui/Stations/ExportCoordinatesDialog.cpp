@@ -149,6 +149,8 @@ std::string TExportCoordinatesDialog::CRSCaption(const KelvarinStation &station)
     return crs ? crs->GetDisplayText() : std::string();
 }
 
+void TExportCoordinatesDialog::DatabaseSwitched() { FillStationLists(); }
+
 void TExportCoordinatesDialog::FillStationLists()
 {
     std::vector<StationListItem> available, selected;

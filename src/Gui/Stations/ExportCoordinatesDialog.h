@@ -47,6 +47,8 @@ public:
 
     void LoadEntity(int) override {}
     void ShowEntity() override {}
+    // The stations' CRSs are those of the active database.
+    bool FollowsActiveDatabase() const override { return true; }
     void StationFileChanged(int position) override;
     void StationDoubleClicked(int code) override;
 
@@ -78,6 +80,7 @@ public:
     QWidget *StationsAvailablePanel, *StationsSelectedPanel;
 
 protected:
+    void DatabaseSwitched() override;
     void closeEvent(QCloseEvent *event) override;
 
 private:

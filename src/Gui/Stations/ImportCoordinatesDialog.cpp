@@ -361,6 +361,19 @@ void TImportCoordinatesDialog::SetOutputCRS(int code)
     ShowStoredCRS();
 }
 
+void TImportCoordinatesDialog::DatabaseSwitched()
+{
+    const int input = inputCode_, output = outputCode_;
+    const std::string inputName = FromCRS->text().toStdString();
+    const std::string outputName = ToCRS->text().toStdString();
+    SetInputCRS(input);
+    SetOutputCRS(output);
+    if (input != 0 && inputCode_ == 0)
+        NoteMissingAfterSwitch("Coordinate Reference System " + inputName + " (input)");
+    if (output != 0 && outputCode_ == 0)
+        NoteMissingAfterSwitch("Coordinate Reference System " + outputName + " (output)");
+}
+
 void TImportCoordinatesDialog::ShowStoredCRS()
 {
     // The options are shared with File Conversion, so a new CRS may come from the last conversion:

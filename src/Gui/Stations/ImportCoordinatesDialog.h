@@ -57,6 +57,8 @@ public:
 
     void LoadEntity(int) override {}
     void ShowEntity() override {}
+    // The input and output CRSs are those of the active database, chosen by code.
+    bool FollowsActiveDatabase() const override { return true; }
 
     // The Import / Convert button.
     void RunImport();
@@ -128,6 +130,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void DatabaseSwitched() override;
 
 private:
     struct FileRow {

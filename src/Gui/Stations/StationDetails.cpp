@@ -868,22 +868,49 @@ std::string TStationDetails::UnsavedQuestion() const
     return "Record not saved\n\n" + station + (file.empty() ? "" : "\nin " + file) + "\n\n Save now?";
 }
 
-void TStationDetails::closeEvent(QCloseEvent *event)
+void TStationDetails::DatabaseSwitched()
 {
-    if (!IsReleased() && !IsUnchanged()) {
-        switch (WarningBox(UnsavedQuestion(), MsgButtons::YesNoCancel)) {
-        case MsgResult::Yes:
-            if (!SaveStation()) {
-                event->ignore();
-                return;
-            }
-            break;
-        case MsgResult::No: break;
-        default: event->ignore(); return;
-        }
+    if (!m_db)
+        return;
+    const bool wasUpdating = updating_;
+    updating_ = true;
+    {
+        const QSignalBlocker b1(GeoUnits), b2(HeightUnits), b3(CartUnits), b4(GridUnits),
+            b5(ElevationUnits);
+        FillComboWithFilteredEntities(GeoUnits, m_db->UOMDAO.get(), 29);
+        for (QComboBox *combo : {HeightUnits, CartUnits, GridUnits, ElevationUnits})
+            FillComboWithFilteredEntities(combo, m_db->UOMDAO.get(), 28);
     }
-    event->accept();
-    Release();
+    // The CRSs by code; the fields keep what they show, edits included.
+    const auto again = [this](CoordRefSys *crs) -> CoordRefSys * {
+        if (!crs)
+            return nullptr;
+        CoordRefSys *found = CRSByCode(crs->GetCode());
+        if (!found)
+            NoteMissingAfterSwitch("Coordinate Reference System " + crs->GetCodeText() + " " +
+                                   crs->GetName());
+        return found;
+    };
+    // A CRS named twice (the previous one is the current one until a change) is told once.
+    CoordRefSys *const geog = geogCRS_, *const grid = gridCRS_;
+    geogCRS_ = again(geog);
+    gridCRS_ = again(grid);
+    prevGeogCRS_ = prevGeogCRS_ == geog ? geogCRS_ : again(prevGeogCRS_);
+    prevGridCRS_ = prevGridCRS_ == grid ? gridCRS_ : again(prevGridCRS_);
+    SetText(CRS, gridCRS_ ? gridCRS_->GetName() : NameOf(geogCRS_));
+    SetText(Projection, gridCRS_ && gridCRS_->projection ? gridCRS_->projection->GetName() : "");
+    updating_ = wasUpdating;
+}
+
+bool TStationDetails::QueryCloseEdits()
+{
+    if (IsUnchanged())
+        return true;
+    switch (WarningBox(UnsavedQuestion(), MsgButtons::YesNoCancel)) {
+    case MsgResult::Yes: return SaveStation();
+    case MsgResult::No: return true;
+    default: return false;
+    }
 }
 
 // ---- Computations ----------------------------------------------------------------------------------

@@ -124,8 +124,13 @@ public:
     QPlainTextEdit *Remarks, *InformationSource;
     QLineEdit *DataSource, *RevisionDate;
 
+    // ---- Following the active database: units and CRSs are taken again by code.
+    bool FollowsActiveDatabase() const override { return true; }
+
 protected:
-    void closeEvent(QCloseEvent *event) override;
+    // "Record not saved" with Yes (save), No (drop) and Cancel (stay open).
+    bool QueryCloseEdits() override;
+    void DatabaseSwitched() override;
 
 private:
     bool HasStation() const;

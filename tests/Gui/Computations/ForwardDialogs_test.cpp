@@ -183,6 +183,42 @@ TEST_F(ForwardDialogsTest, GeodeticInverseAndDirectOnTheGrs1980Example)
     EXPECT_EQ(dialog.GroupBox12->title(), "2 to 1");
 }
 
+// The dialog open while the active database switches computes with the new one (whose GRS 1980
+// is 100 m larger), and names the chosen ellipsoid and units a database lacks.
+TEST_F(ForwardDialogsTest, GeodeticDialogFollowsADatabaseSwitch)
+{
+    std::filesystem::create_directories(dir.Path() / "larger");
+    std::filesystem::create_directories(dir.Path() / "bare");
+    auto larger = DatabaseFiles::OpenUser(DatabaseFiles::WriteReferenceFile(
+        dir.Path() / "larger",
+        std::string(ComputationsTest::GeodesyRows()) +
+            "UPDATE epsg_ellipsoid SET semi_major_axis = 6378237.0 WHERE ellipsoid_code = 7019;",
+        "epsg_user_v10.db"));
+    auto bare = DatabaseFiles::OpenUser(
+        DatabaseFiles::WriteReferenceFile(dir.Path() / "bare", "", "epsg_user_v10.db"));
+    Gui::TGeodeticForwardDialog dialog(nullptr, stations.get(), db.get());
+    PlaceFlindersAndBuninyong(dialog);
+    QTest::mouseClick(dialog.Compute12Btn, Qt::LeftButton);
+    const double onReference = Parse(9001, dialog.Distance);
+    EXPECT_NEAR(onReference, 54972.271, 0.0006);
+
+    Gui::DBForm::FollowActiveDatabase(larger.get());
+    EXPECT_EQ(dialog.GetDatabase(), larger.get());
+    EXPECT_TRUE(Gui::TakeMessageBoxRecords().empty());
+    QTest::mouseClick(dialog.Compute12Btn, Qt::LeftButton);
+    // Distances scale with the ellipsoid: 100 m on 6378 km.
+    EXPECT_NEAR(Parse(9001, dialog.Distance), onReference * 6378237.0 / 6378137.0, 0.01);
+
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+    Gui::DBForm::FollowActiveDatabase(bare.get());
+    const auto boxes = Gui::TakeMessageBoxRecords();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("GRS 1980"), std::string::npos) << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find("degree minute second hemisphere"), std::string::npos)
+        << boxes[0].text;
+    Gui::DBForm::FollowActiveDatabase(db.get());
+}
+
 TEST_F(ForwardDialogsTest, GeodeticToPointTextsAreReadInTheirOwnUnit)
 {
     Gui::TGeodeticForwardDialog dialog(nullptr, stations.get(), db.get());

@@ -18,7 +18,9 @@
 #include "Domain/EPSG/Entities/Ellipsoid.h"
 #include "Gui/Database/CRSInspector.h"
 #include "Gui/Database/ColumnControls.h"
+#include "Gui/Database/DetailForms.h"
 #include "Gui/Database/EPSGImages.h"
+#include "Gui/Shell/Graphicsutils.h"
 
 using namespace Gui::MsgResult;
 using Gui::TCRSInspectorForm;
@@ -225,27 +227,67 @@ TEST_F(WindowTest, InspectorRebuildKeepsTheOpenedNodes)
 }
 
 // A page wider than the window widens the window as far as the screen allows, rather than being
-// cut off at its right edge.
+// cut off at its right edge; also once the window's contents scroll, as they do after the window
+// was kept on a screen too small for it.
 TEST_F(WindowTest, InspectorWidensToShowAPageWhole)
 {
-    TCRSInspectorForm form(nullptr, ref.get(), "", 23031);
-    form.show();
-    auto &frame = *form.Frame();
-    frame.SelectNode(0);
-    ASSERT_NE(frame.CurrentForm(), nullptr);
-    frame.CurrentForm()->GetEditPanel()->setMinimumWidth(form.width() + 300); // a page wider than the window
-    const int page = frame.DetailsPanel->minimumSizeHint().width();
+    for (const bool scrolled : {false, true}) {
+        SCOPED_TRACE(scrolled ? "contents scrolled" : "as made");
+        TCRSInspectorForm form(nullptr, ref.get(), "", 23031);
+        form.show();
+        if (scrolled) {
+            KeepFormInArea(&form, QRect(0, 0, 600, 500));
+            ASSERT_NE(form.findChild<QScrollArea *>("ContentsScrollArea"), nullptr);
+        }
+        auto &frame = *form.Frame();
+        frame.SelectNode(0);
+        ASSERT_NE(frame.CurrentForm(), nullptr);
+        frame.CurrentForm()->GetEditPanel()->setMinimumWidth(form.width() + 300); // a page wider than the window
+        const int page = frame.DetailsPanel->minimumSizeHint().width();
 
-    const int before = form.width();
-    frame.MakeRoomForDetails(QRect(0, 0, before + 100, 1000)); // room for part of it
-    QCoreApplication::processEvents();
-    const int narrow = form.width();
-    EXPECT_GT(narrow, before);
-    EXPECT_LE(narrow, before + 100);
-    EXPECT_LT(frame.DetailsScrollBox->viewport()->width(), page);
+        const int before = form.width();
+        frame.MakeRoomForDetails(QRect(0, 0, before + 100, 1000)); // room for part of it
+        QCoreApplication::processEvents();
+        const int narrow = form.width();
+        EXPECT_GT(narrow, before);
+        EXPECT_LE(narrow, before + 100);
+        EXPECT_LT(frame.DetailsScrollBox->viewport()->width(), page);
 
-    frame.MakeRoomForDetails(QRect(0, 0, 4000, 2000)); // room for all of it
-    QCoreApplication::processEvents();
-    EXPECT_GT(form.width(), narrow);
-    EXPECT_GE(frame.DetailsScrollBox->viewport()->width(), page);
+        frame.MakeRoomForDetails(QRect(0, 0, 4000, 2000)); // room for all of it
+        QCoreApplication::processEvents();
+        EXPECT_GT(form.width(), narrow);
+        EXPECT_GE(frame.DetailsScrollBox->viewport()->width(), page);
+    }
+}
+
+// A form shown in the inspector keeps what the user typed in it while another window saves its
+// record and while everything is reloaded.
+TEST_F(WindowTest, InspectorFormKeepsTypedTextThroughChangesElsewhere)
+{
+    auto *form = new TCRSInspectorForm(nullptr, user.get(), "", 4230);
+    form->show();
+    auto &frame = *form->Frame();
+    frame.SelectNode(NodeStartingWith(frame, "Datum: "));
+    Gui::DBForm *embedded = frame.CurrentForm();
+    ASSERT_NE(embedded, nullptr);
+    auto *name = embedded->GetEditPanel()->findChild<QLineEdit *>("Name");
+    ASSERT_NE(name, nullptr);
+    QTest::keyClick(name, Qt::Key_End);
+    QTest::keyClicks(name, " A");
+    ASSERT_EQ(name->text(), "European Datum 1950 A");
+
+    auto *other = new Gui::TDatumDetails(nullptr, user.get(), 0, 0, 6230);
+    other->show();
+    other->Origin->setPlainText("Potsdam, tower");
+    QTest::mouseClick(other->findChild<QPushButton *>("SaveBtn"), Qt::LeftButton);
+    ASSERT_EQ(Query("select origin_description from epsg_datum where datum_code = 6230"),
+              "Potsdam, tower");
+    EXPECT_EQ(name->text(), "European Datum 1950 A");
+    user->ResetCaches();
+    EXPECT_EQ(name->text(), "European Datum 1950 A");
+    EXPECT_FALSE(embedded->IsSaved());
+    Gui::SetNextMessageBoxAnswer(No);
+    EXPECT_TRUE(form->close());
+    EXPECT_TRUE(other->close());
+    Flush();
 }

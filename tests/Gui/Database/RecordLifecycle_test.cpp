@@ -23,6 +23,7 @@
 #include "Gui/Database/ColumnControls.h"
 #include "Gui/Database/DBFormFactory.h"
 #include "Gui/Database/DetailForms.h"
+#include "Gui/Database/EntityFrames.h"
 #include "Gui/Logic/CRSWindowRules.h"
 
 using Gui::DBForm;
@@ -492,4 +493,86 @@ TEST_F(RecordTest, SearchTextsMatchLiterally)
     EXPECT_TRUE(found("0%").empty());
     EXPECT_TRUE(found("a\\b").empty());
     EXPECT_EQ(found("ED50 /"), std::vector<int>{23031});
+}
+
+// What the user typed in a form survives another window's save of the same record and a reload
+// of everything (as an import makes); the form's lists keep their picks. Its Save then says that
+// the record changed meanwhile and stores nothing unless told to. A form without edits shows the
+// record as stored now.
+TEST_F(RecordTest, TypedTextSurvivesChangesMadeElsewhereAndSaveAsksBeforeOverwriting)
+{
+    user->GetSQLite()->ExecuteCommand(
+        "insert into epsg_usage values (40900, 'epsg_datum', 40200, 1262, 1180)");
+    auto *edited = new Gui::TDatumDetails(nullptr, user.get(), 0, 0, 40200);
+    auto *other = new Gui::TDatumDetails(nullptr, user.get(), 0, 0, 40200);
+    auto *idle = new Gui::TDatumDetails(nullptr, user.get(), 0, 0, 40200);
+    for (DBForm *form : {static_cast<DBForm *>(edited), static_cast<DBForm *>(other),
+                         static_cast<DBForm *>(idle)})
+        form->show();
+    QLineEdit *name = edited->IDFrame()->Name;
+    QTest::keyClick(name, Qt::Key_End);
+    QTest::keyClicks(name, " A");
+    ASSERT_EQ(name->text(), "User datum A");
+
+    other->Origin->setPlainText("Fixed on pillar 3");
+    Click(other, "SaveBtn");
+    ASSERT_EQ(Query("select origin_description from epsg_datum where datum_code = 40200"),
+              "Fixed on pillar 3");
+    EXPECT_TRUE(Gui::TakeMessageBoxRecords().empty());
+    EXPECT_EQ(name->text(), "User datum A");
+    EXPECT_EQ(Shown(edited->Ellipsoid), 40100);
+    EXPECT_EQ(Shown(edited->Extent), 1262);
+    EXPECT_EQ(idle->Origin->toPlainText(), "Fixed on pillar 3");
+    EXPECT_TRUE(idle->IsSaved());
+
+    // Everything reloaded: the caches are emptied, every form takes its record again.
+    user->ResetCaches();
+    EXPECT_EQ(name->text(), "User datum A");
+    EXPECT_EQ(Shown(edited->Ellipsoid), 40100);
+    EXPECT_FALSE(edited->IsSaved());
+    EXPECT_EQ(idle->Origin->toPlainText(), "Fixed on pillar 3");
+
+    Gui::QueueMessageBoxAnswer(No);
+    Click(edited, "SaveBtn");
+    auto boxes = Gui::TakeMessageBoxRecords();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("40200 was changed in another window"), std::string::npos)
+        << boxes[0].text;
+    EXPECT_EQ(Query("select datum_name from epsg_datum where datum_code = 40200"), "User datum");
+    EXPECT_EQ(name->text(), "User datum A");
+
+    Gui::QueueMessageBoxAnswer(Yes);
+    Click(edited, "SaveBtn");
+    EXPECT_EQ(Gui::TakeMessageBoxRecords().size(), 1u);
+    EXPECT_EQ(Query("select datum_name from epsg_datum where datum_code = 40200"), "User datum A");
+    // Saved: the other forms show it, and closing asks nothing.
+    EXPECT_EQ(idle->IDFrame()->Name->text(), "User datum A");
+    for (DBForm *form : {static_cast<DBForm *>(edited), static_cast<DBForm *>(other),
+                         static_cast<DBForm *>(idle)})
+        EXPECT_TRUE(form->close());
+    EXPECT_TRUE(Gui::TakeMessageBoxRecords().empty());
+}
+
+// A form whose record nobody else changed saves without a question, also after saves of other
+// records of its kind.
+TEST_F(RecordTest, ASaveAsksNothingWhenOnlyOtherRecordsChanged)
+{
+    auto *edited = new Gui::TDatumDetails(nullptr, user.get(), 0, 0, 40201);
+    auto *other = new Gui::TDatumDetails(nullptr, user.get(), 0, 0, 40200);
+    edited->show();
+    other->show();
+    edited->Origin->setPlainText("Mine");
+    other->Origin->setPlainText("Theirs");
+    Gui::QueueMessageBoxAnswer(Yes); // the datum has no extent yet: saved as it is
+    Click(other, "SaveBtn");
+    EXPECT_EQ(edited->Origin->toPlainText(), "Mine");
+    Gui::TakeMessageBoxRecords();
+    Gui::QueueMessageBoxAnswer(Yes);
+    Click(edited, "SaveBtn");
+    const auto boxes = Gui::TakeMessageBoxRecords();
+    for (const auto &box : boxes)
+        EXPECT_EQ(box.text.find("changed in another window"), std::string::npos) << box.text;
+    EXPECT_EQ(Query("select origin_description from epsg_datum where datum_code = 40201"), "Mine");
+    edited->close();
+    other->close();
 }

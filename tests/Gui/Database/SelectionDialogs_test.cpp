@@ -332,7 +332,11 @@ TEST_F(WindowTest, SearchDialogShowsItsFilterWholeOnTheScreen)
     std::unique_ptr<Gui::TEntitySearchDialog> dialog(
         Gui::CreateCRSSearchDialog(nullptr, "Select CRS", 0, ref.get(), false));
     dialog->show();
-    QApplication::processEvents();
+    // Laid out and framed, each a step of the event loop.
+    GuiTest::WaitFor([&dialog] {
+        return dialog->EntityFilter->height() >= dialog->EntityFilter->sizeHint().height() &&
+               dialog->screen()->availableGeometry().contains(dialog->frameGeometry());
+    });
     EXPECT_GE(dialog->EntityFilter->height(), dialog->EntityFilter->sizeHint().height());
     EXPECT_TRUE(dialog->screen()->availableGeometry().contains(dialog->frameGeometry()));
 }

@@ -11,6 +11,7 @@
 #include <QTableWidget>
 
 #include "../../Domain/EPSG/Management/ManagementFixture.h"
+#include "App/ApplicationConstants.h"
 #include "GuiTestApp.h"
 #include "DB/SQLite.h"
 #include "Domain/EPSG/Database/Tables/UOM_EPSG_DAO.h"
@@ -27,8 +28,6 @@
 using namespace Domain::EPSG;
 
 namespace {
-
-constexpr double Pi = 3.14159265358979323846;
 
 class WholeNumbersTest : public ManagementTest::RealDatabases {
 protected:

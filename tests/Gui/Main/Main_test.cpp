@@ -38,7 +38,13 @@
 #include "Domain/EPSG/Database/EPSG_DB.h"
 #include "Domain/EPSG/Population/ReferenceDatabaseBuilder.h"
 #include "Gui/Computations/NetworkPlot.h"
+#include "Domain/EPSG/Management/CRSManager.h"
 #include "Gui/Database/CRSForms.h"
+#include "Gui/Database/DBFormFactory.h"
+#include "Gui/Database/DetailForms.h"
+#include "Gui/Database/EntityFrames.h"
+#include "Gui/Stations/StationDetails.h"
+#include "Gui/Stations/StationForm.h"
 #include "Gui/Database/CRSInspector.h"
 #include "Gui/Database/CRSManagerForm.h"
 #include "Gui/Database/DBTableForm.h"
@@ -47,6 +53,7 @@
 #include "App/Settings.h"
 #include "Gui/MessageBoxes.h"
 #include "Gui/Shell/ApplicationSettingsForm.h"
+#include "Gui/Shell/ElidedLabel.h"
 #include "Gui/Shell/WindowListForm.h"
 #include "Gui/Stations/RadioGroup.h"
 #include <QCheckBox>
@@ -200,8 +207,8 @@ TEST_F(MainWindowTest, FirstStartMakesANewProjectThatTheNextStartReopens)
     EXPECT_TRUE(fs::is_regular_file(projects / "Block 7_.prj"));
     EXPECT_TRUE(fs::is_regular_file(projects / "Default.stn"));
 
-    EXPECT_EQ(main->WorkFolder->text().toStdString(), projects.string());
-    EXPECT_EQ(main->DefaultStationFile->text().toStdString(), (projects / "Default.stn").string());
+    EXPECT_EQ(main->WorkFolder->FullText().toStdString(), projects.string());
+    EXPECT_EQ(main->DefaultStationFile->FullText().toStdString(), (projects / "Default.stn").string());
     EXPECT_EQ(main->GetStatusText(), "Project: Block 7_");
     const std::string caption = main->windowTitle().toStdString();
     EXPECT_EQ(caption, RefCaption(main->GetReferenceDatabase()));
@@ -632,31 +639,51 @@ TEST_F(MainWindowTest, OwnedWindowsGoBeforeTheDatabases)
     EXPECT_EQ(events, (std::vector<std::string>{"window", "database closed"}));
 }
 
-// Every window shown now (the main window too) lies, frame and title bar included, inside the
-// available area of its screen, and shows each of its labels whole.
-void ExpectShownWindowsFit()
+// What keeps the windows shown now (the main window too) from fitting: a window whose frame and
+// title bar do not lie inside the available area of its screen, or a label not shown whole (a
+// label made to cut its text must show what it shows within its width). Empty when all fit.
+std::vector<std::string> WindowsThatDoNotFit()
 {
-    QTest::qWait(200); // the second look, once a window has its frame
+    std::vector<std::string> faults;
     for (QWidget *w : QApplication::topLevelWidgets()) {
         const Qt::WindowType type = w->windowType();
         if (!w->isVisible() || (type != Qt::Window && type != Qt::Dialog && type != Qt::Tool))
             continue;
-        SCOPED_TRACE(w->metaObject()->className() + std::string(" ") +
-                     w->windowTitle().toStdString());
+        const std::string window = w->metaObject()->className() + std::string(" ") + w->windowTitle().toStdString();
         const QRect area = w->screen()->availableGeometry();
-        EXPECT_TRUE(area.contains(w->frameGeometry()))
-            << "frame " << w->frameGeometry().x() << "," << w->frameGeometry().y() << " "
-            << w->frameGeometry().width() << "x" << w->frameGeometry().height();
+        const QRect frame = w->frameGeometry();
+        if (!area.contains(frame))
+            faults.push_back(window + ": frame " + std::to_string(frame.x()) + "," + std::to_string(frame.y()) + " " +
+                             std::to_string(frame.width()) + "x" + std::to_string(frame.height()));
         for (QLabel *label : w->findChildren<QLabel *>()) {
-            if (label->window() != w || !label->isVisibleTo(w) || label->wordWrap() ||
-                label->text().isEmpty() ||
+            if (label->window() != w || !label->isVisibleTo(w) || label->wordWrap() || label->text().isEmpty() ||
                 !label->pixmap().isNull())
                 continue;
-            EXPECT_GE(label->width(), label->sizeHint().width())
-                << label->objectName().toStdString() << " \"" << label->text().toStdString()
-                << "\"";
+            const bool cuts = qobject_cast<Gui::TElidedLabel *>(label) != nullptr;
+            const int shown = cuts ? label->contentsRect().width() : label->width();
+            const int needed =
+                cuts ? label->fontMetrics().horizontalAdvance(label->text()) : label->sizeHint().width();
+            if (shown < needed)
+                faults.push_back(window + ": " + label->objectName().toStdString() + " \"" +
+                                 label->text().toStdString() + "\" " + std::to_string(shown) + " px wide for " +
+                                 std::to_string(needed));
         }
     }
+    return faults;
+}
+
+// Every window shown now fits its screen and shows its labels whole, once it has settled: a
+// window is framed by the window manager and laid out again after its texts change, each a step
+// of the event loop, which takes its time on a busy machine.
+void ExpectShownWindowsFit()
+{
+    std::vector<std::string> faults;
+    GuiTest::WaitFor([&faults] {
+        faults = WindowsThatDoNotFit();
+        return faults.empty();
+    });
+    for (const std::string &fault : faults)
+        ADD_FAILURE() << fault;
 }
 
 // The main window on a project "Site" (named on the command line) with a default CRS.
@@ -709,6 +736,48 @@ TEST_F(OpenWindowsTest, EveryWindowTheMenusOpenFitsTheScreenWithItsLabelsWhole)
     lookAtModal();
     main->About();
     EXPECT_EQ(looked, 3);
+}
+
+// A work folder longer than the screen is wide keeps the main window on the screen with its
+// captions whole: the path is cut in the middle, whole in its tool tip, and shown whole again once
+// the window is wide enough for it.
+TEST_F(OpenWindowsTest, APathLongerThanTheWindowIsCutInTheMiddleAndWholeInItsToolTip)
+{
+    fs::path deep = dir / "work";
+    for (int level = 0; level < 12; ++level)
+        deep /= "survey-campaign-" + std::to_string(level);
+    fs::create_directories(deep);
+    KelvarinProject site;
+    site.name = "Site";
+    site.CRS_Code = 4326;
+    site.WorkFolder = deep.string();
+    site.StationFile = (dir / "a.stn").string();
+    SaveProject(site);
+    auto main = Start({"Site"});
+    ASSERT_FALSE(main->StartupFailed());
+    const QRect area = main->screen()->availableGeometry();
+    ASSERT_GT(main->WorkFolder->fontMetrics().horizontalAdvance(QString::fromStdString(deep.string())),
+              area.width()); // longer than the screen is wide
+
+    ExpectShownWindowsFit();
+    EXPECT_LE(main->frameGeometry().width(), area.width());
+    const QString folder = QString::fromStdString(deep.string());
+    EXPECT_EQ(main->WorkFolder->FullText(), folder);
+    EXPECT_EQ(main->WorkFolder->toolTip(), folder);
+    const QString shown = main->WorkFolder->text();
+    ASSERT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(folder.startsWith(shown.section(QChar(0x2026), 0, 0))) << shown.toStdString();
+    EXPECT_TRUE(folder.endsWith(shown.section(QChar(0x2026), 1))) << shown.toStdString();
+
+    // The station file fits a wider window: then it is shown whole.
+    const QString stationFile = QString::fromStdString(site.StationFile);
+    const int wide = main->width() + main->DefaultStationFile->fontMetrics().horizontalAdvance(stationFile);
+    ASSERT_LT(wide, area.width());
+    main->resize(wide, main->height());
+    EXPECT_TRUE(GuiTest::WaitFor([&] { return main->DefaultStationFile->text() == stationFile; }))
+        << main->DefaultStationFile->text().toStdString();
+    EXPECT_EQ(main->DefaultStationFile->toolTip(), stationFile);
+    ExpectShownWindowsFit();
 }
 
 TEST_F(OpenWindowsTest, AStoredPlacementOffTheScreenComesBackInside)
@@ -786,6 +855,71 @@ TEST_F(OpenWindowsTest, AWindowThatStaysOpenKeepsTheProgramRunningAndNothingIsSa
     EXPECT_NE(Settings().find("Version="), std::string::npos) << Settings();
 }
 
+// Exit asks about every unsaved edit before any window closes: Cancel at one of them leaves
+// every window open with what was typed in it; the next Exit asks again.
+TEST_F(OpenWindowsTest, ExitCancelledAtAnEditLeavesEveryWindowOpenAsItWas)
+{
+    auto main = StartSite();
+    ASSERT_FALSE(main->StartupFailed());
+    ASSERT_NE(main->GetUserDatabase(), nullptr);
+    Domain::EPSG::CRSManager manager;
+    ASSERT_NE(manager.ImportEntity(main->GetReferenceDatabase(), main->GetUserDatabase(), 7, 28992),
+              0)
+        << manager.GetLastError();
+    main->CRSManagerButton->click();
+    for (QAction *item : main->MainMenuDataMenu->findChildren<QAction *>())
+        if (item->text() == "Coordinate Reference System" || item->text() == "Ellipsoid")
+            item->trigger();
+    main->MainMenuToolsCRSInspector->trigger();
+    main->MainMenuDataDatabaseUser->trigger();
+    ASSERT_TRUE(ShowDBForm(9, main.get(), 6289, main->GetUserDatabase()));
+    auto *datum = main->findChild<Gui::TDatumDetails *>();
+    ASSERT_NE(datum, nullptr);
+    QLineEdit *name = datum->IDFrame()->Name;
+    QTest::keyClick(name, Qt::Key_End);
+    QTest::keyClicks(name, " A");
+    ASSERT_EQ(name->text(), "Amersfoort A");
+    // A station's window with an edit asks too.
+    main->GetCurrentStationFile()->AddNewStation();
+    ASSERT_TRUE(Gui::ShowStationForm(main.get(), 0, 0, 0, 0, main->GetActiveDatabase(),
+                                     main->GetCurrentStationFile()));
+    auto *station = main->findChild<Gui::TStationDetails *>();
+    ASSERT_NE(station, nullptr);
+    QTest::keyClicks(station->Name, "Pillar 3");
+    const QString stationName = station->Name->text();
+
+    QList<QPointer<QWidget>> open;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w != main.get() && w->isVisible())
+            open.append(w);
+    ASSERT_GE(open.size(), 7);
+
+    Gui::TakeMessageBoxRecords();
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Cancel);
+    EXPECT_FALSE(main->close());
+    EXPECT_EQ(Gui::TakeMessageBoxRecords().size(), 1u);
+    for (const QPointer<QWidget> &w : open) {
+        ASSERT_FALSE(w.isNull());
+        EXPECT_TRUE(w->isVisible()) << w->metaObject()->className();
+    }
+    EXPECT_EQ(name->text(), "Amersfoort A");
+    EXPECT_EQ(station->Name->text(), stationName);
+    EXPECT_EQ(Settings().find("Version="), std::string::npos) << Settings();
+
+    // Both questions come before anything closes; No to both lets every window go.
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::No);
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::No);
+    EXPECT_TRUE(main->close());
+    const auto boxes = Gui::TakeMessageBoxRecords();
+    ASSERT_EQ(boxes.size(), 2u);
+    for (const QPointer<QWidget> &w : open)
+        EXPECT_TRUE(w.isNull() || !w->isVisible());
+    auto stored = main->GetUserDatabase()->GetSQLite()->ExecuteQuery(
+        "select datum_name from epsg_datum where datum_code = 6289");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->GetString(0), "Amersfoort");
+}
+
 // The network plot cannot be closed on its own; it goes with its adjustment window.
 TEST_F(OpenWindowsTest, ExitWithTheAdjustmentWindowAndItsPlotShown)
 {
@@ -823,7 +957,13 @@ TEST_F(OpenWindowsTest, ExitWithDataTableWindowsOpenReleasesThemInOrder)
         EXPECT_EQ(table->Grid->horizontalHeader()->sectionResizeMode(1), QHeaderView::Interactive);
     }
     EXPECT_GE(checked, 2);
-    QTest::qWait(50);
+    const auto tablesShown = [&main] {
+        for (Gui::TDBTable *table : main->findChildren<Gui::TDBTable *>())
+            if (!table->windowHandle() || !table->windowHandle()->isExposed())
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(GuiTest::WaitFor(tablesShown));
     main.reset(); // the tables are still shown as the main window goes
     SUCCEED();
 }

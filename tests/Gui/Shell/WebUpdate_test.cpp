@@ -104,13 +104,19 @@ const QByteArray NewerControlFile = "[Update]\r\nVersion=99.01\r\n"
                                     "Version: " + QByteArray::fromStdString(GetProgramVersion()) +
                                     "\r\nFirst release.\r\n";
 
+// How long a request waits for the server: a server that answers gets the time a busy machine may
+// take for the handshake and the reply (the server runs in the test's own event loop); one that
+// is meant to stay silent is given up on soon.
+constexpr int AnsweringServerTimeout = 60000;
+constexpr int SilentServerTimeout = 1500;
+
 class WebUpdateTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         GuiTest::EnsureApplication();
         Gui::UpdateFetcher::SetExtraTrustedCertificatesForTests({QSslCertificate(ReadData("ca.pem"))});
-        Gui::UpdateFetcher::SetTimeout(1500);
+        Gui::UpdateFetcher::SetTimeout(AnsweringServerTimeout);
         Gui::ClearNextMessageBoxAnswer();
     }
     void TearDown() override
@@ -195,6 +201,8 @@ TEST_F(WebUpdateTest, UntrustedWrongHostHttpNotFoundAndSilentServersGiveNoUpdate
         {"silent server", "localhost", TestUpdateServer::Silent, false, "localhost"},
     };
     for (const Case &c : cases) {
+        const bool silent = c.mode == TestUpdateServer::Silent;
+        Gui::UpdateFetcher::SetTimeout(silent ? SilentServerTimeout : AnsweringServerTimeout);
         TestUpdateServer server(c.certificate, c.mode, NewerControlFile);
         App::UpdateAddresses addresses = server.Addresses(c.host);
         if (c.http)
@@ -213,6 +221,7 @@ TEST_F(WebUpdateTest, UntrustedWrongHostHttpNotFoundAndSilentServersGiveNoUpdate
 TEST_F(WebUpdateTest, AnUnreachableServerIsReportedOnRequest)
 {
     TestUpdateServer server("localhost", TestUpdateServer::Silent, QByteArray());
+    Gui::UpdateFetcher::SetTimeout(SilentServerTimeout);
     App::WebUpdateManager manager("Kelvarin", nullptr, server.Addresses());
     Gui::SetNextMessageBoxAnswer(Gui::MsgResult::Ok);
     manager.CheckOnRequest();
@@ -226,7 +235,6 @@ TEST_F(WebUpdateTest, AnUnreachableServerIsReportedOnRequest)
 TEST_F(WebUpdateTest, ClosingTheWindowAbortsTheFetchAndAnOldCancelDoesNotStopTheNextCheck)
 {
     TestUpdateServer silent("localhost", TestUpdateServer::Silent, QByteArray());
-    Gui::UpdateFetcher::SetTimeout(20000);
     TWebUpdateForm form(nullptr, "Kelvarin", silent.Addresses());
     QElapsedTimer clock;
     clock.start();
@@ -236,7 +244,7 @@ TEST_F(WebUpdateTest, ClosingTheWindowAbortsTheFetchAndAnOldCancelDoesNotStopThe
         form.close();
     });
     EXPECT_FALSE(form.IsNewVersionAvailable());
-    EXPECT_LT(clock.elapsed(), 10000); // ended by the close, not by the timeout
+    EXPECT_LT(clock.elapsed(), AnsweringServerTimeout / 2); // ended by the close, not by the timeout
     EXPECT_FALSE(form.IsBusy());
     EXPECT_TRUE(form.Cancelled());
 
@@ -267,7 +275,6 @@ TEST_F(WebUpdateTest, ClosingTheWindowAbortsTheFetchAndAnOldCancelDoesNotStopThe
 TEST_F(WebUpdateTest, TheCheckOnRequestShowsItsWindowWhoseCancelEndsIt)
 {
     TestUpdateServer silent("localhost", TestUpdateServer::Silent, QByteArray());
-    Gui::UpdateFetcher::SetTimeout(20000);
     App::WebUpdateManager manager("Kelvarin", nullptr, silent.Addresses());
     TWebUpdateForm *form = manager.Form();
     bool seen = false;
@@ -283,7 +290,7 @@ TEST_F(WebUpdateTest, TheCheckOnRequestShowsItsWindowWhoseCancelEndsIt)
     QElapsedTimer clock;
     clock.start();
     manager.CheckOnRequest();
-    EXPECT_LT(clock.elapsed(), 10000); // ended by Cancel, not by the timeout
+    EXPECT_LT(clock.elapsed(), AnsweringServerTimeout / 2); // ended by Cancel, not by the timeout
     EXPECT_TRUE(seen);
     EXPECT_TRUE(form->Cancelled());
     EXPECT_FALSE(form->isVisible());

@@ -46,8 +46,8 @@ TEST(WindowList, ListsTheOtherVisibleWindowsByCaption)
 
     // A window hidden since is gone at the next tick.
     adjust.hide();
-    QTest::qWait(1100);
-    EXPECT_EQ(Entries(*list), (QStringList{"Station", "Station"}));
+    EXPECT_TRUE(GuiTest::WaitFor([&list] { return Entries(*list) == QStringList{"Station", "Station"}; }))
+        << Entries(*list).join(", ").toStdString();
 
     // A click brings that window back from minimised.
     second.showMinimized();

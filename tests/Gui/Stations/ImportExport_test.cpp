@@ -156,6 +156,45 @@ TEST_F(ImportExportTest, ConversionOfTwoFilesWithRenameWritesBothOutputs)
     EXPECT_EQ(observer.imports[0].output_folder, "output");
 }
 
+// A File Conversion window open while the active database switches computes with the new one:
+// here a user copy of UTM zone 31N whose false easting is 1 m more. A chosen CRS that the new
+// database lacks is named at the switch.
+TEST_F(ImportExportTest, AConversionOpenDuringADatabaseSwitchComputesWithTheNewDatabase)
+{
+    auto user = UserCopyWithEastingOneMetreMore(32631);
+    ASSERT_NE(user, nullptr);
+
+    Write(Path("a.csv"), "P1,50.5,2.25,100\r\n");
+    TImportCoordinatesDialog *dialog = Dialog(true, 4326, 32631);
+    dialog->AddFiles({Path("a.csv")});
+    dialog->OutputOptionChoice->Item(0)->click();
+    const auto easting = [&](const std::string &modifier) {
+        dialog->OutputFolder->setText(QString::fromStdString(modifier));
+        Gui::QueueMessageBoxAnswer(Gui::MsgResult::No); // no view of the file
+        QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
+        const std::vector<std::string> v = SplitText(Read(Path("a" + modifier + ".csv")), ',', true);
+        return v.size() == 3 ? TextToFloat(v[1], 0) : 0.0;
+    };
+    EXPECT_NEAR(easting("_ref"), WgsE[0], 1e-3);
+    Gui::DBForm::FollowActiveDatabase(user.get());
+    EXPECT_EQ(dialog->GetDatabase(), user.get());
+    EXPECT_NEAR(easting("_user"), WgsE[0] + 1, 1e-3);
+    Gui::DBForm::FollowActiveDatabase(db);
+    EXPECT_NEAR(easting("_ref2"), WgsE[0], 1e-3);
+
+    dialog->SetInputCRS(4230); // ED50: the user database has no copy of it
+    Gui::TakeMessageBoxRecords();
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+    Gui::DBForm::FollowActiveDatabase(user.get());
+    const auto boxes = Gui::TakeMessageBoxRecords();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("the user database"), std::string::npos) << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find("ED50"), std::string::npos) << boxes[0].text;
+    EXPECT_EQ(dialog->GetInputCRSCode(), 0);
+    EXPECT_EQ(dialog->GetOutputCRSCode(), 32631);
+    Gui::DBForm::FollowActiveDatabase(db);
+}
+
 // Every check before a run: the box, its text, and whether the options reached the project.
 TEST_F(ImportExportTest, TheChecksOfARunStopWithTheirMessages)
 {

@@ -15,6 +15,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include "Domain/EPSG/Database/Tables/CoordRefSys_EPSG_DAO.h"
 #include "Gui/Database/ColumnControls.h"
 #include "Gui/Database/SelectionDialogs.h"
 #include "Gui/Logic/EntitySearch.h"
@@ -113,6 +114,29 @@ TEST_F(StationDetailsTest, EditingLatitudeMakesTheOthersStaleAndComputeMakesThem
     EXPECT_NEAR(Num(w->Lat), 50.5, 1e-9);
     EXPECT_EQ(w->Height->text(), "100");
     EXPECT_NEAR(Num(w->X), ExpectedX, 1e-3);
+}
+
+// A station's window open while the active database switches computes with the new one (a user
+// copy of ED50 / UTM zone 31N whose false easting is 1 m more) and keeps what was typed.
+TEST_F(StationDetailsTest, AnOpenWindowComputesWithTheDatabaseSwitchedTo)
+{
+    auto user = UserCopyWithEastingOneMetreMore(23031);
+    ASSERT_NE(user, nullptr);
+
+    ASSERT_EQ(Add(Ed50Station("A", 50.0, 2.25, 100)), 0);
+    TStationDetails *w = Open(0, 1);
+    ASSERT_NE(w, nullptr);
+    Type(w->Name, "Pillar 3");
+    Gui::DBForm::FollowActiveDatabase(user.get());
+    EXPECT_EQ(w->GetDatabase(), user.get());
+    EXPECT_EQ(w->GetGridCRS(), user->CoordRefSysDAO->GetByCode(23031));
+    EXPECT_EQ(w->Name->text(), "Pillar 3");
+    Type(w->Lat, "50.5");
+    QTest::mouseClick(w->GeoComputeButton, Qt::LeftButton);
+    EXPECT_NEAR(Num(w->E), ExpectedE + 1, 1e-3);
+    EXPECT_NEAR(Num(w->N), ExpectedN, 1e-3);
+    EXPECT_TRUE(Gui::TakeMessageBoxRecords().empty());
+    Gui::DBForm::FollowActiveDatabase(db);
 }
 
 TEST_F(StationDetailsTest, SaveReachesTheDiskAndAUnitChangeIsAnEdit)
@@ -625,31 +649,18 @@ TEST_F(StationDetailsTest, AGridThatCannotBeComputedIsSaid)
     EXPECT_EQ(w->E->text(), easting);
 }
 
-// Answers the transformation list that opens next with the row of `code` (polling, as the CRS
-// search dialog comes first).
+// Answers the transformation list that opens next with the row of `code` (the CRS search dialog
+// comes first).
 void ChooseInTheTransformationList(int code, std::vector<int> *listed)
 {
-    auto *timer = new QTimer;
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, tries, code, listed] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *dialog = qobject_cast<Gui::TTransformationListDialog *>(w); dialog && dialog->isVisible()) {
-                timer->stop();
-                timer->deleteLater();
-                for (int row = 0; row < dialog->TransList->RowCount(); ++row) {
-                    listed->push_back(dialog->TransList->RowText(row, 0).toInt());
-                    if (listed->back() == code)
-                        dialog->TransList->SetItemIndex(row);
-                }
-                QTest::mouseClick(dialog->OKButton, Qt::LeftButton);
-                return;
-            }
-        if (++*tries > 200) {
-            timer->stop();
-            timer->deleteLater();
+    GuiTest::WhenModalOf<Gui::TTransformationListDialog>([code, listed](Gui::TTransformationListDialog *dialog) {
+        for (int row = 0; row < dialog->TransList->RowCount(); ++row) {
+            listed->push_back(dialog->TransList->RowText(row, 0).toInt());
+            if (listed->back() == code)
+                dialog->TransList->SetItemIndex(row);
         }
+        QTest::mouseClick(dialog->OKButton, Qt::LeftButton);
     });
-    timer->start(10);
 }
 
 // A change to a CRS in feet on another datum: the height, switched to feet first, is read in

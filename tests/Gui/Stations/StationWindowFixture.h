@@ -18,6 +18,9 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include "DB/SQLite.h"
+#include "Domain/EPSG/Database/EPSG_DB.h"
+#include "Domain/EPSG/Management/CRSManager.h"
 #include "Domain/Stations/StationFile.h"
 #include "GuiTestApp.h"
 #include "Gui/MessageBoxes.h"
@@ -118,6 +121,24 @@ protected:
         return s;
     }
     int Add(KelvarinStation s) { return file->AddStation(s); }
+
+    // A user database in the test folder with a copy of the projected CRS, whose conversion UTM
+    // zone 31N (16031) has a false easting 1 m larger than the reference's; null on failure.
+    std::unique_ptr<Domain::EPSG::EPSG_DB> UserCopyWithEastingOneMetreMore(int crsCode)
+    {
+        const std::filesystem::path folder = dir.Path() / "user";
+        std::filesystem::create_directories(folder);
+        auto user = Domain::EPSG::EPSG_DB::CreateUserDB((folder / "epsg_user_v10.db").string(),
+                                                        folder.string(), false);
+        if (!user || user->IsNotOpen() ||
+            Domain::EPSG::CRSManager().ImportEntity(db, user.get(), 7, crsCode) == 0)
+            return nullptr;
+        user->GetSQLite()->ExecuteCommand(
+            "update epsg_coordoperationparamvalue set parameter_value = 500001 where "
+            "coord_op_code = 16031 and parameter_code = 8806");
+        user->ResetCaches();
+        return user;
+    }
 
     // The settings file must not be the user's: the windows save their placement.
     std::string oldConfig;

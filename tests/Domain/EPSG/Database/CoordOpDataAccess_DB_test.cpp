@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Domain/EPSG/Database/RefDbFixture.h"
+#include "Domain/EPSG/Database/StoredRecord.h"
 #include "Domain/EPSG/Database/Tables/CoordOpMethod_EPSG_DAO.h"
 #include "Domain/EPSG/Entities/CoordOpParm.h"
 #include "Domain/EPSG/Database/Tables/CoordOpParmVal_EPSG_DAO.h"
@@ -318,4 +319,42 @@ TEST_F(CoordOpAccess, ParameterUsagesAreWrittenAndRemoved)
     EXPECT_EQ(list[1]->code, 8605);
     EXPECT_TRUE(list[1]->signReversal);
     EXPECT_EQ(list[1]->metadata.dataSource, "EPSG");
+}
+
+// The stored text of a record changes exactly when one of its own rows changes: a value in its
+// last bits (which SQLite's 15-digit text would hide), its usage, an operation's parameter
+// value; saves of other records leave it as it was.
+TEST(StoredRecordText, ChangesExactlyWithTheRecordsOwnRows)
+{
+    auto db = RefDb::Open();
+    struct Case {
+        const char *name;
+        int type, code;
+        const char *sql;
+        bool changes;
+    } cases[] = {
+        {"semi-major axis 2 units in the last place", etEllipsoid, 7022,
+         "update epsg_ellipsoid set semi_major_axis = 6378388.000000002 where ellipsoid_code = "
+         "7022",
+         true},
+        {"another ellipsoid renamed", etEllipsoid, 7022,
+         "update epsg_ellipsoid set ellipsoid_name = 'Renamed' where ellipsoid_code = 7030", false},
+        {"the CRS's extent", etCoordRefSys, 4230,
+         "update epsg_usage set extent_code = 1262 where usage_code = 10002", true},
+        {"another CRS's extent", etCoordRefSys, 4230,
+         "update epsg_usage set extent_code = 1262 where usage_code = 10003", false},
+        {"the false easting", etCoordOp, 16031,
+         "update epsg_coordoperationparamvalue set parameter_value = 500001 where coord_op_code "
+         "= 16031 and parameter_code = 8806",
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string before = StoredRecordText(*db, c.type, c.code);
+        ASSERT_FALSE(before.empty());
+        RefDb::Exec(*db, c.sql);
+        EXPECT_EQ(StoredRecordText(*db, c.type, c.code) != before, c.changes);
+    }
+    EXPECT_NE(StoredRecordText(*db, etEllipsoid, 7022), StoredRecordText(*db, etEllipsoid, 99999))
+        << "a missing record reads as no rows";
 }

@@ -1,0 +1,22 @@
+// What the database holds for one record, as one comparable text.
+//
+// A window that shows a record keeps this text from the moment it showed it; when the text read
+// later differs, the record was changed meanwhile (by another window, an import, a copy), whatever
+// the entity caches hold, since a save in one window changes the cached object that every window
+// shares.
+#pragma once
+
+#include <string>
+
+namespace Domain::EPSG {
+
+class EPSG_DB;
+
+// The record's own row and the rows that belong to it (its usages and their scopes, an
+// operation's parameter values and steps, an ensemble's members), every column with its exact
+// stored value. Two texts differ exactly when one of those rows changed. Empty when the entity
+// type has no table or the database cannot be read; a record that is missing gives a text of its
+// own (no rows).
+std::string StoredRecordText(EPSG_DB &db, int entityType, int code);
+
+} // namespace Domain::EPSG
