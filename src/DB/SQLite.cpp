@@ -27,6 +27,20 @@ constexpr const char *kCommandFailed = "SQL command failed";
 
 std::string Quoted(const std::string &text) { return "\"" + text + "\""; }
 
+// Failures after which SQLite advises to roll the transaction back, if it has not done so itself.
+bool EndsTransaction(int code)
+{
+    switch (code & 0xff) {
+    case SQLITE_FULL:
+    case SQLITE_IOERR:
+    case SQLITE_NOMEM:
+    case SQLITE_BUSY:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 bool ParseYearMonthDay(const std::string &text, DateTime &out) { return TryParseYearMonthDay(text, out); }
@@ -78,14 +92,61 @@ bool SQLite::IsInTransaction() const noexcept
     return m_connection && sqlite3_get_autocommit(m_connection.get()) == 0;
 }
 
+bool SQLite::IsReadOnlyFile() const noexcept
+{
+    return m_connection && sqlite3_db_readonly(m_connection.get(), "main") == 1;
+}
+
+bool SQLite::HasLostTransaction() const noexcept
+{
+    return m_transactionDepth > 0 && !IsInTransaction();
+}
+
+void SQLite::CheckTransactionAlive() const
+{
+    if (HasLostTransaction())
+        throw LostTransaction();
+}
+
+std::string SQLite::GetLostTransactionReason() const
+{
+    return HasLostTransaction() ? LostTransaction().GetReason() : std::string();
+}
+
+SQLiteException SQLite::LostTransaction() const
+{
+    // Also called once the last level has ended, when the transaction no longer counts as lost.
+    const std::string reason =
+        m_lostReason.empty() ? std::string("the transaction was ended early") : m_lostReason;
+    return SQLiteException::WithCode(Quoted(m_path) + " - the transaction was rolled back (" +
+                                         reason + "); nothing of its work was saved",
+                                     m_lostCode, reason);
+}
+
+SQLiteException SQLite::Failure(const std::string &message)
+{
+    sqlite3 *db = m_connection.get();
+    SQLiteException failure(message, db);
+    if (m_transactionDepth > 0 && m_lostReason.empty() &&
+        (!IsInTransaction() || EndsTransaction(failure.GetResultCode()))) {
+        m_lostReason = failure.GetReason();
+        m_lostCode = failure.GetResultCode();
+        // What SQLite kept of the transaction is incomplete; nothing of it may be committed.
+        if (IsInTransaction())
+            sqlite3_exec(db, "ROLLBACK TRANSACTION;", nullptr, nullptr, nullptr);
+    }
+    return failure;
+}
+
 Detail::StatementHandle SQLite::Prepare(const std::string &sql)
 {
     sqlite3 *db = Handle();
     sqlite3_stmt *raw = nullptr;
+    CheckTransactionAlive();
     int rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &raw, nullptr);
     Detail::StatementHandle statement(raw);
     if (rc != SQLITE_OK)
-        throw SQLiteException(kCommandFailed, db);
+        throw Failure(kCommandFailed);
     return statement;
 }
 
@@ -97,17 +158,18 @@ void SQLite::ExecuteCommand(const std::string &sql)
     int rc = sqlite3_step(statement.get());
     statement.reset();
     if (rc != SQLITE_DONE)
-        throw SQLiteException(kCommandFailed, m_connection.get());
+        throw Failure(kCommandFailed);
 }
 
 void SQLite::ExecuteScript(const std::string &sql)
 {
     sqlite3 *db = Handle();
+    CheckTransactionAlive();
     char *message = nullptr;
     int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message);
     sqlite3_free(message); // the same text stays readable through sqlite3_errmsg
     if (rc != SQLITE_OK)
-        throw SQLiteException(kCommandFailed, db);
+        throw Failure(kCommandFailed);
 }
 
 int SQLite::ExecuteScalar(const std::string &sql)
@@ -116,7 +178,7 @@ int SQLite::ExecuteScalar(const std::string &sql)
     int rc = statement ? sqlite3_step(statement.get()) : SQLITE_DONE;
     if (rc != SQLITE_ROW) {
         statement.reset();
-        throw SQLiteException("execute scalar sql " + Quoted(sql) + " failed", m_connection.get());
+        throw Failure("execute scalar sql " + Quoted(sql) + " failed");
     }
     return sqlite3_column_int(statement.get(), 0);
 }
@@ -136,13 +198,14 @@ std::unique_ptr<SQLiteResult> SQLite::ExecuteQuery(const std::string &sql)
     statement.reset();
     if (rc == SQLITE_DONE)
         return nullptr;
-    throw SQLiteException("execute query sql " + Quoted(sql) + " failed", m_connection.get());
+    throw Failure("execute query sql " + Quoted(sql) + " failed");
 }
 
 std::unique_ptr<SQLiteResult> SQLite::ExecuteCachedQuery(const std::string &sql,
                                                          std::initializer_list<SQLiteValue> values)
 {
     sqlite3 *db = Handle();
+    CheckTransactionAlive();
     Detail::StatementHandle statement;
     auto found = m_cachedStatements->find(sql);
     if (found != m_cachedStatements->end()) {
@@ -176,7 +239,7 @@ std::unique_ptr<SQLiteResult> SQLite::ExecuteCachedQuery(const std::string &sql,
         return result;
     }
     if (rc != SQLITE_DONE)
-        throw SQLiteException("execute query sql " + Quoted(sql) + " failed", db);
+        throw Failure("execute query sql " + Quoted(sql) + " failed");
     sqlite3_reset(statement.get());
     m_cachedStatements->try_emplace(sql, std::move(statement));
     return nullptr;
@@ -193,30 +256,38 @@ std::unique_ptr<SQLiteQuery> SQLite::GetQuery(const std::string &sql)
 
 void SQLite::ExecutePrepared(SQLiteQuery &query)
 {
+    Handle();
+    CheckTransactionAlive();
     int rc = sqlite3_step(query.m_statement.get());
     if (rc != SQLITE_DONE)
-        throw SQLiteException(kCommandFailed, Handle());
+        throw Failure(kCommandFailed);
 }
 
 std::unique_ptr<SQLiteResult> SQLite::ExecuteQuery(SQLiteQuery &query)
 {
+    Handle();
+    CheckTransactionAlive();
     int rc = sqlite3_step(query.m_statement.get());
     if (rc == SQLITE_ROW)
         return std::unique_ptr<SQLiteResult>(
             new SQLiteResult(Handle(), query.m_statement.get(), false));
     if (rc == SQLITE_DONE)
         return nullptr;
-    throw SQLiteException("execute query sql " + Quoted(query.GetSQL()) + " failed", Handle());
+    throw Failure("execute query sql " + Quoted(query.GetSQL()) + " failed");
 }
 
 void SQLite::BeginTransaction()
 {
     if (m_transactionDepth == 0) {
+        m_lostReason.clear();
+        m_lostCode = 0;
         try {
             ExecuteCommand("BEGIN TRANSACTION;");
         } catch (const std::exception &) {
             throw SQLiteException("begin transaction failed", m_connection.get());
         }
+    } else {
+        CheckTransactionAlive();
     }
     ++m_transactionDepth;
 }
@@ -225,8 +296,17 @@ void SQLite::EndTransaction()
 {
     if (m_transactionDepth <= 0)
         return;
-    if (--m_transactionDepth > 0)
+    if (--m_transactionDepth > 0) {
+        CheckTransactionAlive();
         return;
+    }
+    if (!IsInTransaction()) {
+        // Lost before its end: nothing was saved, and the caller must hear so.
+        SQLiteException lost = LostTransaction();
+        m_lostReason.clear();
+        m_lostCode = 0;
+        throw lost;
+    }
     try {
         ExecuteCommand("END TRANSACTION;");
     } catch (const std::exception &) {
@@ -240,9 +320,26 @@ void SQLite::EndTransaction()
     }
 }
 
+void SQLite::AbandonTransaction(const std::string &reason)
+{
+    if (m_transactionDepth == 0) {
+        Rollback();
+        return;
+    }
+    if (m_lostReason.empty()) {
+        m_lostReason = reason;
+        m_lostCode = 0;
+    }
+    if (IsInTransaction() &&
+        sqlite3_exec(Handle(), "ROLLBACK TRANSACTION;", nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw SQLiteException("rollback transaction failed", m_connection.get());
+}
+
 void SQLite::Rollback()
 {
     m_transactionDepth = 0;
+    m_lostReason.clear();
+    m_lostCode = 0;
     // After some errors (disk full, I/O, out of memory) SQLite has already rolled back by itself;
     // a second rollback would fail with "no transaction is active".
     if (!IsInTransaction())

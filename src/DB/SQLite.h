@@ -67,6 +67,9 @@ public:
     bool IsOpen() const noexcept { return m_connection != nullptr; }
 
     const std::string &GetPath() const noexcept { return m_path; }
+    // True when the file could be opened for reading only (read-only media or a file the user
+    // may not write), also when it was asked for read-write.
+    bool IsReadOnlyFile() const noexcept;
     int GetMode() const noexcept { return m_mode; }
 
     // Runs the first statement of the text once; it must finish (a row is a failure).
@@ -93,25 +96,52 @@ public:
 
     // Nesting transactions: only the outermost begin and the end that brings the depth back to
     // 0 issue SQL; surplus ends are ignored.
+    //
+    // A transaction can end before its owner ends it: SQLite rolls the whole transaction back by
+    // itself after some failures (a full disk, an I/O error, no memory), and after those and a
+    // lock that could not be had (busy) the connection rolls back what SQLite kept, since the
+    // work is lost in part already. The connection then stays "lost" until the depth is back at
+    // 0: every statement, begin and inner end raises the reason of the first failure, so that
+    // no later statement of the work runs outside a transaction and is kept on its own.
     void BeginTransaction();
     // Commits at depth 0. When the commit fails the transaction is rolled back, so that the
-    // connection is never left inside a transaction that nobody will end.
+    // connection is never left inside a transaction that nobody will end. A lost transaction
+    // raises at every level: at an inner one the work of that level is gone too.
     void EndTransaction();
     // Undoes the whole transaction, whatever the depth, and sets the depth to 0. Does nothing
     // outside a transaction (also when SQLite has already rolled back by itself after an error).
     void Rollback();
+    // Undoes the transaction now but keeps the depth: the levels still open are lost (above)
+    // until their owners end them. The reason is what a later statement reports.
+    void AbandonTransaction(const std::string &reason);
     int GetTransactionDepth() const noexcept { return m_transactionDepth; }
     // True while SQLite holds an open transaction on this connection.
     bool IsInTransaction() const noexcept;
+    // True when a transaction was begun here and has not been ended by its owner, but SQLite
+    // holds none any more (sqlite3_get_autocommit).
+    bool HasLostTransaction() const noexcept;
+    // Raises the reason of the loss when the transaction is lost.
+    void CheckTransactionAlive() const;
+    // Why the transaction was lost, in words ("database or disk is full"); empty while it is
+    // not lost.
+    std::string GetLostTransactionReason() const;
 
 private:
     sqlite3 *Handle() const;
     Detail::StatementHandle Prepare(const std::string &sql);
+    // The exception of a failed statement. Inside a transaction, a failure that SQLite answers
+    // by a rollback of its own, or one after which it should not go on (full, I/O, no memory,
+    // busy), loses the transaction (see BeginTransaction) and is kept as its reason.
+    SQLiteException Failure(const std::string &message);
+    SQLiteException LostTransaction() const;
 
     std::string m_path;
     int m_mode = ReadWrite;
     Detail::ConnectionHandle m_connection;
     int m_transactionDepth = 0;
+    // Why the open transaction was lost; empty while it is not.
+    std::string m_lostReason;
+    int m_lostCode = 0;
     // The idle statements of ExecuteCachedQuery; declared after the connection so that they
     // are finalized before it closes. Results hold it weakly: one that outlives the connection
     // finalizes its statement itself.

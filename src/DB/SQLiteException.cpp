@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
+
 namespace DB {
 
 SQLiteException::SQLiteException(const std::string &message)
@@ -19,6 +21,14 @@ SQLiteException::SQLiteException(const std::string &text, int resultCode)
 {
 }
 
+SQLiteException SQLiteException::WithCode(const std::string &message, int resultCode,
+                                          const std::string &reason)
+{
+    SQLiteException failure("DB error: " + message, resultCode);
+    failure.m_reason = reason;
+    return failure;
+}
+
 SQLiteException SQLiteException::FromConnection(const std::string &message, sqlite3 *connection)
 {
     std::string text = "DB error: ";
@@ -34,7 +44,26 @@ SQLiteException SQLiteException::FromConnection(const std::string &message, sqli
         sqliteMessage = msg != nullptr ? msg : "";
     }
     text += message + " - " + sqliteMessage + "," + std::to_string(code);
-    return SQLiteException(text, code);
+    SQLiteException failure(text, code);
+    failure.m_reason = sqliteMessage;
+    // A file that cannot be opened, read or written: the system's own reason says why.
+    const int primary = code & 0xff;
+    if (connection != nullptr &&
+        (primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR || primary == SQLITE_FULL ||
+         primary == SQLITE_READONLY || primary == SQLITE_PERM)) {
+        const int systemError = sqlite3_system_errno(connection);
+        if (systemError != 0)
+            failure.m_reason += std::string(": ") + std::strerror(systemError);
+    }
+    return failure;
+}
+
+std::string DescribeFailure(const std::exception &failure)
+{
+    const auto *database = dynamic_cast<const SQLiteException *>(&failure);
+    if (database != nullptr && !database->GetReason().empty())
+        return database->GetReason();
+    return failure.what();
 }
 
 } // namespace DB

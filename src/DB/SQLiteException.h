@@ -20,14 +20,28 @@ public:
     // The code is SQLite's error code of the connection at the time of the failure.
     SQLiteException(const std::string &message, sqlite3 *connection);
 
+    // The message form with the result code of a failure that SQLite reported earlier (the
+    // connection's own error state has moved on since): "DB error: " + message.
+    static SQLiteException WithCode(const std::string &message, int resultCode,
+                                    const std::string &reason);
+
     // SQLite's result code of the failure, 0 for the message form.
     int GetResultCode() const noexcept { return m_resultCode; }
+    // What failed, in words, without the code: SQLite's message ("database or disk is full"),
+    // followed by the system's reason where SQLite had one from a file operation ("unable to
+    // open database file: Permission denied"). Empty for the message form.
+    const std::string &GetReason() const noexcept { return m_reason; }
 
 private:
     SQLiteException(const std::string &text, int resultCode);
     static SQLiteException FromConnection(const std::string &message, sqlite3 *connection);
 
     int m_resultCode = 0;
+    std::string m_reason;
 };
+
+// What an exception says failed, in words: the reason of a DB::SQLiteException when it has one
+// (see GetReason), else the exception's text.
+std::string DescribeFailure(const std::exception &failure);
 
 } // namespace DB

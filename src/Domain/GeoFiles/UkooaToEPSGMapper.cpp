@@ -1,5 +1,7 @@
 #include "Domain/GeoFiles/UkooaToEPSGMapper.h"
 
+#include "DB/SQLite.h"
+
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -92,7 +94,14 @@ void UkooaToEPSGMapper::SetNames(const std::string &geographicCRSName,
     m_ellipsoidName = ellipsoidName;
 }
 
-void UkooaToEPSGMapper::Fail(const std::string &reason) { throw MappingFailure{reason}; }
+void UkooaToEPSGMapper::Fail(const std::string &reason)
+{
+    // A save that failed because the transaction was lost (a full disk) says so.
+    const std::string lost = m_database != nullptr && m_database->GetSQLite() != nullptr
+                                 ? m_database->GetSQLite()->GetLostTransactionReason()
+                                 : std::string();
+    throw MappingFailure{lost.empty() ? reason : reason + ": " + lost};
+}
 
 // ---- entry points ------------------------------------------------------------------------------
 

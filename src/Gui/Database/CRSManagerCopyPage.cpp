@@ -250,12 +250,10 @@ void TCopyDataPage::CopyEntity(int entityType, int code, const std::string &name
         ErrorBox("Error accessing EPSG databases", MsgButtons::Ok);
         return;
     }
-    int newCode = 0;
+    // The copy runs in a transaction of its own that the service ends, so that a commit that
+    // fails (a full disk) fails the copy and is reported with it.
     m_copyInProgress = true;
-    InTransaction(target, [&] {
-        newCode = Manager()->ImportEntity(source, target, entityType, code);
-        return newCode != 0;
-    });
+    const int newCode = Manager()->ImportEntity(source, target, entityType, code);
     m_copyInProgress = false;
     const std::string typeName = GetEntityTypeName(entityType);
     const std::string label = name.empty() ? typeName + ": " : typeName + ": \"" + name + "\"";
@@ -263,7 +261,8 @@ void TCopyDataPage::CopyEntity(int entityType, int code, const std::string &name
         InformationBox("Successfully imported:\n\n" + label + " ( code " + std::to_string(newCode) +
                        " )");
     else
-        ErrorBox("Unable to import:\n\n" + label + " ( code " + std::to_string(code) + " )");
+        ErrorBox("Unable to import:\n\n" + label + " ( code " + std::to_string(code) + " )\n\n" +
+                 Manager()->GetLastError());
 }
 
 void TCopyDataPage::DatabaseChanged(bool allTypes, int entityType)

@@ -151,14 +151,8 @@ void TDeleteDataPage::DeleteEntity()
     bool withDependents = false;
     if (!AskDeletePlan(question, MsgButtons::YesNo, plan, withDependents))
         return;
-    bool deleted = false;
-    try {
-        deleted = Manager()->ExecuteDelete(db, plan, withDependents);
-    } catch (const DB::SQLiteException &e) {
-        ErrorBox(std::string("Unable to delete: ") + e.what(), MsgButtons::Ok);
-        return;
-    }
-    if (!deleted)
+    // A failure of the database is reported by the service with its reason, never raised.
+    if (!Manager()->ExecuteDelete(db, plan, withDependents))
         ErrorBox(Manager()->GetLastError(), MsgButtons::Ok);
 }
 

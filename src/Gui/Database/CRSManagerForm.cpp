@@ -1,12 +1,15 @@
 #include "Gui/Database/CRSManagerForm.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "Domain/EPSG/Management/CRSManager.h"
 #include "Domain/EPSG/Management/EPSG_IntegrityChecker.h"
+#include "Domain/EPSG/Population/DatabaseStartup.h"
 #include "Gui/Database/CRSManagerCRSPage.h"
 #include "Gui/Database/CRSManagerCopyPage.h"
 #include "Gui/Database/CRSManagerDeletePage.h"
@@ -19,6 +22,46 @@
 using namespace Domain::EPSG;
 
 namespace Gui {
+
+namespace {
+
+// The pages that write need the user database. While it is missing (or can only be read) a
+// line above the pages says why, its "User DB" choices are off (as a source only when it is
+// missing), and without a working database to stand in the writing pages are off as well.
+void ShowUserDatabaseState(QWidget *form, QVBoxLayout *layout, QTabWidget *pages, EPSG_DB *user,
+                           bool hasWorkingDB)
+{
+    std::string reason;
+    if (IsUserDatabaseWritable(user, reason))
+        return;
+    const QString why = QString::fromStdString("The user database is not available: " + reason);
+    auto *line = new QLabel(why, form);
+    line->setObjectName("UserDatabaseProblem");
+    line->setWordWrap(true);
+    layout->insertWidget(0, line);
+    const bool readable = user != nullptr && !user->IsNotOpen();
+    for (QRadioButton *choice : form->findChildren<QRadioButton *>()) {
+        if (choice->text() != "User DB" ||
+            (readable && choice->objectName().startsWith("CopyFrom")))
+            continue;
+        choice->setEnabled(false);
+        choice->setToolTip(why);
+    }
+    if (auto *inspect = form->findChild<QWidget *>("InspectUserDBButton"))
+        inspect->setEnabled(readable);
+    if (hasWorkingDB)
+        return;
+    for (const char *name :
+         {"CopyTab", "DeleteTab", "CreateCRSTab", "CreateTransformationTab", "ImportGeoFileTab"}) {
+        const int index = pages->indexOf(form->findChild<QWidget *>(name));
+        if (index < 0)
+            continue;
+        pages->setTabEnabled(index, false);
+        pages->setTabToolTip(index, why);
+    }
+}
+
+} // namespace
 
 TCRSManagerForm::TCRSManagerForm(QWidget *owner, EPSG_DB *referenceDB, EPSG_DB *userDB,
                                  EPSG_DB *workingDB, CRSManager *manager)
@@ -70,6 +113,7 @@ TCRSManagerForm::TCRSManagerForm(QWidget *owner, EPSG_DB *referenceDB, EPSG_DB *
         add(new TCreateTransformationPage(MainPageControl, m_context), "Create Transformation");
     GeoImportPage = add(new TImportGeoFilePage(MainPageControl, m_context), "Import Geo File");
     RefreshPages();
+    ShowUserDatabaseState(this, main, MainPageControl, userDB, workingDB != nullptr);
 }
 
 TCRSManagerForm::~TCRSManagerForm()

@@ -75,23 +75,6 @@ EPSG_DB *TCRSManagerPage::ChoiceDB(QButtonGroup *choice) const
     return found == m_choices.end() ? nullptr : found->second->GetSelectedDB();
 }
 
-bool TCRSManagerPage::InTransaction(EPSG_DB *target, const std::function<bool()> &save)
-{
-    bool saved = false;
-    try {
-        target->BeginTransaction();
-        saved = save();
-        if (saved)
-            target->CommitTransaction(true);
-        else
-            target->Rollback();
-    } catch (const DB::SQLiteException &) {
-        target->Rollback();
-        saved = false;
-    }
-    return saved;
-}
-
 void TCRSManagerPage::SetPicture(QLabel *label, int picture, int size)
 {
     const auto &images = TEPSG_ImagesForm::Instance();
@@ -127,7 +110,8 @@ bool TCRSManagerPage::CreateAndReport(EPSG_DB *target, const std::string &label,
                                       const std::string &kind, const std::string &name,
                                       const std::function<bool()> &save)
 {
-    const bool saved = target && InTransaction(target, save);
+    // The service saves in a transaction of its own and reports a failed commit as well.
+    const bool saved = target && save();
     if (saved)
         InformationBox("New " + kind + " \"" + name + "\" successfully created in " + label);
     else

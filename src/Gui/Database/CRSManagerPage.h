@@ -71,15 +71,13 @@ protected:
     void LoadList(ListControlMediator *list, Domain::EPSG::EPSG_DAO *dao, int kind);
     void ShowSelected(ListControlMediator *list, int entityType, Domain::EPSG::EPSG_DB *db);
     Domain::EPSG::EPSG_DB *ChoiceDB(QButtonGroup *choice) const;
-    // Runs `save` in a transaction of the target: committed on success, rolled back on failure.
-    static bool InTransaction(Domain::EPSG::EPSG_DB *target, const std::function<bool()> &save);
     static void SetPicture(QLabel *label, int picture, int size);
     // The first step of a wizard that makes a record named `name`: false when the name is empty
     // ("Please enter a name for the new <Kind>") or when the default database has a record of
     // that name (read by `findSame`) and the user does not go on.
     bool AcceptNewName(const std::string &name, const std::string &kind,
                        const std::function<void(Domain::EPSG::EPSG_DB *, std::vector<Domain::EPSG::EntitySummary> &)> &findSame);
-    // Runs `save` in a transaction of the target and tells how it went: "New <kind> "<name>"
+    // Runs `save` (which saves into the target) and tells how it went: "New <kind> "<name>"
     // successfully created in <label>", or why it was not. True when saved.
     bool CreateAndReport(Domain::EPSG::EPSG_DB *target, const std::string &label,
                          const std::string &kind, const std::string &name,

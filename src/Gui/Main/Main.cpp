@@ -482,7 +482,8 @@ bool TMain::OpenDatabases()
     // being abandoned gets none.
     std::string userPath, warning;
     userDatabase_ = Domain::EPSG::OpenUserDatabase(folder, userPath, warning);
-    if (!userDatabase_)
+    // Also a user database that opened for reading only is worth a word.
+    if (!warning.empty())
         WarningBox(warning);
     // "User" offers only a database that is open: the active one is never null.
     MainMenuDataDatabaseUser->setEnabled(userDatabase_ != nullptr);

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "Domain/EPSG/Entities/DataPaths.h"
 #include "Gui/FieldReaders.h"
 #include "Gui/MessageBoxes.h"
 #include "Gui/Shell/Dialogutils.h"
@@ -141,6 +142,13 @@ bool TApplicationSettingsFrame::Validate()
         const std::string path = TrimText(DatabasesPath->text().toStdString());
         if (path.empty() || !QFileInfo(QString::fromStdString(path)).isDir()) {
             ErrorBox("Unable to find database directory:\n\n" + path);
+            return false;
+        }
+        // The user database is made and written below the folder: one that cannot be written
+        // would leave the next start without it.
+        std::string reason;
+        if (!Domain::EPSG::CheckDatabasesFolder(path, reason)) {
+            ErrorBox("Unable to write to database directory:\n\n" + path + "\n\n" + reason);
             return false;
         }
     }

@@ -4,11 +4,13 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -44,11 +46,7 @@ protected:
     void SetUp() override
     {
         WindowTest::SetUp();
-        std::filesystem::create_directories(dir.Path() / "fresh");
-        fresh = EPSG_DB::CreateUserDB((dir.Path() / "fresh" / "epsg_user_v10.db").string(),
-                                      (dir.Path() / "fresh").string(), false);
-        ASSERT_FALSE(fresh->IsNotOpen());
-        Domain::EPSG::EPSG_DB_Populator(fresh.get()).Populate();
+        NewUserDatabase("fresh");
         working = std::make_unique<EPSG_DB>(EPSG_DB::WorkingMode, "", dir.Path().string(), true, false);
         ASSERT_FALSE(working->IsNotOpen());
     }
@@ -58,6 +56,16 @@ protected:
         working.reset();
         fresh.reset();
         WindowTest::TearDown();
+    }
+    // A new populated user database in a folder of its own becomes `fresh`.
+    void NewUserDatabase(const std::string &folder)
+    {
+        fresh.reset();
+        std::filesystem::create_directories(dir.Path() / folder);
+        fresh = EPSG_DB::CreateUserDB((dir.Path() / folder / "epsg_user_v10.db").string(),
+                                      (dir.Path() / folder).string(), false);
+        ASSERT_FALSE(fresh->IsNotOpen());
+        Domain::EPSG::EPSG_DB_Populator(fresh.get()).Populate();
     }
     int FreshCount(const std::string &fromWhere)
     {
@@ -197,21 +205,79 @@ TEST_F(ManagerTest, DeleteQuestionNamesTheOperationsOfTheCRSBeforeTheAnswer)
         EXPECT_EQ(FreshCount(gone), 0) << gone;
 }
 
-TEST_F(ManagerTest, AFailedCopyLeavesNothingBehind)
+TEST_F(ManagerTest, AFailedCopyLeavesNothingBehindAndSaysWhy)
 {
-    fresh->GetSQLite()->ExecuteScript(
-        "CREATE TRIGGER no_conversions BEFORE INSERT ON epsg_coordoperation BEGIN "
-        "SELECT RAISE(ABORT, 'refused'); END;");
-    auto form = Open();
-    CopyFromReference(*form, 7, 23031);
-    EXPECT_EQ(Gui::LastMessageBox().text,
-              "Unable to import:\n\nCoordinate Reference System: \"ED50 / UTM zone 31N\" ( code 23031 )");
-    EXPECT_EQ(FreshCount("from epsg_coordinatereferencesystem where coord_ref_sys_code in (23031, 4230)"), 0);
-    EXPECT_EQ(FreshCount("from epsg_ellipsoid where ellipsoid_code = 7022"), 0);
-    EXPECT_FALSE(fresh->IsInTransaction());
-    // The database takes the next copy as usual.
-    CopyFromReference(*form, 7, 4230);
-    EXPECT_EQ(FreshCount("from epsg_coordinatereferencesystem where coord_ref_sys_code = 4230"), 1);
+    struct Case {
+        const char *name;
+        std::string refuse; // makes the user database refuse the copy
+        const char *reason;
+        std::string allow;  // lets it take the copy again
+    };
+    const Case cases[] = {
+        {"a row refused",
+         "CREATE TRIGGER no_conversions BEFORE INSERT ON epsg_coordoperation BEGIN "
+         "SELECT RAISE(ABORT, 'refused'); END;",
+         "a record could not be saved", "DROP TRIGGER no_conversions;"},
+        // SQLite's page limit stands in for a full disk.
+        {"a full database",
+         "pragma page_size = 512; vacuum; pragma max_page_count = 1;",
+         "database or disk is full", "pragma max_page_count = 1000000;"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        NewUserDatabase(c.name);
+        fresh->GetSQLite()->ExecuteScript(c.refuse);
+        const int rows = FreshCount("from epsg_coordoperationparamusage") +
+                         FreshCount("from epsg_coordoperationparam") + FreshCount("from epsg_usage");
+        auto form = Open();
+        CopyFromReference(*form, 7, 23031);
+        EXPECT_EQ(Gui::LastMessageBox().text,
+                  "Unable to import:\n\nCoordinate Reference System: \"ED50 / UTM zone 31N\" "
+                  "( code 23031 )\n\nunable to import Coordinate Reference System 23031: " +
+                      std::string(c.reason));
+        EXPECT_EQ(FreshCount("from epsg_coordinatereferencesystem where coord_ref_sys_code in (23031, 4230)"), 0);
+        EXPECT_EQ(FreshCount("from epsg_ellipsoid where ellipsoid_code = 7022"), 0);
+        EXPECT_EQ(FreshCount("from epsg_coordoperationparamusage") +
+                      FreshCount("from epsg_coordoperationparam") + FreshCount("from epsg_usage"),
+                  rows);
+        EXPECT_FALSE(fresh->IsInTransaction());
+        // The database takes the same copy once it can.
+        fresh->GetSQLite()->ExecuteScript(c.allow);
+        CopyFromReference(*form, 7, 23031);
+        EXPECT_EQ(FreshCount("from epsg_coordinatereferencesystem where coord_ref_sys_code in (23031, 4230)"), 2);
+    }
+}
+
+TEST_F(ManagerTest, WithoutAUserDatabaseItsPagesAreOffAndSayWhy)
+{
+    // As the main window opens it when the user database could not be opened.
+    TCRSManagerForm form(nullptr, ref.get(), nullptr, nullptr, nullptr);
+    auto *line = form.findChild<QLabel *>("UserDatabaseProblem");
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->text().toStdString().rfind("The user database is not available: ", 0), 0u)
+        << line->text().toStdString();
+    for (const char *name :
+         {"CopyTab", "DeleteTab", "CreateCRSTab", "CreateTransformationTab", "ImportGeoFileTab"}) {
+        const int index = form.MainPageControl->indexOf(form.findChild<QWidget *>(name));
+        ASSERT_GE(index, 0) << name;
+        EXPECT_FALSE(form.MainPageControl->isTabEnabled(index)) << name;
+        EXPECT_EQ(form.MainPageControl->tabToolTip(index), line->text()) << name;
+    }
+    EXPECT_TRUE(form.MainPageControl->isTabEnabled(
+        form.MainPageControl->indexOf(form.findChild<QWidget *>("InspectTab"))));
+    EXPECT_FALSE(form.ViewPage->InspectUserDBButton->isEnabled());
+
+    // A working database stands in: the pages stay, the user database's choices are off.
+    TCRSManagerForm withWorking(nullptr, ref.get(), nullptr, working.get(), nullptr);
+    EXPECT_TRUE(withWorking.MainPageControl->isTabEnabled(
+        withWorking.MainPageControl->indexOf(withWorking.findChild<QWidget *>("CopyTab"))));
+    EXPECT_FALSE(withWorking.CopyPage->CopyToRadioGroup->button(0)->isEnabled());
+    EXPECT_FALSE(withWorking.CopyPage->CopyFromRadioGroup->button(1)->isEnabled());
+    EXPECT_EQ(withWorking.CopyPage->CopyToRadioGroup->checkedId(), 1);
+
+    // With the user database open nothing of this shows.
+    auto open = Open();
+    EXPECT_EQ(open->findChild<QLabel *>("UserDatabaseProblem"), nullptr);
 }
 
 TEST_F(ManagerTest, ProjectedCRSWithANewProjectionThroughAllFourSteps)

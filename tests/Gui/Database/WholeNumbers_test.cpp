@@ -11,6 +11,7 @@
 #include <QTableWidget>
 
 #include "../../Domain/EPSG/Management/ManagementFixture.h"
+#include "App/ApplicationConstants.h"
 #include "GuiTestApp.h"
 #include "DB/SQLite.h"
 #include "Domain/EPSG/Database/Tables/UOM_EPSG_DAO.h"

@@ -243,8 +243,9 @@ TEST_F(MainWindowTest, WithoutAReferenceDatabaseNoEndsTheRunAndNothingIsWritten)
     EXPECT_EQ(Gui::LastMessageBox().kind, Gui::mkError);
     EXPECT_EQ(Gui::LastMessageBox().buttons, Gui::MsgButtons::YesNo);
     const std::string &text = Gui::LastMessageBox().text;
-    EXPECT_NE(text.find("\n\nWould you like to continue and specify a different database directory?"),
-              std::string::npos);
+    // The file the program looks for is named, not an older name that is not there either.
+    EXPECT_EQ(text, "Unable to find EPSG DB at: " + (databases / "EPSG" / "epsg_v10.db").string() +
+                        "\n\nWould you like to continue and specify a different database directory?");
     main.reset();
     EXPECT_EQ(Settings().find("CurrentProject"), std::string::npos);
     EXPECT_EQ(Settings().find("Version"), std::string::npos);

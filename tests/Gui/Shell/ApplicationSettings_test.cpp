@@ -12,6 +12,7 @@
 #include "Gui/MessageBoxes.h"
 #include "ShellTest.h"
 #include "support/TestSupport.h"
+#include "support/Volumes.h"
 
 namespace {
 
@@ -51,6 +52,33 @@ TEST(OptionsDialog, FrequencyAndFolderGoInAndComeBack)
         TApplicationSettingsForm other(nullptr, Settings(outside, folder));
         EXPECT_EQ(other.Frame->UpdateCheckFrequencySelection->currentText(), "Always") << outside;
     }
+}
+
+TEST(OptionsDialog, AFolderTheProgramCannotWriteIsRefusedWithTheReason)
+{
+    GuiTest::EnsureApplication();
+    TestSupport::UnwritableFolder folder;
+    if (!folder.IsReady())
+        GTEST_SKIP() << folder.Why();
+    const std::string path = folder.Path().string();
+    TApplicationSettingsForm form(nullptr, Settings(3, path));
+    form.show();
+    Gui::SetNextMessageBoxAnswer(Gui::MsgResult::Ok);
+    QTest::mouseClick(form.OKBtn, Qt::LeftButton);
+    const std::string text = Gui::LastMessageBox().text;
+    EXPECT_EQ(text.rfind("Unable to write to database directory:\n\n" + path + "\n\nthe folder " +
+                             path + " cannot be written (",
+                         0),
+              0u)
+        << text;
+    EXPECT_NE(form.result(), QDialog::Accepted);
+    EXPECT_TRUE(form.isVisible()) << "the dialog stays open for another folder";
+
+    // A folder that can be written passes.
+    TestSupport::TempDir writable;
+    form.Frame->DatabasesPath->setText(QString::fromStdString(writable.Path().string()));
+    QTest::mouseClick(form.OKBtn, Qt::LeftButton);
+    EXPECT_EQ(form.result(), QDialog::Accepted);
 }
 
 TEST(OptionsDialog, AMissingFolderAndAThresholdOf100AreRefused)

@@ -194,9 +194,11 @@ void EPSG_DB::OpenReference()
         m_connection = std::make_unique<DB::SQLite>(m_path, DB::SQLite::ReadOnly);
         ConfigureConnection(true, false);
         ReadDataModel();
-    } catch (const DB::SQLiteException &) {
+    } catch (const DB::SQLiteException &e) {
         m_connection.reset();
-        SetOpenError("error opening Reference EPSG DB at: " + m_path);
+        // What failed, in words: a file that is no database, one that cannot be read.
+        SetOpenError("error opening Reference EPSG DB at: " + m_path + "\n\n" +
+                     DB::DescribeFailure(e));
     }
 }
 
@@ -210,9 +212,16 @@ void EPSG_DB::OpenUser()
     try {
         m_connection = std::make_unique<DB::SQLite>(
             m_path, m_readOnly ? DB::SQLite::ReadOnly : DB::SQLite::ReadWrite);
+        // A file that only SQLite's read-only fallback could open (read-only media, a file the
+        // user may not write) is what it is: a read-only database, neither upgraded nor written.
+        if (existed && m_connection->IsReadOnlyFile())
+            m_readOnly = true;
         ConfigureConnection(m_readOnly, !m_readOnly);
-        if (!m_readOnly) {
+        if (!m_readOnly)
             ReadDataModel();
+        // A file of the current layout is opened without a write, so that it opens also where
+        // nothing can be written (a full disk, read-only media).
+        if (!m_readOnly && (!existed || m_dataModel != DataModelCurrent)) {
             // Creation and every upgrade run in one transaction that ends with the stamp of
             // the current version: either the file is brought up completely or it stays as it
             // was, and a failed upgrade is simply repeated at the next open.
@@ -250,7 +259,7 @@ void EPSG_DB::OpenUser()
             fs::remove(fs::u8path(m_path), ec);
         }
         m_v9CopyPending = false;
-        SetOpenError("error creating DB at " + m_path + " :\n\n" + e.what());
+        SetOpenError("error creating DB at " + m_path + " :\n\n" + DB::DescribeFailure(e));
     }
 }
 
@@ -486,6 +495,9 @@ void EPSG_DB::BeginTransaction()
         ++m_transactionSerial;
         for (EPSG_DAO *dao : m_daos)
             dao->StartWriteTracking();
+    } else {
+        // A level inside a transaction that SQLite has ended already would run on its own.
+        m_connection->CheckTransactionAlive();
     }
     ++m_transactionDepth;
 }
@@ -498,8 +510,11 @@ void EPSG_DB::CommitTransaction(bool force)
         m_transactionDepth = 0;
     else
         --m_transactionDepth;
-    if (m_transactionDepth != 0)
+    if (m_transactionDepth != 0) {
+        // The work of this level is gone with the transaction when that was lost.
+        m_connection->CheckTransactionAlive();
         return;
+    }
 
     try {
         m_connection->EndTransaction();
@@ -544,6 +559,26 @@ void EPSG_DB::Rollback()
     // Nothing changed in the database; but emptied caches have invalidated every pointer.
     if (reset)
         NotifyAllChanged();
+}
+
+void EPSG_DB::RollbackLevel()
+{
+    if (m_transactionDepth <= 1) {
+        Rollback();
+        return;
+    }
+    --m_transactionDepth;
+    for (EPSG_DAO *dao : m_daos)
+        dao->ForgetWrittenEntities();
+    // A cache reset stays noted: the observers hear of it when the last level ends.
+    m_changedTypes.clear();
+    m_manyChanges = false;
+    m_connection->AbandonTransaction("an earlier step of the work failed and was undone");
+}
+
+bool EPSG_DB::IsTransactionLost() const
+{
+    return m_transactionDepth > 0 && m_connection && m_connection->HasLostTransaction();
 }
 
 void EPSG_DB::DropCollectedChanges()
@@ -655,7 +690,7 @@ void TransactionGuard::Rollback()
     m_done = true;
     // Only this guard's own transaction: an inner failure may have ended it already.
     if (m_database.IsInTransaction() && m_database.GetTransactionSerial() == m_serial)
-        m_database.Rollback();
+        m_database.RollbackLevel();
 }
 
 } // namespace Domain::EPSG

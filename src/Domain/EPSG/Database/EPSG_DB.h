@@ -132,12 +132,21 @@ public:
     // ---- Transactions, observers and caching
 
     // Opens a transaction, or one more nesting level. Raises DB::SQLiteException when SQLite
-    // refuses to begin; the depth is then unchanged.
+    // refuses to begin, or when the transaction of the outer levels is lost (below); the depth
+    // is then unchanged.
+    //
+    // SQLite may end a transaction before its owner does: it rolls the whole of it back after a
+    // full disk, an I/O error or a lack of memory, and the connection does the same after those
+    // and a lock it could not get (busy). A nested level that fails does too (RollbackLevel).
+    // The transaction is then lost: its open levels stay counted, and every statement, begin
+    // and commit raises the reason, until the outermost level has ended. So nothing that the
+    // work does after the failure runs on its own and stays in the database.
     void BeginTransaction();
     // Closes one nesting level, or all of them with force. At depth 0 the SQLite transaction
     // commits and the collected notices go out: one EntityTypeChanged per changed type in
     // ascending order, or one AllEntitiesChanged after more than four types or a cache reset.
-    // A refused commit rolls everything back, sends no notice and raises DB::SQLiteException.
+    // A refused commit rolls everything back, sends no notice and raises DB::SQLiteException;
+    // so does the commit of any level of a lost transaction, with the reason of the loss.
     // Called outside any transaction it does nothing.
     void CommitTransaction(bool force = false);
     // Undoes the whole transaction, whatever the nesting depth. The collected notices are
@@ -146,8 +155,15 @@ public:
     // the observers are still told AllEntitiesChanged, since their pointers are gone either way.
     // Does nothing outside a transaction.
     void Rollback();
+    // Undoes the whole transaction as Rollback does, but ends only one level: the outer levels
+    // stay open and lost (see BeginTransaction) until their owners end them. At the outermost
+    // level it is Rollback.
+    void RollbackLevel();
     int GetTransactionDepth() const { return m_transactionDepth; }
+    // True while levels are open, also those of a lost transaction.
     bool IsInTransaction() const { return m_transactionDepth > 0; }
+    // True while levels are open whose transaction SQLite no longer holds.
+    bool IsTransactionLost() const;
     // Counts outermost transactions, so that a guard can tell that its transaction ended.
     unsigned GetTransactionSerial() const { return m_transactionSerial; }
 
@@ -206,7 +222,8 @@ private:
 
 // Groups writes into one transaction of a database: all of them or none. Commit() ends the
 // level on the normal path, so that a failed commit reaches the caller; a guard that is
-// destroyed without a commit (an early return, an exception) rolls the whole transaction back.
+// destroyed without a commit (an early return, an exception) rolls the whole transaction back
+// and ends its own level (RollbackLevel): the guards outside it then fail.
 class TransactionGuard {
 public:
     explicit TransactionGuard(EPSG_DB &database);

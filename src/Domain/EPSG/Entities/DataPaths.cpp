@@ -1,6 +1,11 @@
 // Paths of the EPSG databases and the grid folders below the databases folder.
 #include "Domain/EPSG/Entities/DataPaths.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
@@ -40,14 +45,54 @@ std::string GridFilePath(const std::string &gridFolder, const std::string &fileN
     return full.lexically_normal().string();
 }
 
+// Whether a file can be made in a folder: one is made and removed again (permissions alone do not
+// tell, since a read-only file system refuses also the superuser).
+bool CanCreateFileIn(const std::string &folder, std::string &reason) {
+    std::string probe = Join(folder, ".write_test_XXXXXX");
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0) {
+        reason = "the folder " + folder + " cannot be written (" + std::strerror(errno) + ")";
+        return false;
+    }
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return true;
+}
+
 } // namespace
+
+bool CheckDatabasesFolder(const std::string &databasesFolder, std::string &reason) {
+    reason.clear();
+    std::error_code ec;
+    if (!fs::is_directory(fs::path(databasesFolder), ec)) {
+        reason = "the folder " + databasesFolder + " does not exist";
+        return false;
+    }
+    const std::string epsgFolder = Join(databasesFolder, EPSGFolderName);
+    const bool hasEPSGFolder = fs::is_directory(fs::path(epsgFolder), ec);
+    if (!CanCreateFileIn(hasEPSGFolder ? epsgFolder : databasesFolder, reason))
+        return false;
+    const std::string user = Join(epsgFolder, UserDatabaseName);
+    if (FileExists(user)) {
+        const int fd = ::open(user.c_str(), O_WRONLY);
+        if (fd < 0) {
+            reason = "the user database " + user + " cannot be written (" +
+                     std::strerror(errno) + ")";
+            return false;
+        }
+        ::close(fd);
+    }
+    return true;
+}
 
 std::string GetEPSGDatabasePath(const std::string &databasesFolder) {
     const std::string epsgFolder = Join(databasesFolder, EPSGFolderName);
     const std::string current = Join(epsgFolder, ReferenceDatabaseName);
-    if (FileExists(current))
-        return current;
-    return Join(epsgFolder, OlderReferenceDatabaseName);
+    const std::string older = Join(epsgFolder, OlderReferenceDatabaseName);
+    // A folder holding neither names the file that is looked for, the current one.
+    if (!FileExists(current) && FileExists(older))
+        return older;
+    return current;
 }
 
 bool GetUserDatabasePath(const std::string &databasesFolder, std::string &path,

@@ -14,7 +14,9 @@
 
 namespace Domain::EPSG {
 
-// The current reference database when that file exists, else the older name (existing or not).
+// The current reference database, or the older name when only that file exists; a folder that
+// holds neither gets the current name, so that a message about the missing file names the file
+// the program looks for.
 std::string GetEPSGDatabasePath(const std::string &databasesFolder);
 
 // Always the current user database name. When no file of that name exists but the older
@@ -26,6 +28,12 @@ std::string GetEPSGDatabasePath(const std::string &databasesFolder);
 std::string GetUserDatabasePath(const std::string &databasesFolder);
 bool GetUserDatabasePath(const std::string &databasesFolder, std::string &path,
                          std::string &error);
+
+// Whether the program can keep its databases in a databases folder: the folder exists, a file
+// can be made in its EPSG folder (in the folder itself while that does not exist yet) and an
+// existing user database can be written. False with the reason in words otherwise ("the folder
+// ... cannot be written (Read-only file system)").
+bool CheckDatabasesFolder(const std::string &databasesFolder, std::string &reason);
 
 std::string GetNadconFolder(const std::string &databasesFolder);
 std::string GetNTv2Folder(const std::string &databasesFolder);

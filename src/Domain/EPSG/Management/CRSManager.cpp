@@ -1,5 +1,7 @@
 #include "Domain/EPSG/Management/CRSManager.h"
 
+#include "DB/SQLiteException.h"
+
 #include <algorithm>
 #include <memory>
 #include <type_traits>
@@ -74,6 +76,18 @@ std::string TableOfType(int entityType)
 } // namespace
 
 CRSManager::CRSManager(CRSManagerListener *listener) : m_listener(listener) {}
+
+template <class Result, class Work>
+Result CRSManager::Reported(const std::string &failure, Result failed, Work work)
+{
+    try {
+        return work();
+    } catch (const std::exception &e) {
+        // The transaction guards of the work have rolled it back on the way out.
+        m_lastError = failure + ": " + DB::DescribeFailure(e);
+        return failed;
+    }
+}
 
 // ---------------------------------------------------------------------------------------------
 // Validation
@@ -239,6 +253,13 @@ bool CRSManager::ValidateTransformationOptions(const TransformationOptions &o)
 // ---------------------------------------------------------------------------------------------
 // Copies and usages
 
+std::string CRSManager::ImportFailure(int entityType, int code, const std::string &reason)
+{
+    const std::string text = "unable to import " + GetEntityTypeName(entityType) + " " +
+                             std::to_string(code);
+    return reason.empty() ? text : text + ": " + reason;
+}
+
 bool CRSManager::ImportFromReference(EPSG_DB *target, int code, EPSG_DB *source,
                                      const std::string & /*label*/, int entityType,
                                      int &targetCode)
@@ -252,8 +273,7 @@ bool CRSManager::ImportFromReference(EPSG_DB *target, int code, EPSG_DB *source,
     if (copied != 0)
         targetCode = copied;
     else
-        m_lastError = "unable to import " + GetEntityTypeName(entityType) + " " +
-                      std::to_string(code);
+        m_lastError = ImportFailure(entityType, code, importer.GetError());
     const CRSManagerLog entries = importer.GetLog();
     m_log.insert(m_log.end(), entries.begin(), entries.end());
     return copied != 0;
@@ -308,8 +328,7 @@ int CRSManager::ImportEntity(EPSG_DB *source, EPSG_DB *target, int entityType, i
     const CRSManagerLog entries = importer.GetLog();
     m_log.insert(m_log.end(), entries.begin(), entries.end());
     if (copied == 0)
-        m_lastError = "unable to import " + GetEntityTypeName(entityType) + " " +
-                      std::to_string(code);
+        m_lastError = ImportFailure(entityType, code, importer.GetError());
     return copied;
 }
 
@@ -399,6 +418,12 @@ CoordOp *CRSManager::SaveProjection(EPSG_DB *target, const ProjectionOptions &op
 
 CoordOp *CRSManager::SaveNewProjection(EPSG_DB *target, const ProjectionOptions &options)
 {
+    return Reported<CoordOp *>("unable to save new Projection to database", nullptr,
+                               [&] { return SaveNewProjectionAtOnce(target, options); });
+}
+
+CoordOp *CRSManager::SaveNewProjectionAtOnce(EPSG_DB *target, const ProjectionOptions &options)
+{
     if (target == nullptr || target->IsNotOpen()) {
         m_lastError = "unable to save new Projection to database";
         return nullptr;
@@ -414,6 +439,12 @@ CoordOp *CRSManager::SaveNewProjection(EPSG_DB *target, const ProjectionOptions 
 }
 
 bool CRSManager::SaveNewCRS(EPSG_DB *target, CRSOptions &options)
+{
+    return Reported<bool>("unable to save new CRS to database", false,
+                          [&] { return SaveNewCRSAtOnce(target, options); });
+}
+
+bool CRSManager::SaveNewCRSAtOnce(EPSG_DB *target, CRSOptions &options)
 {
     m_lastError.clear();
     options.result = nullptr;
@@ -485,6 +516,12 @@ bool CRSManager::SaveNewCRS(EPSG_DB *target, CRSOptions &options)
 }
 
 bool CRSManager::SaveNewTransformation(EPSG_DB *target, TransformationOptions &options)
+{
+    return Reported<bool>("unable to save new Transformation to database", false,
+                          [&] { return SaveNewTransformationAtOnce(target, options); });
+}
+
+bool CRSManager::SaveNewTransformationAtOnce(EPSG_DB *target, TransformationOptions &options)
 {
     m_lastError.clear();
     options.result = nullptr;
@@ -971,12 +1008,26 @@ bool CRSManager::DeleteInOrder(EPSG_DB *db, const std::vector<UsageSummary> &ent
     return true;
 }
 
+namespace {
+
+std::string DeleteSubject(const DeletePlan &plan)
+{
+    return plan.codes.size() == 1 ? GetEntityTypeName(plan.entityType) + " code " +
+                                        std::to_string(plan.codes.front())
+                                  : GetEntityTypeName(plan.entityType);
+}
+
+} // namespace
+
 bool CRSManager::ExecuteDelete(EPSG_DB *db, const DeletePlan &plan, bool withDependents)
 {
-    const std::string subject = plan.codes.size() == 1
-                                    ? GetEntityTypeName(plan.entityType) + " code " +
-                                          std::to_string(plan.codes.front())
-                                    : GetEntityTypeName(plan.entityType);
+    return Reported<bool>("unable to delete " + DeleteSubject(plan), false,
+                          [&] { return ExecuteDeleteAtOnce(db, plan, withDependents); });
+}
+
+bool CRSManager::ExecuteDeleteAtOnce(EPSG_DB *db, const DeletePlan &plan, bool withDependents)
+{
+    const std::string subject = DeleteSubject(plan);
     // The plan as the database gives it now: a change since the question deletes nothing.
     const DeletePlan now = PlanDelete(db, plan.entityType, plan.codes);
     if (!now.error.empty()) {
@@ -1106,6 +1157,18 @@ bool CRSManager::ImportGeoFile(EPSG_DB *db, const std::string &path,
                                const std::string &projectedCRSName,
                                const std::string &transformationName,
                                const std::string &ellipsoidName, EPSG_DB *reference)
+{
+    return Reported<bool>("unable to import geo file " + path, false, [&] {
+        return ImportGeoFileAtOnce(db, path, geographicCRSName, projectedCRSName,
+                                   transformationName, ellipsoidName, reference);
+    });
+}
+
+bool CRSManager::ImportGeoFileAtOnce(EPSG_DB *db, const std::string &path,
+                                     const std::string &geographicCRSName,
+                                     const std::string &projectedCRSName,
+                                     const std::string &transformationName,
+                                     const std::string &ellipsoidName, EPSG_DB *reference)
 {
     Domain::datum_struct datum;
     Domain::projection_struct projection;

@@ -8,7 +8,8 @@
 //
 // Every save, copy and delete is all or nothing: it runs in its own transaction of the target
 // database, which a failure anywhere rolls back. Operations that fail return false (or null, or
-// 0) and leave a lower-case message in GetLastError.
+// 0) and leave a lower-case message in GetLastError that says why (a full disk, say); a failure
+// of the database is reported so, never raised to the caller.
 #pragma once
 
 #include <memory>
@@ -109,7 +110,8 @@ public:
     DeletePlan PlanDelete(EPSG_DB *db, int entityType, const std::vector<int> &codes);
     // Deletes what the plan names: its operations and records, and its dependents when asked,
     // all in one transaction. The plan is made again first; when the database no longer gives
-    // the same plan (or refuses it) nothing is deleted and the last error says why.
+    // the same plan (or refuses it) nothing is deleted and the last error says why; so too when
+    // the database fails (a full disk).
     bool ExecuteDelete(EPSG_DB *db, const DeletePlan &plan, bool withDependents);
     // "    <code> <name> (<n> parameter values, <n> usages)": one line of a plan's lists.
     static std::string FormatPlanEntry(const DeletePlanEntry &entry);
@@ -146,6 +148,19 @@ public:
                        const std::string &ellipsoidName, EPSG_DB *reference = nullptr);
 
 private:
+    // Runs one operation; an exception that escapes it is a failure "<failure>: <reason>".
+    template <class Result, class Work>
+    Result Reported(const std::string &failure, Result failed, Work work);
+    static std::string ImportFailure(int entityType, int code, const std::string &reason);
+    CoordOp *SaveNewProjectionAtOnce(EPSG_DB *target, const ProjectionOptions &options);
+    bool SaveNewCRSAtOnce(EPSG_DB *target, CRSOptions &options);
+    bool SaveNewTransformationAtOnce(EPSG_DB *target, TransformationOptions &options);
+    bool ExecuteDeleteAtOnce(EPSG_DB *db, const DeletePlan &plan, bool withDependents);
+    bool ImportGeoFileAtOnce(EPSG_DB *db, const std::string &path,
+                             const std::string &geographicCRSName,
+                             const std::string &projectedCRSName,
+                             const std::string &transformationName,
+                             const std::string &ellipsoidName, EPSG_DB *reference);
     // A part named by a source, as a code of the target: unchanged when it lies there (or names
     // no database), else copied. False when the copy failed.
     bool TakePart(EPSG_DB *target, const EntitySource &source, int entityType, int &code);

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "DB/SQLite.h"
+
 #include "Domain/EPSG/Database/DBVersion.h"
 #include "Domain/EPSG/Database/EPSG_DB.h"
 #include "Domain/EPSG/Database/Tables/Area_EPSG_DAO.h"
@@ -59,32 +61,38 @@ int Importer::ImportWithHistory(int code, int entityType, const CRSManagerLog &h
 
 int Importer::Import(int code, int entityType)
 {
-    if (m_source == nullptr || m_target == nullptr || m_target->IsNotOpen())
+    m_error.clear();
+    if (m_source == nullptr || m_target == nullptr || m_target->IsNotOpen()) {
+        m_error = "the database is not open";
         return 0;
+    }
     m_failed = false;
     m_copied.clear();
     const std::size_t logSize = m_log.size();
-    TransactionGuard guard(*m_target);
-    int result = 0;
     try {
-        result = Dispatch(code, entityType);
-    } catch (...) {
-        m_log.resize(logSize);
-        m_target->ResetCaches();
-        throw; // the guard rolls the request back
-    }
-    if (result == 0 || m_failed) {
+        TransactionGuard guard(*m_target);
+        const int result = Dispatch(code, entityType);
+        if (result != 0 && !m_failed) {
+            guard.Commit();
+            return result;
+        }
+        // Why a save failed: a lost transaction (a full disk, say) keeps its reason.
+        if (m_failed)
+            m_error = m_target->GetSQLite()->GetLostTransactionReason();
+        if (m_error.empty())
+            m_error = m_failed ? "a record could not be saved" : "the record was not found";
         // Nothing of a failed request stays; cached target records that it changed in place
         // are dropped with the rest.
-        const bool wrote = m_failed;
         guard.Rollback();
-        if (wrote)
-            m_target->ResetCaches();
-        m_log.resize(logSize);
-        return 0;
+    } catch (const std::exception &e) {
+        // The guard has rolled the request back.
+        m_failed = true;
+        m_error = DB::DescribeFailure(e);
     }
-    guard.Commit();
-    return result;
+    if (m_failed)
+        m_target->ResetCaches();
+    m_log.resize(logSize);
+    return 0;
 }
 
 int Importer::Dispatch(int code, int entityType)
@@ -355,6 +363,8 @@ int Importer::ImportCoordOpMethod(int code)
                     return;
                 }
                 Reference(parm->GetDefaultUOMCode(), etUOM);
+                if (m_failed)
+                    return;
             }
             int sortOrder = 0;
             for (const CoordOpParm *parm : from.parameters) {

@@ -40,7 +40,8 @@ public:
     Importer(EPSG_DB *source, EPSG_DB *target);
 
     // The code of the copy in the target, 0 when nothing was copied (type 5, 6, 10 or outside
-    // 0..16, a code the source lacks, or a failed save: then nothing of the request stays).
+    // 0..16, a code the source lacks, or a failed save: then nothing of the request stays, and
+    // GetError says why). Raises nothing: a database failure (a full disk) is a failed request.
     int Import(int code, int entityType);
     // As Import, with an earlier log as the history of copies made before.
     int ImportWithHistory(int code, int entityType, const CRSManagerLog &history);
@@ -72,6 +73,9 @@ public:
                           int targetObjectCode);
 
     bool FailedSave() const { return m_failed; }
+    // Why the last request copied nothing, in words ("database or disk is full"); empty after
+    // a request that succeeded.
+    const std::string &GetError() const { return m_error; }
 
 private:
     // The common steps of a per-type import around the type's copy step.
@@ -91,6 +95,7 @@ private:
     std::string m_versionText;
     bool m_versionRead = false;
     bool m_failed = false;
+    std::string m_error;
 };
 
 } // namespace Domain::EPSG

@@ -16,6 +16,19 @@ std::string WithReason(const std::string &text, const std::string &reason)
 {
     return reason.empty() ? text : text + "\n\n" + reason;
 }
+
+// Why the last start-up has no writable user database, in words; empty when it has one.
+std::string &UserDatabaseProblem()
+{
+    static std::string problem;
+    return problem;
+}
+
+bool FileExists(const std::string &path)
+{
+    std::error_code ec;
+    return std::filesystem::is_regular_file(std::filesystem::path(path), ec);
+}
 } // namespace
 
 std::unique_ptr<EPSG_DB> OpenReferenceDatabase(const std::string &databasesFolder,
@@ -35,27 +48,56 @@ std::unique_ptr<EPSG_DB> OpenUserDatabase(const std::string &databasesFolder, st
                                           std::string &warning)
 {
     warning.clear();
+    UserDatabaseProblem().clear();
     std::string reason;
+    auto fail = [&](const std::string &why) {
+        warning = WithReason(UserWarningText + path, why);
+        UserDatabaseProblem() = why;
+        return nullptr;
+    };
     try {
-        if (!GetUserDatabasePath(databasesFolder, path, reason)) {
-            warning = WithReason(UserWarningText + path, reason);
-            return nullptr;
-        }
+        if (!GetUserDatabasePath(databasesFolder, path, reason))
+            return fail(reason);
         // A new user has no EPSG folder yet: the user database is the first thing made there.
         std::error_code ec;
         std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+        const bool existed = FileExists(path);
+        if (!existed && !CheckDatabasesFolder(databasesFolder, reason))
+            return fail("The user database cannot be created: " + reason + ".");
         auto db = EPSG_DB::CreateUserDB(path, databasesFolder, false);
-        if (db->IsNotOpen()) {
-            warning = WithReason(UserWarningText + path, db->GetErrorMessage());
-            return nullptr;
+        if (db->IsNotOpen())
+            return fail(db->GetErrorMessage());
+        if (db->IsReadOnly()) {
+            // The user's records are still read; nothing is added to a file that cannot take it.
+            std::string why;
+            if (CheckDatabasesFolder(databasesFolder, why))
+                why = "the file cannot be written";
+            UserDatabaseProblem() = "The user database can only be read: " + why + ".";
+            warning = WithReason(UserWarningText + path, UserDatabaseProblem());
+            return db;
         }
         EPSG_DB_Populator(db.get()).Populate();
         return db;
     } catch (const std::exception &e) {
         // A failed population is rolled back: the file holds what it held before the run.
-        warning = WithReason(UserWarningText + path, e.what());
-        return nullptr;
+        return fail(DB::DescribeFailure(e));
     }
+}
+
+bool IsUserDatabaseWritable(const EPSG_DB *user, std::string &reason)
+{
+    reason.clear();
+    if (user != nullptr && !user->IsNotOpen() && user->IsWritable())
+        return true;
+    if (user != nullptr && !user->IsNotOpen())
+        reason = "the user database can only be read";
+    else if (user != nullptr)
+        reason = user->GetErrorMessage();
+    if (!UserDatabaseProblem().empty())
+        reason = UserDatabaseProblem();
+    if (reason.empty())
+        reason = "no user database is open";
+    return false;
 }
 
 StartupDatabases OpenStartupDatabases(const std::string &databasesFolder)

@@ -30,10 +30,17 @@ std::unique_ptr<EPSG_DB> OpenReferenceDatabase(const std::string &databasesFolde
 
 // Opens or creates the user database of a databases folder (and its "EPSG" folder) and runs the
 // populator on it.
-// Returns null and sets `warning` when either fails; a failed population leaves the file as it
-// was before the run.
+// Returns null and sets `warning` when either fails, naming in words what failed (a folder that
+// cannot be written, say); a failed population leaves the file as it was before the run. A file
+// that can only be read (read-only media) is opened read-only, not populated, and comes back
+// with the warning set.
 std::unique_ptr<EPSG_DB> OpenUserDatabase(const std::string &databasesFolder, std::string &path,
                                           std::string &warning);
+
+// Whether a user database can take copies and new records. When not, `reason` says why in
+// words: what made its opening fail at start-up (a folder that cannot be written, say), that it
+// can only be read, or that none is open.
+bool IsUserDatabaseWritable(const EPSG_DB *user, std::string &reason);
 
 // Both of the above, in that order; the user database is opened even when the reference one
 // is missing, so that the caller decides whether to ask for another folder.

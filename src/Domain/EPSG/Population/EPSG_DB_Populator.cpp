@@ -1,5 +1,6 @@
 #include "Domain/EPSG/Population/EPSG_DB_Populator.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -139,11 +140,50 @@ void EPSG_DB_Populator::PopulateUnitsOfMeasure()
 void EPSG_DB_Populator::PopulateParamUsages()
 {
     // No guard: each method's usages are deleted and written again, so that a built-in method
-    // takes exactly its built-in parameters, in their order and with their sign reversal.
+    // takes exactly its built-in parameters, in their order and with their sign reversal. But
+    // only when any of them differs: a database that is up to date is not written at all.
     std::string script;
-    for (const PopulatorRows::Statement &statement : PopulatorRows::ParamUsageStatements())
+    std::set<int> methods;
+    for (const PopulatorRows::Statement &statement : PopulatorRows::ParamUsageStatements()) {
         script += statement.sql;
+        methods.insert(statement.key);
+    }
+    if (!ParamUsagesDiffer(script, methods))
+        return;
     RunScript(script);
+}
+
+bool EPSG_DB_Populator::ParamUsagesDiffer(const std::string &script, const std::set<int> &methods)
+{
+    // The built-in rows are made in a temporary table (in memory, never in the file) by the
+    // same statements, and compared with the rows of those methods in the database.
+    constexpr const char *table = "epsg_coordoperationparamusage";
+    constexpr const char *builtIn = "temp.builtin_paramusage";
+    DB::SQLite *sql = m_database->GetSQLite();
+    sql->ExecuteScript(std::string("drop table if exists ") + builtIn + "; create table " +
+                       builtIn + " as select * from main." + table + " where 0;");
+    std::string temporary;
+    const std::string name = table;
+    for (std::size_t at = 0;;) {
+        const std::size_t found = script.find(name, at);
+        temporary += script.substr(at, found == std::string::npos ? found : found - at);
+        if (found == std::string::npos)
+            break;
+        temporary += builtIn;
+        at = found + name.size();
+    }
+    sql->ExecuteScript(temporary);
+    std::string codes;
+    for (int method : methods)
+        codes += (codes.empty() ? "" : ",") + std::to_string(method);
+    const std::string present = std::string("select * from main.") + table +
+                                " where coord_op_method_code in (" + codes + ")";
+    const std::string wanted = std::string("select * from ") + builtIn;
+    const int differences = sql->ExecuteScalar(
+        "select (select count(*) from (" + present + " except " + wanted + ")) + " +
+        "(select count(*) from (" + wanted + " except " + present + "))");
+    sql->ExecuteCommand(std::string("drop table ") + builtIn + ";");
+    return differences > 0;
 }
 
 } // namespace Domain::EPSG

@@ -23,6 +23,7 @@
 
 #include <map>
 #include <span>
+#include <set>
 #include <string>
 
 #include "Domain/EPSG/Population/EPSG_DB_PopulatorRows.h"
@@ -67,6 +68,8 @@ private:
     void PopulateCoordSystems();
     void PopulateUnitsOfMeasure();
     void PopulateParamUsages();
+    // Whether the parameter usages of the given methods differ from what the script makes.
+    bool ParamUsagesDiffer(const std::string &script, const std::set<int> &methods);
 
     // Appends every statement whose key the map does not hold as present and runs the script
     // once, also when it is empty. With markAppended a key is set present once its first

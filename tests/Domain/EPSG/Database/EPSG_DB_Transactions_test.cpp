@@ -66,6 +66,15 @@ protected:
         cs->dimension = 2;
         return db.CoordSysDAO->SaveNew(cs);
     }
+    // A save that fails: it comes back empty or raises the reason.
+    template <class Save> static bool Refused(Save save)
+    {
+        try {
+            return save() == nullptr;
+        } catch (const DB::SQLiteException &) {
+            return true;
+        }
+    }
     int Rows(const std::string &table)
     {
         return db.GetSQLite()->ExecuteScalar("select count(*) from " + table);
@@ -258,10 +267,63 @@ TEST_F(Transactions, InnerFailureRollsBackTheOuterWorkAndItsCommitFails)
         SaveCRS();
         // inner destroyed without a commit
     }
+    // The outer level is still open, and what it goes on to write is refused rather than kept
+    // on its own.
+    EXPECT_EQ(db.GetTransactionDepth(), 1);
+    EXPECT_TRUE(db.IsTransactionLost());
+    EXPECT_TRUE(Refused([&] { return SaveDatum("after the failure"); }));
+    EXPECT_THROW(outer.Commit(), DB::SQLiteException);
     EXPECT_EQ(db.GetTransactionDepth(), 0);
     EXPECT_EQ(Rows("epsg_datum"), 0);
-    EXPECT_THROW(outer.Commit(), DB::SQLiteException);
     EXPECT_TRUE(observer.events.empty());
+}
+
+TEST_F(Transactions, AFullDatabaseLosesTheTransactionAndNothingAfterItIsKept)
+{
+    // SQLite's own limit of pages makes the database full; it answers by rolling the whole
+    // transaction back, the connection by refusing every later statement of the work.
+    ASSERT_NE(SaveDatum("kept"), nullptr);
+    observer.events.clear();
+    const int pages = db.GetSQLite()->ExecuteScalar("pragma page_count");
+    db.GetSQLite()->ExecuteScalar("pragma max_page_count = " + std::to_string(pages));
+
+    TransactionGuard outer(db);
+    std::string lastSaved;
+    for (int i = 0; i < 200 && !db.IsTransactionLost(); ++i) {
+        lastSaved = "filler " + std::to_string(i) + std::string(300, 'x');
+        SaveDatum(lastSaved);
+    }
+    ASSERT_TRUE(db.IsTransactionLost()) << "the database never became full";
+    EXPECT_FALSE(db.GetSQLite()->IsInTransaction());
+
+    // Nothing of the lost work may run any more, neither a save nor an inner level, nor a
+    // statement of its own.
+    EXPECT_TRUE(Refused([&] { return SaveDatum("after the failure"); }));
+    EXPECT_THROW(db.GetSQLite()->ExecuteCommand("delete from epsg_datum"), DB::SQLiteException);
+    try {
+        TransactionGuard inner(db);
+        FAIL() << "a level began inside a lost transaction";
+    } catch (const DB::SQLiteException &e) {
+        EXPECT_EQ(e.GetReason(), "database or disk is full") << e.what();
+    }
+    try {
+        outer.Commit();
+        FAIL() << "the lost transaction committed";
+    } catch (const DB::SQLiteException &e) {
+        EXPECT_EQ(e.GetReason(), "database or disk is full") << e.what();
+    }
+    EXPECT_EQ(db.GetTransactionDepth(), 0);
+    EXPECT_EQ(Rows("epsg_datum"), 1);
+    EXPECT_TRUE(observer.events.empty());
+
+    // The next transaction starts clean, once there is room.
+    db.GetSQLite()->ExecuteScalar("pragma max_page_count = 1000000");
+    {
+        TransactionGuard next(db);
+        ASSERT_NE(SaveDatum("next"), nullptr);
+        next.Commit();
+    }
+    EXPECT_EQ(Rows("epsg_datum"), 2);
 }
 
 TEST_F(Transactions, RefusedCommitRollsBackAndRaises)

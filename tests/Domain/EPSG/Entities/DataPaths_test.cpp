@@ -31,7 +31,7 @@ bool EndsWith(const std::string &text, const std::string &tail) {
 TEST(DataPaths, ReferenceDatabasePrefersTheCurrentName) {
     TestSupport::TempDir dir;
     const std::string folder = dir.Path().string();
-    EXPECT_TRUE(EndsWith(GetEPSGDatabasePath(folder), "/EPSG/epsg.db")); // neither exists
+    EXPECT_TRUE(EndsWith(GetEPSGDatabasePath(folder), "/EPSG/epsg_v10.db")); // neither exists
     WriteFile(dir / "EPSG/epsg.db", "old");
     EXPECT_EQ(GetEPSGDatabasePath(folder), (dir / "EPSG/epsg.db").string());
     WriteFile(dir / "EPSG/epsg_v10.db", "new");

@@ -340,7 +340,7 @@ TEST_F(CRSManagerTest, APartThatCannotBeCopiedFailsTheSaveAndLeavesNothing)
     CRSManager manager;
     CRSOptions options = GeographicOnED50();
     EXPECT_FALSE(manager.SaveNewCRS(&User(), options));
-    EXPECT_EQ(manager.GetLastError(), "unable to import Datum 6230");
+    EXPECT_EQ(manager.GetLastError(), "unable to import Datum 6230: a record could not be saved");
     EXPECT_EQ(options.result, nullptr);
     EXPECT_EQ(Count(User(), "epsg_coordinatereferencesystem") + Count(User(), "epsg_datum") +
                   Count(User(), "epsg_usage") + Count(User(), "epsg_scope"),
@@ -536,7 +536,8 @@ TEST_F(CRSManagerTest, CopiesOfAUserCodedCRSLandOnOneCodeUntilTheCopyIsDeleted)
               "Other ED50");
 
     EXPECT_EQ(manager.ImportEntity(&User(), &Working(), etCoordRefSys, 49999), 0);
-    EXPECT_EQ(manager.GetLastError(), "unable to import Coordinate Reference System 49999");
+    EXPECT_EQ(manager.GetLastError(),
+              "unable to import Coordinate Reference System 49999: the record was not found");
 }
 
 // What a delete takes is planned before anything goes: the plan names the operations that go

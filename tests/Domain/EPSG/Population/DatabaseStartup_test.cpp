@@ -2,6 +2,7 @@
 // created and populated, and a run that goes on without a user database it cannot use.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -9,6 +10,7 @@
 #include "Domain/EPSG/Population/DatabaseStartup.h"
 #include "Domain/EPSG/Population/ReferenceDatabaseBuilder.h"
 #include "support/TestSupport.h"
+#include "support/Volumes.h"
 
 namespace fs = std::filesystem;
 using namespace Domain::EPSG;
@@ -30,7 +32,9 @@ TEST(DatabaseStartup, CreatesAndPopulatesTheUserDatabaseWithoutAReferenceDatabas
     StartupDatabases dbs = OpenStartupDatabases(folder);
 
     EXPECT_EQ(nullptr, dbs.Reference);
-    EXPECT_NE(std::string::npos, dbs.ReferenceError.find("EPSG/epsg.db")) << dbs.ReferenceError;
+    // The message names the file the program looks for.
+    EXPECT_EQ("Unable to find EPSG DB at: " + (dir.Path() / "EPSG" / "epsg_v10.db").string(),
+              dbs.ReferenceError);
     ASSERT_NE(nullptr, dbs.User) << dbs.UserWarning;
     EXPECT_TRUE(dbs.UserWarning.empty());
     EXPECT_EQ((dir.Path() / "EPSG" / "epsg_user_v10.db").string(), dbs.UserPath);
@@ -60,6 +64,19 @@ TEST(DatabaseStartup, AUserDatabaseThatCannotBeOpenedGivesTheWarningAndNoDatabas
         << "the user's file is left as it was";
 }
 
+TEST(DatabaseStartup, AReferenceFileThatIsNoDatabaseIsNamedWithWhatIsWrong)
+{
+    TestSupport::TempDir dir;
+    fs::create_directories(dir.Path() / "EPSG");
+    const fs::path file = dir.Path() / "EPSG" / "epsg_v10.db";
+    std::ofstream(file, std::ios::binary) << std::string(4096, 'x');
+    std::string path, error;
+    EXPECT_EQ(nullptr, OpenReferenceDatabase(dir.Path().string(), path, error));
+    EXPECT_EQ("error opening Reference EPSG DB at: " + file.string() +
+                  "\n\nfile is not a database",
+              error);
+}
+
 TEST(DatabaseStartup, OpensTheReferenceDatabaseReadOnly)
 {
     const char *dataset = "/usr/share/proj/proj.db";
@@ -77,4 +94,100 @@ TEST(DatabaseStartup, OpensTheReferenceDatabaseReadOnly)
     EXPECT_EQ(target.string(), path);
     EXPECT_TRUE(db->IsReadOnly());
     EXPECT_GT(CountRows(*db, "epsg_coordinatereferencesystem"), 1000);
+}
+
+namespace {
+
+// A populated user database in `folder`, closed again.
+fs::path MakeUserDatabase(const fs::path &folder)
+{
+    std::string path, warning;
+    auto db = OpenUserDatabase(folder.string(), path, warning);
+    EXPECT_NE(nullptr, db) << warning;
+    return path;
+}
+
+std::string Bytes(const fs::path &file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+TEST(DatabaseStartup, OpeningAnUpToDateUserDatabaseWritesNothing)
+{
+    TestSupport::TempDir dir;
+    const fs::path file = MakeUserDatabase(dir.Path());
+    const auto past = fs::last_write_time(file) - std::chrono::hours(24);
+    fs::last_write_time(file, past);
+    const std::string bytes = Bytes(file);
+
+    std::string path, warning;
+    auto db = OpenUserDatabase(dir.Path().string(), path, warning);
+    ASSERT_NE(nullptr, db) << warning;
+    EXPECT_TRUE(warning.empty()) << warning;
+    EXPECT_TRUE(db->IsWritable());
+    db.reset();
+
+    EXPECT_EQ(past, fs::last_write_time(file));
+    EXPECT_TRUE(bytes == Bytes(file)) << "the file's bytes changed";
+}
+
+TEST(DatabaseStartup, AUserDatabaseOnAFullDiskOrOnReadOnlyMediaStillOpens)
+{
+    TestSupport::TempDir dir;
+    const fs::path original = MakeUserDatabase(dir.Path());
+    const std::size_t size = fs::file_size(original);
+    TestSupport::SmallVolume volume(size + 64 * 1024);
+    if (!volume.IsMounted())
+        GTEST_SKIP() << volume.Why();
+    fs::create_directories(volume.Path() / "EPSG");
+    fs::copy_file(original, volume.Path() / "EPSG" / "epsg_user_v10.db");
+    {
+        // Every byte left is taken.
+        std::ofstream filler(volume.Path() / "filler", std::ios::binary);
+        const std::string block(4096, 'x');
+        while (filler.write(block.data(), block.size()))
+            ;
+    }
+    std::string path, warning, reason;
+    {
+        auto db = OpenUserDatabase(volume.Path().string(), path, warning);
+        ASSERT_NE(nullptr, db) << warning;
+        EXPECT_TRUE(warning.empty()) << warning;
+        EXPECT_GT(CountRows(*db, "epsg_coordinatesystem"), 0);
+    }
+
+    // Read-only media: the user's records are read, and the database says it takes no copies.
+    ASSERT_TRUE(volume.Remount(size + 64 * 1024, true));
+    auto db = OpenUserDatabase(volume.Path().string(), path, warning);
+    ASSERT_NE(nullptr, db) << warning;
+    EXPECT_TRUE(db->IsReadOnly());
+    EXPECT_GT(CountRows(*db, "epsg_coordinatesystem"), 0);
+    EXPECT_NE(std::string::npos, warning.find("The user database can only be read: the folder " +
+                                              (volume.Path() / "EPSG").string() +
+                                              " cannot be written (Read-only file system)."))
+        << warning;
+    EXPECT_FALSE(IsUserDatabaseWritable(db.get(), reason));
+    EXPECT_NE(std::string::npos, reason.find("can only be read")) << reason;
+}
+
+TEST(DatabaseStartup, AUserDatabaseThatCannotBeCreatedIsExplainedInWords)
+{
+    TestSupport::UnwritableFolder folder;
+    if (!folder.IsReady())
+        GTEST_SKIP() << folder.Why();
+    std::string path, warning, reason;
+    auto db = OpenUserDatabase(folder.Path().string(), path, warning);
+    EXPECT_EQ(nullptr, db);
+    EXPECT_EQ((folder.Path() / "EPSG" / "epsg_user_v10.db").string(), path);
+    EXPECT_EQ(0u, warning.rfind("Unable to open user DB at path:\n\n" + path +
+                                    "\n\nThe user database cannot be created: the folder " +
+                                    folder.Path().string() + " cannot be written (",
+                                0))
+        << warning;
+    // The state the windows ask for carries the same reason.
+    EXPECT_FALSE(IsUserDatabaseWritable(nullptr, reason));
+    EXPECT_EQ(0u, reason.rfind("The user database cannot be created: the folder ", 0)) << reason;
 }

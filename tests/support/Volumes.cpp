@@ -1,0 +1,78 @@
+#include "support/Volumes.h"
+
+#include <sys/mount.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace TestSupport {
+
+namespace fs = std::filesystem;
+
+namespace {
+std::string SizeOption(std::size_t bytes) { return "size=" + std::to_string(bytes); }
+} // namespace
+
+SmallVolume::SmallVolume(std::size_t bytes, bool readOnly)
+{
+    const std::string options = SizeOption(bytes);
+    const unsigned long flags = readOnly ? MS_RDONLY : 0;
+    if (::mount("tmpfs", Path().c_str(), "tmpfs", flags, options.c_str()) == 0)
+        m_mounted = true;
+    else
+        m_why = std::string("cannot mount a small file system here: ") + std::strerror(errno);
+}
+
+SmallVolume::~SmallVolume()
+{
+    if (m_mounted)
+        ::umount2(Path().c_str(), MNT_DETACH);
+}
+
+bool SmallVolume::Remount(std::size_t bytes, bool readOnly)
+{
+    if (!m_mounted)
+        return false;
+    const std::string options = SizeOption(bytes);
+    const unsigned long flags = MS_REMOUNT | (readOnly ? MS_RDONLY : 0);
+    return ::mount("tmpfs", Path().c_str(), "tmpfs", flags, options.c_str()) == 0;
+}
+
+std::size_t SmallVolume::FreeBytes() const
+{
+    struct statvfs info {};
+    if (::statvfs(Path().c_str(), &info) != 0)
+        return 0;
+    return static_cast<std::size_t>(info.f_bavail) * info.f_frsize;
+}
+
+UnwritableFolder::UnwritableFolder()
+{
+    if (::geteuid() == 0) {
+        m_volume = std::make_unique<SmallVolume>(64 * 1024, true);
+        m_ready = m_volume->IsMounted();
+        m_why = m_volume->Why();
+        m_path = m_volume->Path();
+        return;
+    }
+    m_folder = std::make_unique<TempDir>();
+    m_path = m_folder->Path();
+    std::error_code ec;
+    fs::permissions(m_path, fs::perms::owner_read | fs::perms::owner_exec,
+                    fs::perm_options::replace, ec);
+    m_ready = !ec;
+    if (ec)
+        m_why = "cannot take the write permission of a folder: " + ec.message();
+}
+
+UnwritableFolder::~UnwritableFolder()
+{
+    if (m_folder) {
+        std::error_code ec;
+        fs::permissions(m_path, fs::perms::owner_all, fs::perm_options::replace, ec);
+    }
+}
+
+} // namespace TestSupport

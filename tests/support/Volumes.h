@@ -1,0 +1,63 @@
+// Small file systems for the tests of full disks and read-only media: a tmpfs of a given size
+// mounted on a fresh folder for the life of the object. Mounting needs the right to mount
+// (root in a sandbox or container that allows it); where it is refused, IsMounted is false and
+// Why says so, and the test skips.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "support/TestSupport.h"
+
+namespace TestSupport {
+
+class SmallVolume {
+public:
+    // A tmpfs of `bytes` bytes (rounded up to whole pages by the system), writable or not.
+    explicit SmallVolume(std::size_t bytes, bool readOnly = false);
+    // Unmounts; the folder goes with its TempDir.
+    ~SmallVolume();
+    SmallVolume(const SmallVolume &) = delete;
+    SmallVolume &operator=(const SmallVolume &) = delete;
+
+    bool IsMounted() const { return m_mounted; }
+    const std::string &Why() const { return m_why; }
+    const std::filesystem::path &Path() const { return m_folder.Path(); }
+
+    // Gives the volume another size or makes it read-only (or writable again), keeping its
+    // files. False when the system refuses.
+    bool Remount(std::size_t bytes, bool readOnly = false);
+    // Bytes still free for files.
+    std::size_t FreeBytes() const;
+
+private:
+    TempDir m_folder;
+    bool m_mounted = false;
+    std::string m_why;
+};
+
+// A folder that the program cannot write in, also when the tests run as root (who may write
+// in any folder whatever its permissions): an empty read-only tmpfs for root, a folder without
+// write permission for other users. IsReady false (with Why) when neither can be had.
+class UnwritableFolder {
+public:
+    UnwritableFolder();
+    ~UnwritableFolder();
+    UnwritableFolder(const UnwritableFolder &) = delete;
+    UnwritableFolder &operator=(const UnwritableFolder &) = delete;
+
+    bool IsReady() const { return m_ready; }
+    const std::string &Why() const { return m_why; }
+    const std::filesystem::path &Path() const { return m_path; }
+
+private:
+    std::unique_ptr<SmallVolume> m_volume;
+    std::unique_ptr<TempDir> m_folder;
+    std::filesystem::path m_path;
+    bool m_ready = false;
+    std::string m_why;
+};
+
+} // namespace TestSupport
