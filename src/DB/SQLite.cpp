@@ -118,6 +118,7 @@ SQLiteException SQLite::LostTransaction() const
     // Also called once the last level has ended, when the transaction no longer counts as lost.
     const std::string reason =
         m_lostReason.empty() ? std::string("the transaction was ended early") : m_lostReason;
+    m_lastFailure = reason;
     return SQLiteException::WithCode(Quoted(m_path) + " - the transaction was rolled back (" +
                                          reason + "); nothing of its work was saved",
                                      m_lostCode, reason);
@@ -127,6 +128,7 @@ SQLiteException SQLite::Failure(const std::string &message)
 {
     sqlite3 *db = m_connection.get();
     SQLiteException failure(message, db);
+    m_lastFailure = failure.GetReason();
     if (m_transactionDepth > 0 && m_lostReason.empty() &&
         (!IsInTransaction() || EndsTransaction(failure.GetResultCode()))) {
         m_lostReason = failure.GetReason();

@@ -125,6 +125,11 @@ public:
     // Why the transaction was lost, in words ("database or disk is full"); empty while it is
     // not lost.
     std::string GetLostTransactionReason() const;
+    // The reason, in words, of the last statement that failed on this connection ("database or
+    // disk is full", a constraint's text); empty after ClearLastFailure and until a failure. A
+    // window that only learns that a save failed reads it here to say why.
+    const std::string &GetLastFailure() const noexcept { return m_lastFailure; }
+    void ClearLastFailure() noexcept { m_lastFailure.clear(); }
 
 private:
     sqlite3 *Handle() const;
@@ -142,6 +147,7 @@ private:
     // Why the open transaction was lost; empty while it is not.
     std::string m_lostReason;
     int m_lostCode = 0;
+    mutable std::string m_lastFailure;
     // The idle statements of ExecuteCachedQuery; declared after the connection so that they
     // are finalized before it closes. Results hold it weakly: one that outlives the connection
     // finalizes its statement itself.

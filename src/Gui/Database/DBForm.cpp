@@ -405,6 +405,9 @@ bool DBForm::ValidateAndSave()
                    MsgButtons::YesNo) != MsgResult::Yes)
         return false;
     bool saved = false;
+    DB::SQLite *connection = m_db ? m_db->GetSQLite() : nullptr;
+    if (connection)
+        connection->ClearLastFailure();
     m_saving = true;
     try {
         saved = SaveEntity();
@@ -413,7 +416,11 @@ bool DBForm::ValidateAndSave()
     }
     m_saving = false;
     if (!saved) {
-        ErrorBox("UNABLE TO SAVE DATA", MsgButtons::Ok);
+        // The forms' saves catch the database's exceptions; the connection still knows why.
+        const std::string reason = connection ? connection->GetLastFailure() : std::string();
+        ErrorBox(reason.empty() ? std::string("UNABLE TO SAVE DATA")
+                                : "UNABLE TO SAVE DATA\n\n" + reason,
+                 MsgButtons::Ok);
         return false;
     }
     if (m_entity)

@@ -90,7 +90,7 @@ TEST_F(WindowTest, AFailedUsageSaveStoresNothingOfTheCRS)
         form.Scope->setPlainText("new scope");
         EXPECT_FALSE(form.ValidateAndSave());
     }
-    EXPECT_EQ(Gui::LastMessageBox().text, "UNABLE TO SAVE DATA");
+    EXPECT_EQ(Gui::LastMessageBox().text, "UNABLE TO SAVE DATA\n\nrefused");
     EXPECT_EQ(Query("select coord_ref_sys_name from epsg_coordinatereferencesystem where "
                     "coord_ref_sys_code = 23031"),
               "ED50 / UTM zone 31N");

@@ -322,7 +322,8 @@ TEST_F(DatumTransactionTest, DatumAndUsageAreSavedTogether)
     QTest::mouseClick(form.findChild<QPushButton *>("SaveBtn"), Qt::LeftButton);
     const auto boxes = Gui::TakeMessageBoxRecords();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "UNABLE TO SAVE DATA");
+    // The database's own reason, not only that the save failed.
+    EXPECT_EQ(boxes[0].text, "UNABLE TO SAVE DATA\n\nusage refused");
     EXPECT_EQ(Query("select coalesce(origin_description, '') from epsg_datum where datum_code = "
                     "6230"),
               "");
