@@ -132,44 +132,25 @@ TCreateCRSPage::TCreateCRSPage(QWidget *parent, const CRSManagerContext &context
     CRSWizardPanel->addWidget(projection);
 
     // Step 2: projection general information.
-    auto *projectionInfo = new QWidget(CRSWizardPanel);
-    projectionInfo->setObjectName("CRSWizardProjectionInfoPanel");
-    auto *pif = new QFormLayout(projectionInfo);
-    auto *projectionMarkers = new QWidget(projectionInfo);
-    projectionMarkers->setObjectName("CRSProjectionInfoDBPanel");
-    projectionMarkers->setFixedSize(90, 18);
-    pif->addRow(QString(), projectionMarkers);
-    m_markers.push_back(std::make_unique<DBImageMediator>(projectionMarkers));
-    QPushButton *projectionExtentButton;
-    CRSProjectionExtent = AddListRow(projectionInfo, "CRSProjectionExtent", "Extent:", nullptr, &projectionExtentButton, &CRSProjectionExtentDB).combo;
-    CRSProjectionScope = new QPlainTextEdit(projectionInfo);
-    CRSProjectionScope->setObjectName("CRSProjectionScope");
-    pif->addRow("Scope:", CRSProjectionScope);
-    auto *projectionMetaHost = new QWidget(projectionInfo);
-    projectionMetaHost->setObjectName("CRSProjectionEntityMetaPanel");
-    new QVBoxLayout(projectionMetaHost);
-    pif->addRow(projectionMetaHost);
-    CRSWizardPanel->addWidget(projectionInfo);
+    const InfoStep projectionInfo = AddInfoStep(CRSWizardPanel, "CRSWizardProjectionInfoPanel",
+                                                "CRSProjectionInfoDBPanel", "CRSProjection",
+                                                "CRSProjectionEntityMetaPanel");
+    m_markers.push_back(std::make_unique<DBImageMediator>(projectionInfo.markers));
+    CRSProjectionExtent = projectionInfo.extent;
+    CRSProjectionExtentDB = projectionInfo.extentChoice;
+    CRSProjectionScope = projectionInfo.scope;
+    QPushButton *projectionExtentButton = projectionInfo.extentDisplay;
+    QWidget *projectionMetaHost = projectionInfo.metaHost;
 
     // Step 3: CRS general information.
-    auto *crsInfo = new QWidget(CRSWizardPanel);
-    crsInfo->setObjectName("CRSWizardCRSInfoPanel");
-    auto *cif = new QFormLayout(crsInfo);
-    auto *crsMarkers = new QWidget(crsInfo);
-    crsMarkers->setObjectName("CRSInfoDBImagePanel");
-    crsMarkers->setFixedSize(90, 18);
-    cif->addRow(QString(), crsMarkers);
-    m_markers.push_back(std::make_unique<DBImageMediator>(crsMarkers));
-    QPushButton *crsExtentButton;
-    CRSExtent = AddListRow(crsInfo, "CRSExtent", "Extent:", nullptr, &crsExtentButton, &CRSExtentDB).combo;
-    CRSScope = new QPlainTextEdit(crsInfo);
-    CRSScope->setObjectName("CRSScope");
-    cif->addRow("Scope:", CRSScope);
-    auto *crsMetaHost = new QWidget(crsInfo);
-    crsMetaHost->setObjectName("CRSEntityMetaPanel");
-    new QVBoxLayout(crsMetaHost);
-    cif->addRow(crsMetaHost);
-    CRSWizardPanel->addWidget(crsInfo);
+    const InfoStep crsInfo = AddInfoStep(CRSWizardPanel, "CRSWizardCRSInfoPanel",
+                                         "CRSInfoDBImagePanel", "CRS", "CRSEntityMetaPanel");
+    m_markers.push_back(std::make_unique<DBImageMediator>(crsInfo.markers));
+    CRSExtent = crsInfo.extent;
+    CRSExtentDB = crsInfo.extentChoice;
+    CRSScope = crsInfo.scope;
+    QPushButton *crsExtentButton = crsInfo.extentDisplay;
+    QWidget *crsMetaHost = crsInfo.metaHost;
 
     // Mediators.
     m_lists["HCompoundCRS"] = std::make_unique<CRS_ColumnComboMediator>(HCompoundCRS, selectH);

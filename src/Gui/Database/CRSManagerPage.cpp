@@ -6,8 +6,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
 
 #include "DB/SQLiteException.h"
 #include "Domain/EPSG/Database/EPSG_DB.h"
@@ -210,6 +213,39 @@ TCRSManagerPage::ListRow TCRSManagerPage::AddListRow(QWidget *parent, const char
     if (rowWidget)
         *rowWidget = row;
     return {combo, group};
+}
+
+} // namespace Gui
+
+namespace Gui {
+
+TCRSManagerPage::InfoStep TCRSManagerPage::AddInfoStep(QStackedWidget *wizard,
+                                                       const char *panelName,
+                                                       const char *markersName,
+                                                       const std::string &prefix,
+                                                       const char *metaName)
+{
+    InfoStep step{};
+    auto *panel = new QWidget(wizard);
+    panel->setObjectName(panelName);
+    auto *form = new QFormLayout(panel);
+    step.markers = new QWidget(panel);
+    step.markers->setObjectName(markersName);
+    step.markers->setFixedSize(90, 18);
+    form->addRow(QString(), step.markers);
+    const std::string extentName = prefix + "Extent", scopeName = prefix + "Scope";
+    step.extent = AddListRow(panel, extentName.c_str(), "Extent:", nullptr, &step.extentDisplay,
+                             &step.extentChoice)
+                      .combo;
+    step.scope = new QPlainTextEdit(panel);
+    step.scope->setObjectName(QString::fromStdString(scopeName));
+    form->addRow("Scope:", step.scope);
+    step.metaHost = new QWidget(panel);
+    step.metaHost->setObjectName(metaName);
+    new QVBoxLayout(step.metaHost);
+    form->addRow(step.metaHost);
+    wizard->addWidget(panel);
+    return step;
 }
 
 } // namespace Gui

@@ -15,7 +15,9 @@
 
 class QButtonGroup;
 class QLabel;
+class QPlainTextEdit;
 class QPushButton;
+class QStackedWidget;
 
 namespace Domain::EPSG {
 struct EntitySummary;
@@ -114,6 +116,20 @@ protected:
     static ListRow AddListRow(QWidget *parent, const char *name, const QString &label,
                               QPushButton **search, QPushButton **display, QButtonGroup **choice,
                               QWidget **rowWidget = nullptr);
+    // A wizard's general-information step, added to its pages: the database markers, an
+    // "Extent:" list with its display button and database choice, a "Scope:" text and the host
+    // of the metadata frame, each named with `prefix` ("<prefix>Extent", "<prefix>Scope").
+    struct InfoStep {
+        QWidget *markers;
+        TColumnComboBox *extent;
+        QPushButton *extentDisplay;
+        QButtonGroup *extentChoice;
+        QPlainTextEdit *scope;
+        QWidget *metaHost;
+    };
+    static InfoStep AddInfoStep(QStackedWidget *wizard, const char *panelName,
+                                const char *markersName, const std::string &prefix,
+                                const char *metaName);
 
     std::map<std::string, std::unique_ptr<ListControlMediator>> m_lists;
     std::map<std::string, std::unique_ptr<SingleColumnComboMediator>> m_typeLists;

@@ -93,24 +93,15 @@ TCreateTransformationPage::TCreateTransformationPage(QWidget *parent, const CRSM
     f->addRow("Transformation parameters:", TransformationMethodParameters);
     TransformationWizardPanel->addWidget(details);
 
-    auto *info = new QWidget(TransformationWizardPanel);
-    info->setObjectName("TransformationWizardInfoPanel");
-    auto *inf = new QFormLayout(info);
-    auto *markers = new QWidget(info);
-    markers->setObjectName("TransformationExtentDBPanel");
-    markers->setFixedSize(90, 18);
-    inf->addRow(QString(), markers);
-    m_markers.push_back(std::make_unique<DBImageMediator>(markers));
-    QPushButton *extentButton;
-    TransformationExtent = AddListRow(info, "TransformationExtent", "Extent:", nullptr, &extentButton, &TransformationExtentDB).combo;
-    TransformationScope = new QPlainTextEdit(info);
-    TransformationScope->setObjectName("TransformationScope");
-    inf->addRow("Scope:", TransformationScope);
-    auto *metaHost = new QWidget(info);
-    metaHost->setObjectName("TransformationEntityMetaPanel");
-    new QVBoxLayout(metaHost);
-    inf->addRow(metaHost);
-    TransformationWizardPanel->addWidget(info);
+    const InfoStep info = AddInfoStep(TransformationWizardPanel, "TransformationWizardInfoPanel",
+                                      "TransformationExtentDBPanel", "Transformation",
+                                      "TransformationEntityMetaPanel");
+    m_markers.push_back(std::make_unique<DBImageMediator>(info.markers));
+    TransformationExtent = info.extent;
+    TransformationExtentDB = info.extentChoice;
+    TransformationScope = info.scope;
+    QPushButton *extentButton = info.extentDisplay;
+    QWidget *metaHost = info.metaHost;
 
     m_lists["TransformationSourceCRS"] = std::make_unique<CRS_ColumnComboMediator>(TransformationSourceCRS, selectSource);
     m_lists["TransformationTargetCRS"] = std::make_unique<CRS_ColumnComboMediator>(TransformationTargetCRS, selectTarget);
