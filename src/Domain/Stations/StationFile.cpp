@@ -330,6 +330,7 @@ bool StationFile::Load(bool create)
     m_Unsaved = false;
     m_EditedBase.clear();
     m_Version = std::move(c.version);
+    m_Synced = true;
     if (c.outcome != FileContent::Whole) {
         SetReadOnly(c.error);
         return false;
@@ -344,7 +345,7 @@ bool StationFile::IsCurrent() const { return m_Version.Matches(m_FileName); }
 
 bool StationFile::Refresh()
 {
-    if (!m_Version.IsKnown() || IsCurrent())
+    if (!m_Synced || IsCurrent())
         return false;
     for (const auto &[position, base] : m_EditedBase)
         if (position < GetCount() && !SameRecord(m_Records[static_cast<std::size_t>(position)], base))
@@ -365,7 +366,7 @@ bool StationFile::CheckWritable()
 
 std::vector<KelvarinStation> StationFile::BaseRecords(const Pending &pending) const
 {
-    if (!m_Version.IsKnown())
+    if (!m_Synced)
         return {}; // never read: nothing of the file is known
     std::vector<KelvarinStation> base(m_Records.begin(), m_Records.end() - pending.appended);
     if (pending.deletedAt >= 0)
@@ -398,7 +399,7 @@ bool StationFile::Save(const Pending &pending)
     } else {
         // Another program wrote the file since: this object's changes are made on what it holds.
         FileContent now = ReadStationFile(m_FileName, false);
-        if (now.outcome == FileContent::Missing && m_Version.IsKnown()) {
+        if (now.outcome == FileContent::Missing && m_Synced) {
             m_ErrorText = "station file " + m_FileName +
                           " no longer exists (it was deleted or moved since it was read here); nothing was saved";
             return false;
@@ -430,6 +431,7 @@ bool StationFile::Save(const Pending &pending)
     }
     m_EditedBase.clear();
     m_Unsaved = false;
+    m_Synced = true;
     m_ErrorText.clear();
     return true;
 }
@@ -733,6 +735,7 @@ int StationFile::Batch::Commit()
     file.m_Version.Capture(file.GetFileName());
     lock.Release();
     file.m_EditedBase.clear();
+    file.m_Synced = true;
     if (file.m_Records.empty())
         file.m_Records = std::move(m_Records);
     else

@@ -162,7 +162,10 @@ private:
     bool m_Unsaved = false;
     std::string m_ErrorText;
     std::string m_ReadOnlyReason;
-    // The file as this object last read or wrote it (unknown before the first Read).
+    // The records are those of the file as this object last read or wrote it (but for the
+    // changes waiting to be written), and the file's version then (which may be unknown: the
+    // file is then taken as changed).
+    bool m_Synced = false;
     FileVersion m_Version;
     // The records before their in-place edits that wait for a write, by position.
     std::map<int, KelvarinStation> m_EditedBase;

@@ -1539,6 +1539,7 @@ TEST_F(ProjectSwitchTest, AStationFileThatCannotBeUsedSaysWhichAndWhy)
         EXPECT_NE(said.find(c.reason), std::string::npos) << said;
         EXPECT_NE(main->DefaultStationFile->toolTip().toStdString().find(c.reason), std::string::npos)
             << main->DefaultStationFile->toolTip().toStdString();
+        EXPECT_EQ(main->WorkFolder->toolTip().contains("This folder does not exist."), !fs::exists(dir / "A"));
 
         main->MainMenuStationTable->trigger();
         auto *table = main->findChild<Gui::TDBTable *>();
@@ -1555,6 +1556,113 @@ TEST_F(ProjectSwitchTest, AStationFileThatCannotBeUsedSaysWhichAndWhy)
         EXPECT_EQ(main->GetCurrentStationFile()->GetCount(), 0);
         main->close();
     }
+}
+
+// Stations of a file that ends in a partial record are shown but cannot be changed: every command
+// that would change them says why when it is chosen, and no question is asked whose answer could
+// not be carried out.
+TEST_F(ProjectSwitchTest, StationsOfAReadOnlyFileSayWhyTheyCannotBeChanged)
+{
+    std::ofstream(StationsOf("A"), std::ios::binary | std::ios::app) << std::string(100, '\0');
+    const std::string before = ReadFile(StationsOf("A"));
+    Gui::SetNextMessageBoxAnswer(Gui::MsgResult::Ok);
+    auto main = Start({"A"});
+    ASSERT_FALSE(main->StartupFailed());
+    const std::string reason = "ends in 100 bytes that are not a whole station record";
+    EXPECT_NE(Gui::LastMessageBox().text.find(reason), std::string::npos) << Gui::LastMessageBox().text;
+    main->MainMenuStationTable->trigger();
+    auto *table = main->findChild<Gui::TDBTable *>();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->RecordCount(), 3);
+    ASSERT_TRUE(Gui::ShowStationForm(main.get(), 0, 0, 0, 0, main->GetActiveDatabase(), main->GetCurrentStationFile()));
+    QPointer<Gui::TStationDetails> details = main->findChild<Gui::TStationDetails *>();
+    ASSERT_FALSE(details.isNull());
+    QTest::keyClicks(details->Name, "x");
+
+    const struct {
+        const char *what;
+        std::function<void()> choose;
+        const char *said; // the start of the one box shown
+    } commands[] = {
+        {"details Save", [&] { details->SaveBtn->click(); }, "UNABLE TO SAVE DATA\n\n"},
+        {"details Delete", [&] { details->DeleteBtn->click(); }, "Unable to delete the station\n\n"},
+        {"details New", [&] { details->NewBtn->click(); }, "Unable to add a station\n\n"},
+        {"table Delete",
+         [&] {
+             table->SelectRows(1, 1);
+             table->DeleteBtn->click();
+         },
+         "Unable to delete stations:\n\n"},
+        {"table Copy",
+         [&] {
+             table->SelectRows(1, 1);
+             table->CopyBtn->click();
+         },
+         "Unable to copy the station:\n\n"},
+    };
+    for (const auto &c : commands) {
+        SCOPED_TRACE(c.what);
+        Gui::TakeMessageBoxRecords();
+        Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+        c.choose();
+        const auto boxes = Gui::TakeMessageBoxRecords();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].kind, Gui::mkError);
+        EXPECT_EQ(boxes[0].buttons, Gui::MsgButtons::Ok);
+        EXPECT_EQ(boxes[0].text.rfind(c.said, 0), 0u) << boxes[0].text;
+        EXPECT_NE(boxes[0].text.find(reason), std::string::npos) << boxes[0].text;
+    }
+    // Closing the edited window offers to leave it without saving, not to save it.
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::No);
+    details->close();
+    auto boxes = Gui::TakeMessageBoxRecords();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("Leave it without saving?"), std::string::npos) << boxes[0].text;
+    EXPECT_EQ(boxes[0].buttons, Gui::MsgButtons::YesNo);
+    EXPECT_TRUE(details->isVisible());
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Yes);
+    details->close();
+    EXPECT_TRUE(details.isNull() || !details->isVisible());
+    EXPECT_TRUE(ReadFile(StationsOf("A")) == before) << "the file is as it was";
+}
+
+// Another copy saved the project meanwhile: this copy's save keeps the other's values and takes
+// them; a value both changed is refused with the file and the key named.
+TEST_F(ProjectSwitchTest, AProjectSavedByAnotherCopyKeepsItsValues)
+{
+    auto main = Start({"A"});
+    ASSERT_FALSE(main->StartupFailed());
+    const KelvarinProjectManager manager(projects.string());
+    KelvarinProject other;
+    manager.LoadProject("A", other);
+    other.ExportParms.delimiter = ';';
+    other.ImportParms.to_crs_code = 25833;
+    ASSERT_TRUE(manager.SaveProject(other));
+
+    StationImportParms parms = main->GetProject().ImportParms;
+    parms.format_string = "nENv";
+    main->ImportParmsChanged(parms);
+    KelvarinProject onDisk;
+    manager.LoadProject("A", onDisk);
+    EXPECT_EQ(onDisk.ImportParms.format_string, "nENv");
+    EXPECT_EQ(onDisk.ExportParms.delimiter, ';');
+    EXPECT_EQ(onDisk.ImportParms.to_crs_code, 25833);
+    EXPECT_EQ(main->GetProject().ExportParms.delimiter, ';') << "this copy takes the other's values";
+    EXPECT_EQ(main->GetProject().ImportParms.to_crs_code, 25833);
+
+    manager.LoadProject("A", other);
+    other.ImportParms.format_string = "nDdz";
+    ASSERT_TRUE(manager.SaveProject(other));
+    parms = main->GetProject().ImportParms;
+    parms.format_string = "nXYZ";
+    Gui::SetNextMessageBoxAnswer(Gui::MsgResult::Ok);
+    main->ImportParmsChanged(parms);
+    EXPECT_EQ(Gui::LastMessageBox().kind, Gui::mkError);
+    const std::string said = Gui::LastMessageBox().text;
+    EXPECT_NE(said.find((projects / "A.prj").string()), std::string::npos) << said;
+    EXPECT_NE(said.find("format_string (there \"nDdz\", here \"nXYZ\")"), std::string::npos) << said;
+    manager.LoadProject("A", onDisk);
+    EXPECT_EQ(onDisk.ImportParms.format_string, "nDdz");
 }
 
 // Two copies of the program on project A: the station table shows what the other copy wrote when

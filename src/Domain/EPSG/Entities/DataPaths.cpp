@@ -144,11 +144,11 @@ std::string DescribeDatabasesFolder(const std::string &databasesFolder, bool &ha
     const std::string user = Join(epsgFolder, UserDatabaseName);
     const std::string older = Join(epsgFolder, OlderUserDatabaseName);
     if (FileExists(user))
-        text += "\nIt holds the user database " + user + ", with the CRSs kept there.";
+        text += "\n\nIt holds the user database " + user + ", with the CRSs kept there.";
     else if (FileExists(older))
-        text += "\nIt holds the user database " + older + ", which the next start copies to " + user + ".";
+        text += "\n\nIt holds the user database " + older + ", which the next start copies to " + user + ".";
     else
-        text += "\nIt holds no user database: the next start makes a new, empty one (" + user +
+        text += "\n\nIt holds no user database: the next start makes a new, empty one (" + user +
                 "). The CRSs of the user database used now stay in its folder.";
     return text;
 }
