@@ -42,6 +42,8 @@ using StationTest::WriteBytes;
 constexpr double kDeg = 3.14159265358979323846 / 180.0;
 // How a summary says that a receiver card holds three points.
 const std::string kReceiverNote = " (3 for each receiver card, one per receiver group)";
+// How a summary ends for a run without a transformation.
+const std::string kNoTransformation = "; transformation: none";
 
 // The rows of a reference file of tests/data/stations ("#" lines are comments), each of `columns`
 // numbers; none when the file is missing or a row is not that.
@@ -374,10 +376,15 @@ TEST_F(StationImportTest, WrongFieldCountsAreReportedAndSkipped)
     WriteBytes(Path("a.csv"), "p1,1,2,3\np2,1,2\n" + longName + ",1,2,3\n");
     auto file = OpenStationFile();
     ASSERT_TRUE(Run(Parms(0, 4326, 0, 0, ifDelimited, "nDdz", {"a.csv"}), file.get()));
-    EXPECT_EQ(messages, (std::vector<std::string>{
-                            "WARNING: Number of fields in record 2 is 3 but number of fields in format description is 4",
-                            "This record has not been processed:", "p2,1,2", "",
-                            Path("a.csv") + ": 3 records read: 2 stations imported, 1 refused, 0 skipped"}));
+    EXPECT_EQ(messages,
+              (std::vector<std::string>{
+                  "WARNING: Number of fields in record 2 of " + Path("a.csv") +
+                      " is 3 but number of fields in format description is 4",
+                  "This record has not been processed:", "p2,1,2", "",
+                  Path("a.csv") + ", record 3: name \"" + longName + "\" is stored as \"" + std::string(80, 'L') +
+                      "\" (cut from 300 characters to the field's 80)",
+                  Path("a.csv") + ": 3 records read: 2 stations imported (1 with a changed name), 1 refused, 0 skipped" +
+                      kNoTransformation}));
     ASSERT_EQ(file->GetCount(), 2); // a line of 300 characters is one record
     EXPECT_EQ(file->GetStation(1).GetName(), std::string(80, 'L'));
 }
@@ -409,7 +416,9 @@ TEST_F(StationImportTest, AReadOnlyStationFileIsSaidBeforeAnyRecordIsRead)
     ASSERT_EQ(prompter.boxes.size(), 1u);
     EXPECT_EQ(prompter.boxes[0].text.rfind("Unable to write station file:\n\n", 0), 0u) << prompter.boxes[0].text;
     EXPECT_NE(prompter.boxes[0].text.find("read-only"), std::string::npos) << prompter.boxes[0].text;
-    EXPECT_TRUE(messages.empty()) << "no record was read";
+    ASSERT_EQ(messages.size(), 1u) << "no record was read";
+    EXPECT_EQ(messages[0].rfind(Path("a.csv") + ": not imported: unable to write the station file (", 0), 0u)
+        << messages[0];
     EXPECT_EQ(file->GetCount(), 0);
 }
 
@@ -432,7 +441,8 @@ TEST_F(StationImportTest, ImportsOf1000StationsOrMoreAskFirst)
     EXPECT_EQ(prompter.boxes[0].kind, 'I');
     EXPECT_EQ(prompter.boxes[0].text, "1000 stations will be imported\n\nContinue?");
     EXPECT_EQ(prompter.boxes[0].buttons, StationImportPrompter::YesNo);
-    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(messages, std::vector<std::string>{Path("1000.csv") +
+                                                 ": not imported: the import of its 1000 stations was declined"});
 
     StationImportProcessParms fromSecond = Parms(0, 4326, 0, 0, ifDelimited, "nDdz", {"1000.csv"});
     fromSecond.parms.start_record = 2;
@@ -738,7 +748,7 @@ TEST_F(StationImportTest, RecordsWhoseFieldsDoNotReadAreRefusedAndTheOthersGoOn)
             expected.push_back(Path(c.file) + refusal);
         expected.push_back(Path(c.file) + ": " + std::to_string(c.read) + " records read" + c.readNote + ": " +
                            std::to_string(c.names.size()) + " stations imported, " +
-                           std::to_string(c.refusals.size()) + " refused, 0 skipped");
+                           std::to_string(c.refusals.size()) + " refused, 0 skipped" + kNoTransformation);
         EXPECT_EQ(messages, expected) << c.file;
 
         // Converted, the same records are left out of the output.
@@ -757,7 +767,8 @@ TEST_F(StationImportTest, RecordsWhoseFieldsDoNotReadAreRefusedAndTheOthersGoOn)
         EXPECT_EQ(messages.back(), Path(c.file) + ": " + std::to_string(c.read) + " records read" + c.readNote + ": " +
                                        std::to_string(c.names.size()) + " converted into " +
                                        Path(c.file).insert(Path(c.file).rfind('.'), ".out") + ", " +
-                                       std::to_string(c.refusals.size()) + " refused, 0 skipped");
+                                       std::to_string(c.refusals.size()) +
+                                       " refused, 0 skipped; transformation: 1133 ED50 to WGS 84 (1)");
     }
 }
 
@@ -944,9 +955,12 @@ TEST_F(StationImportTest, APointThatDoesNotConvertIsRefusedAndTheFileGoesOn)
         for (const std::string &refusal : c.refusals)
             expected.push_back(Path(c.file) + refusal);
         const std::string note = c.type == ifP190 ? kReceiverNote : "";
+        const std::string transformation =
+            c.op == 0 ? kNoTransformation : "; transformation: " + std::to_string(c.op) + " RGF93 v1 to NTF (2)";
         const auto counts = [&](const std::string &done) {
             return std::to_string(c.read) + " records read" + note + ": " + done + ", " +
-                   std::to_string(c.refusals.size()) + " refused, " + std::to_string(c.skipped) + " skipped";
+                   std::to_string(c.refusals.size()) + " refused, " + std::to_string(c.skipped) + " skipped" +
+                   transformation;
         };
         expected.push_back(Path(c.file) + ": " + counts(std::to_string(c.names.size()) + " stations imported"));
         // Each refusal begins with its expected text (a transformation may add its own reason).
@@ -1034,7 +1048,8 @@ TEST_F(StationImportTest, AnglesOutsideTheirRangeAreRefusedHoweverWritten)
         std::vector<std::string> expected;
         for (std::size_t i = 0; i < c.refusals.size(); ++i)
             expected.push_back(Path("angles.txt") + ", record " + std::to_string(i + 3) + ": " + c.refusals[i]);
-        expected.push_back(Path("angles.txt") + ": 5 records read: 2 stations imported, 3 refused, 0 skipped");
+        expected.push_back(Path("angles.txt") + ": 5 records read: 2 stations imported, 3 refused, 0 skipped" +
+                           kNoTransformation);
         EXPECT_EQ(messages, expected);
     }
 
@@ -1047,7 +1062,8 @@ TEST_F(StationImportTest, AnglesOutsideTheirRangeAreRefusedHoweverWritten)
     EXPECT_EQ(Names(file), (std::vector<std::string>{"GA", "GB"}));
     EXPECT_EQ(messages, (std::vector<std::string>{
                             Path("lat95.csv") + ", record 2: latitude 95.0000000 is outside -90..90 degrees",
-                            Path("lat95.csv") + ": 3 records read: 2 stations imported, 1 refused, 0 skipped"}));
+                            Path("lat95.csv") + ": 3 records read: 2 stations imported, 1 refused, 0 skipped" +
+                                kNoTransformation}));
 }
 
 // Cards hold eastings and northings: converted to a CRS that has none (WGS 84 geographic), a card
@@ -1176,7 +1192,8 @@ TEST_F(StationImportTest, ABlankElevationIsNoneAndACardCutInsideItIsRefused)
                             Path("a.p190") + ", record 2: Elevation: the field is cut (columns 65-70, the card "
                                              "ends at column 66)",
                             Path("a.p190") + ", record 3: Elevation: \"8x.0\" is not a number",
-                            Path("a.p190") + ": 4 records read: 2 stations imported, 2 refused, 0 skipped"}));
+                            Path("a.p190") + ": 4 records read: 2 stations imported, 2 refused, 0 skipped" +
+                                kNoTransformation}));
 
     // Converted, the card keeps its blank field; a delimited line has an empty one.
     StationImportProcessParms p = Parms(1, 23031, 32631, 1311, ifP190, "", {"a.p190"});
@@ -1219,8 +1236,9 @@ TEST_F(StationImportTest, APointOutsideTheGridIsRefusedAndTheFileGoesOn)
                                    ": Error computing Geographic coordinate transformation for Station " + name;
         EXPECT_EQ(messages[index].substr(0, prefix.size()), prefix);
     }
+    const std::string transformation = "; transformation: 15958 RGF93 v1 to NTF (2)";
     EXPECT_EQ(messages[3], Path("cities.csv") + ": 5 records read: 2 converted into " + Path("cities.out.csv") +
-                               ", 3 refused, 0 skipped");
+                               ", 3 refused, 0 skipped" + transformation);
 
     // Imported, the same: no station of the three, both others.
     TestSupport::TempDir own;
@@ -1228,7 +1246,8 @@ TEST_F(StationImportTest, APointOutsideTheGridIsRefusedAndTheFileGoesOn)
     ASSERT_TRUE(file.Read());
     ASSERT_TRUE(Run(Parms(0, 4171, 4275, 15958, ifDelimited, "nDdz", {"cities.csv"}), &file));
     EXPECT_EQ(Names(file), (std::vector<std::string>{"PARIS", "LYON"}));
-    EXPECT_EQ(messages.back(), Path("cities.csv") + ": 5 records read: 2 stations imported, 3 refused, 0 skipped");
+    EXPECT_EQ(messages.back(),
+              Path("cities.csv") + ": 5 records read: 2 stations imported, 3 refused, 0 skipped" + transformation);
 
     // A file none of whose points lies on the grid writes nothing, and says why.
     WriteBytes(Path("away.csv"), "MADRID,40.4168,-3.7038,0\nNORTHSEA,53,3,0\n");
@@ -1257,7 +1276,7 @@ TEST_F(StationImportTest, GridOnlyRecordsInAGeographicInputCRSAreRefused)
                             Path("a.p190") + ", record 2, receiver group 1: " + reason,
                             Path("a.p190") + ", record 2, receiver group 2: " + reason,
                             Path("a.p190") + ": 4 records read" + kReceiverNote +
-                                ": 1 stations imported, 2 refused, 1 skipped"}));
+                                ": 1 stations imported, 2 refused, 1 skipped" + kNoTransformation}));
     ASSERT_TRUE(Run(Parms(0, 4230, 0, 0, ifSPS, "", {"a.s01"}), &file));
     EXPECT_EQ(file.GetCount(), 1);
     EXPECT_EQ(messages.front(), Path("a.s01") + ", record 1: an SPS record holds grid coordinates only, and the "

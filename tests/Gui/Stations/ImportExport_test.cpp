@@ -135,9 +135,10 @@ TEST_F(ImportExportTest, ConversionOfTwoFilesWithRenameWritesBothOutputs)
     QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
     // It says what went where, and shows the last file on request.
     EXPECT_EQ(Gui::LastMessageBox().text,
-              Path("a.csv") + ": 1 records read: 1 converted into " + Path("a_wgs.csv") + ", 0 refused, 0 skipped\n" +
-                  Path("b.csv") + ": 1 records read: 1 converted into " + Path("b_wgs.csv") +
-                  ", 0 refused, 0 skipped\n\nView file now?");
+              Path("a.csv") + ": 1 records read: 1 converted into " + Path("a_wgs.csv") +
+                  ", 0 refused, 0 skipped; transformation: none\n" + Path("b.csv") +
+                  ": 1 records read: 1 converted into " + Path("b_wgs.csv") +
+                  ", 0 refused, 0 skipped; transformation: none\n\nView file now?");
     ASSERT_NE(dialog->GetFileView(), nullptr);
     EXPECT_EQ(dialog->GetFileView()->windowTitle().toStdString(), Path("b_wgs.csv"));
 
@@ -594,7 +595,8 @@ TEST_F(ImportExportTest, AConversionReportsTheRecordsItRefused)
     Gui::QueueMessageBoxAnswer(Gui::MsgResult::No);
     QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
     const std::string summary =
-        Path("q.csv") + ": 5 records read: 2 converted into " + Path("q.out.csv") + ", 2 refused, 1 skipped";
+        Path("q.csv") + ": 5 records read: 2 converted into " + Path("q.out.csv") +
+        ", 2 refused, 1 skipped; transformation: none";
     EXPECT_EQ(Gui::LastMessageBox().text, summary + "\n\nView file now?");
     EXPECT_EQ(dialog->GetFileView(), nullptr);
     const std::string out = Read(Path("q.out.csv"));
