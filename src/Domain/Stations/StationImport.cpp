@@ -82,7 +82,7 @@ std::string TransformationText(const EPSG::CoordOp *operation, bool reversed)
 {
     if (operation == nullptr)
         return "none";
-    std::string text = std::to_string(operation->GetCode()) + " " + operation->GetName();
+    std::string text = operation->GetCodeAndName(" ");
     if (operation->metadata.deprecated)
         text += ", deprecated";
     if (reversed)

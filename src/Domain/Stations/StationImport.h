@@ -18,9 +18,18 @@
 // the file is done, none of them when that write fails; a file none of whose records reads adds
 // nothing and writes nothing.
 // After each file the messages say how many records were read and what became of each: imported
-// or converted, refused, or skipped (comments, header cards and other records without a point,
-// records before the start record, blank receiver groups), so that the three add up to the
-// records read; a receiver card counts once for each of its three groups.
+// or converted, refused, or skipped (comments, blank lines, header cards and other records without
+// a point, records before the start record, blank receiver groups), so that the three add up to
+// the records read; a receiver card counts once for each of its three groups. They name the
+// transformation the points went through (code and name, "none" when there was none), and how
+// many names had to change: a name the station file cannot hold whole is said for its record
+// with the name as stored, and in a conversion a name holding the delimiter is written with "_"
+// in its place. A file that is not read (its output exists and is kept, or the run stopped
+// before it) has its line too, saying why.
+//
+// A value the record does not have is written as an empty field, never as a zero: no height
+// without a height field (nor an elevation or X, Y, Z computed from one), no epoch without an
+// epoch field. Converted files are UTF-8 whatever their input's encoding.
 //
 // A conversion writes only values of the output CRS: P1/90 or SPS cards hold eastings and
 // northings, so a card output to a CRS without them (geographic, geocentric) is refused before

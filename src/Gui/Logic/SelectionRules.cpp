@@ -61,11 +61,6 @@ std::string NoTransformationText(const CoordRefSys *source, const CoordRefSys *t
            (offered == 1 ? " was" : " were") + " offered)";
 }
 
-std::string OperationCaption(const CoordOp &operation)
-{
-    return std::to_string(operation.GetCode()) + " " + operation.GetName();
-}
-
 std::string DeprecatedOperationQuestion(EPSG_DB *db, const CoordOp &operation)
 {
     std::vector<int> codes;
@@ -77,7 +72,7 @@ std::string DeprecatedOperationQuestion(EPSG_DB *db, const CoordOp &operation)
             codes.clear();
         }
     }
-    std::string text = OperationCaption(operation) + " is deprecated.\n\n";
+    std::string text = operation.GetCodeAndName(" ") + " is deprecated.\n\n";
     if (codes.empty()) {
         text += "The dataset names no operation in its place.";
     } else {
@@ -89,7 +84,7 @@ std::string DeprecatedOperationQuestion(EPSG_DB *db, const CoordOp &operation)
             } catch (const DB::SQLiteException &) {
                 replacement = nullptr;
             }
-            text += "\n    " + (replacement ? OperationCaption(*replacement)
+            text += "\n    " + (replacement ? replacement->GetCodeAndName(" ")
                                             : std::to_string(code) + " (not in this database)");
         }
     }

@@ -39,8 +39,6 @@ Domain::EPSG::CoordOp *ChooseTransformation(Domain::EPSG::EPSG_DB *db,
 std::string NoTransformationText(const Domain::EPSG::CoordRefSys *source,
                                  const Domain::EPSG::CoordRefSys *target, int offered);
 
-// An operation by code and name ("1149 ETRS89 to WGS 84 (1)").
-std::string OperationCaption(const Domain::EPSG::CoordOp &operation);
 // The question asked before a deprecated operation is used: that it is deprecated, and the
 // operations the dataset of `db` names in its place, or that it names none.
 std::string DeprecatedOperationQuestion(Domain::EPSG::EPSG_DB *db,
