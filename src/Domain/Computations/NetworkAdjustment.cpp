@@ -7,10 +7,10 @@
 #include <Eigen/Dense>
 #include <Eigen/Sparse>
 
-#include "Domain/Computations/NetworkReader.h"
 #include "Domain/Computations/NetworkReport.h"
 #include "Domain/EPSG/Entities/UOM.h"
 #include "Utils/Mathutils.h"
+#include "Utils/Stringutils.h"
 
 namespace Domain {
 
@@ -645,7 +645,7 @@ AdjustmentResult AdjustNetwork(Network &network, const AdjustmentOptions &option
                           ? options.power_index
                           : DefaultPowerIndex;
     // The critical value is the one the window shows, three decimals.
-    result.critical_value = LeadingNumber(CriticalValueText(confidence));
+    result.critical_value = TextToFloat(CriticalValueText(confidence), 0.0);
     result.delta0 = ConfidenceValues[static_cast<std::size_t>(confidence)] +
                     PowerValues[static_cast<std::size_t>(power)];
 
