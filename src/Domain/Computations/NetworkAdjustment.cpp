@@ -25,7 +25,6 @@ constexpr double ReliabilityBound = 10000.0; // external reliabilities to at mos
 // that gives it would name one at random. Relative, because the terms scale with the weights,
 // the MDEs and the cofactors, so that no absolute floor holds for every network.
 constexpr double MinReliabilityRatio = 1e-9;
-constexpr double NoRedundancyVarianceFactor = 100000.0;
 constexpr double EllipseScale95 = 2.447; // sqrt of the 95 % quantile of chi-square, 2 d.o.f.
 // Cofactors that differ by less than this part of their size describe a circle, whose
 // orientation is only the rounding of the solve: it is given as 0.
@@ -369,8 +368,12 @@ void Solver::Run()
 
     const double critical = result.critical_value;
     const double delta0 = result.delta0;
-    // Repeats of one counted pass: each reweights or rejects one observation, so more than one
-    // per observation in use cannot help.
+    // The w-tests judge a solution: they act only on a pass that has converged. Such a pass
+    // reweights or rejects the one observation that fails worst, moves no node and is repeated
+    // with the same number, from the same coordinates, until a repeat converges with no
+    // observation above the critical value; a repeat that does not converge goes on counting
+    // passes towards the limit. Repeats of one counted pass are bounded by the observations in
+    // use: each acts on one of them.
     int repeatsThisPass = 0;
     int n = 0;
     while (n < options.max_iterations) {
@@ -394,6 +397,7 @@ void Solver::Run()
         report.PassHeader(n + 1, network);
         if (!Solve()) {
             result.solved = false;
+            result.converged = false;
             ++result.passes;
             return;
         }
@@ -405,7 +409,8 @@ void Solver::Run()
                 largest = j;
         }
         report.MaxNodeMovement(network, largest, x[largest]);
-        result.converged = std::fabs(x[largest]) < options.convergence;
+        result.largest_correction = std::fabs(x[largest]);
+        result.converged = result.largest_correction < options.convergence;
 
         int worst = -1;
         int worstWeighable = -1;
@@ -427,15 +432,11 @@ void Solver::Run()
             sum += result.obs_weight[i] * result.residuals[i] * result.residuals[i];
         }
         result.degrees_of_freedom = r;
-        result.variance_factor = r <= 0 ? NoRedundancyVarianceFactor : sum / r;
+        result.variance_factor = r <= 0 ? 0.0 : sum / r;
 
-        // Nothing acts in the first pass: its residuals come from the start coordinates. From
-        // the second on, a blunder is rejected also when the pass has converged, since the user
-        // asked for rejection: corrections below the criterion say nothing about the w-test.
-        const bool mayAct = n > 0 && repeatsThisPass < static_cast<int>(result.used_observations.size());
-        const bool rejectionDue = !options.auto_weight && options.auto_reject && worst >= 0 &&
-                                  std::fabs(result.w_stats[static_cast<std::size_t>(worst)]) > critical;
-        if (mayAct && !result.converged && options.auto_weight && worstWeighable >= 0 &&
+        const bool mayAct =
+            result.converged && repeatsThisPass < static_cast<int>(result.used_observations.size());
+        if (mayAct && options.auto_weight && worstWeighable >= 0 &&
             std::fabs(result.w_stats[static_cast<std::size_t>(worstWeighable)]) > critical) {
             const auto i = static_cast<std::size_t>(worstWeighable);
             result.obs_sd[i] *= std::fabs(result.w_stats[i]) / critical;
@@ -447,7 +448,8 @@ void Solver::Run()
             ++result.repeats;
             continue;
         }
-        if (mayAct && rejectionDue) {
+        if (mayAct && !options.auto_weight && options.auto_reject && worst >= 0 &&
+            std::fabs(result.w_stats[static_cast<std::size_t>(worst)]) > critical) {
             const auto i = static_cast<std::size_t>(worst);
             network.observations[i].state = osAutoRejected;
             result.action_pass[i] = n + 1;
@@ -460,7 +462,7 @@ void Solver::Run()
             continue;
         }
         report.VarianceFactor(result.variance_factor, r);
-        // Scaling by the variance factor needs redundancy: without it the factor is a marker.
+        // Scaling by the variance factor needs redundancy: without it there is no factor.
         if (!result.converged && options.auto_scale && r > 0) {
             const double scale = std::sqrt(result.variance_factor);
             for (const int o : result.used_observations)
@@ -475,9 +477,7 @@ void Solver::Run()
         }
         ++result.passes;
         repeatsThisPass = 0;
-        // A converged pass ends the passes unless a rejection is still due (after a first pass,
-        // which acts on nothing, or once every observation has had its repeat).
-        if (result.converged && !(rejectionDue && n == 0))
+        if (result.converged)
             break;
         ++n;
     }
@@ -634,10 +634,25 @@ void NodeExternalReliability(const AdjustmentResult &result, int node, int unkno
     }
 }
 
+std::string ConvergenceText(const AdjustmentResult &result)
+{
+    if (!result.started || !result.solved || result.converged || result.passes < 1)
+        return std::string();
+    // Enough decimals to show the criterion's first two digits, at least millimetres.
+    int decimals = 3;
+    if (result.convergence > 0.0)
+        decimals = std::clamp(static_cast<int>(-std::floor(std::log10(result.convergence))) + 1, 3, 12);
+    return "Not converged after " + std::to_string(result.passes) +
+           (result.passes == 1 ? " pass" : " passes") + ": largest correction " +
+           FloatToFixedText(result.largest_correction, decimals) + " m, criterion " +
+           FloatToFixedText(result.convergence, decimals) + " m; the results are not final";
+}
+
 AdjustmentResult AdjustNetwork(Network &network, const AdjustmentOptions &options,
                                const UnitLookup &units, const AdjustmentReportSettings &settings)
 {
     AdjustmentResult result;
+    result.convergence = options.convergence;
     const int confidence = options.confidence_index >= 0 && options.confidence_index < ConfidenceLevelCount
                                ? options.confidence_index
                                : DefaultConfidenceIndex;
@@ -675,6 +690,7 @@ AdjustmentResult AdjustNetwork(Network &network, const AdjustmentOptions &option
         }
         result.report_file_name = report.FileName();
         report.Title(settings.data_file_path, settings.clock ? settings.clock() : NowDateTime());
+        report.AddedDatum(network);
     }
 
     result.started = true;
@@ -691,6 +707,9 @@ AdjustmentResult AdjustNetwork(Network &network, const AdjustmentOptions &option
                        std::to_string(network.ObservationCount()) + " observations";
     }
 
+    const std::string notConverged = ConvergenceText(result);
+    if (!notConverged.empty())
+        report.NotConverged(notConverged);
     report.ActionList(network, result.action_pass);
     if (result.solved && !result.node_ellipses.empty()) {
         const int k = network.UnknownsPerNode();
@@ -699,7 +718,8 @@ AdjustmentResult AdjustNetwork(Network &network, const AdjustmentOptions &option
         for (int i = 0; i < network.NodeCount(); ++i)
             NodeExternalReliability(result, i, k, reliability[static_cast<std::size_t>(i)],
                                     observation[static_cast<std::size_t>(i)]);
-        report.NodeSummary(network, result.node_ellipses, reliability, observation);
+        report.NodeSummary(network, result.node_ellipses, reliability, observation,
+                           notConverged.empty());
     } else {
         report.NoSolution(result.error.empty() ? "no pass was run" : result.error);
     }
