@@ -1,6 +1,8 @@
 #include "Domain/Computations/NetworkAdjustment.h"
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <cmath>
 #include <new>
 
@@ -35,8 +37,9 @@ constexpr double MinRedundancyNumber = 1e-9;
 // A pivot of the factorization that falls below this part of its diagonal element means the
 // normal matrix is singular (rank-deficient) at that unknown.
 constexpr double SingularPivotRatio = 1e-10;
-// Columns of Q solved for at once for the external reliability.
-constexpr int ReliabilityBlock = 64;
+// Columns of Q solved for at once for the external reliability, and the threads that share them.
+constexpr int ReliabilityBlock = 32;
+constexpr int MaxReliabilityThreads = 8;
 
 using SparseMatrix = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
 using Factorization = Eigen::SimplicialLDLT<SparseMatrix, Eigen::Lower, Eigen::AMDOrdering<int>>;
@@ -149,19 +152,37 @@ public:
         m_perm = ldlt.permutationP().indices();
         m_offDiagonal.assign(static_cast<std::size_t>(L.nonZeros()), 0.0);
         m_diagonal.assign(static_cast<std::size_t>(n), 0.0);
+        std::vector<double> y;
         for (int j = n - 1; j >= 0; --j) {
             const int begin = m_outer[j];
             const int end = m_outer[j + 1];
-            for (int a = begin; a < end; ++a) {
-                const int i = m_inner[a];
-                double sum = 0.0;
-                for (int b = begin; b < end; ++b)
-                    sum += values[b] * Z(i, m_inner[b]);
-                m_offDiagonal[static_cast<std::size_t>(a)] = -sum;
+            // y = Z(S, S) L(S, j) over the rows S of column j. For rows m < i of S, L(i, m) is on
+            // the pattern too (the fill of eliminating j), so Z(i, m) is found by walking column
+            // m alongside S, both sorted: no search.
+            y.assign(static_cast<std::size_t>(end - begin), 0.0);
+            for (int b = begin; b < end; ++b) {
+                const int m = m_inner[b];
+                const double lmj = values[b];
+                double ym = m_diagonal[static_cast<std::size_t>(m)] * lmj;
+                int p = m_outer[m];
+                const int pEnd = m_outer[m + 1];
+                for (int a = b + 1; a < end; ++a) {
+                    const int i = m_inner[a];
+                    while (p < pEnd && m_inner[p] < i)
+                        ++p;
+                    if (p == pEnd)
+                        break; // cannot happen on a factor's pattern
+                    const double z = m_offDiagonal[static_cast<std::size_t>(p)]; // Z(i, m)
+                    y[static_cast<std::size_t>(a - begin)] += z * lmj;
+                    ym += z * values[a];
+                }
+                y[static_cast<std::size_t>(b - begin)] += ym;
             }
             double sum = 0.0;
-            for (int b = begin; b < end; ++b)
-                sum += values[b] * m_offDiagonal[static_cast<std::size_t>(b)];
+            for (int a = begin; a < end; ++a) {
+                m_offDiagonal[static_cast<std::size_t>(a)] = -y[static_cast<std::size_t>(a - begin)];
+                sum += values[a] * m_offDiagonal[static_cast<std::size_t>(a)];
+            }
             m_diagonal[static_cast<std::size_t>(j)] = 1.0 / D[j] - sum;
         }
     }
@@ -506,48 +527,124 @@ void Solver::EllipsesAndReliability()
 
     // External reliability: for unknown j and observation o, |p MDE (Q a_o^T)_j|, the largest
     // over the observations in use other than EAST and NORTH whose effect is more than rounding.
-    // Q is solved for in column blocks.
+    // Every column of Q is needed: they are solved for in blocks of columns of the permuted
+    // system (P N P^T = L D L^T), a block held row by row so that each entry of L acts on a
+    // contiguous run of the block's columns, and the blocks are shared among threads.
     result.ext_reliability.assign(static_cast<std::size_t>(u), 0.0);
     result.ext_reliability_obs.assign(static_cast<std::size_t>(u), -1);
-    std::vector<int> tested;
+    struct Tested {
+        int observation;
+        int count;
+        int unknown[4];       // permuted
+        double coefficient[4];
+        double scale;         // p * MDE
+    };
+    std::vector<Tested> tested;
+    const Eigen::VectorXi perm = ldlt.permutationP().indices();
     for (const int o : result.used_observations) {
-        const int type = network.observations[static_cast<std::size_t>(o)].type;
-        if (type != otEast && type != otNorth)
-            tested.push_back(o);
+        const auto i = static_cast<std::size_t>(o);
+        const int type = network.observations[i].type;
+        if (type == otEast || type == otNorth)
+            continue;
+        Tested t{};
+        t.observation = o;
+        t.count = rows[i].count;
+        for (int s = 0; s < t.count; ++s) {
+            t.unknown[s] = perm[rows[i].unknown[s]];
+            t.coefficient[s] = rows[i].coefficient[s];
+        }
+        t.scale = result.obs_weight[i] * result.mde[i];
+        tested.push_back(t);
     }
-    for (int first = 0; first < u; first += ReliabilityBlock) {
+    const SparseMatrix &L = ldlt.matrixL().nestedExpression();
+    const int *outer = L.outerIndexPtr();
+    const int *inner = L.innerIndexPtr();
+    const double *values = L.valuePtr();
+    const Eigen::VectorXd D = ldlt.vectorD();
+    // The original unknown of each permuted one.
+    std::vector<int> original(static_cast<std::size_t>(u));
+    for (int j = 0; j < u; ++j)
+        original[static_cast<std::size_t>(perm[j])] = j;
+
+    auto solveBlock = [&](int first, std::vector<double> &X) {
         const int width = std::min(ReliabilityBlock, u - first);
-        Eigen::MatrixXd unit = Eigen::MatrixXd::Zero(u, width);
+        constexpr int B = ReliabilityBlock;
+        std::fill(X.begin(), X.end(), 0.0);
         for (int c = 0; c < width; ++c)
-            unit(first + c, c) = 1.0;
-        const Eigen::MatrixXd columns = ldlt.solve(unit);
-        for (int c = 0; c < width; ++c) {
-            const int j = first + c;
-            double best = 0.0;
-            int bestObs = -1;
-            for (const int o : tested) {
-                const auto i = static_cast<std::size_t>(o);
-                const DesignRow &row = rows[i];
-                double t = 0.0;
+            X[static_cast<std::size_t>(first + c) * B + static_cast<std::size_t>(c)] = 1.0;
+        // L Y = E: the rows before the block's first column stay 0.
+        for (int col = first; col < u; ++col) {
+            const double *x = &X[static_cast<std::size_t>(col) * B];
+            for (int p = outer[col]; p < outer[col + 1]; ++p) {
+                double *y = &X[static_cast<std::size_t>(inner[p]) * B];
+                const double v = values[p];
+                for (int c = 0; c < B; ++c)
+                    y[c] -= v * x[c];
+            }
+        }
+        for (int row = first; row < u; ++row) {
+            double *x = &X[static_cast<std::size_t>(row) * B];
+            const double d = 1.0 / D[row];
+            for (int c = 0; c < B; ++c)
+                x[c] *= d;
+        }
+        // L^T Z = Y, from the last row up.
+        for (int col = u - 1; col >= 0; --col) {
+            double *x = &X[static_cast<std::size_t>(col) * B];
+            for (int p = outer[col]; p < outer[col + 1]; ++p) {
+                const double *y = &X[static_cast<std::size_t>(inner[p]) * B];
+                const double v = values[p];
+                for (int c = 0; c < B; ++c)
+                    x[c] -= v * y[c];
+            }
+        }
+        double best[B];
+        int bestObs[B];
+        for (int c = 0; c < B; ++c) {
+            best[c] = 0.0;
+            bestObs[c] = -1;
+        }
+        for (const Tested &t : tested) {
+            for (int c = 0; c < width; ++c) {
+                double sum = 0.0;
                 double terms = 0.0;
-                for (int s = 0; s < row.count; ++s) {
-                    const double term = row.coefficient[s] * columns(row.unknown[s], c);
-                    t += term;
+                for (int s = 0; s < t.count; ++s) {
+                    const double term =
+                        t.coefficient[s] * X[static_cast<std::size_t>(t.unknown[s]) * B + static_cast<std::size_t>(c)];
+                    sum += term;
                     terms += std::fabs(term);
                 }
-                if (std::fabs(t) <= MinReliabilityRatio * terms)
+                if (std::fabs(sum) <= MinReliabilityRatio * terms)
                     continue;
-                const double value = std::fabs(result.obs_weight[i] * result.mde[i] * t);
-                if (value > best) {
-                    best = value;
-                    bestObs = o;
+                const double value = std::fabs(t.scale * sum);
+                if (value > best[c]) {
+                    best[c] = value;
+                    bestObs[c] = t.observation;
                 }
             }
-            result.ext_reliability[static_cast<std::size_t>(j)] =
-                bestObs < 0 ? 0.0 : std::min(best, ReliabilityBound);
-            result.ext_reliability_obs[static_cast<std::size_t>(j)] = bestObs;
         }
-    }
+        for (int c = 0; c < width; ++c) {
+            const auto j = static_cast<std::size_t>(original[static_cast<std::size_t>(first + c)]);
+            result.ext_reliability[j] = bestObs[c] < 0 ? 0.0 : std::min(best[c], ReliabilityBound);
+            result.ext_reliability_obs[j] = bestObs[c];
+        }
+    };
+
+    const int blocks = (u + ReliabilityBlock - 1) / ReliabilityBlock;
+    std::atomic<int> next{0};
+    auto worker = [&] {
+        std::vector<double> X(static_cast<std::size_t>(u) * ReliabilityBlock);
+        for (int block = next++; block < blocks; block = next++)
+            solveBlock(block * ReliabilityBlock, X);
+    };
+    const int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1,
+                                   std::min(MaxReliabilityThreads, blocks));
+    std::vector<std::thread> pool;
+    for (int t = 1; t < threads; ++t)
+        pool.emplace_back(worker);
+    worker();
+    for (std::thread &thread : pool)
+        thread.join();
 }
 
 } // namespace
