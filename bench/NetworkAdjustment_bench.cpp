@@ -176,6 +176,6 @@ void BM_AdjustGridNetwork5000With20Rejections(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_AdjustGridNetwork1000)->Unit(benchmark::kMillisecond)->MinTime(3.0);
-BENCHMARK(BM_AdjustGridNetwork5000With20Rejections)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_AdjustGridNetwork5000With20Rejections)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 BENCHMARK_MAIN();

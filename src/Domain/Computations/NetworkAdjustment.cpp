@@ -37,8 +37,12 @@ constexpr double MinRedundancyNumber = 1e-9;
 // A pivot of the factorization that falls below this part of its diagonal element means the
 // normal matrix is singular (rank-deficient) at that unknown.
 constexpr double SingularPivotRatio = 1e-10;
+// Weight changes carried as updates of one factorization before it is made anew, and the
+// smallest 1 + d a Q a^T of an update (below it the change leaves N nearly singular).
+constexpr std::size_t MaxWeightUpdates = 64;
+constexpr double MinUpdateDenominator = 1e-8;
 // Columns of Q solved for at once for the external reliability, and the threads that share them.
-constexpr int ReliabilityBlock = 32;
+constexpr int ReliabilityBlock = 16;
 constexpr int MaxReliabilityThreads = 8;
 
 using SparseMatrix = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
@@ -225,6 +229,97 @@ double RowCofactor(const DesignRow &row, const SelectedInverse &Q)
 
 double Bound(double value, double bound) { return std::clamp(value, -bound, bound); }
 
+// y -= v x over one row of a block of columns of Q: the innermost loop of the external
+// reliability, written so that it is vectorised (the two rows never overlap).
+inline void SubtractScaled(double *__restrict y, double v, const double *__restrict x)
+{
+    for (int c = 0; c < ReliabilityBlock; ++c)
+        y[c] -= v * x[c];
+}
+
+// An observation as the external reliability takes it: its design row in the unknowns of the
+// permuted system and the factor p * MDE of its effect.
+struct Tested {
+    int observation;
+    int count;
+    int unknown[4];       // permuted
+    double coefficient[4];
+    double scale;         // p * MDE
+};
+
+// For each column c of a block of Q (X, row by row), the largest effect |p MDE a Q e_c| of the
+// observations and the observation that gives it (-1 for none); an effect below a billionth of
+// the terms it is summed from is rounding and counts as none.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+__attribute__((target_clones("arch=x86-64-v3", "default")))
+#endif
+void LargestEffects(const Tested *tested, std::size_t count, const double *X,
+                    double best[ReliabilityBlock], double bestObs[ReliabilityBlock])
+{
+    constexpr int B = ReliabilityBlock;
+    for (int c = 0; c < B; ++c) {
+        best[c] = 0.0;
+        bestObs[c] = -1.0;
+    }
+    for (std::size_t n = 0; n < count; ++n) {
+        const Tested &t = tested[n];
+        double sum[B] = {};
+        double terms[B] = {};
+        for (int s = 0; s < t.count; ++s) {
+            const double *row = &X[static_cast<std::size_t>(t.unknown[s]) * B];
+            const double coefficient = t.coefficient[s];
+            for (int c = 0; c < B; ++c) {
+                const double term = coefficient * row[c];
+                sum[c] += term;
+                terms[c] += std::fabs(term);
+            }
+        }
+        const double observation = t.observation;
+        for (int c = 0; c < B; ++c) {
+            const double value = std::fabs(t.scale * sum[c]);
+            const bool larger = std::fabs(sum[c]) > MinReliabilityRatio * terms[c] && value > best[c];
+            best[c] = larger ? value : best[c];
+            bestObs[c] = larger ? observation : bestObs[c];
+        }
+    }
+}
+
+// Columns first .. first + ReliabilityBlock - 1 of (L D L^T)^-1, row by row in X (u rows of
+// ReliabilityBlock), from L (strictly lower, compressed columns) and D. Where the processor has
+// them, the wide vector instructions are used.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+__attribute__((target_clones("arch=x86-64-v3", "default")))
+#endif
+void SolveColumnBlock(const int *outer, const int *inner, const double *values, const double *D,
+                      int u, int first, double *X)
+{
+    constexpr int B = ReliabilityBlock;
+    std::fill(X, X + static_cast<std::size_t>(u) * B, 0.0);
+    for (int c = 0; c < B && first + c < u; ++c)
+        X[static_cast<std::size_t>(first + c) * B + static_cast<std::size_t>(c)] = 1.0;
+    // L Y = E: the rows before the block's first column stay 0.
+    for (int col = first; col < u; ++col) {
+        double x[B];
+        std::copy_n(&X[static_cast<std::size_t>(col) * B], B, x);
+        for (int p = outer[col]; p < outer[col + 1]; ++p)
+            SubtractScaled(&X[static_cast<std::size_t>(inner[p]) * B], values[p], x);
+    }
+    for (int row = first; row < u; ++row) {
+        double *x = &X[static_cast<std::size_t>(row) * B];
+        const double d = 1.0 / D[row];
+        for (int c = 0; c < B; ++c)
+            x[c] *= d;
+    }
+    // L^T Z = Y, from the last row up.
+    for (int col = u - 1; col >= 0; --col) {
+        double x[B];
+        std::copy_n(&X[static_cast<std::size_t>(col) * B], B, x);
+        for (int p = outer[col]; p < outer[col + 1]; ++p)
+            SubtractScaled(x, values[p], &X[static_cast<std::size_t>(inner[p]) * B]);
+        std::copy_n(x, B, &X[static_cast<std::size_t>(col) * B]);
+    }
+}
+
 struct Solver {
     Solver(Network &net, const AdjustmentOptions &opts, const UnitLookup &lookup,
            NetworkReport &out, AdjustmentResult &res)
@@ -245,10 +340,62 @@ struct Solver {
     Factorization ldlt;
     SelectedInverse Q;
     Eigen::VectorXd x;
+    // Changes of one observation's weight since the last factorization (a rejection takes all
+    // of it): N + d a a^T, kept as Q - c g g^T with g = Q a (Sherman-Morrison), so that a pass
+    // repeated from the same coordinates needs no new factorization.
+    struct Update {
+        Eigen::VectorXd g;
+        double c = 0.0;
+    };
+    std::vector<Update> updates;
+
+    // Q(i, j) with the updates.
+    double Cofactor(int i, int j) const
+    {
+        double q = Q.Q(i, j);
+        for (const Update &up : updates)
+            q -= up.c * up.g[i] * up.g[j];
+        return q;
+    }
+    // a Q a^T of one design row, with the updates.
+    double RowCofactor(const DesignRow &row) const
+    {
+        double q = Domain::RowCofactor(row, Q);
+        for (const Update &up : updates) {
+            const double ag = row.Dot(up.g);
+            q -= up.c * ag * ag;
+        }
+        return q;
+    }
+    // The weight of observation o changes by `delta` (minus its weight: rejected) at the same
+    // coordinates: corrections and cofactors follow without a new factorization. False when
+    // that cannot be done well (too many updates, or a change that leaves N singular or nearly
+    // so): the caller solves afresh.
+    bool UpdateWeight(int o, double delta)
+    {
+        if (updates.size() >= MaxWeightUpdates)
+            return false;
+        const DesignRow &row = rows[static_cast<std::size_t>(o)];
+        Eigen::VectorXd a = Eigen::VectorXd::Zero(u);
+        for (int t = 0; t < row.count; ++t)
+            a[row.unknown[t]] += row.coefficient[t];
+        Eigen::VectorXd g = ldlt.solve(a);
+        for (const Update &up : updates)
+            g -= (up.c * up.g.dot(a)) * up.g;
+        const double q = a.dot(g);
+        const double denominator = 1.0 + delta * q;
+        if (!(std::fabs(denominator) > MinUpdateDenominator))
+            return false;
+        const double c = delta / denominator;
+        const double v = misclosure[static_cast<std::size_t>(o)] - row.Dot(x);
+        x += (c * v) * g;
+        updates.push_back({std::move(g), c});
+        return true;
+    }
 
     // Builds and factorizes the normal equations of the observations in use; false (with the
     // message) when they are singular.
-    bool Solve()
+    bool Solve(bool cofactors = true)
     {
         std::vector<Eigen::Triplet<double, int>> triplets;
         triplets.reserve(result.used_observations.size() * 10 + static_cast<std::size_t>(u) * 2);
@@ -306,7 +453,9 @@ struct Solver {
             return false;
         }
         x = ldlt.solve(b);
-        Q.Compute(ldlt);
+        if (cofactors)
+            Q.Compute(ldlt);
+        updates.clear();
         return true;
     }
 
@@ -324,7 +473,7 @@ void Solver::Statistics(double delta0, int &worst, int &worstWeighable)
         const double v = Bound(misclosure[i] - row.Dot(x), ResidualBound);
         result.residuals[i] = v;
         network.observations[i].residual = v;
-        const double q = RowCofactor(row, Q);
+        const double q = RowCofactor(row);
         double sv = std::sqrt(std::fabs(1.0 / p - q));
         if (p * sv * sv < MinRedundancyNumber) {
             result.residual_sd[i] = 0.0;
@@ -397,8 +546,13 @@ void Solver::Run()
     // use: each acts on one of them.
     int repeatsThisPass = 0;
     int n = 0;
+    // The observation whose weight the last pass changed, and by how much; -1 for none.
+    int changed = -1;
+    double change = 0.0;
     while (n < options.max_iterations) {
-        for (const int o : result.used_observations) {
+        // A repeat keeps the coordinates, so its design rows and misclosures are those of the
+        // pass it repeats.
+        for (const int o : changed >= 0 ? std::vector<int>() : result.used_observations) {
             const auto i = static_cast<std::size_t>(o);
             const double s = result.obs_sd[i];
             result.obs_weight[i] = s == 0.0 ? ZeroSDWeight : 1.0 / s / s;
@@ -416,7 +570,9 @@ void Solver::Run()
         }
 
         report.PassHeader(n + 1, network);
-        if (!Solve()) {
+        const bool solved = changed >= 0 ? UpdateWeight(changed, change) || Solve() : Solve();
+        changed = -1;
+        if (!solved) {
             result.solved = false;
             result.converged = false;
             ++result.passes;
@@ -461,6 +617,10 @@ void Solver::Run()
             std::fabs(result.w_stats[static_cast<std::size_t>(worstWeighable)]) > critical) {
             const auto i = static_cast<std::size_t>(worstWeighable);
             result.obs_sd[i] *= std::fabs(result.w_stats[i]) / critical;
+            const double weight = 1.0 / result.obs_sd[i] / result.obs_sd[i];
+            changed = worstWeighable;
+            change = weight - result.obs_weight[i];
+            result.obs_weight[i] = weight;
             network.observations[i].state = osAutoWeighted;
             result.action_pass[i] = n + 1;
             report.AutoWeighted(network.observations[i], result.w_stats[i]);
@@ -472,6 +632,8 @@ void Solver::Run()
         if (mayAct && !options.auto_weight && options.auto_reject && worst >= 0 &&
             std::fabs(result.w_stats[static_cast<std::size_t>(worst)]) > critical) {
             const auto i = static_cast<std::size_t>(worst);
+            changed = worst;
+            change = -result.obs_weight[i];
             network.observations[i].state = osAutoRejected;
             result.action_pass[i] = n + 1;
             report.AutoRejected(worst, network.observations[i], result.w_stats[i]);
@@ -514,16 +676,20 @@ void Solver::EllipsesAndReliability()
         const int a = i * k;
         if (k == 2) {
             result.node_ellipses[static_cast<std::size_t>(i)] =
-                GridErrorEllipse(Q.Q(a, a), Q.Q(a + 1, a + 1), Q.Q(a, a + 1));
+                GridErrorEllipse(Cofactor(a, a), Cofactor(a + 1, a + 1), Cofactor(a, a + 1));
         } else {
             double q[3][3];
             for (int r = 0; r < 3; ++r) {
                 for (int c = 0; c < 3; ++c)
-                    q[r][c] = Q.Q(a + r, a + c);
+                    q[r][c] = Cofactor(a + r, a + c);
             }
             result.node_ellipses[static_cast<std::size_t>(i)] = CartesianErrorEllipse(q);
         }
     }
+
+    // The columns of Q come from a factorization of the normal equations as they stand.
+    if (!updates.empty() && !Solve(false))
+        return;
 
     // External reliability: for unknown j and observation o, |p MDE (Q a_o^T)_j|, the largest
     // over the observations in use other than EAST and NORTH whose effect is more than rounding.
@@ -532,13 +698,6 @@ void Solver::EllipsesAndReliability()
     // contiguous run of the block's columns, and the blocks are shared among threads.
     result.ext_reliability.assign(static_cast<std::size_t>(u), 0.0);
     result.ext_reliability_obs.assign(static_cast<std::size_t>(u), -1);
-    struct Tested {
-        int observation;
-        int count;
-        int unknown[4];       // permuted
-        double coefficient[4];
-        double scale;         // p * MDE
-    };
     std::vector<Tested> tested;
     const Eigen::VectorXi perm = ldlt.permutationP().indices();
     for (const int o : result.used_observations) {
@@ -569,64 +728,14 @@ void Solver::EllipsesAndReliability()
     auto solveBlock = [&](int first, std::vector<double> &X) {
         const int width = std::min(ReliabilityBlock, u - first);
         constexpr int B = ReliabilityBlock;
-        std::fill(X.begin(), X.end(), 0.0);
-        for (int c = 0; c < width; ++c)
-            X[static_cast<std::size_t>(first + c) * B + static_cast<std::size_t>(c)] = 1.0;
-        // L Y = E: the rows before the block's first column stay 0.
-        for (int col = first; col < u; ++col) {
-            const double *x = &X[static_cast<std::size_t>(col) * B];
-            for (int p = outer[col]; p < outer[col + 1]; ++p) {
-                double *y = &X[static_cast<std::size_t>(inner[p]) * B];
-                const double v = values[p];
-                for (int c = 0; c < B; ++c)
-                    y[c] -= v * x[c];
-            }
-        }
-        for (int row = first; row < u; ++row) {
-            double *x = &X[static_cast<std::size_t>(row) * B];
-            const double d = 1.0 / D[row];
-            for (int c = 0; c < B; ++c)
-                x[c] *= d;
-        }
-        // L^T Z = Y, from the last row up.
-        for (int col = u - 1; col >= 0; --col) {
-            double *x = &X[static_cast<std::size_t>(col) * B];
-            for (int p = outer[col]; p < outer[col + 1]; ++p) {
-                const double *y = &X[static_cast<std::size_t>(inner[p]) * B];
-                const double v = values[p];
-                for (int c = 0; c < B; ++c)
-                    x[c] -= v * y[c];
-            }
-        }
+        SolveColumnBlock(outer, inner, values, D.data(), u, first, X.data());
         double best[B];
-        int bestObs[B];
-        for (int c = 0; c < B; ++c) {
-            best[c] = 0.0;
-            bestObs[c] = -1;
-        }
-        for (const Tested &t : tested) {
-            for (int c = 0; c < width; ++c) {
-                double sum = 0.0;
-                double terms = 0.0;
-                for (int s = 0; s < t.count; ++s) {
-                    const double term =
-                        t.coefficient[s] * X[static_cast<std::size_t>(t.unknown[s]) * B + static_cast<std::size_t>(c)];
-                    sum += term;
-                    terms += std::fabs(term);
-                }
-                if (std::fabs(sum) <= MinReliabilityRatio * terms)
-                    continue;
-                const double value = std::fabs(t.scale * sum);
-                if (value > best[c]) {
-                    best[c] = value;
-                    bestObs[c] = t.observation;
-                }
-            }
-        }
+        double bestObs[B];
+        LargestEffects(tested.data(), tested.size(), X.data(), best, bestObs);
         for (int c = 0; c < width; ++c) {
             const auto j = static_cast<std::size_t>(original[static_cast<std::size_t>(first + c)]);
             result.ext_reliability[j] = bestObs[c] < 0 ? 0.0 : std::min(best[c], ReliabilityBound);
-            result.ext_reliability_obs[j] = bestObs[c];
+            result.ext_reliability_obs[j] = static_cast<int>(bestObs[c]);
         }
     };
 
