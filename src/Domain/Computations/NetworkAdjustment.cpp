@@ -322,8 +322,8 @@ void SolveColumnBlock(const int *outer, const int *inner, const double *values, 
 
 struct Solver {
     Solver(Network &net, const AdjustmentOptions &opts, const UnitLookup &lookup,
-           NetworkReport &out, AdjustmentResult &res)
-        : network(net), options(opts), units(lookup), report(out), result(res)
+           NetworkReport &out, AdjustmentResult &res, const std::function<void(int, int)> &told)
+        : network(net), options(opts), units(lookup), report(out), result(res), progress(told)
     {
     }
 
@@ -332,6 +332,7 @@ struct Solver {
     const UnitLookup &units;
     NetworkReport &report;
     AdjustmentResult &result;
+    const std::function<void(int, int)> &progress;
 
     int k = 2;
     int u = 0;
@@ -569,6 +570,8 @@ void Solver::Run()
             misclosure[i] = m;
         }
 
+        if (progress)
+            progress(n + 1, result.repeats);
         report.PassHeader(n + 1, network);
         const bool solved = changed >= 0 ? UpdateWeight(changed, change) || Solve() : Solve();
         changed = -1;
@@ -900,7 +903,7 @@ AdjustmentResult AdjustNetwork(Network &network, const AdjustmentOptions &option
     }
 
     result.started = true;
-    Solver solver(network, options, units, report, result);
+    Solver solver(network, options, units, report, result, settings.progress);
     try {
         solver.Run();
     } catch (const std::bad_alloc &) {

@@ -39,6 +39,9 @@ struct AdjustmentReportSettings {
     std::string data_file_path;
     // The clock of the report's date line.
     std::function<DateTime()> clock = NowDateTime;
+    // Told at the start of every pass: the counted pass (from 1) and the passes repeated so far
+    // after an automatic rejection or reweighting. Called on the thread that adjusts.
+    std::function<void(int pass, int repeats)> progress;
 };
 
 struct AdjustmentResult {
