@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <system_error>
 #include <thread>
 #include <cmath>
 #include <new>
@@ -752,8 +753,12 @@ void Solver::EllipsesAndReliability()
     const int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1,
                                    std::min(MaxReliabilityThreads, blocks));
     std::vector<std::thread> pool;
-    for (int t = 1; t < threads; ++t)
-        pool.emplace_back(worker);
+    try {
+        for (int t = 1; t < threads; ++t)
+            pool.emplace_back(worker);
+    } catch (const std::system_error &) {
+        // No more threads to be had: those that started and this one share the blocks.
+    }
     worker();
     for (std::thread &thread : pool)
         thread.join();

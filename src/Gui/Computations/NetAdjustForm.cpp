@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <system_error>
 #include <thread>
 
 #include <QAction>
@@ -317,14 +318,29 @@ AdjustmentResult TNetAdjust::AdjustOffThread(Network &network, const AdjustmentO
 
     AdjustmentResult result;
     QEventLoop loop;
-    std::thread worker([&] {
-        result = AdjustNetwork(network, options, units, report);
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    // Paint, timer and posted events go on; clicks and keys wait until the result is shown, so
-    // that nothing acts on a network half computed.
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    worker.join();
+    auto adjust = [&] {
+        try {
+            result = AdjustNetwork(network, options, units, report);
+        } catch (const std::exception &error) {
+            result = AdjustmentResult{};
+            result.error = std::string("The network could not be adjusted: ") + error.what();
+        }
+    };
+    std::thread worker;
+    try {
+        worker = std::thread([&] {
+            adjust();
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+    } catch (const std::system_error &) {
+        adjust(); // no thread to be had: computed here, as a window without threads would
+    }
+    if (worker.joinable()) {
+        // Paint, timer and posted events go on; clicks and keys wait until the result is
+        // shown, so that nothing acts on a network half computed.
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        worker.join();
+    }
 
     m_computing = false;
     ComputeBtn->setEnabled(true);
