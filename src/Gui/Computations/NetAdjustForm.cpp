@@ -281,6 +281,8 @@ void TNetAdjust::ComputeBtnClick()
             summary += ", " + std::to_string(weighted) + " observation" + (weighted == 1 ? "" : "s") + " auto-weighted";
     }
     StatusBar->showMessage(QString::fromStdString(summary));
+    // The window may be narrower than the message: its tip shows it whole.
+    StatusBar->setToolTip(QString::fromStdString(summary));
     if (!m_result.solved && !m_result.error.empty())
         ErrorBox(m_result.error);
     if (!notConverged.empty())

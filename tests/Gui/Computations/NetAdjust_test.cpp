@@ -384,6 +384,7 @@ TEST_F(NetAdjustTest, ARunThatDidNotConvergeSaysItsResultsAreNotFinal)
     EXPECT_EQ(boxes[0].kind, Gui::mkWarning);
     EXPECT_EQ(boxes[0].text, text);
     EXPECT_EQ(window->StatusBar->currentMessage().toStdString(), text);
+    EXPECT_EQ(window->StatusBar->toolTip().toStdString(), text);
     EXPECT_EQ(window->Plot()->windowTitle(), "Network Adjustment: blunder (not final)");
     const std::string report = ReadFile(window->ReportFileName());
     EXPECT_NE(report.find("\n" + text + "\n"), std::string::npos);
