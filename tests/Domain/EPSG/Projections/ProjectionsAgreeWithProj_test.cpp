@@ -36,18 +36,6 @@ constexpr double RoundTripDegrees = 1e-9;
 const std::set<int> SupportedMethods = {9801, 9802, 9804, 9805, 9806, 9807, 9808, 9809, 9810,
                                         9811, 9812, 9815, 9818, 9820, 9822, 9829, 9830};
 
-// CRSs that PROJ computes with another formula than the EPSG method, with the reason.
-std::string ExclusionReason(const Projection &projection)
-{
-    if (projection.GetMethodCode() == 9815) {
-        const auto &parameters = projection.GetParameters();
-        auto azimuth = parameters.find(PC::AzimuthOfInitialLine);
-        if (azimuth != parameters.end() && std::fabs(std::fabs(azimuth->second) - 90.0 * Deg) < 1e-12)
-            return "Hotine variant B with azimuth 90 degrees: PROJ computes it as the Swiss oblique Mercator";
-    }
-    return "";
-}
-
 } // namespace
 
 class ProjectionsAgreeWithProj : public Sweep {};
@@ -56,7 +44,6 @@ TEST_F(ProjectionsAgreeWithProj, EveryProjectedCRSOverItsAreaOfUse)
 {
     std::map<int, MethodRow> table;
     std::vector<std::string> faults;
-    std::map<std::string, std::vector<int>> exclusions;
     int unsupported = 0, projCannot = 0, noBoundingBox = 0;
     long projCannotPoints = 0;
     const std::vector<int> codes = Codes(
@@ -76,11 +63,6 @@ TEST_F(ProjectionsAgreeWithProj, EveryProjectedCRSOverItsAreaOfUse)
         std::unique_ptr<Projection> projection(CreateProjection(crs, error));
         if (!projection) {
             faults.push_back("CRS " + std::to_string(code) + ": factory refuses: " + error);
-            continue;
-        }
-        const std::string reason = ExclusionReason(*projection);
-        if (!reason.empty()) {
-            exclusions[reason].push_back(code);
             continue;
         }
         const std::string id = "EPSG:" + std::to_string(code);
@@ -199,12 +181,6 @@ TEST_F(ProjectionsAgreeWithProj, EveryProjectedCRSOverItsAreaOfUse)
     std::printf("not swept: %d CRSs of methods the factory does not support, %d that PROJ cannot build, %d whose"
                 " extent has no bounding box; %ld points PROJ does not project\n",
                 unsupported, projCannot, noBoundingBox, projCannotPoints);
-    for (const auto &[reason, excluded] : exclusions) {
-        std::printf("excluded (%zu CRSs): %s:", excluded.size(), reason.c_str());
-        for (int code : excluded)
-            std::printf(" %d", code);
-        std::printf("\n");
-    }
     // A few faults of each method.
     EXPECT_TRUE(faults.empty()) << faults.size() << " disagreements, for example:\n" << FaultSample(faults, 6);
 }
