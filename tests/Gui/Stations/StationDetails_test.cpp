@@ -766,4 +766,43 @@ TEST_F(StationDetailsTest, GradsFromTheParisMeridianAreReadInGrads)
     EXPECT_NEAR(file->GetStation(0).X, 4179836.5358, 1e-3);
 }
 
+// One worksheet, one sign: west of the central meridian in the northern hemisphere true north lies
+// east of grid north on RD New (oblique stereographic) as on UTM (Transverse Mercator), and both
+// show E, computed from the position and back from the grid (there from the shown easting and
+// northing, the same to 0.0001"). PROJ's meridian convergence (true north to grid north) is
+// -0.305789287 and -0.561731003 degrees there.
+TEST_F(StationDetailsTest, ConvergenceHasOneSignAndLetterOnEveryGrid)
+{
+    struct Case {
+        const char *name;
+        int geogCRS, gridCRS;
+        double lat, lon;
+        std::string convergence, toTheGrid;
+    };
+    const Case cases[] = {{"RD", 4289, 28992, 52.0, 5.0, "000 18 20.841432 E", "000 18 20.8414"},
+                          {"UTM", 4326, 32631, 48.5, 2.25, "000 33 42.231606 E", "000 33 42.2316"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        KelvarinStation s = Ed50Station(c.name, c.lat, c.lon, 0);
+        s.geog_crs_code = c.geogCRS;
+        s.grid_crs_code = c.gridCRS;
+        const int position = Add(s);
+        ASSERT_GE(position, 0);
+        TStationDetails *w = Open(position);
+        ASSERT_NE(w, nullptr);
+        Type(w->Lat, QString::number(c.lat));
+        QTest::mouseClick(w->GeoComputeButton, Qt::LeftButton);
+        EXPECT_EQ(w->Convergence->text().toStdString(), c.convergence);
+        Type(w->E, w->E->text());
+        QTest::mouseClick(w->GridComputeButton, Qt::LeftButton);
+        const std::string back = w->Convergence->text().toStdString();
+        EXPECT_EQ(back.substr(0, c.toTheGrid.size()), c.toTheGrid) << back;
+        EXPECT_EQ(back.back(), 'E') << back;
+        for (const auto &box : Gui::TakeMessageBoxRecords())
+            ADD_FAILURE() << box.text;
+        CloseAll();
+        Gui::TakeMessageBoxRecords();
+    }
+}
+
 } // namespace

@@ -50,7 +50,9 @@ TEST(ObliqueStereographic, GuidanceNoteExample)
     // The guidance note's text quotes 0.99997214; the formula of the class gives 0.99997256, and
     // so does the length of a short parallel arc measured on the grid (below).
     EXPECT_NEAR(k, 0.9999725590, 1e-9);
-    EXPECT_NEAR(convergence / Deg, 0.48634, 1e-5);
+    // 0.48634 degrees from true north to grid north: grid north to true north, as every
+    // projection gives it, is -0.48634 (true north lies west of grid north, W).
+    EXPECT_NEAR(convergence / Deg, -0.48634, 1e-5);
     const double h = 1e-7;
     double E1, N1, E2, N2, c, kk;
     ASSERT_TRUE(p->TryForward(53.0 * Deg, 6.0 * Deg - h, &E1, &N1, &c, &kk));
@@ -79,7 +81,7 @@ TEST(ObliqueStereographic, OriginHasScaleK0AndNoConvergence)
     EXPECT_NEAR(convergence, 0.0, 1e-15);
     // West of the origin's meridian in the northern hemisphere the sign turns.
     ASSERT_TRUE(p->TryForward(53.0 * Deg, 4.0 * Deg, &E, &N, &convergence, &k));
-    EXPECT_LT(convergence, 0.0);
+    EXPECT_GT(convergence, 0.0);
 }
 
 TEST(ObliqueStereographic, RoundTripsOverTheNetherlandsAndBeyond)
