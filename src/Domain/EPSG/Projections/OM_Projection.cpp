@@ -14,7 +14,9 @@
 // other grid over its area) they give what the guidance note's formulas give:
 // - G tan(gamma0) is exactly +-1 there, but the product of its rounded factors lands a few units
 //   of the last place off 1, where the arcsine's slope is unbounded: lambda0 (and with it uc and
-//   every point) would move by 1e-8 rad, 4 cm. The arcsine is taken as the +-pi/2 it is.
+//   every point) would move by 1e-8 rad, 4 cm, and more for an azimuth given in degrees, whose
+//   90 is not exactly pi/2. asin(G tan gamma0) is taken as atan2(G sin alphac, D |cos alphac|),
+//   the same angle (G^2 = D^2 - 1), which has no such slope anywhere.
 // - u = A atan2(S cos gamma0 + V sin gamma0, cos(B dlambda)) / B, the angle along the initial
 //   line in its own quadrant: the one-argument arctangent jumps by pi where cos(B dlambda) turns
 //   negative (the centre's meridian), a jump that the guidance note's sign(lambdac - lambda) term
@@ -80,16 +82,14 @@ void OM_Projection::ComputeConstants()
         m_H = F * checked::pow(t0, m_B);
         const double G = (F - 1.0 / F) / 2.0;
         m_gamma0 = checked::asin(std::sin(m_alphac) / D);
-        if (std::fabs(m_alphac) == HalfPi) {
-            // G tan(gamma0) = sign(phic) sign(alphac) exactly (G = sign(phic) sqrt(D^2 - 1),
-            // tan(gamma0) = 1 / sqrt(D^2 - 1)): the natural origin lies pi/(2B) from the centre.
-            const double quarter = Sign(m_phic) * Sign(m_alphac) * HalfPi;
-            m_lambda0 = m_lambdac - quarter / m_B;
-            m_uc = m_A * quarter / m_B; // A (lambdac - lambda0), without the rounding of the difference
-        } else {
-            m_lambda0 = m_lambdac - checked::asin(G * checked::tan(m_gamma0)) / m_B;
+        // asin(G tan gamma0): with tan gamma0 = sin alphac / sqrt(D^2 - sin^2 alphac) and
+        // G^2 = D^2 - 1 its cosine is D |cos alphac| / sqrt(D^2 - sin^2 alphac).
+        const double originOffset = std::atan2(G * std::sin(m_alphac), D * std::fabs(std::cos(m_alphac)));
+        m_lambda0 = m_lambdac - originOffset / m_B;
+        if (std::fabs(m_alphac) == HalfPi)
+            m_uc = m_A * originOffset / m_B; // A (lambdac - lambda0), without the rounding of the difference
+        else
             m_uc = (m_A / m_B) * std::atan(checked::sqrt(D2 - 1.0) / std::cos(m_alphac)) * Sign(m_phic);
-        }
         m_rectifiedGridAngle = m_gammac;
         m_conformal.Compute(e2);
         m_sinGamma0 = std::sin(m_gamma0);

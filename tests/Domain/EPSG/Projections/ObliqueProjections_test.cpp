@@ -323,7 +323,7 @@ TEST(HotineObliqueMercator, AzimuthOfNinetyDegreesGivesUcFromTheLongitudes)
 namespace {
 
 struct SwissRow {
-    const char *grid;  // "LV95", "LV03", or "south" (LV95 mirrored to 46 57' S)
+    const char *grid;  // "LV95", "LV03", "south" (LV95 mirrored to 46 57' S) or "degrees"
     double lat, lon;   // degrees
     double E, N, k;    // PROJ 9.1, metres and the point scale factor
 };
@@ -334,6 +334,14 @@ Fixture SwissGrid(const std::string &grid)
         return ProjectionTest::SwissObliqueMercator(600000.0, 200000.0);
     if (grid == "south")
         return ProjectionTest::SwissObliqueMercator(2600000.0, 1200000.0, -46.570866);
+    if (grid == "degrees") {
+        // LV95 with its angles in degrees, as a user may define it: the EPSG degree's factor
+        // (3.14159265358979 / 180) makes 90 degrees a little less than pi/2.
+        auto f = std::make_unique<CRSFixture>(9815, "Hotine Oblique Mercator (variant B)", 6377397.155, 299.1528128);
+        f->Degrees(8811, 46.9524055555556).Degrees(8812, 7.43958333333333).Degrees(8813, 90.0).Degrees(8814, 90.0);
+        f->Unity(8815, 1.0).Metres(8816, 2600000.0).Metres(8817, 1200000.0);
+        return f;
+    }
     return ProjectionTest::SwissObliqueMercator();
 }
 
@@ -363,6 +371,9 @@ const SwissRow SwissRows[] = {
     {"south", -46.0, 6.0, 2488489.649526, 1304839.141279, 1.0001350763},
     {"south", -47.5, 9.5, 2755209.648061, 1137087.392972, 1.0000486353},
     {"south", -47.5, CentreLon, 2600000.000000, 1139126.949268, 1.0000455328},
+    {"degrees", 46.5, 8.2, 2658365.367802, 1149996.260646, 1.0000307265},
+    {"degrees", 46.0, 6.0, 2488489.649526, 1095160.858721, 1.0001350763},
+    {"degrees", 47.8, 10.5, 2829205.742683, 1298700.917315, 1.0001197057},
 };
 
 } // namespace
@@ -394,14 +405,14 @@ TEST(HotineObliqueMercatorAzimuth90, SwissGridsAgreeWithPROJBothWays)
 // away, exactly).
 TEST(HotineObliqueMercatorAzimuth90, TheCentreIsItsOwnEastingAndNorthing)
 {
-    for (const char *grid : {"LV95", "LV03", "south"}) {
+    for (const char *grid : {"LV95", "LV03", "south", "degrees"}) {
         SCOPED_TRACE(grid);
         Fixture f = SwissGrid(grid);
         auto p = Make(*f);
         ASSERT_NE(p, nullptr);
         const double Ec = p->GetParameters().at(PC::EastingAtProjectionCentre);
         const double Nc = p->GetParameters().at(PC::NorthingAtProjectionCentre);
-        const double phic = (std::string(grid) == "south" ? -1.0 : 1.0) * DMS(46, 57, 8.66), lambdac = DMS(7, 26, 22.5);
+        const double phic = p->OriginLatitude(), lambdac = p->OriginLongitude();
         double E, N, convergence, k;
         ASSERT_TRUE(p->TryForward(phic, lambdac, &E, &N, &convergence, &k));
         EXPECT_NEAR(E, Ec, 1e-6);
