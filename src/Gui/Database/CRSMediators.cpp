@@ -199,7 +199,7 @@ void ParmGridMediator::SetMethod(int methodCode)
         m_grid->setItem(i, 0, new QTableWidgetItem(QString::fromStdString(parm->name)));
         m_grid->setItem(i, 1, new QTableWidgetItem());
         auto *unitItem = new QTableWidgetItem();
-        if (const UOM *unit = FindUnit(m_db, parm->GetDefaultUOMCode())) {
+        if (const UOM *unit = FindUnit(m_db, parm->GetDefaultUOMCode(methodCode))) {
             unitItem->setText(QString::fromStdString(unit->GetName()));
             unitItem->setData(Qt::UserRole, unit->GetCode());
             m_unitCodes[i] = unit->GetCode();
