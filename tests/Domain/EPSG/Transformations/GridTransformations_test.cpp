@@ -252,8 +252,12 @@ TEST(NTv2Transformation, AnUnusableGridFileIsNamedWithItsFaultAndTheGridFolder)
         const char *fault;
     };
     const Case cases[] = {
-        {"text.gsb", "not a grid", "it ends before the data its header announces: the file is "
-                                   "incomplete (Truncated file)"},
+        // Too short for an NTv2 header, it is no NTv2 file; not a cut one.
+        {"text.gsb", "not a grid", "it does not begin with an NTv2 overview header: it is not an "
+                                   "NTv2 grid file (Invalid NUM_OREC)"},
+        {"renamed.gsb", "A text of 63 bytes that someone renamed to a grid file name!!\r\n",
+         "it does not begin with an NTv2 overview header: it is not an NTv2 grid file (Invalid "
+         "NUM_OREC)"},
         {"cut.gsb", good.substr(0, good.size() / 2),
          "it ends before the data its header announces: the file is incomplete (Truncated file)"},
         {"orec.gsb", wrongOrec,
