@@ -18,9 +18,8 @@
 #include <QTableWidget>
 
 #include "../../Domain/EPSG/Grids/NTv2TestFiles.h"
-#include "../../Domain/EPSG/Management/ManagementFixture.h"
-#include "GuiTestApp.h"
 #include "PickCode.h"
+#include "RealDatabaseWindows.h"
 #include "DB/SQLite.h"
 #include "Domain/EPSG/Database/Tables/CoordOpMethod_EPSG_DAO.h"
 #include "Domain/EPSG/Database/Tables/CoordOp_EPSG_DAO.h"
@@ -50,17 +49,8 @@ constexpr double Pi = 3.14159265358979323846;
 constexpr double Degree = Pi / 180.0;
 constexpr double ArcSecond = Degree / 3600.0;
 
-class TransformationPageTest : public ManagementTest::RealDatabases {
+class TransformationPageTest : public RealDatabaseWindowTest {
 protected:
-    void SetUp() override
-    {
-        RealDatabases::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        GuiTest::EnsureApplication();
-        Gui::ClearNextMessageBoxAnswer();
-        Gui::TakeMessageBoxRecords();
-    }
     void TearDown() override
     {
         m_form.reset();

@@ -33,6 +33,24 @@ ParmOptions Typed(const std::string &text, int unit)
     return value;
 }
 
+// A projected CRS on the fixture's ED50 with a new projection by the method.
+void NewProjectedOnED50(CRSOptions &o, EPSG_DB *d, int method)
+{
+    o.newProjection = true;
+    o.baseCRS = EntitySource(4230, d);
+    o.coordinateSystem = EntitySource(4400, d);
+    o.projectionOptions.method = EntitySource(method, d);
+}
+
+// The same text for every Transverse Mercator value, each in its unit but the longitude, which
+// is in `longitudeUnit`.
+void TypeTransverseMercator(CRSOptions &o, const std::string &text, int longitudeUnit)
+{
+    for (auto [code, unit] : {std::pair{8801, 9102}, {8802, longitudeUnit}, {8805, 9201},
+                              {8806, 9001}, {8807, 9001}})
+        o.projectionOptions.parameterValues[code] = Typed(text, unit);
+}
+
 struct ValidationCase {
     const char *what;
     std::function<void(CRSOptions &, EPSG_DB *)> fill;
@@ -87,44 +105,28 @@ TEST(CRSManagerValidation, TheFirstFailingCheckNamesThePartAndNothingIsWritten)
          "invalid database for CRS vertical datum"},
         {"new projection without a parameter",
          [](CRSOptions &o, EPSG_DB *d) {
-             o.newProjection = true;
-             o.baseCRS = EntitySource(4230, d);
-             o.coordinateSystem = EntitySource(4400, d);
-             o.projectionOptions.method = EntitySource(9807, d);
+             NewProjectedOnED50(o, d, 9807);
              o.projectionOptions.parameterValues[8802] = {};
              o.projectionOptions.parameterValues[8802].value = "3";
          },
          "no value for method parm 8801: Latitude of natural origin"},
         {"new projection with a value its unit cannot read",
          [](CRSOptions &o, EPSG_DB *d) {
-             o.newProjection = true;
-             o.baseCRS = EntitySource(4230, d);
-             o.coordinateSystem = EntitySource(4400, d);
-             o.projectionOptions.method = EntitySource(9807, d);
-             for (auto [code, unit] : {std::pair{8801, 9102}, {8802, 9102}, {8805, 9201},
-                                       {8806, 9001}, {8807, 9001}})
-                 o.projectionOptions.parameterValues[code] = Typed("0", unit);
+             NewProjectedOnED50(o, d, 9807);
+             TypeTransverseMercator(o, "0", 9102);
              o.projectionOptions.parameterValues[8805].value = "0,9996";
          },
          "invalid value for method parm 8805: Scale factor at natural origin"},
         // A number without a unit would be taken in radians (or metres) whatever was meant.
         {"new projection with a value without unit",
          [](CRSOptions &o, EPSG_DB *d) {
-             o.newProjection = true;
-             o.baseCRS = EntitySource(4230, d);
-             o.coordinateSystem = EntitySource(4400, d);
-             o.projectionOptions.method = EntitySource(9807, d);
-             for (auto [code, unit] : {std::pair{8801, 9102}, {8802, 0}, {8805, 9201},
-                                       {8806, 9001}, {8807, 9001}})
-                 o.projectionOptions.parameterValues[code] = Typed("3", unit);
+             NewProjectedOnED50(o, d, 9807);
+             TypeTransverseMercator(o, "3", 0);
          },
          "no unit of measure for method parm 8802: Longitude of natural origin"},
         {"new projection method missing",
          [](CRSOptions &o, EPSG_DB *d) {
-             o.newProjection = true;
-             o.baseCRS = EntitySource(4230, d);
-             o.coordinateSystem = EntitySource(4400, d);
-             o.projectionOptions.method = EntitySource(9999, d);
+             NewProjectedOnED50(o, d, 9999);
          },
          "unable to find projection method with code 9999 in database"},
         {"geocentric is not made here", [](CRSOptions &o, EPSG_DB *) { o.kind = crsGeocentric; },
@@ -145,6 +147,18 @@ TEST(CRSManagerValidation, TheFirstFailingCheckNamesThePartAndNothingIsWritten)
                   before)
             << c.what;
     }
+}
+
+// Geocentric translations from ED50 to WGS 84 in metres, but for the Y translation, which is
+// typed as given.
+void TranslationsED50ToWGS84(TransformationOptions &o, EPSG_DB *d, const std::string &y, int yUnit)
+{
+    o.sourceCRS = EntitySource(4230, d);
+    o.targetCRS = EntitySource(4326, d);
+    o.method = EntitySource(9603, d);
+    o.parameterValues[8605] = Typed("-87", 9001);
+    o.parameterValues[8606] = Typed(y, yUnit);
+    o.parameterValues[8607] = Typed("-121", 9001);
 }
 
 TEST(CRSManagerValidation, TransformationChecks)
@@ -174,24 +188,11 @@ TEST(CRSManagerValidation, TransformationChecks)
          },
          "unable to find concat step with code 1999 in database"},
         {"method parameter without value",
-         [d](TransformationOptions &o) {
-             o.sourceCRS = EntitySource(4230, d);
-             o.targetCRS = EntitySource(4326, d);
-             o.method = EntitySource(9603, d);
-             o.parameterValues[8605] = Typed("-87", 9001);
-             o.parameterValues[8606] = Typed("  ", 9001);
-         },
+         [d](TransformationOptions &o) { TranslationsED50ToWGS84(o, d, "  ", 9001); },
          "no value for method parm 8606: Y-axis translation"},
         {"method parameter in a unit the database lacks",
-         [d](TransformationOptions &o) {
-             o.sourceCRS = EntitySource(4230, d);
-             o.targetCRS = EntitySource(4326, d);
-             o.method = EntitySource(9603, d);
-             o.parameterValues[8605] = Typed("-87", 9001);
-             o.parameterValues[8606] = Typed("-98", 9001);
-             o.parameterValues[8607] = Typed("-121", 1042);
-         },
-         "no unit of measure for method parm 8607: Z-axis translation"},
+         [d](TransformationOptions &o) { TranslationsED50ToWGS84(o, d, "-98", 1042); },
+         "no unit of measure for method parm 8606: Y-axis translation"},
     };
     for (const Case &c : cases) {
         TransformationOptions options;
@@ -227,6 +228,21 @@ protected:
         options.coordinateSystem = EntitySource(6422, &User());
         options.extent = EntitySource(1262, &Ref());
         return options;
+    }
+
+    // The transformation of PositionVector (35000, from the reference's ED50 to its WGS 84) and
+    // "Chain" (35001), the concatenated operation of that one step.
+    void SaveTransformationAndItsChain(CRSManager &manager)
+    {
+        TransformationOptions options = PositionVector(4230, &Ref());
+        ASSERT_TRUE(manager.SaveNewTransformation(&User(), options)) << manager.GetLastError();
+        TransformationOptions chain;
+        chain.operationType = otConcatenated;
+        chain.name = "Chain";
+        chain.sourceCRS = EntitySource(4230, &User());
+        chain.targetCRS = EntitySource(4326, &User());
+        chain.steps = {EntitySource(35000, &User())};
+        ASSERT_TRUE(manager.SaveNewTransformation(&User(), chain)) << manager.GetLastError();
     }
 
     TransformationOptions PositionVector(int source, EPSG_DB *sourceDb)
@@ -541,15 +557,9 @@ TEST_F(CRSManagerTest, DeleteRefusesWhileUsedAndTakesOperationsAndUsagesAlong)
 TEST_F(CRSManagerTest, ARefusalDeletesNothing)
 {
     CRSManager manager;
-    TransformationOptions options = PositionVector(4230, &Ref());
-    ASSERT_TRUE(manager.SaveNewTransformation(&User(), options));
-    TransformationOptions chain;
-    chain.operationType = otConcatenated;
-    chain.name = "Chain";
-    chain.sourceCRS = EntitySource(4230, &User());
-    chain.targetCRS = EntitySource(4326, &User());
-    chain.steps = {EntitySource(35000, &User())};
-    ASSERT_TRUE(manager.SaveNewTransformation(&User(), chain));
+    SaveTransformationAndItsChain(manager);
+    if (HasFatalFailure())
+        return;
 
     // The chain runs between other CRSs and takes 4230's own transformation as a step: the
     // CRS stays, and so does everything.
@@ -707,15 +717,9 @@ TEST_F(CRSManagerTest, DeletingACopiedProjectedCRSWithItsDependentsLeavesNothing
 TEST_F(CRSManagerTest, DeletingAChainOffersItsConversionStepsButNeverATransformation)
 {
     CRSManager manager;
-    TransformationOptions options = PositionVector(4230, &Ref());
-    ASSERT_TRUE(manager.SaveNewTransformation(&User(), options)) << manager.GetLastError();
-    TransformationOptions chain;
-    chain.operationType = otConcatenated;
-    chain.name = "Chain";
-    chain.sourceCRS = EntitySource(4230, &User());
-    chain.targetCRS = EntitySource(4326, &User());
-    chain.steps = {EntitySource(35000, &User())};
-    ASSERT_TRUE(manager.SaveNewTransformation(&User(), chain)) << manager.GetLastError();
+    SaveTransformationAndItsChain(manager);
+    if (HasFatalFailure())
+        return;
     // A conversion as a further step (as the dataset's vertical chains have them).
     Exec(User(), "insert into epsg_coordoperation (coord_op_code, coord_op_name, coord_op_type, "
                  "coord_op_method_code, data_source, revision_date, show_operation, deprecated) "
