@@ -28,6 +28,7 @@
 #include "Gui/Database/ColumnControls.h"
 #include "Gui/Database/DBFormFactory.h"
 #include "Gui/Database/SelectionDialogs.h"
+#include "Gui/Logic/SelectionRules.h"
 #include "Gui/FieldReaders.h"
 #include "Gui/MessageBoxes.h"
 #include "Gui/Shell/Graphicsutils.h"
@@ -994,10 +995,10 @@ void TStationDetails::ComputeGeographicFromGrid()
 bool TStationDetails::TransformToNewGeographicCRS()
 {
     bool reversed = false;
-    Domain::EPSG::CoordOp *operation = ChooseTransformation(m_db, prevGeogCRS_, geogCRS_, &reversed);
+    int offered = 0;
+    Domain::EPSG::CoordOp *operation = ChooseTransformation(m_db, prevGeogCRS_, geogCRS_, &reversed, &offered);
     if (!operation) {
-        ErrorBox("Unable to find transformation from " + (prevGeogCRS_ ? prevGeogCRS_->GetDisplayText() : "") +
-                 " to " + (geogCRS_ ? geogCRS_->GetDisplayText() : ""));
+        ErrorBox(NoTransformationText(prevGeogCRS_, geogCRS_, offered));
         return false;
     }
     StationSheet sheet = Sheet();
