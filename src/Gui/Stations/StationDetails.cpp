@@ -399,7 +399,13 @@ void TStationDetails::SetColour(std::initializer_list<QLineEdit *> edits, const 
 bool TStationDetails::IsFresh(const QLineEdit *edit) { return edit->palette().color(QPalette::Base) == FreshColour; }
 bool TStationDetails::IsStale(const QLineEdit *edit) { return edit->palette().color(QPalette::Base) == StaleColour; }
 
-void TStationDetails::SetText(QLineEdit *edit, const std::string &text) { edit->setText(Q(text)); }
+void TStationDetails::SetText(QLineEdit *edit, const std::string &text)
+{
+    edit->setText(Q(text));
+    // A name longer than its field (a CRS, a projection) shows its start.
+    if (edit->isReadOnly())
+        edit->setCursorPosition(0);
+}
 
 int TStationDetails::FieldWidthFor(const QLineEdit *edit, const QString &sample)
 {
@@ -1176,7 +1182,7 @@ void TStationDetails::ChangeGeographicCRS()
     if (hadCoordinates) {
         const bool wasUpdating = updating_;
         updating_ = true;
-        CRS0->setText(QString::fromStdString(formerName));
+        SetText(CRS0, formerName);
         StationSheet previous = Sheet();
         previous.Show(sfLat0, former[sfLat], former.Held(sfLat));
         previous.Show(sfLon0, former[sfLon], former.Held(sfLon));
