@@ -508,26 +508,30 @@ TEST_F(StationDetailsTest, ChangingToAProjectedCRSComputesTheGridAtOnce)
     EXPECT_EQ(file->GetStation(0).geog_crs_code, 4326);
 }
 
-// A change to a CRS that no transformation reaches from the station's asks one question, which
-// says why: No leaves the station as it was (CRS, units, coordinates, colours); Yes changes it with
+// A change to a CRS that no transformation reaches from the station's, or for which none of several
+// is chosen, asks one question, which says why: No leaves the station as it was (CRS, units, coordinates, colours); Yes changes it with
 // the coordinates cleared, marked as wanting values, and kept on the "Previous Geographic" page,
 // and computes nothing from the empty fields. Projected or not, the same.
 TEST_F(StationDetailsTest, ACRSChangeWithoutATransformationAsksOnceAndNoChangesNothing)
 {
+    const std::string none = "Unable to find transformation from ED50 (geographic 2D) to ";
     struct Case {
         const char *name;
         int target;
         int answer;
-        std::string targetName, targetGeographic;
+        std::string why, targetName;
         int axisUnit;
+        bool cancelTheList; // the target has several transformations: none is chosen
     };
     const Case cases[] = {
-        {"geographic, No", 4283, Gui::MsgResult::No, "GDA94", "GDA94 (geographic 2D)", 9001},
-        {"geographic, Yes", 4283, Gui::MsgResult::Yes, "GDA94", "GDA94 (geographic 2D)", 9001},
-        {"projected in feet, No", 2227, Gui::MsgResult::No, "NAD83 / California zone 3 (ftUS)",
-         "NAD83 (geographic 2D)", 9003},
-        {"projected in feet, Yes", 2227, Gui::MsgResult::Yes, "NAD83 / California zone 3 (ftUS)",
-         "NAD83 (geographic 2D)", 9003},
+        {"geographic, No", 4283, Gui::MsgResult::No, none + "GDA94 (geographic 2D)", "GDA94", 9001, false},
+        {"geographic, Yes", 4283, Gui::MsgResult::Yes, none + "GDA94 (geographic 2D)", "GDA94", 9001, false},
+        {"projected in feet, No", 2227, Gui::MsgResult::No, none + "NAD83 (geographic 2D)",
+         "NAD83 / California zone 3 (ftUS)", 9003, false},
+        {"projected in feet, Yes", 2227, Gui::MsgResult::Yes, none + "NAD83 (geographic 2D)",
+         "NAD83 / California zone 3 (ftUS)", 9003, false},
+        {"none chosen, No", 4326, Gui::MsgResult::No,
+         "No transformation from ED50 (geographic 2D) to WGS 84 (geographic 2D) was chosen", "WGS 84", 9001, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -538,14 +542,17 @@ TEST_F(StationDetailsTest, ACRSChangeWithoutATransformationAsksOnceAndNoChangesN
         ASSERT_NE(w, nullptr);
         const QString lat = w->Lat->text(), height = w->Height->text(), elevation = w->Elevation->text();
         ChooseInTheSearchDialog(db, c.target);
+        if (c.cancelTheList)
+            GuiTest::WhenModalOf<Gui::TTransformationListDialog>([](Gui::TTransformationListDialog *dialog) {
+                QTest::mouseClick(dialog->CancelButton, Qt::LeftButton);
+            });
         Gui::TakeMessageBoxRecords();
         Gui::QueueMessageBoxAnswer(c.answer);
         QTest::mouseClick(w->SelectGeogCRSButton, Qt::LeftButton);
         Gui::ClearNextMessageBoxAnswer();
         const auto boxes = Gui::TakeMessageBoxRecords();
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].text, "Unable to find transformation from ED50 (geographic 2D) to " + c.targetGeographic +
-                                     "\n\nYes: change to " + c.targetName +
+        EXPECT_EQ(boxes[0].text, c.why + "\n\nYes: change to " + c.targetName +
                                      " and clear the coordinates.\nNo: keep the station in ED50 with its "
                                      "coordinates.");
         if (c.answer == Gui::MsgResult::No) {
