@@ -484,6 +484,18 @@ void ChooseInTheSearchDialog(Domain::EPSG::EPSG_DB *db, int code)
     });
 }
 
+// "Change" to the CRS of `code`, each box it shows answered with `answer`: the boxes shown.
+std::vector<Gui::MessageBoxRecord> ChangeTo(TStationDetails *w, Domain::EPSG::EPSG_DB *db, int code,
+                                            int answer = Gui::MsgResult::Ok)
+{
+    ChooseInTheSearchDialog(db, code);
+    Gui::TakeMessageBoxRecords();
+    Gui::QueueMessageBoxAnswer(answer);
+    QTest::mouseClick(w->SelectGeogCRSButton, Qt::LeftButton);
+    Gui::ClearNextMessageBoxAnswer();
+    return Gui::TakeMessageBoxRecords();
+}
+
 TEST_F(StationDetailsTest, ChangingToAProjectedCRSComputesTheGridAtOnce)
 {
     KelvarinStation s = Ed50Station("A", 50.5, 2.25, 100);
@@ -541,16 +553,11 @@ TEST_F(StationDetailsTest, ACRSChangeWithoutATransformationAsksOnceAndNoChangesN
         TStationDetails *w = Open(position);
         ASSERT_NE(w, nullptr);
         const QString lat = w->Lat->text(), height = w->Height->text(), elevation = w->Elevation->text();
-        ChooseInTheSearchDialog(db, c.target);
         if (c.cancelTheList)
             GuiTest::WhenModalOf<Gui::TTransformationListDialog>([](Gui::TTransformationListDialog *dialog) {
                 QTest::mouseClick(dialog->CancelButton, Qt::LeftButton);
             });
-        Gui::TakeMessageBoxRecords();
-        Gui::QueueMessageBoxAnswer(c.answer);
-        QTest::mouseClick(w->SelectGeogCRSButton, Qt::LeftButton);
-        Gui::ClearNextMessageBoxAnswer();
-        const auto boxes = Gui::TakeMessageBoxRecords();
+        const auto boxes = ChangeTo(w, db, c.target, c.answer);
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].text, c.why + "\n\nYes: change to " + c.targetName +
                                      " and clear the coordinates.\nNo: keep the station in ED50 with its "
@@ -807,12 +814,8 @@ TEST_F(StationDetailsTest, TheTransformationReadsTheHeightInTheUnitItIsIn)
     const QString latitude = w->Lat->text();
     const QString crs = w->CRS->text();
     Type(w->Lat, "4x8 abc");
-    ChooseInTheSearchDialog(db, 2227);
     ChooseInTheTransformationList(1188, &listed);
-    Gui::TakeMessageBoxRecords();
-    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
-    QTest::mouseClick(w->SelectGeogCRSButton, Qt::LeftButton);
-    auto boxes = Gui::TakeMessageBoxRecords();
+    auto boxes = ChangeTo(w, db, 2227);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Latitude: \"4x8 abc\" is not an angle in degree");
     EXPECT_EQ(w->Lat->text(), "4x8 abc");
@@ -842,10 +845,7 @@ TEST_F(StationDetailsTest, AFailedGridAfterACRSChangeTakesTheElevationBackInItsU
     ASSERT_EQ(Add(s), 0);
     TStationDetails *w = Open(0);
     ASSERT_NE(w, nullptr);
-    ChooseInTheSearchDialog(db, 2236); // NAD83 / Florida East (ftUS): transverse Mercator, 81 W
-    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
-    QTest::mouseClick(w->SelectGeogCRSButton, Qt::LeftButton);
-    const auto boxes = Gui::TakeMessageBoxRecords();
+    const auto boxes = ChangeTo(w, db, 2236); // NAD83 / Florida East (ftUS): transverse Mercator, 81 W
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].text.find("Grid coordinates not computed"), std::string::npos) << boxes[0].text;
     EXPECT_EQ(Gui::GetSelectedComboCode(w->GridUnits), 9001);
@@ -919,11 +919,7 @@ TEST_F(StationDetailsTest, ATransformationIsOfferedOnlyFromTheCRSTheCoordinatesA
     ASSERT_NE(w, nullptr);
     ASSERT_EQ(w->CRS->text(), "Amersfoort / RD New");
 
-    ChooseInTheSearchDialog(db, 3079);
-    Gui::TakeMessageBoxRecords();
-    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Yes);
-    QTest::mouseClick(w->SelectGeogCRSButton, Qt::LeftButton);
-    auto boxes = Gui::TakeMessageBoxRecords();
+    auto boxes = ChangeTo(w, db, 3079, Gui::MsgResult::Yes);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text.rfind("Unable to find transformation from Amersfoort (geographic 2D) to "
                                   "NAD83(HARN) (geographic 2D)\n\n",
@@ -942,12 +938,9 @@ TEST_F(StationDetailsTest, ATransformationIsOfferedOnlyFromTheCRSTheCoordinatesA
 
     std::vector<int> listed;
     ChooseInTheTransformationList(0, &listed);
-    ChooseInTheSearchDialog(db, 3035);
-    Gui::QueueMessageBoxAnswer(Gui::MsgResult::No);
-    QTest::mouseClick(w->SelectGeogCRSButton, Qt::LeftButton);
+    boxes = ChangeTo(w, db, 3035, Gui::MsgResult::No);
     DropModalWatchers();
     EXPECT_TRUE(listed.empty()) << listed.size() << " transformations offered, the first " << listed.front();
-    boxes = Gui::TakeMessageBoxRecords();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text.rfind("Unable to find transformation from NAD83(HARN) (geographic 2D) to "
                                   "ETRS89 (geographic 2D)\n\n",
@@ -973,9 +966,7 @@ TEST_F(StationDetailsTest, ATransformationIsOfferedOnlyFromTheCRSTheCoordinatesA
 
     listed.clear();
     ChooseInTheTransformationList(1580, &listed); // NAD83(HARN) to WGS 84 (1)
-    ChooseInTheSearchDialog(db, 32616);
-    QTest::mouseClick(w->SelectGeogCRSButton, Qt::LeftButton);
-    EXPECT_TRUE(Gui::TakeMessageBoxRecords().empty());
+    EXPECT_TRUE(ChangeTo(w, db, 32616).empty());
     ASSERT_GT(listed.size(), 1u);
     for (int code : listed) {
         const Domain::EPSG::CoordOp *operation = StationTest::Operation(code);
