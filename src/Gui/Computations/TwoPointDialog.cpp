@@ -147,11 +147,16 @@ void TTwoPointDialog::FillStationLists()
 bool TTwoPointDialog::ReadUnitField(QLineEdit *edit, const std::string &field, const UOM *unit,
                                     double &value, bool toBase, int geographicAxis)
 {
+    // What is refused does not pass for a value the others agree with.
+    const auto refused = [edit] {
+        SetColour(edit, StaleColour);
+        return false;
+    };
     double inUnit = 0.0;
     if (!ReadParsedField(edit, field, unit->ValueKindText(),
                          [unit](const std::string &text, double &read) { return unit->TryParseValueText(text, read); },
                          inUnit))
-        return false;
+        return refused();
     if (!toBase) {
         value = inUnit;
         return true;
@@ -160,8 +165,10 @@ bool TTwoPointDialog::ReadUnitField(QLineEdit *edit, const std::string &field, c
     if (geographicAxis >= 0) {
         // The text the unit writes for a pole or the antimeridian reads as that limit.
         base = GeographicLimitOfText(unit, GetTrimmedControlText(edit), geographicAxis, base);
-        if (!(geographicAxis == 0 ? LatitudeInRange(base) : LongitudeInRange(base)))
-            return RefuseFieldWithMessage(edit, field + ": " + AngleOutOfRangeReason(base, geographicAxis));
+        if (!(geographicAxis == 0 ? LatitudeInRange(base) : LongitudeInRange(base))) {
+            RefuseFieldWithMessage(edit, field + ": " + AngleOutOfRangeReason(base, geographicAxis));
+            return refused();
+        }
     }
     value = base;
     return true;

@@ -466,8 +466,8 @@ std::string Refusal(const RefusalCase &c, const std::string &text)
 }
 
 // For each case and bad text: a good computation first (its results shown fresh), then the bad
-// text in one field; the computation stops with the field's error box, the focus on the field,
-// and every box it would have written empty and not fresh.
+// text in one field; the computation stops with the field's error box, the focus on the field
+// (marked stale), and every box it would have written empty and not fresh.
 void ExpectEveryBadTextRefused(QWidget &dialog, const std::vector<RefusalCase> &cases,
                                const std::function<void()> &fillGood)
 {
@@ -490,6 +490,7 @@ void ExpectEveryBadTextRefused(QWidget &dialog, const std::vector<RefusalCase> &
             EXPECT_EQ(boxes[0].text, Refusal(c, bad));
             EXPECT_EQ(dialog.focusWidget(), c.field);
             EXPECT_EQ(c.field->text(), bad);
+            EXPECT_EQ(c.field->palette().color(QPalette::Base), Gui::StaleColour);
             for (QLineEdit *result : c.results) {
                 EXPECT_TRUE(result->text().isEmpty()) << result->objectName().toStdString();
                 EXPECT_NE(result->palette().color(QPalette::Base), Gui::FreshColour)

@@ -678,8 +678,8 @@ TEST_F(StationDetailsTest, ChangingToAFeetCRSKeepsEveryValueInItsUnit)
 }
 
 // Every number and angle field with each bad text, through Save and through each compute button:
-// an error box that names the field and quotes the text, the focus on the field, the station file
-// untouched and no field computed.
+// an error box that names the field and quotes the text, the focus on the field (marked stale),
+// the station file untouched and no field computed.
 TEST_F(StationDetailsTest, TextsThatAreNoNumbersAreRefusedBySaveAndEveryComputeButton)
 {
     ASSERT_EQ(Add(Ed50Station("A", 50.0, 2.25, 100)), 0);
@@ -726,6 +726,7 @@ TEST_F(StationDetailsTest, TextsThatAreNoNumbersAreRefusedBySaveAndEveryComputeB
             EXPECT_EQ(boxes[0].kind, Gui::mkError);
             EXPECT_EQ(boxes[0].text, FieldRefusal(row.label, bad, row.expected));
             EXPECT_EQ(w->focusWidget(), row.field);
+            EXPECT_TRUE(TStationDetails::IsStale(row.field)); // not coloured as accepted
             for (QLineEdit *edit : all)
                 EXPECT_EQ(edit->text(), texts[edit]) << edit->objectName().toStdString();
             EXPECT_EQ(Read(Path("stations.stn")), before);
