@@ -986,4 +986,54 @@ TEST_F(StationDetailsTest, ATransformationIsOfferedOnlyFromTheCRSTheCoordinatesA
     EXPECT_NEAR(disk.GetStation(0).latitude * 180 / M_PI, 44.5, 1e-4); // a shift of about a metre
 }
 
+// One worksheet, one sign: west of the central meridian in the northern hemisphere true north lies
+// east of grid north on RD New (oblique stereographic) as on UTM (Transverse Mercator), and both
+// show E; east of the centre of CH1903+ / LV95 (Hotine variant B, azimuth 90 degrees) it lies west.
+// Computed from the position and back from the grid (there from the shown easting and northing),
+// the same to 0.0001". PROJ 9.1 (cs2cs EPSG:4289 EPSG:28992 and so on) gives the grid
+// coordinates, and -0.305789287, -0.561731003 and +0.555712008 degrees as its meridian
+// convergence (true north to grid north).
+TEST_F(StationDetailsTest, ConvergenceHasOneSignAndLetterOnEveryGrid)
+{
+    struct Case {
+        const char *name;
+        int geogCRS, gridCRS;
+        double lat, lon, E, N;
+        std::string convergence; // to 0.0001"
+        char letter;
+    };
+    const Case cases[] = {
+        {"RD", 4289, 28992, 52.0, 5.0, 128383.4745, 445698.8043, "000 18 20.8414", 'E'},
+        {"UTM", 4326, 32631, 48.5, 2.25, 444596.3031, 5372147.1677, "000 33 42.2316", 'E'},
+        {"LV95", 4150, 2056, 46.5, 8.2, 2658365.3678, 1149996.2606, "000 33 20.5632", 'W'}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        KelvarinStation s = Ed50Station(c.name, c.lat, c.lon, 0);
+        s.geog_crs_code = c.geogCRS;
+        s.grid_crs_code = c.gridCRS;
+        const int position = Add(s);
+        ASSERT_GE(position, 0);
+        TStationDetails *w = Open(position);
+        ASSERT_NE(w, nullptr);
+        Type(w->Lat, QString::number(c.lat));
+        QTest::mouseClick(w->GeoComputeButton, Qt::LeftButton);
+        EXPECT_NEAR(Num(w->E), c.E, 1e-3);
+        EXPECT_NEAR(Num(w->N), c.N, 1e-3);
+        auto expectConvergence = [&c](const std::string &shown) {
+            EXPECT_EQ(shown.substr(0, c.convergence.size()), c.convergence) << shown;
+            EXPECT_EQ(shown.back(), c.letter) << shown;
+        };
+        expectConvergence(w->Convergence->text().toStdString());
+        Type(w->E, w->E->text());
+        QTest::mouseClick(w->GridComputeButton, Qt::LeftButton);
+        EXPECT_NEAR(Num(w->Lat), c.lat, 1e-8);
+        EXPECT_NEAR(Num(w->Lon), c.lon, 1e-8);
+        expectConvergence(w->Convergence->text().toStdString());
+        for (const auto &box : Gui::TakeMessageBoxRecords())
+            ADD_FAILURE() << box.text;
+        CloseAll();
+        Gui::TakeMessageBoxRecords();
+    }
+}
+
 } // namespace

@@ -213,8 +213,7 @@ bool CoordOp_EPSG_DAO::DeleteDependents(int code)
     // A concatenated operation would be left with a hole in its path.
     if (IsStepOfConcatenatedOperation(code))
         return false;
-    if (!m_coordOpParmValDAO->DeleteValuesOfOperation(code))
-        return false;
+    m_coordOpParmValDAO->DeleteValuesOfOperation(code);
     m_connection->ExecuteCommand(
         "delete from epsg_coordoperationpath where concat_operation_code = " +
         std::to_string(code));
