@@ -470,6 +470,11 @@ void FillComboWithFilteredEntities(QComboBox *combo, Domain::EPSG::EPSG_DAO *dao
     Refill(combo, dao, SimpleFilter(filterKind), false);
 }
 
+void FillComboWithFilteredEntities(QComboBox *combo, Domain::EPSG::EPSG_DAO *dao, const Filter &filter)
+{
+    Refill(combo, dao, filter, false);
+}
+
 void FillComboWithCodedEntities(QComboBox *combo, Domain::EPSG::EPSG_DAO *dao)
 {
     Refill(combo, dao, NoFilter(), true);

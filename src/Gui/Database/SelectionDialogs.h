@@ -27,6 +27,7 @@ namespace Domain::EPSG {
 class CoordOp;
 class EPSG_DAO;
 class Entity;
+class Filter;
 } // namespace Domain::EPSG
 
 namespace Gui {
@@ -139,6 +140,8 @@ ShowTransformationListDialog(const std::vector<Domain::EPSG::CoordOp *> &operati
 
 void FillComboWithEntities(QComboBox *combo, Domain::EPSG::EPSG_DAO *dao);
 void FillComboWithFilteredEntities(QComboBox *combo, Domain::EPSG::EPSG_DAO *dao, int filterKind);
+void FillComboWithFilteredEntities(QComboBox *combo, Domain::EPSG::EPSG_DAO *dao,
+                                   const Domain::EPSG::Filter &filter);
 void FillComboWithCodedEntities(QComboBox *combo, Domain::EPSG::EPSG_DAO *dao);
 void SelectComboEntity(QComboBox *combo, const Domain::EPSG::Entity *entity);
 void SelectComboCode(QComboBox *combo, int code);
