@@ -18,10 +18,10 @@ datum from observed coordinates only, grid networks completed with EAST/NORTH (S
 first node and a BRNG (SD 0.001 rad) from the first to the second when missing, coordinate
 differences of exactly 0 replaced by 1e-7, distances spatial (heights fixed on the grid), bearings
 atan2(dE, dN) differentiated on the plane, w-test against the shown critical value, automatic
-reweighting from the second counted pass of a pass that has not converged, rejection from the
-second counted pass whether it converged or not (a converged first pass with a rejection due goes
-on to the second), auto
-scaling only with redundancy, an observation with redundancy number below 1e-9 untestable
+reweighting or rejection of the worst observation only in a pass that has converged (the pass is
+then repeated with the same number from the same coordinates, until a repeat converges with no
+observation above the critical value or the pass limit ends the run), auto
+scaling only with redundancy (no variance factor, 0, without it), an observation with redundancy number below 1e-9 untestable
 (s_v 0, w 0, MDE at the bound 10000), and an effect on an unknown (Q a^T) smaller than a
 billionth of the terms it is summed from no effect in the external reliability.
 """
@@ -212,10 +212,10 @@ def adjust(nodes, obs, grid, opts):
             if sd[o] > 0 and w > big_w:
                 big_w, worst_w = w, o
         r_dof = len(used) - u
-        vf = 100000.0 if r_dof <= 0 else sum(p[o] * stats[o][0] ** 2 for o in used) / r_dof
-        may = n > 0 and repeats_this < len(used)
+        vf = 0.0 if r_dof <= 0 else sum(p[o] * stats[o][0] ** 2 for o in used) / r_dof
+        may = converged and repeats_this < len(used)
         reject_due = not auto_weight and auto_reject and worst >= 0 and abs(stats[worst][2]) > crit
-        if may and not converged and auto_weight and worst_w >= 0 and abs(stats[worst_w][2]) > crit:
+        if may and auto_weight and worst_w >= 0 and abs(stats[worst_w][2]) > crit:
             sd[worst_w] *= abs(stats[worst_w][2]) / crit
             state[worst_w] = 1
             repeats_this += 1
@@ -233,7 +233,7 @@ def adjust(nodes, obs, grid, opts):
                 xyz[i][a] += x[i * k + a]
         passes += 1
         repeats_this = 0
-        if converged and not (reject_due and n == 0):
+        if converged:
             break
         n += 1
     # Ellipses and external reliability from the last solve.

@@ -1,16 +1,19 @@
 #include "Domain/Computations/NetworkAdjustment.h"
 
 #include <algorithm>
+#include <atomic>
+#include <system_error>
+#include <thread>
 #include <cmath>
 #include <new>
 
 #include <Eigen/Dense>
 #include <Eigen/Sparse>
 
-#include "Domain/Computations/NetworkReader.h"
 #include "Domain/Computations/NetworkReport.h"
 #include "Domain/EPSG/Entities/UOM.h"
 #include "Utils/Mathutils.h"
+#include "Utils/Stringutils.h"
 
 namespace Domain {
 
@@ -25,7 +28,6 @@ constexpr double ReliabilityBound = 10000.0; // external reliabilities to at mos
 // that gives it would name one at random. Relative, because the terms scale with the weights,
 // the MDEs and the cofactors, so that no absolute floor holds for every network.
 constexpr double MinReliabilityRatio = 1e-9;
-constexpr double NoRedundancyVarianceFactor = 100000.0;
 constexpr double EllipseScale95 = 2.447; // sqrt of the 95 % quantile of chi-square, 2 d.o.f.
 // Cofactors that differ by less than this part of their size describe a circle, whose
 // orientation is only the rounding of the solve: it is given as 0.
@@ -36,8 +38,13 @@ constexpr double MinRedundancyNumber = 1e-9;
 // A pivot of the factorization that falls below this part of its diagonal element means the
 // normal matrix is singular (rank-deficient) at that unknown.
 constexpr double SingularPivotRatio = 1e-10;
-// Columns of Q solved for at once for the external reliability.
-constexpr int ReliabilityBlock = 64;
+// Weight changes carried as updates of one factorization before it is made anew, and the
+// smallest 1 + d a Q a^T of an update (below it the change leaves N nearly singular).
+constexpr std::size_t MaxWeightUpdates = 64;
+constexpr double MinUpdateDenominator = 1e-8;
+// Columns of Q solved for at once for the external reliability, and the threads that share them.
+constexpr int ReliabilityBlock = 16;
+constexpr int MaxReliabilityThreads = 8;
 
 using SparseMatrix = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
 using Factorization = Eigen::SimplicialLDLT<SparseMatrix, Eigen::Lower, Eigen::AMDOrdering<int>>;
@@ -150,19 +157,37 @@ public:
         m_perm = ldlt.permutationP().indices();
         m_offDiagonal.assign(static_cast<std::size_t>(L.nonZeros()), 0.0);
         m_diagonal.assign(static_cast<std::size_t>(n), 0.0);
+        std::vector<double> y;
         for (int j = n - 1; j >= 0; --j) {
             const int begin = m_outer[j];
             const int end = m_outer[j + 1];
-            for (int a = begin; a < end; ++a) {
-                const int i = m_inner[a];
-                double sum = 0.0;
-                for (int b = begin; b < end; ++b)
-                    sum += values[b] * Z(i, m_inner[b]);
-                m_offDiagonal[static_cast<std::size_t>(a)] = -sum;
+            // y = Z(S, S) L(S, j) over the rows S of column j. For rows m < i of S, L(i, m) is on
+            // the pattern too (the fill of eliminating j), so Z(i, m) is found by walking column
+            // m alongside S, both sorted: no search.
+            y.assign(static_cast<std::size_t>(end - begin), 0.0);
+            for (int b = begin; b < end; ++b) {
+                const int m = m_inner[b];
+                const double lmj = values[b];
+                double ym = m_diagonal[static_cast<std::size_t>(m)] * lmj;
+                int p = m_outer[m];
+                const int pEnd = m_outer[m + 1];
+                for (int a = b + 1; a < end; ++a) {
+                    const int i = m_inner[a];
+                    while (p < pEnd && m_inner[p] < i)
+                        ++p;
+                    if (p == pEnd)
+                        break; // cannot happen on a factor's pattern
+                    const double z = m_offDiagonal[static_cast<std::size_t>(p)]; // Z(i, m)
+                    y[static_cast<std::size_t>(a - begin)] += z * lmj;
+                    ym += z * values[a];
+                }
+                y[static_cast<std::size_t>(b - begin)] += ym;
             }
             double sum = 0.0;
-            for (int b = begin; b < end; ++b)
-                sum += values[b] * m_offDiagonal[static_cast<std::size_t>(b)];
+            for (int a = begin; a < end; ++a) {
+                m_offDiagonal[static_cast<std::size_t>(a)] = -y[static_cast<std::size_t>(a - begin)];
+                sum += values[a] * m_offDiagonal[static_cast<std::size_t>(a)];
+            }
             m_diagonal[static_cast<std::size_t>(j)] = 1.0 / D[j] - sum;
         }
     }
@@ -205,10 +230,101 @@ double RowCofactor(const DesignRow &row, const SelectedInverse &Q)
 
 double Bound(double value, double bound) { return std::clamp(value, -bound, bound); }
 
+// y -= v x over one row of a block of columns of Q: the innermost loop of the external
+// reliability, written so that it is vectorised (the two rows never overlap).
+inline void SubtractScaled(double *__restrict y, double v, const double *__restrict x)
+{
+    for (int c = 0; c < ReliabilityBlock; ++c)
+        y[c] -= v * x[c];
+}
+
+// An observation as the external reliability takes it: its design row in the unknowns of the
+// permuted system and the factor p * MDE of its effect.
+struct Tested {
+    int observation;
+    int count;
+    int unknown[4];       // permuted
+    double coefficient[4];
+    double scale;         // p * MDE
+};
+
+// For each column c of a block of Q (X, row by row), the largest effect |p MDE a Q e_c| of the
+// observations and the observation that gives it (-1 for none); an effect below a billionth of
+// the terms it is summed from is rounding and counts as none.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+__attribute__((target_clones("arch=x86-64-v3", "default")))
+#endif
+void LargestEffects(const Tested *tested, std::size_t count, const double *X,
+                    double best[ReliabilityBlock], double bestObs[ReliabilityBlock])
+{
+    constexpr int B = ReliabilityBlock;
+    for (int c = 0; c < B; ++c) {
+        best[c] = 0.0;
+        bestObs[c] = -1.0;
+    }
+    for (std::size_t n = 0; n < count; ++n) {
+        const Tested &t = tested[n];
+        double sum[B] = {};
+        double terms[B] = {};
+        for (int s = 0; s < t.count; ++s) {
+            const double *row = &X[static_cast<std::size_t>(t.unknown[s]) * B];
+            const double coefficient = t.coefficient[s];
+            for (int c = 0; c < B; ++c) {
+                const double term = coefficient * row[c];
+                sum[c] += term;
+                terms[c] += std::fabs(term);
+            }
+        }
+        const double observation = t.observation;
+        for (int c = 0; c < B; ++c) {
+            const double value = std::fabs(t.scale * sum[c]);
+            const bool larger = std::fabs(sum[c]) > MinReliabilityRatio * terms[c] && value > best[c];
+            best[c] = larger ? value : best[c];
+            bestObs[c] = larger ? observation : bestObs[c];
+        }
+    }
+}
+
+// Columns first .. first + ReliabilityBlock - 1 of (L D L^T)^-1, row by row in X (u rows of
+// ReliabilityBlock), from L (strictly lower, compressed columns) and D. Where the processor has
+// them, the wide vector instructions are used.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+__attribute__((target_clones("arch=x86-64-v3", "default")))
+#endif
+void SolveColumnBlock(const int *outer, const int *inner, const double *values, const double *D,
+                      int u, int first, double *X)
+{
+    constexpr int B = ReliabilityBlock;
+    std::fill(X, X + static_cast<std::size_t>(u) * B, 0.0);
+    for (int c = 0; c < B && first + c < u; ++c)
+        X[static_cast<std::size_t>(first + c) * B + static_cast<std::size_t>(c)] = 1.0;
+    // L Y = E: the rows before the block's first column stay 0.
+    for (int col = first; col < u; ++col) {
+        double x[B];
+        std::copy_n(&X[static_cast<std::size_t>(col) * B], B, x);
+        for (int p = outer[col]; p < outer[col + 1]; ++p)
+            SubtractScaled(&X[static_cast<std::size_t>(inner[p]) * B], values[p], x);
+    }
+    for (int row = first; row < u; ++row) {
+        double *x = &X[static_cast<std::size_t>(row) * B];
+        const double d = 1.0 / D[row];
+        for (int c = 0; c < B; ++c)
+            x[c] *= d;
+    }
+    // L^T Z = Y, from the last row up.
+    for (int col = u - 1; col >= 0; --col) {
+        double x[B];
+        std::copy_n(&X[static_cast<std::size_t>(col) * B], B, x);
+        for (int p = outer[col]; p < outer[col + 1]; ++p)
+            SubtractScaled(x, values[p], &X[static_cast<std::size_t>(inner[p]) * B]);
+        std::copy_n(x, B, &X[static_cast<std::size_t>(col) * B]);
+    }
+}
+
 struct Solver {
     Solver(Network &net, const AdjustmentOptions &opts, const UnitLookup &lookup,
-           NetworkReport &out, AdjustmentResult &res)
-        : network(net), options(opts), units(lookup), report(out), result(res)
+           NetworkReport &out, AdjustmentResult &res, const std::function<void(int, int)> &told)
+        : network(net), options(opts), units(lookup), report(out), result(res), progress(told)
     {
     }
 
@@ -217,6 +333,7 @@ struct Solver {
     const UnitLookup &units;
     NetworkReport &report;
     AdjustmentResult &result;
+    const std::function<void(int, int)> &progress;
 
     int k = 2;
     int u = 0;
@@ -225,10 +342,62 @@ struct Solver {
     Factorization ldlt;
     SelectedInverse Q;
     Eigen::VectorXd x;
+    // Changes of one observation's weight since the last factorization (a rejection takes all
+    // of it): N + d a a^T, kept as Q - c g g^T with g = Q a (Sherman-Morrison), so that a pass
+    // repeated from the same coordinates needs no new factorization.
+    struct Update {
+        Eigen::VectorXd g;
+        double c = 0.0;
+    };
+    std::vector<Update> updates;
+
+    // Q(i, j) with the updates.
+    double Cofactor(int i, int j) const
+    {
+        double q = Q.Q(i, j);
+        for (const Update &up : updates)
+            q -= up.c * up.g[i] * up.g[j];
+        return q;
+    }
+    // a Q a^T of one design row, with the updates.
+    double RowCofactor(const DesignRow &row) const
+    {
+        double q = Domain::RowCofactor(row, Q);
+        for (const Update &up : updates) {
+            const double ag = row.Dot(up.g);
+            q -= up.c * ag * ag;
+        }
+        return q;
+    }
+    // The weight of observation o changes by `delta` (minus its weight: rejected) at the same
+    // coordinates: corrections and cofactors follow without a new factorization. False when
+    // that cannot be done well (too many updates, or a change that leaves N singular or nearly
+    // so): the caller solves afresh.
+    bool UpdateWeight(int o, double delta)
+    {
+        if (updates.size() >= MaxWeightUpdates)
+            return false;
+        const DesignRow &row = rows[static_cast<std::size_t>(o)];
+        Eigen::VectorXd a = Eigen::VectorXd::Zero(u);
+        for (int t = 0; t < row.count; ++t)
+            a[row.unknown[t]] += row.coefficient[t];
+        Eigen::VectorXd g = ldlt.solve(a);
+        for (const Update &up : updates)
+            g -= (up.c * up.g.dot(a)) * up.g;
+        const double q = a.dot(g);
+        const double denominator = 1.0 + delta * q;
+        if (!(std::fabs(denominator) > MinUpdateDenominator))
+            return false;
+        const double c = delta / denominator;
+        const double v = misclosure[static_cast<std::size_t>(o)] - row.Dot(x);
+        x += (c * v) * g;
+        updates.push_back({std::move(g), c});
+        return true;
+    }
 
     // Builds and factorizes the normal equations of the observations in use; false (with the
     // message) when they are singular.
-    bool Solve()
+    bool Solve(bool cofactors = true)
     {
         std::vector<Eigen::Triplet<double, int>> triplets;
         triplets.reserve(result.used_observations.size() * 10 + static_cast<std::size_t>(u) * 2);
@@ -286,7 +455,9 @@ struct Solver {
             return false;
         }
         x = ldlt.solve(b);
-        Q.Compute(ldlt);
+        if (cofactors)
+            Q.Compute(ldlt);
+        updates.clear();
         return true;
     }
 
@@ -304,7 +475,7 @@ void Solver::Statistics(double delta0, int &worst, int &worstWeighable)
         const double v = Bound(misclosure[i] - row.Dot(x), ResidualBound);
         result.residuals[i] = v;
         network.observations[i].residual = v;
-        const double q = RowCofactor(row, Q);
+        const double q = RowCofactor(row);
         double sv = std::sqrt(std::fabs(1.0 / p - q));
         if (p * sv * sv < MinRedundancyNumber) {
             result.residual_sd[i] = 0.0;
@@ -369,12 +540,21 @@ void Solver::Run()
 
     const double critical = result.critical_value;
     const double delta0 = result.delta0;
-    // Repeats of one counted pass: each reweights or rejects one observation, so more than one
-    // per observation in use cannot help.
+    // The w-tests judge a solution: they act only on a pass that has converged. Such a pass
+    // reweights or rejects the one observation that fails worst, moves no node and is repeated
+    // with the same number, from the same coordinates, until a repeat converges with no
+    // observation above the critical value; a repeat that does not converge goes on counting
+    // passes towards the limit. Repeats of one counted pass are bounded by the observations in
+    // use: each acts on one of them.
     int repeatsThisPass = 0;
     int n = 0;
+    // The observation whose weight the last pass changed, and by how much; -1 for none.
+    int changed = -1;
+    double change = 0.0;
     while (n < options.max_iterations) {
-        for (const int o : result.used_observations) {
+        // A repeat keeps the coordinates, so its design rows and misclosures are those of the
+        // pass it repeats.
+        for (const int o : changed >= 0 ? std::vector<int>() : result.used_observations) {
             const auto i = static_cast<std::size_t>(o);
             const double s = result.obs_sd[i];
             result.obs_weight[i] = s == 0.0 ? ZeroSDWeight : 1.0 / s / s;
@@ -391,9 +571,14 @@ void Solver::Run()
             misclosure[i] = m;
         }
 
+        if (progress)
+            progress(n + 1, result.repeats);
         report.PassHeader(n + 1, network);
-        if (!Solve()) {
+        const bool solved = changed >= 0 ? UpdateWeight(changed, change) || Solve() : Solve();
+        changed = -1;
+        if (!solved) {
             result.solved = false;
+            result.converged = false;
             ++result.passes;
             return;
         }
@@ -405,7 +590,8 @@ void Solver::Run()
                 largest = j;
         }
         report.MaxNodeMovement(network, largest, x[largest]);
-        result.converged = std::fabs(x[largest]) < options.convergence;
+        result.largest_correction = std::fabs(x[largest]);
+        result.converged = result.largest_correction < options.convergence;
 
         int worst = -1;
         int worstWeighable = -1;
@@ -427,18 +613,18 @@ void Solver::Run()
             sum += result.obs_weight[i] * result.residuals[i] * result.residuals[i];
         }
         result.degrees_of_freedom = r;
-        result.variance_factor = r <= 0 ? NoRedundancyVarianceFactor : sum / r;
+        result.variance_factor = r <= 0 ? 0.0 : sum / r;
 
-        // Nothing acts in the first pass: its residuals come from the start coordinates. From
-        // the second on, a blunder is rejected also when the pass has converged, since the user
-        // asked for rejection: corrections below the criterion say nothing about the w-test.
-        const bool mayAct = n > 0 && repeatsThisPass < static_cast<int>(result.used_observations.size());
-        const bool rejectionDue = !options.auto_weight && options.auto_reject && worst >= 0 &&
-                                  std::fabs(result.w_stats[static_cast<std::size_t>(worst)]) > critical;
-        if (mayAct && !result.converged && options.auto_weight && worstWeighable >= 0 &&
+        const bool mayAct =
+            result.converged && repeatsThisPass < static_cast<int>(result.used_observations.size());
+        if (mayAct && options.auto_weight && worstWeighable >= 0 &&
             std::fabs(result.w_stats[static_cast<std::size_t>(worstWeighable)]) > critical) {
             const auto i = static_cast<std::size_t>(worstWeighable);
             result.obs_sd[i] *= std::fabs(result.w_stats[i]) / critical;
+            const double weight = 1.0 / result.obs_sd[i] / result.obs_sd[i];
+            changed = worstWeighable;
+            change = weight - result.obs_weight[i];
+            result.obs_weight[i] = weight;
             network.observations[i].state = osAutoWeighted;
             result.action_pass[i] = n + 1;
             report.AutoWeighted(network.observations[i], result.w_stats[i]);
@@ -447,8 +633,11 @@ void Solver::Run()
             ++result.repeats;
             continue;
         }
-        if (mayAct && rejectionDue) {
+        if (mayAct && !options.auto_weight && options.auto_reject && worst >= 0 &&
+            std::fabs(result.w_stats[static_cast<std::size_t>(worst)]) > critical) {
             const auto i = static_cast<std::size_t>(worst);
+            changed = worst;
+            change = -result.obs_weight[i];
             network.observations[i].state = osAutoRejected;
             result.action_pass[i] = n + 1;
             report.AutoRejected(worst, network.observations[i], result.w_stats[i]);
@@ -460,7 +649,7 @@ void Solver::Run()
             continue;
         }
         report.VarianceFactor(result.variance_factor, r);
-        // Scaling by the variance factor needs redundancy: without it the factor is a marker.
+        // Scaling by the variance factor needs redundancy: without it there is no factor.
         if (!result.converged && options.auto_scale && r > 0) {
             const double scale = std::sqrt(result.variance_factor);
             for (const int o : result.used_observations)
@@ -475,9 +664,7 @@ void Solver::Run()
         }
         ++result.passes;
         repeatsThisPass = 0;
-        // A converged pass ends the passes unless a rejection is still due (after a first pass,
-        // which acts on nothing, or once every observation has had its repeat).
-        if (result.converged && !(rejectionDue && n == 0))
+        if (result.converged)
             break;
         ++n;
     }
@@ -493,61 +680,88 @@ void Solver::EllipsesAndReliability()
         const int a = i * k;
         if (k == 2) {
             result.node_ellipses[static_cast<std::size_t>(i)] =
-                GridErrorEllipse(Q.Q(a, a), Q.Q(a + 1, a + 1), Q.Q(a, a + 1));
+                GridErrorEllipse(Cofactor(a, a), Cofactor(a + 1, a + 1), Cofactor(a, a + 1));
         } else {
             double q[3][3];
             for (int r = 0; r < 3; ++r) {
                 for (int c = 0; c < 3; ++c)
-                    q[r][c] = Q.Q(a + r, a + c);
+                    q[r][c] = Cofactor(a + r, a + c);
             }
             result.node_ellipses[static_cast<std::size_t>(i)] = CartesianErrorEllipse(q);
         }
     }
 
+    // The columns of Q come from a factorization of the normal equations as they stand.
+    if (!updates.empty() && !Solve(false))
+        return;
+
     // External reliability: for unknown j and observation o, |p MDE (Q a_o^T)_j|, the largest
     // over the observations in use other than EAST and NORTH whose effect is more than rounding.
-    // Q is solved for in column blocks.
+    // Every column of Q is needed: they are solved for in blocks of columns of the permuted
+    // system (P N P^T = L D L^T), a block held row by row so that each entry of L acts on a
+    // contiguous run of the block's columns, and the blocks are shared among threads.
     result.ext_reliability.assign(static_cast<std::size_t>(u), 0.0);
     result.ext_reliability_obs.assign(static_cast<std::size_t>(u), -1);
-    std::vector<int> tested;
+    std::vector<Tested> tested;
+    const Eigen::VectorXi perm = ldlt.permutationP().indices();
     for (const int o : result.used_observations) {
-        const int type = network.observations[static_cast<std::size_t>(o)].type;
-        if (type != otEast && type != otNorth)
-            tested.push_back(o);
-    }
-    for (int first = 0; first < u; first += ReliabilityBlock) {
-        const int width = std::min(ReliabilityBlock, u - first);
-        Eigen::MatrixXd unit = Eigen::MatrixXd::Zero(u, width);
-        for (int c = 0; c < width; ++c)
-            unit(first + c, c) = 1.0;
-        const Eigen::MatrixXd columns = ldlt.solve(unit);
-        for (int c = 0; c < width; ++c) {
-            const int j = first + c;
-            double best = 0.0;
-            int bestObs = -1;
-            for (const int o : tested) {
-                const auto i = static_cast<std::size_t>(o);
-                const DesignRow &row = rows[i];
-                double t = 0.0;
-                double terms = 0.0;
-                for (int s = 0; s < row.count; ++s) {
-                    const double term = row.coefficient[s] * columns(row.unknown[s], c);
-                    t += term;
-                    terms += std::fabs(term);
-                }
-                if (std::fabs(t) <= MinReliabilityRatio * terms)
-                    continue;
-                const double value = std::fabs(result.obs_weight[i] * result.mde[i] * t);
-                if (value > best) {
-                    best = value;
-                    bestObs = o;
-                }
-            }
-            result.ext_reliability[static_cast<std::size_t>(j)] =
-                bestObs < 0 ? 0.0 : std::min(best, ReliabilityBound);
-            result.ext_reliability_obs[static_cast<std::size_t>(j)] = bestObs;
+        const auto i = static_cast<std::size_t>(o);
+        const int type = network.observations[i].type;
+        if (type == otEast || type == otNorth)
+            continue;
+        Tested t{};
+        t.observation = o;
+        t.count = rows[i].count;
+        for (int s = 0; s < t.count; ++s) {
+            t.unknown[s] = perm[rows[i].unknown[s]];
+            t.coefficient[s] = rows[i].coefficient[s];
         }
+        t.scale = result.obs_weight[i] * result.mde[i];
+        tested.push_back(t);
     }
+    const SparseMatrix &L = ldlt.matrixL().nestedExpression();
+    const int *outer = L.outerIndexPtr();
+    const int *inner = L.innerIndexPtr();
+    const double *values = L.valuePtr();
+    const Eigen::VectorXd D = ldlt.vectorD();
+    // The original unknown of each permuted one.
+    std::vector<int> original(static_cast<std::size_t>(u));
+    for (int j = 0; j < u; ++j)
+        original[static_cast<std::size_t>(perm[j])] = j;
+
+    auto solveBlock = [&](int first, std::vector<double> &X) {
+        const int width = std::min(ReliabilityBlock, u - first);
+        constexpr int B = ReliabilityBlock;
+        SolveColumnBlock(outer, inner, values, D.data(), u, first, X.data());
+        double best[B];
+        double bestObs[B];
+        LargestEffects(tested.data(), tested.size(), X.data(), best, bestObs);
+        for (int c = 0; c < width; ++c) {
+            const auto j = static_cast<std::size_t>(original[static_cast<std::size_t>(first + c)]);
+            result.ext_reliability[j] = bestObs[c] < 0 ? 0.0 : std::min(best[c], ReliabilityBound);
+            result.ext_reliability_obs[j] = static_cast<int>(bestObs[c]);
+        }
+    };
+
+    const int blocks = (u + ReliabilityBlock - 1) / ReliabilityBlock;
+    std::atomic<int> next{0};
+    auto worker = [&] {
+        std::vector<double> X(static_cast<std::size_t>(u) * ReliabilityBlock);
+        for (int block = next++; block < blocks; block = next++)
+            solveBlock(block * ReliabilityBlock, X);
+    };
+    const int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1,
+                                   std::min(MaxReliabilityThreads, blocks));
+    std::vector<std::thread> pool;
+    try {
+        for (int t = 1; t < threads; ++t)
+            pool.emplace_back(worker);
+    } catch (const std::system_error &) {
+        // No more threads to be had: those that started and this one share the blocks.
+    }
+    worker();
+    for (std::thread &thread : pool)
+        thread.join();
 }
 
 } // namespace
@@ -634,10 +848,25 @@ void NodeExternalReliability(const AdjustmentResult &result, int node, int unkno
     }
 }
 
+std::string ConvergenceText(const AdjustmentResult &result)
+{
+    if (!result.started || !result.solved || result.converged || result.passes < 1)
+        return std::string();
+    // Enough decimals to show the criterion's first two digits, at least millimetres.
+    int decimals = 3;
+    if (result.convergence > 0.0)
+        decimals = std::clamp(static_cast<int>(-std::floor(std::log10(result.convergence))) + 1, 3, 12);
+    return "Not converged after " + std::to_string(result.passes) +
+           (result.passes == 1 ? " pass" : " passes") + ": largest correction " +
+           FloatToFixedText(result.largest_correction, decimals) + " m, criterion " +
+           FloatToFixedText(result.convergence, decimals) + " m; the results are not final";
+}
+
 AdjustmentResult AdjustNetwork(Network &network, const AdjustmentOptions &options,
                                const UnitLookup &units, const AdjustmentReportSettings &settings)
 {
     AdjustmentResult result;
+    result.convergence = options.convergence;
     const int confidence = options.confidence_index >= 0 && options.confidence_index < ConfidenceLevelCount
                                ? options.confidence_index
                                : DefaultConfidenceIndex;
@@ -645,7 +874,7 @@ AdjustmentResult AdjustNetwork(Network &network, const AdjustmentOptions &option
                           ? options.power_index
                           : DefaultPowerIndex;
     // The critical value is the one the window shows, three decimals.
-    result.critical_value = LeadingNumber(CriticalValueText(confidence));
+    result.critical_value = TextToFloat(CriticalValueText(confidence), 0.0);
     result.delta0 = ConfidenceValues[static_cast<std::size_t>(confidence)] +
                     PowerValues[static_cast<std::size_t>(power)];
 
@@ -675,10 +904,11 @@ AdjustmentResult AdjustNetwork(Network &network, const AdjustmentOptions &option
         }
         result.report_file_name = report.FileName();
         report.Title(settings.data_file_path, settings.clock ? settings.clock() : NowDateTime());
+        report.AddedDatum(network);
     }
 
     result.started = true;
-    Solver solver(network, options, units, report, result);
+    Solver solver(network, options, units, report, result, settings.progress);
     try {
         solver.Run();
     } catch (const std::bad_alloc &) {
@@ -691,6 +921,9 @@ AdjustmentResult AdjustNetwork(Network &network, const AdjustmentOptions &option
                        std::to_string(network.ObservationCount()) + " observations";
     }
 
+    const std::string notConverged = ConvergenceText(result);
+    if (!notConverged.empty())
+        report.NotConverged(notConverged);
     report.ActionList(network, result.action_pass);
     if (result.solved && !result.node_ellipses.empty()) {
         const int k = network.UnknownsPerNode();
@@ -699,7 +932,8 @@ AdjustmentResult AdjustNetwork(Network &network, const AdjustmentOptions &option
         for (int i = 0; i < network.NodeCount(); ++i)
             NodeExternalReliability(result, i, k, reliability[static_cast<std::size_t>(i)],
                                     observation[static_cast<std::size_t>(i)]);
-        report.NodeSummary(network, result.node_ellipses, reliability, observation);
+        report.NodeSummary(network, result.node_ellipses, reliability, observation,
+                           notConverged.empty());
     } else {
         report.NoSolution(result.error.empty() ? "no pass was run" : result.error);
     }

@@ -39,6 +39,9 @@ struct AdjustmentReportSettings {
     std::string data_file_path;
     // The clock of the report's date line.
     std::function<DateTime()> clock = NowDateTime;
+    // Told at the start of every pass: the counted pass (from 1) and the passes repeated so far
+    // after an automatic rejection or reweighting. Called on the thread that adjusts.
+    std::function<void(int pass, int repeats)> progress;
 };
 
 struct AdjustmentResult {
@@ -48,12 +51,17 @@ struct AdjustmentResult {
     // reliabilities below belong to the adjusted network. False after a failed solve.
     bool solved = false;
     std::string error; // refusal or failed solve ("Singular matrix\n\nCannot solve for node X")
+    // True when the last pass converged: its solution passed the w-tests (or no automatic
+    // action was asked for). False when the pass limit ended the run first: the results are the
+    // last pass's and not final.
     bool converged = false;
+    double largest_correction = 0.0; // of the last pass, base unit
+    double convergence = 0.0;        // the criterion it was held against
     int passes = 0;  // counted passes run
     int repeats = 0; // passes repeated after an automatic reweighting or rejection
     double critical_value = 0.0;
     double delta0 = 0.0;
-    double variance_factor = 0.0;
+    double variance_factor = 0.0; // 0 without redundancy (degrees_of_freedom 0 or less)
     int degrees_of_freedom = 0;
 
     // The observation rows still in use, in table order.
@@ -80,6 +88,11 @@ struct AdjustmentResult {
 // (for the report's observation values) come through `units`.
 AdjustmentResult AdjustNetwork(Network &network, const AdjustmentOptions &options,
                                const UnitLookup &units, const AdjustmentReportSettings &report);
+
+// "Not converged after 3 passes: largest correction 0.500 m, criterion 0.100 m; the results are
+// not final" for a run that ended without converging; empty for one that converged or had no
+// solution.
+std::string ConvergenceText(const AdjustmentResult &result);
 
 // The 95 % ellipse of a node from its cofactors (grid: qEE, qNN, qEN).
 NodeEllipse GridErrorEllipse(double qEE, double qNN, double qEN);

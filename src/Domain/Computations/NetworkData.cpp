@@ -1,6 +1,10 @@
 #include "Domain/Computations/NetworkData.h"
 
+#include <map>
+#include <memory>
+
 #include "DB/SQLiteException.h"
+#include "Domain/EPSG/Entities/UOM.h"
 #include "Domain/EPSG/Database/EPSG_DB.h"
 #include "Domain/EPSG/Database/Tables/UOM_EPSG_DAO.h"
 #include "Utils/Stringutils.h"
@@ -47,6 +51,28 @@ UnitLookup MakeDatabaseUnitLookup(EPSG::EPSG_DB *db)
         } catch (const DB::SQLiteException &) {
             return nullptr;
         }
+    };
+}
+
+UnitLookup SnapshotUnits(const Network &network, const UnitLookup &source)
+{
+    auto units = std::make_shared<std::map<int, EPSG::UOM>>();
+    auto take = [&](int code) {
+        if (units->count(code) != 0 || !source)
+            return;
+        if (const EPSG::UOM *unit = source(code)) {
+            units->emplace(code, EPSG::UOM(unit->GetCode(), unit->GetName(), unit->GetType(),
+                                           unit->GetTargetUOMCode(), unit->GetFactorB(),
+                                           unit->GetFactorC()));
+        }
+    };
+    for (const NetNode &node : network.nodes)
+        take(node.uom_code);
+    for (const NetObservation &obs : network.observations)
+        take(obs.uom_code);
+    return [units](int code) -> const EPSG::UOM * {
+        const auto found = units->find(code);
+        return found == units->end() ? nullptr : &found->second;
     };
 }
 

@@ -136,5 +136,8 @@ using UnitLookup = std::function<const EPSG::UOM *(int code)>;
 // Looks units up in an open database (null database: no unit at all). Read errors count as a
 // missing unit.
 UnitLookup MakeDatabaseUnitLookup(EPSG::EPSG_DB *db);
+// A lookup of its own copies of the units that the network's nodes and observations use, taken
+// from `source` now: it may be used on another thread and outlives the source.
+UnitLookup SnapshotUnits(const Network &network, const UnitLookup &source);
 
 } // namespace Domain

@@ -1,14 +1,12 @@
 #include "Domain/Computations/NetworkReader.h"
 
 #include <cerrno>
-#include <charconv>
-#include <cctype>
-#include <climits>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <unordered_map>
 
+#include "Domain/EPSG/Entities/EntityTypes.h"
 #include "Domain/EPSG/Entities/UOM.h"
 #include "Utils/Cp1252.h"
 #include "Utils/Mathutils.h"
@@ -105,18 +103,81 @@ private:
         m_result.error = message;
         return false;
     }
-    const EPSG::UOM *Unit(std::string_view field) const
-    {
-        const int code = LeadingInteger(field);
-        return m_units ? m_units(code) : nullptr;
-    }
+    // The field read whole as a number or a whole number; false (with the message naming the
+    // record, the field and its text) when it is none.
+    bool Number(std::string_view field, const char *name, double &value);
+    bool WholeNumber(std::string_view field, const char *name, int &value);
+    // The unit of a UNITCODE field; false (with the message) when the field is no whole number,
+    // the database lacks the unit, or the unit is not of the kind the record needs.
+    bool Unit(std::string_view field, const char *what, int kind, int &code, const EPSG::UOM *&unit);
+    // A value that must be above 0 (a distance, a standard deviation).
+    bool Positive(double value, std::string_view field, const char *name, const char *what);
 
     const UnitLookup &m_units;
     NetworkReadResult &m_result;
     Section m_section = secNone;
     bool m_nodeOverflow = false;
     bool m_observationOverflow = false;
+    // The record of every node ID and name read, to refuse a second node of either.
+    std::unordered_map<int, int> m_recordOfId;
+    std::unordered_map<std::string, int> m_recordOfName;
 };
+
+// The text of a number or keyword field. When fields are separated by a comma and a space, the
+// field runs up to the space and ends in the comma: that comma is its delimiter, not part of it.
+std::string FieldText(std::string_view field)
+{
+    if (!field.empty() && field.back() == ',')
+        field.remove_suffix(1);
+    return std::string(field);
+}
+
+std::string RecordMessage(const char *what, int record, const std::string &detail)
+{
+    return std::string(what) + " in datafile record " + std::to_string(record) + "\n\n" + detail;
+}
+
+bool Reader::Number(std::string_view field, const char *name, double &value)
+{
+    const std::string text = FieldText(field);
+    if (TryFieldToFloat(text, value))
+        return true;
+    return Fail(RecordMessage("Invalid number", m_result.records, FieldRefusal(name, text)));
+}
+
+bool Reader::WholeNumber(std::string_view field, const char *name, int &value)
+{
+    const std::string text = FieldText(field);
+    if (TryFieldToInt(text, value))
+        return true;
+    return Fail(RecordMessage("Invalid number", m_result.records,
+                              FieldRefusal(name, text, "a whole number")));
+}
+
+bool Reader::Unit(std::string_view field, const char *what, int kind, int &code,
+                  const EPSG::UOM *&unit)
+{
+    if (!WholeNumber(field, "UNITCODE", code))
+        return false;
+    unit = m_units ? m_units(code) : nullptr;
+    if (unit == nullptr)
+        return Fail(Format("Invalid unit of measure code in datafile record %d", m_result.records));
+    if (unit->GetType() != kind) {
+        return Fail(Format("Invalid unit of measure code in datafile record %d", m_result.records) +
+                    "\n\n" + what + " takes " + (kind == EPSG::utAngle ? "an angle" : "a length") +
+                    " unit; " + std::to_string(code) + " " + unit->GetName() + " is not one");
+    }
+    return true;
+}
+
+bool Reader::Positive(double value, std::string_view field, const char *name, const char *what)
+{
+    if (value > 0.0)
+        return true;
+    return Fail(RecordMessage("Invalid value", m_result.records,
+                              std::string(name) + ": " + what + " must be greater than 0, not \"" +
+                                  FieldText(field) + "\""));
+}
 
 bool Reader::Record(std::string_view line)
 {
@@ -145,19 +206,37 @@ bool Reader::NodeRecord(const std::array<std::string_view, FieldsPerRecord> &fie
     if (m_nodeOverflow)
         return true;
     NetNode node;
-    node.id = LeadingInteger(fields[0]);
+    if (!WholeNumber(fields[0], "ID", node.id))
+        return false;
     // Names of older data files are in Windows-1252; the report and the plot take UTF-8.
     node.name = Cut(TextToUtf8(std::string(fields[1])), MaxNodeNameLength);
-    node.uom_code = LeadingInteger(fields[2]);
-    const EPSG::UOM *unit = Unit(fields[2]);
-    if (unit == nullptr)
-        return Fail(Format("Invalid unit of measure code in datafile record %d", m_result.records));
-    node.easting = unit->ConvertToBase(LeadingNumber(fields[3]));
-    node.northing = unit->ConvertToBase(LeadingNumber(fields[4]));
-    node.height = unit->ConvertToBase(LeadingNumber(fields[5]));
+    const EPSG::UOM *unit = nullptr;
+    if (!Unit(fields[2], "A node", EPSG::utLength, node.uom_code, unit))
+        return false;
+    double easting = 0.0;
+    double northing = 0.0;
+    double height = 0.0;
+    if (!Number(fields[3], "EASTING", easting) || !Number(fields[4], "NORTHING", northing) ||
+        !Number(fields[5], "height", height))
+        return false;
+    node.easting = unit->ConvertToBase(easting);
+    node.northing = unit->ConvertToBase(northing);
+    node.height = unit->ConvertToBase(height);
     if (network.NodeCount() >= MaxNetworkNodes) {
         m_nodeOverflow = true;
         return true;
+    }
+    // Observations name nodes by ID, and the report and the plot by name: both must be unique.
+    const int record = m_result.records;
+    if (const auto [it, added] = m_recordOfId.emplace(node.id, record); !added) {
+        return Fail("Node ID " + std::to_string(node.id) + " in datafile record " +
+                    std::to_string(record) + " is already the ID of the node in datafile record " +
+                    std::to_string(it->second));
+    }
+    if (const auto [it, added] = m_recordOfName.emplace(node.name, record); !added) {
+        return Fail("Node name " + node.name + " in datafile record " + std::to_string(record) +
+                    " is already the name of the node in datafile record " +
+                    std::to_string(it->second));
     }
     network.starts.push_back({node.easting, node.northing, node.height});
     network.nodes.push_back(std::move(node));
@@ -169,9 +248,9 @@ bool Reader::ObservationRecord(const std::array<std::string_view, FieldsPerRecor
     if (m_observationOverflow)
         return true;
     NetObservation obs;
-    obs.at_id = LeadingInteger(fields[0]);
-    obs.to_id = LeadingInteger(fields[1]);
-    obs.type = ObservationTypeOfKeyword(UpperCase(fields[2]));
+    if (!WholeNumber(fields[0], "AT", obs.at_id) || !WholeNumber(fields[1], "TO", obs.to_id))
+        return false;
+    obs.type = ObservationTypeOfKeyword(UpperCase(FieldText(fields[2])));
     const int kind = IsCartesianType(obs.type) ? nkCartesian : nkGrid;
     if (network.network_kind != nkNone && network.network_kind != kind)
         return Fail(Format("Invalid observation type in datafile record %d\n\n Cannot mix grid and "
@@ -180,12 +259,21 @@ bool Reader::ObservationRecord(const std::array<std::string_view, FieldsPerRecor
     network.network_kind = kind;
     if (obs.type < 0)
         return Fail(Format("Invalid observation type in datafile record %d", m_result.records));
-    obs.uom_code = LeadingInteger(fields[3]);
-    const EPSG::UOM *unit = Unit(fields[3]);
-    if (unit == nullptr)
-        return Fail(Format("Invalid unit of measure code in datafile record %d", m_result.records));
-    obs.value = unit->ConvertToBase(LeadingNumber(fields[4]));
-    obs.sd = unit->ConvertToBase(LeadingNumber(fields[5]));
+    const EPSG::UOM *unit = nullptr;
+    const int unitKind = obs.type == otBrng ? EPSG::utAngle : EPSG::utLength;
+    if (!Unit(fields[3], ObservationKeyword(obs.type), unitKind, obs.uom_code, unit))
+        return false;
+    double value = 0.0;
+    double sd = 0.0;
+    if (!Number(fields[4], "VALUE", value) || !Number(fields[5], "SD", sd))
+        return false;
+    obs.value = unit->ConvertToBase(value);
+    obs.sd = unit->ConvertToBase(sd);
+    if (obs.type == otDist && !Positive(obs.value, fields[4], "VALUE", "a distance"))
+        return false;
+    // A weight comes from the SD: 0 or less gives none. A value meant to be held gets a small SD.
+    if (!Positive(obs.sd, fields[5], "SD", "a standard deviation"))
+        return false;
     obs.record = m_result.records;
     if (network.ObservationCount() >= MaxNetworkObservations) {
         m_observationOverflow = true;
@@ -296,60 +384,6 @@ bool Reader::Finish()
 
 } // namespace
 
-namespace {
-
-// The position after the leading white space and an optional sign of a number's text.
-std::size_t SkipBlanksAndSign(std::string_view text, bool &negative)
-{
-    std::size_t i = 0;
-    while (i < text.size() && IsWhiteSpace(text[i]))
-        ++i;
-    negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    return i;
-}
-
-} // namespace
-
-double LeadingNumber(std::string_view text)
-{
-    bool negative = false;
-    const std::size_t i = SkipBlanksAndSign(text, negative);
-    // from_chars reads the longest decimal number at the start; signs and the words for the
-    // special values are no number here.
-    if (i >= text.size() || !(std::isdigit(static_cast<unsigned char>(text[i])) || text[i] == '.'))
-        return 0.0;
-    double value = 0.0;
-    const auto [end, ec] =
-        std::from_chars(text.data() + i, text.data() + text.size(), value, std::chars_format::general);
-    (void)end;
-    if (ec != std::errc() || !std::isfinite(value))
-        return 0.0;
-    return negative ? -value : value;
-}
-
-int LeadingInteger(std::string_view text)
-{
-    bool negative = false;
-    std::size_t i = SkipBlanksAndSign(text, negative);
-    long long value = 0;
-    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
-        value = value * 10 + (text[i] - '0');
-        if (value > static_cast<long long>(INT_MAX) + 1)
-            value = static_cast<long long>(INT_MAX) + 1;
-    }
-    if (negative)
-        value = -value;
-    if (value > INT_MAX)
-        return INT_MAX;
-    if (value < INT_MIN)
-        return INT_MIN;
-    return static_cast<int>(value);
-}
-
 bool ReadNetwork(std::istream &in, const UnitLookup &units, Network &network,
                  NetworkReadResult &result)
 {
@@ -397,7 +431,8 @@ const std::vector<std::string> &DataFileFormatDescription()
         "ID,NAME,UNITCODE,EASTING,NORTHING,height\n",
         "Where:",
         "    ID = integer, unique identifier",
-        "    NAME = string, max 20 characters and must not contain any field delimiter characters",
+        "    NAME = string, unique, max 21 characters and must not contain any field delimiter "
+        "characters",
         "    UNITCODE = integer, unit of measure EPSG code (m = 9001)",
         "    EASTING = floating point, initial position estimate in units of UNITCODE",
         "    NORTHING = floating point, initial position estimate in units of UNITCODE",
@@ -409,14 +444,18 @@ const std::vector<std::string> &DataFileFormatDescription()
         "    TO = integer, NODE ID, if observation TYPE is EASTING or NORTHING then should be same "
         "as AT",
         "    TYPE = string, following types supported:",
-        "        DIST = distance",
+        "        DIST = distance, greater than 0: the spatial distance between the nodes at their "
+        "heights",
         "        BRNG = bearing",
         "        EAST = easting",
         "        NORTH = northing",
         "    UNITCODE = integer, unit of measure EPSG code (m = 9001, deg = 9102)",
-        "    VALUE = float point, in in units of UNITCODE",
-        "    SD = floating point, a priori standard deviation in units of UNITCODE\n",
-        "Up to 100 nodes and 1000 observations mat be defined",
+        "    VALUE = floating point, in units of UNITCODE",
+        "    SD = floating point, a priori standard deviation in units of UNITCODE, greater than 0;",
+        "         a value that is meant to be held gets a small SD (for instance 0.001 m)\n",
+        "Every number must be a whole decimal number (\".\" as decimal separator), or the record "
+        "is refused",
+        "Up to 5000 nodes and 50000 observations may be defined",
         "Recognised field delimiters are: space (\" \"), comma (\",\"), tab (\"        \")",
         "Comment records should start with forward slash (\"/\")\n",
         "example:\n",

@@ -9,9 +9,12 @@
 // space at both ends removed; "/" starts a comment; records before the first section header are
 // ignored. Six fields per data record, each ending at the first space of the rest of the record,
 // else its first tab, else its first comma; every field but the sixth must be followed by one.
-// Numbers are read as the C library reads them, with "." as decimal separator, whatever the
-// locale; a field that is no number reads as 0. Every value is converted to the base unit of its
-// record's unit code (the standard deviation in the unit of its value).
+// Every number field is read whole ("." as decimal separator whatever the locale, finite) or the
+// record is refused naming the field and its text; a comma that ends a field before its space is
+// the delimiter. A distance and every standard deviation must be above 0, node IDs and names are
+// unique, and a unit must be of the kind its record needs (a length, or an angle for a bearing).
+// Every value is converted to the base unit of its record's unit code (the standard deviation in
+// the unit of its value).
 //
 // Records are numbered from 1, every line counted; every message names the record it is about.
 // A read that fails leaves the caller's network as it was: the new tables replace it only when
@@ -46,14 +49,6 @@ bool ReadNetwork(std::istream &in, const UnitLookup &units, Network &network,
 // The same on a file; a file that cannot be opened gives "File: <path> - <reason>".
 bool ReadNetworkFile(const std::string &path, const UnitLookup &units, Network &network,
                      NetworkReadResult &result);
-
-// The text's leading decimal number as the C library reads one ("." as separator, leading blanks
-// skipped, reading stops at the first character that cannot continue it); 0 when there is none
-// or it is not a finite double.
-double LeadingNumber(std::string_view text);
-// The text's leading decimal integer (blanks, optional sign, digits); 0 without digits; values
-// beyond the int range are clamped to it.
-int LeadingInteger(std::string_view text);
 
 // The lines of the format description, as its viewer shows them ("\n" at the end of a line asks
 // for an empty line after it).

@@ -221,8 +221,39 @@ void NetworkReport::AutoRejected(int row, const NetObservation &obs, double w)
 
 void NetworkReport::VarianceFactor(double value, int degreesOfFreedom)
 {
-    Write("\nVARIANCE FACTOR: " + FloatToFixedText(value, 3) +
-          "\nDEGREES OF FREEDOM: " + std::to_string(degreesOfFreedom) + "\n");
+    // Without redundancy the residuals are all 0 by construction: there is no factor to give.
+    const std::string factor = degreesOfFreedom > 0 ? FloatToFixedText(value, 3)
+                                                    : std::string("none, the network has no redundancy");
+    Write("\nVARIANCE FACTOR: " + factor + "\nDEGREES OF FREEDOM: " +
+          std::to_string(degreesOfFreedom) + "\n");
+}
+
+void NetworkReport::AddedDatum(const Network &network)
+{
+    std::string text;
+    int heldNode = -1;
+    for (int row = 0; row < network.ObservationCount(); ++row) {
+        const NetObservation &obs = network.observations[static_cast<std::size_t>(row)];
+        if (obs.record != 0)
+            continue;
+        if (text.empty())
+            text = "\nDATUM ADDED BY THE READER (the file observes none of these):\n";
+        const bool bearing = obs.type == otBrng;
+        text += IntColumn(row, 4) + " " + obs.label + " SD " + FloatToFixedText(obs.sd, 3) +
+                (bearing ? " rad" : " m") + "\n";
+        if (!bearing)
+            heldNode = obs.from_index;
+    }
+    if (heldNode >= 0) {
+        text += "The network is held at node " + network.nodes[static_cast<std::size_t>(heldNode)].name +
+                "; its error ellipses are relative to this node.\n";
+    }
+    Write(text);
+}
+
+void NetworkReport::NotConverged(const std::string &text)
+{
+    Write("\n" + text + "\n");
 }
 
 void NetworkReport::ActionList(const Network &network, const std::vector<int> &actionPass)
@@ -244,10 +275,10 @@ void NetworkReport::ActionList(const Network &network, const std::vector<int> &a
 
 void NetworkReport::NodeSummary(const Network &network, const std::vector<NodeEllipse> &ellipses,
                                 const std::vector<double> &reliability,
-                                const std::vector<int> &observation)
+                                const std::vector<int> &observation, bool final)
 {
     const bool cartesian = network.network_kind == nkCartesian;
-    std::string text = "\nNODE SUMMARY:\n" + PadLeft("Num", 4) + " " + PadRight("Name", 20) + " ";
+    std::string text = std::string(final ? "\nNODE SUMMARY:\n" : "\nNODE SUMMARY (NOT FINAL):\n") + PadLeft("Num", 4) + " " + PadRight("Name", 20) + " ";
     if (cartesian) {
         text += PadLeft("X (m)", 12) + " " + PadLeft("Y (m)", 12) + " " + PadLeft("Z (m)", 12) + " ";
     } else {

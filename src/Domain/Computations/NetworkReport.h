@@ -55,13 +55,21 @@ public:
                          double weight, double residual, double w, double mde);
     void AutoWeighted(const NetObservation &obs, double w);
     void AutoRejected(int row, const NetObservation &obs, double w);
+    // The variance factor and the degrees of freedom; without redundancy the factor is said in
+    // words.
     void VarianceFactor(double value, int degreesOfFreedom);
+    // The observations that the reader added to fix the datum (record 0), and the node they hold.
+    void AddedDatum(const Network &network);
+    // The line that says the run ended without converging (ConvergenceText).
+    void NotConverged(const std::string &text);
     // The observations auto-weighted or auto-rejected, each with the pass (`actionPass`, per
     // observation row, from 1) in which it was.
     void ActionList(const Network &network, const std::vector<int> &actionPass);
-    // The node summary with ellipses and reliability (the vectors per node).
+    // The node summary with ellipses and reliability (the vectors per node); a summary that is
+    // not `final` says so in its heading.
     void NodeSummary(const Network &network, const std::vector<NodeEllipse> &ellipses,
-                     const std::vector<double> &reliability, const std::vector<int> &observation);
+                     const std::vector<double> &reliability, const std::vector<int> &observation,
+                     bool final = true);
     // In place of the node summary when the adjustment has no solution.
     void NoSolution(const std::string &reason);
 

@@ -149,11 +149,13 @@ bool UkooaToEPSGMapper::Map(const std::vector<datum_struct> &definitions,
     try {
         if (!Check(definitions, projection))
             return false;
+        // The reference rows are written in the mapping's own transaction: a mapping that fails
+        // leaves the database as it was, the rows it would have refreshed included.
+        TransactionGuard transaction(*m_database);
         EPSG_DB_Populator(m_database).Populate();
         FindCandidateCRSs(definitions);
 
         std::vector<datum_struct> list = definitions;
-        TransactionGuard transaction(*m_database);
         try {
             MapSteps(list, projection, also3D);
         } catch (...) {

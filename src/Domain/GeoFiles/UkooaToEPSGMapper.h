@@ -17,9 +17,9 @@
 // `shift_kind` chooses the method and values (0 position vector, 1 coordinate frame, 2 and 3
 // polynomial, 4 and 5 NADCON, 5 with source and target exchanged).
 //
-// One mapping is one transaction: any failed save or exception rolls all of it back, and the
-// mapping returns false with the reason in GetLastError(). The observers hear of the records
-// once, at the commit.
+// One mapping is one transaction, the refresh of the reference rows included: any failed save
+// or exception rolls all of it back, and the mapping returns false with the reason in
+// GetLastError(). The observers hear of the records once, at the commit.
 #pragma once
 
 #include <string>

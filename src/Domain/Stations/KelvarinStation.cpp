@@ -68,6 +68,28 @@ void CopyToStationName(char *field, const std::string &text)
     Utf8ToAnsiField(field, KelvarinStation::NameSize, text);
 }
 
+StoredStationName StationNameAsStored(const std::string &name)
+{
+    char field[KelvarinStation::NameSize];
+    CopyToStationName(field, name);
+    NormaliseStationName(field);
+    StoredStationName result{AnsiFieldToUtf8(field, KelvarinStation::NameSize), {}};
+    if (result.stored == name)
+        return result;
+    const std::string ansi = Utf8ToAnsi(name);
+    if (AnsiToUtf8(ansi) != name)
+        result.change = "characters outside Windows-1252 stored as \"?\"";
+    if (ansi.size() > KelvarinStation::NameSize - 1) {
+        if (!result.change.empty())
+            result.change += ", and ";
+        result.change += "cut from " + std::to_string(ansi.size()) + " characters to the field's " +
+                         std::to_string(KelvarinStation::NameSize - 1);
+    }
+    if (result.change.empty())
+        result.change = "blanks at its ends dropped";
+    return result;
+}
+
 void NormaliseStationName(char *field)
 {
     constexpr std::size_t width = KelvarinStation::NameSize;

@@ -2,10 +2,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <system_error>
+#include <thread>
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QFormLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -241,19 +245,48 @@ void TNetAdjust::ComputeBtnClick()
     AdjustmentReportSettings report;
     report.data_file_path = m_dataFilePath;
     report.clock = m_clock;
-    AdjustmentResult result =
-        AdjustNetwork(m_network, options, MakeDatabaseUnitLookup(GetDatabase()), report);
+    // The adjustment works on its own copy: the plot keeps drawing the network as it was until
+    // the result is there.
+    Network network = m_network;
+    AdjustmentResult result = AdjustOffThread(network, options, report);
+    m_network = std::move(network);
     m_result = std::move(result);
     m_workArraysAllocated = true;
 
     if (!m_result.started) {
+        StatusBar->showMessage(QString::fromStdString(m_dataFilePath));
         ErrorBox(m_result.error.empty() ? std::string("The network was not adjusted")
                                         : m_result.error);
         m_plot->PlotNetwork(m_network.nodes, m_network.observations, nullptr);
         return;
     }
+    const std::string notConverged = ConvergenceText(m_result);
+    std::string summary;
+    if (!m_result.solved) {
+        summary = "No solution";
+    } else if (!notConverged.empty()) {
+        summary = notConverged;
+    } else {
+        int rejected = 0;
+        int weighted = 0;
+        for (const NetObservation &obs : m_network.observations) {
+            rejected += obs.state == osAutoRejected ? 1 : 0;
+            weighted += obs.state == osAutoWeighted ? 1 : 0;
+        }
+        summary = "Converged after " + std::to_string(m_result.passes) +
+                  (m_result.passes == 1 ? " pass" : " passes");
+        if (rejected > 0)
+            summary += ", " + std::to_string(rejected) + " observation" + (rejected == 1 ? "" : "s") + " auto-rejected";
+        if (weighted > 0)
+            summary += ", " + std::to_string(weighted) + " observation" + (weighted == 1 ? "" : "s") + " auto-weighted";
+    }
+    StatusBar->showMessage(QString::fromStdString(summary));
+    // The window may be narrower than the message: its tip shows it whole.
+    StatusBar->setToolTip(QString::fromStdString(summary));
     if (!m_result.solved && !m_result.error.empty())
         ErrorBox(m_result.error);
+    if (!notConverged.empty())
+        WarningBox(notConverged);
     if (!m_result.report_error.empty())
         ErrorBox("The adjustment report could not be written:\n\n" + m_result.report_error);
 
@@ -265,7 +298,77 @@ void TNetAdjust::ComputeBtnClick()
     const bool ellipses = m_result.solved && m_result.node_ellipses.size() == m_network.nodes.size();
     m_plot->PlotNetwork(m_network.nodes, m_network.observations,
                         ellipses ? &m_result.node_ellipses : nullptr);
+    m_plot->setWindowTitle(windowTitle() + (notConverged.empty() ? QString() : QString(" (not final)")));
     raise();
+    if (m_closeWhenComputed)
+        close();
+}
+
+AdjustmentResult TNetAdjust::AdjustOffThread(Network &network, const AdjustmentOptions &options,
+                                             AdjustmentReportSettings report)
+{
+    // The units are looked up here, on the window's thread; the adjustment gets copies.
+    const UnitLookup units = SnapshotUnits(network, MakeDatabaseUnitLookup(GetDatabase()));
+    report.progress = [this](int pass, int repeats) {
+        QMetaObject::invokeMethod(
+            this, [this, pass, repeats] { ShowProgress(pass, repeats); }, Qt::QueuedConnection);
+    };
+    m_computing = true;
+    ComputeBtn->setEnabled(false);
+    ImportfromFile1->setEnabled(false);
+    ShowProgress(0, 0);
+
+    AdjustmentResult result;
+    QEventLoop loop;
+    auto adjust = [&] {
+        try {
+            result = AdjustNetwork(network, options, units, report);
+        } catch (const std::exception &error) {
+            result = AdjustmentResult{};
+            result.error = std::string("The network could not be adjusted: ") + error.what();
+        }
+    };
+    std::thread worker;
+    try {
+        worker = std::thread([&] {
+            adjust();
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+    } catch (const std::system_error &) {
+        adjust(); // no thread to be had: computed here, as a window without threads would
+    }
+    if (worker.joinable()) {
+        // Paint, timer and posted events go on; clicks and keys wait until the result is
+        // shown, so that nothing acts on a network half computed.
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        worker.join();
+    }
+
+    m_computing = false;
+    ComputeBtn->setEnabled(true);
+    ImportfromFile1->setEnabled(true);
+    return result;
+}
+
+void TNetAdjust::ShowProgress(int pass, int repeats)
+{
+    if (!m_computing)
+        return;
+    std::string text = pass < 1 ? std::string("Computing") : "Computing: iteration " + std::to_string(pass);
+    if (repeats > 0)
+        text += ", " + std::to_string(repeats) + " automatic action" + (repeats == 1 ? "" : "s");
+    StatusBar->showMessage(QString::fromStdString(text));
+}
+
+void TNetAdjust::closeEvent(QCloseEvent *event)
+{
+    // The adjustment writes into this window's network: the window goes once it has ended.
+    if (m_computing) {
+        m_closeWhenComputed = true;
+        event->ignore();
+        return;
+    }
+    DBForm::closeEvent(event);
 }
 
 void TNetAdjust::OpenReportViewer()

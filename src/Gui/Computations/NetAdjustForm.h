@@ -46,6 +46,9 @@ public:
     bool WorkArraysAllocated() const { return m_workArraysAllocated; }
     const std::string &DataFilePath() const { return m_dataFilePath; }
     const std::string &ReportFileName() const { return m_reportFileName; }
+    // True while an adjustment runs (on its own thread; the window keeps repainting and shows
+    // the pass in its status bar, and user input waits until the result is shown).
+    bool IsComputing() const { return m_computing; }
     // The clock of the report's date line (the local time unless a test sets one).
     void SetReportClock(std::function<DateTime()> clock) { m_clock = std::move(clock); }
 
@@ -72,8 +75,17 @@ public slots:
     void ViewLogClick();
     void Exit1Click();
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     void BuildForm();
+    // Runs the adjustment of `network` on a thread of its own while this thread goes on
+    // repainting; user input is held back until it ends.
+    Domain::AdjustmentResult AdjustOffThread(Domain::Network &network,
+                                             const Domain::AdjustmentOptions &options,
+                                             Domain::AdjustmentReportSettings report);
+    void ShowProgress(int pass, int repeats);
     // Reads a data file into the window: the network is replaced only by a sound file.
     void ReadDataFile(const std::string &path);
     void OpenReportViewer();
@@ -85,6 +97,8 @@ private:
     Domain::Network m_network;
     Domain::AdjustmentResult m_result;
     bool m_workArraysAllocated = false;
+    bool m_computing = false;
+    bool m_closeWhenComputed = false;
     std::function<DateTime()> m_clock = NowDateTime;
 };
 

@@ -432,6 +432,9 @@ void TCreateCRSPage::CRSWizardNextButtonClick()
         return;
     const bool stepped =
         TypeList("CRSType")->GetSelectedTag() == 3 && NewProjection->isChecked();
+    // The projection's values are refused on their own step, by the names the grid shows.
+    if (stepped && m_crsStep == 1 && !AcceptParameters(*m_crsParms, CRSProjectionMethodParameters))
+        return;
     bool create = false;
     m_crsStep = CRSWizardNext(m_crsStep, stepped, create);
     if (create)

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 #include "DB/SQLiteException.h"
@@ -109,14 +110,31 @@ bool TCRSManagerPage::AcceptNewName(
                       MsgButtons::YesNo) == MsgResult::Yes;
 }
 
+bool TCRSManagerPage::AcceptParameters(const ParmGridMediator &parameters, QTableWidget *grid)
+{
+    int row = 0, column = 1;
+    const std::string refusal = parameters.ParameterRefusal(&row, &column);
+    if (refusal.empty())
+        return true;
+    ErrorBox(refusal, MsgButtons::Ok);
+    grid->setCurrentCell(row, column);
+    grid->setFocus(Qt::OtherFocusReason);
+    return false;
+}
+
 bool TCRSManagerPage::CreateAndReport(EPSG_DB *target, const std::string &label,
                                       const std::string &kind, const std::string &name,
-                                      const std::function<bool()> &save)
+                                      const std::function<bool()> &save,
+                                      const std::function<std::string()> &usable)
 {
     // The service saves in a transaction of its own and reports a failed commit as well.
     const bool saved = target && save();
-    if (saved)
-        InformationBox("New " + kind + " \"" + name + "\" successfully created in " + label);
+    const std::string created = "New " + kind + " \"" + name + "\" successfully created in " + label;
+    const std::string problem = saved && usable ? usable() : std::string();
+    if (saved && problem.empty())
+        InformationBox(created);
+    else if (saved)
+        WarningBox(created + "\n\nIt cannot be used yet:\n\n" + problem, MsgButtons::Ok);
     else
         ErrorBox("Unable to create new " + kind + " in " + label + ", error message was:\n\n" +
                  (target ? Manager()->GetLastError() : std::string("no database")));

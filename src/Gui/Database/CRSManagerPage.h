@@ -18,6 +18,7 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
+class QTableWidget;
 
 namespace Domain::EPSG {
 struct EntitySummary;
@@ -29,6 +30,7 @@ class EPSG_DB;
 namespace Gui {
 
 class ListControlMediator;
+class ParmGridMediator;
 class SingleColumnComboMediator;
 class DBSelectionMediator;
 class TColumnComboBox;
@@ -79,11 +81,18 @@ protected:
     // that name (read by `findSame`) and the user does not go on.
     bool AcceptNewName(const std::string &name, const std::string &kind,
                        const std::function<void(Domain::EPSG::EPSG_DB *, std::vector<Domain::EPSG::EntitySummary> &)> &findSame);
+    // The parameter values typed in a wizard's grid: false, after an error box that names the
+    // first parameter whose value cannot be stored (as the grid shows its name) and with its cell
+    // current, when there is one.
+    static bool AcceptParameters(const ParmGridMediator &parameters, QTableWidget *grid);
     // Runs `save` (which saves into the target) and tells how it went: "New <kind> "<name>"
-    // successfully created in <label>", or why it was not. True when saved.
+    // successfully created in <label>", or why it was not. True when saved. After a save,
+    // `usable` may name what keeps the new record from being used yet (a grid file missing);
+    // the message then says so as a warning.
     bool CreateAndReport(Domain::EPSG::EPSG_DB *target, const std::string &label,
                          const std::string &kind, const std::string &name,
-                         const std::function<bool()> &save);
+                         const std::function<bool()> &save,
+                         const std::function<std::string()> &usable = {});
 
     // The table and database a pick list was last filled from: a pick is a record of those, and
     // goes when the list is filled from another (the same code names another record there).

@@ -1,5 +1,7 @@
 #include "Gui/Database/CRSManagerTransformationPage.h"
 
+#include <memory>
+
 #include <QButtonGroup>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -23,6 +25,8 @@
 #include "Domain/EPSG/Entities/EntityTypes.h"
 #include "Domain/EPSG/Entities/MethodCodes.h"
 #include "Domain/EPSG/Management/CRSManager.h"
+#include "Domain/EPSG/Transformations/CoordinateTransformation.h"
+#include "Domain/EPSG/Transformations/CoordinateTransformationFactory.h"
 #include "Gui/Database/CRSMediators.h"
 #include "Gui/Database/EntityFrames.h"
 #include "Gui/Database/ListControlMediators.h"
@@ -325,9 +329,25 @@ void TCreateTransformationPage::CreateNewTransformation()
     const std::string label =
         TransformationCreationDBSelection->checkedId() == 1 ? "Working DB" : "User DB";
     TransformationOptions options = BuildTransformationOptions();
-    const bool saved = CreateAndReport(target, label, "transformation", name, [&] {
-        return Manager()->SaveNewTransformation(target, options);
-    });
+    // Saved, it is set up as a conversion would set it up: what keeps it from computing (a grid
+    // file missing, cut short or of another kind) is said now, not at its first use; the grid
+    // may be installed later, so the record stays.
+    const auto usable = [&]() -> std::string {
+        std::string error;
+        try {
+            CoordOp *operation = target->CoordOpDAO->GetByCode(options.result->code);
+            std::unique_ptr<CoordinateTransformation> transformation(CreateCoordinateTransformation(
+                operation, false, error, target->GetDatabaseFolder()));
+            if (transformation)
+                error.clear();
+        } catch (const std::exception &e) {
+            error = DB::DescribeFailure(e);
+        }
+        return error;
+    };
+    const bool saved = CreateAndReport(
+        target, label, "transformation", name,
+        [&] { return Manager()->SaveNewTransformation(target, options); }, usable);
     m_transformationStep = 0;
     if (saved)
         ResetTransformationPage();
@@ -340,6 +360,11 @@ void TCreateTransformationPage::TransformationWizardNextButtonClick()
         !AcceptNewName(name, "Transformation", [&name](EPSG_DB *db, std::vector<EntitySummary> &same) {
             db->CoordOpDAO->GetSummaries(same, FilterByExactCoordOpName(name));
         }))
+        return;
+    // A value the transformation could not be computed with is refused here, by the name the
+    // grid shows, before the second step is filled in.
+    if (m_transformationStep == 0 && TransformationTypeTrans->isChecked() &&
+        !AcceptParameters(*m_transformationParms, TransformationMethodParameters))
         return;
     bool create = false;
     m_transformationStep = TransformationWizardNext(m_transformationStep, create);

@@ -21,6 +21,7 @@
 #include "Domain/EPSG/Entities/CoordOpParmVal.h"
 #include "Domain/EPSG/Entities/EntityTypes.h"
 #include "Domain/EPSG/Entities/UOM.h"
+#include "Domain/EPSG/Management/CRSManager.h"
 #include "Gui/Database/ColumnControls.h"
 #include "Gui/Database/DBFormFactory.h"
 #include "Gui/Database/EPSGImages.h"
@@ -28,6 +29,7 @@
 #include "Gui/Database/UnitValueText.h"
 #include "Gui/Shell/ListDialog.h"
 #include "Gui/StoredNumbers.h"
+#include "Utils/Stringutils.h"
 
 using namespace Domain::EPSG;
 
@@ -199,7 +201,7 @@ void ParmGridMediator::SetMethod(int methodCode)
         m_grid->setItem(i, 0, new QTableWidgetItem(QString::fromStdString(parm->name)));
         m_grid->setItem(i, 1, new QTableWidgetItem());
         auto *unitItem = new QTableWidgetItem();
-        if (const UOM *unit = FindUnit(m_db, parm->GetDefaultUOMCode())) {
+        if (const UOM *unit = FindUnit(m_db, parm->GetDefaultUOMCode(methodCode))) {
             unitItem->setText(QString::fromStdString(unit->GetName()));
             unitItem->setData(Qt::UserRole, unit->GetCode());
             m_unitCodes[i] = unit->GetCode();
@@ -267,6 +269,40 @@ ParmOptionsMap ParmGridMediator::GetParameters() const
         entry.uomCode = i < m_unitCodes.size() ? m_unitCodes[i] : 0;
     }
     return parameters;
+}
+
+std::string ParmGridMediator::ParameterRefusal(int *row, int *column) const
+{
+    if (!m_method)
+        return std::string();
+    const ParmOptionsMap parameters = GetParameters();
+    for (size_t i = 0; i < m_method->parameters.size(); ++i) {
+        const CoordOpParm *parm = m_method->parameters[i];
+        const ParmOptions &given = parameters.at(parm->code);
+        ParameterFault fault = ParameterFault::None;
+        try {
+            fault = CRSManager::CheckParameterValue(*parm, given, m_db);
+        } catch (const DB::SQLiteException &) {
+            fault = ParameterFault::NoUnit; // no unit could be read
+        }
+        if (fault == ParameterFault::None)
+            continue;
+        const QTableWidgetItem *nameItem = m_grid->item(static_cast<int>(i), 0);
+        const std::string name = nameItem ? nameItem->text().toStdString() : parm->name;
+        const UOM *unit = FindUnit(m_db, given.uomCode);
+        const std::string expected =
+            parm->IsFileParameter()
+                ? std::string("a file name")
+                : "a number" + (unit ? " in " + unit->GetName() : std::string());
+        if (row)
+            *row = static_cast<int>(i);
+        if (column)
+            *column = fault == ParameterFault::NoUnit ? 2 : 1;
+        if (fault == ParameterFault::NoUnit)
+            return FieldRefusal(name, "", "a unit of measure");
+        return FieldRefusal(name, fault == ParameterFault::NoValue ? "" : given.value, expected);
+    }
+    return std::string();
 }
 
 void ParmGridMediator::UnitChanged(int row, int column)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <string>
 #include <vector>
 
 #include <QStyledItemDelegate>
@@ -52,6 +53,12 @@ public:
     void KeepMethod(int methodCode);
     void ShowOperation(int operationCode);
     Domain::EPSG::ParmOptionsMap GetParameters() const;
+    // Why the typed values cannot be stored, naming the first such parameter as the grid shows
+    // it ("Z-axis rotation: a number in arc-second is required", "...: \"4x8\" is not a number in
+    // arc-second", "...: a unit of measure is required"); empty when every row holds a value that
+    // its unit reads. The cell to correct (column 1 the value, 2 the unit) goes to `row` and
+    // `column`.
+    std::string ParameterRefusal(int *row = nullptr, int *column = nullptr) const;
     const std::vector<int> &UnitCodes() const { return m_unitCodes; }
     QMenu *PopupMenu() const { return m_popup; }
 

@@ -393,7 +393,7 @@ void TCoordOpDetails::FillParameterGrid(int operationCode, int methodCode)
                     unitCode = stored->uom->GetCode();
                 }
             }
-        } else if (const UOM *unit = Load<UOM>(m_db->UOMDAO.get(), parm->GetDefaultUOMCode())) {
+        } else if (const UOM *unit = Load<UOM>(m_db->UOMDAO.get(), parm->GetDefaultUOMCode(method->code))) {
             unitName = QString::fromStdString(unit->GetName());
             unitCode = unit->GetCode();
         }

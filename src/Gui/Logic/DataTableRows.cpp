@@ -94,12 +94,9 @@ int FillStationTable(TextTable &grid, const StationFile &stations, EPSG_DB *db)
                 grid.SetCell(r, 18, StationValueText(unit, s.elevation, axNone));
                 grid.SetCell(r, 19, unit->GetName());
             }
-            grid.SetCell(r, 20, s.convergence == StationNotComputed
-                                    ? "NOT COMPUTED"
-                                    : RadiansToDMSText(s.convergence, 2));
-            char scale[40];
-            std::snprintf(scale, sizeof scale, "%.9f", s.scale_factor);
-            grid.SetCell(r, 21, s.scale_factor == StationNotComputed ? "NOT COMPUTED" : scale);
+            // As the station details show them: one sign and letter of convergence everywhere.
+            grid.SetCell(r, 20, ConvergenceText(s.convergence));
+            grid.SetCell(r, 21, ScaleText(s.scale_factor));
         }
         grid.SetCell(r, 22, s.GetRemarks());
         grid.SetCell(r, 23, s.GetInformationSource());

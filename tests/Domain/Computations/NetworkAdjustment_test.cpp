@@ -124,8 +124,9 @@ TEST(NetworkAdjustment, SolvesTheFormatDescriptionsExample)
     EXPECT_NEAR(network.nodes[1].northing, 503.9838, 5e-5);
     EXPECT_NEAR(network.nodes[2].easting, 305.6703, 5e-5);
     EXPECT_NEAR(network.nodes[2].northing, 504.7143, 5e-5);
+    // No redundancy: there is no variance factor (the report says so in words).
     EXPECT_EQ(result.degrees_of_freedom, 0);
-    EXPECT_DOUBLE_EQ(result.variance_factor, 100000.0);
+    EXPECT_EQ(result.variance_factor, 0.0);
     // The w-test at 99.9 % takes the two-sided normal quantile, and delta0 adds the power's.
     EXPECT_DOUBLE_EQ(result.critical_value, 3.291);
     EXPECT_DOUBLE_EQ(result.delta0, 3.291 + 0.842);
@@ -191,18 +192,17 @@ TEST(NetworkAdjustment, RefusesFewerThanOneIterationBeforeWritingAnything)
 
 TEST(NetworkAdjustment, AutoWeightingEndsAndLeavesAnExactObservationAlone)
 {
-    // The blunder, held exactly (SD 0), pushes its error onto the others: before, it was found
-    // again and again and reweighted without end. Now it keeps its SD and state, others are
-    // reweighted, and the passes end.
+    // The blunder, held exactly (SD 0, as a network built without the reader may have it),
+    // pushes its error onto the others: it keeps its SD and state, others are reweighted, each
+    // on a converged solution, and the repeats end.
     Network network = ReadDataFile("grid6_blunder.txt");
     network.observations[7].sd = 0.0;
     AdjustmentOptions options;
-    options.convergence = 0.0; // never converges: auto-weighting may act in every pass
+    options.convergence = 1e-6;
     options.auto_weight = true;
     options.auto_reject = false;
     const AdjustmentResult result = Adjust(network, options);
     ASSERT_TRUE(result.solved);
-    EXPECT_EQ(result.passes, options.max_iterations);
     EXPECT_EQ(network.observations[7].state, osUsed);
     EXPECT_EQ(result.obs_sd[7], 0.0);
     EXPECT_GT(result.repeats, 0);
@@ -211,11 +211,10 @@ TEST(NetworkAdjustment, AutoWeightingEndsAndLeavesAnExactObservationAlone)
         EXPECT_NE(obs.state, osAutoRejected);
 }
 
-// With the window's defaults (convergence 0.1, Auto-Reject, 99.9 %) the pass after the first
-// converges with the blunder far above the critical value: it is rejected all the same, the pass
-// repeated, and the result is the one a tight criterion gives. The first pass still acts on
-// nothing.
-TEST(NetworkAdjustment, AutoRejectRejectsABlunderAlsoInAConvergedPass)
+// With the window's defaults (convergence 0.1, Auto-Reject, 99.9 %) the first pass moves the
+// nodes by half a metre, the second converges with the blunder far above the critical value: it
+// is rejected there, the pass repeated, and the result is the one a tight criterion gives.
+TEST(NetworkAdjustment, AutoRejectActsOnTheFirstConvergedPass)
 {
     Network network = ReadDataFile("grid6_blunder.txt");
     const AdjustmentOptions defaults;
@@ -238,15 +237,75 @@ TEST(NetworkAdjustment, AutoRejectRejectsABlunderAlsoInAConvergedPass)
         EXPECT_NEAR(network.nodes[static_cast<std::size_t>(i)].easting, tight.node[static_cast<std::size_t>(i)].e, 1e-4);
         EXPECT_NEAR(network.nodes[static_cast<std::size_t>(i)].northing, tight.node[static_cast<std::size_t>(i)].n, 1e-4);
     }
+}
 
-    // With one pass only, the first pass is all there is, and it rejects nothing.
-    AdjustmentOptions single = defaults;
-    single.max_iterations = 1;
-    Network once = ReadDataFile("grid6_blunder.txt");
-    const AdjustmentResult first = Adjust(once, single);
-    ASSERT_TRUE(first.solved);
-    EXPECT_EQ(once.observations[7].state, osUsed);
-    EXPECT_EQ(first.repeats, 0);
+// A run that the pass limit ends before it converges tests nothing, rejects nothing and says
+// that its results are not final, with the largest correction and the criterion.
+TEST(NetworkAdjustment, ARunStoppedByThePassLimitSaysItDidNotConverge)
+{
+    TestSupport::TempDir dir;
+    const auto data = dir / "blunder.txt";
+    std::filesystem::copy_file(DataFile("grid6_blunder.txt"), data);
+    Network network = ReadDataFile("grid6_blunder.txt");
+    AdjustmentOptions options;
+    options.max_iterations = 1; // the first pass moves P4 by 0.512 m
+    AdjustmentReportSettings report;
+    report.data_file_path = data.string();
+    const AdjustmentResult result = AdjustNetwork(network, options, Units(), report);
+    ASSERT_TRUE(result.solved);
+    EXPECT_FALSE(result.converged);
+    EXPECT_EQ(result.passes, 1);
+    EXPECT_EQ(result.repeats, 0);
+    EXPECT_EQ(network.observations[7].state, osUsed);
+    EXPECT_EQ(ConvergenceText(result),
+              "Not converged after 1 pass: largest correction 0.512 m, criterion 0.100 m; the "
+              "results are not final");
+    const std::string text = ReadFile(result.report_file_name);
+    EXPECT_NE(text.find("\n" + ConvergenceText(result) + "\n\nOBSERVATIONS AUTO-REJECTED/AUTO-WEIGHTED:\n"
+                        "\nNODE SUMMARY (NOT FINAL):\n"),
+              std::string::npos)
+        << text;
+
+    // Criteria below a millimetre are shown to their own digits.
+    options.convergence = 1e-6;
+    options.max_iterations = 3;
+    Network again = ReadDataFile("grid6_blunder.txt");
+    const AdjustmentResult three = Adjust(again, options);
+    EXPECT_EQ(ConvergenceText(three).rfind("Not converged after 3 passes: largest correction 0.", 0), 0u);
+    EXPECT_NE(ConvergenceText(three).find(" m, criterion 0.0000010 m; the results are not final"),
+              std::string::npos)
+        << ConvergenceText(three);
+}
+
+// A file that observes no coordinate is held at its first node by what the reader adds; the
+// report names the node and the SDs, since every ellipse is relative to them.
+TEST(NetworkAdjustment, TheReportNamesTheDatumTheReaderAdded)
+{
+    TestSupport::TempDir dir;
+    const auto data = dir / "free.txt";
+    Network network = ReadText("[NODES]\n1 A 9001 0 0 0\n2 B 9001 100 0 0\n3 C 9001 0 100 0\n"
+                               "[OBSERVATIONS]\n1 2 DIST 9001 100 0.01\n2 3 DIST 9001 141.42 0.01\n"
+                               "3 1 DIST 9001 100 0.01\n");
+    AdjustmentReportSettings report;
+    report.data_file_path = data.string();
+    const AdjustmentResult result = AdjustNetwork(network, AdjustmentOptions{}, Units(), report);
+    ASSERT_TRUE(result.solved);
+    const std::string text = ReadFile(result.report_file_name);
+    EXPECT_NE(text.find("\nDATUM ADDED BY THE READER (the file observes none of these):\n"
+                        "   3 A EAST SD 0.100 m\n"
+                        "   4 A NORTH SD 0.100 m\n"
+                        "   5 A to B BRNG SD 0.001 rad\n"
+                        "The network is held at node A; its error ellipses are relative to this node.\n"
+                        "\nITERATION 1\n"),
+              std::string::npos)
+        << text;
+
+    // A file with its own control has no such section.
+    TestSupport::TempDir other;
+    Network controlled = ReadDataFile("grid6.txt");
+    report.data_file_path = (other / "grid6.txt").string();
+    const AdjustmentResult held = AdjustNetwork(controlled, AdjustmentOptions{}, Units(), report);
+    EXPECT_EQ(ReadFile(held.report_file_name).find("DATUM ADDED"), std::string::npos);
 }
 
 TEST(NetworkAdjustment, NeverScalesWithoutRedundancy)

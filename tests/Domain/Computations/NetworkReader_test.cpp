@@ -1,6 +1,7 @@
 // The network data-file reader: the format description's example, the completion of a grid
 // network, every refusal with its record number, the limits, and that a failed read keeps the
 // network that was there.
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -44,9 +45,10 @@ TEST(NetworkReader, ReadsTheFormatDescriptionsExampleAsItStands)
     // The example of the format description, word for word, is the sample data file.
     std::string example;
     const auto &lines = DataFileFormatDescription();
-    ASSERT_EQ(lines.size(), 38u);
-    for (std::size_t i = 26; i < lines.size(); ++i)
-        example += lines[i] + "\n";
+    const auto start = std::find(lines.begin(), lines.end(), "example:\n");
+    ASSERT_NE(start, lines.end());
+    for (auto line = start + 1; line != lines.end(); ++line)
+        example += *line + "\n";
     EXPECT_EQ(example, Sample);
 
     const Network network = ReadText(Sample);
@@ -168,10 +170,10 @@ TEST(NetworkReader, AFailedReadLeavesThePreviousNetwork)
 
 TEST(NetworkReader, ReadsFieldsTheWayTheFormatSplitsThem)
 {
-    // Comma and space: each field ends at its space, so a name keeps its comma and the numbers
-    // still read; five fields and a comma give height 0; the observations may come first; a
-    // lower-case header before any section is ignored and upper/lower-case TYPE matches; the last
-    // line needs no line break; the label gives rows, not IDs.
+    // Comma and space: each field ends at its space, so a name keeps its comma and a number's
+    // comma is its delimiter; tab and comma alone separate too; the observations may come first;
+    // a lower-case header before any section is ignored and upper/lower-case TYPE matches; the
+    // last line needs no line break; the label gives rows, not IDs.
     const Network network = ReadText("[nodes]\n"
                                      "[OBSERVATIONS]\n"
                                      "20 10 dist 9001 100 0.01\n"
@@ -180,7 +182,7 @@ TEST(NetworkReader, ReadsFieldsTheWayTheFormatSplitsThem)
                                      "[NODES]\n"
                                      "10, First, 9001, 1.5, 2.5, 3.5\n"
                                      "20\tSecond\t9001\t100\t0\t7\n"
-                                     "30 Third 9001 0 50,\n"
+                                     "30,Third,9001,0,50,0\n"
                                      "[OBSERVATIONS]\n"
                                      "10 10 EAST 9001 1.5 0.01\n"
                                      "10 10 NORTH 9001 2.5 0.01\n"
@@ -192,7 +194,7 @@ TEST(NetworkReader, ReadsFieldsTheWayTheFormatSplitsThem)
     EXPECT_EQ(network.nodes[1].name, "Second");
     EXPECT_DOUBLE_EQ(network.nodes[1].height, 7.0);
     EXPECT_DOUBLE_EQ(network.nodes[2].northing, 50.0);
-    EXPECT_DOUBLE_EQ(network.nodes[2].height, 0.0);
+    EXPECT_EQ(network.nodes[2].name, "Third");
     ASSERT_EQ(network.ObservationCount(), 6);
     EXPECT_EQ(network.observations[0].label, "1 Second to 0 First, DIST");
     EXPECT_EQ(network.observations[0].type, otDist);
@@ -230,25 +232,6 @@ TEST(NetworkReader, NamesAreReadInUtf8WhateverTheFileWasWrittenIn)
     EXPECT_TRUE(IsValidUtf8(network.observations[0].label));
 }
 
-TEST(NetworkReader, ObservationsOfARepeatedIdGoToItsLastNode)
-{
-    // The first "2" takes only what the reader adds on the first node (EAST, NORTH, BRNG).
-    const Network network = ReadText("[NODES]\n2 Early 9001 5 5 0\n1 A 9001 0 0 0\n"
-                                     "2 Late 9001 0 10 0\n[OBSERVATIONS]\n"
-                                     "1 2 DIST 9001 10 1\n2 1 DIST 9001 10 1\n");
-    EXPECT_EQ(network.observations[0].to_index, 2);
-    EXPECT_EQ(network.observations[1].from_index, 2);
-    EXPECT_EQ(network.ObservationCount(), 5);
-
-    // Elsewhere in the table nothing gives the earlier node two observations.
-    Network refused;
-    NetworkReadResult result;
-    EXPECT_FALSE(Read("[NODES]\n1 A 9001 0 0 0\n2 Early 9001 5 5 0\n2 Late 9001 0 10 0\n"
-                      "[OBSERVATIONS]\n1 2 DIST 9001 10 1\n2 1 DIST 9001 10 1\n",
-                      refused, result));
-    EXPECT_EQ(result.error, "2 Early has less than 2 observations");
-}
-
 TEST(NetworkReader, KeepsTheFirstNodesAndObservationsOfAnOversizedFile)
 {
     std::string text = "[NODES]\n";
@@ -273,21 +256,100 @@ TEST(NetworkReader, KeepsTheFirstNodesAndObservationsOfAnOversizedFile)
     EXPECT_EQ(result.warnings[1], "Number of observations found exceeds maximum allowed of 50000");
 }
 
-TEST(NetworkReader, ReadsNumbersAsTheCLibraryDoesWithAPoint)
+// A field that is not wholly a number, a value that cannot be one (a distance or a standard
+// deviation of 0 or less), a unit of the wrong kind and a second node of one ID or name each stop
+// the read naming the record, the field and its text; nothing is read in their place.
+TEST(NetworkReader, RefusesEveryFieldThatIsNotWhatItMustBe)
 {
+    // Records: 1 header, 2-4 nodes, 5 header, 6-12 observations; each case replaces one record.
+    const std::vector<std::string> base = {
+        "[NODES]",
+        "1 P01 9001 1000 2000 200",
+        "2 P02 9001 1100 2000 250",
+        "3 P03 9001 1000 2100 350",
+        "[OBSERVATIONS]",
+        "1 1 EAST 9001 1000 0.001",
+        "1 1 NORTH 9001 2000 0.001",
+        "1 2 DIST 9001 111.8 0.005",
+        "2 3 DIST 9001 150.0 0.005",
+        "3 1 DIST 9001 180.3 0.005",
+        "1 2 BRNG 9102 90 0.001",
+        "1 3 BRNG 9102 0 0.001",
+    };
     struct Case {
+        int record;
         const char *text;
-        double number;
-        int integer;
+        const char *message;
     };
     const Case cases[] = {
-        {"10.9", 10.9, 10},  {"  -3.5e2x", -350.0, -3}, {"abc", 0.0, 0},
-        {".5", 0.5, 0},      {"+7", 7.0, 7},            {"1,5", 1.0, 1},
-        {"nan", 0.0, 0},     {"1e999", 0.0, 1},         {"99999999999", 99999999999.0, 2147483647},
-        {"-", 0.0, 0},
+        {8, "1 2 DIST 9001 nan 0.005",
+         "Invalid number in datafile record 8\n\nVALUE: \"nan\" is not a number"},
+        {8, "1 2 DIST 9001 inf 0.005",
+         "Invalid number in datafile record 8\n\nVALUE: \"inf\" is not a number"},
+        {8, "1 2 DIST 9001 1e999 0.005",
+         "Invalid number in datafile record 8\n\nVALUE: \"1e999\" is not a number"},
+        {8, "1 2 DIST 9001 111.8 2mm",
+         "Invalid number in datafile record 8\n\nSD: \"2mm\" is not a number"},
+        {8, "1 2 DIST 9001 111.8,",
+         "Invalid number in datafile record 8\n\nSD: a number is required"},
+        {8, "1 2 DIST 9001 -111.8 0.005",
+         "Invalid value in datafile record 8\n\nVALUE: a distance must be greater than 0, not "
+         "\"-111.8\""},
+        {8, "1 2 DIST 9001 0 0.005",
+         "Invalid value in datafile record 8\n\nVALUE: a distance must be greater than 0, not \"0\""},
+        {11, "1 2 BRNG 9102 90 0",
+         "Invalid value in datafile record 11\n\nSD: a standard deviation must be greater than 0, "
+         "not \"0\""},
+        {8, "1 2 DIST 9001 111.8 -0.005",
+         "Invalid value in datafile record 8\n\nSD: a standard deviation must be greater than 0, "
+         "not \"-0.005\""},
+        {8, "1 2x DIST 9001 111.8 0.005",
+         "Invalid number in datafile record 8\n\nTO: \"2x\" is not a whole number"},
+        {8, "1.5 2 DIST 9001 111.8 0.005",
+         "Invalid number in datafile record 8\n\nAT: \"1.5\" is not a whole number"},
+        {8, "1 2 DIST 9001.0 111.8 0.005",
+         "Invalid number in datafile record 8\n\nUNITCODE: \"9001.0\" is not a whole number"},
+        {8, "1 2 DIST 9102 111.8 0.005",
+         "Invalid unit of measure code in datafile record 8\n\nDIST takes a length unit; 9102 "
+         "degree is not one"},
+        {11, "1 2 BRNG 9001 90 0.001",
+         "Invalid unit of measure code in datafile record 11\n\nBRNG takes an angle unit; 9001 "
+         "metre is not one"},
+        {3, "2 P02 9001 1100 2,000 250",
+         "Invalid number in datafile record 3\n\nNORTHING: \"2,000\" is not a number"},
+        {3, "2 P02 9001 1100 2000 1O0",
+         "Invalid number in datafile record 3\n\nheight: \"1O0\" is not a number"},
+        {3, "2x P02 9001 1100 2000 250",
+         "Invalid number in datafile record 3\n\nID: \"2x\" is not a whole number"},
+        {3, "2 P02 9102 1100 2000 250",
+         "Invalid unit of measure code in datafile record 3\n\nA node takes a length unit; 9102 "
+         "degree is not one"},
+        {4, "1 P03 9001 1000 2100 350",
+         "Node ID 1 in datafile record 4 is already the ID of the node in datafile record 2"},
+        {4, "3 P01 9001 1000 2100 350",
+         "Node name P01 in datafile record 4 is already the name of the node in datafile record 2"},
     };
     for (const Case &c : cases) {
-        EXPECT_DOUBLE_EQ(LeadingNumber(c.text), c.number) << c.text;
-        EXPECT_EQ(LeadingInteger(c.text), c.integer) << c.text;
+        SCOPED_TRACE(c.text);
+        std::vector<std::string> lines = base;
+        lines[static_cast<std::size_t>(c.record - 1)] = c.text;
+        std::string text;
+        for (const std::string &line : lines)
+            text += line + "\n";
+        Network network;
+        NetworkReadResult result;
+        EXPECT_FALSE(Read(text, network, result));
+        EXPECT_EQ(result.error, c.message);
+        EXPECT_EQ(result.records, c.record);
+        EXPECT_EQ(network.NodeCount(), 0);
     }
+    // The file as it stands reads, and a comma before a space is a delimiter, not a decimal mark.
+    std::string text;
+    for (const std::string &line : base)
+        text += line + "\n";
+    text.replace(text.find("1 2 DIST 9001 111.8 0.005"), 25, "1, 2, DIST, 9001, 111.8, 0.005");
+    const Network network = ReadText(text);
+    ASSERT_EQ(network.ObservationCount(), 7);
+    EXPECT_DOUBLE_EQ(network.observations[2].value, 111.8);
+    EXPECT_DOUBLE_EQ(network.observations[2].sd, 0.005);
 }

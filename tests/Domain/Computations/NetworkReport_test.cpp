@@ -197,15 +197,20 @@ TEST(NetworkReport, ARejectionRepeatsItsPassAndIsListedOnce)
             ++n;
         return n;
     };
-    EXPECT_EQ(count("\nITERATION 2\n"), 2u); // the pass that rejected, then its repeat
-    EXPECT_EQ(count("\nITERATION 1\n"), 1u);
+    // Passes 1 and 2 move the nodes; pass 3 converges with the blunder in it, rejects it and is
+    // repeated without it; the repeat moves the nodes back by the blunder's pull, and pass 5
+    // converges with nothing left to reject.
+    EXPECT_EQ(count("\nITERATION 3\n"), 2u);
+    for (const char *once : {"\nITERATION 1\n", "\nITERATION 2\n", "\nITERATION 4\n", "\nITERATION 5\n"})
+        EXPECT_EQ(count(once), 1u) << once;
+    EXPECT_EQ(count("\nITERATION "), 6u);
     const std::string label = network.observations[7].label;
     EXPECT_EQ(count("\nObservation 7 " + label + " Autorejected - normalized residual "), 1u);
     EXPECT_NE(text.find("\nOBSERVATIONS AUTO-REJECTED/AUTO-WEIGHTED:\n   7 " + label +
-                        " Auto-rejected in iteration 2\n\nNODE SUMMARY:"),
+                        " Auto-rejected in iteration 3\n\nNODE SUMMARY:"),
               std::string::npos);
     // Listed in the observation tables of the passes up to its rejection only.
-    EXPECT_EQ(count("   7 " + label + " "), 2u + 1u);
+    EXPECT_EQ(count("   7 " + label + " "), 3u + 1u);
 }
 
 namespace {

@@ -184,11 +184,11 @@ TEST_F(MapperTest, Ed50FileLandsOnItsEpsgCodes)
     EXPECT_EQ(mapper->GetWGS84CRSCode2D(), 4326);
     EXPECT_EQ(mapper->GetWGS84CRSCode3D(), 0);
 
-    // The reference rows are announced at the populator's commit, the mapper's rows once at its
-    // own; nothing while a transaction runs.
+    // The reference rows and the mapper's rows are one transaction, announced once at its
+    // commit; nothing while it runs.
     EXPECT_EQ(observer.insideTransaction, 0);
     EXPECT_EQ(observer.typeChanges, 0);
-    EXPECT_EQ(observer.allChanges, 2);
+    EXPECT_EQ(observer.allChanges, 1);
 }
 
 TEST_F(MapperTest, SecondImportAddsNoEllipsoidDatumOrGeographicCRS)

@@ -314,3 +314,81 @@ TEST_F(NetAdjustTest, TheDefaultOptionsRejectABlunder)
               std::string::npos)
         << report;
 }
+
+// The adjustment runs on a thread of its own: while it runs the window goes on handling its
+// events, shows in its status bar which pass it is in, and offers nothing that would act on the
+// network half computed; a close asked for meanwhile waits for the result.
+TEST_F(NetAdjustTest, ComputingShowsItsPassesAndActsOnNothingUntilTheResultIsShown)
+{
+    auto window = MakeWindow();
+    const auto path = dir / "blunder.txt";
+    std::filesystem::copy_file(TestSupport::DataDir() / "computations/grid6_blunder.txt", path);
+    ImportFile(*window, path.string());
+    window->show();
+
+    struct Seen {
+        std::string message;
+        bool computing, compute, import;
+    };
+    std::vector<Seen> seen;
+    QObject::connect(window->StatusBar, &QStatusBar::messageChanged, window.get(), [&](const QString &text) {
+        seen.push_back({text.toStdString(), window->IsComputing(), window->ComputeBtn->isEnabled(),
+                        window->ImportfromFile1->isEnabled()});
+        if (window->IsComputing()) {
+            // A second Compute and a close while the first runs: neither acts now.
+            QTest::mouseClick(window->ComputeBtn, Qt::LeftButton);
+            window->close();
+        }
+    });
+    QTest::mouseClick(window->ComputeBtn, Qt::LeftButton);
+
+    // Pass 1 moves the nodes, pass 2 converges and rejects the blunder, its repeat moves them
+    // back from the blunder's pull and pass 3 converges clean.
+    const std::vector<std::string> expected = {
+        "Computing", "Computing: iteration 1", "Computing: iteration 2",
+        "Computing: iteration 2, 1 automatic action", "Computing: iteration 3, 1 automatic action",
+        "Converged after 3 passes, 1 observation auto-rejected"};
+    ASSERT_EQ(seen.size(), expected.size());
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(seen[i].message, expected[i]);
+        const bool last = i + 1 == seen.size();
+        EXPECT_EQ(seen[i].computing, !last);
+        EXPECT_EQ(seen[i].compute, last);
+        EXPECT_EQ(seen[i].import, last);
+    }
+    // One computation, one report; the window closed once the result was there.
+    EXPECT_EQ(window->ReportFileName(), (dir / "blunder.00.adjust.log").string());
+    EXPECT_FALSE(std::filesystem::exists(dir / "blunder.01.adjust.log"));
+    EXPECT_EQ(window->GetNetwork().observations[7].state, Domain::osAutoRejected);
+    EXPECT_TRUE(window->Plot()->HasEllipses());
+    EXPECT_FALSE(window->isVisible());
+}
+
+// A run that the pass limit ends says so in a warning, in the status bar, in the plot's caption
+// and in the report.
+TEST_F(NetAdjustTest, ARunThatDidNotConvergeSaysItsResultsAreNotFinal)
+{
+    auto window = MakeWindow();
+    const auto path = dir / "blunder.txt";
+    std::filesystem::copy_file(TestSupport::DataDir() / "computations/grid6_blunder.txt", path);
+    ImportFile(*window, path.string());
+    window->MaxIterations->setText("1");
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+    QTest::mouseClick(window->ComputeBtn, Qt::LeftButton);
+
+    const std::string text = "Not converged after 1 pass: largest correction 0.512 m, criterion "
+                             "0.100 m; the results are not final";
+    const auto boxes = Gui::TakeMessageBoxRecords();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].kind, Gui::mkWarning);
+    EXPECT_EQ(boxes[0].text, text);
+    EXPECT_EQ(window->StatusBar->currentMessage().toStdString(), text);
+    EXPECT_EQ(window->StatusBar->toolTip().toStdString(), text);
+    EXPECT_EQ(window->Plot()->windowTitle(), "Network Adjustment: blunder (not final)");
+    const std::string report = ReadFile(window->ReportFileName());
+    EXPECT_NE(report.find("\n" + text + "\n"), std::string::npos);
+    EXPECT_NE(report.find("\nNODE SUMMARY (NOT FINAL):\n"), std::string::npos);
+    // Nothing was tested on a solution that is not there.
+    EXPECT_EQ(window->GetNetwork().observations[7].state, Domain::osUsed);
+}

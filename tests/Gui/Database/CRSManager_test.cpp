@@ -299,9 +299,15 @@ TEST_F(ManagerTest, ProjectedCRSWithANewProjectionThroughAllFourSteps)
     form->CRSPage->CRSProjectionName->setText("Site TM");
     PickCode(form->CRSPage->CRSProjectionMethod, 9807);
     ASSERT_EQ(form->CRSPage->CRSProjectionMethodParameters->rowCount(), 5);
-    const char *values[] = {"0", "3", "0.9996", "500000", "0"};
+    const char *values[] = {"0", "3", "0.9996", "", "0"};
     for (int r = 0; r < 5; ++r)
         form->CRSPage->CRSProjectionMethodParameters->item(r, 1)->setText(values[r]);
+    // A value left out is refused on this step, by the name the grid shows.
+    Gui::SetNextMessageBoxAnswer(Ok);
+    form->CRSPage->CRSWizardNextButton->click();
+    EXPECT_EQ(Gui::LastMessageBox().text, "False easting: a number in metre is required");
+    EXPECT_EQ(form->CRSPage->CRSWizardStep(), 1);
+    form->CRSPage->CRSProjectionMethodParameters->item(3, 1)->setText("500000");
     form->CRSPage->CRSWizardNextButton->click();
     EXPECT_EQ(form->CRSPage->CRSWizardStep(), 2);
     form->CRSPage->CRSWizardBackButton->click();

@@ -10,7 +10,7 @@
 #include <QPlainTextEdit>
 #include <QTableWidget>
 
-#include "../../Domain/EPSG/Management/ManagementFixture.h"
+#include "RealDatabaseWindows.h"
 #include "App/ApplicationConstants.h"
 #include "GuiTestApp.h"
 #include "DB/SQLite.h"
@@ -30,16 +30,13 @@ using namespace Domain::EPSG;
 
 namespace {
 
-class WholeNumbersTest : public ManagementTest::RealDatabases {
+class WholeNumbersTest : public RealDatabaseWindowTest {
 protected:
     void SetUp() override
     {
-        RealDatabases::SetUp();
+        RealDatabaseWindowTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        GuiTest::EnsureApplication();
-        Gui::ClearNextMessageBoxAnswer();
-        Gui::TakeMessageBoxRecords();
         CRSManager manager;
         ASSERT_EQ(manager.ImportEntity(&Ref(), &User(), etCoordRefSys, 28992), 28992)
             << manager.GetLastError();

@@ -12,6 +12,7 @@ INSERT INTO epsg_unitofmeasure VALUES (9104, 'arc-second', 'angle', 9101, 3.1415
 INSERT INTO epsg_unitofmeasure VALUES (9122, 'degree (supplier to define representation)', 'angle', 9101, 3.14159265358979, 180.0, NULL, 'EPSG', 'EPSG', '2024-06-01', '', 0);
 INSERT INTO epsg_unitofmeasure VALUES (9201, 'unity', 'scale', 9201, 1.0, 1.0, NULL, 'EPSG', 'EPSG', '2024-06-01', '', 0);
 INSERT INTO epsg_unitofmeasure VALUES (9202, 'parts per million', 'scale', 9201, 1.0, 1000000.0, NULL, 'EPSG', 'EPSG', '2024-06-01', '', 0);
+INSERT INTO epsg_unitofmeasure VALUES (9109, 'microradian', 'angle', 9101, 1.0, 1000000.0, NULL, 'EPSG', 'EPSG', '2024-06-01', '', 0);
 -- Axis names, coordinate systems and axes.
 INSERT INTO epsg_coordinateaxisname VALUES (9901, 'Geodetic latitude', NULL, NULL, 'EPSG', 'EPSG', '2024-06-01', '', 0);
 INSERT INTO epsg_coordinateaxisname VALUES (9902, 'Geodetic longitude', NULL, NULL, 'EPSG', 'EPSG', '2024-06-01', '', 0);

@@ -24,15 +24,30 @@ template <std::size_t N> bool InRanges(int code, const CodeRange (&ranges)[N]) {
 }
 
 // Default units of parameter values, by parameter code.
-constexpr CodeRange CoefficientParameters[] = {{1026, 1035}, {8623, 8653}};
+constexpr CodeRange CoefficientParameters[] = {{1026, 1035}, {8623, 8653}, {8716, 8726}};
 constexpr CodeRange DMSHemisphereParameters[] = {{8601, 8602}, {8801, 8802}, {8811, 8812},
                                                  {8818, 8818}, {8821, 8824}, {8828, 8830}};
 constexpr CodeRange MetreParameters[] = {{8603, 8607}, {8654, 8655}, {8735, 8736},
                                          {8738, 8739}, {8806, 8807}, {8816, 8817},
                                          {8826, 8827}};
 constexpr CodeRange ArcSecondParameters[] = {{8608, 8610}, {8614, 8616}};
-constexpr CodeRange UnityParameters[] = {{8612, 8613}, {8663, 8663}, {8737, 8737},
-                                         {8805, 8805}, {8815, 8815}, {8819, 8819}};
+constexpr CodeRange UnityParameters[] = {{8612, 8613}, {8663, 8663}, {8696, 8696},
+                                         {8737, 8737}, {8805, 8805}, {8815, 8815},
+                                         {8819, 8819}};
+// Rates of change of the time-dependent Helmert transformations and their reference epoch, in
+// the units the EPSG dataset gives them.
+constexpr CodeRange MetrePerYearParameters[] = {{1040, 1042}};     // translation rates
+constexpr CodeRange ArcSecondPerYearParameters[] = {{1043, 1045}}; // rotation rates
+constexpr int PpmPerYearParameter = 1046;                          // scale difference rate
+constexpr int EpochParameter = 1047;                               // parameter reference epoch
+// The ordinates of an evaluation point: geocentric (metres) for the Molodensky-Badekas
+// transformations, latitude and longitude (degrees) for the polynomial transformations.
+constexpr CodeRange EvaluationPointParameters[] = {{8617, 8618}, {8667, 8667}};
+// The general, reversible and complex polynomial methods (9645 to 9654).
+constexpr int PolynomialMethods[] = {9645, 9646, 9647, 9648, 9649, 9650, 9651, 9652, 9653, 9654};
+
+constexpr int FileParameters[] = {1024, 1025, 8656, 8657, 8658, 8661, 8662,
+                                  8664, 8665, 8666, 8727, 8732};
 constexpr CodeRange BinParameters[] = {{8733, 8734}, {8741, 8742}};
 
 constexpr int CoordDiffMethods[] = {9630, 9631, 9632, 9648, 9651, 9652, 9653, 9654};
@@ -58,7 +73,9 @@ bool IsUserCode(int code) { return !IsEPSGCode(code); }
 
 bool IsInUserCodeRange(int code) { return code >= FirstUserCode && code <= LastUserCode; }
 
-int GetParameterDefaultUOMCode(int parameterCode) {
+int GetParameterDefaultUOMCode(int parameterCode, int methodCode) {
+    if (Contains(PolynomialMethods, methodCode) && (parameterCode == 8617 || parameterCode == 8618))
+        return 9102;
     if (InRanges(parameterCode, CoefficientParameters))
         return 9203;
     if (InRanges(parameterCode, DMSHemisphereParameters))
@@ -77,8 +94,22 @@ int GetParameterDefaultUOMCode(int parameterCode) {
         return 9102;
     if (parameterCode == 8813 || parameterCode == 8814)
         return 9107;
+    if (parameterCode == 8832 || parameterCode == 8833)
+        return 9102;
+    if (InRanges(parameterCode, MetrePerYearParameters))
+        return 1042;
+    if (InRanges(parameterCode, ArcSecondPerYearParameters))
+        return 1043;
+    if (parameterCode == PpmPerYearParameter)
+        return 1041;
+    if (parameterCode == EpochParameter)
+        return 1029;
+    if (InRanges(parameterCode, EvaluationPointParameters))
+        return 9001;
     return 0;
 }
+
+bool IsFileParameterCode(int parameterCode) { return Contains(FileParameters, parameterCode); }
 
 bool MethodUsesCoordDiffUOM(int methodCode) { return Contains(CoordDiffMethods, methodCode); }
 

@@ -21,8 +21,15 @@ bool IsInUserCodeRange(int code);
 
 // The unit in which a parameter's value is entered and shown when nothing else is given:
 // 9203 coefficient, 9108 degree minute second hemisphere, 9001 metre, 9104 arc-second, 9202 parts
-// per million, 9201 unity, 1024 bin, 9102 degree, 9107 degree minute second; 0 for none.
-int GetParameterDefaultUOMCode(int parameterCode);
+// per million, 9201 unity, 1024 bin, 9102 degree, 9107 degree minute second; for the rates of a
+// time-dependent Helmert transformation 1042 metres per year, 1043 arc-seconds per year and 1041
+// parts per million per year, for its reference epoch 1029 year; metres for the ordinates of an
+// evaluation point, but degrees where `methodCode` is a polynomial method (there the point is a
+// latitude and a longitude); 0 for a parameter that takes no number (a grid file) or is not known.
+int GetParameterDefaultUOMCode(int parameterCode, int methodCode = 0);
+
+// Parameters whose value is the name of a file (a grid), not a number: they take no unit.
+bool IsFileParameterCode(int parameterCode);
 
 // The methods whose source and target coordinate-difference units are shown and stored with the
 // operation (9630, 9631, 9632, 9648, 9651, 9652, 9653, 9654).

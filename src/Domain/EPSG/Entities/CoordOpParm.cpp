@@ -24,7 +24,10 @@ CoordOpParm::~CoordOpParm() = default;
 
 void CoordOpParm::AppendDescription(std::vector<std::string> &, int) const {}
 
-int CoordOpParm::GetDefaultUOMCode() const { return GetParameterDefaultUOMCode(code); }
+int CoordOpParm::GetDefaultUOMCode(int methodCode) const
+{
+    return GetParameterDefaultUOMCode(code, methodCode);
+}
 
 bool CoordOpParm::IsLatitudeParameter() const { return IsLatitudeParameterCode(code); }
 
@@ -38,10 +41,7 @@ bool CoordOpParm::IsEvaluationPointParameter() const {
     return (code >= 8617 && code <= 8622) || code == 8667;
 }
 
-bool CoordOpParm::IsFileParameter() const {
-    return IsOneOf(code,
-                   {1024, 1025, 8656, 8657, 8658, 8661, 8662, 8664, 8665, 8666, 8727, 8732});
-}
+bool CoordOpParm::IsFileParameter() const { return IsFileParameterCode(code); }
 
 int CoordOpParm::GetValuePrecision() const {
     // Angles to 8 decimals (about 1 mm on the ground in degrees), eastings and northings to the

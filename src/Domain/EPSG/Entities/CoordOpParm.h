@@ -19,7 +19,9 @@ public:
     // A parameter adds no description rows.
     void AppendDescription(std::vector<std::string> &rows, int depth) const override;
 
-    int GetDefaultUOMCode() const;
+    // The unit a value of the parameter is entered in when nothing else is given, where it
+    // serves the given method (GetParameterDefaultUOMCode).
+    int GetDefaultUOMCode(int methodCode = 0) const;
     bool IsLatitudeParameter() const;
     bool IsLongitudeParameter() const;
     bool IsEastingParameter() const;          // 8735, 8806, 8816, 8826

@@ -443,14 +443,14 @@ class BinaryReader {
     int ReadOverview()
     {
         OverviewValues v;
-        // The smallest overview (no pads) must be there before anything is decided.
-        constexpr std::int64_t kMinOverview = NTV2_HEADER_LEN - 3 * 4;
-        if (m_size < kMinOverview)
-            return NTV2_ERR_TRUNCATED_FILE;
-
+        // A file too short for even the first record of an overview, or whose first record is
+        // no NUM_OREC, is no NTv2 file at all; one that begins as an NTv2 file but ends inside
+        // its overview is one cut short.
+        unsigned char rec[12];
+        if (m_size < static_cast<std::int64_t>(sizeof rec))
+            return NTV2_ERR_INVALID_NUM_OREC;
         // NUM_OREC decides the byte order (11 as little-endian, or 11 once swapped) and its pad
         // bytes decide whether integer values are padded.
-        unsigned char rec[12];
         if (!ReadExact(m_h.file, rec, 12))
             return NTV2_ERR_IOERR;
         std::memcpy(v.keywords[OREC_NUM_OREC], rec, NTV2_NAME_LEN);
@@ -461,6 +461,10 @@ class BinaryReader {
                 return NTV2_ERR_INVALID_NUM_OREC;
             m_h.swapData = true;
         }
+        // The smallest overview (no pads) must be there before anything more is decided.
+        constexpr std::int64_t kMinOverview = NTV2_HEADER_LEN - 3 * 4;
+        if (m_size < kMinOverview)
+            return NTV2_ERR_TRUNCATED_FILE;
         unsigned char pad[4];
         if (!ReadExact(m_h.file, pad, 4))
             return NTV2_ERR_IOERR;

@@ -1,5 +1,6 @@
 #include "Domain/EPSG/Management/CRSManager.h"
 
+#include "DB/SQLite.h"
 #include "DB/SQLiteException.h"
 
 #include <algorithm>
@@ -32,6 +33,7 @@
 #include "Domain/EPSG/Entities/DatumEnsembleMember.h"
 #include "Domain/EPSG/Entities/Ellipsoid.h"
 #include "Domain/EPSG/Entities/MethodCodes.h"
+#include "Domain/EPSG/Entities/OperationChain.h"
 #include "Domain/EPSG/Entities/PrimeMeridian.h"
 #include "Domain/EPSG/Entities/Scope.h"
 #include "Domain/EPSG/Entities/UOM.h"
@@ -62,6 +64,22 @@ private:
     std::size_t m_size;
     bool m_kept = false;
 };
+
+// The text of a failed write with the reason the database gave for it (a full disk, a refused
+// row), when it gave one: the data-access objects report a failed write by result.
+std::string WithDatabaseReason(EPSG_DB *db, const std::string &text)
+{
+    const std::string reason =
+        db != nullptr && db->GetSQLite() != nullptr ? db->GetSQLite()->GetLastFailure() : "";
+    return reason.empty() ? text : text + ": " + reason;
+}
+
+// A request's failed writes are told by the reasons of its own statements.
+void ForgetEarlierFailures(EPSG_DB *db)
+{
+    if (db != nullptr && db->GetSQLite() != nullptr)
+        db->GetSQLite()->ClearLastFailure();
+}
 
 std::string TableOfType(int entityType)
 {
@@ -139,6 +157,25 @@ bool CRSManager::CheckCoordSysDimension(const EntitySource &source, int type, in
     return true;
 }
 
+ParameterFault CRSManager::CheckParameterValue(const CoordOpParm &parameter,
+                                               const ParmOptions &given, EPSG_DB *units)
+{
+    if (TrimText(given.value).empty())
+        return ParameterFault::NoValue;
+    if (parameter.IsFileParameter())
+        return ParameterFault::None;
+    // A number without its unit would be taken in base units whatever it was meant in (a rate
+    // per year as one per second): it is not stored.
+    const UOM *unit = units != nullptr && units->UOMDAO && given.uomCode != 0
+                          ? units->UOMDAO->GetByCode(given.uomCode)
+                          : nullptr;
+    if (unit == nullptr)
+        return ParameterFault::NoUnit;
+    double value = 0.0;
+    return unit->TryParseValueText(given.value, value) ? ParameterFault::None
+                                                       : ParameterFault::NotANumber;
+}
+
 bool CRSManager::ValidateMethodParameters(const EntitySource &source,
                                           const ParmOptionsMap &parameters)
 {
@@ -156,21 +193,17 @@ bool CRSManager::ValidateMethodParameters(const EntitySource &source,
         const ParmOptions given = entry != parameters.end() ? entry->second : ParmOptions();
         const std::string which =
             std::to_string(parm->code) + ": " + GetParameterShortName(parm->code);
-        if (given.value.empty()) {
-            m_lastError = "no value for method parm " + which;
-            return false;
-        }
-        if (parm->IsFileParameter())
-            continue;
-        // A value that its unit cannot read would be stored as 0.
-        double value = 0.0;
-        const UOM *unit = db->UOMDAO ? db->UOMDAO->GetByCode(given.uomCode) : nullptr;
-        const bool readable = unit != nullptr ? unit->TryParseValueText(given.value, value)
-                                              : TryFieldToFloat(given.value, value);
-        if (!readable) {
+        switch (CheckParameterValue(*parm, given, db)) {
+        case ParameterFault::None: continue;
+        case ParameterFault::NoValue: m_lastError = "no value for method parm " + which; break;
+        case ParameterFault::NoUnit:
+            m_lastError = "no unit of measure for method parm " + which;
+            break;
+        case ParameterFault::NotANumber:
             m_lastError = "invalid value for method parm " + which;
-            return false;
+            break;
         }
+        return false;
     }
     return true;
 }
@@ -244,7 +277,21 @@ bool CRSManager::ValidateTransformationOptions(const TransformationOptions &o)
         for (const EntitySource &step : o.steps)
             if (!CheckDatabase(step) || !exists(step, etCoordOp, "concat step"))
                 return false;
-        return true;
+        // The steps must lead from the source CRS to the target CRS, each from where the one
+        // before ends: a chain that does not would give coordinates of another CRS.
+        CoordOp chain;
+        chain.name = o.name;
+        chain.type = otConcatenated;
+        chain.sourceCRSCode = o.sourceCRS.code;
+        chain.sourceCRS = o.sourceCRS.database->CoordRefSysDAO->GetByCode(o.sourceCRS.code);
+        chain.targetCRSCode = o.targetCRS.code;
+        chain.targetCRS = o.targetCRS.database->CoordRefSysDAO->GetByCode(o.targetCRS.code);
+        for (const EntitySource &step : o.steps)
+            chain.steps.push_back(step.database->CoordOpDAO->GetByCode(step.code));
+        const OperationChain walk = WalkOperationChain(chain);
+        if (!walk.Connects())
+            m_lastError = walk.error;
+        return walk.Connects();
     }
     return CheckDatabase(o.method) && exists(o.method, etCoordOpMethod, "method") &&
            ValidateMethodParameters(o.method, o.parameterValues);
@@ -300,7 +347,7 @@ bool CRSManager::SaveUsage(EPSG_DB *target, const std::string &objectTable, int 
     scope->scope = scopeText;
     Scope *savedScope = target->ScopeDAO->SaveNew(scope.release());
     if (savedScope == nullptr) {
-        m_lastError = "unable to save scope to database";
+        m_lastError = WithDatabaseReason(target, "unable to save scope to database");
         return false;
     }
     auto usage = std::make_unique<Usage>();
@@ -310,7 +357,7 @@ bool CRSManager::SaveUsage(EPSG_DB *target, const std::string &objectTable, int 
     usage->extentCode = extentCode;
     usage->scopeCode = savedScope->code;
     if (target->UsageDAO->SaveNew(usage.release()) == nullptr) {
-        m_lastError = "unable to save usage to database";
+        m_lastError = WithDatabaseReason(target, "unable to save usage to database");
         return false;
     }
     return true;
@@ -393,7 +440,7 @@ CoordOp *CRSManager::SaveOperation(EPSG_DB *target, std::unique_ptr<CoordOp> ope
     values.operation = nullptr;
     CoordOp *saved = target->CoordOpDAO->SaveNew(operation.release());
     if (saved == nullptr)
-        m_lastError = failure;
+        m_lastError = WithDatabaseReason(target, failure);
     return saved;
 }
 
@@ -428,6 +475,7 @@ CoordOp *CRSManager::SaveNewProjectionAtOnce(EPSG_DB *target, const ProjectionOp
         m_lastError = "unable to save new Projection to database";
         return nullptr;
     }
+    ForgetEarlierFailures(target);
     LogMark mark(m_log);
     TransactionGuard guard(*target);
     CoordOp *saved = SaveProjection(target, options);
@@ -454,6 +502,7 @@ bool CRSManager::SaveNewCRSAtOnce(EPSG_DB *target, CRSOptions &options)
         m_lastError = "unable to save new CRS to database";
         return false;
     }
+    ForgetEarlierFailures(target);
     LogMark mark(m_log);
     TransactionGuard guard(*target);
 
@@ -504,7 +553,7 @@ bool CRSManager::SaveNewCRSAtOnce(EPSG_DB *target, CRSOptions &options)
         return false;
     CoordRefSys *saved = target->CoordRefSysDAO->SaveNew(crs.release());
     if (saved == nullptr) {
-        m_lastError = "unable to save new CRS to database";
+        m_lastError = WithDatabaseReason(target, "unable to save new CRS to database");
         return false;
     }
     guard.Commit();
@@ -531,6 +580,7 @@ bool CRSManager::SaveNewTransformationAtOnce(EPSG_DB *target, TransformationOpti
         m_lastError = "unable to save new Transformation to database";
         return false;
     }
+    ForgetEarlierFailures(target);
     LogMark mark(m_log);
     TransactionGuard guard(*target);
 
@@ -814,9 +864,11 @@ std::vector<std::pair<int, int>> PartsOf(EPSG_DB &db, int entityType, int code)
                     add(etDatum, member->datumCode);
         break;
     case etCoordOp:
+        // A transformation (or chain) that is a step is a record of its own, which conversions
+        // as steps are not.
         if (const CoordOp *operation = db.CoordOpDAO->GetByCode(code))
             for (const CoordOp *step : operation->steps)
-                if (step != nullptr)
+                if (step != nullptr && step->IsConversion())
                     add(etCoordOp, step->code);
         break;
     default: break;

@@ -25,6 +25,7 @@ namespace Domain::EPSG {
 class EPSG_DB;
 class EPSG_DAO;
 class CoordOp;
+class CoordOpParm;
 class Entity;
 
 // One record a delete takes, with the rows that go with it.
@@ -49,8 +50,9 @@ struct DeletePlan {
     std::vector<UsageSummary> users;
     // Records that only the chosen records, their operations or other listed dependents use
     // (a projected CRS's base CRS and conversion, a CRS's datum, a datum's ellipsoid, prime
-    // meridian and ensemble members, a concatenated operation's steps, extents of their
-    // usages): offered to go as well. A CRS with operations of its own is not among them.
+    // meridian and ensemble members, a concatenated operation's conversion steps, extents of
+    // their usages): offered to go as well. A CRS with operations of its own is not among them,
+    // nor is a transformation: it serves on its own, also when a deleted chain was its only user.
     std::vector<DeletePlanEntry> dependents;
     // Set when no plan could be made (no database, a type that is not deleted, no such record).
     std::string error;
@@ -58,6 +60,14 @@ struct DeletePlan {
     bool Refused() const { return !error.empty() || !users.empty(); }
     // The users, then the operations of the chosen CRSs: everything that names the records.
     std::vector<UsageSummary> NamedUsers() const;
+};
+
+// What keeps a value typed for a parameter of a method from being stored.
+enum class ParameterFault {
+    None,
+    NoValue,    // nothing typed (blanks only)
+    NoUnit,     // a number without a unit of measure the database holds
+    NotANumber, // a text that its unit does not read
 };
 
 class CRSManagerListener {
@@ -81,9 +91,19 @@ public:
     bool CheckDatabase(const EntitySource &source);
     bool CheckCodeExists(int code, EPSG_DAO *dao, const std::string &partName);
     bool CheckCoordSysDimension(const EntitySource &coordSys, int type, int dimension);
+    // Every parameter of the method has a value and, unless it names a file, a unit of the
+    // method's database that reads it: "no value for method parm <code>: <name>", "no unit of
+    // measure for ...", "invalid value for ...".
     bool ValidateMethodParameters(const EntitySource &method, const ParmOptionsMap &parameters);
+    // The check of one value; `units` is the database the unit code is looked up in.
+    static ParameterFault CheckParameterValue(const CoordOpParm &parameter,
+                                              const ParmOptions &given, EPSG_DB *units);
     CoordOp *SaveNewProjection(EPSG_DB *target, const ProjectionOptions &options);
     bool SaveNewTransformation(EPSG_DB *target, TransformationOptions &options);
+    // The source and target CRS exist; a transformation's method and parameter values pass
+    // ValidateMethodParameters; a concatenated operation's steps exist and lead from the source
+    // CRS to the target CRS (WalkOperationChain: the refusal names the step and the CRSs that do
+    // not meet), and there is at least one.
     bool ValidateTransformationOptions(const TransformationOptions &options);
 
     // ---- Copies

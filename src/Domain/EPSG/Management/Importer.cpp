@@ -347,10 +347,7 @@ int Importer::ImportCoordOpMethod(int code)
                 return;
             // The parameters and their usage rows are part of the method: a row that cannot be
             // written fails the copy like the method's own row.
-            if (!parms->DeleteParameterUsages(to.code)) {
-                m_failed = true;
-                return;
-            }
+            parms->DeleteParameterUsages(to.code);
             for (const CoordOpParm *parm : from.parameters) {
                 if (parm == nullptr)
                     continue;
@@ -362,7 +359,7 @@ int Importer::ImportCoordOpMethod(int code)
                     m_failed = true;
                     return;
                 }
-                Reference(parm->GetDefaultUOMCode(), etUOM);
+                Reference(parm->GetDefaultUOMCode(from.code), etUOM);
                 if (m_failed)
                     return;
             }

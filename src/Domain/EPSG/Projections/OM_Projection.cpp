@@ -6,6 +6,23 @@
 // Beyond the guidance note: the poles and |U| = 1 are special cases, the latitude comes from the
 // conformal latitude by a series in e, and the convergence is the angle of the meridian's
 // northward direction from grid north, from the derivatives of (E, N) along the meridian.
+//
+// An initial line that crosses the centre's meridian at right angles (azimuth 90 degrees, the
+// Swiss and Hungarian grids) puts the natural origin a quarter of the aposphere's great circle
+// from the centre, so that B (lambdac - lambda0) = pi/2 and cos(B dlambda) changes sign on the
+// centre's meridian. Three departures keep that case exact; wherever cos(B dlambda) > 0 (every
+// other grid over its area) they give what the guidance note's formulas give:
+// - G tan(gamma0) is exactly +-1 there, but the product of its rounded factors lands a few units
+//   of the last place off 1, where the arcsine's slope is unbounded: lambda0 (and with it uc and
+//   every point) would move by 1e-8 rad, 4 cm, and more for an azimuth given in degrees, whose
+//   90 is not exactly pi/2. asin(G tan gamma0) is taken as atan2(G sin alphac, D |cos alphac|),
+//   the same angle (G^2 = D^2 - 1), which has no such slope anywhere.
+// - u = A atan2(S cos gamma0 + V sin gamma0, cos(B dlambda)) / B, the angle along the initial
+//   line in its own quadrant: the one-argument arctangent jumps by pi where cos(B dlambda) turns
+//   negative (the centre's meridian), a jump that the guidance note's sign(lambdac - lambda) term
+//   makes up only as far as uc is exact. With atan2, u - uc serves both sides.
+// - The point scale takes cos(B u / A) / cos(B dlambda) as 1 / sqrt(cos^2(B dlambda) + ...), the
+//   ratio of two cosines of one sign, positive on both sides of that meridian.
 #include "Domain/EPSG/Projections/OM_Projection.h"
 
 #include <cmath>
@@ -65,9 +82,12 @@ void OM_Projection::ComputeConstants()
         m_H = F * checked::pow(t0, m_B);
         const double G = (F - 1.0 / F) / 2.0;
         m_gamma0 = checked::asin(std::sin(m_alphac) / D);
-        m_lambda0 = m_lambdac - checked::asin(G * checked::tan(m_gamma0)) / m_B;
+        // asin(G tan gamma0): with tan gamma0 = sin alphac / sqrt(D^2 - sin^2 alphac) and
+        // G^2 = D^2 - 1 its cosine is D |cos alphac| / sqrt(D^2 - sin^2 alphac).
+        const double originOffset = std::atan2(G * std::sin(m_alphac), D * std::fabs(std::cos(m_alphac)));
+        m_lambda0 = m_lambdac - originOffset / m_B;
         if (std::fabs(m_alphac) == HalfPi)
-            m_uc = m_A * (m_lambdac - m_lambda0);
+            m_uc = m_A * originOffset / m_B; // A (lambdac - lambda0), without the rounding of the difference
         else
             m_uc = (m_A / m_B) * std::atan(checked::sqrt(D2 - 1.0) / std::cos(m_alphac)) * Sign(m_phic);
         m_rectifiedGridAngle = m_gammac;
@@ -97,7 +117,7 @@ bool OM_Projection::Forward(double latitude, double longitude, double *easting, 
     const bool atPole = std::fabs(latitude) == HalfPi;
     double u, v;
     // Quantities of the general case, kept for the point scale and the convergence.
-    double Q = 0.0, S = 0.0, U = 0.0, X = 0.0, tanQuarter = 0.0, eAtanh = 0.0;
+    double Q = 0.0, S = 0.0, U = 0.0, along = 0.0, tanQuarter = 0.0, eAtanh = 0.0;
     if (atPole) {
         v = (m_A / m_B) * checked::log(checked::tan(Pi / 4.0 + m_gamma0 / 2.0));
         u = m_A * latitude / m_B;
@@ -118,19 +138,14 @@ bool OM_Projection::Forward(double latitude, double longitude, double *easting, 
             v = 0.0;
         else
             v = -m_AOverB * ProjectionMath::Atanh(U);
-        if (cosBdLambda == 0.0) {
-            u = m_A * m_B * dLambda;
-        } else {
-            X = (S * m_cosGamma0 + V * m_sinGamma0) / cosBdLambda;
-            u = m_A * std::atan(X) / m_B;
-        }
+        // In the quadrant of (cos(B dlambda), along): continuous where cos(B dlambda) passes 0.
+        along = S * m_cosGamma0 + V * m_sinGamma0;
+        u = m_AOverB * std::atan2(along, cosBdLambda);
     }
     if (m_Variant == VariantB) {
-        double uPrime;
-        if (std::fabs(m_alphac) == HalfPi)
-            uPrime = longitude == m_lambdac ? 0.0 : u - m_signedUc * Sign(m_lambdac - longitude);
-        else
-            uPrime = u - m_signedUc;
+        // With the azimuth at 90 degrees the centre's meridian is the line u = uc itself.
+        const double uPrime =
+            std::fabs(m_alphac) == HalfPi && longitude == m_lambdac ? 0.0 : u - m_signedUc;
         *easting = v * m_cosGammac + uPrime * m_sinGammac + m_Ec;
         *northing = uPrime * m_cosGammac - v * m_sinGammac + m_Nc;
     } else {
@@ -139,12 +154,13 @@ bool OM_Projection::Forward(double latitude, double longitude, double *easting, 
     }
     if (!scaleFlag)
         return true;
-    if (cosBdLambda == 0.0 || atPole) {
+    if (atPole) {
         *pointScale = 1.0;
     } else {
-        // cos(B u / A) = cos(atan(X)) = 1 / sqrt(1 + X^2).
+        // cos(B u / A) / cos(B dlambda) = 1 / sqrt(cos^2(B dlambda) + along^2): positive on both
+        // sides of the meridian where cos(B dlambda) changes sign.
         *pointScale = m_A * checked::sqrt(1.0 - m_e2 * sinPhi * sinPhi) /
-                      (m_a * cosPhi * cosBdLambda * std::sqrt(1.0 + X * X));
+                      (m_a * cosPhi * std::sqrt(cosBdLambda * cosBdLambda + along * along));
     }
     if (atPole || std::fabs(U) == 1.0) {
         // The derivative chain is undefined there (t or 1 - U^2 is zero).
@@ -165,9 +181,10 @@ bool OM_Projection::Forward(double latitude, double longitude, double *easting, 
     // sec^2(pi/4 - phi/2) = 1 + tan^2(pi/4 - phi/2).
     const double sec2 = 1.0 + tanQuarter * tanQuarter;
     const double dtdPhi = (-0.5 * sec2 * rHalfE - tanQuarter * rho) / (rHalfE * rHalfE);
-    const double dudS = m_A * m_cosGamma0 * cosBdLambda /
-                        (m_B * (cosBdLambda * cosBdLambda + S * S * m_cosGamma0 * m_cosGamma0 +
-                                V * V * m_sinGamma0 * m_sinGamma0 + 2.0 * S * V * m_cosGamma0 * m_sinGamma0));
+    // The denominator cos^2(B dlambda) + S^2 cos^2 gamma0 + V^2 sin^2 gamma0 + 2 S V cos gamma0
+    // sin gamma0 is cos^2(B dlambda) + along^2.
+    const double dudS =
+        m_A * m_cosGamma0 * cosBdLambda / (m_B * (cosBdLambda * cosBdLambda + along * along));
     const double dSdQ = Q == 0.0 ? 0.5 : 0.5 + 0.5 / (Q * Q);
     const double dvdPhi = dvdU * dUdQ * dQdt * dtdPhi;
     const double dudPhi = dudS * dSdQ * dQdt * dtdPhi;

@@ -5,6 +5,8 @@
 // - the poles are given the conformal latitude +-pi/2 directly (the ratio (1 + sin phi) /
 //   (1 - sin phi) is infinite there), so a pole that is not the antipode has grid coordinates;
 // - a point without grid coordinates (the antipode of the origin) makes Forward return false;
+// - the convergence has the sign of every other projection (from grid north to true north),
+//   the opposite of the angle from true north to grid north that the sphere's formula gives;
 // - the inverse's latitude iteration is bounded and returns false when it does not settle, for
 //   example on a not-a-number input, instead of looping for ever.
 #include "Domain/EPSG/Projections/OS_Projection.h"
@@ -104,9 +106,11 @@ bool OS_Projection::Forward(double latitude, double longitude, double *easting, 
     if (scaleFlag) {
         const double m = cosPhi / checked::sqrt(1.0 - m_e2 * sinPhi * sinPhi);
         *pointScale = 2.0 * m_k0 * m_m0 * cosChi / (m_cosChi0 * B * m);
-        // Positive east of the origin's meridian in the northern hemisphere.
-        *convergence = std::atan(sinDL * (sinChi + m_sinChi0) /
-                                 (m_cosChi0 * cosChi + (1.0 + sinChi * m_sinChi0) * cosDL));
+        // The angle on the conformal sphere from true north to grid north, taken with the sign of
+        // every projection (from grid north to true north): negative east of the origin's
+        // meridian in the northern hemisphere.
+        *convergence = -std::atan(sinDL * (sinChi + m_sinChi0) /
+                                  (m_cosChi0 * cosChi + (1.0 + sinChi * m_sinChi0) * cosDL));
     }
     return true;
 }

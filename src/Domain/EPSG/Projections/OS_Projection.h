@@ -14,9 +14,9 @@ public:
     std::string GetName() const override;
     void ReadParameters() override;
     void ComputeConstants() override;
-    // The point scale and the convergence (positive east of the origin's meridian in the
-    // northern hemisphere) come from the conformal sphere. False at the antipode of the origin,
-    // which has no grid coordinates.
+    // The point scale and the convergence (negative east of the origin's meridian in the
+    // northern hemisphere, as for every projection) come from the conformal sphere. False at the
+    // antipode of the origin, which has no grid coordinates.
     bool Forward(double latitude, double longitude, double *easting, double *northing, bool scaleFlag,
                  double *convergence, double *pointScale) const override;
     // The latitude from the isometric latitude by the series in n on terrestrial ellipsoids, by

@@ -167,6 +167,14 @@ public:
     virtual void ComputeConstants() = 0;
     // Geographic (radians) to grid (metres). Convergence (radians) and point scale are written only
     // when scaleFlag is true.
+    //
+    // Convergence, in every class: the angle from grid north to true north (the meridian's
+    // northward direction on the grid), clockwise positive. It is positive (shown with E) where
+    // true north lies east of grid north: on Transverse Mercator, conic and polar grids west of
+    // the central meridian in the northern hemisphere and east of it in the southern. A true
+    // azimuth plus the convergence is the grid bearing (before the arc-to-chord correction). This
+    // is the meridian convergence of most references with the opposite sign (they measure from
+    // true north to grid north).
     virtual bool Forward(double latitude, double longitude, double *easting, double *northing, bool scaleFlag,
                          double *convergence, double *pointScale) const = 0;
     // Grid (metres) to geographic (radians).

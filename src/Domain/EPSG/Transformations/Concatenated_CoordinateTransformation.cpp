@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "Domain/EPSG/Entities/CoordOp.h"
+#include "Domain/EPSG/Entities/OperationChain.h"
 #include "Domain/EPSG/Transformations/CoordinateTransformationFactory.h"
 
 namespace Domain::EPSG {
@@ -46,30 +47,30 @@ Concatenated_CoordinateTransformation::Concatenated_CoordinateTransformation(
         return;
     const ChainGuard guard(operation);
     std::string stepText;
-    int currentCRSCode = operation->sourceCRSCode;
-    int number = 0;
-    for (CoordOp *step : operation->steps) {
-        ++number;
-        // The step's own direction in the forward chain (see the header), then the whole
-        // operation's direction on top of it.
-        bool stepBackwards = false;
-        if (step != nullptr) {
-            if (step->sourceCRSCode != currentCRSCode && step->targetCRSCode == currentCRSCode) {
-                stepBackwards = true;
-                currentCRSCode = step->sourceCRSCode;
-            } else {
-                currentCRSCode = step->targetCRSCode;
-            }
+    // A chain that names itself as a step could never be built.
+    for (std::size_t i = 0; i < operation->steps.size(); ++i) {
+        const CoordOp *step = operation->steps[i];
+        if (step != nullptr && IsUnderConstruction(step)) {
+            SetError("Unable to create step " + std::to_string(i + 1) +
+                     " for concatenated operation " + operation->name + "\n\n" + step->name +
+                     "\n\nConcatenated operation contains itself as a step");
+            return;
         }
-        CoordinateTransformation *transformation = nullptr;
-        if (step != nullptr && IsUnderConstruction(step))
-            stepText = step->name + "\n\nConcatenated operation contains itself as a step";
-        else
-            transformation = CreateCoordinateTransformation(step, stepBackwards != reverse,
-                                                            stepText, dataFolder);
+    }
+    // Steps that do not lead from the source CRS to the target CRS would give coordinates of
+    // another CRS than the one the result is said to be in.
+    const OperationChain chain = WalkOperationChain(*operation);
+    if (!chain.Connects()) {
+        SetError(operation->name + "\n\n" + chain.error);
+        return;
+    }
+    for (std::size_t i = 0; i < operation->steps.size(); ++i) {
+        // The step's own direction in the forward chain, then the whole operation's on top.
+        CoordinateTransformation *transformation = CreateCoordinateTransformation(
+            operation->steps[i], chain.reversed[i] != reverse, stepText, dataFolder);
         if (transformation == nullptr || !stepText.empty()) {
             delete transformation;
-            SetError("Unable to create step " + std::to_string(number) +
+            SetError("Unable to create step " + std::to_string(i + 1) +
                      " for concatenated operation " + operation->name + "\n\n" + stepText);
             return;
         }

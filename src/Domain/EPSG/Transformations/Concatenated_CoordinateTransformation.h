@@ -4,9 +4,10 @@
 //
 // Direction of the steps: the EPSG dataset stores every step in the direction in which it was
 // defined, and a step whose CRSs run against the chain is to be applied in reverse (EPSG Guidance
-// Note 7-1). Walking the chain from the operation's source CRS, a step whose target CRS is the
-// CRS reached so far (and whose source CRS is not) runs reversed; every other step runs as
-// stored. A reverse run applies the reversed steps in reversed order.
+// Note 7-1); WalkOperationChain (OperationChain.h) decides it. A chain whose steps do not lead
+// from the operation's source CRS to its target CRS, or that has no steps, is refused when it is
+// set up, with the step and the CRSs that do not meet. A reverse run applies the reversed steps
+// in reversed order.
 #pragma once
 
 #include <string>
@@ -26,7 +27,7 @@ public:
     // Nothing to read: every step set itself up when it was created.
     void ReadParameters() override {}
     // Every step in turn through its TryTransform; stops at the first step that fails (the values
-    // keep what the earlier steps wrote). False without steps.
+    // keep what the earlier steps wrote).
     bool Transform(double &lat, double &lon, double &h, double &X, double &Y, double &Z) override;
     // Stored here and handed to every step, so that a time-dependent step works at the epoch of
     // the points rather than at epoch 0.

@@ -5,13 +5,16 @@
 #include <cmath>
 #include <exception>
 
+#include "Domain/EPSG/Entities/CodeRanges.h"
 #include "Domain/EPSG/Entities/CoordOp.h"
 #include "Domain/EPSG/Entities/CoordOpMethod.h"
+#include "Domain/EPSG/Entities/CoordOpParm.h"
 #include "Domain/EPSG/Entities/CoordOpParmVal.h"
 #include "Domain/EPSG/Entities/CoordRefSys.h"
 #include "Domain/EPSG/Entities/Datum.h"
 #include "Domain/EPSG/Entities/Ellipsoid.h"
 #include "Domain/EPSG/Entities/EntityTypes.h"
+#include "Domain/EPSG/Entities/MethodCodes.h"
 #include "Domain/EPSG/Entities/UOM.h"
 #include "Utils/Stringutils.h"
 
@@ -20,6 +23,17 @@ namespace Domain::EPSG {
 namespace {
 // The EPSG method whose file-name parameters carry no numeric value to load.
 constexpr int NadconMethodCode = 9613;
+
+// The parameter's name as the method lists it, else the program's own short name.
+std::string ParameterNameOf(const CoordOpMethod *method, int parameterCode)
+{
+    if (method != nullptr)
+        for (const CoordOpParm *parameter : method->parameters)
+            if (parameter != nullptr && parameter->code == parameterCode)
+                return parameter->name;
+    const std::string shortName = GetParameterShortName(parameterCode);
+    return shortName.empty() ? "code " + std::to_string(parameterCode) : shortName;
+}
 } // namespace
 
 CoordinateTransformation::CoordinateTransformation(CoordOp *operation, bool reverse)
@@ -75,6 +89,20 @@ void CoordinateTransformation::LoadParameters()
         for (const CoordOpParmVal *entry : m_operation->parameterValues) {
             if (entry == nullptr)
                 continue;
+            // A number without its unit cannot be brought to base units: a rate per year taken
+            // as one per second, or an epoch in years as seconds, gives a result far off.
+            if (entry->uom == nullptr && !IsFileParameterCode(entry->parameterCode)) {
+                const std::string why =
+                    entry->uomCode == 0 ? std::string("has no unit of measure")
+                                        : "has the unit code " + std::to_string(entry->uomCode) +
+                                              ", which the database does not hold";
+                SetError(m_operation->name + "\n\nThe value of parameter \"" +
+                         ParameterNameOf(method, entry->parameterCode) + "\" (" +
+                         std::to_string(entry->parameterCode) + ") " + why +
+                         ": the transformation cannot be computed until the value is given its "
+                         "unit.");
+                return;
+            }
             double value = entry->uom ? entry->uom->ConvertToBase(entry->value) : entry->value;
             // The reverse of most methods is the same formula with the translations, rotations,
             // scale differences, offsets and coefficients negated; the reference data flags those.

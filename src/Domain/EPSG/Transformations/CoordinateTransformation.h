@@ -54,8 +54,9 @@ public:
     // callers use TryTransform.
     virtual bool Transform(double &lat, double &lon, double &h, double &X, double &Y, double &Z) = 0;
 
-    // Loads the parameters (count check, base units, sign reversal) and reads them. Called once
-    // by the factory when the constructor recorded no error.
+    // Loads the parameters (count check, base units, sign reversal) and reads them. A value that
+    // is a number without a unit the database holds is refused with the parameter's name: it has
+    // no base-unit value. Called once by the factory when the constructor recorded no error.
     void SetUp();
     void LoadParameters();
 

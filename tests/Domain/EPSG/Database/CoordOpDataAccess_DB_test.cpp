@@ -307,7 +307,7 @@ TEST_F(CoordOpAccess, DeletingAnOperationTakesItsDependentsAndSparesUsedSteps)
 TEST_F(CoordOpAccess, ParameterUsagesAreWrittenAndRemoved)
 {
     CoordOpParm_EPSG_DAO &parameters = *db->CoordOpParmDAO;
-    ASSERT_TRUE(parameters.DeleteParameterUsages(9603));
+    parameters.DeleteParameterUsages(9603);
     ASSERT_TRUE(parameters.InsertParameterUsage(9603, 8607, 0, false));
     ASSERT_TRUE(parameters.InsertParameterUsage(9603, 8605, 1, true));
     EXPECT_FALSE(parameters.InsertParameterUsage(9603, 8605, 2, true)); // key taken

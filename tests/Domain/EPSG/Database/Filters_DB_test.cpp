@@ -164,7 +164,7 @@ TEST(FilterSelections, KindsExtentsAndCombinationsSelectRows)
                                                       FilterCoordOp(2)));
     EXPECT_EQ(Codes(list), std::vector<int>{1147});
     db->UOMDAO->GetSummaries(list, SimpleFilter(29));
-    EXPECT_EQ(Codes(list), (std::vector<int>{9101, 9102, 9104, 9122}));
+    EXPECT_EQ(Codes(list), (std::vector<int>{9101, 9102, 9104, 9109, 9122}));
 
     // A filter that does not fit the table fails the query.
     EXPECT_THROW(db->UOMDAO->GetSummaries(list, SimpleFilter(4)), DB::SQLiteException);

@@ -38,17 +38,31 @@ TEST(CodeRanges, ParameterDefaultUnits) {
     struct Case {
         int parameter;
         int uom;
+        int method = 0;
     } const cases[] = {
-        {1026, 9203}, {1035, 9203}, {8623, 9203}, {8653, 9203}, {8601, 9108}, {8801, 9108},
-        {8823, 9108}, {8830, 9108}, {8603, 9001}, {8806, 9001}, {8827, 9001}, {8608, 9104},
-        {8616, 9104}, {8611, 9202}, {8805, 9201}, {8663, 9201}, {8733, 1024}, {8742, 1024},
-        {8740, 9102}, {8813, 9107}, {8814, 9107}, {8700, 0},    {8617, 0},    {8820, 0},
-        {1025, 0},    {1036, 0},
+        {1026, 9203}, {1035, 9203}, {8623, 9203}, {8653, 9203}, {8716, 9203}, {8726, 9203},
+        {8601, 9108}, {8801, 9108}, {8823, 9108}, {8830, 9108}, {8603, 9001}, {8806, 9001},
+        {8827, 9001}, {8608, 9104}, {8616, 9104}, {8611, 9202}, {8805, 9201}, {8663, 9201},
+        {8696, 9201}, {8733, 1024}, {8742, 1024}, {8740, 9102}, {8813, 9107}, {8814, 9107},
+        {8832, 9102}, {8833, 9102},
+        // The time-dependent Helmert rates and epoch, as the EPSG dataset gives them: metres
+        // per year, arc-seconds per year, parts per million per year, year.
+        {1040, 1042}, {1042, 1042}, {1043, 1043}, {1045, 1043}, {1046, 1041}, {1047, 1029},
+        // An evaluation point is geocentric (Molodensky-Badekas), but a latitude and a
+        // longitude for a polynomial.
+        {8617, 9001, 1063}, {8618, 9001}, {8667, 9001, 9636}, {8617, 9102, 9651},
+        {8618, 9102, 9651},
+        // Grid files and codes that are no parameters take no unit.
+        {8656, 0}, {8657, 0}, {1025, 0}, {8700, 0}, {8820, 0}, {1036, 0},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.parameter);
-        EXPECT_EQ(GetParameterDefaultUOMCode(c.parameter), c.uom);
+        SCOPED_TRACE(std::to_string(c.parameter) + " of method " + std::to_string(c.method));
+        EXPECT_EQ(GetParameterDefaultUOMCode(c.parameter, c.method), c.uom);
     }
+    for (const int file : {1024, 1025, 8656, 8657, 8658, 8727, 8732})
+        EXPECT_TRUE(IsFileParameterCode(file)) << file;
+    for (const int number : {8617, 1047, 8605, 0})
+        EXPECT_FALSE(IsFileParameterCode(number)) << number;
 }
 
 TEST(CodeRanges, MethodAndParameterClasses) {

@@ -723,7 +723,14 @@ TEST(NTv2Refused, CorruptedBinaryFilesGiveTheirCode)
          NTV2_ERR_TRUNCATED_FILE},
         {"last shift record short by a byte", [&](std::string &b) { b.resize(b.size() - 17); },
          NTV2_ERR_TRUNCATED_FILE},
-        {"empty file", [](std::string &b) { b.clear(); }, NTV2_ERR_TRUNCATED_FILE},
+        // Too short for a header: no NTv2 file, whatever it holds.
+        {"empty file", [](std::string &b) { b.clear(); }, NTV2_ERR_INVALID_NUM_OREC},
+        {"eleven bytes of an NTv2 file", [](std::string &b) { b.resize(11); },
+         NTV2_ERR_INVALID_NUM_OREC},
+        {"a 63-byte text", [](std::string &b) { b = std::string(63, 'x'); },
+         NTV2_ERR_INVALID_NUM_OREC},
+        // Its first record, and no more.
+        {"cut after NUM_OREC", [](std::string &b) { b.resize(12); }, NTV2_ERR_TRUNCATED_FILE},
     };
     TestSupport::TempDir dir;
     for (const Case &c : cases) {

@@ -24,6 +24,33 @@ using namespace ManagementTest;
 // ---------------------------------------------------------------------------------------------
 // Validation, on the small reference fixture
 
+// A typed parameter value in a unit.
+ParmOptions Typed(const std::string &text, int unit)
+{
+    ParmOptions value;
+    value.value = text;
+    value.uomCode = unit;
+    return value;
+}
+
+// A projected CRS on the fixture's ED50 with a new projection by the method.
+void NewProjectedOnED50(CRSOptions &o, EPSG_DB *d, int method)
+{
+    o.newProjection = true;
+    o.baseCRS = EntitySource(4230, d);
+    o.coordinateSystem = EntitySource(4400, d);
+    o.projectionOptions.method = EntitySource(method, d);
+}
+
+// The same text for every Transverse Mercator value, each in its unit but the longitude, which
+// is in `longitudeUnit`.
+void TypeTransverseMercator(CRSOptions &o, const std::string &text, int longitudeUnit)
+{
+    for (auto [code, unit] : {std::pair{8801, 9102}, {8802, longitudeUnit}, {8805, 9201},
+                              {8806, 9001}, {8807, 9001}})
+        o.projectionOptions.parameterValues[code] = Typed(text, unit);
+}
+
 struct ValidationCase {
     const char *what;
     std::function<void(CRSOptions &, EPSG_DB *)> fill;
@@ -78,32 +105,28 @@ TEST(CRSManagerValidation, TheFirstFailingCheckNamesThePartAndNothingIsWritten)
          "invalid database for CRS vertical datum"},
         {"new projection without a parameter",
          [](CRSOptions &o, EPSG_DB *d) {
-             o.newProjection = true;
-             o.baseCRS = EntitySource(4230, d);
-             o.coordinateSystem = EntitySource(4400, d);
-             o.projectionOptions.method = EntitySource(9807, d);
+             NewProjectedOnED50(o, d, 9807);
              o.projectionOptions.parameterValues[8802] = {};
              o.projectionOptions.parameterValues[8802].value = "3";
          },
          "no value for method parm 8801: Latitude of natural origin"},
         {"new projection with a value its unit cannot read",
          [](CRSOptions &o, EPSG_DB *d) {
-             o.newProjection = true;
-             o.baseCRS = EntitySource(4230, d);
-             o.coordinateSystem = EntitySource(4400, d);
-             o.projectionOptions.method = EntitySource(9807, d);
-             for (int code : {8801, 8802, 8805, 8806, 8807})
-                 o.projectionOptions.parameterValues[code].value = "0";
+             NewProjectedOnED50(o, d, 9807);
+             TypeTransverseMercator(o, "0", 9102);
              o.projectionOptions.parameterValues[8805].value = "0,9996";
-             o.projectionOptions.parameterValues[8805].uomCode = 9201;
          },
          "invalid value for method parm 8805: Scale factor at natural origin"},
+        // A number without a unit would be taken in radians (or metres) whatever was meant.
+        {"new projection with a value without unit",
+         [](CRSOptions &o, EPSG_DB *d) {
+             NewProjectedOnED50(o, d, 9807);
+             TypeTransverseMercator(o, "3", 0);
+         },
+         "no unit of measure for method parm 8802: Longitude of natural origin"},
         {"new projection method missing",
          [](CRSOptions &o, EPSG_DB *d) {
-             o.newProjection = true;
-             o.baseCRS = EntitySource(4230, d);
-             o.coordinateSystem = EntitySource(4400, d);
-             o.projectionOptions.method = EntitySource(9999, d);
+             NewProjectedOnED50(o, d, 9999);
          },
          "unable to find projection method with code 9999 in database"},
         {"geocentric is not made here", [](CRSOptions &o, EPSG_DB *) { o.kind = crsGeocentric; },
@@ -124,6 +147,18 @@ TEST(CRSManagerValidation, TheFirstFailingCheckNamesThePartAndNothingIsWritten)
                   before)
             << c.what;
     }
+}
+
+// Geocentric translations from ED50 to WGS 84 in metres, but for the Y translation, which is
+// typed as given.
+void TranslationsED50ToWGS84(TransformationOptions &o, EPSG_DB *d, const std::string &y, int yUnit)
+{
+    o.sourceCRS = EntitySource(4230, d);
+    o.targetCRS = EntitySource(4326, d);
+    o.method = EntitySource(9603, d);
+    o.parameterValues[8605] = Typed("-87", 9001);
+    o.parameterValues[8606] = Typed(y, yUnit);
+    o.parameterValues[8607] = Typed("-121", 9001);
 }
 
 TEST(CRSManagerValidation, TransformationChecks)
@@ -153,13 +188,11 @@ TEST(CRSManagerValidation, TransformationChecks)
          },
          "unable to find concat step with code 1999 in database"},
         {"method parameter without value",
-         [d](TransformationOptions &o) {
-             o.sourceCRS = EntitySource(4230, d);
-             o.targetCRS = EntitySource(4326, d);
-             o.method = EntitySource(9603, d);
-             o.parameterValues[8605].value = "-87";
-         },
+         [d](TransformationOptions &o) { TranslationsED50ToWGS84(o, d, "  ", 9001); },
          "no value for method parm 8606: Y-axis translation"},
+        {"method parameter in a unit the database lacks",
+         [d](TransformationOptions &o) { TranslationsED50ToWGS84(o, d, "-98", 1042); },
+         "no unit of measure for method parm 8606: Y-axis translation"},
     };
     for (const Case &c : cases) {
         TransformationOptions options;
@@ -195,6 +228,21 @@ protected:
         options.coordinateSystem = EntitySource(6422, &User());
         options.extent = EntitySource(1262, &Ref());
         return options;
+    }
+
+    // The transformation of PositionVector (35000, from the reference's ED50 to its WGS 84) and
+    // "Chain" (35001), the concatenated operation of that one step.
+    void SaveTransformationAndItsChain(CRSManager &manager)
+    {
+        TransformationOptions options = PositionVector(4230, &Ref());
+        ASSERT_TRUE(manager.SaveNewTransformation(&User(), options)) << manager.GetLastError();
+        TransformationOptions chain;
+        chain.operationType = otConcatenated;
+        chain.name = "Chain";
+        chain.sourceCRS = EntitySource(4230, &User());
+        chain.targetCRS = EntitySource(4326, &User());
+        chain.steps = {EntitySource(35000, &User())};
+        ASSERT_TRUE(manager.SaveNewTransformation(&User(), chain)) << manager.GetLastError();
     }
 
     TransformationOptions PositionVector(int source, EPSG_DB *sourceDb)
@@ -288,8 +336,8 @@ TEST_F(CRSManagerTest, AValueIsStoredInTheUnitItWasTypedInWhereverTheUnitLies)
     ProjectionOptions &tm = options.projectionOptions;
     tm.name = "Site TM";
     tm.method = EntitySource(9807, &Ref());
-    for (int code : {8801, 8805, 8806, 8807})
-        tm.parameterValues[code].value = "0";
+    for (auto [code, unit] : {std::pair{8801, 9102}, {8805, 9201}, {8806, 9001}, {8807, 9001}})
+        tm.parameterValues[code] = Typed("0", unit);
     tm.parameterValues[8805].value = "0.9996";
     tm.parameterValues[8802].value = "3 30";
     tm.parameterValues[8802].uomCode = 9115;
@@ -355,7 +403,7 @@ TEST_F(CRSManagerTest, APartThatCannotBeCopiedFailsTheSaveAndLeavesNothing)
                  "SELECT RAISE(ABORT, 'refused'); END;");
     TransformationOptions transformation = PositionVector(4230, &Ref());
     EXPECT_FALSE(manager.SaveNewTransformation(&User(), transformation));
-    EXPECT_EQ(manager.GetLastError(), "unable to save usage to database");
+    EXPECT_EQ(manager.GetLastError(), "unable to save usage to database: refused");
     EXPECT_EQ(Count(User(), "epsg_coordoperation"), 0);
     EXPECT_EQ(Count(User(), "epsg_coordinatereferencesystem where coord_ref_sys_code = 4230"), 0);
     EXPECT_TRUE(manager.GetLog().empty());
@@ -378,11 +426,12 @@ TEST_F(CRSManagerTest, TransformationAndConcatenatedOperation)
     EXPECT_EQ(listener.transformations,
               (std::vector<std::pair<int, int>>{{EPSG_DB::UserMode, 35000}}));
 
+    // There and back: the reference's step runs reversed.
     TransformationOptions chain;
     chain.operationType = otConcatenated;
-    chain.name = "ED50 to WGS 84 twice";
+    chain.name = "ED50 to WGS 84 and back";
     chain.sourceCRS = EntitySource(4230, &User());
-    chain.targetCRS = EntitySource(4326, &User());
+    chain.targetCRS = EntitySource(4230, &User());
     chain.steps = {EntitySource(35000, &User()), EntitySource(1133, &Ref())};
     ASSERT_TRUE(manager.SaveNewTransformation(&User(), chain)) << manager.GetLastError();
     EXPECT_EQ(chain.result->code, 35001);
@@ -391,6 +440,50 @@ TEST_F(CRSManagerTest, TransformationAndConcatenatedOperation)
                            "from (select * from epsg_coordoperationpath where "
                            "concat_operation_code = 35001 order by op_path_step)"),
               "35000:1,1133:2");
+}
+
+// A concatenated operation is saved only when its steps lead from its source CRS to its target
+// CRS; a refusal names the step and the CRSs that do not meet, and writes nothing.
+TEST_F(CRSManagerTest, AChainIsSavedOnlyWhenItsStepsLeadFromSourceToTarget)
+{
+    struct Case {
+        const char *what;
+        int source, target;
+        std::vector<int> steps;
+        std::string error; // empty: saved
+    };
+    const std::string edToWgs = "the steps do not lead from ED50 (4230) to WGS 84 (4326): ";
+    const Case cases[] = {
+        {"steps that meet", 4230, 4326, {1147, 1146}, ""},
+        {"the same steps against their definition", 4326, 4230, {1146, 1147}, ""},
+        {"a last step that ends elsewhere", 4230, 4326, {1147},
+         edToWgs + "the last step, step 1 \"ED50 to ED87 (2)\", ends at ED87 (4231), not at the "
+                   "target CRS WGS 84 (4326)"},
+        {"a first step that starts elsewhere", 4230, 4326, {1146},
+         edToWgs + "step 1 \"ED87 to WGS 84 (1)\" runs between ED87 (4231) and WGS 84 (4326), "
+                   "neither of which meets ED50 (4230), the source CRS, where the chain starts"},
+        {"no steps", 4230, 4326, {}, "a concatenated operation needs at least one step"},
+    };
+    CRSManager manager;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const int before = Count(User(), "epsg_coordoperation") + Count(User(), "epsg_usage") +
+                           Count(User(), "epsg_coordoperationpath");
+        TransformationOptions chain;
+        chain.operationType = otConcatenated;
+        chain.name = c.what;
+        chain.sourceCRS = EntitySource(c.source, &Ref());
+        chain.targetCRS = EntitySource(c.target, &Ref());
+        for (int step : c.steps)
+            chain.steps.emplace_back(step, &Ref());
+        EXPECT_EQ(manager.SaveNewTransformation(&User(), chain), c.error.empty());
+        EXPECT_EQ(manager.GetLastError(), c.error);
+        if (!c.error.empty()) {
+            EXPECT_EQ(Count(User(), "epsg_coordoperation") + Count(User(), "epsg_usage") +
+                          Count(User(), "epsg_coordoperationpath"),
+                      before);
+        }
+    }
 }
 
 TEST_F(CRSManagerTest, DeleteRefusesWhileUsedAndTakesOperationsAndUsagesAlong)
@@ -464,15 +557,9 @@ TEST_F(CRSManagerTest, DeleteRefusesWhileUsedAndTakesOperationsAndUsagesAlong)
 TEST_F(CRSManagerTest, ARefusalDeletesNothing)
 {
     CRSManager manager;
-    TransformationOptions options = PositionVector(4230, &Ref());
-    ASSERT_TRUE(manager.SaveNewTransformation(&User(), options));
-    TransformationOptions chain;
-    chain.operationType = otConcatenated;
-    chain.name = "Chain";
-    chain.sourceCRS = EntitySource(4230, &User());
-    chain.targetCRS = EntitySource(4326, &User());
-    chain.steps = {EntitySource(35000, &User())};
-    ASSERT_TRUE(manager.SaveNewTransformation(&User(), chain));
+    SaveTransformationAndItsChain(manager);
+    if (HasFatalFailure())
+        return;
 
     // The chain runs between other CRSs and takes 4230's own transformation as a step: the
     // CRS stays, and so does everything.
@@ -623,6 +710,39 @@ TEST_F(CRSManagerTest, DeletingACopiedProjectedCRSWithItsDependentsLeavesNothing
                               "epsg_coordoperationparamvalue", "epsg_datum", "epsg_ellipsoid",
                               "epsg_primemeridian", "epsg_extent", "epsg_usage"})
         EXPECT_EQ(Count(User(), table), 0) << table;
+}
+
+// A transformation serves on its own: the delete of a chain never offers it as a part, also
+// when the chain was its only user. A conversion step is a part, and is offered.
+TEST_F(CRSManagerTest, DeletingAChainOffersItsConversionStepsButNeverATransformation)
+{
+    CRSManager manager;
+    SaveTransformationAndItsChain(manager);
+    if (HasFatalFailure())
+        return;
+    // A conversion as a further step (as the dataset's vertical chains have them).
+    Exec(User(), "insert into epsg_coordoperation (coord_op_code, coord_op_name, coord_op_type, "
+                 "coord_op_method_code, data_source, revision_date, show_operation, deprecated) "
+                 "values (35100, 'Axis swap', 'conversion', 9807, 'USER', '2026-01-01', 1, 0);"
+                 "insert into epsg_coordoperationpath values (35001, 35100, 2);");
+    User().ResetCaches();
+
+    const DeletePlan plan = manager.PlanDelete(&User(), etCoordOp, {35001});
+    ASSERT_FALSE(plan.Refused()) << plan.error;
+    const std::vector<std::string> offered = PlanLines(plan.dependents);
+    EXPECT_EQ(std::count_if(offered.begin(), offered.end(),
+                            [](const std::string &line) {
+                                return line.rfind("Coordinate Operation: 35100 - Axis swap", 0) == 0;
+                            }),
+              1)
+        << CRSManager::DependentsQuestion(plan);
+    EXPECT_EQ(CRSManager::DependentsQuestion(plan).find("35000"), std::string::npos)
+        << CRSManager::DependentsQuestion(plan);
+
+    ASSERT_TRUE(manager.ExecuteDelete(&User(), plan, true)) << manager.GetLastError();
+    EXPECT_EQ(Count(User(), "epsg_coordoperation where coord_op_code in (35001, 35100)"), 0);
+    EXPECT_EQ(Count(User(), "epsg_coordoperation where coord_op_code = 35000"), 1);
+    EXPECT_EQ(Count(User(), "epsg_coordoperationparamvalue where coord_op_code = 35000"), 7);
 }
 
 TEST_F(CRSManagerTest, APlanThatNoLongerHoldsDeletesNothing)

@@ -2,8 +2,10 @@
 // and under SQLite's own page limit: a failed copy leaves every table as it was and says why,
 // nothing is raised to the caller, and the same copy succeeds once there is room. A delete on a
 // full file system fails the same way.
+#include <algorithm>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 
 #include "DB/SQLite.h"
 #include "Domain/EPSG/Database/EPSG_DB.h"
+#include "Domain/EPSG/Database/Tables/CoordOp_EPSG_DAO.h"
 #include "Domain/EPSG/Entities/EntityTypes.h"
 #include "Domain/EPSG/Management/CRSManager.h"
 #include "Domain/GeoFiles/GeoFileTestSupport.h"
@@ -39,6 +42,73 @@ TableCounts CountEveryTable(EPSG_DB &db)
         counts[table] = Count(db, table);
     return counts;
 }
+
+// Every row of every table, as text, each table's rows sorted: equal when nothing was written,
+// also where a row was written back with other values or deleted and written again.
+using TableContents = std::map<std::string, std::vector<std::string>>;
+
+TableContents ContentsOfEveryTable(EPSG_DB &db)
+{
+    TableContents contents;
+    for (const auto &[table, count] : CountEveryTable(db)) {
+        std::vector<std::string> &rows = contents[table];
+        auto row = db.GetSQLite()->ExecuteQuery("select * from " + table);
+        for (bool more = row != nullptr; more; more = row->Next()) {
+            std::string text;
+            for (int c = 0; c < row->GetColumnCount(); ++c)
+                text += (row->IsNull(c) ? std::string("NULL") : "'" + row->GetString(c) + "'") + "|";
+            rows.push_back(text);
+        }
+        std::sort(rows.begin(), rows.end());
+    }
+    return contents;
+}
+
+// The tables whose rows differ between two readings.
+std::vector<std::string> ChangedTables(const TableContents &before, const TableContents &after)
+{
+    std::vector<std::string> changed;
+    for (const auto &[table, rows] : after) {
+        const auto found = before.find(table);
+        if (found == before.end() || found->second != rows)
+            changed.push_back(table);
+    }
+    return changed;
+}
+
+// The user database of the fixture, moved onto a small file system of `room` bytes beyond its
+// size (with small pages, so that a transaction's journal grows page by page), and opened there.
+struct UserOnSmallVolume {
+    std::unique_ptr<TestSupport::SmallVolume> volume;
+    std::unique_ptr<EPSG_DB> user;
+    std::size_t size = 0;
+
+    UserOnSmallVolume(std::unique_ptr<EPSG_DB> &fixtureUser, std::size_t room)
+    {
+        Exec(*fixtureUser, "pragma page_size = 512; vacuum;");
+        const fs::path original = fs::path(fixtureUser->GetPath());
+        size = static_cast<std::size_t>(fs::file_size(original)) + room;
+        fixtureUser.reset();
+        volume = std::make_unique<TestSupport::SmallVolume>(size);
+        if (!volume->IsMounted())
+            return;
+        fs::create_directories(volume->Path() / "EPSG");
+        const fs::path path = volume->Path() / "EPSG" / "epsg_user_v10.db";
+        fs::copy_file(original, path);
+        user = EPSG_DB::CreateUserDB(path.string(), volume->Path().string(), false);
+    }
+    ~UserOnSmallVolume()
+    {
+        user.reset(); // before the volume goes
+    }
+    // Leaves `bytes` free beyond what the files take now.
+    bool LeaveFree(std::size_t bytes)
+    {
+        const std::size_t used = size - volume->FreeBytes();
+        size = used + bytes;
+        return volume->Remount(size);
+    }
+};
 
 // One copy through the service, as the CRS Manager's Copy page makes it; `nested` runs it inside
 // a transaction of the caller, as the pages that save new records do.
@@ -145,6 +215,89 @@ TEST_F(CopyWithoutRoom, AGeoFileImportIntoAFullDatabaseChangesNothingAndSaysWhy)
     EXPECT_TRUE(manager.ImportGeoFile(&User(), path, "ED50", "UTM 31N", "From ED50 to WGS 84",
                                       "International 1924", &Ref()))
         << manager.GetLastError();
+}
+
+// A geo file import writes the database's reference rows in its own transaction: an import
+// that the disk stops at any point leaves every row as it was, those the reference rows would
+// have refreshed included, and says why.
+TEST_F(CopyWithoutRoom, AGeoImportOnAFileSystemThatFillsLeavesEveryRowAsItWasAndSaysWhy)
+{
+    const std::string file = (m_folder->Path() / "ed50.geo").string();
+    GeoFileTest::WriteFile(file, GeoFileTest::JoinLines(GeoFileTest::Ed50Utm31Lines()));
+    // A user database of an older program, without the reference rows the import puts in: the
+    // parameter usages of the methods, units and axes.
+    Exec(User(), "delete from epsg_coordoperationparamusage; delete from epsg_unitofmeasure; "
+                 "delete from epsg_coordinateaxis;");
+    UserOnSmallVolume disk(m_user, 4u << 20);
+    if (!disk.volume->IsMounted())
+        GTEST_SKIP() << disk.volume->Why();
+    ASSERT_FALSE(disk.user->IsNotOpen()) << disk.user->GetErrorMessage();
+    EPSG_DB &user = *disk.user;
+    const TableContents before = ContentsOfEveryTable(user);
+    CRSManager manager;
+    int failures = 0;
+    bool imported = false;
+    for (int step = 0; step < 400 && !imported; ++step) {
+        SCOPED_TRACE("room step " + std::to_string(step));
+        ASSERT_TRUE(disk.LeaveFree(4096u * static_cast<std::size_t>(step)));
+        EXPECT_NO_THROW(imported = manager.ImportGeoFile(&user, file, "ED50", "UTM 31N",
+                                                         "From ED50 to WGS 84",
+                                                         "International 1924", &Ref()));
+        EXPECT_FALSE(user.IsInTransaction());
+        if (imported)
+            break;
+        ++failures;
+        EXPECT_NE(manager.GetLastError().find("database or disk is full"), std::string::npos)
+            << manager.GetLastError();
+        ASSERT_EQ(ChangedTables(before, ContentsOfEveryTable(user)), std::vector<std::string>{});
+    }
+    ASSERT_TRUE(imported) << manager.GetLastError();
+    EXPECT_GE(failures, 2);
+    EXPECT_EQ(Count(user, "epsg_coordoperationparamusage where coord_op_method_code = 9807"), 5);
+    EXPECT_EQ(Count(user, "epsg_coordinatereferencesystem where coord_ref_sys_name = 'UTM 31N'"), 1);
+}
+
+// A delete that the disk stops, wherever it stops (among the parameter values of the CRS's
+// operations too), names the record the user chose and the reason, and deletes nothing.
+TEST_F(CopyWithoutRoom, ADeleteOnAFileSystemThatFillsNamesTheChosenRecordAndTheFullDisk)
+{
+    CRSManager manager;
+    std::vector<EntitySummary> operations;
+    Ref().CoordOpDAO->GetOperationSummariesOfCRS(4230, operations, false);
+    int copied = 0;
+    for (const EntitySummary &operation : operations)
+        if (manager.ImportEntity(&Ref(), &User(), etCoordOp, operation.code) != 0)
+            ++copied;
+    ASSERT_GE(copied, 10) << manager.GetLastError();
+    UserOnSmallVolume disk(m_user, 4u << 20);
+    if (!disk.volume->IsMounted())
+        GTEST_SKIP() << disk.volume->Why();
+    ASSERT_FALSE(disk.user->IsNotOpen()) << disk.user->GetErrorMessage();
+    EPSG_DB &user = *disk.user;
+    const DeletePlan plan = manager.PlanDelete(&user, etCoordRefSys, {4230});
+    ASSERT_FALSE(plan.Refused()) << plan.error;
+    ASSERT_GE(plan.operations.size(), 10u);
+    const TableContents before = ContentsOfEveryTable(user);
+    int failures = 0;
+    bool deleted = false;
+    for (int step = 0; step < 400 && !deleted; ++step) {
+        SCOPED_TRACE("room step " + std::to_string(step));
+        ASSERT_TRUE(disk.LeaveFree(4096u * static_cast<std::size_t>(step)));
+        EXPECT_NO_THROW(deleted = manager.ExecuteDelete(&user, plan, true));
+        EXPECT_FALSE(user.IsInTransaction());
+        if (deleted)
+            break;
+        ++failures;
+        EXPECT_EQ(manager.GetLastError(), "unable to delete Coordinate Reference System code "
+                                          "4230: database or disk is full");
+        ASSERT_EQ(ChangedTables(before, ContentsOfEveryTable(user)), std::vector<std::string>{});
+    }
+    ASSERT_TRUE(deleted) << manager.GetLastError();
+    EXPECT_GE(failures, 2);
+    EXPECT_EQ(Count(user, "epsg_coordoperation where source_crs_code = 4230 or "
+                          "target_crs_code = 4230"),
+              0);
+    EXPECT_EQ(Count(user, "epsg_coordinatereferencesystem where coord_ref_sys_code = 4230"), 0);
 }
 
 TEST_F(CopyWithoutRoom, OnAFileSystemThatFillsNothingStaysAndTheCopyLaterSucceeds)

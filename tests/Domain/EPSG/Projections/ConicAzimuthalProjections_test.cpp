@@ -16,6 +16,7 @@
 
 using namespace Domain::EPSG;
 using ProjectionTest::AlbersNorth;
+using ProjectionTest::AlbersSouth;
 using ProjectionTest::ArcSec;
 using ProjectionTest::CRSFixture;
 using ProjectionTest::Deg;
@@ -49,15 +50,6 @@ Measured MeasureOnGrid(const Projection &p, const Domain::EPSG::Ellipsoid &ellip
     p.TryForward(phi + h, lambda, &E2, &N2, &c, &k);
     m.convergence = std::atan2(E2 - E1, N2 - N1);
     return m;
-}
-
-// South American Albers style example, GRS 1967 Modified.
-Fixture AlbersSouth()
-{
-    auto f = std::make_unique<CRSFixture>(9822, "Albers Equal Area", 6378160.0, 298.25);
-    f->Degrees(8821, -32.0).Degrees(8822, -60.0).Degrees(8823, -5.0).Degrees(8824, -42.0);
-    f->Metres(8826, 0.0).Metres(8827, 0.0);
-    return f;
 }
 
 } // namespace

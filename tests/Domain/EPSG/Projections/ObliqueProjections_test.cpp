@@ -50,7 +50,9 @@ TEST(ObliqueStereographic, GuidanceNoteExample)
     // The guidance note's text quotes 0.99997214; the formula of the class gives 0.99997256, and
     // so does the length of a short parallel arc measured on the grid (below).
     EXPECT_NEAR(k, 0.9999725590, 1e-9);
-    EXPECT_NEAR(convergence / Deg, 0.48634, 1e-5);
+    // 0.48634 degrees from true north to grid north: grid north to true north, as every
+    // projection gives it, is -0.48634 (true north lies west of grid north, W).
+    EXPECT_NEAR(convergence / Deg, -0.48634, 1e-5);
     const double h = 1e-7;
     double E1, N1, E2, N2, c, kk;
     ASSERT_TRUE(p->TryForward(53.0 * Deg, 6.0 * Deg - h, &E1, &N1, &c, &kk));
@@ -79,7 +81,7 @@ TEST(ObliqueStereographic, OriginHasScaleK0AndNoConvergence)
     EXPECT_NEAR(convergence, 0.0, 1e-15);
     // West of the origin's meridian in the northern hemisphere the sign turns.
     ASSERT_TRUE(p->TryForward(53.0 * Deg, 4.0 * Deg, &E, &N, &convergence, &k));
-    EXPECT_LT(convergence, 0.0);
+    EXPECT_GT(convergence, 0.0);
 }
 
 TEST(ObliqueStereographic, RoundTripsOverTheNetherlandsAndBeyond)
@@ -314,6 +316,114 @@ TEST(HotineObliqueMercator, AzimuthOfNinetyDegreesGivesUcFromTheLongitudes)
     double E, N, c, k;
     ASSERT_TRUE(p->TryForward(47.0 * Deg, 10.0 * Deg, &E, &N, &c, &k));
     EXPECT_NEAR(E * std::sin(M_PI / 2) + N * std::cos(M_PI / 2), 0.0, 1e-6);
+}
+
+// ---- Hotine oblique Mercator variant B with the azimuth at 90 degrees ------------------------------
+
+namespace {
+
+struct SwissRow {
+    const char *grid;  // "LV95", "LV03", "south" (LV95 mirrored to 46 57' S) or "degrees"
+    double lat, lon;   // degrees
+    double E, N, k;    // PROJ 9.1, metres and the point scale factor
+};
+
+Fixture SwissGrid(const std::string &grid)
+{
+    if (grid == "LV03")
+        return ProjectionTest::SwissObliqueMercator(600000.0, 200000.0);
+    if (grid == "south")
+        return ProjectionTest::SwissObliqueMercator(2600000.0, 1200000.0, -46.570866);
+    if (grid == "degrees") {
+        // LV95 with its angles in degrees, as a user may define it: the EPSG degree's factor
+        // (3.14159265358979 / 180) makes 90 degrees a little less than pi/2.
+        auto f = std::make_unique<CRSFixture>(9815, "Hotine Oblique Mercator (variant B)", 6377397.155, 299.1528128);
+        f->Degrees(8811, 46.9524055555556).Degrees(8812, 7.43958333333333).Degrees(8813, 90.0).Degrees(8814, 90.0);
+        f->Unity(8815, 1.0).Metres(8816, 2600000.0).Metres(8817, 1200000.0);
+        return f;
+    }
+    return ProjectionTest::SwissObliqueMercator();
+}
+
+// PROJ computes these grids as its Swiss oblique Mercator, the same projection:
+//   echo "8.2 46.5" | cs2cs +proj=longlat +ellps=bessel +to +proj=somerc +lat_0=46.9524055555556
+//     +lon_0=7.43958333333333 +k_0=1 +x_0=2600000 +y_0=1200000 +ellps=bessel -f %.6f
+// (x_0=600000 +y_0=200000 for LV03, lat_0 negated for the mirror), the scale factor from
+// proj_factors. 7.4395833333 is the centre's meridian, 7 26 22.5 E; the rows at 1e-7 degrees
+// either side of it straddle the place where cos(B (lambda - lambda0)) changes sign.
+const double CentreLon = 7.0 + 26.0 / 60.0 + 22.5 / 3600.0;
+const SwissRow SwissRows[] = {
+    {"LV95", 46.5, 8.2, 2658365.367802, 1149996.260646, 1.0000307265},
+    {"LV95", 47.5, 9.5, 2755209.648061, 1262912.607028, 1.0000486353},
+    {"LV95", 46.0, 6.0, 2488489.649526, 1095160.858721, 1.0001350763},
+    {"LV95", 45.8, 5.9, 2480308.045168, 1073081.252730, 1.0001979681},
+    {"LV95", 47.8, 10.5, 2829205.742683, 1298700.917315, 1.0001197057},
+    {"LV95", 45.8, 10.5, 2837880.242225, 1076549.562921, 1.0001872968},
+    {"LV95", 47.8, 5.9, 2484673.431039, 1295359.314475, 1.0001117368},
+    {"LV95", 47.5, CentreLon, 2600000.000000, 1260873.050732, 1.0000455328},
+    {"LV95", 46.9524055556, CentreLon + 1e-7, 2600000.007611, 1200000.000000, 1.0},
+    {"LV95", 46.9524055556, CentreLon - 1e-7, 2599999.992389, 1200000.000000, 1.0},
+    {"LV03", 46.5, 8.2, 658365.367802, 149996.260646, 1.0000307265},
+    {"LV03", 46.0, 6.0, 488489.649526, 95160.858721, 1.0001350763},
+    {"LV03", 47.8, 10.5, 829205.742683, 298700.917315, 1.0001197057},
+    {"LV03", 45.8, 5.9, 480308.045168, 73081.252730, 1.0001979681},
+    {"south", -46.5, 8.2, 2658365.367802, 1250003.739354, 1.0000307265},
+    {"south", -46.0, 6.0, 2488489.649526, 1304839.141279, 1.0001350763},
+    {"south", -47.5, 9.5, 2755209.648061, 1137087.392972, 1.0000486353},
+    {"south", -47.5, CentreLon, 2600000.000000, 1139126.949268, 1.0000455328},
+    {"degrees", 46.5, 8.2, 2658365.367802, 1149996.260646, 1.0000307265},
+    {"degrees", 46.0, 6.0, 2488489.649526, 1095160.858721, 1.0001350763},
+    {"degrees", 47.8, 10.5, 2829205.742683, 1298700.917315, 1.0001197057},
+};
+
+} // namespace
+
+// Every point of the Swiss grids, east and west of the centre, agrees with PROJ both ways, and
+// the point scale factor is PROJ's, positive on both sides of the centre's meridian.
+TEST(HotineObliqueMercatorAzimuth90, SwissGridsAgreeWithPROJBothWays)
+{
+    for (const SwissRow &row : SwissRows) {
+        SCOPED_TRACE(testing::Message() << row.grid << " at " << row.lat << " " << row.lon);
+        Fixture f = SwissGrid(row.grid);
+        auto p = Make(*f);
+        ASSERT_NE(p, nullptr);
+        double E, N, convergence, k;
+        ASSERT_TRUE(p->TryForward(row.lat * Deg, row.lon * Deg, &E, &N, &convergence, &k));
+        EXPECT_NEAR(E, row.E, 1e-4);
+        EXPECT_NEAR(N, row.N, 1e-4);
+        EXPECT_GT(k, 0.0);
+        EXPECT_NEAR(k, row.k, 1e-9);
+        double phi, lambda;
+        ASSERT_TRUE(p->TryInverse(row.E, row.N, &phi, &lambda));
+        EXPECT_NEAR(phi, row.lat * Deg, RoundTripTolerance);
+        EXPECT_NEAR(lambda, row.lon * Deg, RoundTripTolerance);
+    }
+}
+
+// The projection centre maps to its own easting and northing, with scale 1 and no convergence,
+// and they map back to the centre (the natural origin a quarter of the aposphere's great circle
+// away, exactly).
+TEST(HotineObliqueMercatorAzimuth90, TheCentreIsItsOwnEastingAndNorthing)
+{
+    for (const char *grid : {"LV95", "LV03", "south", "degrees"}) {
+        SCOPED_TRACE(grid);
+        Fixture f = SwissGrid(grid);
+        auto p = Make(*f);
+        ASSERT_NE(p, nullptr);
+        const double Ec = p->GetParameters().at(PC::EastingAtProjectionCentre);
+        const double Nc = p->GetParameters().at(PC::NorthingAtProjectionCentre);
+        const double phic = p->OriginLatitude(), lambdac = p->OriginLongitude();
+        double E, N, convergence, k;
+        ASSERT_TRUE(p->TryForward(phic, lambdac, &E, &N, &convergence, &k));
+        EXPECT_NEAR(E, Ec, 1e-6);
+        EXPECT_NEAR(N, Nc, 1e-6);
+        EXPECT_NEAR(k, 1.0, 1e-12);
+        EXPECT_NEAR(convergence, 0.0, 1e-12);
+        double phi, lambda;
+        ASSERT_TRUE(p->TryInverse(Ec, Nc, &phi, &lambda));
+        EXPECT_NEAR(phi, phic, 1e-12); // 6 micrometres
+        EXPECT_NEAR(lambda, lambdac, 1e-12);
+    }
 }
 
 // At a pole the derivative chain of the convergence is undefined: it is reported as not computed.

@@ -341,6 +341,18 @@ inline Fixture RSOBorneo(bool variantB)
     return f;
 }
 
+// CH1903+ / LV95 (Hotine Oblique Mercator variant B with the azimuth at 90 degrees), Bessel
+// 1841, angles in sexagesimal DMS as the EPSG dataset stores them. With the centre's easting and
+// northing 600000 / 200000 it is CH1903 / LV03; a negative centre latitude mirrors it south.
+inline Fixture SwissObliqueMercator(double Ec = 2600000.0, double Nc = 1200000.0, double centreLatitudeDMS = 46.570866)
+{
+    auto f = std::make_unique<CRSFixture>(9815, "Hotine Oblique Mercator (variant B)", 6377397.155, 299.1528128);
+    f->Add(8811, centreLatitudeDMS, &f->units.dms).Add(8812, 7.26225, &f->units.dms);
+    f->Add(8813, 90.0, &f->units.dms).Add(8814, 90.0, &f->units.dms);
+    f->Unity(8815, 1.0).Metres(8816, Ec).Metres(8817, Nc);
+    return f;
+}
+
 // American polyconic on Clarke 1866, origin 30 N 96 W.
 inline Fixture PolyconicExample()
 {
@@ -358,6 +370,15 @@ inline Fixture AlbersNorth()
     f->Add(8823, DMS(42, 7, 21.9864) / Deg, &f->units.degree);
     f->Add(8824, DMS(49, 0, 54.6480) / Deg, &f->units.degree);
     f->Metres(8826, 1000000.0).Metres(8827, 1000000.0);
+    return f;
+}
+
+// South American Albers style example, GRS 1967 Modified.
+inline Fixture AlbersSouth()
+{
+    auto f = std::make_unique<CRSFixture>(9822, "Albers Equal Area", 6378160.0, 298.25);
+    f->Degrees(8821, -32.0).Degrees(8822, -60.0).Degrees(8823, -5.0).Degrees(8824, -42.0);
+    f->Metres(8826, 0.0).Metres(8827, 0.0);
     return f;
 }
 

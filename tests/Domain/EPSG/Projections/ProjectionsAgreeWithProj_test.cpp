@@ -1,7 +1,8 @@
 // Every projected CRS of the reference database whose method the factory supports, projected by
 // us and by PROJ at points spread over the CRS's area of use: the grid coordinates agree within
-// 1 mm (in the CRS's axis unit, easting and northing order) and our inverse gives every point
-// back within 1e-9 degrees. Prints a table per method.
+// 1 mm (in the CRS's axis unit, easting and northing order), our inverse gives every point back
+// within 1e-9 degrees, and our convergence is the direction of the meridian on PROJ's grid.
+// Prints a table per method.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "App/ApplicationConstants.h"
 #include "Domain/EPSG/Database/Tables/CoordRefSys_EPSG_DAO.h"
 #include "Domain/EPSG/Entities/CoordOp.h"
 #include "Domain/EPSG/Entities/CoordOpMethod.h"
@@ -33,20 +35,21 @@ constexpr double Deg = 3.14159265358979323846 / 180.0;
 constexpr double ToleranceMetres = 1e-3;
 constexpr double RoundTripDegrees = 1e-9;
 
+// Convergence is the angle from grid north to the meridian's northward direction, clockwise
+// (PROJ's meridian convergence with the opposite sign). It is compared with that direction on
+// PROJ's grid, from PROJ's grid points a little north and south of the point. Redfearn's series
+// of the Transverse Mercator convergence stops at the cube of the longitude difference; the term
+// it leaves out is below 0.05 times its fifth power.
+constexpr double ConvergenceRadians = 1e-6;
+constexpr double MeridianStep = 1e-6; // radians of latitude either side of the point
+double ConvergenceTolerance(int method, double longitudeDifference)
+{
+    const bool redfearn = method == 9807 || method == 9808;
+    return ConvergenceRadians + (redfearn ? 0.05 * std::pow(std::fabs(longitudeDifference), 5) : 0.0);
+}
+
 const std::set<int> SupportedMethods = {9801, 9802, 9804, 9805, 9806, 9807, 9808, 9809, 9810,
                                         9811, 9812, 9815, 9818, 9820, 9822, 9829, 9830};
-
-// CRSs that PROJ computes with another formula than the EPSG method, with the reason.
-std::string ExclusionReason(const Projection &projection)
-{
-    if (projection.GetMethodCode() == 9815) {
-        const auto &parameters = projection.GetParameters();
-        auto azimuth = parameters.find(PC::AzimuthOfInitialLine);
-        if (azimuth != parameters.end() && std::fabs(std::fabs(azimuth->second) - 90.0 * Deg) < 1e-12)
-            return "Hotine variant B with azimuth 90 degrees: PROJ computes it as the Swiss oblique Mercator";
-    }
-    return "";
-}
 
 } // namespace
 
@@ -56,7 +59,7 @@ TEST_F(ProjectionsAgreeWithProj, EveryProjectedCRSOverItsAreaOfUse)
 {
     std::map<int, MethodRow> table;
     std::vector<std::string> faults;
-    std::map<std::string, std::vector<int>> exclusions;
+    std::map<int, double> worstConvergence; // by method, radians
     int unsupported = 0, projCannot = 0, noBoundingBox = 0;
     long projCannotPoints = 0;
     const std::vector<int> codes = Codes(
@@ -76,11 +79,6 @@ TEST_F(ProjectionsAgreeWithProj, EveryProjectedCRSOverItsAreaOfUse)
         std::unique_ptr<Projection> projection(CreateProjection(crs, error));
         if (!projection) {
             faults.push_back("CRS " + std::to_string(code) + ": factory refuses: " + error);
-            continue;
-        }
-        const std::string reason = ExclusionReason(*projection);
-        if (!reason.empty()) {
-            exclusions[reason].push_back(code);
             continue;
         }
         const std::string id = "EPSG:" + std::to_string(code);
@@ -177,6 +175,31 @@ TEST_F(ProjectionsAgreeWithProj, EveryProjectedCRSOverItsAreaOfUse)
                      << " (" << difference << " m)";
                 faults.push_back(text.str());
             }
+            if (convergence != NotComputedDouble && std::fabs(lat) < M_PI / 2.0 - 2.0 * MeridianStep) {
+                auto projAt = [&](double latitude) {
+                    return proj_trans(op.get(), PJ_FWD,
+                                      latitudeFirst ? proj_coord(latitude / baseUnit, lon / baseUnit, 0.0, 0.0)
+                                                    : proj_coord(lon / baseUnit, latitude / baseUnit, 0.0, 0.0));
+                };
+                const PJ_COORD south = projAt(lat - MeridianStep), north = projAt(lat + MeridianStep);
+                // PROJ's axes back to our easting and northing; the south-orientated grid counts
+                // westing and southing, its grid north is that of the ordinary grid.
+                double along[2] = {0.0, 0.0};
+                along[axisOf[0]] = signOf[0] * (north.xy.x - south.xy.x);
+                along[axisOf[1]] = signOf[1] * (north.xy.y - south.xy.y);
+                const double turn = method == 9808 ? -1.0 : 1.0;
+                const double meridian = std::atan2(turn * along[0], turn * along[1]);
+                const double off = std::fabs(std::remainder(convergence - meridian, 2.0 * M_PI));
+                worstConvergence[method] = std::max(worstConvergence[method], off);
+                const double omega = std::remainder(lon - projection->OriginLongitude(), 2.0 * M_PI);
+                if (!(off <= ConvergenceTolerance(method, omega))) {
+                    std::ostringstream text;
+                    text.precision(12);
+                    text << where.str() << ": convergence " << convergence / Deg << " deg, meridian on PROJ's grid "
+                         << meridian / Deg << " deg";
+                    faults.push_back(text.str());
+                }
+            }
             double latBack = 0, lonBack = 0;
             if (!projection->InverseFromCRSUnits(E, N, &latBack, &lonBack)) {
                 faults.push_back(where.str() + ": our inverse fails");
@@ -196,15 +219,13 @@ TEST_F(ProjectionsAgreeWithProj, EveryProjectedCRSOverItsAreaOfUse)
     }
     PrintTable("Projected CRSs against PROJ (worst grid difference in metres, worst round trip in degrees)", "CRSs",
                "m", table, true);
+    std::printf("worst convergence against the meridian on PROJ's grid, radians:");
+    for (const auto &[method, worst] : worstConvergence)
+        std::printf(" %d %.1e;", method, worst);
+    std::printf("\n");
     std::printf("not swept: %d CRSs of methods the factory does not support, %d that PROJ cannot build, %d whose"
                 " extent has no bounding box; %ld points PROJ does not project\n",
                 unsupported, projCannot, noBoundingBox, projCannotPoints);
-    for (const auto &[reason, excluded] : exclusions) {
-        std::printf("excluded (%zu CRSs): %s:", excluded.size(), reason.c_str());
-        for (int code : excluded)
-            std::printf(" %d", code);
-        std::printf("\n");
-    }
     // A few faults of each method.
     EXPECT_TRUE(faults.empty()) << faults.size() << " disagreements, for example:\n" << FaultSample(faults, 6);
 }

@@ -252,8 +252,12 @@ TEST(NTv2Transformation, AnUnusableGridFileIsNamedWithItsFaultAndTheGridFolder)
         const char *fault;
     };
     const Case cases[] = {
-        {"text.gsb", "not a grid", "it ends before the data its header announces: the file is "
-                                   "incomplete (Truncated file)"},
+        // Too short for an NTv2 header, it is no NTv2 file; not a cut one.
+        {"text.gsb", "not a grid", "it does not begin with an NTv2 overview header: it is not an "
+                                   "NTv2 grid file (Invalid NUM_OREC)"},
+        {"renamed.gsb", "A text of 63 bytes that someone renamed to a grid file name!!\r\n",
+         "it does not begin with an NTv2 overview header: it is not an NTv2 grid file (Invalid "
+         "NUM_OREC)"},
         {"cut.gsb", good.substr(0, good.size() / 2),
          "it ends before the data its header announces: the file is incomplete (Truncated file)"},
         {"orec.gsb", wrongOrec,
@@ -555,11 +559,66 @@ TEST(ConcatenatedTransformation, AChainThatContainsItselfIsRefused)
               "Concatenated operation contains itself as a step",
               error);
 
-    // The same chain may still appear twice side by side: only nesting inside itself is refused.
+    // The same chain may still appear twice side by side (there and back): only nesting inside
+    // itself is refused.
     CoordOp *leg = chain.Concatenated(chain.A, chain.B, {offsets});
-    CoordOp *twice = chain.Concatenated(chain.A, chain.B, {leg, leg});
+    CoordOp *twice = chain.Concatenated(chain.A, chain.A, {leg, leg});
     error.clear();
     EXPECT_TRUE(Create(twice, false, error, "")) << error;
+}
+
+// A chain is set up only when its steps lead from its source CRS to its target CRS: otherwise
+// its result would be coordinates of another CRS, said to be of the target.
+TEST(ConcatenatedTransformation, StepsThatDoNotLeadFromSourceToTargetAreRefused)
+{
+    Chain chain;
+    CoordRefSys *D = chain.bank.Geographic("D", chain.bank.grs80);
+    // A geocentric CRS on B's datum: EPSG's own chains pass from B into it without a step.
+    CoordRefSys *geocentricB = chain.bank.MakeCRS("B geocentric", 2, chain.B->datum);
+    CoordOp *ab = chain.Offsets(chain.A, chain.B, 1, 2);
+    CoordOp *cb = chain.Offsets(chain.C, chain.B, 3, 4);
+    CoordOp *bd = chain.Offsets(chain.B, D, 5, 6);
+    CoordOp *geocentricToD = chain.bank.MakeOperation("B geocentric to D", 1031,
+                                                      "Geocentric translations", geocentricB, D);
+    for (int code : {8605, 8606, 8607})
+        chain.bank.AddValue(geocentricToD, code, 1.0, chain.bank.metre);
+    struct Case {
+        const char *what;
+        CoordRefSys *from, *to;
+        std::vector<CoordOp *> steps;
+        std::string error; // empty: set up
+    };
+    const std::string aToC = "Chain\n\nthe steps do not lead from A (" +
+                             std::to_string(chain.A->code) + ") to C (" +
+                             std::to_string(chain.C->code) + "): ";
+    const auto code = [](const CoordRefSys *crs) { return std::to_string(crs->code); };
+    const Case cases[] = {
+        {"steps that meet", chain.A, D, {ab, bd}, ""},
+        {"a step run against its definition", chain.A, chain.C, {ab, cb}, ""},
+        {"a step from another CRS of the datum reached", chain.A, D, {ab, geocentricToD}, ""},
+        {"the last step ends elsewhere", chain.A, chain.C, {ab},
+         aToC + "the last step, step 1 \"offsets A to B\", ends at B (" + code(chain.B) +
+             "), not at the target CRS C (" + code(chain.C) + ")"},
+        {"a middle step does not start where the one before ends", chain.A, chain.C, {ab, bd, cb},
+         aToC + "step 3 \"offsets C to B\" runs between C (" + code(chain.C) + ") and B (" +
+             code(chain.B) + "), neither of which meets D (" + code(D) +
+             "), where step 2 \"offsets B to D\" ends"},
+        {"the first step does not start at the source", chain.A, chain.C, {bd},
+         aToC + "step 1 \"offsets B to D\" runs between B (" + code(chain.B) + ") and D (" +
+             code(D) + "), neither of which meets A (" + code(chain.A) +
+             "), the source CRS, where the chain starts"},
+        {"no steps", chain.A, chain.C, {}, "Chain\n\na concatenated operation needs at least one step"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        CoordOp *op = chain.Concatenated(c.from, c.to, c.steps);
+        for (const bool reverse : {false, true}) {
+            std::string error;
+            Ptr t = Create(op, reverse, error, "");
+            EXPECT_EQ(error, c.error);
+            EXPECT_EQ(t != nullptr, c.error.empty());
+        }
+    }
 }
 
 TEST(ConcatenatedTransformation, StopsAtTheFirstStepThatFails)

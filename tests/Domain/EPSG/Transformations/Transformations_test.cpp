@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "Domain/EPSG/Entities/CoordOpMethod.h"
+#include "Domain/EPSG/Entities/CoordOpParm.h"
 #include "Domain/EPSG/Transformations/CoordinateTransformation.h"
 #include "Domain/EPSG/Transformations/CoordinateTransformationFactory.h"
 #include "Domain/EPSG/Geodesy/Epsg_geo.h"
@@ -101,18 +103,23 @@ TEST(TransformationFactory, CountsParameterValues)
               error);
 }
 
-TEST(TransformationFactory, BuildsAConcatenatedOperationWithoutMethodAndItsPointsFail)
+TEST(TransformationFactory, BuildsAConcatenatedOperationWithoutMethodButNotWithoutSteps)
 {
     Bank bank;
-    CoordOp *op = bank.MakeOperation("Chain", 0, "", bank.Geographic("A", bank.grs80),
-                                     bank.Geographic("B", bank.grs80), 2);
-    Ptr t = CreateOk(op);
-    ASSERT_TRUE(t);
-    Point p{0.5, 0.25, 10.0, 1.0, 2.0, 3.0};
-    EXPECT_FALSE(t->TryTransform(p.lat, p.lon, p.h, p.X, p.Y, p.Z));
-    EXPECT_EQ(0.5, p.lat);
-    EXPECT_EQ(0.25, p.lon);
-    EXPECT_EQ(10.0, p.h);
+    CoordRefSys *a = bank.Geographic("A", bank.grs80);
+    CoordRefSys *b = bank.Geographic("B", bank.grs80);
+    CoordOp *step = bank.MakeOperation("A to B", 9603, "Geocentric translations", a, b);
+    for (int code : {8605, 8606, 8607})
+        bank.AddValue(step, code, 0.0, bank.metre);
+    CoordOp *op = bank.MakeOperation("Chain", 0, "", a, b, 2);
+    op->steps = {step};
+    EXPECT_TRUE(CreateOk(op));
+    // Without steps nothing leads from A to B: refused, never a transformation whose every
+    // point fails.
+    op->steps.clear();
+    std::string error;
+    EXPECT_FALSE(Create(op, false, error));
+    EXPECT_EQ(error, "Chain\n\na concatenated operation needs at least one step");
 }
 
 // ---- parameter loading ----------------------------------------------------------------------
@@ -177,6 +184,46 @@ TEST(TransformationParameters, ACodeNotGivenReadsAsZero)
     Ptr t = CreateOk(op);
     ASSERT_TRUE(t);
     EXPECT_DOUBLE_EQ(0.0, Param(*t, 8605));
+}
+
+// A number without a unit has no base-unit value: the operation is refused by the parameter's
+// name, never computed with the number taken as metres, radians or seconds.
+TEST(TransformationParameters, AValueWithoutAUsableUnitIsRefusedByName)
+{
+    struct Case {
+        const char *what;
+        int index;     // of the value that loses its unit
+        int unitCode;  // what the value still names
+        const char *error;
+    } const cases[] = {
+        {"no unit at all", 4, 0,
+         "A to B (1)\n\nThe value of parameter \"Y-axis rotation\" (8609) has no unit of "
+         "measure: the transformation cannot be computed until the value is given its unit."},
+        {"a unit the database does not hold", 6, 1041,
+         "A to B (1)\n\nThe value of parameter \"scale factor difference\" (8611) has the unit "
+         "code 1041, which the database does not hold: the transformation cannot be computed "
+         "until the value is given its unit."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Bank bank;
+        CoordOp *op = SevenParameter(bank);
+        op->parameterValues[c.index]->uom = nullptr;
+        op->parameterValues[c.index]->uomCode = c.unitCode;
+        for (const bool reverse : {false, true}) {
+            std::string error;
+            EXPECT_FALSE(Create(op, reverse, error));
+            EXPECT_EQ(error, c.error);
+        }
+        // The method's own name for the parameter, where the method lists it.
+        auto *parameter = bank.Make<CoordOpParm>();
+        parameter->code = op->parameterValues[c.index]->parameterCode;
+        parameter->name = "Its name in the database";
+        op->method->parameters.push_back(parameter);
+        std::string error;
+        EXPECT_FALSE(Create(op, false, error));
+        EXPECT_NE(error.find("\"Its name in the database\""), std::string::npos) << error;
+    }
 }
 
 TEST(TransformationParameters, CoordinateEpochIsStoredInSeconds)

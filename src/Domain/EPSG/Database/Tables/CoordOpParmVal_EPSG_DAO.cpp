@@ -43,8 +43,8 @@ bool CoordOpParmVal_EPSG_DAO::SaveValuesOfOperation(int operationCode, int metho
                                                     const std::vector<CoordOpParmVal *> &list)
 {
     DAOTransaction transaction(*this);
-    if (HasValuesOfOperation(operationCode) && !DeleteValuesOfOperation(operationCode))
-        return false;
+    if (HasValuesOfOperation(operationCode))
+        DeleteValuesOfOperation(operationCode);
     for (CoordOpParmVal *value : list) {
         if (value == nullptr)
             return false;
@@ -67,16 +67,10 @@ bool CoordOpParmVal_EPSG_DAO::HasValuesOfOperation(int operationCode)
                std::to_string(operationCode)) != nullptr;
 }
 
-bool CoordOpParmVal_EPSG_DAO::DeleteValuesOfOperation(int operationCode)
+void CoordOpParmVal_EPSG_DAO::DeleteValuesOfOperation(int operationCode)
 {
-    try {
-        m_connection->ExecuteCommand(
-            "delete from epsg_coordoperationparamvalue where coord_op_code = " +
-            std::to_string(operationCode));
-    } catch (const DB::SQLiteException &) {
-        return false;
-    }
-    return true;
+    m_connection->ExecuteCommand("delete from epsg_coordoperationparamvalue where coord_op_code = " +
+                                 std::to_string(operationCode));
 }
 
 void CoordOpParmVal_EPSG_DAO::ResolveReferences(CoordOpParmVal *entity)

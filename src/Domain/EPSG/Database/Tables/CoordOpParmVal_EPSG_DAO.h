@@ -34,8 +34,9 @@ public:
     bool SaveValuesOfOperation(int operationCode, int methodCode,
                                const std::vector<CoordOpParmVal *> &list);
     bool HasValuesOfOperation(int operationCode);
-    // Every value row of the operation, whatever its method; false when SQLite refuses.
-    bool DeleteValuesOfOperation(int operationCode);
+    // Every value row of the operation, whatever its method. A refusal of SQLite (a full disk)
+    // is raised as DB::SQLiteException with its reason, for the caller to report.
+    void DeleteValuesOfOperation(int operationCode);
 
     // Values are written only by SaveValuesOfOperation: both give false.
     bool Update(CoordOpParmVal *entity) override;

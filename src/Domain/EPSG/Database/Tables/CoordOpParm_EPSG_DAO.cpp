@@ -53,16 +53,11 @@ bool CoordOpParm_EPSG_DAO::InsertParameterUsage(int methodCode, int parameterCod
     return true;
 }
 
-bool CoordOpParm_EPSG_DAO::DeleteParameterUsages(int methodCode)
+void CoordOpParm_EPSG_DAO::DeleteParameterUsages(int methodCode)
 {
-    try {
-        m_connection->ExecuteCommand(
-            "delete from epsg_coordoperationparamusage where coord_op_method_code = " +
-            std::to_string(methodCode));
-    } catch (const DB::SQLiteException &) {
-        return false;
-    }
-    return true;
+    m_connection->ExecuteCommand(
+        "delete from epsg_coordoperationparamusage where coord_op_method_code = " +
+        std::to_string(methodCode));
 }
 
 void CoordOpParm_EPSG_DAO::ResolveReferences(CoordOpParm * /*entity*/) {}

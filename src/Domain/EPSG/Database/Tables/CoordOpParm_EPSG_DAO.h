@@ -25,8 +25,9 @@ public:
     // Adds one usage row; false when SQLite refuses it.
     bool InsertParameterUsage(int methodCode, int parameterCode, int sortOrder,
                               bool signReversal);
-    // Removes every usage row of the method; false when SQLite refuses.
-    bool DeleteParameterUsages(int methodCode);
+    // Removes every usage row of the method. A refusal of SQLite is raised as
+    // DB::SQLiteException with its reason.
+    void DeleteParameterUsages(int methodCode);
 
     void ResolveReferences(CoordOpParm *entity) override;
     bool Update(CoordOpParm *entity) override;
