@@ -54,6 +54,15 @@ void Utf8ToAnsiField(char *field, std::size_t width, const std::string &text)
     std::memset(field + n, 0, width - n);
 }
 
+std::string StationRecordFault(const KelvarinStation &record)
+{
+    if (std::memchr(record.name, 0, KelvarinStation::NameSize) == nullptr)
+        return "its name does not end within its " + std::to_string(KelvarinStation::NameSize) + " bytes";
+    if (record.deprecated > 1)
+        return "its deprecated flag is " + std::to_string(record.deprecated) + ", not 0 or 1";
+    return std::string();
+}
+
 void CopyToStationName(char *field, const std::string &text)
 {
     Utf8ToAnsiField(field, KelvarinStation::NameSize, text);

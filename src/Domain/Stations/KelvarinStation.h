@@ -117,6 +117,11 @@ inline constexpr std::size_t StationRecordSize = sizeof(KelvarinStation);
 // reserve does.
 void ReserveStationRecords(std::vector<KelvarinStation> &records, std::size_t count);
 
+// Why the bytes of a record cannot be a station record, as when a file of another kind is read as
+// stations: a name field that does not end within its 81 bytes, or a deprecated flag other than 0
+// and 1. Empty for a record that can be one.
+std::string StationRecordFault(const KelvarinStation &record);
+
 // Puts the text (UTF-8) into an 81-byte name field: converted to Windows-1252, at most 80 bytes,
 // the rest of the field NUL, so the field always ends in a NUL. Never fails.
 void CopyToStationName(char *field, const std::string &text);

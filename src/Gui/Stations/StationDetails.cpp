@@ -1,5 +1,6 @@
 #include "Gui/Stations/StationDetails.h"
 
+#include <cstring>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFormLayout>
@@ -558,6 +559,7 @@ void TStationDetails::ShowEntity()
                       sfScaleFactor});
     if (UnitByCode(s.grid_uom_code))
         ShowGridAxisLabels(gridCRS_);
+    shown_ = s;
     updating_ = wasUpdating;
 }
 
@@ -570,9 +572,11 @@ void TStationDetails::ShowGridAxisLabels(CoordRefSys *crs)
 
 bool TStationDetails::IsUnchanged()
 {
-    if (!HasStation())
-        return true;
-    const KelvarinStation &s = Stored();
+    return !HasStation() || IsUnchangedFrom(Stored());
+}
+
+bool TStationDetails::IsUnchangedFrom(const KelvarinStation &s)
+{
     if (Name->text().toStdString() != s.GetName())
         return false;
     if (geogCRS_ && geogCRS_->GetCode() != s.geog_crs_code)
@@ -648,6 +652,11 @@ bool TStationDetails::SaveEntity()
 
 bool TStationDetails::SaveStation()
 {
+    // A file that cannot be written is said before any question.
+    if (stationFile_ && stationFile_->IsReadOnly()) {
+        ErrorBox("UNABLE TO SAVE DATA\n\n" + stationFile_->GetReadOnlyReason(), MsgButtons::Ok);
+        return false;
+    }
     // A field that does not read is said first, before any question.
     refused_ = false;
     if (HasStation()) {
@@ -659,6 +668,12 @@ bool TStationDetails::SaveStation()
     if (!ValidateFields() &&
         WarningBox("One or more fields are blank or invalid.\n\nContinue with save?", MsgButtons::YesNo) !=
             MsgResult::Yes)
+        return false;
+    // The station as stored now is not the one shown: another copy of the program changed it.
+    if (HasStation() && std::memcmp(&shown_, &Stored(), sizeof shown_) != 0 &&
+        WarningBox("Station " + std::to_string(stationCode_) + " was changed by another copy of the program in " +
+                       stationFile_->GetFileName() + " since it was shown here.\n\nWrite over that change?",
+                   MsgButtons::YesNo) != MsgResult::Yes)
         return false;
     refused_ = false;
     if (SaveEntity())
@@ -672,6 +687,9 @@ bool TStationDetails::SaveStation()
         reason = stationFile_->GetErrorText();
     ErrorBox(reason.empty() ? std::string("UNABLE TO SAVE DATA") : "UNABLE TO SAVE DATA\n\n" + reason,
              MsgButtons::Ok);
+    // A save refused because another copy changed the file: the windows show what it holds now.
+    if (stationFile_)
+        stationFile_->Refresh();
     return false;
 }
 
@@ -714,8 +732,14 @@ void TStationDetails::StationFileChanged(int position)
     }
     stationIndex_ = index;
     UpdateNavigation();
-    if (position == index)
+    if (position == index) {
         ShowEntity();
+    } else if (position == StationFile::AllStations && std::memcmp(&shown_, &Stored(), sizeof shown_) != 0 &&
+               (IsUnchangedFrom(shown_) || IsUnchanged())) {
+        // The file was read again with another record of this station: shown, unless the window
+        // holds edits of its own (its Save then asks before writing over the other record).
+        ShowEntity();
+    }
 }
 
 // ---- Change handlers -----------------------------------------------------------------------------
@@ -822,6 +846,12 @@ void TStationDetails::OpenNewRecord(bool copy)
 {
     if (!stationFile_)
         return;
+    if (stationFile_->IsReadOnly()) {
+        ErrorBox(std::string(copy ? "Unable to copy the station" : "Unable to add a station") + "\n\n" +
+                     stationFile_->GetReadOnlyReason(),
+                 MsgButtons::Ok);
+        return;
+    }
     if (copy && !HasStation()) {
         ErrorBox("Station " + std::to_string(stationCode_) + " is no longer in the station file.");
         return;
@@ -842,6 +872,10 @@ void TStationDetails::OpenNewRecord(bool copy)
 
 void TStationDetails::DeleteBtnClick()
 {
+    if (stationFile_ && stationFile_->IsReadOnly()) {
+        ErrorBox("Unable to delete the station\n\n" + stationFile_->GetReadOnlyReason(), MsgButtons::Ok);
+        return;
+    }
     if (WarningBox("This record will be permanently deleted\n\n CONFIRM DELETE?", MsgButtons::YesNo) !=
         MsgResult::Yes)
         return;
@@ -863,16 +897,8 @@ void TStationDetails::NextPrevBtnClick(bool next)
 {
     // The question comes whatever the database: the station lives in the station file, which is
     // writable while the reference database is not, so skipping it would drop the edits unasked.
-    if (!IsUnchanged()) {
-        switch (WarningBox(UnsavedQuestion(), MsgButtons::YesNoCancel)) {
-        case MsgResult::Yes:
-            if (!SaveStation())
-                return;
-            break;
-        case MsgResult::No: break;
-        default: return;
-        }
-    }
+    if (!IsUnchanged() && !QueryCloseEdits())
+        return;
     const int target = stationIndex_ + (next ? 1 : -1);
     if (!stationFile_ || target < 0 || target >= stationFile_->GetCount())
         return;
@@ -925,6 +951,11 @@ bool TStationDetails::QueryCloseEdits()
 {
     if (IsUnchanged())
         return true;
+    // Only a question whose answer can be carried out: a file that cannot be written offers no save.
+    if (stationFile_ && stationFile_->IsReadOnly())
+        return WarningBox("Record not saved\n\nStation " + std::to_string(stationCode_) + " cannot be saved: " +
+                              stationFile_->GetReadOnlyReason() + "\n\nLeave it without saving?",
+                          MsgButtons::YesNo) == MsgResult::Yes;
     switch (WarningBox(UnsavedQuestion(), MsgButtons::YesNoCancel)) {
     case MsgResult::Yes: return SaveStation();
     case MsgResult::No: return true;

@@ -146,6 +146,8 @@ private:
     // units of those kinds only, no rates.
     void FillUnitLists();
     bool HasStation() const;
+    // Whether every shown value equals that of the record (IsUnchanged with the stored one).
+    bool IsUnchangedFrom(const KelvarinStation &record);
     const KelvarinStation &Stored() const;
     Domain::EPSG::UOM *SelectedUnit(const QComboBox *combo) const;
     Domain::EPSG::UOM *UnitByCode(int code) const;
@@ -177,6 +179,7 @@ private:
     Domain::EPSG::CoordRefSys *gridCRS_ = nullptr;
     Domain::EPSG::CoordRefSys *prevGridCRS_ = nullptr;
     StationFile *stationFile_ = nullptr;
+    KelvarinStation shown_; // the record as ShowEntity last showed it
 };
 
 } // namespace Gui
