@@ -230,12 +230,33 @@ double RowCofactor(const DesignRow &row, const SelectedInverse &Q)
 
 double Bound(double value, double bound) { return std::clamp(value, -bound, bound); }
 
-// y -= v x over one row of a block of columns of Q: the innermost loop of the external
-// reliability, written so that it is vectorised (the two rows never overlap).
-inline void SubtractScaled(double *__restrict y, double v, const double *__restrict x)
+// A row of a block of columns of Q: one lane per column, in vectors of eight doubles that the
+// compiler keeps in registers (the lanes never mix, so each column is computed as it would be
+// alone).
+constexpr int LaneWidth = 4;
+constexpr int LanesPerRow = ReliabilityBlock / LaneWidth;
+static_assert(ReliabilityBlock % LaneWidth == 0, "a block row is whole vectors");
+// The vectors are passed only between the functions of this file, never across a library's
+// interface: how a compiler without wide vectors would pass them does not matter.
+#pragma GCC diagnostic ignored "-Wpsabi"
+typedef double Lanes __attribute__((vector_size(LaneWidth * sizeof(double))));
+typedef long long LaneMask __attribute__((vector_size(LaneWidth * sizeof(long long))));
+
+struct alignas(LaneWidth * sizeof(double)) BlockRow {
+    Lanes lane[LanesPerRow];
+};
+
+inline Lanes Abs(Lanes x)
 {
-    for (int c = 0; c < ReliabilityBlock; ++c)
-        y[c] -= v * x[c];
+    const LaneMask magnitude = (LaneMask{} + 1) * 0x7fffffffffffffffLL;
+    return reinterpret_cast<Lanes>(reinterpret_cast<LaneMask>(x) & magnitude);
+}
+
+// `when` ? a : b, lane by lane (`when` all ones or all zeros).
+inline Lanes Select(LaneMask when, Lanes a, Lanes b)
+{
+    return reinterpret_cast<Lanes>((reinterpret_cast<LaneMask>(a) & when) |
+                                   (reinterpret_cast<LaneMask>(b) & ~when));
 }
 
 // An observation as the external reliability takes it: its design row in the unknowns of the
@@ -254,70 +275,85 @@ struct Tested {
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
 __attribute__((target_clones("arch=x86-64-v3", "default")))
 #endif
-void LargestEffects(const Tested *tested, std::size_t count, const double *X,
-                    double best[ReliabilityBlock], double bestObs[ReliabilityBlock])
+void LargestEffects(const Tested *tested, std::size_t count, const BlockRow *X, BlockRow &best,
+                    BlockRow &bestObs)
 {
-    constexpr int B = ReliabilityBlock;
-    for (int c = 0; c < B; ++c) {
-        best[c] = 0.0;
-        bestObs[c] = -1.0;
+    #pragma GCC unroll 8
+    for (int h = 0; h < LanesPerRow; ++h) {
+        best.lane[h] = Lanes{};
+        bestObs.lane[h] = Lanes{} - 1.0;
     }
     for (std::size_t n = 0; n < count; ++n) {
         const Tested &t = tested[n];
-        double sum[B] = {};
-        double terms[B] = {};
+        BlockRow sum{};
+        BlockRow terms{};
         for (int s = 0; s < t.count; ++s) {
-            const double *row = &X[static_cast<std::size_t>(t.unknown[s]) * B];
+            const BlockRow &row = X[t.unknown[s]];
             const double coefficient = t.coefficient[s];
-            for (int c = 0; c < B; ++c) {
-                const double term = coefficient * row[c];
-                sum[c] += term;
-                terms[c] += std::fabs(term);
+            #pragma GCC unroll 8
+            for (int h = 0; h < LanesPerRow; ++h) {
+                const Lanes term = coefficient * row.lane[h];
+                sum.lane[h] += term;
+                terms.lane[h] += Abs(term);
             }
         }
         const double observation = t.observation;
-        for (int c = 0; c < B; ++c) {
-            const double value = std::fabs(t.scale * sum[c]);
-            const bool larger = std::fabs(sum[c]) > MinReliabilityRatio * terms[c] && value > best[c];
-            best[c] = larger ? value : best[c];
-            bestObs[c] = larger ? observation : bestObs[c];
+        #pragma GCC unroll 8
+        for (int h = 0; h < LanesPerRow; ++h) {
+            const Lanes value = Abs(t.scale * sum.lane[h]);
+            const LaneMask larger =
+                (Abs(sum.lane[h]) > MinReliabilityRatio * terms.lane[h]) & (value > best.lane[h]);
+            best.lane[h] = Select(larger, value, best.lane[h]);
+            bestObs.lane[h] = Select(larger, Lanes{} + observation, bestObs.lane[h]);
         }
     }
 }
 
-// Columns first .. first + ReliabilityBlock - 1 of (L D L^T)^-1, row by row in X (u rows of
-// ReliabilityBlock), from L (strictly lower, compressed columns) and D. Where the processor has
-// them, the wide vector instructions are used.
+// Columns first .. first + ReliabilityBlock - 1 of (L D L^T)^-1, row by row in X (u rows), from L
+// (strictly lower, compressed columns, rows sorted) and D. L Y = E reaches only the columns on
+// the paths from the block's columns to the root of the elimination tree (`reach`, ascending;
+// `reached[j] == stamp` marks them): every other row of Y is 0. L^T Z = Y then fills every row.
+// Where the processor has them, the wide vector instructions are used.
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
 __attribute__((target_clones("arch=x86-64-v3", "default")))
 #endif
 void SolveColumnBlock(const int *outer, const int *inner, const double *values, const double *D,
-                      int u, int first, double *X)
+                      int u, int first, const int *reach, std::size_t reachCount,
+                      const int *reached, int stamp, BlockRow *X)
 {
-    constexpr int B = ReliabilityBlock;
-    std::fill(X, X + static_cast<std::size_t>(u) * B, 0.0);
-    for (int c = 0; c < B && first + c < u; ++c)
-        X[static_cast<std::size_t>(first + c) * B + static_cast<std::size_t>(c)] = 1.0;
-    // L Y = E: the rows before the block's first column stay 0.
-    for (int col = first; col < u; ++col) {
-        double x[B];
-        std::copy_n(&X[static_cast<std::size_t>(col) * B], B, x);
-        for (int p = outer[col]; p < outer[col + 1]; ++p)
-            SubtractScaled(&X[static_cast<std::size_t>(inner[p]) * B], values[p], x);
+    for (std::size_t r = 0; r < reachCount; ++r)
+        X[reach[r]] = BlockRow{};
+    for (int c = 0; c < ReliabilityBlock && first + c < u; ++c)
+        X[first + c].lane[c / LaneWidth][c % LaneWidth] = 1.0;
+    for (std::size_t r = 0; r < reachCount; ++r) {
+        const int col = reach[r];
+        const BlockRow x = X[col];
+        for (int p = outer[col]; p < outer[col + 1]; ++p) {
+            BlockRow &y = X[inner[p]];
+            const double v = values[p];
+            #pragma GCC unroll 8
+            for (int h = 0; h < LanesPerRow; ++h)
+                y.lane[h] -= v * x.lane[h];
+        }
     }
-    for (int row = first; row < u; ++row) {
-        double *x = &X[static_cast<std::size_t>(row) * B];
-        const double d = 1.0 / D[row];
-        for (int c = 0; c < B; ++c)
-            x[c] *= d;
+    for (std::size_t r = 0; r < reachCount; ++r) {
+        BlockRow &x = X[reach[r]];
+        const double d = 1.0 / D[reach[r]];
+        #pragma GCC unroll 8
+        for (int h = 0; h < LanesPerRow; ++h)
+            x.lane[h] *= d;
     }
-    // L^T Z = Y, from the last row up.
+    // From the last row up.
     for (int col = u - 1; col >= 0; --col) {
-        double x[B];
-        std::copy_n(&X[static_cast<std::size_t>(col) * B], B, x);
-        for (int p = outer[col]; p < outer[col + 1]; ++p)
-            SubtractScaled(x, values[p], &X[static_cast<std::size_t>(inner[p]) * B]);
-        std::copy_n(x, B, &X[static_cast<std::size_t>(col) * B]);
+        BlockRow x = reached[col] == stamp ? X[col] : BlockRow{};
+        for (int p = outer[col]; p < outer[col + 1]; ++p) {
+            const BlockRow &z = X[inner[p]];
+            const double v = values[p];
+            #pragma GCC unroll 8
+            for (int h = 0; h < LanesPerRow; ++h)
+                x.lane[h] -= v * z.lane[h];
+        }
+        X[col] = x;
     }
 }
 
@@ -729,26 +765,53 @@ void Solver::EllipsesAndReliability()
     for (int j = 0; j < u; ++j)
         original[static_cast<std::size_t>(perm[j])] = j;
 
-    auto solveBlock = [&](int first, std::vector<double> &X) {
+    // The elimination tree: the parent of a column is the first row below the diagonal of L.
+    std::vector<int> parent(static_cast<std::size_t>(u), -1);
+    for (int j = 0; j < u; ++j) {
+        if (outer[j] < outer[j + 1])
+            parent[static_cast<std::size_t>(j)] = inner[outer[j]];
+    }
+
+    // Per thread: the block row by row, and the reach of its columns in the tree.
+    struct Work {
+        std::vector<BlockRow> X;
+        std::vector<int> reach;
+        std::vector<int> reached;
+    };
+    auto solveBlock = [&](int block, Work &work) {
+        const int first = block * ReliabilityBlock;
         const int width = std::min(ReliabilityBlock, u - first);
-        constexpr int B = ReliabilityBlock;
-        SolveColumnBlock(outer, inner, values, D.data(), u, first, X.data());
-        double best[B];
-        double bestObs[B];
-        LargestEffects(tested.data(), tested.size(), X.data(), best, bestObs);
+        work.reach.clear();
+        for (int c = first; c < first + width; ++c) {
+            for (int j = c; j >= 0 && work.reached[static_cast<std::size_t>(j)] != block;
+                 j = parent[static_cast<std::size_t>(j)]) {
+                work.reached[static_cast<std::size_t>(j)] = block;
+                work.reach.push_back(j);
+            }
+        }
+        std::sort(work.reach.begin(), work.reach.end());
+        SolveColumnBlock(outer, inner, values, D.data(), u, first, work.reach.data(),
+                         work.reach.size(), work.reached.data(), block, work.X.data());
+        BlockRow best;
+        BlockRow bestObs;
+        LargestEffects(tested.data(), tested.size(), work.X.data(), best, bestObs);
         for (int c = 0; c < width; ++c) {
+            const double value = best.lane[c / LaneWidth][c % LaneWidth];
+            const double observation = bestObs.lane[c / LaneWidth][c % LaneWidth];
             const auto j = static_cast<std::size_t>(original[static_cast<std::size_t>(first + c)]);
-            result.ext_reliability[j] = bestObs[c] < 0 ? 0.0 : std::min(best[c], ReliabilityBound);
-            result.ext_reliability_obs[j] = static_cast<int>(bestObs[c]);
+            result.ext_reliability[j] = observation < 0 ? 0.0 : std::min(value, ReliabilityBound);
+            result.ext_reliability_obs[j] = static_cast<int>(observation);
         }
     };
 
     const int blocks = (u + ReliabilityBlock - 1) / ReliabilityBlock;
     std::atomic<int> next{0};
     auto worker = [&] {
-        std::vector<double> X(static_cast<std::size_t>(u) * ReliabilityBlock);
+        Work work;
+        work.X.resize(static_cast<std::size_t>(u));
+        work.reached.assign(static_cast<std::size_t>(u), -1);
         for (int block = next++; block < blocks; block = next++)
-            solveBlock(block * ReliabilityBlock, X);
+            solveBlock(block, work);
     };
     const int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1,
                                    std::min(MaxReliabilityThreads, blocks));
