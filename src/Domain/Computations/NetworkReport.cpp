@@ -1,6 +1,8 @@
 #include "Domain/Computations/NetworkReport.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -46,50 +48,108 @@ std::string FormatReportDate(DateTime value)
            TwoDigits(hour) + ":" + TwoDigits(parts.minute) + (parts.hour < 12 ? "am" : "pm");
 }
 
-std::string PadRight(const std::string &text, int width)
+namespace {
+
+// The column writers below append to a line in place: the report has a line per observation
+// and pass, hundreds of thousands for a large network, each of eight columns.
+
+void AppendPadRight(std::string &out, const std::string &text, int width)
 {
     // Columns count characters, not the bytes of their UTF-8 form.
     std::size_t characters = 0;
     for (std::size_t pos = 0; pos < text.size();) {
-        char32_t cp = 0;
-        DecodeUtf8(text, pos, cp);
+        if (static_cast<unsigned char>(text[pos]) < 0x80) {
+            ++pos;
+        } else {
+            char32_t cp = 0;
+            DecodeUtf8(text, pos, cp);
+        }
         ++characters;
     }
-    if (static_cast<int>(characters) >= width)
-        return text;
-    return text + std::string(static_cast<std::size_t>(width) - characters, ' ');
+    out += text;
+    if (static_cast<int>(characters) < width)
+        out.append(static_cast<std::size_t>(width) - characters, ' ');
+}
+
+void AppendPadLeft(std::string &out, const char *text, std::size_t size, int width)
+{
+    if (static_cast<int>(size) < width)
+        out.append(static_cast<std::size_t>(width) - size, ' ');
+    out.append(text, size);
+}
+
+void AppendFixed(std::string &out, double value, int width, int decimals)
+{
+    char buffer[400];
+    const char *text = buffer;
+    std::size_t size = 0;
+    std::string slow;
+    if (std::isnan(value)) {
+        text = "nan";
+        size = 3;
+    } else if (std::isinf(value)) {
+        text = value < 0 ? "-inf" : "inf";
+        size = value < 0 ? 4 : 3;
+    } else {
+        const auto written = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                           std::chars_format::fixed, std::clamp(decimals, 0, 17));
+        if (written.ec == std::errc()) {
+            size = static_cast<std::size_t>(written.ptr - buffer);
+        } else {
+            slow = FloatToFixedText(value, decimals);
+            text = slow.data();
+            size = slow.size();
+        }
+    }
+    // A value that rounds to zero is written without a sign ("0.00000", not "-0.00000").
+    if (size > 0 && text[0] == '-' &&
+        std::all_of(text + 1, text + size, [](char c) { return c == '0' || c == '.' || c == '-'; })) {
+        ++text;
+        --size;
+    }
+    AppendPadLeft(out, text, size, width);
+}
+
+void AppendInt(std::string &out, long long value, int width)
+{
+    char buffer[24];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
+    AppendPadLeft(out, buffer, static_cast<std::size_t>(written.ptr - buffer), width);
+}
+
+} // namespace
+
+std::string PadRight(const std::string &text, int width)
+{
+    std::string out;
+    AppendPadRight(out, text, width);
+    return out;
+}
+
+std::string FixedColumn(double value, int width, int decimals)
+{
+    std::string out;
+    AppendFixed(out, value, width, decimals);
+    return out;
+}
+
+std::string IntColumn(long long value, int width)
+{
+    std::string out;
+    AppendInt(out, value, width);
+    return out;
 }
 
 namespace {
 
 std::string PadLeft(const std::string &text, int width)
 {
-    if (static_cast<int>(text.size()) >= width)
-        return text;
-    return std::string(static_cast<std::size_t>(width) - text.size(), ' ') + text;
+    std::string out;
+    AppendPadLeft(out, text.data(), text.size(), width);
+    return out;
 }
 
 } // namespace
-
-std::string FixedColumn(double value, int width, int decimals)
-{
-    std::string text;
-    if (std::isnan(value))
-        text = "nan";
-    else if (std::isinf(value))
-        text = value < 0 ? "-inf" : "inf";
-    else
-        text = FloatToFixedText(value, decimals);
-    // A value that rounds to zero is written without a sign ("0.00000", not "-0.00000").
-    if (!text.empty() && text[0] == '-' && text.find_first_not_of("-0.") == std::string::npos)
-        text.erase(0, 1);
-    return PadLeft(text, width);
-}
-
-std::string IntColumn(long long value, int width)
-{
-    return PadLeft(std::to_string(value), width);
-}
 
 NetworkReport::~NetworkReport()
 {
@@ -167,13 +227,22 @@ void NetworkReport::PassHeader(int pass, const Network &network)
     std::string lines;
     for (int row = 0; row < network.NodeCount(); ++row) {
         const NetNode &node = network.nodes[static_cast<std::size_t>(row)];
-        lines += IntColumn(row, 4) + " " + PadRight(node.name, 20) + " ";
+        AppendInt(lines, row, 4);
+        lines += ' ';
+        AppendPadRight(lines, node.name, 20);
+        lines += ' ';
         if (cartesian) {
-            lines += FixedColumn(node.easting, 11, 3) + " " + FixedColumn(node.northing, 11, 3) +
-                     " " + FixedColumn(node.height, 11, 3) + "\n";
+            AppendFixed(lines, node.easting, 11, 3);
+            lines += ' ';
+            AppendFixed(lines, node.northing, 11, 3);
+            lines += ' ';
+            AppendFixed(lines, node.height, 11, 3);
         } else {
-            lines += FixedColumn(node.easting, 9, 1) + " " + FixedColumn(node.northing, 9, 1) + "\n";
+            AppendFixed(lines, node.easting, 9, 1);
+            lines += ' ';
+            AppendFixed(lines, node.northing, 9, 1);
         }
+        lines += '\n';
     }
     Write(lines);
 }
@@ -201,10 +270,18 @@ void NetworkReport::ObservationLine(int row, const NetObservation &obs, const EP
                                     double mde)
 {
     auto inUnit = [unit](double value) { return unit ? unit->ConvertFromBase(value) : value; };
-    Write(IntColumn(row, 4) + " " + PadRight(obs.label, 40) + " " +
-          FixedColumn(inUnit(obs.value), 13, 5) + " " + FixedColumn(inUnit(sd), 10, 5) + " " +
-          FixedColumn(weight, 15, 5) + " " + FixedColumn(inUnit(residual), 13, 5) + " " +
-          FixedColumn(w, 13, 5) + " " + FixedColumn(mde, 13, 5) + "\n");
+    m_line.clear();
+    AppendInt(m_line, row, 4);
+    m_line += ' ';
+    AppendPadRight(m_line, obs.label, 40);
+    for (const auto &[value, width] : {std::pair{inUnit(obs.value), 13}, std::pair{inUnit(sd), 10},
+                                       std::pair{weight, 15}, std::pair{inUnit(residual), 13},
+                                       std::pair{w, 13}, std::pair{mde, 13}}) {
+        m_line += ' ';
+        AppendFixed(m_line, value, width, 5);
+    }
+    m_line += '\n';
+    Write(m_line);
 }
 
 void NetworkReport::AutoWeighted(const NetObservation &obs, double w)

@@ -79,6 +79,7 @@ private:
     std::FILE *m_file = nullptr;
     std::string m_fileName;
     std::string m_error;
+    std::string m_line; // an observation line, its room kept from line to line
 };
 
 } // namespace Domain
