@@ -395,15 +395,31 @@ struct Solver {
             q -= up.c * up.g[i] * up.g[j];
         return q;
     }
-    // a Q a^T of one design row, with the updates.
-    double RowCofactor(const DesignRow &row) const
+    // a Q a^T of observation o, with the updates. The cofactors of one factorization are kept
+    // per observation with the updates they hold, so that a repeated pass adds only the new
+    // ones.
+    struct RowQ {
+        double q = 0.0;
+        std::size_t updates = 0; // of `updates` held in q
+        unsigned factorization = 0;
+    };
+    std::vector<RowQ> rowQ;
+    unsigned factorizations = 0;
+    double RowCofactor(int o)
     {
-        double q = Domain::RowCofactor(row, Q);
-        for (const Update &up : updates) {
-            const double ag = row.Dot(up.g);
-            q -= up.c * ag * ag;
+        const DesignRow &row = rows[static_cast<std::size_t>(o)];
+        RowQ &kept = rowQ[static_cast<std::size_t>(o)];
+        if (kept.factorization != factorizations) {
+            kept.q = Domain::RowCofactor(row, Q);
+            kept.updates = 0;
+            kept.factorization = factorizations;
         }
-        return q;
+        for (; kept.updates < updates.size(); ++kept.updates) {
+            const Update &up = updates[kept.updates];
+            const double ag = row.Dot(up.g);
+            kept.q -= up.c * ag * ag;
+        }
+        return kept.q;
     }
     // The weight of observation o changes by `delta` (minus its weight: rejected) at the same
     // coordinates: corrections and cofactors follow without a new factorization. False when
@@ -493,6 +509,7 @@ struct Solver {
         x = ldlt.solve(b);
         if (cofactors)
             Q.Compute(ldlt);
+        ++factorizations; // the cofactors kept belong to the factorization before
         updates.clear();
         return true;
     }
@@ -511,7 +528,7 @@ void Solver::Statistics(double delta0, int &worst, int &worstWeighable)
         const double v = Bound(misclosure[i] - row.Dot(x), ResidualBound);
         result.residuals[i] = v;
         network.observations[i].residual = v;
-        const double q = RowCofactor(row);
+        const double q = RowCofactor(o);
         double sv = std::sqrt(std::fabs(1.0 / p - q));
         if (p * sv * sv < MinRedundancyNumber) {
             result.residual_sd[i] = 0.0;
@@ -560,6 +577,8 @@ void Solver::Run()
     result.w_stats.assign(nObs, 0.0);
     result.action_pass.assign(nObs, 0);
     rows.assign(nObs, DesignRow());
+    rowQ.assign(nObs, RowQ());
+    factorizations = 1;
     misclosure.assign(nObs, 0.0);
 
     for (int i = 0; i < nodeCount; ++i) {
