@@ -43,7 +43,7 @@ constexpr double SingularPivotRatio = 1e-10;
 constexpr std::size_t MaxWeightUpdates = 64;
 constexpr double MinUpdateDenominator = 1e-8;
 // Columns of Q solved for at once for the external reliability, and the threads that share them.
-constexpr int ReliabilityBlock = 16;
+constexpr int ReliabilityBlock = 32;
 constexpr int MaxReliabilityThreads = 8;
 
 using SparseMatrix = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
