@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <system_error>
-#include <thread>
 #include <cmath>
 #include <new>
 
@@ -11,6 +9,7 @@
 #include <Eigen/Sparse>
 
 #include "Domain/Computations/NetworkReport.h"
+#include "Domain/Computations/SharedWork.h"
 #include "Domain/EPSG/Entities/UOM.h"
 #include "Utils/Mathutils.h"
 #include "Utils/Stringutils.h"
@@ -593,6 +592,12 @@ void Solver::Run()
         result.obs_sd[static_cast<std::size_t>(o)] = network.observations[static_cast<std::size_t>(o)].sd;
     }
 
+    // Each observation's unit, for the report's tables: looked up once, here.
+    std::vector<const EPSG::UOM *> obsUnits(nObs, nullptr);
+    for (std::size_t i = 0; i < nObs; ++i)
+        obsUnits[i] = units ? units(network.observations[i].uom_code) : nullptr;
+    std::vector<NetworkReport::ObservationRow> table;
+
     const double critical = result.critical_value;
     const double delta0 = result.delta0;
     // The w-tests judge a solution: they act only on a pass that has converged. Such a pass
@@ -653,13 +658,14 @@ void Solver::Run()
         Statistics(delta0, worst, worstWeighable);
 
         report.ObservationHeader();
+        table.clear();
         for (const int o : result.used_observations) {
             const auto i = static_cast<std::size_t>(o);
-            const NetObservation &obs = network.observations[i];
-            report.ObservationLine(o, obs, units ? units(obs.uom_code) : nullptr, result.obs_sd[i],
-                                   result.obs_weight[i], result.residuals[i], result.w_stats[i],
-                                   result.mde[i]);
+            table.push_back({o, &network.observations[i], obsUnits[i], result.obs_sd[i],
+                             result.obs_weight[i], result.residuals[i], result.w_stats[i],
+                             result.mde[i]});
         }
+        report.ObservationLines(table);
 
         const int r = static_cast<int>(result.used_observations.size()) - u;
         double sum = 0.0;
@@ -832,18 +838,7 @@ void Solver::EllipsesAndReliability()
         for (int block = next++; block < blocks; block = next++)
             solveBlock(block, work);
     };
-    const int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1,
-                                   std::min(MaxReliabilityThreads, blocks));
-    std::vector<std::thread> pool;
-    try {
-        for (int t = 1; t < threads; ++t)
-            pool.emplace_back(worker);
-    } catch (const std::system_error &) {
-        // No more threads to be had: those that started and this one share the blocks.
-    }
-    worker();
-    for (std::thread &thread : pool)
-        thread.join();
+    RunOnThreads(WorkerThreads(blocks, MaxReliabilityThreads), worker);
 }
 
 } // namespace

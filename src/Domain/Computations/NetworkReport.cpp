@@ -1,11 +1,13 @@
 #include "Domain/Computations/NetworkReport.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 
+#include "Domain/Computations/SharedWork.h"
 #include "Domain/EPSG/Entities/UOM.h"
 #include "Utils/Fileutils.h"
 #include "Utils/Pathutils.h"
@@ -173,8 +175,11 @@ bool NetworkReport::Create(const std::string &dataFilePath)
         m_fileName = GetNumberedFileName(base, ReportExtension, 0);
         // "x": the file is created new or not at all, so no report is ever written over.
         m_file = std::fopen(m_fileName.c_str(), "wx");
-        if (m_file != nullptr)
+        if (m_file != nullptr) {
+            // A report of a large network runs to tens of megabytes: written in large pieces.
+            std::setvbuf(m_file, nullptr, _IOFBF, 1 << 20);
             return true;
+        }
         if (errno != EEXIST)
             break;
     }
@@ -265,23 +270,44 @@ void NetworkReport::ObservationHeader()
           PadLeft("Residual", 13) + " " + PadLeft("W-stat", 13) + " " + PadLeft("MDE", 13) + "\n");
 }
 
-void NetworkReport::ObservationLine(int row, const NetObservation &obs, const EPSG::UOM *unit,
-                                    double sd, double weight, double residual, double w,
-                                    double mde)
+void NetworkReport::ObservationLines(const std::vector<ObservationRow> &rows)
 {
-    auto inUnit = [unit](double value) { return unit ? unit->ConvertFromBase(value) : value; };
-    m_line.clear();
-    AppendInt(m_line, row, 4);
-    m_line += ' ';
-    AppendPadRight(m_line, obs.label, 40);
-    for (const auto &[value, width] : {std::pair{inUnit(obs.value), 13}, std::pair{inUnit(sd), 10},
-                                       std::pair{weight, 15}, std::pair{inUnit(residual), 13},
-                                       std::pair{w, 13}, std::pair{mde, 13}}) {
-        m_line += ' ';
-        AppendFixed(m_line, value, width, 5);
-    }
-    m_line += '\n';
-    Write(m_line);
+    // A large network has tens of thousands of lines per pass: they are formatted in pieces
+    // side by side and written in order.
+    constexpr std::size_t PieceLines = 1024;
+    constexpr int MaxThreads = 8;
+    const std::size_t pieces = (rows.size() + PieceLines - 1) / PieceLines;
+    std::vector<std::string> &text = m_pieces;
+    if (text.size() < pieces)
+        text.resize(pieces);
+    std::atomic<std::size_t> next{0};
+    RunOnThreads(WorkerThreads(static_cast<int>(pieces), MaxThreads), [&] {
+        for (std::size_t piece = next++; piece < pieces; piece = next++) {
+            std::string &out = text[piece];
+            out.clear();
+            const std::size_t end = std::min(rows.size(), (piece + 1) * PieceLines);
+            for (std::size_t i = piece * PieceLines; i < end; ++i) {
+                const ObservationRow &line = rows[i];
+                auto inUnit = [unit = line.unit](double value) {
+                    return unit ? unit->ConvertFromBase(value) : value;
+                };
+                AppendInt(out, line.row, 4);
+                out += ' ';
+                AppendPadRight(out, line.obs->label, 40);
+                for (const auto &[value, width] :
+                     {std::pair{inUnit(line.obs->value), 13}, std::pair{inUnit(line.sd), 10},
+                      std::pair{line.weight, 15}, std::pair{inUnit(line.residual), 13},
+                      std::pair{line.w, 13}, std::pair{line.mde, 13}}) {
+                    out += ' ';
+                    AppendFixed(out, value, width, 5);
+                }
+                out += '\n';
+            }
+        }
+    });
+    for (std::size_t piece = 0; piece < pieces; ++piece)
+        Write(text[piece]);
+
 }
 
 void NetworkReport::AutoWeighted(const NetObservation &obs, double w)

@@ -51,8 +51,14 @@ public:
     void PassHeader(int pass, const Network &network);
     void MaxNodeMovement(const Network &network, int unknown, double correction);
     void ObservationHeader();
-    void ObservationLine(int row, const NetObservation &obs, const EPSG::UOM *unit, double sd,
-                         double weight, double residual, double w, double mde);
+    // The observation table of a pass, a line per row.
+    struct ObservationRow {
+        int row;
+        const NetObservation *obs;
+        const EPSG::UOM *unit; // of the value, SD and residual; null: base units
+        double sd, weight, residual, w, mde;
+    };
+    void ObservationLines(const std::vector<ObservationRow> &rows);
     void AutoWeighted(const NetObservation &obs, double w);
     void AutoRejected(int row, const NetObservation &obs, double w);
     // The variance factor and the degrees of freedom; without redundancy the factor is said in
@@ -79,7 +85,8 @@ private:
     std::FILE *m_file = nullptr;
     std::string m_fileName;
     std::string m_error;
-    std::string m_line; // an observation line, its room kept from line to line
+    // The pieces of an observation table, their memory kept from pass to pass.
+    std::vector<std::string> m_pieces;
 };
 
 } // namespace Domain
