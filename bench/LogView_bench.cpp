@@ -1,5 +1,11 @@
-// The log viewer on a long report: 200,000 lines opened, filtered by a phrase and restored.
+// The log viewer on long reports, opened, filtered by a phrase and restored, searched to the end:
+// - 200,000 short lines (about 12 MB);
+// - the report of a 5,000-node adjustment: 620,000 lines, 80 MB.
+// Besides the time each run takes, "stall_ms" is the longest the window's thread was busy at a
+// stretch (no repaint, no click handled) during the run.
 // Run offscreen: QT_QPA_PLATFORM=offscreen ./bench_logview
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -10,7 +16,8 @@
 #include "QtBenchmarkMain.h"
 
 #include <QApplication>
-#include <QTextEdit>
+#include <QTextDocument>
+#include <QTimer>
 
 #include "Gui/Shell/LogTextCore.h"
 #include "Gui/Shell/LogViewForm.h"
@@ -18,6 +25,8 @@
 namespace {
 
 constexpr int ReportLines = 200000;
+constexpr int LargeReportLines = 620000;
+constexpr int LargeReportRejectedEvery = 1000;
 
 const std::string &ReportPath()
 {
@@ -32,62 +41,195 @@ const std::string &ReportPath()
     return path;
 }
 
-void BM_OpenReport(benchmark::State &state)
+// Lines of an adjustment report's observation tables, 128 characters each; every thousandth
+// names an observation rejected.
+const std::string &LargeReportPath()
 {
-    for (auto _ : state) {
-        TLogView view(nullptr, true, ReportPath());
-        view.OpenFile(ReportPath());
-        view.MoveToTop(); // lays the text out, as showing it does
-        benchmark::DoNotOptimize(view.MainLog->document()->blockCount());
-    }
-    state.SetItemsProcessed(state.iterations() * ReportLines);
+    static const std::string path = [] {
+        const std::filesystem::path p = std::filesystem::temp_directory_path() / "kelvarin_bench_large_report.log";
+        std::ofstream out(p);
+        char line[256];
+        for (int i = 0; i < LargeReportLines; ++i) {
+            const std::string label = "S" + std::to_string(i % 5000 + 1) + "-S" + std::to_string(i % 5000 + 2) +
+                                      (i % 2 ? " BRNG" : " DIST");
+            if (i % LargeReportRejectedEvery == LargeReportRejectedEvery - 1)
+                std::snprintf(line, sizeof line, "%6d %-40s Autorejected - normalized residual %9.3f%38s\n", i,
+                              label.c_str(), 4.0 + (i % 7) * 0.5, "");
+            else
+                std::snprintf(line, sizeof line, "%4d %-40s %13.5f %10.5f %15.5f %13.5f %13.5f %13.5f\n", i % 10000,
+                              label.c_str(), 100.0 + (i % 97) * 0.01234, 0.005, 40000.0, -0.00123 * (i % 13),
+                              0.25 * (i % 11) - 1.0, 0.01234);
+            out << line;
+        }
+        return p.string();
+    }();
+    return path;
 }
-BENCHMARK(BM_OpenReport)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_FilterAndRestore(benchmark::State &state)
+using Clock = std::chrono::steady_clock;
+
+// The window's thread: how long it was busy at a stretch, the longest. Steps that the benchmark
+// runs are timed as they stand; while the viewer makes its text ready, a timer that should fire
+// every few milliseconds tells how late it fired.
+class Stalls {
+public:
+    // Runs one step on the window's thread and keeps its length.
+    template <class Step>
+    void Run(Step &&step)
+    {
+        const Clock::time_point start = Clock::now();
+        step();
+        Keep(Clock::now() - start);
+    }
+    // Handles the window's events, as its event loop does, until the viewer shows its text.
+    void UntilShown(TLogView &view)
+    {
+        QTimer tick;
+        Clock::time_point last = Clock::now();
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            const Clock::time_point now = Clock::now();
+            Keep(now - last - Tick);
+            last = now;
+        });
+        tick.start(Tick);
+        while (view.Core()->Busy())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        Keep(Clock::now() - last - Tick);
+    }
+    double Longest() const { return longest_; }
+
+private:
+    static constexpr std::chrono::milliseconds Tick{5};
+    void Keep(Clock::duration busy)
+    {
+        longest_ = std::max(longest_, std::chrono::duration<double, std::milli>(busy).count());
+    }
+    double longest_ = 0.0;
+};
+
+// The viewer as its callers open it: shown at its size, the file opened, the first lines shown.
+void Open(TLogView &view, const std::string &path, Stalls &stalls)
 {
-    TLogView view(nullptr, true, ReportPath());
-    view.OpenFile(ReportPath());
-    view.MoveToTop();
+    view.resize(752, 308);
+    view.show();
+    QCoreApplication::processEvents();
+    stalls.Run([&] { view.OpenFile(path); });
+    stalls.UntilShown(view);
+    stalls.Run([&] {
+        view.MoveToTop();
+        QCoreApplication::processEvents();
+    });
+}
+
+void Filter(TLogView &view, const QString &phrase, Stalls &stalls)
+{
+    stalls.Run([&] { view.Core()->ApplyFilter(phrase, false); });
+    stalls.UntilShown(view);
+}
+
+void Restore(TLogView &view, Stalls &stalls)
+{
+    stalls.Run([&] { view.Core()->RemoveFilter(); });
+    stalls.UntilShown(view);
+}
+
+void OpenReport(benchmark::State &state, const std::string &path, int lines)
+{
+    Stalls stalls;
     for (auto _ : state) {
-        view.Core()->ApplyFilter("rejected", false);
-        if (view.MainLog->document()->blockCount() != ReportLines / 20)
+        TLogView view(nullptr, true, path);
+        Open(view, path, stalls);
+        if (view.MainLog->document()->blockCount() != lines + 1)
+            state.SkipWithError("not every line was read");
+    }
+    state.SetItemsProcessed(state.iterations() * lines);
+    state.counters["stall_ms"] = stalls.Longest();
+}
+
+void FilterAndRestore(benchmark::State &state, const std::string &path, int lines, const QString &phrase, int kept)
+{
+    TLogView view(nullptr, true, path);
+    Stalls opening;
+    Open(view, path, opening);
+    Stalls stalls;
+    for (auto _ : state) {
+        Filter(view, phrase, stalls);
+        if (view.MainLog->document()->blockCount() != kept)
             state.SkipWithError("wrong number of lines kept");
-        view.Core()->RemoveFilter();
-        if (view.MainLog->document()->blockCount() != ReportLines + 1)
+        Restore(view, stalls);
+        if (view.MainLog->document()->blockCount() != lines + 1)
             state.SkipWithError("text not restored");
     }
-    state.SetItemsProcessed(state.iterations() * ReportLines);
+    state.SetItemsProcessed(state.iterations() * lines);
+    state.counters["stall_ms"] = stalls.Longest();
 }
-BENCHMARK(BM_FilterAndRestore)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_FindLastLine(benchmark::State &state)
+void FindLastLine(benchmark::State &state, const std::string &path, const QString &last)
 {
-    TLogView view(nullptr, true, ReportPath());
-    view.OpenFile(ReportPath());
-    view.MoveToTop();
-    const QString last = QString("STN%1 ").arg(ReportLines - 1);
+    TLogView view(nullptr, true, path);
+    Stalls opening;
+    Open(view, path, opening);
     view.Core()->Find(last, true, false, true); // the first jump to the end lays out all lines
+    QCoreApplication::processEvents();
+    Stalls stalls;
     for (auto _ : state) {
         view.MoveToTop();
-        if (!view.Core()->Find(last, true, false, true))
-            state.SkipWithError("not found");
+        stalls.Run([&] {
+            if (!view.Core()->Find(last, true, false, true))
+                state.SkipWithError("not found");
+            QCoreApplication::processEvents();
+        });
     }
+    state.counters["stall_ms"] = stalls.Longest();
 }
-BENCHMARK(BM_FindLastLine)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Opening the report and finding its last line: the text is laid out to its end once.
-void BM_OpenAndFindLastLine(benchmark::State &state)
+void OpenAndFindLastLine(benchmark::State &state, const std::string &path, const QString &last)
 {
-    const QString last = QString("STN%1 ").arg(ReportLines - 1);
+    Stalls stalls;
     for (auto _ : state) {
-        TLogView view(nullptr, true, ReportPath());
-        view.OpenFile(ReportPath());
-        if (!view.Core()->Find(last, true, false, true))
-            state.SkipWithError("not found");
+        TLogView view(nullptr, true, path);
+        Open(view, path, stalls);
+        stalls.Run([&] {
+            if (!view.Core()->Find(last, true, false, true))
+                state.SkipWithError("not found");
+            QCoreApplication::processEvents();
+        });
     }
+    state.counters["stall_ms"] = stalls.Longest();
 }
-BENCHMARK(BM_OpenAndFindLastLine)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+QString LastShortLine() { return QString("STN%1 ").arg(ReportLines - 1); }
+QString LastLargeLine() { return QString("%1 S%2-S%3 ").arg((LargeReportLines - 1) % 10000).arg((LargeReportLines - 1) % 5000 + 1).arg((LargeReportLines - 1) % 5000 + 2); }
+
+void BM_OpenReport(benchmark::State &state) { OpenReport(state, ReportPath(), ReportLines); }
+void BM_FilterAndRestore(benchmark::State &state)
+{
+    FilterAndRestore(state, ReportPath(), ReportLines, "rejected", ReportLines / 20);
+}
+void BM_FindLastLine(benchmark::State &state) { FindLastLine(state, ReportPath(), LastShortLine()); }
+void BM_OpenAndFindLastLine(benchmark::State &state) { OpenAndFindLastLine(state, ReportPath(), LastShortLine()); }
+
+void BM_OpenLargeReport(benchmark::State &state) { OpenReport(state, LargeReportPath(), LargeReportLines); }
+void BM_FilterAndRestoreLargeReport(benchmark::State &state)
+{
+    FilterAndRestore(state, LargeReportPath(), LargeReportLines, "autorejected",
+                     LargeReportLines / LargeReportRejectedEvery);
+}
+void BM_FindLastLineLargeReport(benchmark::State &state) { FindLastLine(state, LargeReportPath(), LastLargeLine()); }
+void BM_OpenLargeReportAndFindLastLine(benchmark::State &state)
+{
+    OpenAndFindLastLine(state, LargeReportPath(), LastLargeLine());
+}
+
+BENCHMARK(BM_OpenReport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_FilterAndRestore)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_FindLastLine)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_OpenAndFindLastLine)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_OpenLargeReport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_FilterAndRestoreLargeReport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_FindLastLineLargeReport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_OpenLargeReportAndFindLastLine)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 } // namespace
 
@@ -95,5 +237,7 @@ int main(int argc, char **argv)
 {
     const int result = RunQtBenchmarks(argc, argv);
     std::filesystem::remove(ReportPath());
+    std::filesystem::remove(LargeReportPath());
     return result;
 }
+

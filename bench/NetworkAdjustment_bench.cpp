@@ -152,6 +152,7 @@ void AdjustGridNetwork(benchmark::State &state, const Shape &shape)
         rejected = result.repeats;
         state.PauseTiming();
         reportBytes = static_cast<double>(std::filesystem::file_size(result.report_file_name));
+        if (getenv("F2_KEEP")) std::filesystem::copy_file(result.report_file_name, std::string(getenv("F2_KEEP")) + std::to_string(shape.columns), std::filesystem::copy_options::overwrite_existing);
         std::filesystem::remove(result.report_file_name);
         state.ResumeTiming();
     }

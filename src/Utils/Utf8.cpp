@@ -78,9 +78,12 @@ bool IsValidUtf8(const std::string &text)
 {
     std::size_t pos = 0;
     char32_t cp = 0;
-    while (pos < text.size())
-        if (!DecodeUtf8(text, pos, cp))
+    while (pos < text.size()) {
+        if (static_cast<unsigned char>(text[pos]) < 0x80)
+            ++pos; // most of a text: taken without decoding
+        else if (!DecodeUtf8(text, pos, cp))
             return false;
+    }
     return true;
 }
 

@@ -1,8 +1,17 @@
 #include "Gui/Shell/LogTextCore.h"
 
+#include <deque>
+#include <mutex>
+#include <new>
+
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QMimeData>
+#include <QPlainTextDocumentLayout>
+#include <QTextDocumentFragment>
+#include <QThread>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QMenu>
@@ -14,7 +23,6 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextEdit>
 #include <QDir>
 
 #include "App/ApplicationConstants.h"
@@ -111,9 +119,154 @@ QStringList QtNameFilters(const QString &filter)
     return out;
 }
 
+// ---- The text control ---------------------------------------------------------------------------------
+
+LogTextEdit::LogTextEdit(QWidget *parent) : QPlainTextEdit(parent) {}
+
+bool LogTextEdit::canInsertFromMimeData(const QMimeData *source) const
+{
+    return (acceptRichText_ && source->hasHtml()) || QPlainTextEdit::canInsertFromMimeData(source);
+}
+
+void LogTextEdit::insertFromMimeData(const QMimeData *source)
+{
+    if (!acceptRichText_ || !source->hasHtml() || isReadOnly()) {
+        QPlainTextEdit::insertFromMimeData(source);
+        return;
+    }
+    textCursor().insertFragment(QTextDocumentFragment::fromHtml(source->html(), document()));
+    ensureCursorVisible();
+}
+
+// ---- Texts made ready -----------------------------------------------------------------------------------
+
+namespace {
+
+// Lines looked through between two looks at whether the work is to end.
+constexpr int LinesBetweenChecks = 4096;
+// Characters of text handed to the window's thread at a time: a few milliseconds of laying in.
+constexpr qsizetype PieceCharacters = 1 << 16;
+// Bytes of a file read at a time.
+constexpr qint64 ReadBytes = 1 << 20;
+// The window's thread lays in text for at most this long before it paints and handles input.
+constexpr qint64 StepMilliseconds = 10;
+// Lines whose layout is made ready at a time for a document about to be shown again.
+constexpr int LayoutsPerStep = 2048;
+
+QTextDocument *NewDocument()
+{
+    auto *document = new QTextDocument;
+    document->setDocumentLayout(new QPlainTextDocumentLayout(document));
+    return document;
+}
+
+// The text as the control gives it back as plain text: every line break a "\n", a no-break
+// space a space. "\r\n" has become "\n" before.
+void AsPlainText(QString &text)
+{
+    for (QChar &c : text) {
+        switch (c.unicode()) {
+        case u'\r':
+        case 0xfdd0:
+        case 0xfdd1:
+        case QChar::ParagraphSeparator:
+        case QChar::LineSeparator:
+            c = u'\n';
+            break;
+        case QChar::Nbsp:
+            c = u' ';
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+// Where a piece of about `size` characters from `at` ends: after a line break, or at `end`.
+template <class Text>
+qsizetype PieceEnd(const Text &text, qsizetype at, qsizetype end, qsizetype size)
+{
+    if (end - at <= size)
+        return end;
+    const qsizetype lineEnd = text.indexOf('\n', at + size);
+    return lineEnd < 0 || lineEnd >= end ? end : lineEnd + 1;
+}
+
+} // namespace
+
+// Work on a text. Off the window's thread (or at once for a short text) `work` reads, decodes or
+// filters and hands the text over in pieces; on the window's thread the pieces are laid into a
+// new document a few milliseconds at a time, so that the window goes on painting, and `done`
+// shows the result. A document about to be shown again has the layouts of its lines made
+// beforehand in the same short steps.
+struct LogTextCore::Job {
+    std::function<void(Job &)> work;
+    std::function<void(Job &)> begin; // the new document exists: show it
+    std::function<void(Job &)> done;
+    std::atomic<bool> abandon{false};  // the result is no longer wanted
+    std::atomic<bool> *stop = nullptr; // when set, the work ends early with what it has
+
+    // Called by the work.
+    void Put(QString piece)
+    {
+        if (piece.isEmpty())
+            return;
+        piece.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        QString plain = piece;
+        AsPlainText(plain);
+        text += plain;
+        Hand(std::move(piece), false);
+    }
+    void End() { Hand(QString(), true); }
+    // Everything handed over so far is void: the text starts again.
+    void Restart()
+    {
+        text.clear();
+        Hand(QString(), false);
+    }
+
+    // Between the threads, under the mutex.
+    std::mutex mutex;
+    std::deque<QString> pieces;
+    bool finished = false;
+    bool waiting = true; // the window's thread waits for a piece: tell it
+    std::function<void()> wake;
+
+    // Written by the work before it ends.
+    QString text; // the document's plain text
+    QString error;
+    std::unique_ptr<QTemporaryFile> backup; // a filter's, written by the work
+
+    // The window's thread.
+    QTextDocument *document = nullptr;
+    QTextCursor cursor;
+    QTextDocument *prepare = nullptr; // a document whose line layouts are made ready
+    QTextBlock next;
+    bool stepped = false; // made ready in steps, the window showing "Please wait"
+
+private:
+    void Hand(QString piece, bool last)
+    {
+        bool tell = false;
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            if (last)
+                finished = true;
+            else
+                pieces.push_back(std::move(piece)); // an empty piece starts the text again
+            tell = waiting;
+            waiting = false;
+        }
+        if (tell && wake)
+            wake();
+    }
+};
+
 // ---- The engine ---------------------------------------------------------------------------------------
 
-LogTextCore::LogTextCore(QTextEdit *edit, QWidget *window, bool frame)
+qsizetype LogTextCore::LargeText = 1 << 20;
+
+LogTextCore::LogTextCore(LogTextEdit *edit, QWidget *window, bool frame)
     : QObject(edit), edit_(edit), window_(window), frame_(frame)
 {
     FindDialog = new TFindDialog(window);
@@ -129,14 +282,198 @@ LogTextCore::LogTextCore(QTextEdit *edit, QWidget *window, bool frame)
                                  ReplaceDialog->MatchCase(), ReplaceDialog->WholeWord(), inSelection);
         InformationBox(ReplaceAllText(n, inSelection));
     });
-    connect(edit_->document(), &QTextDocument::contentsChanged, this, [this] { TextChanged = true; });
-    connect(edit_, &QTextEdit::cursorPositionChanged, this, &LogTextCore::RefreshStatus);
+    connect(edit_->document(), &QTextDocument::contentsChanged, this, [this] {
+        TextChanged = true;
+        textKnown_ = false;
+    });
+    connect(edit_, &QPlainTextEdit::cursorPositionChanged, this, &LogTextCore::RefreshStatus);
     edit_->installEventFilter(this);
     edit_->viewport()->installEventFilter(this);
+    window_->installEventFilter(this);
+    // Nothing is left running when the program ends.
+    if (QCoreApplication::instance())
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &LogTextCore::Cancel);
     SetRichText(false);
 }
 
-LogTextCore::~LogTextCore() = default;
+LogTextCore::~LogTextCore()
+{
+    // The windows are going too: they are told nothing more.
+    blockSignals(true);
+    Cancel();
+}
+
+void LogTextCore::Start(std::shared_ptr<Job> job, bool large)
+{
+    Cancel();
+    job_ = job;
+    bool stepped = large && !frame_;
+    if (stepped) {
+        job->wake = [this] { QMetaObject::invokeMethod(this, [this] { Step(); }, Qt::QueuedConnection); };
+        if (job->work) {
+            try {
+                // This object waits for the worker before it goes, so it is here to be told.
+                worker_ = std::thread([job] {
+                    try {
+                        job->work(*job);
+                    } catch (const std::bad_alloc &) {
+                        job->error = "Not enough memory to hold the text";
+                        job->End();
+                    }
+                });
+            } catch (const std::system_error &) {
+                stepped = false; // no thread to be had: the text is made ready here
+                job->wake = nullptr;
+            }
+        }
+    }
+    if (!stepped) {
+        if (job->work)
+            job->work(*job);
+        Settle();
+        return;
+    }
+    job->stepped = true;
+    emit BusyChanged(true);
+    if (!job->work)
+        job->wake();
+}
+
+void LogTextCore::Step(bool whole)
+{
+    const std::shared_ptr<Job> job = job_;
+    if (!job)
+        return;
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        if (job->prepare) {
+            for (int n = 0; n < LayoutsPerStep && job->next.isValid(); ++n) {
+                job->next.layout();
+                job->next = job->next.next();
+            }
+            if (!job->next.isValid()) {
+                Finish();
+                return;
+            }
+        } else {
+            QString piece;
+            bool end = false;
+            {
+                const std::lock_guard<std::mutex> lock(job->mutex);
+                if (!job->pieces.empty()) {
+                    piece = std::move(job->pieces.front());
+                    job->pieces.pop_front();
+                } else if (job->finished) {
+                    end = true;
+                } else {
+                    job->waiting = true; // the worker tells when the next piece is there
+                    return;
+                }
+            }
+            if (end) {
+                Finish();
+                return;
+            }
+            if (!job->document)
+                Begin(*job);
+            if (piece.isEmpty())
+                job->document->clear();
+            else
+                job->cursor.insertText(piece);
+        }
+        if (!whole && clock.elapsed() >= StepMilliseconds) {
+            // Paint and handle what is waiting, then go on.
+            QMetaObject::invokeMethod(this, [this] { Step(); }, Qt::QueuedConnection);
+            return;
+        }
+    }
+}
+
+void LogTextCore::Begin(Job &job)
+{
+    job.document = NewDocument();
+    job.document->setUndoRedoEnabled(false);
+    job.cursor = QTextCursor(job.document);
+    if (job.begin)
+        job.begin(job);
+}
+
+void LogTextCore::Finish()
+{
+    if (worker_.joinable())
+        worker_.join();
+    const std::shared_ptr<Job> job = std::move(job_);
+    job_.reset();
+    if (!job)
+        return;
+    if (!job->prepare && job->error.isEmpty() && !job->document)
+        Begin(*job);
+    if (job->document) {
+        job->document->setUndoRedoEnabled(true);
+        job->document->setModified(false);
+    }
+    if (job->stepped)
+        emit BusyChanged(false);
+    job->done(*job);
+}
+
+void LogTextCore::Settle()
+{
+    while (job_) {
+        if (worker_.joinable())
+            worker_.join();
+        Step(true);
+    }
+}
+
+void LogTextCore::Cancel()
+{
+    if (!job_)
+        return;
+    job_->abandon = true;
+    if (worker_.joinable())
+        worker_.join();
+    job_.reset();
+    emit BusyChanged(false);
+}
+
+void LogTextCore::SetDocument(QTextDocument *document)
+{
+    QTextDocument *shown = edit_->document();
+    if (shown == document)
+        return;
+    const bool ours = shown->parent() == this && shown != unfiltered_;
+    disconnect(shown, nullptr, this, nullptr);
+    document->setParent(this);
+    edit_->setDocument(document);
+    if (ours)
+        delete shown;
+    connect(document, &QTextDocument::contentsChanged, this, [this] {
+        TextChanged = true;
+        textKnown_ = false;
+    });
+    TextChanged = true;
+    textKnown_ = false;
+}
+
+void LogTextCore::ShowText(QString plainText)
+{
+    text_ = std::move(plainText);
+    textKnown_ = true;
+    TextChanged = true;
+    QTextCursor start(edit_->document());
+    edit_->setTextCursor(start);
+}
+
+const QString &LogTextCore::PlainText()
+{
+    if (!textKnown_) {
+        text_ = edit_->document()->toPlainText();
+        textKnown_ = true;
+    }
+    return text_;
+}
 
 void LogTextCore::SetRichText(bool rich)
 {
@@ -215,10 +552,11 @@ bool LogTextCore::Find(const QString &what, bool matchCase, bool wholeWord, bool
 {
     if (what.isEmpty())
         return false;
+    Settle();
     std::unique_ptr<TWaitCursor> wait;
     if (!frame_)
         wait = std::make_unique<TWaitCursor>();
-    const QString text = edit_->document()->toPlainText();
+    const QString &text = PlainText();
     const QTextCursor sel = edit_->textCursor();
     const Qt::CaseSensitivity cs = matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
     const qsizetype n = what.size();
@@ -250,6 +588,7 @@ bool LogTextCore::Find(const QString &what, bool matchCase, bool wholeWord, bool
 
 bool LogTextCore::ReplaceSelection(const QString &find, const QString &replacement)
 {
+    Settle();
     QTextCursor c = edit_->textCursor();
     if (!c.hasSelection() || c.selectedText() != find)
         return false;
@@ -263,7 +602,8 @@ int LogTextCore::ReplaceAll(const QString &find, const QString &replacement, boo
 {
     if (find.isEmpty())
         return 0;
-    QString text = edit_->document()->toPlainText();
+    Settle();
+    QString text = PlainText();
     QTextCursor sel = edit_->textCursor();
     inSelection = sel.hasSelection();
     qsizetype pos = inSelection ? sel.selectionStart() : 0;
@@ -331,58 +671,74 @@ void LogTextCore::Filter(QWidget *dialogOwner)
 
 bool LogTextCore::ApplyFilter(const QString &phrase, bool caseSensitive)
 {
+    Settle();
     std::unique_ptr<TWaitCursor> wait;
     if (!frame_)
         wait = std::make_unique<TWaitCursor>();
     QTextDocument *doc = edit_->document();
+    auto job = std::make_shared<Job>();
+    // The text as it was before the first filter, in the control's mode, goes to a new temporary
+    // file, written by the filter's work.
+    QString backupName;
+    QByteArray backupContent;
     if (!filtered_) {
-        // The text as it was before the first filter, in the control's mode.
-        auto file = std::make_unique<QTemporaryFile>(QDir::tempPath() + "/kelvarin-filter-XXXXXX.txt");
-        if (!file->open()) {
+        job->backup = std::make_unique<QTemporaryFile>(QDir::tempPath() + "/kelvarin-filter-XXXXXX.txt");
+        if (!job->backup->open()) {
             ErrorBox("Unable to create a temporary file for the filter:\n\n" +
-                     file->errorString().toStdString());
+                     job->backup->errorString().toStdString());
             return false;
         }
-        const QByteArray content = rich_ ? doc->toHtml().toUtf8() : doc->toPlainText().toUtf8();
-        if (file->write(content) != content.size() || !file->flush()) {
-            ErrorBox("Unable to write the temporary file of the filter:\n\n" +
-                     file->fileName().toStdString());
-            return false;
-        }
-        file->close();
-        backup_ = std::move(file);
-        TextChanged = false;
+        job->backup->close();
+        backupName = job->backup->fileName();
+        if (rich_)
+            backupContent = doc->toHtml().toUtf8();
     }
-    filtered_ = true;
-    StopFilter = false;
-    const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    auto keep = [&](const QString &line) { return !phrase.isEmpty() && line.contains(phrase, cs); };
-    edit_->setUpdatesEnabled(false);
-    int seen = 0;
-    auto pump = [&] {
-        if (++seen % 4096 == 0)
-            QCoreApplication::processEvents();
-        return StopFilter;
+    auto writeBackup = [backupName, backupContent, rich = rich_](Job &job, const QString &text) {
+        if (backupName.isEmpty())
+            return true;
+        QFile file(backupName);
+        const QByteArray content = rich ? backupContent : text.toUtf8();
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size() &&
+            file.flush())
+            return true;
+        job.error = "Unable to write the temporary file of the filter:\n\n" + backupName;
+        return false;
     };
-    if (!rich_) {
-        const QStringList lines = doc->toPlainText().split('\n');
-        QStringList kept;
-        for (const QString &line : lines) {
-            if (pump())
-                break;
-            if (keep(line))
-                kept << line;
+    StopFilter = false;
+    job->stop = &StopFilter;
+    const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    auto keep = [phrase, cs](QStringView line) { return !phrase.isEmpty() && line.contains(phrase, cs); };
+
+    // The text from before the first filter stays as it is, to be shown again by Cancel.
+    auto setAside = [this] {
+        if (filtered_)
+            return;
+        unfiltered_ = edit_->document();
+        unfiltered_->setParent(this);
+        unfilteredText_ = PlainText();
+        unfilteredModified_ = unfiltered_->isModified();
+    };
+    auto applied = std::make_shared<bool>(true);
+
+    if (rich_) {
+        // Whole paragraphs go from a copy of the text, so the styles of those kept stay.
+        if (!writeBackup(*job, QString())) {
+            ErrorBox(job->error.toStdString());
+            return false;
         }
-        edit_->setPlainText(kept.join('\n'));
-    } else {
-        // Whole paragraphs go, so the styles of those kept stay.
-        QTextCursor c(doc);
+        QTextDocument *copy = doc->clone();
+        copy->setDocumentLayout(new QPlainTextDocumentLayout(copy));
+        QTextCursor c(copy);
         c.beginEditBlock();
-        QTextBlock block = doc->lastBlock();
+        QTextBlock block = copy->lastBlock();
+        int seen = 0;
         while (block.isValid()) {
             const QTextBlock previous = block.previous();
-            if (pump())
-                break;
+            if (++seen % LinesBetweenChecks == 0) {
+                QCoreApplication::processEvents();
+                if (StopFilter)
+                    break;
+            }
             if (!keep(block.text())) {
                 if (block.next().isValid()) {
                     c.setPosition(block.position());
@@ -399,69 +755,214 @@ bool LogTextCore::ApplyFilter(const QString &phrase, bool caseSensitive)
             block = previous;
         }
         c.endEditBlock();
+        setAside();
+        if (job->backup)
+            backup_ = std::move(job->backup);
+        SetDocument(copy);
+        filtered_ = true;
+        MoveToTop();
+        return true;
     }
-    edit_->setUpdatesEnabled(true);
-    MoveToTop();
-    return true;
+
+    // Plain text: the lines kept are found in the text, off the window's thread when it is long.
+    const QString text = PlainText();
+    job->work = [text, keep, writeBackup](Job &job) {
+        if (!writeBackup(job, text)) {
+            job.End();
+            return;
+        }
+        QString kept;
+        int seen = 0;
+        bool first = true;
+        for (const QStringView line : QStringTokenizer(text, u'\n')) {
+            if (++seen % LinesBetweenChecks == 0 && (*job.stop || job.abandon))
+                break;
+            if (!keep(line))
+                continue;
+            if (!first)
+                kept += u'\n';
+            kept += line;
+            first = false;
+            if (kept.size() >= PieceCharacters) {
+                job.Put(std::move(kept));
+                kept.clear();
+            }
+        }
+        job.Put(std::move(kept));
+        job.End();
+    };
+    job->begin = [this, setAside](Job &job) {
+        setAside();
+        SetDocument(job.document);
+    };
+    job->done = [this, applied](Job &job) {
+        if (!job.error.isEmpty()) {
+            ErrorBox(job.error.toStdString());
+            *applied = false;
+            return;
+        }
+        if (job.backup)
+            backup_ = std::move(job.backup);
+        ShowText(std::move(job.text));
+        filtered_ = true;
+        MoveToTop();
+    };
+    Start(job, text.size() >= LargeText);
+    return *applied;
 }
 
 void LogTextCore::RemoveFilter()
 {
-    if (filtered_ && backup_) {
-        QFile file(backup_->fileName());
-        if (file.open(QIODevice::ReadOnly)) {
-            const QString content = QString::fromUtf8(file.readAll());
-            if (rich_)
-                edit_->setHtml(content);
-            else
-                edit_->setPlainText(content);
-        }
+    Settle();
+    if (!filtered_ || !unfiltered_) {
+        backup_.reset();
+        filtered_ = false;
+        return;
+    }
+    // The text from before the first filter is shown again; a long one has the layouts of its
+    // lines made first, in steps.
+    auto job = std::make_shared<Job>();
+    job->prepare = unfiltered_;
+    job->next = unfiltered_->begin();
+    job->done = [this](Job &) {
+        QTextDocument *unfiltered = unfiltered_;
+        const bool modified = unfilteredModified_;
+        unfiltered_ = nullptr;
+        SetDocument(unfiltered);
+        unfiltered->setModified(modified);
+        ShowText(std::move(unfilteredText_));
+        unfilteredText_.clear();
         MoveToTop();
         backup_.reset(); // deletes the file
-    }
+        filtered_ = false;
+    };
+    Start(job, unfilteredText_.size() >= LargeText);
+}
+
+void LogTextCore::EndFilter()
+{
+    backup_.reset();
+    if (unfiltered_ && unfiltered_ != edit_->document())
+        delete unfiltered_;
+    unfiltered_ = nullptr;
+    unfilteredText_.clear();
     filtered_ = false;
 }
 
 bool LogTextCore::LoadFile(const QString &path, bool rich, QString &error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = file.errorString();
-        return false;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        error = file.errorString();
+    Settle();
+    auto file = std::make_shared<QFile>(path);
+    if (!file->open(QIODevice::ReadOnly)) {
+        error = file->errorString();
         return false;
     }
     std::unique_ptr<TWaitCursor> wait;
     if (!frame_)
         wait = std::make_unique<TWaitCursor>();
-    const std::string raw = bytes.toStdString();
-    if (rich && LooksLikeRtf(raw)) {
-        RtfDocument rtf;
-        std::string why;
-        if (!ParseRtf(raw, rtf, why)) {
-            error = QString::fromStdString(why);
+    if (rich) {
+        const QByteArray bytes = file->readAll();
+        if (file->error() != QFileDevice::NoError) {
+            error = file->errorString();
             return false;
         }
-        RtfToDocument(rtf, *edit_->document());
-    } else {
-        // Text that is not UTF-8 comes from older programs, in Windows-1252 (euro sign and
-        // curly quotes included), not Latin-1.
-        QString text = QString::fromStdString(TextToUtf8(raw));
-        text.replace("\r\n", "\n");
-        edit_->setPlainText(text);
+        const std::string raw = bytes.toStdString();
+        if (LooksLikeRtf(raw)) {
+            RtfDocument rtf;
+            std::string why;
+            if (!ParseRtf(raw, rtf, why)) {
+                error = QString::fromStdString(why);
+                return false;
+            }
+            QTextDocument *document = NewDocument();
+            RtfToDocument(rtf, *document);
+            document->setModified(false);
+            // The new file ends any filter of the old one: its backup holds the old file's text.
+            EndFilter();
+            SetDocument(document);
+            ShowText(document->toPlainText());
+            return true;
+        }
+        file->seek(0);
     }
-    edit_->document()->setModified(false);
-    // The new file ends any filter of the old one: its backup holds the old file's text.
-    backup_.reset();
-    filtered_ = false;
+    // Text that is not UTF-8 comes from older programs, in Windows-1252 (euro sign and curly
+    // quotes included), not Latin-1. A long file is read and decoded off the window's thread.
+    auto job = std::make_shared<Job>();
+    job->work = [file](Job &job) {
+        // Read a piece at a time, so that the first lines are laid in at once. The file is taken
+        // as UTF-8 until a piece is not; then it is read again from its start as Windows-1252.
+        job.text.reserve(static_cast<qsizetype>(file->size()));
+        bool utf8 = true;
+        for (bool again = true; again;) {
+            again = false;
+            QByteArray bytes;
+            bool last = false;
+            while (!last && !job.abandon) {
+                const QByteArray read = file->read(ReadBytes);
+                if (file->error() != QFileDevice::NoError) {
+                    job.error = file->errorString();
+                    job.End();
+                    return;
+                }
+                last = read.isEmpty();
+                bytes.append(read);
+                // Whole lines only, but for the last.
+                const qsizetype end = last ? bytes.size() : bytes.lastIndexOf('\n') + 1;
+                qsizetype at = 0;
+                while (at < end) {
+                    const qsizetype pieceEnd = PieceEnd(bytes, at, end, PieceCharacters);
+                    const std::string piece(bytes.constData() + at, static_cast<std::size_t>(pieceEnd - at));
+                    if (utf8 && !IsValidUtf8(piece)) {
+                        utf8 = false;
+                        again = true;
+                        break;
+                    }
+                    job.Put(utf8 ? QString::fromUtf8(piece.data(), static_cast<qsizetype>(piece.size()))
+                                 : QString::fromStdString(Cp1252ToUtf8(piece)));
+                    at = pieceEnd;
+                }
+                if (again)
+                    break;
+                bytes.remove(0, end);
+            }
+            if (again) {
+                job.Restart();
+                file->seek(0);
+            }
+        }
+        file->close();
+        job.End();
+    };
+    job->begin = [this](Job &job) {
+        // The new file ends any filter of the old one: its backup holds the old file's text.
+        EndFilter();
+        SetDocument(job.document);
+    };
+    const QString name = path;
+    job->done = [this, name](Job &job) {
+        if (!job.error.isEmpty()) {
+            // A file that fails part way shows nothing of it rather than a part.
+            if (job.document) {
+                job.document->clear();
+                ShowText(QString());
+            }
+            if (job.stepped)
+                emit LoadFailed(name, job.error);
+            return;
+        }
+        ShowText(std::move(job.text));
+    };
+    Start(job, file->size() >= LargeText);
+    if (!job->stepped && !job->error.isEmpty()) {
+        error = job->error;
+        return false;
+    }
     return true;
 }
 
-bool LogTextCore::WriteFile(const QString &path, bool rich, QString &error) const
+bool LogTextCore::WriteFile(const QString &path, bool rich, QString &error)
 {
+    Settle();
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         error = file.errorString();
@@ -470,7 +971,7 @@ bool LogTextCore::WriteFile(const QString &path, bool rich, QString &error) cons
     const QByteArray content =
         rich ? QByteArray::fromStdString(WriteRtf(DocumentToRtf(*edit_->document()),
                                                   edit_->font().family().toStdString()))
-             : edit_->document()->toPlainText().toUtf8();
+             : PlainText().toUtf8();
     if (file.write(content) != content.size() || !file.commit()) {
         error = file.errorString();
         return false;
@@ -485,7 +986,7 @@ namespace {
 // end of its last line rather than at the start of its first.
 class CursorKeeper {
 public:
-    explicit CursorKeeper(QTextEdit *edit)
+    explicit CursorKeeper(QPlainTextEdit *edit)
         : edit_(edit), anchor_(edit->textCursor().anchor()), position_(edit->textCursor().position())
     {
     }
@@ -500,7 +1001,7 @@ public:
     }
 
 private:
-    QTextEdit *edit_;
+    QPlainTextEdit *edit_;
     int anchor_, position_;
 };
 
@@ -508,6 +1009,7 @@ private:
 
 void LogTextCore::AddLine(const QString &text)
 {
+    Settle();
     const CursorKeeper keep(edit_);
     QTextCursor c(edit_->document());
     c.movePosition(QTextCursor::End);
@@ -518,6 +1020,27 @@ void LogTextCore::AddLine(const QString &text)
 
 void LogTextCore::AddLines(const QStringList &lines)
 {
+    Settle();
+    qsizetype characters = 0;
+    for (const QString &line : lines)
+        characters += line.size() + 1;
+    if (edit_->document()->isEmpty() && characters >= LargeText && !frame_) {
+        // Many lines for an empty viewer: laid in as a long file is.
+        auto job = std::make_shared<Job>();
+        job->work = [lines](Job &job) {
+            const QString text = lines.join(u'\n');
+            for (qsizetype at = 0; at < text.size() && !job.abandon;) {
+                const qsizetype end = PieceEnd(text, at, text.size(), PieceCharacters);
+                job.Put(text.mid(at, end - at));
+                at = end;
+            }
+            job.End();
+        };
+        job->begin = [this](Job &job) { SetDocument(job.document); };
+        job->done = [this](Job &job) { ShowText(std::move(job.text)); };
+        Start(job, true);
+        return;
+    }
     const CursorKeeper keep(edit_);
     edit_->setUpdatesEnabled(false);
     QTextCursor c(edit_->document());
@@ -536,6 +1059,7 @@ void LogTextCore::AddLines(const QStringList &lines)
 
 void LogTextCore::MoveToTop()
 {
+    Settle();
     QTextCursor c(edit_->document());
     c.movePosition(QTextCursor::Start);
     edit_->setTextCursor(c);
@@ -545,7 +1069,7 @@ void LogTextCore::MoveToTop()
 
 namespace {
 
-void MergeStyle(QTextEdit *edit, const std::function<void(QTextCharFormat &, const QTextCharFormat &)> &set)
+void MergeStyle(QPlainTextEdit *edit, const std::function<void(QTextCharFormat &, const QTextCharFormat &)> &set)
 {
     QTextCursor c = edit->textCursor();
     QTextCharFormat f;
@@ -615,9 +1139,9 @@ LogTextCore::PopupItems LogTextCore::BuildPopupMenu(QWidget *filterOwner)
     connect(items.Find, &QAction::triggered, this, &LogTextCore::OpenFind);
     connect(items.Replace, &QAction::triggered, this, &LogTextCore::OpenReplace);
     connect(items.Filter, &QAction::triggered, this, [this, filterOwner] { Filter(filterOwner); });
-    connect(items.SelectAll, &QAction::triggered, edit_, &QTextEdit::selectAll);
-    connect(items.Copy, &QAction::triggered, edit_, &QTextEdit::copy);
-    connect(items.Paste, &QAction::triggered, edit_, &QTextEdit::paste);
+    connect(items.SelectAll, &QAction::triggered, edit_, &QPlainTextEdit::selectAll);
+    connect(items.Copy, &QAction::triggered, edit_, &QPlainTextEdit::copy);
+    connect(items.Paste, &QAction::triggered, edit_, &QPlainTextEdit::paste);
     return items;
 }
 
@@ -629,6 +1153,7 @@ void LogTextCore::Print(const QString &title, bool margins)
         return;
     }
     CloseDialogs();
+    Settle();
     const QPageLayout layout = printer.pageLayout();
     printer.setDocName(title);
     if (margins) {
@@ -645,6 +1170,12 @@ void LogTextCore::Print(const QString &title, bool margins)
 bool LogTextCore::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
+    if (watched == window_) {
+        // While a filter runs off the window's thread, Escape ends it there.
+        if (Busy() && type == QEvent::KeyRelease && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
+            StopFilter = true;
+        return QObject::eventFilter(watched, event);
+    }
     if (type == QEvent::MouseButtonPress) {
         QMetaObject::invokeMethod(this, &LogTextCore::RefreshStatus, Qt::QueuedConnection);
     } else if (watched == edit_ && (type == QEvent::KeyPress || type == QEvent::KeyRelease)) {

@@ -1,11 +1,20 @@
 // The text engine shared by the log viewer window and the log viewer frame: find, replace,
 // replace all, the line filter with its backup file, the status line, reading and writing
 // plain and rich text files, and the style keys. The windows own the menus and the file dialogs.
+//
+// The text control lays out only the lines it shows, so a report of hundreds of thousands of
+// lines scrolls and jumps to its end at once. In the viewer window a long text (a file read, a
+// filter, many lines added at once) is made ready off the window's thread: the window goes on
+// painting and shows "Please wait" until the text is shown, and nothing acts on the text before.
 #pragma once
 
+#include <atomic>
+#include <functional>
 #include <memory>
+#include <thread>
 
 #include <QObject>
+#include <QPlainTextEdit>
 #include <QString>
 
 #include "Gui/Logic/RtfConverter.h"
@@ -13,9 +22,9 @@
 class QAction;
 class QFileDialog;
 class QMenu;
+class QMimeData;
 class QTemporaryFile;
 class QTextDocument;
-class QTextEdit;
 class QWidget;
 class TFindDialog;
 class TReplaceDialog;
@@ -33,13 +42,39 @@ QStringList FilterExtensions(const QString &filter);
 // The same filter in Qt's form ("Text Files (*.txt);;...").
 QStringList QtNameFilters(const QString &filter);
 
+// The viewers' text control: plain text laid out a line at a time as it is shown, with the styles
+// of a rich text (bold, italic, underline) kept and drawn. In rich-text mode a rich text pasted
+// keeps its styles; else only its characters are pasted.
+class LogTextEdit : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit LogTextEdit(QWidget *parent = nullptr);
+    void setAcceptRichText(bool accept) { acceptRichText_ = accept; }
+    bool acceptRichText() const { return acceptRichText_; }
+
+protected:
+    bool canInsertFromMimeData(const QMimeData *source) const override;
+    void insertFromMimeData(const QMimeData *source) override;
+
+private:
+    bool acceptRichText_ = false;
+};
+
 class LogTextCore : public QObject {
     Q_OBJECT
 public:
     // `frame`: the rules of the embeddable frame (Ctrl+B/I/U, Ctrl+F leaves the replace dialog
-    // open, no hourglass); else those of the viewer window.
-    LogTextCore(QTextEdit *edit, QWidget *window, bool frame);
+    // open, no hourglass, every text made ready in place); else those of the viewer window.
+    LogTextCore(LogTextEdit *edit, QWidget *window, bool frame);
     ~LogTextCore() override;
+
+    // A text of at least this many characters (a file of this many bytes) is made ready off the
+    // window's thread in the viewer window.
+    static qsizetype LargeText;
+    // True while a text is being made ready (read, filtered) off the window's thread.
+    bool Busy() const { return job_ != nullptr; }
+    // Waits for the text being made ready and shows it; at once when none is.
+    void Settle();
 
     TFindDialog *FindDialog = nullptr;
     TReplaceDialog *ReplaceDialog = nullptr;
@@ -72,17 +107,20 @@ public:
     bool Filtered() const { return filtered_; }
     QString FilterBackupFile() const;
     bool TextChanged = true;
-    bool StopFilter = false;
+    // Set by Escape: a running filter ends, keeping the lines it has kept so far.
+    std::atomic<bool> StopFilter{false};
 
     // The control's mode: rich text (styles kept, files written as .rtf) or plain text.
     void SetRichText(bool rich);
     bool RichText() const { return rich_; }
 
     // Reads a file into the control: rich text when `rich` and the file is an .rtf file, else as
-    // text (UTF-8, or code page 1252 when it is not UTF-8).
+    // text (UTF-8, or code page 1252 when it is not UTF-8). False, with the reason, when the file
+    // cannot be read; a long file read off the window's thread that fails there is told by
+    // LoadFailed instead.
     bool LoadFile(const QString &path, bool rich, QString &error);
     // Writes the text through a temporary file renamed into place.
-    bool WriteFile(const QString &path, bool rich, QString &error) const;
+    bool WriteFile(const QString &path, bool rich, QString &error);
 
     void AddLine(const QString &text);
     void AddLines(const QStringList &lines);
@@ -106,21 +144,50 @@ public:
     // Prints the text on the default printer; `margins` keeps a tenth of the page clear around.
     void Print(const QString &title, bool margins);
 
+    // The text as plain text, one "\n" per line break, each character where it stands in the
+    // control: kept while the text is unchanged.
+    const QString &PlainText();
+
 signals:
     void StatusChanged(const QString &status);
+    void BusyChanged(bool busy);
+    void LoadFailed(const QString &path, const QString &error);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    struct Job;
     void FindFromDialog(bool fromReplaceDialog);
+    // Runs `job`: in steps, off the window's thread as far as it can be, when `large` in the
+    // viewer window; else at once.
+    void Start(std::shared_ptr<Job> job, bool large);
+    // Lays in what the work has handed over, for a few milliseconds (or all of it, when `whole`).
+    void Step(bool whole = false);
+    void Begin(Job &job);
+    void Finish();
+    void Cancel();
+    // Shows `document` (taken over); the document shown before goes unless it is the text from
+    // before the filter.
+    void SetDocument(QTextDocument *document);
+    // The text shown is new and is `plainText`: the caret goes to its start.
+    void ShowText(QString plainText);
+    void EndFilter();
 
-    QTextEdit *edit_;
+    LogTextEdit *edit_;
     QWidget *window_;
     bool frame_;
     bool rich_ = false;
     bool filtered_ = false;
     std::unique_ptr<QTemporaryFile> backup_;
+    // While a filter is active: the text from before the first filter, shown again by Cancel.
+    QTextDocument *unfiltered_ = nullptr;
+    QString unfilteredText_;
+    bool unfilteredModified_ = false;
+    QString text_;
+    bool textKnown_ = false;
+    std::shared_ptr<Job> job_;
+    std::thread worker_;
 };
 
 } // namespace Gui

@@ -4,9 +4,10 @@
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMenu>
+#include <QStackedLayout>
 #include <QStatusBar>
-#include <QTextEdit>
 #include <QVBoxLayout>
 
 #include "Gui/MessageBoxes.h"
@@ -48,20 +49,33 @@ void TLogView::Build(bool plainText)
 
     MainPanel = new QWidget(this);
     MainPanel->setObjectName("MainPanel");
-    MainLog = new QTextEdit(MainPanel);
+    MainPanel->setAutoFillBackground(true);
+    QPalette white = MainPanel->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    MainPanel->setPalette(white);
+    MainLog = new Gui::LogTextEdit(MainPanel);
     MainLog->setObjectName("MainLog");
     QFont font("Courier New");
     font.setStyleHint(QFont::Monospace);
     font.setFixedPitch(true);
     font.setPixelSize(12);
     MainLog->setFont(font);
-    MainLog->setLineWrapMode(QTextEdit::NoWrap);
+    MainLog->setLineWrapMode(QPlainTextEdit::NoWrap);
     MainLog->setTabChangesFocus(false);
     MainLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     MainLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    auto *panelLayout = new QVBoxLayout(MainPanel);
-    panelLayout->setContentsMargins(0, 0, 0, 0);
-    panelLayout->addWidget(MainLog);
+    pleaseWait_ = new QLabel(tr("Please wait"), MainPanel);
+    pleaseWait_->setObjectName("PleaseWait");
+    pleaseWait_->setAlignment(Qt::AlignCenter);
+    pleaseWait_->setAutoFillBackground(true);
+    // The text control keeps its size while "Please wait" is shown over it.
+    panelLayout_ = new QStackedLayout(MainPanel);
+    panelLayout_->setStackingMode(QStackedLayout::StackAll);
+    panelLayout_->setContentsMargins(0, 0, 0, 0);
+    panelLayout_->addWidget(pleaseWait_);
+    panelLayout_->addWidget(MainLog);
+    panelLayout_->setCurrentWidget(MainLog);
+    pleaseWait_->hide();
     StatusBar = new QStatusBar(this);
     StatusBar->setObjectName("StatusBar");
     StatusBar->setSizeGripEnabled(false);
@@ -75,6 +89,23 @@ void TLogView::Build(bool plainText)
     core_->SetRichText(!plainText);
     connect(core_, &Gui::LogTextCore::StatusChanged, StatusBar, [this](const QString &s) {
         StatusBar->showMessage(s);
+    });
+    // While a long text is made ready the panel says so; the text is shown once it is whole.
+    connect(core_, &Gui::LogTextCore::BusyChanged, this, [this](bool busy) {
+        // Hidden, the text control neither lays out nor takes input while its text is laid in;
+        // it keeps its size, so showing it lays out only what it shows.
+        MainLog->setVisible(!busy);
+        pleaseWait_->setVisible(busy);
+        panelLayout_->setCurrentWidget(busy ? static_cast<QWidget *>(pleaseWait_) : MainLog);
+        if (busy) {
+            setFocus();
+        } else if (isVisible()) {
+            MainLog->setFocus();
+            core_->RefreshStatus();
+        }
+    });
+    connect(core_, &Gui::LogTextCore::LoadFailed, this, [](const QString &path, const QString &error) {
+        ErrorBox("Unable to open file:\n\n" + path.toStdString() + "\n\n" + error.toStdString());
     });
 
     const Gui::LogTextCore::PopupItems shared = core_->BuildPopupMenu(this);

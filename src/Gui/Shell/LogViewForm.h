@@ -11,11 +11,13 @@
 class QAction;
 class QFileDialog;
 class QMenu;
+class QLabel;
+class QStackedLayout;
 class QStatusBar;
-class QTextEdit;
 
 namespace Gui {
 class LogTextCore;
+class LogTextEdit;
 }
 
 class TLogView : public QWidget {
@@ -33,7 +35,7 @@ public:
     void OpenFile(const std::string &path);
 
     QWidget *MainPanel = nullptr;
-    QTextEdit *MainLog = nullptr;
+    Gui::LogTextEdit *MainLog = nullptr;
     QStatusBar *StatusBar = nullptr;
     QMenu *PopupMenu = nullptr;
     QAction *PopupMenuFind = nullptr;
@@ -69,5 +71,7 @@ private:
     void SetFile(const std::string &path);
 
     Gui::LogTextCore *core_ = nullptr;
+    QStackedLayout *panelLayout_ = nullptr;
+    QLabel *pleaseWait_ = nullptr; // shown while a long text is made ready
     bool saveFolderSet_ = false;
 };

@@ -6,7 +6,6 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QStatusBar>
-#include <QTextEdit>
 #include <QVBoxLayout>
 
 #include "App/ApplicationConstants.h"
@@ -39,7 +38,7 @@ TLogViewFrame::TLogViewFrame(QWidget *owner, QWidget *parentPanel, const std::st
         }
         fill->addWidget(this);
     }
-    Log = new QTextEdit(this);
+    Log = new Gui::LogTextEdit(this);
     Log->setObjectName("Log");
     QFont font("Tahoma");
     font.setPixelSize(11);
@@ -107,7 +106,7 @@ void TLogViewFrame::SetRichText(bool rich)
 
 void TLogViewFrame::SetWordWrap(bool wrap)
 {
-    Log->setLineWrapMode(wrap ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
+    Log->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
     Log->setHorizontalScrollBarPolicy(wrap ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
 }
 

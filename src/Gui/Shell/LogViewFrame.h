@@ -11,10 +11,10 @@ class QAction;
 class QFileDialog;
 class QMenu;
 class QStatusBar;
-class QTextEdit;
 
 namespace Gui {
 class LogTextCore;
+class LogTextEdit;
 }
 
 class TLogViewFrame : public QWidget {
@@ -30,7 +30,7 @@ public:
     void MoveToTop();
     void Clear();
 
-    QTextEdit *Log = nullptr;
+    Gui::LogTextEdit *Log = nullptr;
     QStatusBar *StatusBar = nullptr;
     QMenu *PopupMenu = nullptr;
     QAction *PopupMenuFind = nullptr;

@@ -12,7 +12,7 @@
 #include <QPushButton>
 #include <QFileDialog>
 #include <QStatusBar>
-#include <QTextEdit>
+#include "Gui/Shell/LogTextCore.h"
 #include <QToolButton>
 #include <QTest>
 

@@ -8,11 +8,14 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
+#include <QPointer>
 #include <QSet>
 #include <QPushButton>
 #include <QScrollBar>
@@ -20,7 +23,8 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
-#include <QTextEdit>
+#include <QTextDocument>
+#include <QTimer>
 
 #include "Gui/Logic/RtfConverter.h"
 #include "Gui/MessageBoxes.h"
@@ -47,7 +51,7 @@ void WriteAll(const std::filesystem::path &p, const std::string &text)
     std::ofstream(p, std::ios::binary) << text;
 }
 
-void Select(QTextEdit *edit, int from, int to)
+void Select(QPlainTextEdit *edit, int from, int to)
 {
     QTextCursor c(edit->document());
     c.setPosition(from);
@@ -445,6 +449,205 @@ TEST(LogView, MenuItemsHaveKeysOfTheirOwn)
             keys.insert(key);
         }
         EXPECT_GE(keys.size(), 9);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Texts from this many characters on are made ready off the window's thread, in steps, for as
+// long as the object lives: so that a few hundred lines take that way.
+class LongTextsFrom {
+public:
+    explicit LongTextsFrom(qsizetype characters) : old_(Gui::LogTextCore::LargeText)
+    {
+        Gui::LogTextCore::LargeText = characters;
+    }
+    ~LongTextsFrom() { Gui::LogTextCore::LargeText = old_; }
+
+private:
+    qsizetype old_;
+};
+
+std::string NumberedLines(int count, const std::string &tail)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += "STN" + std::to_string(i) + " E 512345.678 N 6123456.789" + (i % 50 == 7 ? " rejected" : " ok") +
+                tail;
+    return text;
+}
+
+// The plain text the viewer keeps for searching is the control's own, character for character,
+// however the file breaks its lines and whatever it holds; read at once or in steps.
+TEST(LogView, SearchesTheTextTheControlHolds)
+{
+    GuiTest::EnsureApplication();
+    TestSupport::TempDir dir;
+    // CR LF, a lone CR, a paragraph and a line separator, a no-break space, a tab.
+    const std::string tricky = "one\r\ntwo\rthree\xE2\x80\xA9" "four\xE2\x80\xA8" "five\xC2\xA0six\tseven\n";
+    WriteAll(dir / "t.log", NumberedLines(3000, "\n") + tricky + "last line");
+    for (const qsizetype from : {qsizetype(1) << 40, qsizetype(1)}) {
+        SCOPED_TRACE(from);
+        const LongTextsFrom longTexts(from);
+        TLogView view(nullptr, true, (dir / "t.log").string());
+        view.OpenFile((dir / "t.log").string());
+        ASSERT_TRUE(GuiTest::WaitFor([&view] { return !view.Core()->Busy(); }));
+        const QString shown = view.MainLog->document()->toPlainText();
+        EXPECT_EQ(view.Core()->PlainText(), shown);
+        EXPECT_TRUE(shown.endsWith("four\nfive six\tseven\nlast line"));
+        EXPECT_EQ(view.MainLog->document()->blockCount(), 3000 + 5); // a line separator breaks no block
+        ASSERT_TRUE(view.Core()->Find("six", true, true, true));
+        EXPECT_EQ(view.MainLog->textCursor().selectedText(), "six");
+        EXPECT_EQ(view.MainLog->textCursor().selectionStart(), shown.indexOf("six"));
+
+        // An edit is searched at once, not the text from before it.
+        QTextCursor c(view.MainLog->document());
+        c.movePosition(QTextCursor::End);
+        c.insertText(" needle");
+        ASSERT_TRUE(view.Core()->Find("needle", true, false, true));
+        EXPECT_EQ(view.MainLog->textCursor().selectionStart(), view.MainLog->document()->characterCount() - 7);
+    }
+}
+
+// A long report is read off the window's thread: the window shows "Please wait" and goes on
+// handling its events, the text control is out of reach, and the report is then shown whole, at
+// its start. Many lines added at once go the same way.
+TEST(LogView, ALongTextIsShownWholeOnceReadWhileTheWindowGoesOn)
+{
+    GuiTest::EnsureApplication();
+    TestSupport::TempDir dir;
+    const std::string report = NumberedLines(40000, "\r\n");
+    WriteAll(dir / "long.log", report);
+    const LongTextsFrom longTexts(1 << 16);
+
+    TLogView view(nullptr, true, (dir / "long.log").string());
+    view.resize(600, 300);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.OpenFile((dir / "long.log").string());
+    auto *pleaseWait = view.findChild<QLabel *>("PleaseWait");
+    ASSERT_NE(pleaseWait, nullptr);
+    EXPECT_EQ(pleaseWait->text(), "Please wait");
+    bool busyWhenHandled = false;
+    QTimer::singleShot(0, &view, [&] {
+        busyWhenHandled = view.Core()->Busy() && pleaseWait->isVisible() && !view.MainLog->isVisible();
+    });
+    ASSERT_TRUE(view.Core()->Busy());
+    ASSERT_TRUE(GuiTest::WaitFor([&view] { return !view.Core()->Busy(); }));
+    EXPECT_TRUE(busyWhenHandled) << "the window handled an event while the report was read";
+    EXPECT_FALSE(pleaseWait->isVisible());
+    EXPECT_TRUE(view.MainLog->isVisible());
+    QString expected = QString::fromStdString(report);
+    expected.replace("\r\n", "\n");
+    EXPECT_EQ(view.MainLog->toPlainText(), expected);
+    EXPECT_EQ(view.MainLog->textCursor().position(), 0);
+    EXPECT_EQ(view.MainLog->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(Status(view), "Line: 1  Col: 1");
+    EXPECT_FALSE(view.MainLog->document()->isModified());
+
+    // The last line is found and shown at once.
+    ASSERT_TRUE(view.Core()->Find("STN39999 ", true, false, true));
+    EXPECT_EQ(view.MainLog->textCursor().blockNumber(), 39999);
+    EXPECT_TRUE(view.MainLog->viewport()->rect().contains(view.MainLog->cursorRect()));
+
+    TLogView lines(nullptr);
+    std::vector<std::string> many;
+    for (int i = 0; i < 20000; ++i)
+        many.push_back("message " + std::to_string(i));
+    lines.AddLines(many);
+    ASSERT_TRUE(GuiTest::WaitFor([&lines] { return !lines.Core()->Busy(); }));
+    EXPECT_EQ(lines.MainLog->document()->blockCount(), 20000);
+    EXPECT_EQ(lines.MainLog->document()->lastBlock().text(), "message 19999");
+    EXPECT_EQ(lines.MainLog->textCursor().position(), 0);
+}
+
+// A file that is UTF-8 until late is read whole as Windows-1252, each line once.
+TEST(LogView, ALongFileThatIsNotUtf8IsReadWholeAsWindows1252)
+{
+    GuiTest::EnsureApplication();
+    TestSupport::TempDir dir;
+    const std::string lines = NumberedLines(20000, "\n");
+    WriteAll(dir / "old.log", lines + "caf\xE9 \x80 100\n");
+    const LongTextsFrom longTexts(1);
+    TLogView view(nullptr, true, "none.log");
+    view.OpenFile((dir / "old.log").string());
+    ASSERT_TRUE(GuiTest::WaitFor([&view] { return !view.Core()->Busy(); }));
+    EXPECT_EQ(view.MainLog->toPlainText(), QString::fromStdString(lines) + QString::fromUtf8("café € 100\n"));
+}
+
+// Filters of a long text are made off the window's thread too; Cancel shows the text from before
+// the first filter again, as it was, and deletes its backup.
+TEST(LogView, ALongTextIsFilteredAndRestoredWhole)
+{
+    GuiTest::EnsureApplication();
+    TestSupport::TempDir dir;
+    WriteAll(dir / "long.log", NumberedLines(30000, "\n"));
+    const LongTextsFrom longTexts(1 << 16);
+    TLogView view(nullptr, true, (dir / "long.log").string());
+    view.show();
+    view.OpenFile((dir / "long.log").string());
+    ASSERT_TRUE(GuiTest::WaitFor([&view] { return !view.Core()->Busy(); }));
+    const QString original = view.MainLog->toPlainText();
+
+    FilterWith(view, "REJECTED", true);
+    ASSERT_TRUE(GuiTest::WaitFor([&view] { return !view.Core()->Busy(); }));
+    EXPECT_EQ(view.MainLog->document()->blockCount(), 600);
+    EXPECT_TRUE(view.MainLog->document()->firstBlock().text().startsWith("STN7 "));
+    const QString backup = view.Core()->FilterBackupFile();
+    ASSERT_TRUE(QFileInfo::exists(backup));
+    QFile saved(backup);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(saved.readAll()), original);
+
+    FilterWith(view, "STN4", true, true); // stacks
+    ASSERT_TRUE(GuiTest::WaitFor([&view] { return !view.Core()->Busy(); }));
+    EXPECT_EQ(view.MainLog->document()->blockCount(), 22); // STN407, STN457, STN4007 ... STN4957
+
+    FilterWith(view, "", false);
+    ASSERT_TRUE(GuiTest::WaitFor([&view] { return !view.Core()->Busy(); }));
+    EXPECT_EQ(view.MainLog->toPlainText(), original);
+    EXPECT_EQ(view.Core()->PlainText(), original);
+    EXPECT_FALSE(QFileInfo::exists(backup));
+    EXPECT_EQ(view.MainLog->textCursor().position(), 0);
+}
+
+// A viewer closed while it reads goes at once, and leaves nothing running.
+TEST(LogView, AViewerClosedWhileItReadsGoes)
+{
+    GuiTest::EnsureApplication();
+    TestSupport::TempDir dir;
+    WriteAll(dir / "long.log", NumberedLines(40000, "\n"));
+    const LongTextsFrom longTexts(1);
+    QPointer<TLogView> view = new TLogView(nullptr, true, (dir / "long.log").string());
+    view->show();
+    view->OpenFile((dir / "long.log").string());
+    ASSERT_TRUE(view->Core()->Busy());
+    view->close();
+    ASSERT_TRUE(GuiTest::WaitFor([&view] { return view.isNull(); }));
+    std::filesystem::remove(dir / "long.log");
+    EXPECT_FALSE(std::filesystem::exists(dir / "long.log"));
+}
+
+// Rich text pasted into a viewer in rich-text mode keeps its styles; in plain-text mode only its
+// characters come.
+TEST(LogView, PastedRichTextKeepsItsStylesInRichTextModeOnly)
+{
+    GuiTest::EnsureApplication();
+    for (const bool plain : {false, true}) {
+        SCOPED_TRACE(plain ? "plain" : "rich");
+        TLogView view(nullptr, plain, "");
+        auto *mime = new QMimeData;
+        mime->setHtml("<b>bold</b> plain");
+        mime->setText("bold plain");
+        QApplication::clipboard()->setMimeData(mime);
+        view.PopupMenuPaste->trigger();
+        EXPECT_EQ(view.MainLog->toPlainText(), "bold plain");
+        const Gui::RtfDocument doc = Gui::DocumentToRtf(*view.MainLog->document());
+        ASSERT_FALSE(doc.empty());
+        ASSERT_FALSE(doc[0].runs.empty());
+        EXPECT_EQ(doc[0].runs[0].bold, !plain);
     }
 }
 

@@ -13,7 +13,7 @@
 #include <QSslServer>
 #include <QSslSocket>
 #include <QTest>
-#include <QTextEdit>
+#include "Gui/Shell/LogTextCore.h"
 #include <QTimer>
 
 #include "Gui/MessageBoxes.h"

@@ -14,7 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
-#include <QTextEdit>
+#include "Gui/Shell/LogTextCore.h"
 #include <QTreeWidget>
 
 #include "Domain/Stations/CoordinateFormats.h"
