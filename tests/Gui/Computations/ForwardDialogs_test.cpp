@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <numbers>
 #include <vector>
@@ -27,6 +26,7 @@
 #include "Gui/Computations/GridForwardDialog.h"
 #include "Gui/Database/SelectionDialogs.h"
 #include "Gui/Stations/StationDetails.h"
+#include "support/StationFiles.h"
 
 using namespace ComputationsTest;
 
@@ -823,18 +823,6 @@ protected:
         EXPECT_TRUE(reader.Read());
         return reader.GetRecords();
     }
-    // Another program puts these records in place of the file at `path`, as a copy of an older
-    // version of the program, or a restore from a backup, would.
-    static void RewriteAsAnotherProgram(const std::string &path, const std::vector<KelvarinStation> &records)
-    {
-        const std::string temporary = path + ".other";
-        {
-            std::ofstream out(temporary, std::ios::binary);
-            out.write(reinterpret_cast<const char *>(records.data()),
-                      static_cast<std::streamsize>(records.size() * sizeof(KelvarinStation)));
-        }
-        std::filesystem::rename(temporary, path);
-    }
     static void ExpectPick(const QComboBox *box, int code, const std::string &name)
     {
         SCOPED_TRACE(box->window()->objectName().toStdString() + " " + box->objectName().toStdString());
@@ -871,7 +859,7 @@ TEST_F(StationPicksTest, PicksFollowTheirStationsWhenAnotherCopyChangesTheFile)
              KelvarinStation x = Station("X", FlindersLat, FlindersLon, 1, 1);
              x.code = 34100;
              records.insert(records.begin(), x);
-             RewriteAsAnotherProgram(path, records);
+             TestSupport::WriteStationFileAsAnotherProgram(path, records);
          },
          "C"},
         {"C renamed",
