@@ -562,8 +562,12 @@ void TTwoPointDialog::SaveStation(KelvarinStation &record, int page)
 void TTwoPointDialog::StationFormBtnClick(QObject *sender)
 {
     QComboBox *box = sender == Station1FormBtn ? Station1 : Station2;
-    ShowStationForm(nullptr, PreviousGeographicPage, SelectedStation(box) ? box->currentIndex() : -1,
-                    0, 0, GetDatabase(), m_stationFile);
+    if (!SelectedStation(box)) {
+        RefuseFieldWithMessage(box, "Station Details\n\nStation " + std::to_string(GetTag(box) + 1) +
+                                        ": no station is chosen");
+        return;
+    }
+    ShowStationForm(nullptr, PreviousGeographicPage, box->currentIndex(), 0, 0, GetDatabase(), m_stationFile);
 }
 
 void TTwoPointDialog::CloseBtnClick()

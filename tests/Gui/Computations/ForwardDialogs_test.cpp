@@ -967,9 +967,12 @@ TEST_F(StationPicksTest, AChosenStationDeletedElsewhereLeavesNoStationAndIsSaid)
     EXPECT_EQ(disk[3].geog_crs_code, 0);
     CloseDetailsWindows();
 
-    // Point 1's details button has no station to open.
+    // Point 1's details button has no station to open, and says so.
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
     QTest::mouseClick(grid->Station1FormBtn, Qt::LeftButton);
+    EXPECT_EQ(Gui::LastMessageBox().text, "Station Details\n\nStation 1: no station is chosen");
     EXPECT_TRUE(DetailsWindows().empty());
+    Gui::TakeMessageBoxRecords();
 
     // A hidden dialog (closed from its title bar) says nothing.
     PickInBoth(1, "D");
