@@ -293,8 +293,9 @@ TEST(ProjectionBase, SimpsonsRuleOnALineOfNoLengthGivesThePointScale)
     double c = 0, k = 0;
     p->PointScaleAndConvergence(650000.0, 5500000.0, &c, &k);
     EXPECT_NEAR(p->LineScaleFactor(650000.0, 5500000.0, 650000.0, 5500000.0), k, 1e-15);
-    // A line along the central meridian has the central scale.
-    EXPECT_NEAR(p->LineScaleFactor(500000.0, 5000000.0, 500000.0, 5100000.0), 0.9996, 1e-15);
+    // A line along the central meridian has the central scale (to the 1e-13 to which the
+    // series in n holds the grid's meridian).
+    EXPECT_NEAR(p->LineScaleFactor(500000.0, 5000000.0, 500000.0, 5100000.0), 0.9996, 1e-12);
 }
 
 } // namespace
