@@ -1,5 +1,6 @@
 #include "App/KelvarinProject.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -26,30 +27,6 @@ bool NeedsWrapping(const std::string &text)
         return true;
     return text.size() >= 4 && text.compare(0, 2, "<<") == 0 &&
            text.compare(text.size() - 2, 2, ">>") == 0;
-}
-
-void WriteText(App::IniSettings &ini, const char *section, const char *key, const std::string &value)
-{
-    ini.WriteString(section, key, value, NeedsWrapping(value));
-}
-
-std::string ReadText(const App::IniSettings &ini, const char *section, const char *key,
-                     const std::string &defaultValue)
-{
-    return ini.ReadString(section, key, defaultValue, true);
-}
-
-void WriteCharacter(App::IniSettings &ini, const char *section, const char *key, char value)
-{
-    WriteText(ini, section, key, std::string(1, value));
-}
-
-// The first character of the value; the default when the value is missing or empty.
-char ReadCharacter(const App::IniSettings &ini, const char *section, const char *key,
-                   char defaultValue)
-{
-    const std::string text = ReadText(ini, section, key, std::string());
-    return text.empty() ? defaultValue : text[0];
 }
 
 bool EndsWithProjectExtension(const std::string &name)
@@ -133,117 +110,257 @@ void KelvarinProjectManager::NormaliseProject(KelvarinProject &project) const
     project.StationFile = StationFileNameFor(project.StationFile, project.WorkFolder);
 }
 
-bool KelvarinProjectManager::SaveProject(const KelvarinProject &project, std::string *error) const
+namespace {
+
+// One key of the project file and the project field it holds.
+struct ProjectKey {
+    enum Kind { Integer, Boolean, Text, Character };
+    const char *section;
+    const char *key;
+    Kind kind;
+    void *(*field)(KelvarinProject &);
+};
+
+#define KEY(section, key, kind, member)                                                                          \
+    ProjectKey { section, key, ProjectKey::kind, [](KelvarinProject &p) -> void * { return &p.member; } }
+
+// Every key, in the order the file holds them.
+const ProjectKey Keys[] = {
+    KEY(ProjectSection, "CRS_Code", Integer, CRS_Code),
+    KEY(ProjectSection, "StationFile", Text, StationFile),
+    KEY(ProjectSection, "WorkFolder", Text, WorkFolder),
+    KEY(ExportSection, "output_name", Boolean, ExportParms.output_name),
+    KEY(ExportSection, "output_geog", Boolean, ExportParms.output_geog),
+    KEY(ExportSection, "output_dmsh", Boolean, ExportParms.output_dmsh),
+    KEY(ExportSection, "output_geog_height", Boolean, ExportParms.output_geog_height),
+    KEY(ExportSection, "output_grid", Boolean, ExportParms.output_grid),
+    KEY(ExportSection, "output_grid_elev", Boolean, ExportParms.output_grid_elev),
+    KEY(ExportSection, "output_geocen", Boolean, ExportParms.output_geocen),
+    KEY(ExportSection, "output_epoch", Boolean, ExportParms.output_epoch),
+    KEY(ExportSection, "delimiter", Character, ExportParms.delimiter),
+    KEY(ExportSection, "ndp_deg", Integer, ExportParms.ndp_deg),
+    KEY(ImportSection, "input_file_type", Integer, ImportParms.input_file_type),
+    KEY(ImportSection, "format_string", Text, ImportParms.format_string),
+    KEY(ImportSection, "delimiter", Text, ImportParms.delimiter),
+    KEY(ImportSection, "from_crs_code", Integer, ImportParms.from_crs_code),
+    KEY(ImportSection, "to_crs_code", Integer, ImportParms.to_crs_code),
+    KEY(ImportSection, "output_option", Integer, ImportParms.output_option),
+    KEY(ImportSection, "output_folder", Text, ImportParms.output_folder),
+    KEY(ImportSection, "file_name_modifier", Text, ImportParms.file_name_modifier),
+    KEY(ImportSection, "output_format", Integer, ImportParms.output_format),
+    KEY(ImportSection, "use_mask_for_output", Boolean, ImportParms.use_mask_for_output),
+    KEY(ImportSection, "output_name", Boolean, ImportParms.output_name),
+    KEY(ImportSection, "output_geog", Boolean, ImportParms.output_geog),
+    KEY(ImportSection, "output_geog_height", Boolean, ImportParms.output_geog_height),
+    KEY(ImportSection, "output_dmsh", Boolean, ImportParms.output_dmsh),
+    KEY(ImportSection, "output_grid", Boolean, ImportParms.output_grid),
+    KEY(ImportSection, "output_grid_elev", Boolean, ImportParms.output_grid_elev),
+    KEY(ImportSection, "output_geocen", Boolean, ImportParms.output_geocen),
+    KEY(ImportSection, "output_epoch", Boolean, ImportParms.output_epoch),
+    KEY(ImportSection, "output_delimiter", Character, ImportParms.output_delimiter),
+    KEY(ImportSection, "ndp_deg", Integer, ImportParms.ndp_deg),
+};
+
+#undef KEY
+
+std::string StateKey(const ProjectKey &k) { return std::string(k.section) + "/" + k.key; }
+
+// The text the file holds for the project's value (strings wrapped where the store needs it).
+std::string TextOf(const ProjectKey &k, const KelvarinProject &project)
+{
+    void *field = k.field(const_cast<KelvarinProject &>(project));
+    switch (k.kind) {
+    case ProjectKey::Integer: return std::to_string(*static_cast<int *>(field));
+    case ProjectKey::Boolean: return *static_cast<bool *>(field) ? "1" : "0";
+    case ProjectKey::Character: {
+        const std::string text(1, *static_cast<char *>(field));
+        return NeedsWrapping(text) ? "<<" + text + ">>" : text;
+    }
+    case ProjectKey::Text: {
+        const std::string &text = *static_cast<std::string *>(field);
+        return NeedsWrapping(text) ? "<<" + text + ">>" : text;
+    }
+    }
+    return std::string();
+}
+
+// Sets the project's value from the file's text; false with the reason when a number does not
+// read (the value then stays the default).
+bool SetFromText(const ProjectKey &k, KelvarinProject &project, const std::string &text, std::string &reason)
+{
+    void *field = k.field(project);
+    std::string unwrapped = text;
+    if (unwrapped.size() >= 4 && unwrapped.compare(0, 2, "<<") == 0 &&
+        unwrapped.compare(unwrapped.size() - 2, 2, ">>") == 0)
+        unwrapped = unwrapped.substr(2, unwrapped.size() - 4);
+    int number = 0;
+    switch (k.kind) {
+    case ProjectKey::Integer:
+        if (!TryTextToInt(TrimText(text), number)) {
+            reason = "is not a whole number";
+            return false;
+        }
+        *static_cast<int *>(field) = number;
+        return true;
+    case ProjectKey::Boolean:
+        if (!TryTextToInt(TrimText(text), number)) {
+            reason = "is not 0 or 1";
+            return false;
+        }
+        *static_cast<bool *>(field) = number != 0;
+        return true;
+    case ProjectKey::Character:
+        if (!unwrapped.empty())
+            *static_cast<char *>(field) = unwrapped[0];
+        return true;
+    case ProjectKey::Text: *static_cast<std::string *>(field) = unwrapped; return true;
+    }
+    return true;
+}
+
+// The texts of the keys the file holds (a value with a line break inside counts as missing: no
+// write could store it again).
+std::map<std::string, std::string> TextsIn(const App::IniSettings &ini)
+{
+    std::map<std::string, std::string> texts;
+    for (const ProjectKey &k : Keys)
+        if (ini.ValueExists(k.section, k.key))
+            texts[StateKey(k)] = ini.ReadString(k.section, k.key, std::string());
+    return texts;
+}
+
+std::string WriteFailure(const std::string &path, const std::string &reason)
+{
+    return "Unable to write project file:\n\n" + path + "\n\n" + reason;
+}
+
+} // namespace
+
+bool KelvarinProjectManager::SaveProject(const KelvarinProject &project, std::string *error,
+                                         ProjectFileState *state) const
 {
     const std::string path = GetProjectPath(project.name);
+    const auto fail = [&](const std::string &reason) {
+        if (error)
+            *error = WriteFailure(path, reason);
+        return false;
+    };
     // Without a name the file would be a hidden ".prj" that no project list shows.
     if (TrimText(project.name).empty()) {
         if (error)
             *error = "Unable to write project file:\n\na project needs a name";
         return false;
     }
+    // Two copies of the program may save one project: each reads, checks and writes the file
+    // while no other does.
+    std::error_code ec;
+    fs::create_directories(projectsFolder_, ec); // as the ini store would, to take the lock in it
+    std::string lockError;
+    FolderLock lock;
+    if (!lock.Acquire(path, lockError))
+        return fail(lockError);
+    const bool known = state != nullptr && state->path == path && state->version.IsKnown();
+    const bool changedThere = known && !state->version.Matches(path);
     App::IniSettings ini(path, false, App::IniSettings::DefaultListLimit);
-    if (ini.Ok()) {
-        ini.WriteInteger(ProjectSection, "CRS_Code", project.CRS_Code);
-        WriteText(ini, ProjectSection, "StationFile", project.StationFile);
-        WriteText(ini, ProjectSection, "WorkFolder", project.WorkFolder);
-
-        const StationExportParms &e = project.ExportParms;
-        ini.WriteBool(ExportSection, "output_name", e.output_name);
-        ini.WriteBool(ExportSection, "output_geog", e.output_geog);
-        ini.WriteBool(ExportSection, "output_dmsh", e.output_dmsh);
-        ini.WriteBool(ExportSection, "output_geog_height", e.output_geog_height);
-        ini.WriteBool(ExportSection, "output_grid", e.output_grid);
-        ini.WriteBool(ExportSection, "output_grid_elev", e.output_grid_elev);
-        ini.WriteBool(ExportSection, "output_geocen", e.output_geocen);
-        ini.WriteBool(ExportSection, "output_epoch", e.output_epoch);
-        WriteCharacter(ini, ExportSection, "delimiter", e.delimiter);
-        ini.WriteInteger(ExportSection, "ndp_deg", e.ndp_deg);
-
-        const StationImportParms &i = project.ImportParms;
-        ini.WriteInteger(ImportSection, "input_file_type", i.input_file_type);
-        WriteText(ini, ImportSection, "format_string", i.format_string);
-        WriteText(ini, ImportSection, "delimiter", i.delimiter);
-        ini.WriteInteger(ImportSection, "from_crs_code", i.from_crs_code);
-        ini.WriteInteger(ImportSection, "to_crs_code", i.to_crs_code);
-        ini.WriteInteger(ImportSection, "output_option", i.output_option);
-        WriteText(ini, ImportSection, "output_folder", i.output_folder);
-        WriteText(ini, ImportSection, "file_name_modifier", i.file_name_modifier);
-        ini.WriteInteger(ImportSection, "output_format", i.output_format);
-        ini.WriteBool(ImportSection, "use_mask_for_output", i.use_mask_for_output);
-        ini.WriteBool(ImportSection, "output_name", i.output_name);
-        ini.WriteBool(ImportSection, "output_geog", i.output_geog);
-        ini.WriteBool(ImportSection, "output_geog_height", i.output_geog_height);
-        ini.WriteBool(ImportSection, "output_dmsh", i.output_dmsh);
-        ini.WriteBool(ImportSection, "output_grid", i.output_grid);
-        ini.WriteBool(ImportSection, "output_grid_elev", i.output_grid_elev);
-        ini.WriteBool(ImportSection, "output_geocen", i.output_geocen);
-        ini.WriteBool(ImportSection, "output_epoch", i.output_epoch);
-        WriteCharacter(ini, ImportSection, "output_delimiter", i.output_delimiter);
-        ini.WriteInteger(ImportSection, "ndp_deg", i.ndp_deg);
-        ini.UpdateFile();
+    if (!ini.Ok())
+        return fail(ini.ErrorText());
+    const std::map<std::string, std::string> there = TextsIn(ini);
+    std::vector<std::string> conflicts;
+    std::vector<std::pair<const ProjectKey *, std::string>> writes;
+    for (const ProjectKey &k : Keys) {
+        std::string mine = TextOf(k, project);
+        if (known) {
+            const std::string key = StateKey(k);
+            // A text that did not read stays while the project holds the default in its place.
+            for (const ProjectValueRefusal &r : state->refused)
+                if (r.section == k.section && r.key == k.key && mine == TextOf(k, KelvarinProject()))
+                    mine = r.text;
+            const auto was = state->texts.find(key);
+            if (was != state->texts.end() && was->second == mine)
+                continue; // unchanged here: the file keeps its text
+            const auto now = there.find(key);
+            const bool sameThere = (now == there.end()) == (was == state->texts.end()) &&
+                                   (now == there.end() || now->second == was->second);
+            if (changedThere && !sameThere && (now == there.end() || now->second != mine)) {
+                conflicts.push_back(std::string(k.key) + " (there " +
+                                    (now == there.end() ? std::string("none") : "\"" + now->second + "\"") +
+                                    ", here \"" + mine + "\")");
+                continue;
+            }
+        }
+        writes.emplace_back(&k, mine);
     }
-    if (ini.Ok())
-        return true;
-    if (error)
-        *error = "Unable to write project file:\n\n" + path + "\n\n" + ini.ErrorText();
-    return false;
+    if (!conflicts.empty()) {
+        std::string text = "Another copy of the program changed it since it was read here, in values that were "
+                           "changed here too: ";
+        for (std::size_t i = 0; i < conflicts.size(); ++i)
+            text += (i == 0 ? "" : "; ") + conflicts[i];
+        return fail(text + ". Nothing was saved; open the project again to see the values it holds now.");
+    }
+    for (const auto &[k, text] : writes)
+        ini.WriteString(k->section, k->key, text);
+    if (!writes.empty() || !fs::exists(path))
+        ini.UpdateFile();
+    if (!ini.Ok())
+        return fail(ini.ErrorText());
+    if (state) {
+        const bool merged = changedThere;
+        std::vector<ProjectValueRefusal> kept;
+        if (known)
+            for (const ProjectValueRefusal &r : state->refused) {
+                const auto it = std::find_if(writes.begin(), writes.end(), [&r](const auto &w) {
+                    return w.first->section == r.section && w.first->key == r.key;
+                });
+                if (it == writes.end())
+                    kept.push_back(r);
+            }
+        state->path = path;
+        state->texts = TextsIn(ini);
+        state->refused = std::move(kept);
+        state->version.Capture(path);
+        state->merged = merged;
+    }
+    return true;
 }
 
-void KelvarinProjectManager::LoadProject(const std::string &name, KelvarinProject &project) const
+void KelvarinProjectManager::LoadProject(const std::string &name, KelvarinProject &project,
+                                         ProjectFileState *state) const
 {
     const std::string projectName = ProjectNameOf(name);
+    const std::string path = GetProjectPath(projectName);
+    // No save of another copy may come between the reading and the version kept with it.
+    std::string lockError;
+    FolderLock lock;
+    lock.Acquire(path, lockError);
     // Read-only: loading a project that has no file yet must not create one.
-    const App::IniSettings ini(GetProjectPath(projectName), true,
-                               App::IniSettings::DefaultListLimit);
-    const KelvarinProject d;
+    const App::IniSettings ini(path, true, App::IniSettings::DefaultListLimit);
+    const std::map<std::string, std::string> texts = TextsIn(ini);
     KelvarinProject p;
-
-    p.CRS_Code = ini.ReadInteger(ProjectSection, "CRS_Code", d.CRS_Code);
-    p.StationFile = ReadText(ini, ProjectSection, "StationFile", d.StationFile);
-    p.WorkFolder = ReadText(ini, ProjectSection, "WorkFolder", d.WorkFolder);
-
-    const StationExportParms &de = d.ExportParms;
-    StationExportParms &e = p.ExportParms;
-    e.output_name = ini.ReadBool(ExportSection, "output_name", de.output_name);
-    e.output_geog = ini.ReadBool(ExportSection, "output_geog", de.output_geog);
-    e.output_dmsh = ini.ReadBool(ExportSection, "output_dmsh", de.output_dmsh);
-    e.output_geog_height = ini.ReadBool(ExportSection, "output_geog_height", de.output_geog_height);
-    e.output_grid = ini.ReadBool(ExportSection, "output_grid", de.output_grid);
-    e.output_grid_elev = ini.ReadBool(ExportSection, "output_grid_elev", de.output_grid_elev);
-    e.output_geocen = ini.ReadBool(ExportSection, "output_geocen", de.output_geocen);
-    e.output_epoch = ini.ReadBool(ExportSection, "output_epoch", de.output_epoch);
-    e.delimiter = ReadCharacter(ini, ExportSection, "delimiter", de.delimiter);
-    e.ndp_deg = ini.ReadInteger(ExportSection, "ndp_deg", de.ndp_deg);
-
-    const StationImportParms &di = d.ImportParms;
-    StationImportParms &i = p.ImportParms;
-    i.input_file_type = ini.ReadInteger(ImportSection, "input_file_type", di.input_file_type);
-    i.format_string = ReadText(ini, ImportSection, "format_string", di.format_string);
-    i.delimiter = ReadText(ini, ImportSection, "delimiter", di.delimiter);
-    i.from_crs_code = ini.ReadInteger(ImportSection, "from_crs_code", di.from_crs_code);
-    i.to_crs_code = ini.ReadInteger(ImportSection, "to_crs_code", di.to_crs_code);
-    i.output_option = ini.ReadInteger(ImportSection, "output_option", di.output_option);
-    i.output_folder = ReadText(ini, ImportSection, "output_folder", di.output_folder);
-    i.file_name_modifier =
-        ReadText(ini, ImportSection, "file_name_modifier", di.file_name_modifier);
-    i.output_format = ini.ReadInteger(ImportSection, "output_format", di.output_format);
-    i.use_mask_for_output =
-        ini.ReadBool(ImportSection, "use_mask_for_output", di.use_mask_for_output);
-    i.output_name = ini.ReadBool(ImportSection, "output_name", di.output_name);
-    i.output_geog = ini.ReadBool(ImportSection, "output_geog", di.output_geog);
-    i.output_geog_height = ini.ReadBool(ImportSection, "output_geog_height", di.output_geog_height);
-    i.output_dmsh = ini.ReadBool(ImportSection, "output_dmsh", di.output_dmsh);
-    i.output_grid = ini.ReadBool(ImportSection, "output_grid", di.output_grid);
-    i.output_grid_elev = ini.ReadBool(ImportSection, "output_grid_elev", di.output_grid_elev);
-    i.output_geocen = ini.ReadBool(ImportSection, "output_geocen", di.output_geocen);
-    i.output_epoch = ini.ReadBool(ImportSection, "output_epoch", di.output_epoch);
-    i.output_delimiter =
-        ReadCharacter(ini, ImportSection, "output_delimiter", di.output_delimiter);
-    i.ndp_deg = ini.ReadInteger(ImportSection, "ndp_deg", di.ndp_deg);
-
+    std::vector<ProjectValueRefusal> refused;
+    for (const ProjectKey &k : Keys) {
+        const auto text = texts.find(StateKey(k));
+        std::string reason;
+        if (text != texts.end() && !SetFromText(k, p, text->second, reason))
+            refused.push_back({k.section, k.key, text->second, reason});
+    }
     // start_record is a setting of one run of the dialog, not of the project.
     p.ImportParms.start_record = project.ImportParms.start_record;
     p.name = projectName;
     project = std::move(p);
+    if (state) {
+        state->path = path;
+        state->texts = texts;
+        state->refused = std::move(refused);
+        state->version.Capture(path);
+        state->merged = false;
+    }
+}
+
+std::string KelvarinProjectManager::RefusalText(const ProjectFileState &state)
+{
+    std::string text = "The project file\n\n" + state.path + "\n\nholds values that do not read:\n\n";
+    for (const ProjectValueRefusal &r : state.refused)
+        text += "[" + r.section + "] " + r.key + ": \"" + r.text + "\" " + r.reason + "\n";
+    return text + "\nThe project takes their defaults; the file keeps these texts until the values are changed "
+                  "and saved.";
 }

@@ -5,7 +5,11 @@
 // Plain C++: the main window and the station dialogs hold these records by value.
 #pragma once
 
+#include <map>
 #include <string>
+#include <vector>
+
+#include "Utils/Fileutils.h"
 
 // The options of the station export dialog (section "STATION_EXPORT", keys = field names).
 struct StationExportParms {
@@ -64,6 +68,28 @@ public:
     friend bool operator==(const KelvarinProject &, const KelvarinProject &) = default;
 };
 
+// A value of a project file that does not read: a number key whose text is no whole number. The
+// project takes the key's default in its place.
+struct ProjectValueRefusal {
+    std::string section;
+    std::string key;
+    std::string text;   // as the file holds it
+    std::string reason; // "is not a whole number"
+
+    friend bool operator==(const ProjectValueRefusal &, const ProjectValueRefusal &) = default;
+};
+
+// What the program last read or wrote of one project file: the text of each key, the values that
+// did not read, and the file's version. A save with it writes only what the project changed since,
+// on what the file holds then (see KelvarinProjectManager::SaveProject).
+struct ProjectFileState {
+    std::string path;                          // the file these belong to
+    std::map<std::string, std::string> texts;  // "SECTION/key" -> text; a key missing from the file is absent
+    std::vector<ProjectValueRefusal> refused;  // in key order
+    FileVersion version;
+    bool merged = false; // the last save found the file changed by another program and kept its changes
+};
+
 class KelvarinProjectManager {
 public:
     // The extension of project files, with its dot.
@@ -91,7 +117,18 @@ public:
     // Writes the project to GetProjectPath(project.name) through a temporary file renamed into
     // place. False, with the reason and the path in `error`, when it could not be written; a
     // project without a name is not written (its file would be a hidden ".prj").
-    bool SaveProject(const KelvarinProject &project, std::string *error = nullptr) const;
+    //
+    // With the state of that file (from LoadProject or an earlier save), only the values that
+    // differ from the state's texts are written, while the projects folder is locked: a value
+    // that did not read keeps its text in the file for as long as the project holds the default
+    // that replaced it, and when another program changed the file since, its changes stay and
+    // only this project's changes are made on them; a key that both changed refuses the save,
+    // naming the file and the keys, and nothing is written. The state then describes the file as
+    // written (merged tells whether it held another program's changes: LoadProject with the
+    // state takes them). Without a state, or with the state of another file, every key is
+    // written.
+    bool SaveProject(const KelvarinProject &project, std::string *error = nullptr,
+                     ProjectFileState *state = nullptr) const;
 
     // The station file a project keeps for a name typed or picked: a relative name is taken in
     // the work folder and made absolute, and its extension becomes ".stn" (added when it has
@@ -105,9 +142,16 @@ public:
     void NormaliseProject(KelvarinProject &project) const;
 
     // Reads ProjectNameOf(name) from the projects folder into `project`. Every key missing from
-    // the file (or a missing file) takes the record's default, never the value `project` held;
-    // `project.name` becomes that name; `start_record` is left as it was. Creates no file.
-    void LoadProject(const std::string &name, KelvarinProject &project) const;
+    // the file (or a missing file) takes the record's default, never the value `project` held,
+    // and so does a number whose text does not read (listed in the state's refused values);
+    // `project.name` becomes that name; `start_record` is left as it was. Creates no file. The
+    // state, when given, receives what was read.
+    void LoadProject(const std::string &name, KelvarinProject &project,
+                     ProjectFileState *state = nullptr) const;
+
+    // The refused values as one message: the file, then a line per value
+    // ("[PROJECT] CRS_Code: \"43x26\" is not a whole number"), and what becomes of them.
+    static std::string RefusalText(const ProjectFileState &state);
 
 private:
     std::string projectsFolder_;

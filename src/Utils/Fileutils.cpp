@@ -479,3 +479,140 @@ void AtomicFileWriter::RemoveStaleTemporaryFiles(const std::string &path)
         ::close(fd);
     }
 }
+
+// ---- FileVersion -------------------------------------------------------------------------------
+
+namespace {
+
+std::int64_t Nanoseconds(const struct timespec &t)
+{
+    return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+} // namespace
+
+FileVersion::~FileVersion() { Clear(); }
+
+FileVersion::FileVersion(FileVersion &&other) noexcept { *this = std::move(other); }
+
+FileVersion &FileVersion::operator=(FileVersion &&other) noexcept
+{
+    if (this != &other) {
+        Clear();
+        m_fd = other.m_fd;
+        m_known = other.m_known;
+        m_absent = other.m_absent;
+        m_device = other.m_device;
+        m_inode = other.m_inode;
+        m_size = other.m_size;
+        m_modified = other.m_modified;
+        m_changed = other.m_changed;
+        other.m_fd = -1;
+        other.m_known = false;
+    }
+    return *this;
+}
+
+void FileVersion::Clear()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    m_known = false;
+    m_absent = false;
+}
+
+bool FileVersion::Take(int fd)
+{
+    Clear();
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0)
+        return false;
+    m_fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (m_fd < 0)
+        return false;
+    m_device = static_cast<std::uint64_t>(info.st_dev);
+    m_inode = static_cast<std::uint64_t>(info.st_ino);
+    m_size = static_cast<std::int64_t>(info.st_size);
+    m_modified = Nanoseconds(info.st_mtim);
+    m_changed = Nanoseconds(info.st_ctim);
+    m_known = true;
+    return true;
+}
+
+bool FileVersion::Capture(const std::string &path)
+{
+    Clear();
+    // Without O_NONBLOCK a named pipe put in the file's place would hold the program here.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno != ENOENT)
+            return false;
+        m_known = m_absent = true;
+        return true;
+    }
+    const bool taken = Take(fd);
+    ::close(fd);
+    return taken;
+}
+
+bool FileVersion::Matches(const std::string &path) const
+{
+    if (!m_known)
+        return false;
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return m_absent && errno == ENOENT;
+    return !m_absent && static_cast<std::uint64_t>(info.st_dev) == m_device &&
+           static_cast<std::uint64_t>(info.st_ino) == m_inode &&
+           static_cast<std::int64_t>(info.st_size) == m_size && Nanoseconds(info.st_mtim) == m_modified &&
+           Nanoseconds(info.st_ctim) == m_changed;
+}
+
+// ---- FolderLock --------------------------------------------------------------------------------
+
+bool FolderLock::Acquire(const std::string &path, std::string &error, std::chrono::milliseconds wait)
+{
+    Release();
+    std::string target;
+    if (!ResolveWriteTarget(path, target, error))
+        return false;
+    std::string folder = GetDirectoryName(target);
+    if (folder.empty())
+        folder = ".";
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        error = errno == ENOENT ? "the folder " + folder + " does not exist"
+                                : "unable to open the folder " + folder + ": " + std::strerror(errno);
+        return false;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    for (auto pause = std::chrono::milliseconds(1);; pause = std::min(pause * 2, std::chrono::milliseconds(50))) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            m_fd = fd;
+            return true;
+        }
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK) {
+            // A file system that keeps no locks: the version check alone guards the save.
+            ::close(fd);
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            ::close(fd);
+            error = "another program has been saving in the folder " + folder + " for " +
+                    std::to_string(std::chrono::duration_cast<std::chrono::seconds>(wait).count()) +
+                    " seconds; try again when it has ended";
+            return false;
+        }
+        std::this_thread::sleep_for(pause);
+    }
+}
+
+void FolderLock::Release()
+{
+    if (m_fd >= 0)
+        ::close(m_fd); // closing the only descriptor of the lock releases it
+    m_fd = -1;
+}

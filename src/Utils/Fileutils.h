@@ -2,6 +2,7 @@
 // length of an open C stream, folder listing and reading a text file into lines.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -97,4 +98,66 @@ private:
     std::uint64_t m_written = 0;    // bytes in the temporary file
     std::uint64_t m_syncedUpTo = 0; // bytes a sync has been asked for
     std::unique_ptr<Syncer> m_syncer; // made once a file grows large
+};
+
+// What a program last read or wrote of a file, to tell later whether the file on disk is still
+// that one: another program may have put a new file in its place, or written into it. The file
+// is kept open, so that its inode number cannot pass to another file while the version is kept,
+// and its size and modification and change times are kept beside it. "No file" is a version
+// too: it matches while there is still none.
+class FileVersion {
+public:
+    FileVersion() = default;
+    ~FileVersion();
+    FileVersion(const FileVersion &) = delete;
+    FileVersion &operator=(const FileVersion &) = delete;
+    FileVersion(FileVersion &&other) noexcept;
+    FileVersion &operator=(FileVersion &&other) noexcept;
+
+    // The file open as `fd` (the descriptor is duplicated, the caller keeps its own). False when
+    // it cannot be looked at; no version is known then.
+    bool Take(int fd);
+    // The file at `path` as it is now (symbolic links followed), or "no file". False when it can
+    // be neither opened nor found missing; no version is known then.
+    bool Capture(const std::string &path);
+    void Clear();
+    bool IsKnown() const { return m_known; }
+    // Whether the file at `path` is still this version: the same file with the same size and
+    // times, or still none. False when no version is known.
+    bool Matches(const std::string &path) const;
+
+private:
+    int m_fd = -1;
+    bool m_known = false;
+    bool m_absent = false;
+    std::uint64_t m_device = 0, m_inode = 0;
+    std::int64_t m_size = 0;
+    std::int64_t m_modified = 0, m_changed = 0; // nanoseconds since the epoch
+};
+
+// The advisory lock that each writer of this program holds on the folder of a file while it
+// reads it, checks that it is still the version it knows and puts the new file in its place: the
+// file itself cannot carry the lock, since every save replaces it by another. Two locks exclude
+// each other also when they are taken by two objects of one process. Released when the object
+// goes.
+class FolderLock {
+public:
+    static constexpr std::chrono::milliseconds DefaultWait{30000};
+
+    FolderLock() = default;
+    ~FolderLock() { Release(); }
+    FolderLock(const FolderLock &) = delete;
+    FolderLock &operator=(const FolderLock &) = delete;
+
+    // Takes the lock on the folder that holds `path` (symbolic links followed), waiting up to
+    // `wait` while another writer holds it. False with `error` set when the folder is missing or
+    // cannot be opened, or the lock is not given in time. On a file system without locks the
+    // writer goes on unlocked (true).
+    bool Acquire(const std::string &path, std::string &error,
+                 std::chrono::milliseconds wait = DefaultWait);
+    void Release();
+    bool IsHeld() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
 };

@@ -262,6 +262,94 @@ TEST_F(ProjectFileTest, AValueWithALineBreakInsideTakesItsDefaultAndSavesAgain)
     EXPECT_EQ(again, p);
 }
 
+// A number whose text does not read is refused by name when the project is opened, with the file,
+// the key and the text; the project takes the default, and the file keeps the user's text through
+// saves of other values until that value itself is changed.
+TEST_F(ProjectFileTest, AValueThatDoesNotReadIsNamedAndKeptUntilItIsChanged)
+{
+    fs::create_directories(folder);
+    WriteFile(folder / "Site.prj", "[PROJECT]\nCRS_Code=43x26\nWorkFolder=/survey\n"
+                                   "[STATION_EXPORT]\noutput_name=yes\nndp_deg=6\n"
+                                   "[STATION_IMPORT]\nfrom_crs_code= 4230 \n");
+    KelvarinProject p;
+    ProjectFileState state;
+    manager.LoadProject("Site", p, &state);
+    EXPECT_EQ(p.CRS_Code, 0);
+    EXPECT_TRUE(p.ExportParms.output_name);
+    EXPECT_EQ(p.ExportParms.ndp_deg, 6);
+    EXPECT_EQ(p.ImportParms.from_crs_code, 4230);
+    const std::vector<ProjectValueRefusal> expected = {
+        {"PROJECT", "CRS_Code", "43x26", "is not a whole number"},
+        {"STATION_EXPORT", "output_name", "yes", "is not 0 or 1"}};
+    EXPECT_EQ(state.refused, expected);
+    const std::string message = KelvarinProjectManager::RefusalText(state);
+    EXPECT_NE(message.find((folder / "Site.prj").string()), std::string::npos) << message;
+    EXPECT_NE(message.find("[PROJECT] CRS_Code: \"43x26\" is not a whole number"), std::string::npos) << message;
+
+    p.ImportParms.to_crs_code = 25832;
+    std::string error;
+    ASSERT_TRUE(manager.SaveProject(p, &error, &state)) << error;
+    std::string text = ReadFile(folder / "Site.prj");
+    EXPECT_NE(text.find("CRS_Code=43x26"), std::string::npos) << text;
+    EXPECT_NE(text.find("output_name=yes"), std::string::npos) << text;
+    EXPECT_NE(text.find("to_crs_code=25832"), std::string::npos) << text;
+    EXPECT_NE(text.find("from_crs_code= 4230"), std::string::npos) << "an untouched value keeps its text: " << text;
+
+    p.CRS_Code = 4326;
+    ASSERT_TRUE(manager.SaveProject(p, &error, &state)) << error;
+    text = ReadFile(folder / "Site.prj");
+    EXPECT_NE(text.find("CRS_Code=4326"), std::string::npos) << text;
+    EXPECT_NE(text.find("output_name=yes"), std::string::npos) << text;
+    ASSERT_EQ(state.refused.size(), 1u);
+    EXPECT_EQ(state.refused[0].key, "output_name");
+}
+
+// Two copies of the program on one project: each save keeps what the other wrote and adds its
+// own change; a value both changed is refused with the file and the key named, and the file
+// keeps the other copy's value.
+TEST_F(ProjectFileTest, TwoCopiesKeepEachOthersChangesAndRefuseAValueBothChanged)
+{
+    KelvarinProject site = SampleProject(',', ",");
+    site.name = "Site";
+    ASSERT_TRUE(manager.SaveProject(site));
+    KelvarinProject one, two;
+    ProjectFileState oneState, twoState;
+    manager.LoadProject("Site", one, &oneState);
+    manager.LoadProject("Site", two, &twoState);
+
+    one.ImportParms.from_crs_code = 4258;
+    one.ImportParms.to_crs_code = 25832;
+    std::string error;
+    ASSERT_TRUE(manager.SaveProject(one, &error, &oneState)) << error;
+    EXPECT_FALSE(oneState.merged);
+    two.ExportParms.delimiter = ';';
+    ASSERT_TRUE(manager.SaveProject(two, &error, &twoState)) << error;
+    EXPECT_TRUE(twoState.merged);
+    KelvarinProject onDisk;
+    manager.LoadProject("Site", onDisk);
+    EXPECT_EQ(onDisk.ImportParms.from_crs_code, 4258);
+    EXPECT_EQ(onDisk.ImportParms.to_crs_code, 25832);
+    EXPECT_EQ(onDisk.ExportParms.delimiter, ';');
+    manager.LoadProject("Site", two, &twoState); // the second copy takes the first one's values
+    EXPECT_EQ(two, onDisk);
+
+    one.ImportParms.from_crs_code = 4269;
+    ASSERT_TRUE(manager.SaveProject(one, &error, &oneState)) << error;
+    two.ImportParms.from_crs_code = 4326;
+    two.ImportParms.ndp_deg = 5;
+    const std::string before = ReadFile(folder / "Site.prj");
+    EXPECT_FALSE(manager.SaveProject(two, &error, &twoState));
+    EXPECT_NE(error.find((folder / "Site.prj").string()), std::string::npos) << error;
+    EXPECT_NE(error.find("from_crs_code (there \"4269\", here \"4326\")"), std::string::npos) << error;
+    EXPECT_EQ(ReadFile(folder / "Site.prj"), before);
+
+    // The same change made by both is none to refuse.
+    two.ImportParms.from_crs_code = 4269;
+    ASSERT_TRUE(manager.SaveProject(two, &error, &twoState)) << error;
+    manager.LoadProject("Site", onDisk);
+    EXPECT_EQ(onDisk.ImportParms.ndp_deg, 5);
+}
+
 // Seeds for the project-file fuzz target: a project as the program writes it, and one whose
 // values hold line breaks.
 TEST(FuzzSeeds, ProjectFile)

@@ -123,6 +123,9 @@ bool GeoFileReader::ReadText(const std::string &content, datum_struct &datum,
 
 bool GeoFileReader::TakeValues(datum_struct &datum, projection_struct &projection)
 {
+    // A UTF-8 byte-order mark says how the file is written; it is no part of its first line.
+    if (!m_lines.empty() && m_lines[0].compare(0, 3, "\xEF\xBB\xBF") == 0)
+        m_lines[0].erase(0, 3);
     try {
         datum.SetName(GetText(kDatumName));
         datum.SetEllipsoidName(GetEllipsoidName(ReadInteger(kEllipsoidNumber)));

@@ -3,8 +3,10 @@
 #include "App/ApplicationConstants.h"
 #include "App/KelvarinProject.h"
 #include "Utils/Angularutils.h"
+#include "Utils/Cp1252.h"
 #include "Utils/Stringutils.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -78,13 +80,19 @@ bool ReadNumber(std::string_view field, int letter, double &out, std::string &re
 bool ReadName(std::string_view field, std::string &out, std::string &refusal)
 {
     const std::string_view name = Trimmed(field);
+    bool ascii = true;
     for (const char c : name) {
         if (static_cast<unsigned char>(c) < ' ' || c == '\x7f') {
             refusal = FieldRefusal(FormatLetterNames[flName], Quotable(name), "a name without control characters");
             return false;
         }
+        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
     }
+    // Names are UTF-8 from here on: a name that is not UTF-8 is Windows-1252, as older files
+    // were written.
     out.assign(name);
+    if (!ascii)
+        out = TextToUtf8(out);
     return true;
 }
 
@@ -275,13 +283,34 @@ FieldRanges ComputeFieldRanges(const std::string &format, bool fixedWidth)
 bool ReadFixedWidthRecord(std::string_view record, const FieldRanges &ranges, ImportOperation &op,
                           std::string &refusal)
 {
+    // Columns count characters: in a UTF-8 record a name with "ü" takes one column, as it does on
+    // the screen, so the fields after it stay where the format puts them. A record in
+    // Windows-1252 has one byte per character.
+    std::vector<std::size_t> starts; // byte offset of each character, then the record's length
+    if (std::any_of(record.begin(), record.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }) &&
+        IsValidUtf8(std::string(record))) {
+        for (std::size_t i = 0; i < record.size(); ++i)
+            if ((static_cast<unsigned char>(record[i]) & 0xC0) != 0x80)
+                starts.push_back(i);
+        starts.push_back(record.size());
+    }
+    const auto columns = [&](int first, int last) {
+        if (starts.empty())
+            return Columns(record, first, last);
+        const std::size_t count = starts.size() - 1;
+        if (first < 1 || last < first || static_cast<std::size_t>(first) > count)
+            return std::string_view();
+        const std::size_t begin = starts[static_cast<std::size_t>(first - 1)];
+        const std::size_t end = starts[std::min(static_cast<std::size_t>(last), count)];
+        return record.substr(begin, end - begin);
+    };
     for (int letter = 0; letter < FormatLetterCount; ++letter) {
         const FormatFieldRange &r = ranges[letter];
         if (!r.IsPresent())
             continue;
         // A hemisphere is the one character of its first column.
         const int last = letter == flLatHem || letter == flLonHem ? r.first : r.last;
-        if (!StoreLetter(op, letter, Columns(record, r.first, last), refusal))
+        if (!StoreLetter(op, letter, columns(r.first, last), refusal))
             return false;
     }
     return CheckAngleParts(op, refusal);
@@ -525,6 +554,9 @@ void AppendDelimitedLine(std::string &out, const ImportOperation &op, const Deli
     v.epoch = op.epoch;
     v.no_grid = op.no_grid;
     v.no_elevation = op.no_elevation;
+    v.no_height = op.no_height;
+    v.no_geocentric = op.no_geocentric;
+    v.no_epoch = op.no_epoch;
     AppendDelimitedLine(out, v, format);
 }
 
@@ -611,7 +643,14 @@ bool CoordinateFileReader::Open(const std::string &path)
     m_Pos = m_Len = 0;
     m_BufferStart = 0;
     m_Error = false;
+    SkipByteOrderMark();
     return true;
+}
+
+void CoordinateFileReader::SkipByteOrderMark()
+{
+    if (Available(3) >= 3 && std::memcmp(m_Buffer.data() + m_Pos, "\xEF\xBB\xBF", 3) == 0)
+        m_Pos += 3;
 }
 
 void CoordinateFileReader::Close()
@@ -629,6 +668,7 @@ bool CoordinateFileReader::Rewind()
     m_Pos = m_Len = 0;
     m_BufferStart = 0;
     m_Error = false;
+    SkipByteOrderMark();
     return true;
 }
 

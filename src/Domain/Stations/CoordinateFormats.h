@@ -4,7 +4,10 @@
 // cards, header lines), written back out with "." as decimal separator and CR LF line ends.
 //
 // Records come from CoordinateFileReader: text lines read whole (LF or CR LF; a last line without
-// a line end counts), or cards of at most 80 characters for the card formats.
+// a line end counts), or cards of at most 80 characters for the card formats; a UTF-8 byte-order
+// mark at the start of a file is not part of its first record. Text is UTF-8, or Windows-1252 in
+// older files: names are read into UTF-8, and the columns of a fixed-width record count
+// characters.
 #pragma once
 
 #include <array>
@@ -48,6 +51,14 @@ FieldRanges ComputeFieldRanges(const std::string &format, bool fixedWidth);
 
 // A record beginning with "/" is a comment: never imported, copied unchanged when converting.
 inline bool IsCommentRecord(std::string_view record) { return !record.empty() && record[0] == '/'; }
+// A record of blanks only (or none) holds no point: skipped, never refused.
+inline bool IsBlankRecord(std::string_view record)
+{
+    for (const char c : record)
+        if (static_cast<unsigned char>(c) > ' ')
+            return false;
+    return true;
+}
 
 // ---- Readers: fill the working state from one record -------------------------------------------
 // Every number and angle field of a record must hold a whole finite number, a hemisphere field
@@ -185,6 +196,9 @@ public:
 private:
     // Makes at least `n` bytes available from m_Pos when the file has them; the number available.
     std::size_t Available(std::size_t n);
+    // A UTF-8 byte-order mark at the start says how the file is written; it is no part of the
+    // first record.
+    void SkipByteOrderMark();
 
     int m_Fd = -1;
     std::vector<char> m_Buffer;

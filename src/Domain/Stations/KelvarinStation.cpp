@@ -54,9 +54,40 @@ void Utf8ToAnsiField(char *field, std::size_t width, const std::string &text)
     std::memset(field + n, 0, width - n);
 }
 
+std::string StationRecordFault(const KelvarinStation &record)
+{
+    if (std::memchr(record.name, 0, KelvarinStation::NameSize) == nullptr)
+        return "its name does not end within its " + std::to_string(KelvarinStation::NameSize) + " bytes";
+    if (record.deprecated > 1)
+        return "its deprecated flag is " + std::to_string(record.deprecated) + ", not 0 or 1";
+    return std::string();
+}
+
 void CopyToStationName(char *field, const std::string &text)
 {
     Utf8ToAnsiField(field, KelvarinStation::NameSize, text);
+}
+
+StoredStationName StationNameAsStored(const std::string &name)
+{
+    char field[KelvarinStation::NameSize];
+    CopyToStationName(field, name);
+    NormaliseStationName(field);
+    StoredStationName result{AnsiFieldToUtf8(field, KelvarinStation::NameSize), {}};
+    if (result.stored == name)
+        return result;
+    const std::string ansi = Utf8ToAnsi(name);
+    if (AnsiToUtf8(ansi) != name)
+        result.change = "characters outside Windows-1252 stored as \"?\"";
+    if (ansi.size() > KelvarinStation::NameSize - 1) {
+        if (!result.change.empty())
+            result.change += ", and ";
+        result.change += "cut from " + std::to_string(ansi.size()) + " characters to the field's " +
+                         std::to_string(KelvarinStation::NameSize - 1);
+    }
+    if (result.change.empty())
+        result.change = "blanks at its ends dropped";
+    return result;
 }
 
 void NormaliseStationName(char *field)

@@ -117,9 +117,24 @@ inline constexpr std::size_t StationRecordSize = sizeof(KelvarinStation);
 // reserve does.
 void ReserveStationRecords(std::vector<KelvarinStation> &records, std::size_t count);
 
+// Why the bytes of a record cannot be a station record, as when a file of another kind is read as
+// stations: a name field that does not end within its 81 bytes, or a deprecated flag other than 0
+// and 1. Empty for a record that can be one.
+std::string StationRecordFault(const KelvarinStation &record);
+
 // Puts the text (UTF-8) into an 81-byte name field: converted to Windows-1252, at most 80 bytes,
 // the rest of the field NUL, so the field always ends in a NUL. Never fails.
 void CopyToStationName(char *field, const std::string &text);
+
+// How a name (UTF-8, trimmed) is kept in the station file, read back as UTF-8, and what changed
+// it when that is not the name whole: characters outside Windows-1252 stored as "?", and a name
+// of more than the field's 80 characters (one byte each in Windows-1252, so a cut never falls
+// inside a character) cut to its first 80.
+struct StoredStationName {
+    std::string stored;
+    std::string change; // empty when the name is kept whole
+};
+StoredStationName StationNameAsStored(const std::string &name);
 
 // Trims the name field in place of the bytes at or below the blank at both ends and makes it a
 // proper name field (NUL after the name, byte 80 NUL): what CopyToStationName of the trimmed name

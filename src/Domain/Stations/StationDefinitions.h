@@ -79,8 +79,14 @@ struct ImportOperation {
     double elevation = 0.0; // v
     double Z = 0.0, X = 0.0, Y = 0.0;
     double epoch = 0.0;     // e
-    // The record left its elevation blank: the point has none (not a zero).
+    // Values the point does not have: the record left them blank or its format has no field for
+    // them, and no step computed them from values it has (an elevation from a height, a height
+    // from an elevation or from X, Y, Z, X, Y, Z from a height). Written as empty fields, never
+    // as a zero.
     bool no_elevation = false;
+    bool no_height = false;
+    bool no_geocentric = false;
+    bool no_epoch = false;
     // The CRS the point is written in has no grid coordinates (a geographic or geocentric output):
     // easting and northing are not written, whatever they hold.
     bool no_grid = false;

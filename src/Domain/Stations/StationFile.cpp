@@ -2,12 +2,14 @@
 
 #include "Domain/EPSG/Entities/CoordRefSys.h"
 #include "Utils/Fileutils.h"
+#include "Utils/Pathutils.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <set>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -51,6 +53,227 @@ std::string ErrnoText()
     return errno != 0 ? std::string(std::strerror(errno)) : std::string("the file ended early");
 }
 
+// Why a file could not be opened or made, in words: a missing folder is named as such.
+std::string OpenFailure(const std::string &path, int error)
+{
+    if (error == ENOENT) {
+        const std::string folder = GetDirectoryName(path);
+        struct stat info {};
+        if (!folder.empty() && ::stat(folder.c_str(), &info) != 0)
+            return "the folder " + folder + " does not exist";
+    }
+    if (error == EACCES)
+        return "no permission to read it (" + std::string(std::strerror(error)) + ")";
+    return std::strerror(error);
+}
+
+// What reading a station file found.
+struct FileContent {
+    enum Outcome { Whole, Missing, Failed, Partial, NotStations } outcome = Failed;
+    std::vector<KelvarinStation> records; // names normalised; empty for NotStations
+    FileVersion version;                  // of what was read
+    std::size_t partial = 0;              // bytes after the whole records
+    std::string error;                    // why, for every outcome but Whole and Missing
+};
+
+// Reads the whole station file; `room` reserves space for stations added later.
+FileContent ReadStationFile(const std::string &path, bool room)
+{
+    FileContent c;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT && ::access(GetDirectoryName(path).empty() ? "." : GetDirectoryName(path).c_str(),
+                                        F_OK) == 0) {
+            c.outcome = FileContent::Missing;
+            return c;
+        }
+        c.error = "unable to open station file " + path + ": " + OpenFailure(path, errno);
+        return c;
+    }
+    FdCloser closer{fd};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !c.version.Take(fd)) {
+        c.error = "unable to read station file " + path + ": " + std::strerror(errno);
+        return c;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        c.error = "unable to read station file " + path + ": it is a folder";
+        return c;
+    }
+    const auto length = static_cast<std::uint64_t>(info.st_size);
+    const std::size_t count = length / StationRecordSize;
+    c.partial = length % StationRecordSize;
+    try {
+        // Room for the stations added later, so that an append to a large file does not move
+        // every record (pages that are never touched cost no memory).
+        ReserveStationRecords(c.records, room ? count + count / 4 + 64 : count);
+        c.records.resize(count);
+    } catch (const std::bad_alloc &) {
+        c.records = {};
+        c.error = "not enough memory to read station file " + path;
+        return c;
+    }
+    if (!ReadExactly(fd, reinterpret_cast<char *>(c.records.data()), count * StationRecordSize)) {
+        c.records = {};
+        c.error = "unable to read station file " + path + ": " + ErrnoText();
+        return c;
+    }
+    // Bytes of another kind of file are not shown as stations.
+    std::size_t faulty = 0;
+    std::string first;
+    for (std::size_t i = 0; i < c.records.size(); ++i) {
+        const std::string fault = StationRecordFault(c.records[i]);
+        if (fault.empty())
+            continue;
+        if (faulty++ == 0)
+            first = "record " + std::to_string(i + 1) + ": " + fault;
+    }
+    if (faulty > 0) {
+        const std::size_t total = c.records.size();
+        std::string counted;
+        if (total == 1)
+            counted = "its record does not read as a station";
+        else if (faulty == total)
+            counted = "none of its " + std::to_string(total) + " records reads as a station";
+        else
+            counted = std::to_string(faulty) + " of its " + std::to_string(total) + " records " +
+                      (faulty == 1 ? "does not read as a station" : "do not read as stations");
+        c.error = path + " is not a station file: " + counted + " (" + first + ")";
+        c.records = {};
+        c.outcome = FileContent::NotStations;
+        return c;
+    }
+    for (KelvarinStation &record : c.records)
+        NormaliseStationName(record.name);
+    if (c.partial != 0) {
+        c.error = "station file " + path + " ends in " + std::to_string(c.partial) +
+                  " bytes that are not a whole station record; it is opened read-only so that they are kept";
+        c.outcome = FileContent::Partial;
+        return c;
+    }
+    c.outcome = FileContent::Whole;
+    return c;
+}
+
+// A station's key in a merge: its code, and which of the stations with that code it is.
+using StationKey = std::pair<int, int>;
+
+std::vector<StationKey> KeysOf(const std::vector<KelvarinStation> &records)
+{
+    std::vector<StationKey> keys;
+    keys.reserve(records.size());
+    std::map<int, int> seen;
+    for (const KelvarinStation &record : records)
+        keys.emplace_back(record.code, seen[record.code]++);
+    return keys;
+}
+
+std::map<StationKey, std::size_t> IndexOf(const std::vector<StationKey> &keys)
+{
+    std::map<StationKey, std::size_t> index;
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        index.emplace(keys[i], i);
+    return index;
+}
+
+bool SameRecord(const KelvarinStation &a, const KelvarinStation &b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+std::string StationText(const KelvarinStation &record)
+{
+    std::string text = "station " + std::to_string(record.code);
+    if (const std::string name = record.GetName(); !name.empty())
+        text += " \"" + name + "\"";
+    return text;
+}
+
+// Puts the changes from `base` to `ours` on `theirs`, station by station (see the head of the
+// header). The stations that both changed are named in `conflicts`, and nothing is merged then.
+std::vector<KelvarinStation> MergeStations(const std::vector<KelvarinStation> &base,
+                                           const std::vector<KelvarinStation> &ours,
+                                           const std::vector<KelvarinStation> &theirs,
+                                           std::vector<std::string> &conflicts)
+{
+    const std::vector<StationKey> ourKeys = KeysOf(ours), theirKeys = KeysOf(theirs);
+    const auto baseIndex = IndexOf(KeysOf(base)), ourIndex = IndexOf(ourKeys);
+    std::vector<bool> taken(ours.size(), false);
+    std::vector<KelvarinStation> merged;
+    merged.reserve(theirs.size() + ours.size());
+    // In the other copy's order, each of its stations as this copy leaves it.
+    for (std::size_t i = 0; i < theirs.size(); ++i) {
+        const KelvarinStation &t = theirs[i];
+        const auto b = baseIndex.find(theirKeys[i]);
+        if (b == baseIndex.end()) {
+            merged.push_back(t); // added there (one added here with its code is appended below)
+            continue;
+        }
+        const KelvarinStation &was = base[b->second];
+        const auto o = ourIndex.find(theirKeys[i]);
+        if (o == ourIndex.end()) { // deleted here
+            if (!SameRecord(t, was))
+                conflicts.push_back(StationText(t) + " was deleted here and changed there");
+            continue;
+        }
+        taken[o->second] = true;
+        const KelvarinStation &mine = ours[o->second];
+        if (SameRecord(mine, was) || SameRecord(mine, t))
+            merged.push_back(t);
+        else if (SameRecord(t, was))
+            merged.push_back(mine);
+        else
+            conflicts.push_back(StationText(was) + " was changed here and there");
+    }
+    // What is left of this copy's: stations added here, and those the other copy deleted.
+    std::set<int> codes;
+    for (const KelvarinStation &record : merged)
+        codes.insert(record.code);
+    int nextCode = FirstStationCode;
+    for (std::size_t i = 0; i < ours.size(); ++i) {
+        if (taken[i])
+            continue;
+        const KelvarinStation &mine = ours[i];
+        const auto b = baseIndex.find(ourKeys[i]);
+        if (b != baseIndex.end()) { // deleted there
+            if (!SameRecord(mine, base[b->second]))
+                conflicts.push_back(StationText(mine) + " was changed here and deleted there");
+            continue;
+        }
+        KelvarinStation added = mine;
+        if (codes.count(added.code) != 0) {
+            while (codes.count(nextCode) != 0)
+                ++nextCode;
+            added.code = nextCode;
+        }
+        codes.insert(added.code);
+        merged.push_back(added);
+    }
+    return merged;
+}
+
+std::string ConflictText(const std::string &path, const std::vector<std::string> &conflicts)
+{
+    std::string text = "station file " + path +
+                       " was changed by another copy of the program since it was read here, and nothing was saved: ";
+    const std::size_t shown = std::min<std::size_t>(conflicts.size(), 5);
+    for (std::size_t i = 0; i < shown; ++i)
+        text += (i == 0 ? "" : "; ") + conflicts[i];
+    if (conflicts.size() > shown)
+        text += "; and " + std::to_string(conflicts.size() - shown) + " more";
+    return text;
+}
+
+// Writes the records through a temporary file renamed into place.
+bool WriteRecords(const std::string &path, const std::vector<KelvarinStation> &records, std::string &error)
+{
+    AtomicFileWriter writer(path);
+    if (!writer.Open(error))
+        return false;
+    writer.Write(records.data(), records.size() * StationRecordSize);
+    return writer.Commit(error);
+}
+
 } // namespace
 
 StationFile::StationFile(const std::string &fileName, Domain::EPSG::CoordRefSys *defaultCRS)
@@ -64,70 +287,72 @@ StationFile::~StationFile()
         Write();
 }
 
+void StationFile::SetReadOnly(const std::string &reason)
+{
+    m_ReadOnly = true;
+    m_ErrorText = reason;
+    m_ReadOnlyReason = reason;
+}
+
 bool StationFile::Read()
 {
     // What a save killed half-way left beside the file is of no use to anyone.
     AtomicFileWriter::RemoveStaleTemporaryFiles(m_FileName);
-    int fd = ::open(m_FileName.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0 && errno == ENOENT) {
+    return Load(true);
+}
+
+bool StationFile::Load(bool create)
+{
+    FileContent c = ReadStationFile(m_FileName, true);
+    if (c.outcome == FileContent::Missing && create) {
         // Without O_EXCL, so that a symbolic link to a file not made yet gets its file; a file
         // made meanwhile by someone else is only opened, never truncated.
         const int created = ::open(m_FileName.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
         if (created < 0) {
-            m_ErrorText = "unable to create station file " + m_FileName + ": " + std::strerror(errno);
-            m_ReadOnly = true;
+            SetReadOnly("unable to create station file " + m_FileName + ": " + OpenFailure(m_FileName, errno));
             return false;
         }
         ::close(created);
-        fd = ::open(m_FileName.c_str(), O_RDONLY | O_CLOEXEC);
+        c = ReadStationFile(m_FileName, true);
     }
-    if (fd < 0) {
-        m_ErrorText = "unable to open station file " + m_FileName + ": " + std::strerror(errno);
-        m_ReadOnly = true;
+    switch (c.outcome) {
+    case FileContent::Missing:
+        m_ErrorText = "station file " + m_FileName + " no longer exists";
         return false;
-    }
-    FdCloser closer{fd};
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        m_ErrorText = "unable to read station file " + m_FileName + ": " + std::strerror(errno);
-        m_ReadOnly = true;
+    case FileContent::Failed:
+        SetReadOnly(c.error);
         return false;
+    default: break;
     }
-    const auto length = static_cast<std::uint64_t>(info.st_size);
-    const std::size_t count = length / StationRecordSize;
-    const std::size_t partial = length % StationRecordSize;
-
-    std::vector<KelvarinStation> records;
-    try {
-        // Room for the stations added later, so that an append to a large file does not move
-        // every record (pages that are never touched cost no memory).
-        ReserveStationRecords(records, count + count / 4 + 64);
-        records.resize(count);
-    } catch (const std::bad_alloc &) {
-        m_ErrorText = "not enough memory to read station file " + m_FileName;
-        m_ReadOnly = true;
-        return false;
-    }
-    if (!ReadExactly(fd, reinterpret_cast<char *>(records.data()), count * StationRecordSize)) {
-        m_ErrorText = "unable to read station file " + m_FileName + ": " + ErrnoText();
-        m_ReadOnly = true;
-        return false;
-    }
-    for (KelvarinStation &record : records)
-        NormaliseStationName(record.name);
-
-    m_Records.swap(records);
-    records = {};
+    m_Records.swap(c.records);
+    c.records = {};
     BuildIndex();
     m_Unsaved = false;
-    if (partial != 0) {
-        m_ErrorText = "station file " + m_FileName + " ends in " + std::to_string(partial) +
-                      " bytes that are not a whole station record; it is opened read-only so that they are kept";
-        m_ReadOnly = true;
+    m_EditedBase.clear();
+    m_Version = std::move(c.version);
+    m_Synced = true;
+    if (c.outcome != FileContent::Whole) {
+        SetReadOnly(c.error);
         return false;
     }
     m_ReadOnly = false;
+    m_ReadOnlyReason.clear();
     m_ErrorText.clear();
+    return true;
+}
+
+bool StationFile::IsCurrent() const { return m_Version.Matches(m_FileName); }
+
+bool StationFile::Refresh()
+{
+    if (!m_Synced || IsCurrent())
+        return false;
+    for (const auto &[position, base] : m_EditedBase)
+        if (position < GetCount() && !SameRecord(m_Records[static_cast<std::size_t>(position)], base))
+            return false; // written, and merged, with the edit
+    if (!Load(false))
+        return false;
+    NotifyObservers(AllStations);
     return true;
 }
 
@@ -135,38 +360,107 @@ bool StationFile::CheckWritable()
 {
     if (!m_ReadOnly)
         return true;
-    if (m_ErrorText.empty())
-        m_ErrorText = "station file " + m_FileName + " is read-only";
+    m_ErrorText = m_ReadOnlyReason.empty() ? "station file " + m_FileName + " is read-only" : m_ReadOnlyReason;
     return false;
 }
 
-bool StationFile::Write()
+std::vector<KelvarinStation> StationFile::BaseRecords(const Pending &pending) const
 {
+    if (!m_Synced)
+        return {}; // never read: nothing of the file is known
+    std::vector<KelvarinStation> base(m_Records.begin(), m_Records.end() - pending.appended);
+    if (pending.deletedAt >= 0)
+        base.insert(base.begin() + pending.deletedAt, pending.deleted);
+    for (const auto &[position, record] : m_EditedBase)
+        if (position < static_cast<int>(base.size()))
+            base[static_cast<std::size_t>(position)] = record;
+    return base;
+}
+
+bool StationFile::Save(const Pending &pending)
+{
+    m_Merged = false;
     if (!CheckWritable())
         return false;
     for (KelvarinStation &record : m_Records)
         NormaliseStationName(record.name);
     std::string error;
-    AtomicFileWriter writer(m_FileName);
-    if (!writer.Open(error)) {
-        m_ErrorText = error;
+    FolderLock lock;
+    if (!lock.Acquire(m_FileName, error)) {
+        m_ErrorText = "unable to save station file " + m_FileName + ": " + error;
         return false;
     }
-    writer.Write(m_Records.data(), m_Records.size() * StationRecordSize);
-    if (!writer.Commit(error)) {
-        m_ErrorText = error;
-        return false;
+    if (m_Version.Matches(m_FileName)) {
+        if (!WriteRecords(m_FileName, m_Records, error)) {
+            m_ErrorText = error;
+            return false;
+        }
+        m_Version.Capture(m_FileName);
+    } else {
+        // Another program wrote the file since: this object's changes are made on what it holds.
+        FileContent now = ReadStationFile(m_FileName, false);
+        if (now.outcome == FileContent::Missing && m_Synced) {
+            m_ErrorText = "station file " + m_FileName +
+                          " no longer exists (it was deleted or moved since it was read here); nothing was saved";
+            return false;
+        }
+        if (now.outcome != FileContent::Whole && now.outcome != FileContent::Missing) {
+            m_ErrorText = "station file " + m_FileName +
+                          " was changed by another program since it was read here and can no longer be read: " +
+                          now.error + "; nothing was saved";
+            return false;
+        }
+        std::vector<std::string> conflicts;
+        std::vector<KelvarinStation> merged;
+        try {
+            merged = MergeStations(BaseRecords(pending), m_Records, now.records, conflicts);
+        } catch (const std::bad_alloc &) {
+            m_ErrorText = "not enough memory to save station file " + m_FileName;
+            return false;
+        }
+        if (!conflicts.empty()) {
+            m_ErrorText = ConflictText(m_FileName, conflicts);
+            return false;
+        }
+        if (!WriteRecords(m_FileName, merged, error)) {
+            m_ErrorText = error;
+            return false;
+        }
+        m_Version.Capture(m_FileName);
+        AdoptMerged(merged);
     }
+    m_EditedBase.clear();
     m_Unsaved = false;
+    m_Synced = true;
     m_ErrorText.clear();
+    return true;
+}
+
+void StationFile::AdoptMerged(std::vector<KelvarinStation> &records)
+{
+    try {
+        ReserveStationRecords(records, records.size() + records.size() / 4 + 64);
+    } catch (const std::bad_alloc &) {
+    }
+    m_Records.swap(records);
+    BuildIndex();
+    m_Merged = true;
+}
+
+bool StationFile::Write()
+{
+    if (!Save(Pending{}))
+        return false;
+    if (m_Merged)
+        NotifyObservers(AllStations);
     return true;
 }
 
 bool StationFile::WriteAndNotify(int position)
 {
-    if (!Write())
+    if (!Save(Pending{}))
         return false;
-    NotifyObservers(position);
+    NotifyObservers(m_Merged ? AllStations : position);
     return true;
 }
 
@@ -174,12 +468,18 @@ int StationFile::Append(const KelvarinStation &record)
 {
     const bool wasUnsaved = m_Unsaved;
     m_Records.push_back(record);
-    if (!Write()) {
+    Pending pending;
+    pending.appended = 1;
+    if (!Save(pending)) {
         m_Records.pop_back();
         m_Unsaved = wasUnsaved;
         return -1;
     }
     const int position = GetCount() - 1;
+    if (m_Merged) {
+        NotifyObservers(AllStations);
+        return position;
+    }
     m_CodeIndex[m_Records.back().code] = position; // the last record wins, as in BuildIndex
     NotifyObservers(position);
     return position;
@@ -208,6 +508,8 @@ int StationFile::AddStation(KelvarinStation &record)
     const int position = Append(record);
     if (position < 0)
         record = before;
+    else
+        record.code = m_Records[static_cast<std::size_t>(position)].code; // another copy may have taken it
     return position;
 }
 
@@ -227,15 +529,18 @@ bool StationFile::DeleteStation(int position)
     if (position < 0 || position >= GetCount())
         return false;
     const bool wasUnsaved = m_Unsaved;
-    const KelvarinStation removed = m_Records[position];
+    Pending pending;
+    pending.deletedAt = position;
+    pending.deleted = m_Records[position];
     m_Records.erase(m_Records.begin() + position);
-    if (!Write()) {
-        m_Records.insert(m_Records.begin() + position, removed);
+    if (!Save(pending)) {
+        m_Records.insert(m_Records.begin() + position, pending.deleted);
         m_Unsaved = wasUnsaved;
         return false;
     }
-    BuildIndex();
-    NotifyObservers(position);
+    if (!m_Merged)
+        BuildIndex();
+    NotifyObservers(m_Merged ? AllStations : position);
     return true;
 }
 
@@ -284,6 +589,11 @@ void StationFile::DetachObserver(StationFileObserver *observer)
         m_Observers.erase(it);
 }
 
+bool StationFile::HasObserver(const StationFileObserver *observer) const
+{
+    return std::find(m_Observers.begin(), m_Observers.end(), observer) != m_Observers.end();
+}
+
 void StationFile::NotifyObservers(int position)
 {
     // A copy, so that an observer may detach itself (or another) while it is told.
@@ -296,7 +606,9 @@ void StationFile::NotifyObservers(int position)
 KelvarinStation &StationFile::EditStation(int position)
 {
     m_Unsaved = true;
-    return m_Records[position];
+    // The record as the file holds it, until the edit is written.
+    m_EditedBase.try_emplace(position, m_Records[static_cast<std::size_t>(position)]);
+    return m_Records[static_cast<std::size_t>(position)];
 }
 
 // Has the system provide the memory of a large room for records on a thread of its own, a piece
@@ -394,10 +706,36 @@ int StationFile::Batch::Commit()
         }
     }
     std::string error;
+    FolderLock lock;
+    if (!lock.Acquire(file.GetFileName(), error)) {
+        file.m_ErrorText = "unable to save station file " + file.GetFileName() + ": " + error;
+        return -1;
+    }
+    if (!file.m_Version.Matches(file.GetFileName())) {
+        // Another program wrote the file since the batch began: its stations go after what the
+        // file holds now.
+        m_Writer.Discard();
+        lock.Release();
+        const std::size_t added = m_Records.size();
+        file.m_Records.insert(file.m_Records.end(), m_Records.begin(), m_Records.end());
+        m_Records.clear();
+        Pending pending;
+        pending.appended = static_cast<int>(added);
+        if (!file.Save(pending)) {
+            file.m_Records.resize(file.m_Records.size() - added);
+            return -1;
+        }
+        file.NotifyObservers(AllStations);
+        return file.GetCount() - static_cast<int>(added);
+    }
     if (!m_Writer.Commit(error)) {
         file.m_ErrorText = error;
         return -1;
     }
+    file.m_Version.Capture(file.GetFileName());
+    lock.Release();
+    file.m_EditedBase.clear();
+    file.m_Synced = true;
     if (file.m_Records.empty())
         file.m_Records = std::move(m_Records);
     else

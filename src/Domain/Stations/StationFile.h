@@ -6,8 +6,18 @@
 // whose write fails is undone in memory, answered with failure and notified to nobody. Positions
 // are not stable: deleting a station moves every later one up.
 //
+// Another copy of the program may work on the same file. Each write holds the lock of the file's
+// folder (FolderLock) while it checks that the file is still the version this object last read
+// or wrote (FileVersion) and puts the new one in place. When another program changed it
+// meanwhile, the file is read again and this object's change is made on what it holds now: its
+// added stations are appended (with new codes where the other copy took theirs), and a station
+// edited or deleted here is written only when the other copy left it as it was; a station both
+// changed refuses the save with the station and the file named. After such a save the records
+// are those of the file, and the observers hear of AllStations.
+//
 // A file that ends in a partial record (fewer than 1,788 bytes) is read, reported by Read and kept
-// read-only, so that no rewrite drops those bytes. After a failed Read nothing is ever written.
+// read-only, so that no rewrite drops those bytes; a file whose records do not read as stations
+// (a text file) shows none and stays as it is. After a failed Read nothing is ever written.
 #pragma once
 
 #include <map>
@@ -35,6 +45,10 @@ class StationFile {
 public:
     class Batch;
 
+    // The position told to the observers when the file was read again: any station may have
+    // moved, changed, come or gone.
+    static constexpr int AllStations = -1;
+
     // Touches no file. The default CRS is not owned and may be null.
     StationFile(const std::string &fileName, Domain::EPSG::CoordRefSys *defaultCRS);
     // Writes the file once more when records were changed in place and not written since (never
@@ -44,11 +58,18 @@ public:
     StationFile &operator=(const StationFile &) = delete;
 
     // Loads the whole file, creating an empty file when none exists, and removes the temporary
-    // files that killed saves left beside it. False with the error text
-    // set when the file cannot be created, opened or read whole (the records are then as they
-    // were), or when it ends in a partial record (the whole records are then loaded and the file
-    // is read-only). Does not notify.
+    // files that killed saves left beside it. False with the error text set (naming the file and
+    // why: a missing folder, no permission) when the file cannot be created, opened or read whole
+    // (the records are then as they were), when it ends in a partial record (the whole records are
+    // then loaded and the file is read-only), or when its records do not read as stations (none
+    // is loaded and the file is read-only). Does not notify.
     bool Read();
+    // Reads the file again when another program changed it since this object last read or wrote
+    // it, and tells the observers (AllStations); true then. Nothing happens while an in-place edit
+    // waits for its write, or when the file is gone (the records stay; the error text says why).
+    bool Refresh();
+    // Whether the file on disk is still the one this object last read or wrote.
+    bool IsCurrent() const;
     // Writes every record. False with the error text set when the file is read-only or the write
     // failed (the file on disk is then as it was). Does not notify.
     bool Write();
@@ -84,6 +105,7 @@ public:
     void AttachObserver(StationFileObserver *observer);
     void DetachObserver(StationFileObserver *observer);
     void NotifyObservers(int position);
+    bool HasObserver(const StationFileObserver *observer) const;
 
     // The record at a position (0 <= position < GetCount()).
     const KelvarinStation &GetStation(int position) const { return m_Records[position]; }
@@ -101,13 +123,35 @@ public:
     bool HasUnsavedChanges() const { return m_Unsaved; }
     // Why the last Read or Write failed.
     const std::string &GetErrorText() const { return m_ErrorText; }
+    // Why the file cannot be changed (what its Read found); empty while it can.
+    const std::string &GetReadOnlyReason() const { return m_ReadOnlyReason; }
 
 private:
+    // What a change did to the records beyond their in-place edits, so that the records as they
+    // were last read or written can be told from those in memory.
+    struct Pending {
+        int appended = 0;          // records added at the end
+        int deletedAt = -1;        // position of a record removed, else -1
+        KelvarinStation deleted;   // the record removed
+    };
+
     // True when the file may be written; else false with the error text set.
     bool CheckWritable();
+    // Writes the records, which hold `pending` and the in-place edits: at once while the file is
+    // the version this object knows, else on what the file holds now (see the head of this
+    // file). True with m_Merged telling which; false with the error text set and nothing
+    // changed, in memory or on disk.
+    bool Save(const Pending &pending);
+    // The records as they were last read or written.
+    std::vector<KelvarinStation> BaseRecords(const Pending &pending) const;
+    // Takes the records (and the version they were read or written as) after a save that merged.
+    void AdoptMerged(std::vector<KelvarinStation> &records);
     // Appends the record, writes, and indexes and notifies it; undoes the append when the write
     // fails. Its position or -1.
     int Append(const KelvarinStation &record);
+    // The load of Read; `create` makes an empty file when none exists.
+    bool Load(bool create);
+    void SetReadOnly(const std::string &reason);
 
     std::vector<KelvarinStation> m_Records;
     std::string m_FileName;
@@ -117,14 +161,26 @@ private:
     bool m_ReadOnly = false;
     bool m_Unsaved = false;
     std::string m_ErrorText;
+    std::string m_ReadOnlyReason;
+    // The records are those of the file as this object last read or wrote it (but for the
+    // changes waiting to be written), and the file's version then (which may be unknown: the
+    // file is then taken as changed).
+    bool m_Synced = false;
+    FileVersion m_Version;
+    // The records before their in-place edits that wait for a write, by position.
+    std::map<int, KelvarinStation> m_EditedBase;
+    // The last save was made on a file another program had changed: the records were replaced.
+    bool m_Merged = false;
 };
 
 // Stations added to a station file as one batch, as an import adds those of an input file: the
 // file's own stations and then each added one are written at once to a temporary file beside the
 // station file, so that the disk works while the next ones are made. Commit puts the file in
 // place and the stations after the file's own, and tells the observers once; a batch dropped
-// without Commit, or whose write fails, leaves the file and its stations as they were. Nothing
-// else may change the file while a batch is open.
+// without Commit, or whose write fails, leaves the file and its stations as they were. When
+// another program changed the file meanwhile, Commit writes the batch's stations after what the
+// file holds then, as AddStation would. Nothing else of this program may change the file while
+// a batch is open.
 class StationFile::Batch {
 public:
     // Opens the temporary file and writes the file's stations into it; `expected` is the number
@@ -141,7 +197,8 @@ public:
     // Why the batch cannot be written (a read-only file, no temporary file); empty while it can.
     const std::string &GetError() const;
     // The position of the first added station, or -1 when the write failed (the file's error text
-    // says why). An empty batch writes nothing and gives the file's count.
+    // says why). An empty batch writes nothing and gives the file's count. The added stations
+    // are the last ones of the file, with the codes they were given (GetStation).
     int Commit();
 
 private:

@@ -15,6 +15,9 @@
 #include "Utils/Stringutils.h"
 #include "Utils/UiHooks.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -48,10 +51,7 @@ EPSG::CoordRefSys *BaseOf(EPSG::CoordRefSys *crs)
 int CodeOf(const EPSG::CoordRefSys *crs) { return crs == nullptr ? 0 : crs->GetCode(); }
 
 // Lengths between metres and the unit of a grid (null: metres).
-const EPSG::UOM *GridUnitOf(const EPSG::CoordRefSys *crs)
-{
-    return crs != nullptr && crs->IsProjected() ? crs->GetFirstAxisUnit() : nullptr;
-}
+const EPSG::UOM *GridUnitOf(const EPSG::CoordRefSys *crs) { return ConvertedGridUnit(crs); }
 double ToMetres(double value, const EPSG::UOM *unit) { return unit != nullptr ? unit->ConvertToBase(value) : value; }
 double FromMetres(double value, const EPSG::UOM *unit)
 {
@@ -77,7 +77,40 @@ bool SameFile(const fs::path &a, const fs::path &b)
     return !ec && ca == cb;
 }
 
+// The operation a run applies, as its summaries name it.
+std::string TransformationText(const EPSG::CoordOp *operation, bool reversed)
+{
+    if (operation == nullptr)
+        return "none";
+    std::string text = operation->GetCodeAndName(" ");
+    if (operation->metadata.deprecated)
+        text += ", deprecated";
+    if (reversed)
+        text += ", applied in reverse";
+    return text;
+}
+
+// A name as a refusal or a note quotes it.
+std::string Quoted(const std::string &text) { return "\"" + text + "\""; }
+
 } // namespace
+
+const EPSG::UOM *ConvertedGridUnit(const EPSG::CoordRefSys *outputCRS)
+{
+    return outputCRS != nullptr && outputCRS->IsProjected() ? outputCRS->GetFirstAxisUnit() : nullptr;
+}
+
+std::string LengthUnitLabel(const EPSG::UOM *unit)
+{
+    if (unit == nullptr)
+        return "m";
+    switch (unit->GetCode()) {
+    case EPSG::uomMetre: return "m";
+    case 9002: return "ft";
+    case 9003: return "ftUS";
+    default: return unit->GetName();
+    }
+}
 
 StationImport::StationImport(const StationImportProcessParms &parms, EPSG::EPSG_DB *database,
                              StationFile *stationFile, StationImportObserver *observer,
@@ -252,6 +285,7 @@ bool StationImport::Prepare()
             return false;
         }
     }
+    m_TransformationText = TransformationText(m_Operation, m_Reversed);
     m_Prepared = true;
     return true;
 }
@@ -264,34 +298,82 @@ bool StationImport::Run()
     m_Ranges = ComputeFieldRanges(m_Parms.format_string, fixedWidth);
     m_LineFormat = DelimitedLineFormat{OutputFieldsOf(m_Parms, m_Ranges), m_Parms.output_delimiter,
                                        m_Parms.output_dmsh, m_Parms.ndp_deg};
+    const bool textInput = fixedWidth || m_Parms.input_file_type == ifDelimited;
+    const auto reads = [&](int letter) { return textInput && m_Ranges[letter].IsPresent(); };
+    m_ReadsHeight = reads(flHeight);
+    // Cards have an elevation field (which may be blank).
+    m_ReadsElevation = !textInput || reads(flElevation);
+    m_ReadsGeocentric = reads(flX) && reads(flY) && reads(flZ);
+    m_ReadsEpoch = reads(flEpoch);
     m_ReplaceAll = false;
+    const std::string notDone = m_Mode == 1 ? "not converted: " : "not imported: ";
     for (std::size_t i = 0; i < m_InputFiles.size(); ++i) {
         const Open opened = OpenFiles(i);
-        if (opened == Open::Stop)
+        if (opened == Open::Stop) {
+            AccountForFilesNotRun(i, notDone + "the run was stopped");
             return false;
+        }
         if (opened == Open::Skip)
             continue;
-        if (m_Mode == 0 && !CountAndConfirm()) {
+        std::string declined;
+        if (m_Mode == 0 && !CountAndConfirm(declined)) {
             m_Reader.Close();
+            m_Results.back().not_run = notDone + declined;
+            m_Messages.push_back(FileSummary(m_Results.back(), false));
+            AccountForFilesNotRun(i, {});
             return false;
         }
         const bool processed = ProcessFile();
-        if (!CloseFiles() || !processed)
+        if (!CloseFiles() || !processed) {
+            AccountForFilesNotRun(i, {});
             return false;
+        }
     }
     return true;
+}
+
+void StationImport::AccountForFilesNotRun(std::size_t index, const std::string &why)
+{
+    const auto account = [&](const std::string &input, const std::string &reason) {
+        StationImportFileResult result;
+        result.input = input;
+        result.not_run = reason;
+        m_Results.push_back(result);
+        m_Messages.push_back(FileSummary(result, m_Mode == 1));
+    };
+    if (index >= m_InputFiles.size())
+        return;
+    if (!why.empty() && (m_Results.empty() || m_Results.back().input != m_InputFiles[index]))
+        account(m_InputFiles[index], why);
+    const std::string after = (m_Mode == 1 ? "not converted: the run stopped at " : "not imported: the run stopped at ") +
+                              m_InputFiles[index];
+    for (std::size_t i = index + 1; i < m_InputFiles.size(); ++i)
+        account(m_InputFiles[i], after);
 }
 
 StationImport::Open StationImport::OpenFiles(std::size_t index)
 {
     m_InputPath = m_InputFiles[index];
+    const auto notRun = [&](const std::string &output, const std::string &why) {
+        StationImportFileResult result;
+        result.input = m_InputPath;
+        result.output = output;
+        result.not_run = why;
+        m_Results.push_back(result);
+        m_Messages.push_back(FileSummary(result, m_Mode == 1));
+    };
     if (!m_Reader.Open(m_InputPath)) {
+        const std::string reason = std::strerror(errno);
         Error("Unable to open file:\n\n" + m_InputPath, StationImportPrompter::Ok);
+        notRun({}, "refused: the file cannot be opened (" + reason + ")");
         return Open::Stop;
     }
     m_Batch.reset();
     if (m_Mode == 0) {
-        m_Results.push_back({m_InputPath, {}, 0, 0, false});
+        StationImportFileResult result;
+        result.input = m_InputPath;
+        result.transformation = m_TransformationText;
+        m_Results.push_back(result);
         return Open::Go;
     }
 
@@ -306,9 +388,11 @@ StationImport::Open StationImport::OpenFiles(std::size_t index)
             m_ReplaceAll = several;
         } else if (answer == StationImportPrompter::IdNo && several) {
             m_Reader.Close();
+            notRun(output, "skipped: " + output + " exists and was not replaced");
             return Open::Skip;
         } else {
             m_Reader.Close();
+            notRun(output, "not converted: " + output + " exists and was not replaced; the run was stopped");
             return Open::Stop;
         }
     }
@@ -321,9 +405,14 @@ StationImport::Open StationImport::OpenFiles(std::size_t index)
         Error("Unable to open output file:\n\n" + output, StationImportPrompter::Ok);
         m_Output.reset();
         m_Reader.Close();
+        notRun(output, "not converted: unable to open the output file " + output + " (" + error + ")");
         return Open::Stop;
     }
-    m_Results.push_back({m_InputPath, output, 0, 0, false});
+    StationImportFileResult result;
+    result.input = m_InputPath;
+    result.output = output;
+    result.transformation = m_TransformationText;
+    m_Results.push_back(result);
     return Open::Go;
 }
 
@@ -334,7 +423,7 @@ bool StationImport::ReadRecord(std::string &record)
     return m_Reader.ReadLine(record);
 }
 
-bool StationImport::CountAndConfirm()
+bool StationImport::CountAndConfirm(std::string &why)
 {
     long count = 0;
     std::string record;
@@ -352,7 +441,7 @@ bool StationImport::CountAndConfirm()
             count += IsSPSDataRecord(record) ? 1 : 0;
             break;
         default:
-            count += IsCommentRecord(record) ? 0 : 1;
+            count += IsCommentRecord(record) || IsBlankRecord(record) ? 0 : 1;
             break;
         }
     }
@@ -362,8 +451,10 @@ bool StationImport::CountAndConfirm()
     if (expected >= 1000) {
         std::string text;
         FormatAnsiString(text, "%ld stations will be imported\n\nContinue?", expected);
-        if (Information(text, StationImportPrompter::YesNo) != StationImportPrompter::IdYes)
+        if (Information(text, StationImportPrompter::YesNo) != StationImportPrompter::IdYes) {
+            why = "the import of its " + std::to_string(expected) + " stations was declined";
             return false;
+        }
     }
     if (m_StationFile != nullptr) {
         m_Batch = std::make_unique<StationFile::Batch>(*m_StationFile,
@@ -371,6 +462,7 @@ bool StationImport::CountAndConfirm()
         // Said before a record is read: a station file that cannot be written takes nothing.
         if (!m_Batch->GetError().empty()) {
             Error("Unable to write station file:\n\n" + m_Batch->GetError(), StationImportPrompter::Ok);
+            why = "unable to write the station file (" + m_Batch->GetError() + ")";
             m_Batch.reset();
             return false;
         }
@@ -388,7 +480,11 @@ void StationImport::ClearWorkingValues()
     m_Op.epoch = 0.0;
     m_Op.lat_hem = 'N';
     m_Op.lon_hem = 'N';
-    m_Op.no_elevation = false;
+    // What the record cannot hold is absent until a step computes it from what it holds.
+    m_Op.no_elevation = !m_ReadsElevation;
+    m_Op.no_height = !m_ReadsHeight;
+    m_Op.no_geocentric = !m_ReadsGeocentric;
+    m_Op.no_epoch = !m_ReadsEpoch;
 }
 
 bool StationImport::ProcessFile()
@@ -400,6 +496,8 @@ bool StationImport::ProcessFile()
     m_Layout21 = true;
     m_HeaderWritten = false;
     m_Unconverted = 0;
+    m_FirstRenamed.clear();
+    m_FirstRenamedRecord = 0;
 
     StationImportFileResult &result = m_Results.back();
     m_RecordNumber = 0;
@@ -462,6 +560,7 @@ bool StationImport::CloseFiles()
         m_Output.reset();
         if (!ok) {
             Error("Unable to write output file:\n\n" + path + "\n\n" + error, StationImportPrompter::Ok);
+            Summarise();
             return false;
         }
         result.written = true;
@@ -483,6 +582,7 @@ bool StationImport::CloseFiles()
                              m_InputPath.c_str());
             Error("Unable to write station file:\n\n" + m_StationFile->GetErrorText() + text,
                   StationImportPrompter::Ok);
+            Summarise();
             return false;
         }
         result.written = true;
@@ -496,22 +596,41 @@ bool StationImport::CloseFiles()
 
 std::string FileSummary(const StationImportFileResult &result, bool conversion)
 {
+    if (!result.not_run.empty())
+        return result.input + ": " + result.not_run;
     std::string text;
     FormatAnsiString(text, "%s: %ld records read%s: ", result.input.c_str(), result.read,
                      result.receiver_cards ? " (3 for each receiver card, one per receiver group)" : "");
+    std::string renamed;
+    if (result.renamed > 0)
+        FormatAnsiString(renamed, " (%ld with a changed name)", result.renamed);
     std::string counts;
     if (conversion)
-        FormatAnsiString(counts, "%ld converted into %s, %ld refused, %ld skipped", result.done,
-                         result.written ? result.output.c_str() : "no file", result.refused, result.skipped);
-    else
-        FormatAnsiString(counts, "%ld stations imported, %ld refused, %ld skipped", result.done, result.refused,
+        FormatAnsiString(counts, "%ld converted into %s%s, %ld refused, %ld skipped", result.done,
+                         result.written ? result.output.c_str() : "no file", renamed.c_str(), result.refused,
                          result.skipped);
+    else
+        FormatAnsiString(counts, "%ld stations imported%s, %ld refused, %ld skipped", result.done, renamed.c_str(),
+                         result.refused, result.skipped);
+    if (!result.transformation.empty())
+        counts += "; transformation: " + result.transformation;
     return text + counts;
 }
 
 void StationImport::Summarise()
 {
     const StationImportFileResult &result = m_Results.back();
+    if (m_Mode == 1 && result.renamed > 0) {
+        const char d = m_LineFormat.delimiter;
+        const std::string shown = d == '\t' ? "tab" : d == ' ' ? "blank" : std::string(1, d);
+        std::string text;
+        FormatAnsiString(text, "%s: %ld names hold the delimiter (%s) and are written with \"_\" in its place "
+                               "(the first, record %ld: ",
+                         result.input.c_str(), result.renamed, shown.c_str(), m_FirstRenamedRecord);
+        std::string written = m_FirstRenamed;
+        std::replace(written.begin(), written.end(), d, '_');
+        m_Messages.push_back(text + Quoted(m_FirstRenamed) + " as " + Quoted(written) + ")");
+    }
     m_Messages.push_back(FileSummary(result, m_Mode == 1));
     if (result.done > 0 || result.refused == 0)
         return;
@@ -523,21 +642,28 @@ void StationImport::Summarise()
         m_Messages.push_back(result.input + ": no point could be converted: " + nothing);
 }
 
-void StationImport::Refuse(const std::string &refusal, int group)
+std::string StationImport::RecordPrefix(int group) const
 {
     std::string text;
     if (group > 0)
         FormatAnsiString(text, "%s, record %ld, receiver group %d: ", m_InputPath.c_str(), m_RecordNumber, group);
     else
         FormatAnsiString(text, "%s, record %ld: ", m_InputPath.c_str(), m_RecordNumber);
-    m_Messages.push_back(text + refusal);
+    return text;
+}
+
+void StationImport::Refuse(const std::string &refusal, int group)
+{
+    m_Messages.push_back(RecordPrefix(group) + refusal);
     ++m_Results.back().refused;
 }
 
 void StationImport::Emit()
 {
+    // Converted files are UTF-8 whatever their input: names were read into UTF-8 already, and a
+    // line copied from an input in Windows-1252 (a comment, a card) is decoded as its names are.
     if (m_Output)
-        m_Output->Write(m_Line);
+        m_Output->Write(IsValidUtf8(m_Line) ? m_Line : Cp1252ToUtf8(m_Line));
     m_Line.clear();
 }
 
@@ -551,6 +677,13 @@ void StationImport::CopyToOutput(const std::string &record)
 
 void StationImport::WriteDelimited()
 {
+    // A name holding the delimiter is written with "_" in its place: a changed name, counted.
+    if (m_LineFormat.fields.name && m_Op.name.find(m_LineFormat.delimiter) != std::string::npos) {
+        if (m_Results.back().renamed++ == 0) {
+            m_FirstRenamed = m_Op.name;
+            m_FirstRenamedRecord = m_RecordNumber;
+        }
+    }
     AppendDelimitedLine(m_Line, m_Op, m_LineFormat);
     Emit();
 }
@@ -566,6 +699,11 @@ void StationImport::WriteHeaderOnce(const char *tag)
 
 void StationImport::FixedWidthRecord(const std::string &record)
 {
+    // A blank line holds no point: skipped, and not copied.
+    if (IsBlankRecord(record)) {
+        ++m_Results.back().skipped;
+        return;
+    }
     if (IsCommentRecord(record)) {
         ++m_Results.back().skipped;
         CopyToOutput(record);
@@ -582,6 +720,11 @@ void StationImport::FixedWidthRecord(const std::string &record)
 
 void StationImport::DelimitedRecord(const std::string &record)
 {
+    // A blank line holds no point: skipped, and not copied.
+    if (IsBlankRecord(record)) {
+        ++m_Results.back().skipped;
+        return;
+    }
     if (IsCommentRecord(record)) {
         ++m_Results.back().skipped;
         CopyToOutput(record);
@@ -596,9 +739,9 @@ void StationImport::DelimitedRecord(const std::string &record)
         }
         ++m_Results.back().refused;
         std::string text;
-        FormatAnsiString(text, "WARNING: Number of fields in record %ld is %d but number of fields in format "
+        FormatAnsiString(text, "WARNING: Number of fields in record %ld of %s is %d but number of fields in format "
                                "description is %d",
-                         m_RecordNumber, fields, static_cast<int>(m_Parms.format_string.size()));
+                         m_RecordNumber, m_InputPath.c_str(), fields, static_cast<int>(m_Parms.format_string.size()));
         m_Messages.push_back(text);
         m_Messages.push_back("This record has not been processed:");
         // Shown as text: a file that is no coordinate file must not put its bytes in the log.
@@ -742,6 +885,7 @@ bool StationImport::ConvertPoint(int group)
     const EPSG::UOM *gridUnit = m_InputGridUnit;
     const EPSG::UOM *elevationUnit = m_InputGridUnit;
     const double elevationRead = op.elevation;
+    const bool noElevationRead = op.no_elevation;
     double convergence = 0.0, scale = 0.0;
     std::string error;
 
@@ -753,6 +897,7 @@ bool StationImport::ConvertPoint(int group)
         station.grid_crs_code = CodeOf(grid);
         gridUnit = elevationUnit = unit;
         op.elevation = FromMetres(op.height, unit);
+        op.no_elevation = op.no_height;
         return true;
     };
 
@@ -775,18 +920,21 @@ bool StationImport::ConvertPoint(int group)
             station.grid_crs_code = CodeOf(m_InputCRS);
             station.geog_crs_code = CodeOf(m_InputBaseCRS);
             op.height = ToMetres(op.elevation, elevationUnit);
+            op.no_height = op.no_elevation;
             break;
         case InputGeographicToGeocentric:
             if (!EPSG::GeographicToGeocentric(m_InputBaseCRS, latitude, longitude, op.height, &op.X, &op.Y, &op.Z,
                                               error))
                 return fail("Error computing input Geographic to Geoentric coordinates", error);
             station.geog_crs_code = CodeOf(m_InputBaseCRS);
+            op.no_geocentric = op.no_height;
             break;
         case InputGeocentricToGeographic:
             if (!EPSG::GeocentricToGeographic(m_InputCRS, op.X, op.Y, op.Z, &latitude, &longitude, &op.height,
                                               error))
                 return fail("Error computing input Geocentric to Geographic coordinates", error);
             station.geog_crs_code = CodeOf(m_InputCRS);
+            op.no_height = op.no_geocentric;
             break;
         case GeographicTransformation:
             if (!op.transformation)
@@ -809,16 +957,23 @@ bool StationImport::ConvertPoint(int group)
             if (!EPSG::GeographicToGeocentric(m_OutputBaseCRS, latitude, longitude, op.height, &op.X, &op.Y,
                                               &op.Z, error))
                 return fail("Error computing output Geographic to Geocentric coordinates", error);
+            op.no_geocentric = op.no_height;
             break;
         }
     }
     if (m_Parms.input_file_type == ifP190 || m_Parms.input_file_type == ifSPS) {
         op.elevation = elevationRead;
+        op.no_elevation = noElevationRead;
         elevationUnit = m_InputGridUnit;
     }
-    ++m_Results.back().done;
 
     if (m_Mode == 1) {
+        // A converted file holds its elevation in the unit of its grid (metres without one), the
+        // unit its output fields name.
+        const EPSG::UOM *written = KindOf(m_OutputCRS) == 2 ? m_OutputGridUnit : nullptr;
+        if (UnitCode(elevationUnit) != UnitCode(written))
+            op.elevation = FromMetres(ToMetres(op.elevation, elevationUnit), written);
+        ++m_Results.back().done;
         RadiansToDMSParts(latitude, 0, op.lat_deg, op.lat_min, op.lat_sec, op.lat_hem);
         RadiansToDMSParts(longitude, 1, op.lon_deg, op.lon_min, op.lon_sec, op.lon_hem);
         return true;
@@ -837,6 +992,15 @@ bool StationImport::ConvertPoint(int group)
     station.convergence = convergence;
     station.scale_factor = scale;
     station.epoch = op.epoch;
+    ++m_Results.back().done;
+    // The station file holds a name in 80 characters of Windows-1252: a name it cannot hold whole
+    // is said, with what it holds.
+    const std::string name = TextToUtf8(TrimText(op.name));
+    if (const StoredStationName kept = StationNameAsStored(name); !kept.change.empty()) {
+        m_Messages.push_back(RecordPrefix(group) + "name " + Quoted(name) + " is stored as " + Quoted(kept.stored) +
+                             " (" + kept.change + ")");
+        ++m_Results.back().renamed;
+    }
     if (m_Batch)
         m_Batch->Add(station);
     return true;

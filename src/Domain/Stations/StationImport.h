@@ -18,9 +18,18 @@
 // the file is done, none of them when that write fails; a file none of whose records reads adds
 // nothing and writes nothing.
 // After each file the messages say how many records were read and what became of each: imported
-// or converted, refused, or skipped (comments, header cards and other records without a point,
-// records before the start record, blank receiver groups), so that the three add up to the
-// records read; a receiver card counts once for each of its three groups.
+// or converted, refused, or skipped (comments, blank lines, header cards and other records without
+// a point, records before the start record, blank receiver groups), so that the three add up to
+// the records read; a receiver card counts once for each of its three groups. They name the
+// transformation the points went through (code and name, "none" when there was none), and how
+// many names had to change: a name the station file cannot hold whole is said for its record
+// with the name as stored, and in a conversion a name holding the delimiter is written with "_"
+// in its place. A file that is not read (its output exists and is kept, or the run stopped
+// before it) has its line too, saying why.
+//
+// A value the record does not have is written as an empty field, never as a zero: no height
+// without a height field (nor an elevation or X, Y, Z computed from one), no epoch without an
+// epoch field. Converted files are UTF-8 whatever their input's encoding.
 //
 // A conversion writes only values of the output CRS: P1/90 or SPS cards hold eastings and
 // northings, so a card output to a CRS without them (geographic, geocentric) is refused before
@@ -47,6 +56,7 @@
 namespace Domain {
 
 namespace EPSG {
+class CoordRefSys;
 class EPSG_DB;
 class UOM;
 }
@@ -81,12 +91,25 @@ struct StationImportFileResult {
     long read = 0;       // records read, a P1/90 receiver card counted once per receiver group (3)
     long skipped = 0;    // records read that hold no point (done + refused + skipped = read)
     bool receiver_cards = false; // P1/90 receiver cards were read (each counted 3 times)
+    long renamed = 0;    // of those done, the points whose name was changed to fit
+    std::string transformation; // the operation applied to its points (code and name), or "none"
+    // Why the file was not read at all ("skipped: ... exists and was kept"); empty when it was.
+    std::string not_run;
 };
 
-// What became of one file's records, as the run's messages say it after the file:
-// "<input>: 5 records read: 2 converted into <output>, 2 refused, 1 skipped" in a conversion
-// ("... into no file, ..." when nothing was written), "... 2 stations imported, ..." in an import.
+// What became of one file, as the run's messages say it after the file:
+// "<input>: 5 records read: 2 converted into <output>, 2 refused, 1 skipped; transformation: none"
+// in a conversion ("... into no file, ..." when nothing was written; "2 converted into <output>
+// (1 with a changed name)" when names had to change), "... 2 stations imported, ..." in an
+// import; "<input>: <why>" for a file that was not read.
 std::string FileSummary(const StationImportFileResult &result, bool conversion);
+
+// The unit of the easting, northing and elevation that a conversion writes in `outputCRS`: the
+// unit of its first axis when it is projected, else null (metres). Heights and geocentric X, Y,
+// Z are written in metres.
+const EPSG::UOM *ConvertedGridUnit(const EPSG::CoordRefSys *outputCRS);
+// A length unit as the output fields name it: "m" (also for null), "ft", "ftUS", else its name.
+std::string LengthUnitLabel(const EPSG::UOM *unit);
 
 class StationImport {
 public:
@@ -114,7 +137,12 @@ public:
 private:
     enum class Open { Go, Skip, Stop };
     Open OpenFiles(std::size_t index);
-    bool CountAndConfirm();
+    // After a stop at file `index`: a line for that file (unless it has one) saying `why`, and one
+    // for each file after it, so that every file of the run is accounted for.
+    void AccountForFilesNotRun(std::size_t index, const std::string &why);
+    // False, with why the file is not imported, when the user declines or the station file
+    // cannot take stations.
+    bool CountAndConfirm(std::string &why);
     bool ProcessFile();
     bool CloseFiles();
     void ClearWorkingValues();
@@ -133,6 +161,8 @@ private:
     // Reports the current record (or its receiver group, from 1) as refused; the file goes on.
     void Refuse(const std::string &refusal, int group = 0);
     void Summarise();
+    // "<input>, record 5: " (", receiver group 2" for a group from 1).
+    std::string RecordPrefix(int group) const;
     void WriteDelimited();
     // A record copied unchanged into a converted file (nothing in an import).
     void CopyToOutput(const std::string &record);
@@ -163,6 +193,13 @@ private:
     // Of the current file: records refused because their point did not convert (rather than
     // because they did not read).
     long m_Unconverted = 0;
+    // Of the current file: the first name written with "_" for the delimiter, and its record.
+    std::string m_FirstRenamed;
+    long m_FirstRenamedRecord = 0;
+    // The fields the input format can hold (text formats: by the format string's letters).
+    bool m_ReadsHeight = false, m_ReadsElevation = false, m_ReadsGeocentric = false, m_ReadsEpoch = false;
+    // The operation of the run, as the summaries name it.
+    std::string m_TransformationText = "none";
 
     // The run's files and state.
     bool m_Prepared = false;

@@ -1,7 +1,6 @@
 #include "Gui/Computations/GeodeticForwardDialog.h"
 
 #include <cmath>
-#include <numbers>
 #include <vector>
 
 #include <QComboBox>
@@ -35,11 +34,6 @@ namespace Gui {
 namespace {
 
 constexpr int EllipsoidEntityType = 11;
-
-double Positive(double angle)
-{
-    return angle < 0 ? angle + 2 * std::numbers::pi : angle;
-}
 
 } // namespace
 
@@ -91,8 +85,8 @@ void TGeodeticForwardDialog::FillUnitAndEllipsoidLists()
     if (!db)
         return;
     for (QComboBox *box : {Units1, Units2, AzimuthUnits})
-        FillComboWithFilteredEntities(box, db->UOMDAO.get(), AngleUnitFilter);
-    FillComboWithFilteredEntities(DistanceUnits, db->UOMDAO.get(), LengthUnitFilter);
+        FillComboWithFilteredEntities(box, db->UOMDAO.get(), FilterMeasureUnits(FilterMeasureUnits::Angle));
+    FillComboWithFilteredEntities(DistanceUnits, db->UOMDAO.get(), FilterMeasureUnits(FilterMeasureUnits::Length));
     for (QComboBox *box : {Ellipsoid1, Ellipsoid2})
         FillComboWithEntities(box, db->EllipsoidDAO.get());
 }
@@ -110,8 +104,8 @@ void TGeodeticForwardDialog::InputChange(QObject *sender)
                 SelectUnit(UnitBox(point), unit->GetCode());
             // A unit the database lacks: the coordinates are shown in the unit the box holds.
             if (const UOM *shown = SelectedUnit(UnitBox(point))) {
-                LatBox(point)->setText(QString::fromStdString(shown->FormatBaseValue(record.latitude, 1)));
-                LonBox(point)->setText(QString::fromStdString(shown->FormatBaseValue(record.longitude, 2)));
+                ShowBaseValue(LatBox(point), shown, record.latitude, vfLatitude);
+                ShowBaseValue(LonBox(point), shown, record.longitude, vfLongitude);
             }
             if (Ellipsoid *ellipsoid = EllipsoidOfCRS(record.geog_crs_code)) {
                 const QSignalBlocker block(EllipsoidBox(point));
@@ -138,13 +132,13 @@ void TGeodeticForwardDialog::MarkStale(QObject *sender)
 void TGeodeticForwardDialog::UOMChange(QObject *sender)
 {
     if (sender == Units1)
-        ConvertUnitTexts(Units1, Lat1, 1, Lon1, 2);
+        ConvertUnitTexts(Units1, {{Lat1, vfLatitude}, {Lon1, vfLongitude}});
     else if (sender == Units2)
-        ConvertUnitTexts(Units2, Lat2, 1, Lon2, 2);
+        ConvertUnitTexts(Units2, {{Lat2, vfLatitude}, {Lon2, vfLongitude}});
     else if (sender == DistanceUnits)
-        ConvertUnitTexts(DistanceUnits, Distance, 0, nullptr, 0);
+        ConvertUnitTexts(DistanceUnits, {{Distance, vfDistance}});
     else if (sender == AzimuthUnits)
-        ConvertUnitTexts(AzimuthUnits, Azimuth, 0, BackAzimuth, 0);
+        ConvertUnitTexts(AzimuthUnits, {{Azimuth, vfAzimuth}, {BackAzimuth, vfAzimuth}});
 }
 
 void TGeodeticForwardDialog::Ellipsoid1Change(QObject *sender)
@@ -178,7 +172,7 @@ void TGeodeticForwardDialog::ComputeBtnClick(QObject *sender)
         const QSignalBlocker block(toEllipsoid);
         toEllipsoid->setCurrentIndex(fromEllipsoid->currentIndex());
     }
-    TakeFromUnit(f, t, LatBox(t), 1, LonBox(t), 2);
+    TakeFromUnit(f, t, {{LatBox(t), vfLatitude}, {LonBox(t), vfLongitude}});
 
     const UOM *unit = SelectedUnit(UnitBox(f));
     const UOM *distanceUnit = SelectedUnit(DistanceUnits);
@@ -225,9 +219,9 @@ void TGeodeticForwardDialog::ComputeBtnClick(QObject *sender)
             unableToCompute();
             return;
         }
-        LatBox(t)->setText(QString::fromStdString(unit->FormatBaseValue(lat, 1)));
-        LonBox(t)->setText(QString::fromStdString(unit->FormatBaseValue(lon, 2)));
-        BackAzimuth->setText(QString::fromStdString(azimuthUnit->FormatBaseValue(Positive(back), 0)));
+        ShowBaseValue(LatBox(t), unit, lat, vfLatitude);
+        ShowBaseValue(LonBox(t), unit, lon, vfLongitude);
+        ShowBaseValue(BackAzimuth, azimuthUnit, back, vfAzimuth);
     } else {
         double toLat = 0, toLon = 0;
         if (!ReadUnitFields({{LatBox(t), "Latitude " + to, unit, &toLat, 0},
@@ -239,9 +233,9 @@ void TGeodeticForwardDialog::ComputeBtnClick(QObject *sender)
             unableToCompute();
             return;
         }
-        Distance->setText(QString::fromStdString(DistanceText(distanceUnit, distance)));
-        Azimuth->setText(QString::fromStdString(azimuthUnit->FormatBaseValue(Positive(azimuth), 0)));
-        BackAzimuth->setText(QString::fromStdString(azimuthUnit->FormatBaseValue(Positive(back), 0)));
+        ShowBaseValue(Distance, distanceUnit, distance, vfDistance);
+        ShowBaseValue(Azimuth, azimuthUnit, azimuth, vfAzimuth);
+        ShowBaseValue(BackAzimuth, azimuthUnit, back, vfAzimuth);
     }
     for (QLineEdit *edit : {Lat1, Lon1, Lat2, Lon2, Distance, Azimuth, BackAzimuth})
         SetColour(edit, FreshColour);

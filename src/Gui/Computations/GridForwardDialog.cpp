@@ -14,6 +14,7 @@
 
 #include "Domain/Computations/GridComputations.h"
 #include "Domain/EPSG/Database/EPSG_DB.h"
+#include "Domain/EPSG/Database/Filters.h"
 #include "Domain/EPSG/Database/Tables/CoordRefSys_EPSG_DAO.h"
 #include "Domain/EPSG/Database/Tables/UOM_EPSG_DAO.h"
 #include "Domain/EPSG/Entities/CoordRefSys.h"
@@ -30,16 +31,6 @@
 using namespace Domain::EPSG;
 
 namespace Gui {
-
-namespace {
-
-// The general number text of a value: up to 15 significant digits.
-QString GeneralText(double value)
-{
-    return QString::number(value, 'g', 15);
-}
-
-} // namespace
 
 TGridForwardDialog::TGridForwardDialog(QWidget *owner, StationFile *stationFile, EPSG_DB *db)
     : TTwoPointDialog(owner, stationFile, db)
@@ -89,8 +80,8 @@ void TGridForwardDialog::FillUnitLists()
     if (!db)
         return;
     for (QComboBox *box : {Units1, Units2, DistanceUnits})
-        FillComboWithFilteredEntities(box, db->UOMDAO.get(), LengthUnitFilter);
-    FillComboWithFilteredEntities(AzimuthUnits, db->UOMDAO.get(), AngleUnitFilter);
+        FillComboWithFilteredEntities(box, db->UOMDAO.get(), FilterMeasureUnits(FilterMeasureUnits::Length));
+    FillComboWithFilteredEntities(AzimuthUnits, db->UOMDAO.get(), FilterMeasureUnits(FilterMeasureUnits::Angle));
 }
 
 void TGridForwardDialog::InputChange(QObject *sender)
@@ -103,8 +94,10 @@ void TGridForwardDialog::InputChange(QObject *sender)
             const KelvarinStation record = *station;
             if (UOM *unit = UnitOfCode(record.grid_uom_code))
                 SelectUnit(UnitBox(point), unit->GetCode());
-            NBox(point)->setText(GeneralText(record.northing));
-            EBox(point)->setText(GeneralText(record.easting));
+            // As stored, in the record's unit (or, when the database lacks it, as they stand).
+            const UOM *unit = SelectedUnit(UnitBox(point));
+            ShowValue(NBox(point), unit, record.northing, vfCoordinate);
+            ShowValue(EBox(point), unit, record.easting, vfCoordinate);
         }
     }
     MarkStale(sender);
@@ -126,13 +119,13 @@ void TGridForwardDialog::MarkStale(QObject *sender)
 void TGridForwardDialog::UOMChange(QObject *sender)
 {
     if (sender == Units1)
-        ConvertUnitTexts(Units1, N1, 0, E1, 0);
+        ConvertUnitTexts(Units1, {{N1, vfCoordinate}, {E1, vfCoordinate}});
     else if (sender == Units2)
-        ConvertUnitTexts(Units2, N2, 0, E2, 0);
+        ConvertUnitTexts(Units2, {{N2, vfCoordinate}, {E2, vfCoordinate}});
     else if (sender == DistanceUnits)
-        ConvertUnitTexts(DistanceUnits, Distance, 0, nullptr, 0);
+        ConvertUnitTexts(DistanceUnits, {{Distance, vfDistance}});
     else if (sender == AzimuthUnits)
-        ConvertUnitTexts(AzimuthUnits, Azimuth, 0, nullptr, 0);
+        ConvertUnitTexts(AzimuthUnits, {{Azimuth, vfAzimuth}});
 }
 
 void TGridForwardDialog::ComputeBtnClick(QObject *sender)
@@ -142,7 +135,7 @@ void TGridForwardDialog::ComputeBtnClick(QObject *sender)
     if (!ComputeDirection(sender, f, t, forward))
         return;
     UpdatingScope updating(m_updating);
-    TakeFromUnit(f, t, NBox(t), 0, EBox(t), 0);
+    TakeFromUnit(f, t, {{NBox(t), vfCoordinate}, {EBox(t), vfCoordinate}});
 
     const UOM *unit = SelectedUnit(UnitBox(f));
     const UOM *distanceUnit = SelectedUnit(DistanceUnits);
@@ -172,8 +165,8 @@ void TGridForwardDialog::ComputeBtnClick(QObject *sender)
         }
         double toE = 0, toN = 0;
         Domain::GridForward(fromE, fromN, distance, bearing, toE, toN);
-        NBox(t)->setText(GeneralText(unit->ConvertFromBase(toN)));
-        EBox(t)->setText(GeneralText(unit->ConvertFromBase(toE)));
+        ShowBaseValue(NBox(t), unit, toN, vfCoordinate);
+        ShowBaseValue(EBox(t), unit, toE, vfCoordinate);
     } else {
         double toN = 0, toE = 0;
         if (!ReadUnitFields({{EBox(t), "Easting " + to, unit, &toE},
@@ -182,8 +175,8 @@ void TGridForwardDialog::ComputeBtnClick(QObject *sender)
             return;
         double distance = 0, bearing = 0;
         Domain::GridInverse(fromE, fromN, toE, toN, distance, bearing);
-        Distance->setText(QString::fromStdString(DistanceText(distanceUnit, distance)));
-        Azimuth->setText(QString::fromStdString(bearingUnit->FormatBaseValue(bearing, 0)));
+        ShowBaseValue(Distance, distanceUnit, distance, vfDistance);
+        ShowBaseValue(Azimuth, bearingUnit, bearing, vfAzimuth);
 
         // The factor belongs to two stations' positions: only when both points are the
         // selected stations (their boxes hold the stored grid coordinates) is it theirs.

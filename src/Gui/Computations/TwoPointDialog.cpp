@@ -28,9 +28,13 @@
 #include "Gui/Database/ColumnControls.h"
 #include "Gui/Database/SelectionDialogs.h"
 #include "Gui/FieldReaders.h"
+#include "Gui/Logic/AzimuthTexts.h"
 #include "Gui/Logic/StationDetailsRules.h"
 #include "Gui/MessageBoxes.h"
 #include "Gui/Stations/StationForm.h"
+#include "Gui/StoredNumbers.h"
+#include "Gui/UiHooks.h"
+#include "Utils/Angularutils.h"
 #include "Utils/Mathutils.h"
 
 using namespace Domain::EPSG;
@@ -143,20 +147,31 @@ void TTwoPointDialog::FillStationLists()
 bool TTwoPointDialog::ReadUnitField(QLineEdit *edit, const std::string &field, const UOM *unit,
                                     double &value, bool toBase, int geographicAxis)
 {
-    const auto parse = [unit, toBase](const std::string &text, double &read) {
-        return toBase ? unit->TryParseTextToBase(text, read) : unit->TryParseValueText(text, read);
+    // What is refused does not pass for a value the others agree with.
+    const auto refused = [edit] {
+        SetColour(edit, StaleColour);
+        return false;
     };
-    if (geographicAxis >= 0 && toBase) {
-        // The text the unit writes for a pole or the antimeridian reads as that limit.
-        const auto parseAngle = [unit, geographicAxis](const std::string &text, double &read) {
-            if (!unit->TryParseTextToBase(text, read))
-                return false;
-            read = GeographicLimitOfText(unit, text, geographicAxis, read);
-            return true;
-        };
-        return ReadGeographicField(edit, field, unit->ValueKindText(), parseAngle, geographicAxis, value);
+    double inUnit = 0.0;
+    if (!ReadParsedField(edit, field, unit->ValueKindText(),
+                         [unit](const std::string &text, double &read) { return unit->TryParseValueText(text, read); },
+                         inUnit))
+        return refused();
+    if (!toBase) {
+        value = inUnit;
+        return true;
     }
-    return ReadParsedField(edit, field, unit->ValueKindText(), parse, value);
+    double base = unit->ConvertToBase(inUnit);
+    if (geographicAxis >= 0) {
+        // The text the unit writes for a pole or the antimeridian reads as that limit.
+        base = GeographicLimitOfText(unit, GetTrimmedControlText(edit), geographicAxis, base);
+        if (!(geographicAxis == 0 ? LatitudeInRange(base) : LongitudeInRange(base))) {
+            RefuseFieldWithMessage(edit, field + ": " + AngleOutOfRangeReason(base, geographicAxis));
+            return refused();
+        }
+    }
+    value = base;
+    return true;
 }
 
 bool TTwoPointDialog::ReadUnitFields(const std::vector<UnitField> &fields,
@@ -194,7 +209,7 @@ void TTwoPointDialog::ClearResults(const std::vector<QLineEdit *> &results)
     }
 }
 
-std::string TTwoPointDialog::DistanceText(const UOM *unit, double metres)
+std::string TTwoPointDialog::DistanceText(const UOM *unit, double value)
 {
     constexpr double Resolution = 1e-4; // metres
     const double unitLength = unit->ConvertToBase(1.0);
@@ -202,7 +217,42 @@ std::string TTwoPointDialog::DistanceText(const UOM *unit, double metres)
     if (unitLength > 0 && std::isfinite(unitLength))
         decimals = std::clamp(
             static_cast<int>(std::ceil(std::log10(unitLength / Resolution) - 1e-9)), 0, 12);
-    return unit->FormatValue(RoundToDecimals(unit->ConvertFromBase(metres), decimals), 0);
+    return unit->FormatValue(RoundToDecimals(value, decimals), 0);
+}
+
+void TTwoPointDialog::ShowValue(QLineEdit *edit, const UOM *unit, double value, ValueForm form)
+{
+    std::string text;
+    switch (form) {
+    case vfCoordinate: text = QString::number(value, 'g', 15).toStdString(); break;
+    case vfLatitude: text = unit->FormatValue(value, 1); break;
+    case vfLongitude: text = unit->FormatValue(value, 2); break;
+    case vfDistance: text = DistanceText(unit, value); break;
+    case vfAzimuth: text = AzimuthText(*unit, unit->ConvertToBase(value), &value); break;
+    }
+    ShowStoredNumber(edit, value, QString::fromStdString(text));
+}
+
+void TTwoPointDialog::ShowBaseValue(QLineEdit *edit, const UOM *unit, double value, ValueForm form)
+{
+    ShowValue(edit, unit, unit->ConvertFromBase(value), form);
+}
+
+void TTwoPointDialog::ConvertBoxes(const UOM *from, const UOM *to, std::initializer_list<FormedBox> boxes)
+{
+    if (!from || !to)
+        return;
+    const bool updating = m_updating;
+    m_updating = true;
+    for (const auto &[edit, form] : boxes) {
+        double value = 0.0;
+        if (const std::optional<double> kept = UnchangedStoredNumber(edit))
+            value = *kept;
+        else if (!from->TryParseValueText(GetTrimmedControlText(edit), value))
+            continue;
+        ShowValue(edit, to, from->ConvertValue(to, value), form);
+    }
+    m_updating = updating;
 }
 
 const KelvarinStation *TTwoPointDialog::SelectedStation(const QComboBox *box) const
@@ -243,41 +293,20 @@ void TTwoPointDialog::SelectUnit(QComboBox *box, int code)
         SetTag(box, code);
 }
 
-void TTwoPointDialog::ConvertUnitTexts(QComboBox *unitBox, QLineEdit *first, int firstAxis,
-                                       QLineEdit *second, int secondAxis)
+void TTwoPointDialog::ConvertUnitTexts(QComboBox *unitBox, std::initializer_list<FormedBox> boxes)
 {
-    const UOM *from = RememberedUnit(unitBox);
-    const UOM *to = SelectedUnit(unitBox);
-    m_updating = true;
-    if (from && to) {
-        if (first)
-            first->setText(QString::fromStdString(
-                from->ConvertValueText(to, first->text().toStdString(), firstAxis)));
-        if (second)
-            second->setText(QString::fromStdString(
-                from->ConvertValueText(to, second->text().toStdString(), secondAxis)));
-    }
-    m_updating = false;
+    ConvertBoxes(RememberedUnit(unitBox), SelectedUnit(unitBox), boxes);
     SetTag(unitBox, GetSelectedComboCode(unitBox));
 }
 
-void TTwoPointDialog::TakeFromUnit(int from, int to, QLineEdit *first, int firstAxis,
-                                   QLineEdit *second, int secondAxis)
+void TTwoPointDialog::TakeFromUnit(int from, int to, std::initializer_list<FormedBox> boxes)
 {
     QComboBox *fromBox = UnitBox(from);
     QComboBox *toBox = UnitBox(to);
     const UOM *fromUnit = SelectedUnit(fromBox);
     const UOM *toUnit = RememberedUnit(toBox);
-    const bool updating = m_updating;
-    m_updating = true;
-    if (fromUnit && toUnit && fromUnit != toUnit) {
-        for (auto [edit, axis] : {std::pair{first, firstAxis}, std::pair{second, secondAxis}}) {
-            if (edit)
-                edit->setText(QString::fromStdString(
-                    toUnit->ConvertValueText(fromUnit, edit->text().toStdString(), axis)));
-        }
-    }
-    m_updating = updating;
+    if (fromUnit != toUnit)
+        ConvertBoxes(toUnit, fromUnit, boxes);
     {
         const QSignalBlocker block(toBox);
         toBox->setCurrentIndex(fromBox->currentIndex());

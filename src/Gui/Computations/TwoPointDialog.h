@@ -6,6 +6,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Domain/Stations/StationFile.h"
@@ -80,8 +81,6 @@ public slots:
     void CloseBtnClick();
 
 protected:
-    static constexpr int LengthUnitFilter = 28; // length units in a unit list
-    static constexpr int AngleUnitFilter = 29;  // angle units
     static constexpr int UomEntityType = 15;
     // Pages of the station details window: the previous geographic coordinates, the geocentric
     // page (computing from geographic coordinates) and the grid page (computing from grid ones).
@@ -130,13 +129,30 @@ protected:
     Domain::EPSG::UOM *SelectedUnit(const QComboBox *box) const;
     Domain::EPSG::UOM *RememberedUnit(const QComboBox *box) const;
     Domain::EPSG::UOM *UnitOfCode(int code) const;
-    // The texts of the boxes converted from the box's remembered unit into its selected one.
-    void ConvertUnitTexts(QComboBox *unitBox, QLineEdit *first, int firstAxis, QLineEdit *second,
-                          int secondAxis);
+
+    // How a box writes a value of its unit: eastings and northings as general numbers (up to 15
+    // significant digits), latitudes and longitudes in the unit's form, distances to a tenth of
+    // a millimetre, azimuths in the unit's form within 0 to below a full turn.
+    enum ValueForm { vfCoordinate, vfLatitude, vfLongitude, vfDistance, vfAzimuth };
+    using FormedBox = std::pair<QLineEdit *, ValueForm>;
+    // Shows a value of the unit (`value` in that unit, or in base units, metres and radians) in
+    // the box in its form, and keeps the value beside the text: while the text is unchanged, a
+    // computation or a unit change takes that value, not the rounded text. A coordinate needs
+    // no unit.
+    static void ShowValue(QLineEdit *edit, const Domain::EPSG::UOM *unit, double value, ValueForm form);
+    static void ShowBaseValue(QLineEdit *edit, const Domain::EPSG::UOM *unit, double value, ValueForm form);
+    // The boxes' values from one unit into another, each shown in its form in the new unit: the
+    // value a box keeps, else its text read in the old unit. A text that is no value of the old
+    // unit (an empty one too) stays as it is.
+    void ConvertBoxes(const Domain::EPSG::UOM *from, const Domain::EPSG::UOM *to,
+                      std::initializer_list<FormedBox> boxes);
+    // A unit box's change: its boxes from its remembered unit into its selected one, which it
+    // then remembers.
+    void ConvertUnitTexts(QComboBox *unitBox, std::initializer_list<FormedBox> boxes);
     static void SetColour(QLineEdit *edit, const QColor &colour);
-    // The value of a box's text in `unit`, in base units (metres, radians), or in the unit itself
-    // with `toBase` false. A text that is not a whole value of the unit is refused with the
-    // field's name, and the caller computes nothing. A latitude (`geographicAxis` 0) or a
+    // The value of a box in `unit` (the value it keeps, else its text), in base units (metres,
+    // radians), or in the unit itself with `toBase` false. A text that is not a whole value of
+    // the unit is refused with the field's name, and the caller computes nothing. A latitude (`geographicAxis` 0) or a
     // longitude (1), read into radians, is refused by name as well when it lies outside
     // -90..90 or -180..180 degrees.
     static bool ReadUnitField(QLineEdit *edit, const std::string &field,
@@ -166,9 +182,9 @@ protected:
     // What a stopped computation leaves: the boxes it would have written are emptied and marked
     // stale, so no earlier value passes for its result.
     static void ClearResults(const std::vector<QLineEdit *> &results);
-    // A computed distance (metres) as text of the unit, to 0.1 mm: more decimals than a survey
-    // can use only hide the value.
-    static std::string DistanceText(const Domain::EPSG::UOM *unit, double metres);
+    // A distance in the unit as its text, to 0.1 mm: more decimals than a survey can use only
+    // hide the value.
+    static std::string DistanceText(const Domain::EPSG::UOM *unit, double value);
     // The station record selected in a station box; null for no selection.
     const KelvarinStation *SelectedStation(const QComboBox *box) const;
 
@@ -176,10 +192,9 @@ protected:
     // one; false for a sender that is no compute button.
     bool ComputeDirection(QObject *sender, int &from, int &to, bool &direct) const;
 
-    // Before a computation the to-point takes the from-point's unit: its texts are converted
+    // Before a computation the to-point takes the from-point's unit: its values are converted
     // from the unit they were written in, and its unit box remembers the new unit.
-    void TakeFromUnit(int from, int to, QLineEdit *first, int firstAxis, QLineEdit *second,
-                      int secondAxis);
+    void TakeFromUnit(int from, int to, std::initializer_list<FormedBox> boxes);
     void closeEvent(QCloseEvent *event) override;
 
     QComboBox *StationBox(int point) const { return point == 0 ? Station1 : Station2; }

@@ -344,6 +344,30 @@ void TDBTable::StationFileChanged(int)
     ShowEntity();
 }
 
+void TDBTable::SetStationFile(StationFile *stations)
+{
+    if (stations == m_stations)
+        return;
+    if (m_stations)
+        m_stations->DetachObserver(this);
+    m_stations = stations;
+    if (m_stations)
+        m_stations->AttachObserver(this);
+    if (m_type == 27)
+        ShowEntity();
+}
+
+namespace {
+// Says why a station file cannot take the command, before anything is asked; true then.
+bool RefusedByStationFile(const StationFile *stations, const std::string &command)
+{
+    if (!stations || !stations->IsReadOnly())
+        return false;
+    ErrorBox(command + "\n\n" + stations->GetReadOnlyReason(), MsgButtons::Ok);
+    return true;
+}
+} // namespace
+
 void TDBTable::DataClick(int type)
 {
     delete FilterDialog;
@@ -392,10 +416,15 @@ void TDBTable::NewBtnClick(bool copy)
     const int row = std::max(CurrentRow(), 1);
     const int code = TextToInt(m_table.Cell(row, 1), 0);
     if (m_type == 27) {
-        if (!m_stations)
+        const char *command = copy ? "Unable to copy the station:" : "Unable to add a station:";
+        if (!m_stations || RefusedByStationFile(m_stations, command))
             return;
         const int position = copy ? m_stations->CopyStation(code) : m_stations->AddNewStation();
-        if (position >= 0 && StationOpener())
+        if (position < 0) {
+            ErrorBox(std::string(command) + "\n\n" + m_stations->GetErrorText(), MsgButtons::Ok);
+            return;
+        }
+        if (StationOpener())
             StationOpener()(nullptr, 0, position, m_db, m_stations);
         return;
     }
@@ -469,6 +498,9 @@ void TDBTable::DeleteBtnClick()
     }
     if (first < 1)
         return;
+    // A question is asked only when its answer can be carried out.
+    if (m_type == 27 && RefusedByStationFile(m_stations, "Unable to delete stations:"))
+        return;
     // The codes are read once, before anything changes; a record shown on several rows (a CRS
     // with several usages) is deleted once.
     std::vector<int> codes;
@@ -516,6 +548,8 @@ void TDBTable::DeleteBtnClick()
     bool deleted = false;
     if (m_type == 27) {
         deleted = DeleteStations(codes);
+        if (!deleted)
+            reason = m_stations->GetErrorText();
     } else {
         try {
             deleted = manager.ExecuteDelete(m_db, plan, withDependents);

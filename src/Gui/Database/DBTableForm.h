@@ -57,6 +57,9 @@ public:
 
     int CurrentType() const { return m_type; }
     StationFile *GetStationFile() const { return m_stations; }
+    // The station file the table shows when it is turned to the station table (the project's,
+    // after a switch of project).
+    void SetStationFile(StationFile *stations);
     int RecordCount() const { return m_recordCount; }
     const TextTable &Table() const { return m_table; }
     // Selects grid rows first..last (from 1) and makes `first` current.

@@ -311,6 +311,9 @@ TTransformationListDialog::TTransformationListDialog(QWidget *owner,
     setWindowTitle("Select Transformation");
     resize(514, 416);
     auto *column = new QVBoxLayout(this);
+    auto *prompt = new QLabel("Choose the transformation to apply. Deprecated ones are listed last.", this);
+    prompt->setWordWrap(true);
+    column->addWidget(prompt);
     TransList = new TColumnListBox(this);
     TransList->setObjectName("TransList");
     column->addWidget(TransList, 1);
@@ -331,15 +334,16 @@ TTransformationListDialog::TTransformationListDialog(QWidget *owner,
     for (const CoordOp *op : m_operations) {
         EntitySummary summary;
         summary.code = op->GetCode();
-        summary.name = op->GetName();
+        // Said in words too: the mark column alone is easily missed.
+        summary.name = op->GetName() + (op->metadata.deprecated ? " (deprecated)" : "");
         summary.deprecated = op->metadata.deprecated;
         summaries.push_back(summary);
     }
     m_list->Fill(summaries);
     m_list->SetItemIndex(-1);
     connect(OKButton, &QPushButton::clicked, this, [this] {
-        OKButtonClick();
-        accept();
+        if (OKButtonClick())
+            accept();
     });
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(CRSDetailsButton, &QPushButton::clicked, this, [this] { ShowSelectedOperation(); });
@@ -348,7 +352,7 @@ TTransformationListDialog::TTransformationListDialog(QWidget *owner,
 
 TTransformationListDialog::~TTransformationListDialog() = default;
 
-void TTransformationListDialog::OKButtonClick()
+bool TTransformationListDialog::OKButtonClick()
 {
     const int code = m_list->GetSelectedCode();
     m_choice = nullptr;
@@ -357,6 +361,14 @@ void TTransformationListDialog::OKButtonClick()
             m_choice = op;
             break;
         }
+    // A deprecated operation is taken only when the user says so, knowing what replaces it;
+    // otherwise the list stays open for another choice.
+    if (m_choice && m_choice->metadata.deprecated &&
+        WarningBox(DeprecatedOperationQuestion(m_db, *m_choice), MsgButtons::YesNo) != MsgResult::Yes) {
+        m_choice = nullptr;
+        return false;
+    }
+    return true;
 }
 
 void TTransformationListDialog::ShowSelectedOperation()
@@ -406,12 +418,13 @@ CoordOp *ShowTransformationListDialog(const std::vector<CoordOp *> &operations, 
     return dialog.result() == QDialog::Accepted ? dialog.GetChoice() : nullptr;
 }
 
-CoordOp *ChooseTransformation(EPSG_DB *db, Entity *sourceCRS, Entity *targetCRS, bool *reversed)
+CoordOp *ChooseTransformation(EPSG_DB *db, Entity *sourceCRS, Entity *targetCRS, bool *reversed,
+                              int *offered)
 {
-    return ChooseTransformation(db, sourceCRS, targetCRS, reversed,
-                                [db](const std::vector<CoordOp *> &operations) {
-                                    return ShowTransformationListDialog(operations, db);
-                                });
+    return ChooseTransformation(
+        db, sourceCRS, targetCRS, reversed,
+        [db](const std::vector<CoordOp *> &operations) { return ShowTransformationListDialog(operations, db); },
+        offered);
 }
 
 void FillItemsFromSummaries(QComboBox *combo, const std::vector<EntitySummary> &summaries,
@@ -455,6 +468,11 @@ void FillComboWithEntities(QComboBox *combo, Domain::EPSG::EPSG_DAO *dao)
 void FillComboWithFilteredEntities(QComboBox *combo, Domain::EPSG::EPSG_DAO *dao, int filterKind)
 {
     Refill(combo, dao, SimpleFilter(filterKind), false);
+}
+
+void FillComboWithFilteredEntities(QComboBox *combo, Domain::EPSG::EPSG_DAO *dao, const Filter &filter)
+{
+    Refill(combo, dao, filter, false);
 }
 
 void FillComboWithCodedEntities(QComboBox *combo, Domain::EPSG::EPSG_DAO *dao)

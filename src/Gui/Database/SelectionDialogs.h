@@ -27,6 +27,7 @@ namespace Domain::EPSG {
 class CoordOp;
 class EPSG_DAO;
 class Entity;
+class Filter;
 } // namespace Domain::EPSG
 
 namespace Gui {
@@ -106,7 +107,9 @@ public:
     QPushButton *OKButton, *CancelButton, *CRSDetailsButton;
 
 private:
-    void OKButtonClick();
+    // Takes the selected operation; false (the dialog stays open) when it is deprecated and the
+    // user does not confirm it.
+    bool OKButtonClick();
     std::unique_ptr<ColumnListBoxMediator> m_list;
     std::vector<Domain::EPSG::CoordOp *> m_operations;
     Domain::EPSG::EPSG_DB *m_db;
@@ -122,17 +125,23 @@ int SelectCoordOp(const std::string &caption, int scope, Domain::EPSG::EPSG_DB *
 int SelectTransformation(const std::string &caption, int scope,
                          const std::vector<Domain::EPSG::EntitySummary> &candidates,
                          Domain::EPSG::EPSG_DB *db);
-// The operation from the source to the target CRS, the user choosing among several in the
-// transformation list dialog; `*reversed` set true when it runs backwards (never set false).
+// The operation from the source to the target CRS, the user choosing among several (or a single
+// deprecated one) in the transformation list dialog, the deprecated ones listed last and named
+// so, each asking before it is taken; `*reversed` set true when it runs backwards (never set
+// false); `*offered` the number of operations found (a null result with some offered: none
+// was chosen).
 Domain::EPSG::CoordOp *ChooseTransformation(Domain::EPSG::EPSG_DB *db,
                                             Domain::EPSG::Entity *sourceCRS,
-                                            Domain::EPSG::Entity *targetCRS, bool *reversed);
+                                            Domain::EPSG::Entity *targetCRS, bool *reversed,
+                                            int *offered = nullptr);
 Domain::EPSG::CoordOp *
 ShowTransformationListDialog(const std::vector<Domain::EPSG::CoordOp *> &operations,
                              Domain::EPSG::EPSG_DB *db);
 
 void FillComboWithEntities(QComboBox *combo, Domain::EPSG::EPSG_DAO *dao);
 void FillComboWithFilteredEntities(QComboBox *combo, Domain::EPSG::EPSG_DAO *dao, int filterKind);
+void FillComboWithFilteredEntities(QComboBox *combo, Domain::EPSG::EPSG_DAO *dao,
+                                   const Domain::EPSG::Filter &filter);
 void FillComboWithCodedEntities(QComboBox *combo, Domain::EPSG::EPSG_DAO *dao);
 void SelectComboEntity(QComboBox *combo, const Domain::EPSG::Entity *entity);
 void SelectComboCode(QComboBox *combo, int code);

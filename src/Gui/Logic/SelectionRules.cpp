@@ -21,8 +21,10 @@ using namespace Domain::EPSG;
 namespace Gui {
 
 CoordOp *ChooseTransformation(EPSG_DB *db, Entity *sourceCRS, Entity *targetCRS, bool *reversed,
-                              const OperationChooser &chooser)
+                              const OperationChooser &chooser, int *offered)
 {
+    if (offered)
+        *offered = 0;
     if (!db || !db->CoordOpDAO || !sourceCRS || !targetCRS)
         return nullptr;
     if (sourceCRS->GetCode() == targetCRS->GetCode())
@@ -34,14 +36,59 @@ CoordOp *ChooseTransformation(EPSG_DB *db, Entity *sourceCRS, Entity *targetCRS,
     } catch (const DB::SQLiteException &) {
         return nullptr;
     }
+    // The operations in use first: a deprecated one is a last resort, never the obvious pick.
+    std::stable_partition(operations.begin(), operations.end(),
+                          [](const CoordOp *op) { return !op->metadata.deprecated; });
+    if (offered)
+        *offered = static_cast<int>(operations.size());
     CoordOp *result = nullptr;
-    if (operations.size() == 1)
+    if (operations.size() == 1 && !operations.front()->metadata.deprecated)
         result = operations.front();
-    else if (operations.size() > 1 && chooser)
+    else if (!operations.empty() && chooser)
         result = chooser(operations);
     if (result && reversed && result->sourceCRSCode != sourceCRS->GetCode())
         *reversed = true;
     return result;
+}
+
+std::string NoTransformationText(const CoordRefSys *source, const CoordRefSys *target, int offered)
+{
+    const std::string between = (source ? source->GetDisplayText() : std::string()) + " to " +
+                                (target ? target->GetDisplayText() : std::string());
+    if (offered <= 0)
+        return "Unable to find transformation from " + between;
+    return "No transformation from " + between + " was chosen (" + std::to_string(offered) +
+           (offered == 1 ? " was" : " were") + " offered)";
+}
+
+std::string DeprecatedOperationQuestion(EPSG_DB *db, const CoordOp &operation)
+{
+    std::vector<int> codes;
+    bool superseded = false;
+    if (db && db->CoordOpDAO) {
+        try {
+            codes = db->CoordOpDAO->GetReplacementCodes(operation.GetCode(), &superseded);
+        } catch (const DB::SQLiteException &) {
+            codes.clear();
+        }
+    }
+    std::string text = operation.GetCodeAndName(" ") + " is deprecated.\n\n";
+    if (codes.empty()) {
+        text += "The dataset names no operation in its place.";
+    } else {
+        text += superseded ? "The dataset names as superseding it:" : "The dataset replaces it by:";
+        for (const int code : codes) {
+            const CoordOp *replacement = nullptr;
+            try {
+                replacement = db->CoordOpDAO->GetByCode(code);
+            } catch (const DB::SQLiteException &) {
+                replacement = nullptr;
+            }
+            text += "\n    " + (replacement ? replacement->GetCodeAndName(" ")
+                                            : std::to_string(code) + " (not in this database)");
+        }
+    }
+    return text + "\n\nA deprecated operation may give wrong results. Use it all the same?";
 }
 
 std::vector<ListColumn> ListColumns(int layout, int width)

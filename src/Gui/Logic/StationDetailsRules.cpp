@@ -48,7 +48,10 @@ StationOutcome ReadText(const StationSheet &sheet, StationField field, const UOM
     const std::string text = TrimText(sheet[field]);
     double v = 0.0;
     bool ok = false;
-    if (!text.empty()) {
+    if (const std::optional<double> held = sheet.Held(field)) {
+        v = unit && toBase ? unit->ConvertToBase(*held) : *held;
+        ok = std::isfinite(v);
+    } else if (!text.empty()) {
         if (!unit)
             ok = TryFieldToFloat(text, v);
         else if (toBase)
@@ -118,7 +121,8 @@ StationOutcome SelectedUnits(const StationSheet &sheet, const UnitLookup &unit,
 // Writes the value in the selected unit of the list's fields; the texts are then in that unit.
 void WriteBase(StationSheet &sheet, StationField field, const UOM *unit, double value)
 {
-    sheet[field] = StationValueText(unit, unit->ConvertFromBase(value), AxisOf(field));
+    const double inUnit = unit->ConvertFromBase(value);
+    sheet.Show(field, StationValueText(unit, inUnit, AxisOf(field)), inUnit);
 }
 
 void Remember(StationSheet &sheet, StationUnitList list) { sheet.remembered[list] = sheet.selected[list]; }
@@ -164,6 +168,20 @@ void WriteGeographic(StationSheet &sheet, const UnitLookup &unit, double lat, do
 }
 
 } // namespace
+
+void StationSheet::Show(StationField field, std::string shown, std::optional<double> value)
+{
+    held[field] = value ? std::optional<HeldValue>(HeldValue{*value, shown}) : std::nullopt;
+    text[field] = std::move(shown);
+}
+
+std::optional<double> StationSheet::Held(StationField field) const
+{
+    const std::optional<HeldValue> &kept = held[field];
+    if (!kept || TrimText(text[field]) != TrimText(kept->text))
+        return std::nullopt;
+    return kept->value;
+}
 
 std::string StationFieldLabel(StationField field)
 {
@@ -230,12 +248,18 @@ bool ChangeListUnit(StationSheet &sheet, StationUnitList list, const UnitLookup 
             continue;
         if (field == sfHeight0 && sheet[sfHeight0].empty())
             continue;
-        // A text that is not a value of the old unit stays as it is.
+        // The value the field holds, else its text; a text that is not a value of the old unit
+        // stays as it is.
         const std::string text = TrimText(sheet[field]);
         double value = 0.0;
-        sheet[field] = oldUnit->TryParseValueText(text, value)
-                           ? StationValueText(newUnit, oldUnit->ConvertValue(newUnit, value), AxisOf(field))
-                           : text;
+        if (const std::optional<double> held = sheet.Held(field))
+            value = *held;
+        else if (!oldUnit->TryParseValueText(text, value)) {
+            sheet.Show(field, text);
+            continue;
+        }
+        const double converted = oldUnit->ConvertValue(newUnit, value);
+        sheet.Show(field, StationValueText(newUnit, converted, AxisOf(field)), converted);
     }
     sheet.remembered[list] = newUnit->GetCode();
     return true;
@@ -299,7 +323,7 @@ void ShowStationInSheet(const KelvarinStation &s, const UnitLookup &unit, Statio
         return found;
     };
     auto show = [&](StationField field, const UOM *u, double value) {
-        sheet[field] = StationValueText(u, value, Domain::EPSG::axNone);
+        sheet.Show(field, StationValueText(u, value, Domain::EPSG::axNone), value);
     };
     if (const UOM *geo = take(ulGeo, s.geog_uom_code)) {
         WriteBase(sheet, sfLat, geo, s.latitude);
@@ -307,13 +331,16 @@ void ShowStationInSheet(const KelvarinStation &s, const UnitLookup &unit, Statio
     } else {
         // Latitude and longitude are held in radians whatever unit shows them: their texts are
         // in radians, and a unit chosen later converts from there.
-        sheet[sfLat] = FloatToText(s.latitude);
-        sheet[sfLon] = FloatToText(s.longitude);
+        sheet.Show(sfLat, FloatToText(s.latitude), s.latitude);
+        sheet.Show(sfLon, FloatToText(s.longitude), s.longitude);
         if (Lookup(unit, Domain::EPSG::uomRadian))
             sheet.remembered[ulGeo] = Domain::EPSG::uomRadian;
     }
     show(sfHeight, take(ulHeight, s.height_uom_code), s.height);
-    sheet[sfEpoch] = s.epoch == 0.0 ? std::string() : FloatToText(s.epoch); // 0: the station has none
+    if (s.epoch == 0.0)
+        sheet.Show(sfEpoch, std::string()); // the station has none
+    else
+        sheet.Show(sfEpoch, FloatToText(s.epoch), s.epoch);
     const UOM *cart = take(ulCart, s.geocen_uom_code);
     show(sfX, cart, s.X);
     show(sfY, cart, s.Y);
@@ -322,8 +349,8 @@ void ShowStationInSheet(const KelvarinStation &s, const UnitLookup &unit, Statio
     show(sfE, grid, s.easting);
     show(sfN, grid, s.northing);
     show(sfElevation, take(ulElevation, s.elevation_uom_code), s.elevation);
-    sheet[sfConvergence] = ConvergenceText(s.convergence);
-    sheet[sfScaleFactor] = ScaleText(s.scale_factor);
+    sheet.Show(sfConvergence, ConvergenceText(s.convergence));
+    sheet.Show(sfScaleFactor, ScaleText(s.scale_factor));
 }
 
 std::pair<std::string, std::string> GridAxisLabels(const CoordRefSys *crs)
@@ -527,8 +554,8 @@ StationOutcome ComputeGridTexts(StationSheet &sheet, CoordRefSys *geogCRS, Coord
     WriteBase(sheet, sfE, grid, easting);
     WriteBase(sheet, sfN, grid, northing);
     Remember(sheet, ulGrid);
-    sheet[sfConvergence] = ConvergenceText(convergence);
-    sheet[sfScaleFactor] = ScaleText(scale);
+    sheet.Show(sfConvergence, ConvergenceText(convergence));
+    sheet.Show(sfScaleFactor, ScaleText(scale));
     return {};
 }
 
@@ -580,51 +607,82 @@ StationOutcome ComputeGeographicFromGridTexts(StationSheet &sheet, CoordRefSys *
     WriteGeographic(sheet, unit, lat, lon);
     double e2 = 0, n2 = 0, convergence = 0, scale = 0;
     if (projection->TryForward(lat, lon, &e2, &n2, &convergence, &scale)) {
-        sheet[sfConvergence] = ConvergenceText(convergence);
-        sheet[sfScaleFactor] = ScaleText(scale);
+        sheet.Show(sfConvergence, ConvergenceText(convergence));
+        sheet.Show(sfScaleFactor, ScaleText(scale));
         if (scaleShown)
             *scaleShown = true;
     }
     return {};
 }
 
+namespace {
+
+// What a transformation of the sheet reads: the units, the epoch and the coordinates.
+struct TransformInput {
+    UOM *geo = nullptr, *height = nullptr, *cart = nullptr;
+    double epoch = 0.0, lat = 0.0, lon = 0.0, h = 0.0, x = 0.0, y = 0.0, z = 0.0;
+    bool fromGeocentric = false;
+};
+
+StationOutcome ReadTransformInput(const StationSheet &sheet, const CoordRefSys *fromCRS, const UnitLookup &unit,
+                                  TransformInput &in)
+{
+    if (StationOutcome units =
+            SelectedUnits(sheet, unit, {{ulGeo, &in.geo}, {ulHeight, &in.height}, {ulCart, &in.cart}});
+        !units.ok)
+        return units;
+    if (StationOutcome read = ReadOptional(sheet, sfEpoch, nullptr, 0.0, in.epoch); !read.ok)
+        return read;
+    in.fromGeocentric = fromCRS && fromCRS->IsGeocentric();
+    return in.fromGeocentric ? ReadGeocentric(sheet, unit, in.x, in.y, in.z)
+                             : ReadGeographic(sheet, unit, in.lat, in.lon, &in.h);
+}
+
+} // namespace
+
+bool HasCoordinatesToTransform(const StationSheet &sheet, const CoordRefSys *fromCRS)
+{
+    static constexpr StationField geocentric[] = {sfX, sfY, sfZ}, geographic[] = {sfLat, sfLon, sfHeight};
+    for (StationField field : fromCRS && fromCRS->IsGeocentric() ? geocentric : geographic)
+        if (!TrimText(sheet[field]).empty())
+            return true;
+    return false;
+}
+
+StationOutcome ReadTransformTexts(const StationSheet &sheet, const CoordRefSys *fromCRS, const UnitLookup &unit)
+{
+    TransformInput in;
+    return ReadTransformInput(sheet, fromCRS, unit, in);
+}
+
 StationOutcome TransformTexts(StationSheet &sheet, Domain::EPSG::CoordOp *operation, bool reversed,
                               const CoordRefSys *fromCRS, const std::string &databaseFolder,
                               const UnitLookup &unit)
 {
-    UOM *geo = nullptr, *height = nullptr, *cart = nullptr;
-    if (StationOutcome units = SelectedUnits(sheet, unit, {{ulGeo, &geo}, {ulHeight, &height}, {ulCart, &cart}});
-        !units.ok)
-        return units;
-    double epoch = 0.0;
-    if (StationOutcome read = ReadOptional(sheet, sfEpoch, nullptr, 0.0, epoch); !read.ok)
-        return read;
-    double lat = 0, lon = 0, h = 0, x = 0, y = 0, z = 0;
-    const bool fromGeocentric = fromCRS && fromCRS->IsGeocentric();
-    const StationOutcome read =
-        fromGeocentric ? ReadGeocentric(sheet, unit, x, y, z) : ReadGeographic(sheet, unit, lat, lon, &h);
-    if (!read.ok)
+    TransformInput in;
+    if (StationOutcome read = ReadTransformInput(sheet, fromCRS, unit, in); !read.ok)
         return read;
     std::string error;
     std::unique_ptr<Domain::EPSG::CoordinateTransformation> transformation(
         Domain::EPSG::CreateCoordinateTransformation(operation, reversed, error, databaseFolder));
     if (!transformation)
         return StationOutcome::Failed(error);
-    transformation->SetCoordinateEpoch(epoch);
-    if (!transformation->TryTransform(lat, lon, h, x, y, z)) {
+    transformation->SetCoordinateEpoch(in.epoch);
+    if (!transformation->TryTransform(in.lat, in.lon, in.h, in.x, in.y, in.z)) {
         const std::string reason = transformation->GetErrorText();
         return StationOutcome::Failed(reason.empty() ? std::string()
                                                      : "Coordinates not transformed: " + reason);
     }
-    if (!fromGeocentric) {
-        sheet[sfLat0] = TrimText(sheet[sfLat]);
-        sheet[sfLon0] = TrimText(sheet[sfLon]);
-        sheet[sfHeight0] = TrimText(sheet[sfHeight]);
-        WriteGeographic(sheet, unit, lat, lon);
-        WriteBase(sheet, sfHeight, height, h);
+    if (!in.fromGeocentric) {
+        // The former values go to the previous fields, each with what it held.
+        sheet.Show(sfLat0, TrimText(sheet[sfLat]), sheet.Held(sfLat));
+        sheet.Show(sfLon0, TrimText(sheet[sfLon]), sheet.Held(sfLon));
+        sheet.Show(sfHeight0, TrimText(sheet[sfHeight]), sheet.Held(sfHeight));
+        WriteGeographic(sheet, unit, in.lat, in.lon);
+        WriteBase(sheet, sfHeight, in.height, in.h);
         Remember(sheet, ulHeight);
     }
-    WriteGeocentric(sheet, cart, x, y, z);
+    WriteGeocentric(sheet, in.cart, in.x, in.y, in.z);
     return {};
 }
 

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -56,12 +57,25 @@ inline constexpr char NotComputedText[] = "NOT COMPUTED";
 
 struct StationSheet {
     std::array<std::string, sfFieldCount> text;
+    // The value, in the unit of its text, that a text was written for, with that text: a stored,
+    // computed or converted value keeps all its digits while its text shows it rounded, and is
+    // read, saved and converted to another unit whole. Nothing for a text the user typed.
+    struct HeldValue {
+        double value;
+        std::string text;
+    };
+    std::array<std::optional<HeldValue>, sfFieldCount> held;
     std::array<int, ulListCount> selected{};  // unit code selected in the list; 0 none
     std::array<int, ulListCount> remembered{NoRememberedUnit, NoRememberedUnit, NoRememberedUnit,
                                             NoRememberedUnit, NoRememberedUnit};
 
     std::string &operator[](StationField field) { return text[field]; }
     const std::string &operator[](StationField field) const { return text[field]; }
+    // Writes a text, for the value it was written for (none: a text that stands for no value).
+    void Show(StationField field, std::string shown, std::optional<double> value = std::nullopt);
+    // The value the field holds: the one its text was written for, while it still shows that
+    // text (blanks at either end aside); nothing once the text was changed.
+    std::optional<double> Held(StationField field) const;
 };
 
 // The unit of a code (null when the database does not hold it, and for 0).
@@ -99,8 +113,8 @@ std::string StationValueText(const Domain::EPSG::UOM *unit, double value, int ax
 // when neither is held by the database.
 Domain::EPSG::UOM *TextUnit(const StationSheet &sheet, StationUnitList list, const UnitLookup &unit);
 // The list's unit has changed to sheet.selected[list]: each of its fields is rewritten from the
-// remembered unit into the new one (a text that is not a value of the old unit stays as it is)
-// and the new unit is remembered. False, and nothing changes, when either unit is not found.
+// remembered unit into the new one, the value it holds or else its text (a text that is not a
+// value of the old unit stays as it is), and the new unit is remembered. False, and nothing changes, when either unit is not found.
 bool ChangeListUnit(StationSheet &sheet, StationUnitList list, const UnitLookup &unit);
 // The program chooses a unit for the list: selected, then ChangeListUnit.
 void SelectListUnit(StationSheet &sheet, StationUnitList list, int code, const UnitLookup &unit);
@@ -114,8 +128,8 @@ void SelectListUnit(StationSheet &sheet, StationUnitList list, int code, const U
 double GeographicLimitOfText(const Domain::EPSG::UOM *unit, const std::string &text, int axis,
                              double radians);
 
-// The field read strictly into base units (radians, metres) with `unit`; a field without a unit
-// (null) is read as a plain number. Refused: an empty text, anything that is not a whole value
+// The field read strictly into base units (radians, metres) with `unit`, the unit its text is
+// in: the value it holds, else its text; a field without a unit (null) is read as a plain number. Refused: an empty text, anything that is not a whole value
 // of the unit, a value that is not finite.
 StationOutcome ReadStationField(const StationSheet &sheet, StationField field,
                                 const Domain::EPSG::UOM *unit, double &value);
@@ -182,6 +196,13 @@ StationOutcome ComputeGeographicFromGridTexts(StationSheet &sheet, Domain::EPSG:
 // are written with X, Y, Z. Not ok when the transformation fails for the point, with its reason
 // where the transformation gives one ("Coordinates not transformed: outside the extent of grid
 // file ntf_r93.gsb"), else without a message.
+// Whether there is anything to transform from `fromCRS`: X, Y or Z from a geocentric CRS, else
+// latitude, longitude or height.
+bool HasCoordinatesToTransform(const StationSheet &sheet, const Domain::EPSG::CoordRefSys *fromCRS);
+// What TransformTexts reads (the units, the epoch, the coordinates), read without transforming:
+// its first refusal, or ok.
+StationOutcome ReadTransformTexts(const StationSheet &sheet, const Domain::EPSG::CoordRefSys *fromCRS,
+                                  const UnitLookup &unit);
 StationOutcome TransformTexts(StationSheet &sheet, Domain::EPSG::CoordOp *operation, bool reversed,
                               const Domain::EPSG::CoordRefSys *fromCRS, const std::string &databaseFolder,
                               const UnitLookup &unit);

@@ -80,6 +80,30 @@ private:
 
 const char *const StationFilesFilter[] = {"Station files (*.stn)", "All files (*)"};
 
+// What an import, conversion or export window hands back, for the project it was opened on only:
+// once the main window serves another project (or station file), nothing of the window reaches
+// it. Owned by the window it serves.
+class ProjectParmsLink : public QObject,
+                         public Gui::ImportCoordinatesDialogObserver,
+                         public Gui::ExportCoordinatesDialogObserver {
+public:
+    explicit ProjectParmsLink(TMain *main) : main_(main), serial_(main->GetProjectSerial()) {}
+    void ImportParmsChanged(const StationImportParms &parms) override
+    {
+        if (main_->GetProjectSerial() == serial_)
+            main_->ImportParmsChanged(parms);
+    }
+    void ExportParmsChanged(const StationExportParms &parms) override
+    {
+        if (main_->GetProjectSerial() == serial_)
+            main_->ExportParmsChanged(parms);
+    }
+
+private:
+    TMain *main_;
+    int serial_;
+};
+
 } // namespace
 
 QStringList TMain::DefaultArguments()
@@ -123,6 +147,11 @@ TMain::TMain(QWidget *owner, const QStringList &arguments) : QMainWindow(owner),
     BuildHelpMenu();
     OpenStationFile();
     UpdateProjectDisplay();
+    // Back in front, the windows show what another copy of the program wrote meanwhile.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            RefreshStationFiles();
+    });
     StartupTimer->start();
 }
 
@@ -560,7 +589,7 @@ void TMain::OpenStationFile()
     if (!opened->read) {
         opened->read = opened->file->Read();
         if (!opened->read)
-            ErrorBox("Unable to read station file.");
+            ErrorBox("Unable to read station file:\n\n" + opened->file->GetErrorText());
     }
     ProgressPanel->hide();
     UpdateProjectDisplay();
@@ -572,6 +601,19 @@ void TMain::UpdateProjectDisplay()
     DefaultGeogCRS->setText(crs ? Q(crs->GetDisplayText()) : QString());
     WorkFolder->SetFullText(Q(project_.WorkFolder));
     DefaultStationFile->SetFullText(Q(project_.StationFile));
+    // A path that cannot serve is marked, with the reason in its tip.
+    std::error_code ec;
+    const bool folderMissing = !project_.WorkFolder.empty() && !fs::is_directory(project_.WorkFolder, ec);
+    const std::string stationFault = currentStationFile_ && currentStationFile_->IsReadOnly()
+                                         ? currentStationFile_->GetReadOnlyReason()
+                                         : std::string();
+    const auto mark = [](Gui::TElidedLabel *label, const std::string &fault) {
+        label->setStyleSheet(fault.empty() ? QString() : QString("color: #b00000"));
+        if (!fault.empty())
+            label->setToolTip(label->FullText() + "\n\n" + Q(fault));
+    };
+    mark(WorkFolder, folderMissing ? "This folder does not exist." : "");
+    mark(DefaultStationFile, stationFault);
     StatusBarText->SetFullText(Q("Project: " + project_.name));
     setWindowTitle(Q(GetMainWindowCaption(std::string()) + DBCaptionSuffix(activeDatabase_)));
 }
@@ -607,8 +649,10 @@ void TMain::SaveApplicationState()
     if (!settings_->SetVersion(GetProgramVersionNumber(), &error) ||
         !settings_->SetCurrentProject(project_.name, &error))
         ErrorBox("Unable to save the settings:\n\n" + error);
-    // Written once more; a failure was reported by the save just before.
-    KelvarinProjectManager(projectsFolder_).SaveProject(project_);
+    // Written once more (nothing when nothing changed); a failure was reported by the save just
+    // before.
+    if (!project_.name.empty())
+        KelvarinProjectManager(projectsFolder_).SaveProject(project_, nullptr, &projectFile_);
 }
 
 // ---- Projects ------------------------------------------------------------------------------
@@ -619,16 +663,40 @@ bool TMain::SaveProject()
     if (project_.name.empty())
         return false;
     std::string error;
-    if (KelvarinProjectManager(projectsFolder_).SaveProject(project_, &error))
-        return true;
-    ErrorBox(error);
-    return false;
+    if (!KelvarinProjectManager(projectsFolder_).SaveProject(project_, &error, &projectFile_)) {
+        ErrorBox(error);
+        return false;
+    }
+    if (projectFile_.merged)
+        TakeMergedProject();
+    return true;
+}
+
+void TMain::TakeMergedProject()
+{
+    const std::string stationFile = project_.StationFile;
+    const int crsCode = project_.CRS_Code;
+    KelvarinProject merged = project_;
+    KelvarinProjectManager(projectsFolder_).LoadProject(project_.name, merged, &projectFile_);
+    KelvarinProjectManager(projectsFolder_).NormaliseProject(merged);
+    project_ = merged;
+    if (project_.CRS_Code != crsCode && currentStationFile_)
+        currentStationFile_->ChangeDefaultCRS(LookupCRS(project_.CRS_Code));
+    if (project_.StationFile != stationFile) {
+        // The windows open now keep the file they work on; new ones get the project's.
+        InformationBox("Project " + project_.name + " was changed by another copy of the program: its station "
+                       "file is now\n\n" + project_.StationFile);
+        OpenStationFile();
+    }
+    UpdateProjectDisplay();
 }
 
 void TMain::LoadProject(const std::string &name)
 {
-    KelvarinProjectManager(projectsFolder_).LoadProject(name, project_);
+    KelvarinProjectManager(projectsFolder_).LoadProject(name, project_, &projectFile_);
     NormaliseProject();
+    if (!projectFile_.refused.empty())
+        ErrorBox(KelvarinProjectManager::RefusalText(projectFile_));
 }
 
 void TMain::NormaliseProject()
@@ -638,7 +706,6 @@ void TMain::NormaliseProject()
 
 void TMain::OpenProject()
 {
-    SaveProject();
     QFileDialog dialog(this, "Open Project");
     dialog.setObjectName("OpenDialog");
     dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -653,15 +720,18 @@ void TMain::OpenProject()
     const std::string chosen = SelectedPath(&dialog);
     if (chosen.empty() || !AcceptProjectLocation(chosen))
         return;
+    // The old project's windows hand their options over to it and close first.
+    if (!CloseProjectWindows())
+        return;
+    SaveProject();
     LoadProject(KelvarinProjectManager::ProjectNameOf(chosen));
     OpenStationFile();
     UpdateProjectDisplay();
+    ProjectSwitched();
 }
 
 void TMain::EditProject(bool isNew)
 {
-    if (isNew)
-        SaveProject();
     std::unique_ptr<Gui::TProjectDialogForm> dialog =
         isNew ? std::make_unique<Gui::TProjectDialogForm>(this, activeDatabase_)
               : std::make_unique<Gui::TProjectDialogForm>(this, activeDatabase_, project_);
@@ -670,8 +740,13 @@ void TMain::EditProject(bool isNew)
         NormalCursor cursor;
         dialog->exec();
     }
+    // Cancelled: the project and its windows stay as they are.
+    if (!dialog->IsOk() || !CloseProjectWindows())
+        return;
+    if (isNew)
+        SaveProject();
     const std::string previousName = project_.name;
-    if (dialog->IsOk()) {
+    {
         const KelvarinProject &edited = dialog->GetProject();
         project_.name = edited.name;
         project_.WorkFolder = edited.WorkFolder;
@@ -689,6 +764,7 @@ void TMain::EditProject(bool isNew)
     }
     OpenStationFile();
     UpdateProjectDisplay();
+    ProjectSwitched();
 }
 
 void TMain::ImportParmsChanged(const StationImportParms &parms)
@@ -764,10 +840,13 @@ void TMain::MainMenuFileOpenStationFileClick()
                  "\n\nA project's station file is a file whose name ends in \".stn\".");
         return;
     }
+    if (!CloseProjectWindows())
+        return;
     project_.StationFile = kept;
     OpenStationFile();
     SaveProject();
     UpdateProjectDisplay();
+    ProjectSwitched();
 }
 
 void TMain::MainMenuFileSaveStationFileAsClick()
@@ -792,6 +871,10 @@ void TMain::MainMenuFileSaveStationFileAsClick()
         ErrorBox("Unable to copy the station file to:\n\n" + target + "\n\nThe file exists.");
         return;
     }
+    // The windows on the old file save what the user wants saved, so that the copy holds it, and
+    // close: the project goes on with the copy.
+    if (!CloseProjectWindows())
+        return;
     fs::copy_file(project_.StationFile, target, fs::copy_options::none, ec);
     if (ec) {
         ErrorBox("Unable to copy the station file to:\n\n" + target + "\n\n" + ec.message());
@@ -800,6 +883,7 @@ void TMain::MainMenuFileSaveStationFileAsClick()
     project_.StationFile = target;
     SaveProject();
     OpenStationFile();
+    ProjectSwitched();
 }
 
 void TMain::MainMenuFilePrinterSetupClick()
@@ -857,25 +941,72 @@ void TMain::DataTableClick()
     if (auto *item = qobject_cast<QAction *>(sender()))
         OpenDataTable(item->data().toInt());
 }
+// The import, conversion and export windows start from a copy of the project's options and hand
+// theirs back through a link to this project only.
 void TMain::MainMenuStationImportClick()
 {
-    (new Gui::TImportCoordinatesDialog(this, this, currentStationFile_, activeDatabase_, project_.WorkFolder,
-                                       &project_.ImportParms, false))
-        ->show();
+    auto *link = new ProjectParmsLink(this);
+    auto *dialog = new Gui::TImportCoordinatesDialog(this, link, currentStationFile_, activeDatabase_,
+                                                     project_.WorkFolder, &project_.ImportParms, false);
+    link->setParent(dialog);
+    dialog->show();
 }
 
 void TMain::MainMenuStationExportClick()
 {
-    (new Gui::TExportCoordinatesDialog(this, this, project_.WorkFolder, currentStationFile_, activeDatabase_,
-                                       &project_.ExportParms))
-        ->show();
+    auto *link = new ProjectParmsLink(this);
+    auto *dialog = new Gui::TExportCoordinatesDialog(this, link, project_.WorkFolder, currentStationFile_,
+                                                     activeDatabase_, &project_.ExportParms);
+    link->setParent(dialog);
+    dialog->show();
 }
 
 void TMain::MainMenuStationFileConversionClick()
 {
-    (new Gui::TImportCoordinatesDialog(this, this, currentStationFile_, activeDatabase_, project_.WorkFolder,
-                                       &project_.ImportParms, true))
-        ->show();
+    auto *link = new ProjectParmsLink(this);
+    auto *dialog = new Gui::TImportCoordinatesDialog(this, link, currentStationFile_, activeDatabase_,
+                                                     project_.WorkFolder, &project_.ImportParms, true);
+    link->setParent(dialog);
+    dialog->show();
+}
+
+// ---- Windows bound to the project ------------------------------------------------------------
+
+bool TMain::IsBoundToProject(QWidget *window) const
+{
+    if (qobject_cast<Gui::TImportCoordinatesDialog *>(window) || qobject_cast<Gui::TExportCoordinatesDialog *>(window))
+        return true;
+    // A data table shows the station file only while it is the station table.
+    if (auto *table = qobject_cast<Gui::TDBTable *>(window))
+        return table->CurrentType() == Gui::StationTableType && table->GetStationFile() != nullptr;
+    auto *observer = dynamic_cast<StationFileObserver *>(window);
+    if (!observer)
+        return false;
+    for (const OpenedStationFile &opened : stationFiles_)
+        if (opened.file->HasObserver(observer))
+            return true;
+    return false;
+}
+
+bool TMain::CloseProjectWindows()
+{
+    return CloseForms([this](QWidget *window) { return IsBoundToProject(window); });
+}
+
+void TMain::ProjectSwitched()
+{
+    ++projectSerial_;
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (auto *table = qobject_cast<Gui::TDBTable *>(window); table && table->GetStationFile())
+            table->SetStationFile(currentStationFile_);
+}
+
+void TMain::RefreshStationFiles()
+{
+    for (OpenedStationFile &opened : stationFiles_)
+        if (opened.read)
+            opened.file->Refresh();
+    UpdateProjectDisplay();
 }
 void TMain::MainMenuToolsOptionsClick()
 {

@@ -76,6 +76,21 @@ public:
     void ImportParmsChanged(const StationImportParms &parms) override;
     void ExportParmsChanged(const StationExportParms &parms) override;
 
+    // Every window that works on the project's station file or options is asked about unsaved
+    // edits, as Exit asks, and closed; false, with every window as it was, when the user keeps
+    // one open. Each switch of project or station file runs it first.
+    bool CloseProjectWindows();
+    // Whether the window works on the current project: its station file (the station table, the
+    // station details, the computations that save stations) or its options (import, conversion,
+    // export).
+    bool IsBoundToProject(QWidget *window) const;
+    // Counts the switches of project and station file: a window's hand-back reaches the project
+    // only while the count is the one it was opened with.
+    int GetProjectSerial() const { return projectSerial_; }
+    // Reads every station file again that another copy of the program changed (when this copy
+    // comes back to the front).
+    void RefreshStationFiles();
+
     // Gui::HelpMenuMediator::Observer
     void OnlineServices() override;
     void About() override;
@@ -211,6 +226,11 @@ private:
     void OpenDataTable(int type);
     // Refuses, with an error box naming the projects folder, a project file elsewhere.
     bool AcceptProjectLocation(const std::string &path);
+    // After a switch: the serial counts it, and the data tables that show other tables follow the
+    // new station file.
+    void ProjectSwitched();
+    // After a save that kept another copy's changes of the project file: the project takes them.
+    void TakeMergedProject();
     void DeleteOwnedWindows();
 
     std::unique_ptr<Gui::HelpMenuMediator> helpMediator_;
@@ -220,6 +240,8 @@ private:
     std::unique_ptr<Domain::EPSG::EPSG_DB> userDatabase_;
     std::string projectsFolder_;
     KelvarinProject project_;
+    ProjectFileState projectFile_; // what was last read or written of the project's file
+    int projectSerial_ = 0;
     StationFile *currentStationFile_ = nullptr;
     std::unique_ptr<App::Settings> settings_;
     std::vector<OpenedStationFile> stationFiles_;

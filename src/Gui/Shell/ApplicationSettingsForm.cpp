@@ -1,5 +1,8 @@
 #include "Gui/Shell/ApplicationSettingsForm.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
@@ -32,6 +35,22 @@ QWidget *RowPanel(QWidget *parent, const char *name)
 }
 
 const char *const ThresholdField = "Warning threshold (%)";
+
+// Two spellings of one folder ("a/b", "a/b/", "a/./b", a link) compare equal.
+bool SameFolder(const std::string &a, const std::string &b)
+{
+    if (a.empty() || b.empty())
+        return a == b;
+    std::error_code ec;
+    const auto resolved = [&ec](const std::string &path) {
+        std::filesystem::path p = std::filesystem::weakly_canonical(std::filesystem::absolute(path, ec), ec);
+        std::string text = p.lexically_normal().string();
+        while (text.size() > 1 && text.back() == '/')
+            text.pop_back();
+        return text;
+    };
+    return resolved(a) == resolved(b);
+}
 
 } // namespace
 
@@ -150,6 +169,21 @@ bool TApplicationSettingsFrame::Validate()
         if (!Domain::EPSG::CheckDatabasesFolder(path, reason)) {
             ErrorBox("Unable to write to database directory:\n\n" + path + "\n\n" + reason);
             return false;
+        }
+        // A new folder is said with what it holds, before it is taken: the databases are opened
+        // at start-up only.
+        if (!SameFolder(path, TrimText(settings_.DatabasesPath))) {
+            bool hasReference = false;
+            const std::string text = "The databases folder takes effect at the next start of the program:\n\n" +
+                                     path + "\n\n" +
+                                     Domain::EPSG::DescribeDatabasesFolder(path, hasReference) +
+                                     "\n\nTake this folder?";
+            const int answer = hasReference ? InformationBox(text, MsgButtons::OkCancel)
+                                            : WarningBox(text, MsgButtons::OkCancel);
+            if (answer != MsgResult::Ok) {
+                DatabasesPath->setFocus();
+                return false;
+            }
         }
     }
     if (settings_.ShowDiskUsagePanel && DiskSpaceWarningActive->isChecked()) {

@@ -309,14 +309,25 @@ QList<QWidget *> OwnersOf(QWidget *w, const QWidget *main)
 
 bool CloseAllOtherForms()
 {
+    return CloseForms([](QWidget *) { return true; });
+}
+
+bool CloseForms(const std::function<bool(QWidget *)> &which)
+{
     QWidget *main = GetApplicationMainForm();
     // Owned windows are asked before their owners, so a question to save comes from the window
     // that holds the edits. Windows close (and may free themselves) as the loop runs, so each is
     // held by a guarded pointer.
     QList<QPointer<QWidget>> open;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w != main && w->isWindow() && w->isVisible())
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w == main || !w->isWindow() || !w->isVisible())
+            continue;
+        bool picked = which(w);
+        for (QWidget *owner : OwnersOf(w, main))
+            picked = picked || which(owner);
+        if (picked)
             open.append(w);
+    }
     std::stable_sort(open.begin(), open.end(), [main](const QPointer<QWidget> &a,
                                                       const QPointer<QWidget> &b) {
         return OwnersOf(a, main).size() > OwnersOf(b, main).size();

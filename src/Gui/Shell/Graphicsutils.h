@@ -79,6 +79,9 @@ public:
 // every window keeps its edits. True when none is left open (a window may refuse, e.g. when its
 // user cancels a question to save).
 bool CloseAllOtherForms();
+// The same for the open windows that `which` picks (never the main form), with the windows that
+// they own: a project switch closes the windows of the old project this way.
+bool CloseForms(const std::function<bool(QWidget *)> &which);
 
 // The logical pixels per inch of the screen the control's window is on (96 once Qt has scaled
 // for the monitor); the primary screen's for a control that has no window.

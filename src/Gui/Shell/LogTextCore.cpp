@@ -478,8 +478,37 @@ bool LogTextCore::WriteFile(const QString &path, bool rich, QString &error) cons
     return true;
 }
 
+namespace {
+
+// Keeps the view's cursor where it stands while lines are appended: a cursor at the end (the
+// start of an empty text) would otherwise move along with them, and the viewer would open at the
+// end of its last line rather than at the start of its first.
+class CursorKeeper {
+public:
+    explicit CursorKeeper(QTextEdit *edit)
+        : edit_(edit), anchor_(edit->textCursor().anchor()), position_(edit->textCursor().position())
+    {
+    }
+    ~CursorKeeper()
+    {
+        QTextCursor c = edit_->textCursor();
+        if (c.anchor() == anchor_ && c.position() == position_)
+            return;
+        c.setPosition(anchor_);
+        c.setPosition(position_, QTextCursor::KeepAnchor);
+        edit_->setTextCursor(c);
+    }
+
+private:
+    QTextEdit *edit_;
+    int anchor_, position_;
+};
+
+} // namespace
+
 void LogTextCore::AddLine(const QString &text)
 {
+    const CursorKeeper keep(edit_);
     QTextCursor c(edit_->document());
     c.movePosition(QTextCursor::End);
     if (!edit_->document()->isEmpty())
@@ -489,6 +518,7 @@ void LogTextCore::AddLine(const QString &text)
 
 void LogTextCore::AddLines(const QStringList &lines)
 {
+    const CursorKeeper keep(edit_);
     edit_->setUpdatesEnabled(false);
     QTextCursor c(edit_->document());
     c.beginEditBlock();

@@ -11,7 +11,6 @@
 #include <QDateTime>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -34,6 +33,7 @@
 #include "Gui/Database/DBFormFactory.h"
 #include "Gui/Database/SelectionDialogs.h"
 #include "Gui/FieldReaders.h"
+#include "Gui/Logic/SelectionRules.h"
 #include "Gui/MessageBoxes.h"
 #include "Gui/Shell/Dialogutils.h"
 #include "Gui/Shell/LogViewForm.h"
@@ -43,6 +43,7 @@
 #include "Gui/UiHooks.h"
 #include "Utils/Pathutils.h"
 #include "Utils/Stringutils.h"
+#include "Utils/Cp1252.h"
 #include "Utils/Utf8.h"
 
 namespace Gui {
@@ -69,6 +70,11 @@ public:
 };
 
 bool Has(const std::string &format, char letter) { return format.find(letter) != std::string::npos; }
+
+// What the easting and northing label says of an output CRS without grid coordinates, whose
+// fields are written empty.
+std::string NoGridUnit() { return "no grid"; }
+std::string NoGridLabel() { return "Easting Northing (" + NoGridUnit() + ")"; }
 
 } // namespace
 
@@ -230,10 +236,16 @@ TImportCoordinatesDialog::TImportCoordinatesDialog(QWidget *owner, ImportCoordin
                               edit->fontMetrics().averageCharWidth() * 2);
     layout->addLayout(crs, 1, 0, 1, 2);
     layout->addWidget(RichEdit, 2, 0, 1, 2);
-    auto *format = new QFormLayout;
-    format->addRow(FormatLabel, Format);
-    format->addRow(DelimiterLabel, Delimiter);
-    format->addRow("Start record:", StartRecord);
+    // A grid, not a form: a form drops the row of a hidden field, which would move the rows
+    // below it.
+    auto *format = new QGridLayout;
+    format->addWidget(FormatLabel, 0, 0);
+    format->addWidget(Format, 0, 1);
+    format->addWidget(DelimiterLabel, 1, 0);
+    format->addWidget(Delimiter, 1, 1);
+    format->addWidget(new QLabel("Start record:", this), 2, 0);
+    format->addWidget(StartRecord, 2, 1);
+    format->setColumnStretch(1, 1);
     layout->addLayout(format, 3, 0, 1, 2);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(ProgressBar, 1);
@@ -278,6 +290,22 @@ TImportCoordinatesDialog::TImportCoordinatesDialog(QWidget *owner, ImportCoordin
                                                            OutputMask})
             w->hide();
     }
+    // A control that comes and goes with a choice keeps its place while hidden, so that nothing
+    // the user is about to click moves: the degree format, the output fields and "Use input
+    // format" (conversion), the format string and delimiter rows, Browse and the progress bar.
+    std::vector<QWidget *> kept{FormatLabel, Format, DelimiterLabel, Delimiter, ProgressBar};
+    if (conversion_)
+        kept.insert(kept.end(), {OutputFields, OutputMask, NewFolderBtn});
+    for (QWidget *w : kept) {
+        QSizePolicy policy = w->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(policy);
+    }
+    // Wide enough for the longest unit label, so that a change of the output CRS does not
+    // widen the column either.
+    OutputGrid->setMinimumWidth(OutputGrid->sizeHint().width() -
+                                OutputGrid->fontMetrics().horizontalAdvance(OutputGrid->text()) +
+                                OutputGrid->fontMetrics().horizontalAdvance(Q(NoGridLabel())));
     if (options)
         SetControlsFromParms(*options);
     UpdateVisibility();
@@ -359,6 +387,18 @@ void TImportCoordinatesDialog::SetOutputCRS(int code)
     outputCode_ = crs ? code : 0;
     ShowCRSName(ToCRS, crs);
     ShowStoredCRS();
+    ShowOutputUnits(crs);
+}
+
+void TImportCoordinatesDialog::ShowOutputUnits(CoordRefSys *crs)
+{
+    // The units the engine writes in: the output grid's, metres where the CRS has no grid.
+    if (!crs) {
+        SetOutputFieldUnits(outputFields_, "", "");
+        return;
+    }
+    const std::string unit = Domain::LengthUnitLabel(Domain::ConvertedGridUnit(crs));
+    SetOutputFieldUnits(outputFields_, crs->IsProjected() ? unit : NoGridUnit(), unit);
 }
 
 void TImportCoordinatesDialog::DatabaseSwitched()
@@ -559,7 +599,19 @@ void TImportCoordinatesDialog::Preview(const std::string &path)
         in.read(text.data(), static_cast<std::streamsize>(text.size()));
         text.resize(static_cast<std::size_t>(in.gcount()));
     }
-    QString shown = QString::fromStdString(text);
+    // Shown as a run reads it: no byte-order mark, each line UTF-8 or else Windows-1252.
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        text.erase(0, 3);
+    std::string decoded;
+    decoded.reserve(text.size());
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        decoded += TextToUtf8(text.substr(start, end - start));
+        if (end < text.size())
+            decoded += '\n';
+        start = end + 1;
+    }
+    QString shown = QString::fromStdString(decoded);
     if (shown.size() > PreviewLimit)
         shown.truncate(PreviewLimit);
     RichEdit->setPlainText(shown);
@@ -728,13 +780,21 @@ void TImportCoordinatesDialog::RunImport()
         run.output_base_crs = output->GetProjectedBaseCRS() ? output->GetProjectedBaseCRS() : output;
     if (run.input_base_crs && run.output_base_crs &&
         run.input_base_crs->GetCode() != run.output_base_crs->GetCode()) {
-        run.transformation = ChooseTransformation(m_db, run.input_base_crs, run.output_base_crs, &run.reversed);
+        int offered = 0;
+        run.transformation =
+            ChooseTransformation(m_db, run.input_base_crs, run.output_base_crs, &run.reversed, &offered);
         // Without an operation only CRSs on one datum can be converted (through geocentric
         // coordinates); across datums the run would label unconverted values with the output
-        // CRS, so it stops here.
-        if (!run.transformation && run.input_base_crs->datumCode != run.output_base_crs->datumCode) {
-            Gui::ErrorBox("Unable to find transformation from " + run.input_base_crs->GetDisplayText() + " to " +
-                          run.output_base_crs->GetDisplayText() + "\n\nCoordinates will not be converted.");
+        // CRS, so it stops here. A user who was offered operations and chose none has stopped
+        // the run.
+        if (!run.transformation &&
+            (offered > 0 || run.input_base_crs->datumCode != run.output_base_crs->datumCode)) {
+            const std::string text = NoTransformationText(run.input_base_crs, run.output_base_crs, offered) +
+                                     "\n\nCoordinates will not be converted.";
+            if (offered > 0)
+                Gui::InformationBox(text); // the user's own choice
+            else
+                Gui::ErrorBox(text);
             return;
         }
     }

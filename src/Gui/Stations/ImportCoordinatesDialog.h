@@ -143,6 +143,8 @@ private:
     void HandOver();
     void ShowStoredCRS();
     void ShowCRSName(QLineEdit *edit, Domain::EPSG::CoordRefSys *crs);
+    // The output fields' labels name the units the output CRS is written in.
+    void ShowOutputUnits(Domain::EPSG::CoordRefSys *crs);
     // After a conversion: how many records went to which file, and the offer to view it.
     void ReportConversion(const std::vector<Domain::StationImportFileResult> &results);
 

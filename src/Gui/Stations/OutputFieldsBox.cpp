@@ -1,6 +1,8 @@
 #include "Gui/Stations/OutputFieldsBox.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
+#include <QStyle>
 #include <QIntValidator>
 
 namespace Gui {
@@ -20,7 +22,7 @@ OutputFieldControls MakeOutputFields(QWidget *parent, std::function<void()> chan
     c.height = check("OutputHeight", "Height (m)");
     c.grid = check("OutputGrid", "Easting Northing (m)");
     c.elev = check("OutputElev", "Elevation (m)");
-    c.xyz = check("OutputXYZ", "X Y Z");
+    c.xyz = check("OutputXYZ", "X Y Z (m)");
     c.epoch = check("OutputEpoch", "Epoch");
     c.decimal = new QRadioButton("Decimal deg", c.box);
     c.decimal->setObjectName("Decimal");
@@ -34,14 +36,30 @@ OutputFieldControls MakeOutputFields(QWidget *parent, std::function<void()> chan
     c.degNDP = new QLineEdit("8", c.box);
     c.degNDP->setObjectName("DegNDP");
     c.degNDP->setValidator(new QIntValidator(0, 99, c.degNDP));
+    // Two digits: the field need not widen the group when it shows.
+    c.degNDP->setMaximumWidth(c.degNDP->fontMetrics().horizontalAdvance("0000") + 16);
+    // The number format comes and goes with "Lat Lon" and "Decimal deg"; its place stays, so that
+    // the boxes below never move under the mouse.
+    for (QWidget *w : std::initializer_list<QWidget *>{c.decimal, c.dmsh, c.degNDPLabel, c.degNDP}) {
+        QSizePolicy policy = w->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(policy);
+    }
 
+    // The number format of "Lat Lon" on a row of its own under it, so that its parts take no
+    // width from the field names and keep their row whether they show or not.
     auto *layout = new QGridLayout(c.box);
     layout->addWidget(c.name, 0, 0);
     layout->addWidget(c.geog, 1, 0);
-    layout->addWidget(c.decimal, 1, 1);
-    layout->addWidget(c.dmsh, 1, 2);
-    layout->addWidget(c.degNDPLabel, 2, 1);
-    layout->addWidget(c.degNDP, 2, 2);
+    auto *degrees = new QHBoxLayout;
+    degrees->setContentsMargins(c.geog->style()->pixelMetric(QStyle::PM_IndicatorWidth) + 8, 0, 0, 0);
+    degrees->addWidget(c.decimal);
+    degrees->addWidget(c.dmsh);
+    degrees->addSpacing(12);
+    degrees->addWidget(c.degNDPLabel);
+    degrees->addWidget(c.degNDP);
+    degrees->addStretch(1);
+    layout->addLayout(degrees, 2, 0);
     layout->addWidget(c.height, 3, 0);
     layout->addWidget(c.grid, 4, 0);
     layout->addWidget(c.elev, 5, 0);
@@ -65,6 +83,15 @@ OutputFieldControls MakeOutputFields(QWidget *parent, std::function<void()> chan
         changed();
     });
     return c;
+}
+
+void SetOutputFieldUnits(const OutputFieldControls &c, const std::string &grid, const std::string &elevation)
+{
+    const auto label = [](const char *what, const std::string &unit) {
+        return QString::fromStdString(unit.empty() ? std::string(what) : std::string(what) + " (" + unit + ")");
+    };
+    c.grid->setText(label("Easting Northing", grid));
+    c.elev->setText(label("Elevation", elevation));
 }
 
 void UpdateDegreeControls(const OutputFieldControls &c)

@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
+#include <string>
+
 #include "Gui/UiHooks.h"
 
 namespace Gui {
@@ -29,8 +31,13 @@ struct OutputFieldControls {
 OutputFieldControls MakeOutputFields(QWidget *parent, std::function<void()> changed);
 
 // "Decimal deg" and "Dmsh" shown with "Lat Lon"; with "Lat Lon" and neither chosen, decimal
-// degrees; "Deg NDP" shown with "Lat Lon" and decimal degrees.
+// degrees; "Deg NDP" shown with "Lat Lon" and decimal degrees. Hidden, they keep their place.
 void UpdateDegreeControls(const OutputFieldControls &c);
+
+// The units the easting and northing, and the elevation, are written in, as their labels name
+// them ("Easting Northing (ftUS)"); an empty unit names none. The labels are built with metres,
+// the height and X, Y, Z are always metres.
+void SetOutputFieldUnits(const OutputFieldControls &c, const std::string &grid, const std::string &elevation);
 
 template <class Parms>
 void SetOutputFields(const OutputFieldControls &c, const Parms &p)

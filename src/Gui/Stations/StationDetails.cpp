@@ -1,5 +1,6 @@
 #include "Gui/Stations/StationDetails.h"
 
+#include <cstring>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFormLayout>
@@ -17,6 +18,7 @@
 
 #include <cstdio>
 
+#include "Domain/EPSG/Database/Filters.h"
 #include "Domain/EPSG/Database/Tables/CoordRefSys_EPSG_DAO.h"
 #include "Domain/EPSG/Database/Tables/UOM_EPSG_DAO.h"
 #include "Domain/EPSG/Entities/AngleTexts.h"
@@ -29,8 +31,10 @@
 #include "Gui/Database/DBFormFactory.h"
 #include "Gui/Database/SelectionDialogs.h"
 #include "Gui/FieldReaders.h"
+#include "Gui/Logic/SelectionRules.h"
 #include "Gui/MessageBoxes.h"
 #include "Gui/Shell/Graphicsutils.h"
+#include "Gui/StoredNumbers.h"
 #include "Gui/UiHooks.h"
 #include "Utils/Stringutils.h"
 
@@ -332,15 +336,7 @@ TStationDetails::TStationDetails(QWidget *owner, int page, int stationIndex, int
     GridComputeButton->setText("Compute\nGeographic\nand\nGeocentric\nCoordinates");
     PreviousBtn->setEnabled(stationIndex_ != 0);
     NextBtn->setEnabled(!stationFile_ || stationIndex_ != stationFile_->GetCount() - 1);
-    if (m_db) {
-        {
-            const QSignalBlocker b1(GeoUnits), b2(HeightUnits), b3(CartUnits), b4(GridUnits),
-                b5(ElevationUnits);
-            FillComboWithFilteredEntities(GeoUnits, m_db->UOMDAO.get(), 29);
-            for (QComboBox *combo : {HeightUnits, CartUnits, GridUnits, ElevationUnits})
-                FillComboWithFilteredEntities(combo, m_db->UOMDAO.get(), 28);
-        }
-    }
+    FillUnitLists();
     ShowEntity();
     if (stationFile_)
         stationFile_->AttachObserver(this);
@@ -353,6 +349,17 @@ TStationDetails::~TStationDetails()
 }
 
 // ---- Helpers ------------------------------------------------------------------------------------
+
+void TStationDetails::FillUnitLists()
+{
+    if (!m_db)
+        return;
+    using Domain::EPSG::FilterMeasureUnits;
+    const QSignalBlocker b1(GeoUnits), b2(HeightUnits), b3(CartUnits), b4(GridUnits), b5(ElevationUnits);
+    FillComboWithFilteredEntities(GeoUnits, m_db->UOMDAO.get(), FilterMeasureUnits(FilterMeasureUnits::Angle));
+    for (QComboBox *combo : {HeightUnits, CartUnits, GridUnits, ElevationUnits})
+        FillComboWithFilteredEntities(combo, m_db->UOMDAO.get(), FilterMeasureUnits(FilterMeasureUnits::Length));
+}
 
 bool TStationDetails::HasStation() const
 {
@@ -393,7 +400,13 @@ void TStationDetails::SetColour(std::initializer_list<QLineEdit *> edits, const 
 bool TStationDetails::IsFresh(const QLineEdit *edit) { return edit->palette().color(QPalette::Base) == FreshColour; }
 bool TStationDetails::IsStale(const QLineEdit *edit) { return edit->palette().color(QPalette::Base) == StaleColour; }
 
-void TStationDetails::SetText(QLineEdit *edit, const std::string &text) { edit->setText(Q(text)); }
+void TStationDetails::SetText(QLineEdit *edit, const std::string &text)
+{
+    edit->setText(Q(text));
+    // A name longer than its field (a CRS, a projection) shows its start.
+    if (edit->isReadOnly())
+        edit->setCursorPosition(0);
+}
 
 int TStationDetails::FieldWidthFor(const QLineEdit *edit, const QString &sample)
 {
@@ -432,8 +445,11 @@ UnitLookup TStationDetails::Units() const
 StationSheet TStationDetails::Sheet() const
 {
     StationSheet sheet;
-    for (int f = 0; f < sfFieldCount; ++f)
-        sheet.text[f] = Field(static_cast<StationField>(f))->text().toStdString();
+    for (int f = 0; f < sfFieldCount; ++f) {
+        const auto field = static_cast<StationField>(f);
+        const QLineEdit *edit = Field(field);
+        sheet.Show(field, edit->text().toStdString(), UnchangedStoredNumber(edit));
+    }
     for (int l = 0; l < ulListCount; ++l) {
         const QComboBox *combo = UnitList(static_cast<StationUnitList>(l));
         sheet.selected[l] = GetSelectedComboCode(combo);
@@ -446,8 +462,13 @@ void TStationDetails::ShowSheet(const StationSheet &sheet, std::initializer_list
 {
     const bool wasUpdating = updating_;
     updating_ = true;
-    for (StationField field : fields)
-        SetText(Field(field), sheet[field]);
+    for (StationField field : fields) {
+        const QString text = QString::fromStdString(sheet[field]);
+        if (const std::optional<double> value = sheet.Held(field))
+            ShowStoredNumber(Field(field), *value, text);
+        else
+            ShowUnstoredText(Field(field), text);
+    }
     for (int l = 0; l < ulListCount; ++l)
         SetTag(UnitList(static_cast<StationUnitList>(l)), sheet.remembered[l]);
     updating_ = wasUpdating;
@@ -463,6 +484,8 @@ bool TStationDetails::Refuse(const StationOutcome &outcome)
         return false;
     }
     QLineEdit *edit = Field(static_cast<StationField>(outcome.field));
+    // What was refused does not pass for a value the others agree with.
+    SetColour({edit}, StaleColour);
     for (QWidget *page : {GeogSheet, CartSheet, GridSheet})
         if (page->isAncestorOf(edit))
             PageControl->setCurrentWidget(page);
@@ -536,6 +559,7 @@ void TStationDetails::ShowEntity()
                       sfScaleFactor});
     if (UnitByCode(s.grid_uom_code))
         ShowGridAxisLabels(gridCRS_);
+    shown_ = s;
     updating_ = wasUpdating;
 }
 
@@ -548,9 +572,11 @@ void TStationDetails::ShowGridAxisLabels(CoordRefSys *crs)
 
 bool TStationDetails::IsUnchanged()
 {
-    if (!HasStation())
-        return true;
-    const KelvarinStation &s = Stored();
+    return !HasStation() || IsUnchangedFrom(Stored());
+}
+
+bool TStationDetails::IsUnchangedFrom(const KelvarinStation &s)
+{
     if (Name->text().toStdString() != s.GetName())
         return false;
     if (geogCRS_ && geogCRS_->GetCode() != s.geog_crs_code)
@@ -626,6 +652,11 @@ bool TStationDetails::SaveEntity()
 
 bool TStationDetails::SaveStation()
 {
+    // A file that cannot be written is said before any question.
+    if (stationFile_ && stationFile_->IsReadOnly()) {
+        ErrorBox("UNABLE TO SAVE DATA\n\n" + stationFile_->GetReadOnlyReason(), MsgButtons::Ok);
+        return false;
+    }
     // A field that does not read is said first, before any question.
     refused_ = false;
     if (HasStation()) {
@@ -637,6 +668,12 @@ bool TStationDetails::SaveStation()
     if (!ValidateFields() &&
         WarningBox("One or more fields are blank or invalid.\n\nContinue with save?", MsgButtons::YesNo) !=
             MsgResult::Yes)
+        return false;
+    // The station as stored now is not the one shown: another copy of the program changed it.
+    if (HasStation() && std::memcmp(&shown_, &Stored(), sizeof shown_) != 0 &&
+        WarningBox("Station " + std::to_string(stationCode_) + " was changed by another copy of the program in " +
+                       stationFile_->GetFileName() + " since it was shown here.\n\nWrite over that change?",
+                   MsgButtons::YesNo) != MsgResult::Yes)
         return false;
     refused_ = false;
     if (SaveEntity())
@@ -650,12 +687,18 @@ bool TStationDetails::SaveStation()
         reason = stationFile_->GetErrorText();
     ErrorBox(reason.empty() ? std::string("UNABLE TO SAVE DATA") : "UNABLE TO SAVE DATA\n\n" + reason,
              MsgButtons::Ok);
+    // A save refused because another copy changed the file: the windows show what it holds now.
+    if (stationFile_)
+        stationFile_->Refresh();
     return false;
 }
 
 void TStationDetails::RefreshEntityList(int entityType)
 {
     if (entityType == 7) {
+        // The CRS the coordinates are in is taken again by its code, as the others are.
+        if (prevGeogCRS_)
+            prevGeogCRS_ = CRSByCode(prevGeogCRS_->GetCode());
         if (geogCRS_) {
             geogCRS_ = CRSByCode(geogCRS_->GetCode());
             SetText(CRS, NameOf(geogCRS_));
@@ -689,8 +732,14 @@ void TStationDetails::StationFileChanged(int position)
     }
     stationIndex_ = index;
     UpdateNavigation();
-    if (position == index)
+    if (position == index) {
         ShowEntity();
+    } else if (position == StationFile::AllStations && std::memcmp(&shown_, &Stored(), sizeof shown_) != 0 &&
+               (IsUnchangedFrom(shown_) || IsUnchanged())) {
+        // The file was read again with another record of this station: shown, unless the window
+        // holds edits of its own (its Save then asks before writing over the other record).
+        ShowEntity();
+    }
 }
 
 // ---- Change handlers -----------------------------------------------------------------------------
@@ -797,6 +846,12 @@ void TStationDetails::OpenNewRecord(bool copy)
 {
     if (!stationFile_)
         return;
+    if (stationFile_->IsReadOnly()) {
+        ErrorBox(std::string(copy ? "Unable to copy the station" : "Unable to add a station") + "\n\n" +
+                     stationFile_->GetReadOnlyReason(),
+                 MsgButtons::Ok);
+        return;
+    }
     if (copy && !HasStation()) {
         ErrorBox("Station " + std::to_string(stationCode_) + " is no longer in the station file.");
         return;
@@ -817,6 +872,10 @@ void TStationDetails::OpenNewRecord(bool copy)
 
 void TStationDetails::DeleteBtnClick()
 {
+    if (stationFile_ && stationFile_->IsReadOnly()) {
+        ErrorBox("Unable to delete the station\n\n" + stationFile_->GetReadOnlyReason(), MsgButtons::Ok);
+        return;
+    }
     if (WarningBox("This record will be permanently deleted\n\n CONFIRM DELETE?", MsgButtons::YesNo) !=
         MsgResult::Yes)
         return;
@@ -838,16 +897,8 @@ void TStationDetails::NextPrevBtnClick(bool next)
 {
     // The question comes whatever the database: the station lives in the station file, which is
     // writable while the reference database is not, so skipping it would drop the edits unasked.
-    if (!IsUnchanged()) {
-        switch (WarningBox(UnsavedQuestion(), MsgButtons::YesNoCancel)) {
-        case MsgResult::Yes:
-            if (!SaveStation())
-                return;
-            break;
-        case MsgResult::No: break;
-        default: return;
-        }
-    }
+    if (!IsUnchanged() && !QueryCloseEdits())
+        return;
     const int target = stationIndex_ + (next ? 1 : -1);
     if (!stationFile_ || target < 0 || target >= stationFile_->GetCount())
         return;
@@ -874,13 +925,7 @@ void TStationDetails::DatabaseSwitched()
         return;
     const bool wasUpdating = updating_;
     updating_ = true;
-    {
-        const QSignalBlocker b1(GeoUnits), b2(HeightUnits), b3(CartUnits), b4(GridUnits),
-            b5(ElevationUnits);
-        FillComboWithFilteredEntities(GeoUnits, m_db->UOMDAO.get(), 29);
-        for (QComboBox *combo : {HeightUnits, CartUnits, GridUnits, ElevationUnits})
-            FillComboWithFilteredEntities(combo, m_db->UOMDAO.get(), 28);
-    }
+    FillUnitLists();
     // The CRSs by code; the fields keep what they show, edits included.
     const auto again = [this](CoordRefSys *crs) -> CoordRefSys * {
         if (!crs)
@@ -906,6 +951,11 @@ bool TStationDetails::QueryCloseEdits()
 {
     if (IsUnchanged())
         return true;
+    // Only a question whose answer can be carried out: a file that cannot be written offers no save.
+    if (stationFile_ && stationFile_->IsReadOnly())
+        return WarningBox("Record not saved\n\nStation " + std::to_string(stationCode_) + " cannot be saved: " +
+                              stationFile_->GetReadOnlyReason() + "\n\nLeave it without saving?",
+                          MsgButtons::YesNo) == MsgResult::Yes;
     switch (WarningBox(UnsavedQuestion(), MsgButtons::YesNoCancel)) {
     case MsgResult::Yes: return SaveStation();
     case MsgResult::No: return true;
@@ -991,20 +1041,25 @@ void TStationDetails::ComputeGeographicFromGrid()
     updating_ = wasUpdating;
 }
 
-bool TStationDetails::TransformToNewGeographicCRS()
+bool TStationDetails::TransformToNewGeographicCRS(std::string &why)
 {
     bool reversed = false;
-    Domain::EPSG::CoordOp *operation = ChooseTransformation(m_db, prevGeogCRS_, geogCRS_, &reversed);
+    int offered = 0;
+    Domain::EPSG::CoordOp *operation = ChooseTransformation(m_db, prevGeogCRS_, geogCRS_, &reversed, &offered);
     if (!operation) {
-        ErrorBox("Unable to find transformation from " + (prevGeogCRS_ ? prevGeogCRS_->GetDisplayText() : "") +
-                 " to " + (geogCRS_ ? geogCRS_->GetDisplayText() : ""));
+        why = NoTransformationText(prevGeogCRS_, geogCRS_, offered);
         return false;
     }
     StationSheet sheet = Sheet();
     if (const StationOutcome outcome =
             TransformTexts(sheet, operation, reversed, prevGeogCRS_, m_db->GetDatabaseFolder(), Units());
-        !outcome.ok)
-        return Refuse(outcome);
+        !outcome.ok) {
+        if (outcome.field >= 0)
+            return Refuse(outcome);
+        why = "Transformation failed for these coordinates from " + NameOf(prevGeogCRS_) + " to " +
+              NameOf(geogCRS_) + (outcome.message.empty() ? "" : "\n\n" + outcome.message);
+        return false;
+    }
     updating_ = true;
     ShowSheet(sheet, {sfLat0, sfLon0, sfHeight0, sfLat, sfLon, sfHeight, sfX, sfY, sfZ});
     prevGeogCRS_ = geogCRS_;
@@ -1049,6 +1104,19 @@ void TStationDetails::ChangeGeographicCRS()
     CoordRefSys *chosen = CRSByCode(code);
     if (!chosen)
         return;
+    // The station as it is, to stay so when the change does not go ahead.
+    CoordRefSys *const formerGeog = geogCRS_, *const formerGrid = gridCRS_;
+    const std::string formerName = CRS->text().toStdString();
+    const int formerHeightUnit = HeightUnits->currentIndex(), formerCartUnit = CartUnits->currentIndex();
+    const auto stayAsBefore = [&] {
+        geogCRS_ = formerGeog;
+        gridCRS_ = formerGrid;
+        HeightUnits->setCurrentIndex(formerHeightUnit); // the texts follow their units back
+        CartUnits->setCurrentIndex(formerCartUnit);
+        ShowCRSName();
+        updating_ = false;
+    };
+
     bool projected = false;
     int axisUnit = 0;
     if (CoordRefSys *base = chosen->GetProjectedBaseCRS()) {
@@ -1064,71 +1132,95 @@ void TStationDetails::ChangeGeographicCRS()
     } else {
         geogCRS_ = chosen;
     }
+    // Its coordinates, in the units now chosen, for the "Previous Geographic" page.
+    const StationSheet former = Sheet();
+    const bool hadCoordinates = HasCoordinatesToTransform(former, nullptr);
 
-    bool proceed = true;
     refused_ = false;
-    if (prevGeogCRS_ && prevGeogCRS_->GetCode() != geogCRS_->GetCode() && !TransformToNewGeographicCRS()) {
-        if (refused_) {
-            // A coordinate that does not read has been said: nothing changes, not even the CRS,
-            // until it reads.
-            geogCRS_ = prevGeogCRS_;
-            gridCRS_ = prevGridCRS_;
-            ShowCRSName();
-            updating_ = false;
+    if (prevGeogCRS_ && prevGeogCRS_->GetCode() != geogCRS_->GetCode()) {
+        if (!HasCoordinatesToTransform(Sheet(), prevGeogCRS_)) {
+            // Nothing to transform: the coordinates typed next are in the new CRS.
+            prevGeogCRS_ = geogCRS_;
+        } else if (const StationOutcome read = ReadTransformTexts(Sheet(), prevGeogCRS_, Units()); !read.ok) {
+            // A coordinate that does not read is said before anything is transformed or asked,
+            // and nothing changes, not even the CRS, until it reads.
+            Refuse(read);
+            stayAsBefore();
             return;
-        } else {
-            char text[1024];
-            std::snprintf(text, sizeof text,
-                          "Transformation failed for these coordinates from %s to %s\n\nContinue? "
-                          "(coordinates will be cleared)",
-                          NameOf(prevGeogCRS_).c_str(), NameOf(geogCRS_).c_str());
-            if (ErrorBox(std::string(text), MsgButtons::YesNo) == MsgResult::Yes) {
-                const bool wasUpdating = updating_;
-                updating_ = true;
-                for (QLineEdit *edit : {Lat, Lon, Height, X, Y, Z, E, N, Convergence, ScaleFactor})
-                    edit->clear();
-                updating_ = wasUpdating;
-            } else {
-                proceed = false;
+        } else if (std::string why; !TransformToNewGeographicCRS(why)) {
+            if (refused_) {
+                stayAsBefore();
+                return;
             }
+            const std::string question = why + "\n\nYes: change to " + chosen->GetName() +
+                                         " and clear the coordinates.\nNo: keep the station in " + formerName +
+                                         " with its coordinates.";
+            if (ErrorBox(question, MsgButtons::YesNo) != MsgResult::Yes) {
+                stayAsBefore();
+                return;
+            }
+            const bool wasUpdating = updating_;
+            updating_ = true;
+            for (QLineEdit *edit : {Lat, Lon, Height, X, Y, Z, E, N, Convergence, ScaleFactor})
+                ShowUnstoredText(edit, QString());
+            SetColour({Lat, Lon, Height, X, Y, Z, E, N, Convergence, ScaleFactor}, StaleColour);
+            updating_ = wasUpdating;
+            // No coordinates, so none in another CRS: the ones typed next are in the new CRS.
+            prevGeogCRS_ = geogCRS_;
         }
     }
 
+    // A grid is computed from a latitude and longitude, when there are any.
+    const bool noPosition = Trimmed(Lat).empty() && Trimmed(Lon).empty();
     bool gridDone = false;
-    if (proceed && projected) {
+    if (projected) {
         updating_ = true;
         for (QLineEdit *edit : {E, N, Convergence, ScaleFactor})
-            edit->clear();
+            ShowUnstoredText(edit, QString());
         const int gridIndex = GridUnits->currentIndex();
         for (QComboBox *combo : {GridUnits, ElevationUnits})
             SelectComboCode(combo, axisUnit);
-        if (ComputeGrid()) {
+        if (noPosition) {
+            SetColour({E, N, Convergence, ScaleFactor}, StaleColour);
+            prevGridCRS_ = gridCRS_;
+        } else if (ComputeGrid()) {
             gridDone = true;
         } else {
             for (QComboBox *combo : {GridUnits, ElevationUnits})
                 combo->setCurrentIndex(gridIndex);
-            updating_ = false;
         }
-    } else if (proceed) {
+        updating_ = false;
+    } else {
         gridCRS_ = nullptr;
         updating_ = true;
         for (QLineEdit *edit : {Projection, E, N, Convergence, ScaleFactor})
-            edit->clear();
+            ShowUnstoredText(edit, QString());
+        SetColour({E, N, Convergence, ScaleFactor}, StaleColour);
         updating_ = false;
     }
     if (gridDone) {
-        CRS0->setText(CRS->text());
         prevGeogCRS_ = geogCRS_;
         prevGridCRS_ = gridCRS_;
     }
-    if (gridCRS_) {
-        SetText(CRS, gridCRS_->GetName());
-        if (gridCRS_->projection)
-            SetText(Projection, gridCRS_->projection->GetName());
-    } else {
-        SetText(CRS, NameOf(geogCRS_));
+    // The "Previous Geographic" page: the CRS the station was in and the coordinates it had.
+    if (hadCoordinates) {
+        const bool wasUpdating = updating_;
+        updating_ = true;
+        SetText(CRS0, formerName);
+        StationSheet previous = Sheet();
+        previous.Show(sfLat0, former[sfLat], former.Held(sfLat));
+        previous.Show(sfLon0, former[sfLon], former.Held(sfLon));
+        previous.Show(sfHeight0, former[sfHeight], former.Held(sfHeight));
+        ShowSheet(previous, {sfLat0, sfLon0, sfHeight0});
+        updating_ = wasUpdating;
     }
-    if (proceed && geogCRS_->IsGeocentric())
+    // The names, written by the window: the fields have their colours already.
+    updating_ = true;
+    ShowCRSName();
+    if (gridCRS_ && gridCRS_->projection)
+        SetText(Projection, gridCRS_->projection->GetName());
+    updating_ = false;
+    if (geogCRS_->IsGeocentric() && !Trimmed(X).empty())
         ComputeGeographicFromGeocentric();
     GeoComputeButton->setEnabled(false);
     updating_ = false;

@@ -63,7 +63,16 @@ public:
     bool ComputeGrid();
     void ComputeGeographicFromGeocentric();
     void ComputeGeographicFromGrid();
-    bool TransformToNewGeographicCRS();
+    // The coordinates from the previous geographic CRS, the one they are in, into the geographic
+    // CRS. False when that cannot be done, with the reason in `why`: no transformation between
+    // the two, none chosen among several, or one that fails for these coordinates.
+    bool TransformToNewGeographicCRS(std::string &why);
+    // "Change": the station to another CRS. Its coordinates are transformed from the CRS they
+    // are in; when they cannot be, one question says why and offers the change with the
+    // coordinates cleared (Yes) or no change at all (No). A coordinate that does not read stops
+    // the change before anything is asked. The previous geographic CRS is always the one the
+    // coordinates are in: the new one after a transformation or a clearing, the former one when
+    // the change does not go ahead.
     void ChangeGeographicCRS();
     // Validates and saves; a failed save shows "UNABLE TO SAVE DATA" with the file's reason.
     bool SaveStation();
@@ -133,7 +142,12 @@ protected:
     void DatabaseSwitched() override;
 
 private:
+    // The unit lists: angle units for latitude and longitude, length units for the others;
+    // units of those kinds only, no rates.
+    void FillUnitLists();
     bool HasStation() const;
+    // Whether every shown value equals that of the record (IsUnchanged with the stored one).
+    bool IsUnchangedFrom(const KelvarinStation &record);
     const KelvarinStation &Stored() const;
     Domain::EPSG::UOM *SelectedUnit(const QComboBox *combo) const;
     Domain::EPSG::UOM *UnitByCode(int code) const;
@@ -165,6 +179,7 @@ private:
     Domain::EPSG::CoordRefSys *gridCRS_ = nullptr;
     Domain::EPSG::CoordRefSys *prevGridCRS_ = nullptr;
     StationFile *stationFile_ = nullptr;
+    KelvarinStation shown_; // the record as ShowEntity last showed it
 };
 
 } // namespace Gui

@@ -313,6 +313,10 @@ TEST(GeoFileReader, CrLfLinesAndTextInMemoryReadAlike)
     EXPECT_EQ(d2.scale, d1.scale);
     EXPECT_EQ(p2.false_easting, p1.false_easting);
     EXPECT_EQ(p2.longitude_of_origin, p1.longitude_of_origin);
+    // A byte-order mark is no part of the first line.
+    ASSERT_TRUE(reader.ReadText("\xEF\xBB\xBF" + GeoFileTest::JoinLines(Ed50Utm31Lines(), "\r\n"), d2, p2));
+    EXPECT_EQ(reader.GetLines().front(), Ed50Utm31Lines().front());
+    EXPECT_EQ(reader.GetText(11), "ED50");
 }
 
 TEST(GeoFileReader, SecondReadSeesOnlyTheSecondFile)

@@ -11,6 +11,10 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <set>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -316,6 +320,56 @@ TEST(StationFile, WholeRecordsAreCountedAndATrailingPartKeepsTheFileReadOnly)
     EXPECT_EQ(FileBytes(partial), bytes); // nothing rewrote it, not even the destructor
 }
 
+// A file that cannot serve as the station file says which file and why, shows no stations that
+// are not stations, and is never written.
+TEST(StationFile, AFileThatCannotBeUsedSaysWhichAndWhyAndIsNeverWritten)
+{
+    TestSupport::TempDir dir;
+    const KelvarinStation good = MakeStation(34000, "A01");
+    KelvarinStation flagged = MakeStation(34001, "A02");
+    flagged.deprecated = 7;
+    const std::string record(reinterpret_cast<const char *>(&good), sizeof good);
+    const std::string text = "is a text file, not stations; " + std::string(2 * sizeof good, 'x') + "\n";
+    const struct {
+        const char *what;
+        std::string name;     // in the temporary folder
+        std::string bytes;    // written there first, unless the folder is missing
+        std::string reason;   // after the path in the error text
+        int shown;            // stations loaded
+    } cases[] = {
+        {"a text file", "notes.stn", text,
+         " is not a station file: none of its 2 records reads as a station (record 1: its name does not end within "
+         "its 81 bytes)",
+         0},
+        {"one record flagged 7", "flagged.stn",
+         record + std::string(reinterpret_cast<const char *>(&flagged), sizeof flagged) + record,
+         " is not a station file: 1 of its 3 records does not read as a station (record 2: its deprecated flag is 7, "
+         "not 0 or 1)",
+         0},
+        {"a missing folder", "gone/site.stn", "", ": the folder " + (dir / "gone").string() + " does not exist", 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = (dir / c.name).string();
+        if (!c.bytes.empty())
+            WriteBytes(path, c.bytes);
+        StationFile file(path, nullptr);
+        EXPECT_FALSE(file.Read());
+        EXPECT_NE(file.GetErrorText().find(path), std::string::npos) << file.GetErrorText();
+        EXPECT_NE(file.GetErrorText().find(c.reason), std::string::npos) << file.GetErrorText();
+        EXPECT_EQ(file.GetReadOnlyReason(), file.GetErrorText());
+        EXPECT_EQ(file.GetCount(), c.shown);
+        EXPECT_TRUE(file.IsReadOnly());
+        EXPECT_EQ(file.AddNewStation(), -1);
+        EXPECT_EQ(file.GetErrorText(), file.GetReadOnlyReason()) << "a refused command says why";
+        EXPECT_FALSE(file.Write());
+        if (c.bytes.empty())
+            EXPECT_FALSE(fs::exists(fs::path(path).parent_path()));
+        else
+            EXPECT_TRUE(FileBytes(path) == c.bytes) << "the file is as it was";
+    }
+}
+
 TEST(StationFile, DestructorWritesInPlaceEditsButNothingWhenNothingChanged)
 {
     Opened o({34000, 34001});
@@ -545,6 +599,213 @@ TEST(StationFile, ALargeBatchKeepsEveryStation)
     EXPECT_EQ(o.file->GetStation(7000).GetName(), "P6999");
     EXPECT_EQ(o.file->GetStation(7000).latitude, 6999 * 1e-5);
     EXPECT_EQ(FileBytes(o.path), BytesOf(o.file->GetRecords()));
+}
+
+// ---- Two copies of the program on one file ---------------------------------------------------
+
+// The names of the stations in the file on disk, in file order.
+std::vector<std::string> NamesOnDisk(const std::string &path)
+{
+    StationFile file(path, nullptr);
+    EXPECT_TRUE(file.Read()) << file.GetErrorText();
+    std::vector<std::string> names;
+    for (const KelvarinStation &s : file.GetRecords())
+        names.push_back(s.GetName());
+    return names;
+}
+
+// A station file of five stations A01..A05 and two copies of the program that have read it.
+struct TwoCopies {
+    TwoCopies() : path((dir / "site.stn").string())
+    {
+        std::string bytes;
+        for (int i = 1; i <= 5; ++i) {
+            const KelvarinStation s = MakeStation(34000 + i - 1, "A0" + std::to_string(i));
+            bytes.append(reinterpret_cast<const char *>(&s), sizeof s);
+        }
+        WriteBytes(path, bytes);
+        for (auto *copy : {&one, &two}) {
+            *copy = std::make_unique<StationFile>(path, nullptr);
+            EXPECT_TRUE((*copy)->Read()) << (*copy)->GetErrorText();
+        }
+        two->AttachObserver(&twoHeard);
+    }
+    // Renames the station of that code through the copy, as the details window saves it.
+    static bool Rename(StationFile &copy, int code, const std::string &name)
+    {
+        const int position = copy.IndexOfCode(code);
+        const KelvarinStation before = copy.GetStation(position);
+        copy.EditStation(position).SetName(name);
+        if (copy.WriteAndNotify(position))
+            return true;
+        copy.EditStation(position) = before;
+        return false;
+    }
+    TestSupport::TempDir dir;
+    std::string path;
+    std::unique_ptr<StationFile> one, two;
+    RecordingObserver twoHeard;
+};
+
+// The offices' day: each copy saves, edits, imports and deletes on what the other wrote, and
+// every change reaches the file; a copy that wrote on a changed file shows what the file holds.
+TEST(StationFileTwoCopies, EachCopysChangesAreKeptInTheFile)
+{
+    TwoCopies c;
+    ASSERT_TRUE(TwoCopies::Rename(*c.one, 34000, "A01 pillar")) << c.one->GetErrorText();
+    ASSERT_TRUE(TwoCopies::Rename(*c.two, 34002, "A03 bolt")) << c.two->GetErrorText();
+    EXPECT_EQ(c.twoHeard.positions, std::vector<int>{StationFile::AllStations});
+    EXPECT_EQ(c.two->GetStation(0).GetName(), "A01 pillar") << "the second copy now shows the first one's rename";
+
+    {
+        StationFile::Batch batch(*c.one, 5);
+        for (int i = 1; i <= 5; ++i)
+            batch.Add(MakeStation(0, "N0" + std::to_string(i)));
+        ASSERT_EQ(batch.Commit(), 5) << c.one->GetErrorText();
+    }
+    KelvarinStation added = MakeStation(0, "A06");
+    ASSERT_EQ(c.two->AddStation(added), 10) << c.two->GetErrorText();
+    EXPECT_EQ(added.code, 34010) << "the codes 34005-34009 went to the first copy's import";
+    ASSERT_TRUE(c.one->DeleteStation(c.one->IndexOfCode(34004))) << c.one->GetErrorText();
+    ASSERT_GE(c.two->CopyStation(34001), 0) << c.two->GetErrorText();
+
+    const std::vector<std::string> expected = {"A01 pillar", "A02", "A03 bolt", "A04", "N01", "N02",
+                                               "N03",        "N04", "N05",      "A06", "A02"};
+    EXPECT_EQ(NamesOnDisk(c.path), expected);
+    std::vector<std::string> shown;
+    for (const KelvarinStation &s : c.two->GetRecords())
+        shown.push_back(s.GetName());
+    EXPECT_EQ(shown, expected);
+    EXPECT_TRUE(FileBytes(c.path) == BytesOf(c.two->GetRecords())) << "the file holds what the copy shows";
+}
+
+// A station that both copies changed is written by neither the second time: the save is refused
+// with the file and the station named, the file keeps what the first copy wrote, and the second
+// copy's records are as they were. The same change made twice is no conflict.
+TEST(StationFileTwoCopies, AStationBothChangedIsRefusedByName)
+{
+    struct Case {
+        const char *what;
+        std::function<bool(StationFile &)> first, second;
+        const char *named; // in the refusal; null: the second save goes through
+    };
+    const Case cases[] = {
+        {"renamed by both", [](StationFile &f) { return TwoCopies::Rename(f, 34001, "A02 north"); },
+         [](StationFile &f) { return TwoCopies::Rename(f, 34001, "A02 south"); },
+         "station 34001 \"A02\" was changed here and there"},
+        {"renamed there, deleted here", [](StationFile &f) { return TwoCopies::Rename(f, 34001, "A02 north"); },
+         [](StationFile &f) { return f.DeleteStation(f.IndexOfCode(34001)); },
+         "station 34001 \"A02 north\" was deleted here and changed there"},
+        {"deleted there, renamed here", [](StationFile &f) { return f.DeleteStation(f.IndexOfCode(34001)); },
+         [](StationFile &f) { return TwoCopies::Rename(f, 34001, "A02 south"); },
+         "station 34001 \"A02 south\" was changed here and deleted there"},
+        {"the same rename", [](StationFile &f) { return TwoCopies::Rename(f, 34001, "A02 north"); },
+         [](StationFile &f) { return TwoCopies::Rename(f, 34001, "A02 north"); }, nullptr},
+        {"deleted by both", [](StationFile &f) { return f.DeleteStation(f.IndexOfCode(34001)); },
+         [](StationFile &f) { return f.DeleteStation(f.IndexOfCode(34001)); }, nullptr},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        TwoCopies c;
+        ASSERT_TRUE(k.first(*c.one)) << c.one->GetErrorText();
+        const std::string written = FileBytes(c.path);
+        const std::string held = BytesOf(c.two->GetRecords());
+        const bool saved = k.second(*c.two);
+        if (!k.named) {
+            EXPECT_TRUE(saved) << c.two->GetErrorText();
+            EXPECT_TRUE(FileBytes(c.path) == BytesOf(c.two->GetRecords())) << "the file holds what the copy shows";
+            continue;
+        }
+        EXPECT_FALSE(saved);
+        const std::string error = c.two->GetErrorText();
+        EXPECT_NE(error.find(k.named), std::string::npos) << error;
+        EXPECT_NE(error.find(c.path), std::string::npos) << error;
+        EXPECT_TRUE(FileBytes(c.path) == written) << "the file keeps what the first copy wrote";
+        EXPECT_TRUE(BytesOf(c.two->GetRecords()) == held) << "the copy keeps its records";
+        EXPECT_TRUE(c.twoHeard.positions.empty());
+    }
+}
+
+// A copy that comes back to the file sees what the other wrote; one with nothing to write is
+// never refused, and a file gone since it was read is not made again behind the user's back.
+TEST(StationFileTwoCopies, RefreshShowsTheOtherCopysFileAndAGoneFileIsNotMadeAgain)
+{
+    TwoCopies c;
+    EXPECT_FALSE(c.two->Refresh()) << "nothing changed yet";
+    ASSERT_TRUE(TwoCopies::Rename(*c.one, 34003, "A04 moved"));
+    ASSERT_GE(c.one->AddNewStation(), 0);
+    EXPECT_FALSE(c.two->IsCurrent());
+    EXPECT_TRUE(c.two->Refresh());
+    EXPECT_TRUE(c.two->IsCurrent());
+    EXPECT_EQ(c.twoHeard.positions, std::vector<int>{StationFile::AllStations});
+    EXPECT_TRUE(BytesOf(c.two->GetRecords()) == FileBytes(c.path)) << "the copy shows the file";
+    EXPECT_EQ(c.two->IndexOfCode(34005), 5);
+
+    fs::remove(c.path);
+    EXPECT_FALSE(c.two->Refresh());
+    EXPECT_EQ(c.two->GetCount(), 6) << "the records stay while the file is gone";
+    EXPECT_EQ(c.two->AddNewStation(), -1);
+    EXPECT_NE(c.two->GetErrorText().find(c.path + " no longer exists"), std::string::npos) << c.two->GetErrorText();
+    EXPECT_FALSE(fs::exists(c.path));
+}
+
+// Two processes, each adding 1,000 stations one by one to one file, as two copies of the program
+// would: every station a process was told is saved is in the file, once, with a code of its own.
+TEST(StationFileTwoCopies, TwoProcessesAddingAThousandStationsEachLoseNone)
+{
+    TestSupport::TempDir dir;
+    const std::string path = (dir / "shared.stn").string();
+    WriteBytes(path, "");
+    constexpr int kEach = 1000;
+    int pipes[2][2];
+    pid_t children[2];
+    for (int k = 0; k < 2; ++k) {
+        ASSERT_EQ(::pipe(pipes[k]), 0);
+        children[k] = ::fork();
+        ASSERT_GE(children[k], 0);
+        if (children[k] == 0) {
+            ::close(pipes[k][0]);
+            StationFile file(path, nullptr);
+            if (!file.Read())
+                ::_exit(2);
+            std::string saved;
+            for (int i = 0; i < kEach; ++i) {
+                KelvarinStation record = MakeStation(0, "P" + std::to_string(k) + "-" + std::to_string(i));
+                if (file.AddStation(record) >= 0)
+                    saved += record.GetName() + "\n";
+            }
+            const bool told = ::write(pipes[k][1], saved.data(), saved.size()) == static_cast<ssize_t>(saved.size());
+            ::close(pipes[k][1]);
+            ::_exit(told ? 0 : 3);
+        }
+        ::close(pipes[k][1]);
+    }
+    std::set<std::string> reported;
+    for (int k = 0; k < 2; ++k) {
+        std::string text;
+        char buffer[4096];
+        for (ssize_t got; (got = ::read(pipes[k][0], buffer, sizeof buffer)) > 0;)
+            text.append(buffer, static_cast<std::size_t>(got));
+        ::close(pipes[k][0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(children[k], &status, 0), children[k]);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+            reported.insert(text.substr(at, end - at));
+    }
+    EXPECT_EQ(reported.size(), 2u * kEach) << "every add was reported saved";
+    StationFile file(path, nullptr);
+    ASSERT_TRUE(file.Read()) << file.GetErrorText();
+    std::set<std::string> names;
+    std::set<int> codes;
+    for (const KelvarinStation &s : file.GetRecords()) {
+        names.insert(s.GetName());
+        codes.insert(s.code);
+    }
+    EXPECT_EQ(file.GetCount(), 2 * kEach);
+    EXPECT_EQ(codes.size(), static_cast<std::size_t>(2 * kEach));
+    for (const std::string &name : reported)
+        EXPECT_EQ(names.count(name), 1u) << name << " was reported saved and is not in the file";
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "support/TestSupport.h"
 #include "Utils/Angularutils.h"
 #include "Utils/Stringutils.h"
+#include "Utils/Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using Domain::FileSummary;
 using Domain::StationImport;
 using Domain::StationImportPrompter;
 using StationTest::Crs;
@@ -42,6 +44,8 @@ using StationTest::WriteBytes;
 constexpr double kDeg = 3.14159265358979323846 / 180.0;
 // How a summary says that a receiver card holds three points.
 const std::string kReceiverNote = " (3 for each receiver card, one per receiver group)";
+// How a summary ends for a run without a transformation.
+const std::string kNoTransformation = "; transformation: none";
 
 // The rows of a reference file of tests/data/stations ("#" lines are comments), each of `columns`
 // numbers; none when the file is missing or a row is not that.
@@ -374,10 +378,15 @@ TEST_F(StationImportTest, WrongFieldCountsAreReportedAndSkipped)
     WriteBytes(Path("a.csv"), "p1,1,2,3\np2,1,2\n" + longName + ",1,2,3\n");
     auto file = OpenStationFile();
     ASSERT_TRUE(Run(Parms(0, 4326, 0, 0, ifDelimited, "nDdz", {"a.csv"}), file.get()));
-    EXPECT_EQ(messages, (std::vector<std::string>{
-                            "WARNING: Number of fields in record 2 is 3 but number of fields in format description is 4",
-                            "This record has not been processed:", "p2,1,2", "",
-                            Path("a.csv") + ": 3 records read: 2 stations imported, 1 refused, 0 skipped"}));
+    EXPECT_EQ(messages,
+              (std::vector<std::string>{
+                  "WARNING: Number of fields in record 2 of " + Path("a.csv") +
+                      " is 3 but number of fields in format description is 4",
+                  "This record has not been processed:", "p2,1,2", "",
+                  Path("a.csv") + ", record 3: name \"" + longName + "\" is stored as \"" + std::string(80, 'L') +
+                      "\" (cut from 300 characters to the field's 80)",
+                  Path("a.csv") + ": 3 records read: 2 stations imported (1 with a changed name), 1 refused, 0 skipped" +
+                      kNoTransformation}));
     ASSERT_EQ(file->GetCount(), 2); // a line of 300 characters is one record
     EXPECT_EQ(file->GetStation(1).GetName(), std::string(80, 'L'));
 }
@@ -409,7 +418,9 @@ TEST_F(StationImportTest, AReadOnlyStationFileIsSaidBeforeAnyRecordIsRead)
     ASSERT_EQ(prompter.boxes.size(), 1u);
     EXPECT_EQ(prompter.boxes[0].text.rfind("Unable to write station file:\n\n", 0), 0u) << prompter.boxes[0].text;
     EXPECT_NE(prompter.boxes[0].text.find("read-only"), std::string::npos) << prompter.boxes[0].text;
-    EXPECT_TRUE(messages.empty()) << "no record was read";
+    ASSERT_EQ(messages.size(), 1u) << "no record was read";
+    EXPECT_EQ(messages[0].rfind(Path("a.csv") + ": not imported: unable to write the station file (", 0), 0u)
+        << messages[0];
     EXPECT_EQ(file->GetCount(), 0);
 }
 
@@ -432,7 +443,8 @@ TEST_F(StationImportTest, ImportsOf1000StationsOrMoreAskFirst)
     EXPECT_EQ(prompter.boxes[0].kind, 'I');
     EXPECT_EQ(prompter.boxes[0].text, "1000 stations will be imported\n\nContinue?");
     EXPECT_EQ(prompter.boxes[0].buttons, StationImportPrompter::YesNo);
-    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(messages, std::vector<std::string>{Path("1000.csv") +
+                                                 ": not imported: the import of its 1000 stations was declined"});
 
     StationImportProcessParms fromSecond = Parms(0, 4326, 0, 0, ifDelimited, "nDdz", {"1000.csv"});
     fromSecond.parms.start_record = 2;
@@ -738,7 +750,7 @@ TEST_F(StationImportTest, RecordsWhoseFieldsDoNotReadAreRefusedAndTheOthersGoOn)
             expected.push_back(Path(c.file) + refusal);
         expected.push_back(Path(c.file) + ": " + std::to_string(c.read) + " records read" + c.readNote + ": " +
                            std::to_string(c.names.size()) + " stations imported, " +
-                           std::to_string(c.refusals.size()) + " refused, 0 skipped");
+                           std::to_string(c.refusals.size()) + " refused, 0 skipped" + kNoTransformation);
         EXPECT_EQ(messages, expected) << c.file;
 
         // Converted, the same records are left out of the output.
@@ -757,7 +769,8 @@ TEST_F(StationImportTest, RecordsWhoseFieldsDoNotReadAreRefusedAndTheOthersGoOn)
         EXPECT_EQ(messages.back(), Path(c.file) + ": " + std::to_string(c.read) + " records read" + c.readNote + ": " +
                                        std::to_string(c.names.size()) + " converted into " +
                                        Path(c.file).insert(Path(c.file).rfind('.'), ".out") + ", " +
-                                       std::to_string(c.refusals.size()) + " refused, 0 skipped");
+                                       std::to_string(c.refusals.size()) +
+                                       " refused, 0 skipped; transformation: 1133 ED50 to WGS 84 (1)");
     }
 }
 
@@ -944,9 +957,12 @@ TEST_F(StationImportTest, APointThatDoesNotConvertIsRefusedAndTheFileGoesOn)
         for (const std::string &refusal : c.refusals)
             expected.push_back(Path(c.file) + refusal);
         const std::string note = c.type == ifP190 ? kReceiverNote : "";
+        const std::string transformation =
+            c.op == 0 ? kNoTransformation : "; transformation: " + std::to_string(c.op) + " RGF93 v1 to NTF (2)";
         const auto counts = [&](const std::string &done) {
             return std::to_string(c.read) + " records read" + note + ": " + done + ", " +
-                   std::to_string(c.refusals.size()) + " refused, " + std::to_string(c.skipped) + " skipped";
+                   std::to_string(c.refusals.size()) + " refused, " + std::to_string(c.skipped) + " skipped" +
+                   transformation;
         };
         expected.push_back(Path(c.file) + ": " + counts(std::to_string(c.names.size()) + " stations imported"));
         // Each refusal begins with its expected text (a transformation may add its own reason).
@@ -1034,7 +1050,8 @@ TEST_F(StationImportTest, AnglesOutsideTheirRangeAreRefusedHoweverWritten)
         std::vector<std::string> expected;
         for (std::size_t i = 0; i < c.refusals.size(); ++i)
             expected.push_back(Path("angles.txt") + ", record " + std::to_string(i + 3) + ": " + c.refusals[i]);
-        expected.push_back(Path("angles.txt") + ": 5 records read: 2 stations imported, 3 refused, 0 skipped");
+        expected.push_back(Path("angles.txt") + ": 5 records read: 2 stations imported, 3 refused, 0 skipped" +
+                           kNoTransformation);
         EXPECT_EQ(messages, expected);
     }
 
@@ -1047,7 +1064,8 @@ TEST_F(StationImportTest, AnglesOutsideTheirRangeAreRefusedHoweverWritten)
     EXPECT_EQ(Names(file), (std::vector<std::string>{"GA", "GB"}));
     EXPECT_EQ(messages, (std::vector<std::string>{
                             Path("lat95.csv") + ", record 2: latitude 95.0000000 is outside -90..90 degrees",
-                            Path("lat95.csv") + ": 3 records read: 2 stations imported, 1 refused, 0 skipped"}));
+                            Path("lat95.csv") + ": 3 records read: 2 stations imported, 1 refused, 0 skipped" +
+                                kNoTransformation}));
 }
 
 // Cards hold eastings and northings: converted to a CRS that has none (WGS 84 geographic), a card
@@ -1176,7 +1194,8 @@ TEST_F(StationImportTest, ABlankElevationIsNoneAndACardCutInsideItIsRefused)
                             Path("a.p190") + ", record 2: Elevation: the field is cut (columns 65-70, the card "
                                              "ends at column 66)",
                             Path("a.p190") + ", record 3: Elevation: \"8x.0\" is not a number",
-                            Path("a.p190") + ": 4 records read: 2 stations imported, 2 refused, 0 skipped"}));
+                            Path("a.p190") + ": 4 records read: 2 stations imported, 2 refused, 0 skipped" +
+                                kNoTransformation}));
 
     // Converted, the card keeps its blank field; a delimited line has an empty one.
     StationImportProcessParms p = Parms(1, 23031, 32631, 1311, ifP190, "", {"a.p190"});
@@ -1219,8 +1238,9 @@ TEST_F(StationImportTest, APointOutsideTheGridIsRefusedAndTheFileGoesOn)
                                    ": Error computing Geographic coordinate transformation for Station " + name;
         EXPECT_EQ(messages[index].substr(0, prefix.size()), prefix);
     }
+    const std::string transformation = "; transformation: 15958 RGF93 v1 to NTF (2)";
     EXPECT_EQ(messages[3], Path("cities.csv") + ": 5 records read: 2 converted into " + Path("cities.out.csv") +
-                               ", 3 refused, 0 skipped");
+                               ", 3 refused, 0 skipped" + transformation);
 
     // Imported, the same: no station of the three, both others.
     TestSupport::TempDir own;
@@ -1228,7 +1248,8 @@ TEST_F(StationImportTest, APointOutsideTheGridIsRefusedAndTheFileGoesOn)
     ASSERT_TRUE(file.Read());
     ASSERT_TRUE(Run(Parms(0, 4171, 4275, 15958, ifDelimited, "nDdz", {"cities.csv"}), &file));
     EXPECT_EQ(Names(file), (std::vector<std::string>{"PARIS", "LYON"}));
-    EXPECT_EQ(messages.back(), Path("cities.csv") + ": 5 records read: 2 stations imported, 3 refused, 0 skipped");
+    EXPECT_EQ(messages.back(),
+              Path("cities.csv") + ": 5 records read: 2 stations imported, 3 refused, 0 skipped" + transformation);
 
     // A file none of whose points lies on the grid writes nothing, and says why.
     WriteBytes(Path("away.csv"), "MADRID,40.4168,-3.7038,0\nNORTHSEA,53,3,0\n");
@@ -1257,11 +1278,238 @@ TEST_F(StationImportTest, GridOnlyRecordsInAGeographicInputCRSAreRefused)
                             Path("a.p190") + ", record 2, receiver group 1: " + reason,
                             Path("a.p190") + ", record 2, receiver group 2: " + reason,
                             Path("a.p190") + ": 4 records read" + kReceiverNote +
-                                ": 1 stations imported, 2 refused, 1 skipped"}));
+                                ": 1 stations imported, 2 refused, 1 skipped" + kNoTransformation}));
     ASSERT_TRUE(Run(Parms(0, 4230, 0, 0, ifSPS, "", {"a.s01"}), &file));
     EXPECT_EQ(file.GetCount(), 1);
     EXPECT_EQ(messages.front(), Path("a.s01") + ", record 1: an SPS record holds grid coordinates only, and the "
                                                 "input CRS ED50 is not projected");
+}
+
+} // namespace
+
+namespace {
+
+// The comma-separated fields of a line.
+std::vector<std::string> Fields(const std::string &line) { return SplitText(line, ',', false); }
+
+// A byte-order mark says how a file is written and is no part of its first name. A name the
+// station file cannot hold whole (Greek and Chinese are outside Windows-1252; an 85-byte name is
+// longer than the 80 characters of the field) is said for its record with what is stored, and
+// counted; the cut falls between characters ("ü" is one byte in the field). A conversion writes
+// every name whole in UTF-8, also from a file in Windows-1252, whose comment it decodes alike.
+TEST_F(StationImportTest, NamesAreKeptWholeOrTheChangeIsSaidForTheirRecord)
+{
+    const std::string longName = std::string(79, 'A') + "\xC3\xBC" + "BBBB"; // 85 bytes, "ü" at bytes 80-81
+    ASSERT_EQ(longName.size(), 85u);
+    WriteBytes(Path("names.csv"), "\xEF\xBB\xBF" "B001,52.5,7.25,10\r\n"
+                                  "\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1 \xCE\xA3\xCF\x84\xCE\xB1\xCE\xB8\xCE\xBC"
+                                  "\xCF\x8C\xCF\x82,37.97,23.72,70\r\n"
+                                  "\xE5\x8C\x97\xE4\xBA\xAC\xE7\xAB\x99,39.9,116.4,44\r\n" +
+                                      longName + ",52.6,7.5,5\r\nStra\xC3\x9F" "e,52.7,7.75,3\r\n");
+    WriteBytes(Path("latin1.csv"), "/ Vermessung G\xF6ttingen\r\nM\xFCller,51.5,9.9,150\r\n"); // Windows-1252
+    const std::string greek = "\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1 \xCE\xA3\xCF\x84\xCE\xB1\xCE\xB8\xCE\xBC\xCF\x8C\xCF\x82";
+    const std::string chinese = "\xE5\x8C\x97\xE4\xBA\xAC\xE7\xAB\x99";
+    const std::string kept = std::string(79, 'A') + "\xC3\xBC";
+
+    auto file = OpenStationFile();
+    ASSERT_TRUE(Run(Parms(0, 4326, 0, 0, ifDelimited, "nDdz", {"names.csv", "latin1.csv"}), file.get()));
+    EXPECT_EQ(Names(*file), (std::vector<std::string>{"B001", "????? ???????", "???", kept, "Stra\xC3\x9F" "e",
+                                                       "M\xC3\xBCller"}));
+    const KelvarinStation &cut = file->GetStation(3);
+    EXPECT_EQ(std::string(cut.name, 81), std::string(79, 'A') + "\xFC" + std::string(1, '\0'));
+    const std::string outside = " (characters outside Windows-1252 stored as \"?\")";
+    EXPECT_EQ(messages, (std::vector<std::string>{
+                            Path("names.csv") + ", record 2: name \"" + greek + "\" is stored as \"????? ???????\"" +
+                                outside,
+                            Path("names.csv") + ", record 3: name \"" + chinese + "\" is stored as \"???\"" + outside,
+                            Path("names.csv") + ", record 4: name \"" + longName + "\" is stored as \"" + kept +
+                                "\" (cut from 84 characters to the field's 80)",
+                            Path("names.csv") + ": 5 records read: 5 stations imported (3 with a changed name), "
+                                                "0 refused, 0 skipped" + kNoTransformation,
+                            Path("latin1.csv") + ": 2 records read: 1 stations imported, 0 refused, 1 skipped" +
+                                kNoTransformation}));
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[0].renamed, 3);
+
+    // Converted: UTF-8 whatever the input, no byte-order mark, every name as it was written.
+    StationImportProcessParms p = Parms(1, 4326, 32632, 0, ifDelimited, "nDdz", {"names.csv", "latin1.csv"});
+    p.parms.output_format = ofComma;
+    p.parms.output_geog = p.parms.output_geog_height = p.parms.output_grid_elev = p.parms.output_geocen = false;
+    ASSERT_TRUE(Run(p));
+    const std::string names = FileBytes(Path("names.out.csv"));
+    const std::string latin1 = FileBytes(Path("latin1.out.csv"));
+    EXPECT_TRUE(IsValidUtf8(names));
+    EXPECT_TRUE(IsValidUtf8(latin1));
+    std::vector<std::string> written;
+    for (const std::string &line : Lines(names))
+        written.push_back(Fields(line)[0]);
+    EXPECT_EQ(written, (std::vector<std::string>{"B001", greek, chinese, longName, "Stra\xC3\x9F" "e"}));
+    const std::vector<std::string> lines = Lines(latin1);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "/ Vermessung G\xC3\xB6ttingen");
+    EXPECT_EQ(Fields(lines[1])[0], "M\xC3\xBCller");
+    EXPECT_EQ(messages.size(), 2u); // the summaries: no name changed
+}
+
+// A value the record does not hold is written as an empty field, never as a zero: without a
+// height there is no height, no elevation computed from it and no X, Y, Z; without an epoch no
+// epoch; a geographic output has no easting and northing. An elevation without a grid is written
+// in metres, as its field's label says, also from a grid in US survey feet.
+TEST_F(StationImportTest, AValueTheRecordDoesNotHoldIsWrittenEmpty)
+{
+    struct Case {
+        const char *name;
+        int from, to;
+        const char *format, *record;
+        // name | height | easting, northing | elevation | X, Y, Z | epoch: which are empty
+        bool height, grid, elevation, xyz, epoch;
+        const char *elevationText = nullptr;
+    };
+    const Case cases[] = {
+        {"no height", 4326, 32632, "nDd", "P,52.5,7.25", false, true, false, false, false},
+        {"height", 4326, 32632, "nDdz", "P,52.5,7.25,10", true, true, true, true, false, "10.000"},
+        {"height and epoch", 4326, 32632, "nDdze", "P,52.5,7.25,10,2020.5", true, true, true, true, true},
+        {"grid without elevation", 32632, 4326, "nEN", "P,381209.395,5818091.445", false, false, false, false,
+         false},
+        {"grid with elevation", 32632, 4326, "nENv", "P,381209.395,5818091.445,12", true, false, true, true, false,
+         "12.000"},
+        {"feet to geographic", 2227, 4269, "nENv", "P,6561666.667,2000000,100", true, false, true, true, false,
+         "30.480"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(Path("v.csv"), std::string(c.record) + "\n");
+        StationImportProcessParms p = Parms(1, c.from, c.to, 0, ifDelimited, c.format, {"v.csv"});
+        p.parms.output_format = ofComma;
+        p.parms.output_name = p.parms.output_geog_height = p.parms.output_grid = p.parms.output_grid_elev =
+            p.parms.output_geocen = p.parms.output_epoch = true;
+        p.parms.output_geog = false;
+        prompter.answers = {StationImportPrompter::IdYes}; // the file of the case before
+        ASSERT_TRUE(Run(p));
+        const std::vector<std::string> lines = Lines(FileBytes(Path("v.out.csv")));
+        ASSERT_EQ(lines.size(), 1u);
+        const std::vector<std::string> f = Fields(lines[0]);
+        ASSERT_EQ(f.size(), 9u) << lines[0];
+        EXPECT_EQ(!f[1].empty(), c.height) << lines[0];
+        EXPECT_EQ(!f[2].empty() && !f[3].empty(), c.grid) << lines[0];
+        EXPECT_EQ(!f[4].empty(), c.elevation) << lines[0];
+        EXPECT_EQ(!f[5].empty() && !f[6].empty() && !f[7].empty(), c.xyz) << lines[0];
+        EXPECT_EQ(!f[8].empty(), c.epoch) << lines[0];
+        if (c.elevationText)
+            EXPECT_EQ(f[4], c.elevationText);
+    }
+
+    // Imported, a station without a height has no elevation either.
+    WriteBytes(Path("v.csv"), "P,52.5,7.25\n");
+    auto file = OpenStationFile();
+    ASSERT_TRUE(Run(Parms(0, 4326, 32632, 0, ifDelimited, "nDd", {"v.csv"}), file.get()));
+    ASSERT_EQ(file->GetCount(), 1);
+    EXPECT_EQ(file->GetStation(0).elevation_uom_code, 0);
+}
+
+// Blank lines, and lines of blanks only, hold no point: they are skipped, not refused. Every
+// message about a record names its file, the field count's too.
+TEST_F(StationImportTest, BlankLinesAreSkippedAndEveryRecordMessageNamesItsFile)
+{
+    WriteBytes(Path("blank.csv"), "P1,52.5,7.25\r\n\r\nP2,52.6,7.3\r\n   \r\nP3,52.7,7.35\r\n\t\r\nP4,52.8,7.4\r\n"
+                                  "P5,52.9,7.45,3,4\r\n\r\nP6,53,7.5\r\nP7,53.1,7.55\r\n \t \r\nP8,53.2,7.6\r\nP9,53.3,7.65\r\n");
+    WriteBytes(Path("blank.txt"), "F1 52.5 7.25\n\n    \nF2 52.6 7.30\n");
+    StationImportProcessParms p = Parms(1, 4326, 32632, 0, ifDelimited, "nDd", {"blank.csv"});
+    p.parms.output_format = ofComma;
+    ASSERT_TRUE(Run(p));
+    EXPECT_EQ(Lines(FileBytes(Path("blank.out.csv"))).size(), 8u);
+    EXPECT_EQ(messages, (std::vector<std::string>{
+                            "WARNING: Number of fields in record 8 of " + Path("blank.csv") +
+                                " is 5 but number of fields in format description is 3",
+                            "This record has not been processed:", "P5,52.9,7.45,3,4", "",
+                            Path("blank.csv") + ": 14 records read: 8 converted into " + Path("blank.out.csv") +
+                                ", 1 refused, 5 skipped" + kNoTransformation}));
+
+    auto file = OpenStationFile();
+    ASSERT_TRUE(Run(Parms(0, 4326, 0, 0, ifFixedWidth, "nn DDDD ddddd", {"blank.txt"}), file.get()));
+    EXPECT_EQ(Names(*file), (std::vector<std::string>{"F1", "F2"}));
+    EXPECT_EQ(messages, std::vector<std::string>{Path("blank.txt") +
+                                                 ": 4 records read: 2 stations imported, 0 refused, 2 skipped" +
+                                                 kNoTransformation});
+}
+
+// A fixed-width record in UTF-8 counts its columns in characters: the field after a name with
+// "ü" starts where the format puts it, not a byte later.
+TEST_F(StationImportTest, FixedWidthColumnsCountCharacters)
+{
+    WriteBytes(Path("fixed.txt"), "M\xC3\xBCller 52.12345 7.25000\nMuller 52.54321 7.50000\n");
+    auto file = OpenStationFile();
+    ASSERT_TRUE(Run(Parms(0, 4326, 0, 0, ifFixedWidth, "nnnnnn DDDDDDDD ddddddd", {"fixed.txt"}), file.get()));
+    ASSERT_EQ(file->GetCount(), 2);
+    EXPECT_EQ(file->GetStation(0).GetName(), "M\xC3\xBCller");
+    EXPECT_NEAR(file->GetStation(0).latitude, 52.12345 * kDeg, 1e-15);
+    EXPECT_NEAR(file->GetStation(1).latitude, 52.54321 * kDeg, 1e-15);
+}
+
+// Every file of a run is accounted for: one whose output exists and is kept is skipped and said
+// so; after a Cancel or a file that cannot be opened, the files not converted are each named.
+TEST_F(StationImportTest, EveryFileOfARunIsConvertedSkippedOrSaidNotConverted)
+{
+    for (const char *name : {"f1.csv", "f2.csv", "f3.csv"})
+        WriteBytes(Path(name), "P,52.5,7.25\n");
+    WriteBytes(Path("f2.out.csv"), "old");
+    StationImportProcessParms p = Parms(1, 4326, 32632, 0, ifDelimited, "nDd", {"f1.csv", "f2.csv", "f3.csv"});
+    p.parms.output_format = ofComma;
+    prompter.answers = {StationImportPrompter::IdCancel};
+    EXPECT_FALSE(Run(p));
+    ASSERT_EQ(results.size(), 3u);
+    EXPECT_EQ(FileSummary(results[1], true),
+              Path("f2.csv") + ": not converted: " + Path("f2.out.csv") + " exists and was not replaced; the run "
+                                                                           "was stopped");
+    EXPECT_EQ(FileSummary(results[2], true), Path("f3.csv") + ": not converted: the run stopped at " + Path("f2.csv"));
+    EXPECT_EQ(messages.back(), FileSummary(results[2], true));
+    EXPECT_EQ(FileBytes(Path("f2.out.csv")), "old");
+    EXPECT_FALSE(fs::exists(Path("f3.out.csv")));
+
+    fs::remove(Path("f1.out.csv"));
+    fs::remove(Path("f2.out.csv"));
+    p.input_files = {Path("f1.csv"), Path("missing.csv"), Path("f3.csv")};
+    EXPECT_FALSE(Run(p));
+    ASSERT_EQ(results.size(), 3u);
+    EXPECT_TRUE(results[0].written);
+    EXPECT_EQ(FileSummary(results[1], true),
+              Path("missing.csv") + ": refused: the file cannot be opened (No such file or directory)");
+    EXPECT_EQ(FileSummary(results[2], true),
+              Path("f3.csv") + ": not converted: the run stopped at " + Path("missing.csv"));
+}
+
+// The summary of each file names the operation its points went through, by code and name, and
+// says when it is deprecated or applied in reverse; "none" where none ran.
+TEST_F(StationImportTest, TheSummaryNamesTheTransformationEachFileWentThrough)
+{
+    WriteBytes(Path("t.csv"), "P,52.5,7.25\n");
+    StationImportProcessParms p = Parms(1, 4326, 25832, 1149, ifDelimited, "nDd", {"t.csv"});
+    p.parms.output_format = ofComma;
+    p.parms.output_geog = p.parms.output_geog_height = p.parms.output_grid_elev = p.parms.output_geocen = false;
+    p.reversed = true; // 1149 runs from ETRS89 to WGS 84
+    ASSERT_TRUE(Run(p));
+    const std::string summary = Path("t.csv") + ": 1 records read: 1 converted into " + Path("t.out.csv") +
+                                ", 0 refused, 0 skipped; transformation: ";
+    EXPECT_EQ(messages.back(), summary + "1149 ETRS89 to WGS 84 (1), applied in reverse");
+    const std::vector<std::string> through1149 = Fields(Lines(FileBytes(Path("t.out.csv")))[0]);
+
+    p.transformation = Operation(1571);
+    prompter.answers = {StationImportPrompter::IdYes};
+    ASSERT_TRUE(Run(p));
+    EXPECT_EQ(messages.back(), summary + "1571 Amersfoort to ETRS89 (1), deprecated, applied in reverse");
+    // It shifts by some 200 m where 1149 shifts by nothing: the summary is what tells them apart.
+    const std::vector<std::string> through1571 = Fields(Lines(FileBytes(Path("t.out.csv")))[0]);
+    ASSERT_EQ(through1149.size(), through1571.size());
+    EXPECT_GT(std::hypot(TextToFloat(through1571[1], 0) - TextToFloat(through1149[1], 0),
+                         TextToFloat(through1571[2], 0) - TextToFloat(through1149[2], 0)),
+              100.0);
+
+    auto file = OpenStationFile();
+    StationImportProcessParms import = Parms(0, 4326, 25832, 1149, ifDelimited, "nDd", {"t.csv"});
+    import.reversed = true;
+    ASSERT_TRUE(Run(import, file.get()));
+    EXPECT_EQ(messages.back(), Path("t.csv") + ": 1 records read: 1 stations imported, 0 refused, 0 skipped; "
+                                               "transformation: 1149 ETRS89 to WGS 84 (1), applied in reverse");
 }
 
 } // namespace

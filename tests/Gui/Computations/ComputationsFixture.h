@@ -1,6 +1,6 @@
-// The computation windows' fixture: the reference rows with the angle-text units, a foot, and
-// GRS 1980 with GDA94, written to a temporary folder and opened read-only. The modal-window
-// helpers of the GUI tests are taken in from GuiTestApp.h.
+// The computation windows' fixture: the reference rows with the angle-text units, two feet, rates
+// (which no unit list may offer), and GRS 1980 with GDA94, written to a temporary folder and
+// opened read-only. The modal-window helpers of the GUI tests are taken in from GuiTestApp.h.
 #pragma once
 
 #include <QCoreApplication>
@@ -22,6 +22,17 @@ inline const char *GeodesyRows()
            " 'angle', 9101, NULL, NULL, NULL, 'EPSG', 'EPSG', '2024-06-01', '', 0);"
            "INSERT INTO epsg_unitofmeasure VALUES (9002, 'foot', 'length', 9001, 0.3048, 1.0,"
            " NULL, 'EPSG', 'EPSG', '2024-06-01', '', 0);"
+           "INSERT INTO epsg_unitofmeasure VALUES (9003, 'US survey foot', 'length', 9001, 12.0, 39.37,"
+           " NULL, 'EPSG', 'EPSG', '2024-06-01', '', 0);"
+           // Rates, of the type of what changes, as the dataset has them.
+           "INSERT INTO epsg_unitofmeasure VALUES (1026, 'metre per second', 'length', 1026, 1.0, 1.0,"
+           " NULL, 'EPSG', 'EPSG', '2024-06-01', '', 0);"
+           "INSERT INTO epsg_unitofmeasure VALUES (1042, 'metres per year', 'length', 1026, 1.0,"
+           " 31556925.445, NULL, 'EPSG', 'EPSG', '2024-06-01', '', 0);"
+           "INSERT INTO epsg_unitofmeasure VALUES (1035, 'radian per second', 'angle', 1035, 1.0, 1.0,"
+           " NULL, 'EPSG', 'EPSG', '2024-06-01', '', 0);"
+           "INSERT INTO epsg_unitofmeasure VALUES (1043, 'arc-seconds per year', 'angle', 1035,"
+           " 3.14159265358979, 20448887688360.0, NULL, 'EPSG', 'EPSG', '2024-06-01', '', 0);"
            "INSERT INTO epsg_ellipsoid VALUES (7019, 'GRS 1980', 6378137.0, 9001, 298.257222101,"
            " NULL, 1, NULL, 'EPSG', 'EPSG', '2024-06-01', '', 0);"
            "INSERT INTO epsg_datum VALUES (6283, 'Geocentric Datum of Australia 1994', 'geodetic',"

@@ -2,6 +2,7 @@
 // ways, mixed units, saving a point as a station with its details window (and a save that cannot
 // be written), the stations' detail buttons, the grid forward problem and the scale factor of
 // coincident stations.
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -165,7 +166,7 @@ TEST_F(ForwardDialogsTest, GeodeticInverseAndDirectOnTheGrs1980Example)
     EXPECT_EQ(dialog.Lat2->palette().color(QPalette::Base), Gui::FreshColour);
     EXPECT_EQ(dialog.Distance->palette().color(QPalette::Base), Gui::FreshColour);
     ChooseCode(dialog.Units1, 9108);
-    EXPECT_NEAR(Parse(9108, dialog.Lat1), FlindersLat, 0.001 * ArcSec);
+    EXPECT_EQ(dialog.Lat1->text(), Text(9108, FlindersLat, 1)); // converted back whole, not from a rounded text
 
     // An edit of point 1 makes the results stale; the direct problem from 1 recomputes point 2.
     dialog.Lat2->clear();
@@ -360,8 +361,8 @@ TEST_F(ForwardDialogsTest, GridForwardOf100MetresNorth)
     ExpectDetailsOn(1, windows[0]->GridSheet);
     EXPECT_TRUE(windows[0]->GridComputeButton->isEnabled());
     EXPECT_EQ(stations->GetStation(1).grid_uom_code, 9002);
-    EXPECT_EQ(stations->GetStation(1).northing, dialog.N2->text().toDouble());
-    EXPECT_NEAR(stations->GetStation(1).northing, 2100 / 0.3048, 0.01);
+    // The value the box holds, not its text of 15 digits read back.
+    EXPECT_EQ(stations->GetStation(1).northing, Unit(9001)->ConvertValue(Unit(9002), 2100.0));
     EXPECT_EQ(stations->GetStation(1).GetDataSource(), "USER");
 
     // Without a unit the numbers are in none: nothing is saved under another station's unit.
@@ -465,8 +466,8 @@ std::string Refusal(const RefusalCase &c, const std::string &text)
 }
 
 // For each case and bad text: a good computation first (its results shown fresh), then the bad
-// text in one field; the computation stops with the field's error box, the focus on the field,
-// and every box it would have written empty and not fresh.
+// text in one field; the computation stops with the field's error box, the focus on the field
+// (marked stale), and every box it would have written empty and not fresh.
 void ExpectEveryBadTextRefused(QWidget &dialog, const std::vector<RefusalCase> &cases,
                                const std::function<void()> &fillGood)
 {
@@ -489,6 +490,7 @@ void ExpectEveryBadTextRefused(QWidget &dialog, const std::vector<RefusalCase> &
             EXPECT_EQ(boxes[0].text, Refusal(c, bad));
             EXPECT_EQ(dialog.focusWidget(), c.field);
             EXPECT_EQ(c.field->text(), bad);
+            EXPECT_EQ(c.field->palette().color(QPalette::Base), Gui::StaleColour);
             for (QLineEdit *result : c.results) {
                 EXPECT_TRUE(result->text().isEmpty()) << result->objectName().toStdString();
                 EXPECT_NE(result->palette().color(QPalette::Base), Gui::FreshColour)
@@ -646,4 +648,120 @@ TEST_F(ForwardDialogsTest, LongNamesDoNotWidenTheWindowsPastTheScreen)
         EXPECT_LE(dialog->minimumSizeHint().width(), 1270);
     }
     EXPECT_NE(geodetic.Ellipsoid1->findText("International 1924 Authalic Sphere of old maps"), -1);
+}
+
+// Back azimuths lie in [0, 360): where the geodesic reaches point 2 heading due south (over a
+// pole, or antipodal on the equator), pointing back is due north, 0 in every unit, never a full
+// turn; a back azimuth a hair west of north stays below it. The inverse and the direct problem
+// along the azimuth found agree.
+TEST_F(ForwardDialogsTest, BackAzimuthsLieFromZeroToBelowAFullTurn)
+{
+    Gui::TGeodeticForwardDialog dialog(nullptr, stations.get(), db.get());
+    ChooseCode(dialog.Ellipsoid1, 7019);
+    ChooseCode(dialog.Ellipsoid2, 7019);
+    ChooseCode(dialog.Units1, 9102);
+    ChooseCode(dialog.Units2, 9102);
+    struct Case {
+        const char *name;
+        const char *lat1, *lon1, *lat2, *lon2;
+        bool dueNorth;
+    };
+    const Case cases[] = {
+        {"antipodal on the equator", "0", "0", "0", "180", true},
+        {"over the pole from 89 N", "89", "0", "89", "180", true},
+        {"over the pole from 60 N", "60", "0", "60", "180", true},
+        {"a hair west of north", "10", "0", "9", "0.0000001", false},
+    };
+    for (int unit : {9107, 9102, 9104}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " in unit " + std::to_string(unit));
+            ChooseCode(dialog.AzimuthUnits, unit);
+            dialog.Lat1->setText(c.lat1);
+            dialog.Lon1->setText(c.lon1);
+            dialog.Lat2->setText(c.lat2);
+            dialog.Lon2->setText(c.lon2);
+            QTest::mouseClick(dialog.Compute12Btn, Qt::LeftButton);
+            ASSERT_TRUE(Gui::TakeMessageBoxRecords().empty());
+            const QString back = dialog.BackAzimuth->text();
+            if (c.dueNorth) {
+                EXPECT_EQ(back, Text(unit, 0.0, 0));
+            } else {
+                EXPECT_GT(Parse(unit, dialog.BackAzimuth), 2 * std::numbers::pi - 1e-6) << back.toStdString();
+                EXPECT_LT(Parse(unit, dialog.BackAzimuth), 2 * std::numbers::pi) << back.toStdString();
+            }
+            dialog.Lat2->clear();
+            dialog.Lon2->clear();
+            QTest::mouseClick(dialog.Compute2Btn, Qt::LeftButton);
+            ASSERT_TRUE(Gui::TakeMessageBoxRecords().empty());
+            EXPECT_EQ(dialog.BackAzimuth->text(), back);
+        }
+    }
+}
+
+// A unit change converts the value a box holds and shows it in the new unit's form: two points
+// 3000 and 4000 US survey feet apart are 1524.003 m, and 5000.000 US survey feet again (not the
+// metres' text converted, 4999.9998425); computing from what the boxes hold brings point 2 back
+// whole, and a typed point goes to metres and back as typed.
+TEST_F(ForwardDialogsTest, AUnitChangeConvertsTheValueABoxHolds)
+{
+    Gui::TGridForwardDialog dialog(nullptr, stations.get(), db.get());
+    ChooseCode(dialog.Units1, 9003);
+    ChooseCode(dialog.Units2, 9003);
+    dialog.E1->setText("6000000");
+    dialog.N1->setText("2100000");
+    dialog.E2->setText("6003000");
+    dialog.N2->setText("2104000");
+    QTest::mouseClick(dialog.Compute12Btn, Qt::LeftButton);
+    EXPECT_EQ(dialog.Distance->text(), "1524.003");
+    const QString azimuth = dialog.Azimuth->text();
+
+    ChooseCode(dialog.DistanceUnits, 9003);
+    EXPECT_EQ(dialog.Distance->text(), "5000.000");
+    ChooseCode(dialog.AzimuthUnits, 9102);
+    EXPECT_EQ(dialog.Azimuth->text(), "36.86989765");
+    ChooseCode(dialog.AzimuthUnits, 9107);
+    EXPECT_EQ(dialog.Azimuth->text(), azimuth);
+    for (const QLineEdit *edit : {dialog.Distance, dialog.Azimuth})
+        EXPECT_EQ(edit->palette().color(QPalette::Base), Gui::FreshColour);
+
+    dialog.E2->clear();
+    dialog.N2->clear();
+    QTest::mouseClick(dialog.Compute2Btn, Qt::LeftButton);
+    EXPECT_EQ(dialog.E2->text(), "6003000");
+    EXPECT_EQ(dialog.N2->text(), "2104000");
+
+    ChooseCode(dialog.Units1, 9001);
+    EXPECT_NEAR(dialog.E1->text().toDouble(), 6000000 * 1200.0 / 3937.0, 1e-6);
+    ChooseCode(dialog.Units1, 9003);
+    EXPECT_EQ(dialog.E1->text(), "6000000");
+    EXPECT_EQ(dialog.N1->text(), "2100000");
+}
+
+// The unit lists offer units of their boxes' kind, lengths or angles, and none of the rates.
+TEST_F(ForwardDialogsTest, UnitListsOfferTheirKindAndNoRates)
+{
+    Gui::TGeodeticForwardDialog geodetic(nullptr, stations.get(), db.get());
+    Gui::TGridForwardDialog grid(nullptr, stations.get(), db.get());
+    struct Case {
+        const QComboBox *box;
+        std::vector<int> listed, notListed;
+    };
+    const std::vector<int> lengths{9001, 9002, 9003}, angles{9101, 9102, 9107, 9108};
+    const std::vector<int> lengthRates{1026, 1042}, angleRates{1035, 1043};
+    const Case cases[] = {
+        {geodetic.Units1, angles, angleRates},      {geodetic.Units2, angles, angleRates},
+        {geodetic.AzimuthUnits, angles, angleRates}, {geodetic.DistanceUnits, lengths, lengthRates},
+        {grid.Units1, lengths, lengthRates},         {grid.Units2, lengths, lengthRates},
+        {grid.DistanceUnits, lengths, lengthRates},  {grid.AzimuthUnits, angles, angleRates},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.box->window()->windowTitle().toStdString() + " " + c.box->objectName().toStdString());
+        std::vector<int> codes;
+        for (int i = 0; i < c.box->count(); ++i)
+            codes.push_back(c.box->itemData(i).toInt());
+        for (int code : c.listed)
+            EXPECT_NE(std::find(codes.begin(), codes.end(), code), codes.end()) << code;
+        for (int code : c.notListed)
+            EXPECT_EQ(std::find(codes.begin(), codes.end(), code), codes.end()) << code;
+    }
 }

@@ -165,7 +165,11 @@ protected:
         site.WorkFolder = (dir / "work").string();
         site.StationFile = (dir / "work" / "a.stn").string();
         fs::create_directories(dir / "work");
-        const std::string stations(1788, 'A');
+        // Every byte "A" but the end of the name and the deprecated flag: a record that reads as
+        // a station.
+        std::string stations(1788, 'A');
+        stations[4 + 80] = '\0';
+        stations[763] = '\0';
         std::ofstream(dir / "work" / "a.stn", std::ios::binary) << stations;
         SaveProject(site);
         return stations;
@@ -1119,9 +1123,12 @@ TEST_F(MainWindowTest, OptionsWindowListAboutAndUpdateCheckAreReachable)
         EXPECT_EQ(form->Frame->UpdateCheckFrequencySelection->currentText(), "Monthly");
         form->Frame->UpdateCheckFrequencySelection->setCurrentIndex(0);
         form->Frame->DatabasesPath->setText(QString::fromStdString(other.string()));
+        Gui::SetNextMessageBoxAnswer(Gui::MsgResult::Ok); // "takes effect at the next start"
         form->OKBtn->click();
     });
     main->MainMenuToolsOptions->trigger();
+    EXPECT_EQ(Gui::LastMessageBox().text.rfind("The databases folder takes effect at the next start", 0), 0u)
+        << Gui::LastMessageBox().text;
     EXPECT_NE(Settings().find("UpdateCheckFrequency=0"), std::string::npos) << Settings();
     EXPECT_NE(Settings().find("DatabasesPath=" + other.string()), std::string::npos) << Settings();
 
@@ -1282,6 +1289,438 @@ TEST(EventHandlers, AnExceptionIsShownAndTheRunGoesOn)
 
 // The Station menu opens the import, conversion and export dialogs on the project's options and
 // station file; what they hand back is stored in the project file.
+// ---- Projects and station files shared, switched and damaged ----------------------------------
+
+// Stations of the given names in a station file (made when missing), as the program writes them.
+void AddStations(const fs::path &file, const std::vector<std::string> &names, int crs)
+{
+    StationFile stations(file.string(), nullptr);
+    ASSERT_TRUE(stations.Read()) << stations.GetErrorText();
+    for (const std::string &name : names) {
+        KelvarinStation s;
+        s.SetName(name);
+        s.geog_crs_code = crs;
+        s.geog_uom_code = 9102;
+        s.height_uom_code = s.geocen_uom_code = s.grid_uom_code = s.elevation_uom_code = 9001;
+        ASSERT_GE(stations.AddStation(s), 0) << stations.GetErrorText();
+    }
+}
+
+std::vector<std::string> StationNames(const fs::path &file)
+{
+    StationFile stations(file.string(), nullptr);
+    EXPECT_TRUE(stations.Read()) << stations.GetErrorText();
+    std::vector<std::string> names;
+    for (const KelvarinStation &s : stations.GetRecords())
+        names.push_back(s.GetName());
+    return names;
+}
+
+class ProjectSwitchTest : public MainWindowTest {
+protected:
+    // Project A (ETRS89, converting ETRS89 to UTM 32N) with stations A01..A03 and project B
+    // (NAD83, converting from NAD83) with B01, each in a work folder of its own.
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        if (IsSkipped())
+            return;
+        const struct {
+            const char *name;
+            int crs, from, to;
+            std::vector<std::string> stations;
+        } projects[] = {{"A", 4258, 4258, 25832, {"A01", "A02", "A03"}}, {"B", 4269, 4269, 0, {"B01"}}};
+        for (const auto &p : projects) {
+            KelvarinProject project;
+            project.name = p.name;
+            project.CRS_Code = p.crs;
+            project.WorkFolder = (dir / p.name).string();
+            project.StationFile = (dir / p.name / "site.stn").string();
+            project.ImportParms.from_crs_code = p.from;
+            project.ImportParms.to_crs_code = p.to;
+            fs::create_directories(dir / p.name);
+            AddStations(dir / p.name / "site.stn", p.stations, p.crs);
+            SaveProject(project);
+        }
+    }
+    fs::path StationsOf(const char *project) const { return dir / project / "site.stn"; }
+    std::string ProjectText(const char *project) const { return ReadFile(projects / (std::string(project) + ".prj")); }
+};
+
+// A switch of project asks about unsaved edits as Exit does; Cancel keeps everything as it was.
+// Then the old project's windows close, handing their options to their own project, and nothing
+// of A reaches B's files.
+TEST_F(ProjectSwitchTest, ASwitchAsksFirstThenClosesTheOldProjectsWindows)
+{
+    auto main = Start({"A"});
+    ASSERT_FALSE(main->StartupFailed());
+    main->MainMenuStationFileConversion->trigger();
+    QPointer<Gui::TImportCoordinatesDialog> conversion = main->findChild<Gui::TImportCoordinatesDialog *>();
+    ASSERT_FALSE(conversion.isNull());
+    EXPECT_EQ(conversion->GetInputCRSCode(), 4258);
+    conversion->Format->setText("nDdz");
+    ASSERT_TRUE(Gui::ShowStationForm(main.get(), 0, 2, 0, 0, main->GetActiveDatabase(), main->GetCurrentStationFile()));
+    QPointer<Gui::TStationDetails> details = main->findChild<Gui::TStationDetails *>();
+    ASSERT_FALSE(details.isNull());
+    QTest::keyClick(details->Name, Qt::Key_End);
+    QTest::keyClicks(details->Name, " pillar");
+    main->MainMenuStationTable->trigger();
+    QPointer<Gui::TDBTable> stationTable = main->findChild<Gui::TDBTable *>();
+
+    Gui::TakeMessageBoxRecords();
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Cancel);
+    AnswerFileDialog("Open Project", (projects / "B.prj").string());
+    main->MainMenuFileOpenProject->trigger();
+    auto asked = Gui::TakeMessageBoxRecords();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].text.rfind("Record not saved", 0), 0u) << asked[0].text;
+    EXPECT_NE(asked[0].text.find("A03"), std::string::npos) << asked[0].text;
+    EXPECT_EQ(main->GetProject().name, "A");
+    for (QWidget *w : std::initializer_list<QWidget *>{conversion, details, stationTable})
+        EXPECT_TRUE(w && w->isVisible());
+    EXPECT_EQ(details->Name->text(), "A03 pillar");
+
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Yes); // save the edit, then switch
+    AnswerFileDialog("Open Project", (projects / "B.prj").string());
+    main->MainMenuFileOpenProject->trigger();
+    EXPECT_EQ(Gui::TakeMessageBoxRecords().size(), 1u);
+    ASSERT_EQ(main->GetProject().name, "B");
+    for (const auto &w : {QPointer<QWidget>(conversion), QPointer<QWidget>(details), QPointer<QWidget>(stationTable)})
+        EXPECT_TRUE(w.isNull() || !w->isVisible());
+    EXPECT_EQ(StationNames(StationsOf("A")), (std::vector<std::string>{"A01", "A02", "A03 pillar"}));
+    EXPECT_EQ(StationNames(StationsOf("B")), std::vector<std::string>{"B01"});
+    const std::string a = ProjectText("A"), b = ProjectText("B");
+    EXPECT_NE(a.find("format_string=nDdz"), std::string::npos) << a;
+    EXPECT_NE(a.find("from_crs_code=4258"), std::string::npos) << a;
+    EXPECT_NE(b.find("from_crs_code=4269"), std::string::npos) << b;
+    EXPECT_NE(b.find("to_crs_code=0"), std::string::npos) << b;
+    EXPECT_EQ(b.find("nDdz"), std::string::npos) << b;
+
+    // B's conversion proposes B's CRSs; its hand-back stays in B.
+    main->MainMenuStationFileConversion->trigger();
+    conversion = nullptr;
+    for (auto *dialog : main->findChildren<Gui::TImportCoordinatesDialog *>())
+        if (dialog->isVisible())
+            conversion = dialog;
+    ASSERT_FALSE(conversion.isNull());
+    EXPECT_EQ(conversion->GetInputCRSCode(), 4269);
+    EXPECT_EQ(conversion->GetOutputCRSCode(), 0);
+    conversion->close();
+    EXPECT_EQ(ProjectText("A"), a);
+}
+
+// Edit Project, Open Station File and Save Station File As switch the station file too: its
+// windows close (without a question when nothing is edited), and a data table of another table
+// stays and shows the new file's stations when it turns to them.
+TEST_F(ProjectSwitchTest, EveryCommandThatChangesTheStationFileClosesItsWindows)
+{
+    auto main = Start({"A"});
+    ASSERT_FALSE(main->StartupFailed());
+    Gui::TDBTable *ellipsoids = nullptr;
+    for (QAction *item : main->MainMenuDataMenu->findChildren<QAction *>())
+        if (item->text() == "Ellipsoid")
+            item->trigger();
+    for (Gui::TDBTable *table : main->findChildren<Gui::TDBTable *>())
+        ellipsoids = table;
+    ASSERT_NE(ellipsoids, nullptr);
+    const int serial = main->GetProjectSerial();
+
+    struct Step {
+        const char *what;
+        std::function<void()> run;
+        fs::path stations; // the station file after the step
+    };
+    const Step steps[] = {
+        {"Open Station File",
+         [&] {
+             AnswerFileDialog("Set default station file", StationsOf("B").string());
+             main->MainMenuFileOpenStationFile->trigger();
+         },
+         StationsOf("B")},
+        {"Save Station File As",
+         [&] {
+             AnswerFileDialog("Save Station File As", (dir / "A" / "copy.stn").string());
+             main->MainMenuFileSaveStationFileAs->trigger();
+         },
+         dir / "A" / "copy.stn"},
+        {"Edit Project",
+         [&] {
+             AnswerProjectDialog("Edit Project", "A", StationsOf("A").string());
+             main->MainMenuFileEditProject->trigger();
+         },
+         StationsOf("A")},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        main->MainMenuStationTable->trigger();
+        main->MainMenuComputeGeodeticForward->trigger();
+        main->MainMenuStationExport->trigger();
+        ASSERT_TRUE(Gui::ShowStationForm(main.get(), 0, 0, 0, 0, main->GetActiveDatabase(),
+                                         main->GetCurrentStationFile()));
+        QList<QPointer<QWidget>> bound;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible() && main->IsBoundToProject(w))
+                bound << w;
+        EXPECT_EQ(bound.size(), 4);
+        EXPECT_FALSE(main->IsBoundToProject(ellipsoids));
+        step.run();
+        EXPECT_EQ(main->GetProject().StationFile, step.stations.string());
+        for (const QPointer<QWidget> &w : bound)
+            EXPECT_TRUE(w.isNull() || !w->isVisible()) << (w ? w->metaObject()->className() : "");
+        EXPECT_TRUE(ellipsoids->isVisible());
+        EXPECT_EQ(ellipsoids->GetStationFile(), main->GetCurrentStationFile());
+    }
+    EXPECT_EQ(main->GetProjectSerial(), serial + 3);
+    ellipsoids->DataClick(27); // the station table
+    EXPECT_EQ(ellipsoids->RecordCount(), 3);
+}
+
+// A value of the project file that does not read is named when the project opens, and the file
+// keeps the user's text through the saves that follow, until the value itself is changed.
+TEST_F(ProjectSwitchTest, AProjectValueThatDoesNotReadIsNamedAndKept)
+{
+    std::string text = ProjectText("A");
+    const std::size_t at = text.find("CRS_Code=4258");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 13, "CRS_Code=43x26");
+    std::ofstream(projects / "A.prj", std::ios::binary) << text;
+
+    Gui::SetNextMessageBoxAnswer(Gui::MsgResult::Ok);
+    auto main = Start({"A"});
+    ASSERT_FALSE(main->StartupFailed());
+    EXPECT_EQ(Gui::LastMessageBox().kind, Gui::mkError);
+    const std::string said = Gui::LastMessageBox().text;
+    EXPECT_NE(said.find((projects / "A.prj").string()), std::string::npos) << said;
+    EXPECT_NE(said.find("CRS_Code: \"43x26\" is not a whole number"), std::string::npos) << said;
+    EXPECT_EQ(main->GetProject().CRS_Code, 0);
+    EXPECT_TRUE(main->DefaultGeogCRS->text().isEmpty());
+
+    StationImportParms parms = main->GetProject().ImportParms;
+    parms.format_string = "nENz";
+    main->ImportParmsChanged(parms);
+    AnswerFileDialog("Open Project", (projects / "B.prj").string());
+    main->MainMenuFileOpenProject->trigger();
+    ASSERT_EQ(main->GetProject().name, "B");
+    EXPECT_NE(ProjectText("A").find("CRS_Code=43x26"), std::string::npos) << ProjectText("A");
+    EXPECT_NE(ProjectText("A").find("format_string=nENz"), std::string::npos) << ProjectText("A");
+    main->close();
+    EXPECT_NE(ProjectText("A").find("CRS_Code=43x26"), std::string::npos) << ProjectText("A");
+}
+
+// A station file that cannot be used says which file and why when it is opened, is marked in the
+// main window, shows no stations that are not stations, and the station table's commands say why
+// they cannot work before they ask anything.
+TEST_F(ProjectSwitchTest, AStationFileThatCannotBeUsedSaysWhichAndWhy)
+{
+    const struct {
+        const char *what;
+        std::function<void()> spoil;
+        fs::path file;
+        std::string reason;
+    } cases[] = {
+        {"work folder deleted", [&] { fs::remove_all(dir / "A"); }, StationsOf("A"),
+         "the folder " + (dir / "A").string() + " does not exist"},
+        {"a text file",
+         [&] {
+             fs::create_directories(dir / "A");
+             std::ofstream(StationsOf("A")) << std::string(2000, 't') << "is a text file\n";
+         },
+         StationsOf("A"), "is not a station file: its record does not read as a station"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.spoil();
+        Gui::SetNextMessageBoxAnswer(Gui::MsgResult::Ok);
+        auto main = Start({"A"});
+        ASSERT_FALSE(main->StartupFailed());
+        const std::string said = Gui::LastMessageBox().text;
+        EXPECT_EQ(said.rfind("Unable to read station file:\n\n", 0), 0u) << said;
+        EXPECT_NE(said.find(c.file.string()), std::string::npos) << said;
+        EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+        EXPECT_NE(main->DefaultStationFile->toolTip().toStdString().find(c.reason), std::string::npos)
+            << main->DefaultStationFile->toolTip().toStdString();
+        EXPECT_EQ(main->WorkFolder->toolTip().contains("This folder does not exist."), !fs::exists(dir / "A"));
+
+        main->MainMenuStationTable->trigger();
+        auto *table = main->findChild<Gui::TDBTable *>();
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(table->RecordCount(), 0);
+        Gui::TakeMessageBoxRecords();
+        Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+        table->NewBtn->click();
+        const auto boxes = Gui::TakeMessageBoxRecords();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].kind, Gui::mkError);
+        EXPECT_EQ(boxes[0].text.rfind("Unable to add a station:\n\n", 0), 0u) << boxes[0].text;
+        EXPECT_NE(boxes[0].text.find(c.reason), std::string::npos) << boxes[0].text;
+        EXPECT_EQ(main->GetCurrentStationFile()->GetCount(), 0);
+        main->close();
+    }
+}
+
+// Stations of a file that ends in a partial record are shown but cannot be changed: every command
+// that would change them says why when it is chosen, and no question is asked whose answer could
+// not be carried out.
+TEST_F(ProjectSwitchTest, StationsOfAReadOnlyFileSayWhyTheyCannotBeChanged)
+{
+    std::ofstream(StationsOf("A"), std::ios::binary | std::ios::app) << std::string(100, '\0');
+    const std::string before = ReadFile(StationsOf("A"));
+    Gui::SetNextMessageBoxAnswer(Gui::MsgResult::Ok);
+    auto main = Start({"A"});
+    ASSERT_FALSE(main->StartupFailed());
+    const std::string reason = "ends in 100 bytes that are not a whole station record";
+    EXPECT_NE(Gui::LastMessageBox().text.find(reason), std::string::npos) << Gui::LastMessageBox().text;
+    main->MainMenuStationTable->trigger();
+    auto *table = main->findChild<Gui::TDBTable *>();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->RecordCount(), 3);
+    ASSERT_TRUE(Gui::ShowStationForm(main.get(), 0, 0, 0, 0, main->GetActiveDatabase(), main->GetCurrentStationFile()));
+    QPointer<Gui::TStationDetails> details = main->findChild<Gui::TStationDetails *>();
+    ASSERT_FALSE(details.isNull());
+    QTest::keyClicks(details->Name, "x");
+
+    const struct {
+        const char *what;
+        std::function<void()> choose;
+        const char *said; // the start of the one box shown
+    } commands[] = {
+        {"details Save", [&] { details->SaveBtn->click(); }, "UNABLE TO SAVE DATA\n\n"},
+        {"details Delete", [&] { details->DeleteBtn->click(); }, "Unable to delete the station\n\n"},
+        {"details New", [&] { details->NewBtn->click(); }, "Unable to add a station\n\n"},
+        {"table Delete",
+         [&] {
+             table->SelectRows(1, 1);
+             table->DeleteBtn->click();
+         },
+         "Unable to delete stations:\n\n"},
+        {"table Copy",
+         [&] {
+             table->SelectRows(1, 1);
+             table->CopyBtn->click();
+         },
+         "Unable to copy the station:\n\n"},
+    };
+    for (const auto &c : commands) {
+        SCOPED_TRACE(c.what);
+        Gui::TakeMessageBoxRecords();
+        Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+        c.choose();
+        const auto boxes = Gui::TakeMessageBoxRecords();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].kind, Gui::mkError);
+        EXPECT_EQ(boxes[0].buttons, Gui::MsgButtons::Ok);
+        EXPECT_EQ(boxes[0].text.rfind(c.said, 0), 0u) << boxes[0].text;
+        EXPECT_NE(boxes[0].text.find(reason), std::string::npos) << boxes[0].text;
+    }
+    // Closing the edited window offers to leave it without saving, not to save it.
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::No);
+    details->close();
+    auto boxes = Gui::TakeMessageBoxRecords();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("Leave it without saving?"), std::string::npos) << boxes[0].text;
+    EXPECT_EQ(boxes[0].buttons, Gui::MsgButtons::YesNo);
+    EXPECT_TRUE(details->isVisible());
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Yes);
+    details->close();
+    EXPECT_TRUE(details.isNull() || !details->isVisible());
+    EXPECT_TRUE(ReadFile(StationsOf("A")) == before) << "the file is as it was";
+}
+
+// Another copy saved the project meanwhile: this copy's save keeps the other's values and takes
+// them; a value both changed is refused with the file and the key named.
+TEST_F(ProjectSwitchTest, AProjectSavedByAnotherCopyKeepsItsValues)
+{
+    auto main = Start({"A"});
+    ASSERT_FALSE(main->StartupFailed());
+    const KelvarinProjectManager manager(projects.string());
+    KelvarinProject other;
+    manager.LoadProject("A", other);
+    other.ExportParms.delimiter = ';';
+    other.ImportParms.to_crs_code = 25833;
+    ASSERT_TRUE(manager.SaveProject(other));
+
+    StationImportParms parms = main->GetProject().ImportParms;
+    parms.format_string = "nENv";
+    main->ImportParmsChanged(parms);
+    KelvarinProject onDisk;
+    manager.LoadProject("A", onDisk);
+    EXPECT_EQ(onDisk.ImportParms.format_string, "nENv");
+    EXPECT_EQ(onDisk.ExportParms.delimiter, ';');
+    EXPECT_EQ(onDisk.ImportParms.to_crs_code, 25833);
+    EXPECT_EQ(main->GetProject().ExportParms.delimiter, ';') << "this copy takes the other's values";
+    EXPECT_EQ(main->GetProject().ImportParms.to_crs_code, 25833);
+
+    manager.LoadProject("A", other);
+    other.ImportParms.format_string = "nDdz";
+    ASSERT_TRUE(manager.SaveProject(other));
+    parms = main->GetProject().ImportParms;
+    parms.format_string = "nXYZ";
+    Gui::SetNextMessageBoxAnswer(Gui::MsgResult::Ok);
+    main->ImportParmsChanged(parms);
+    EXPECT_EQ(Gui::LastMessageBox().kind, Gui::mkError);
+    const std::string said = Gui::LastMessageBox().text;
+    EXPECT_NE(said.find((projects / "A.prj").string()), std::string::npos) << said;
+    EXPECT_NE(said.find("format_string (there \"nDdz\", here \"nXYZ\")"), std::string::npos) << said;
+    manager.LoadProject("A", onDisk);
+    EXPECT_EQ(onDisk.ImportParms.format_string, "nDdz");
+}
+
+// Two copies of the program on project A: the station table shows what the other copy wrote when
+// this one comes back to the front, and a details window whose station the other copy changed
+// saves only after asking; a save both made is refused with the station named.
+TEST_F(ProjectSwitchTest, WindowsShowWhatAnotherCopyWroteAndSaveOnlyOverWhatTheyShowed)
+{
+    auto main = Start({"A"});
+    ASSERT_FALSE(main->StartupFailed());
+    main->MainMenuStationTable->trigger();
+    auto *table = main->findChild<Gui::TDBTable *>();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->RecordCount(), 3);
+    ASSERT_TRUE(Gui::ShowStationForm(main.get(), 0, 1, 0, 0, main->GetActiveDatabase(), main->GetCurrentStationFile()));
+    auto *details = main->findChild<Gui::TStationDetails *>();
+    ASSERT_NE(details, nullptr);
+    QTest::keyClick(details->Name, Qt::Key_End);
+    QTest::keyClicks(details->Name, " here");
+
+    StationFile other(StationsOf("A").string(), nullptr); // the other copy's
+    ASSERT_TRUE(other.Read());
+    other.EditStation(1).SetName("A02 there");
+    ASSERT_TRUE(other.WriteAndNotify(1));
+    KelvarinStation added = other.GetStation(0);
+    ASSERT_GE(other.AddStation(added), 0);
+
+    main->RefreshStationFiles();
+    EXPECT_EQ(table->RecordCount(), 4);
+    EXPECT_EQ(details->Name->text(), "A02 here") << "the window keeps what was typed";
+
+    // Saved after the question: the window showed another record than the file holds now.
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::No);
+    details->SaveBtn->click();
+    auto boxes = Gui::TakeMessageBoxRecords();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("was changed by another copy of the program"), std::string::npos) << boxes[0].text;
+    EXPECT_EQ(StationNames(StationsOf("A"))[1], "A02 there");
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Yes);
+    details->SaveBtn->click();
+    EXPECT_EQ(Gui::TakeMessageBoxRecords().size(), 1u);
+    EXPECT_EQ(StationNames(StationsOf("A"))[1], "A02 here");
+
+    // Both change the same station without seeing each other: the second save is refused by name.
+    ASSERT_TRUE(other.Refresh());
+    other.EditStation(1).SetName("A02 other");
+    ASSERT_TRUE(other.WriteAndNotify(1));
+    details->Name->setText("A02 mine");
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+    details->SaveBtn->click();
+    boxes = Gui::TakeMessageBoxRecords();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.rfind("UNABLE TO SAVE DATA", 0), 0u) << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find("station " + std::to_string(details->GetStationCode())), std::string::npos)
+        << boxes[0].text;
+    EXPECT_EQ(StationNames(StationsOf("A"))[1], "A02 other");
+    EXPECT_EQ(details->Name->text(), "A02 mine");
+}
+
 TEST_F(MainWindowTest, TheStationMenuOpensTheStationDialogsOnTheProjectsOptions)
 {
     KelvarinProject site;

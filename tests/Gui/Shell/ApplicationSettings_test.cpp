@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -74,11 +79,83 @@ TEST(OptionsDialog, AFolderTheProgramCannotWriteIsRefusedWithTheReason)
     EXPECT_NE(form.result(), QDialog::Accepted);
     EXPECT_TRUE(form.isVisible()) << "the dialog stays open for another folder";
 
-    // A folder that can be written passes.
+    // A folder that can be written passes, once its contents are taken.
     TestSupport::TempDir writable;
     form.Frame->DatabasesPath->setText(QString::fromStdString(writable.Path().string()));
+    Gui::SetNextMessageBoxAnswer(Gui::MsgResult::Ok);
     QTest::mouseClick(form.OKBtn, Qt::LeftButton);
     EXPECT_EQ(form.result(), QDialog::Accepted);
+}
+
+// A databases folder other than the present one is taken only after the form has said that it
+// takes effect at the next start and what the folder holds; Cancel keeps the form open on it.
+TEST(OptionsDialog, ANewFolderIsTakenAfterSayingWhatItHolds)
+{
+    GuiTest::EnsureApplication();
+    TestSupport::TempDir present;
+    const auto file = [](const std::filesystem::path &path) {
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path) << "x";
+    };
+    const struct {
+        const char *what;
+        std::vector<std::string> files; // below the folder
+        Gui::MessageKind kind;
+        std::vector<std::string> said; // in the message, with <f> for the folder
+    } cases[] = {
+        {"empty", {}, Gui::mkWarning,
+         {"It holds no reference database (the program looks for <f>/EPSG/epsg_v10.db): the next start asks for "
+          "another folder.",
+          "It holds no user database: the next start makes a new, empty one (<f>/EPSG/epsg_user_v10.db)."}},
+        {"reference only", {"EPSG/epsg_v10.db"}, Gui::mkInformation,
+         {"It holds the reference database <f>/EPSG/epsg_v10.db.", "It holds no user database"}},
+        {"both", {"EPSG/epsg_v10.db", "EPSG/epsg_user_v10.db"}, Gui::mkInformation,
+         {"It holds the user database <f>/EPSG/epsg_user_v10.db, with the CRSs kept there."}},
+        {"older names", {"EPSG/epsg.db", "EPSG/epsg_user.db"}, Gui::mkInformation,
+         {"It holds the reference database <f>/EPSG/epsg.db.",
+          "It holds the user database <f>/EPSG/epsg_user.db, which the next start copies to "
+          "<f>/EPSG/epsg_user_v10.db."}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TestSupport::TempDir chosen;
+        const std::string folder = chosen.Path().string();
+        for (const std::string &name : c.files)
+            file(chosen / name);
+        TApplicationSettingsForm form(nullptr, Settings(3, present.Path().string()));
+        form.show();
+        form.Frame->DatabasesPath->setText(QString::fromStdString(folder));
+        Gui::SetNextMessageBoxAnswer(Gui::MsgResult::Cancel);
+        QTest::mouseClick(form.OKBtn, Qt::LeftButton);
+        const Gui::MessageBoxRecord box = Gui::LastMessageBox();
+        EXPECT_EQ(box.kind, c.kind);
+        EXPECT_EQ(box.buttons, Gui::MsgButtons::OkCancel);
+        EXPECT_EQ(box.text.rfind("The databases folder takes effect at the next start of the program:\n\n" + folder,
+                                 0),
+                  0u)
+            << box.text;
+        for (std::string said : c.said) {
+            for (std::size_t at; (at = said.find("<f>")) != std::string::npos;)
+                said.replace(at, 3, folder);
+            EXPECT_NE(box.text.find(said), std::string::npos) << box.text;
+        }
+        EXPECT_NE(form.result(), QDialog::Accepted);
+        EXPECT_TRUE(form.isVisible()) << "Cancel keeps the form open";
+
+        Gui::SetNextMessageBoxAnswer(Gui::MsgResult::Ok);
+        QTest::mouseClick(form.OKBtn, Qt::LeftButton);
+        EXPECT_EQ(form.result(), QDialog::Accepted);
+        EXPECT_EQ(form.GetApplicationSettings().DatabasesPath, folder);
+        EXPECT_EQ(Gui::PendingMessageBoxAnswers(), 0u);
+    }
+    // The present folder, however it is written, is taken without a word.
+    TApplicationSettingsForm same(nullptr, Settings(3, present.Path().string()));
+    same.Frame->DatabasesPath->setText(QString::fromStdString(present.Path().string() + "/./"));
+    Gui::SetNextMessageBoxAnswer(Gui::MsgResult::Cancel); // taken only by a box that should not come
+    QTest::mouseClick(same.OKBtn, Qt::LeftButton);
+    EXPECT_EQ(same.result(), QDialog::Accepted);
+    EXPECT_EQ(Gui::PendingMessageBoxAnswers(), 1u);
+    Gui::ClearNextMessageBoxAnswer();
 }
 
 TEST(OptionsDialog, AMissingFolderAndAThresholdOf100AreRefused)

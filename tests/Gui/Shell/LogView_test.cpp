@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QSet>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTest>
 #include <QTextBlock>
@@ -81,6 +82,46 @@ void FilterWith(TLogView &view, const QString &phrase, bool ok, bool caseSensiti
         QTest::mouseClick(ok ? d->OkButton : d->CancelButton, Qt::LeftButton);
     });
     view.PopupMenuFilter->trigger();
+}
+
+// A viewer of messages opens at the start of its lines: the file names they begin with are shown,
+// however long the lines and whether they came one by one or all at once.
+TEST(LogView, OpensAtTheStartOfItsLines)
+{
+    GuiTest::EnsureApplication();
+    const std::string tail(400, '.');
+    for (const bool oneByOne : {false, true}) {
+        SCOPED_TRACE(oneByOne ? "AddLine" : "AddLines");
+        TLogView view(nullptr);
+        std::vector<std::string> lines;
+        for (int i = 0; i < 60; ++i)
+            lines.push_back("/survey/north/file" + std::to_string(i) + ".txt: record " + std::to_string(i) + tail);
+        if (oneByOne)
+            for (const std::string &line : lines)
+                view.AddLine(line);
+        else
+            view.AddLines(lines);
+        view.resize(500, 300);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        QScrollBar *across = view.MainLog->horizontalScrollBar();
+        ASSERT_GT(across->maximum(), 0) << "the lines are wider than the window";
+        // Laid out and painted, the view is still at the left.
+        EXPECT_TRUE(GuiTest::WaitFor([&view] { return view.MainLog->viewport()->isVisible(); }));
+        QApplication::processEvents();
+        EXPECT_EQ(across->value(), 0);
+        EXPECT_EQ(view.MainLog->textCursor().position(), 0);
+        QTextCursor first(view.MainLog->document());
+        EXPECT_TRUE(view.MainLog->viewport()->rect().contains(view.MainLog->cursorRect(first)))
+            << "the first line is shown";
+        // Lines added to a viewer the user has moved in leave the user where they were.
+        QTextCursor c = view.MainLog->textCursor();
+        c.movePosition(QTextCursor::End);
+        view.MainLog->setTextCursor(c);
+        const int at = c.position();
+        view.AddLine("one more");
+        EXPECT_EQ(view.MainLog->textCursor().position(), at);
+    }
 }
 
 TEST(LogView, ReplaceAllReportsTheCountThroughoutDocumentOrSelection)

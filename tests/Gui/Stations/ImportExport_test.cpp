@@ -1,6 +1,7 @@
 // The import/conversion dialog and the export dialog on real coordinate files, a real station
 // file and the reference database: imports and conversions end to end, every check of a run as
 // one table, the stop without a transformation, and exports.
+#include <functional>
 #include <tuple>
 
 #include <QCheckBox>
@@ -24,6 +25,8 @@
 #include "Gui/Stations/StationForm.h"
 #include "Gui/Stations/StationWindowHooks.h"
 #include "Gui/Database/DBTableForm.h"
+#include "Gui/Database/SelectionDialogs.h"
+#include "Gui/Database/ColumnControls.h"
 #include "StationWindowFixture.h"
 #include "Utils/Stringutils.h"
 
@@ -135,9 +138,10 @@ TEST_F(ImportExportTest, ConversionOfTwoFilesWithRenameWritesBothOutputs)
     QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
     // It says what went where, and shows the last file on request.
     EXPECT_EQ(Gui::LastMessageBox().text,
-              Path("a.csv") + ": 1 records read: 1 converted into " + Path("a_wgs.csv") + ", 0 refused, 0 skipped\n" +
-                  Path("b.csv") + ": 1 records read: 1 converted into " + Path("b_wgs.csv") +
-                  ", 0 refused, 0 skipped\n\nView file now?");
+              Path("a.csv") + ": 1 records read: 1 converted into " + Path("a_wgs.csv") +
+                  ", 0 refused, 0 skipped; transformation: none\n" + Path("b.csv") +
+                  ": 1 records read: 1 converted into " + Path("b_wgs.csv") +
+                  ", 0 refused, 0 skipped; transformation: none\n\nView file now?");
     ASSERT_NE(dialog->GetFileView(), nullptr);
     EXPECT_EQ(dialog->GetFileView()->windowTitle().toStdString(), Path("b_wgs.csv"));
 
@@ -594,7 +598,8 @@ TEST_F(ImportExportTest, AConversionReportsTheRecordsItRefused)
     Gui::QueueMessageBoxAnswer(Gui::MsgResult::No);
     QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
     const std::string summary =
-        Path("q.csv") + ": 5 records read: 2 converted into " + Path("q.out.csv") + ", 2 refused, 1 skipped";
+        Path("q.csv") + ": 5 records read: 2 converted into " + Path("q.out.csv") +
+        ", 2 refused, 1 skipped; transformation: none";
     EXPECT_EQ(Gui::LastMessageBox().text, summary + "\n\nView file now?");
     EXPECT_EQ(dialog->GetFileView(), nullptr);
     const std::string out = Read(Path("q.out.csv"));
@@ -609,6 +614,262 @@ TEST_F(ImportExportTest, AConversionReportsTheRecordsItRefused)
         << log.toStdString();
     EXPECT_NE(log.indexOf(", record 3: Latitude degrees: \"abc\""), -1) << log.toStdString();
     EXPECT_NE(log.indexOf(QString::fromStdString(summary)), -1) << log.toStdString();
+}
+
+// The transformation chooser of a conversion as a user meets it: the rows it lists and whether
+// one was selected when it opened; `choose` picks rows by code and presses OK (0: Cancel).
+struct ChooserVisit {
+    std::vector<int> codes;
+    std::vector<std::string> names;
+    int selectedAtOpen = -2;
+    bool openAfterRefusal = false; // still open after OK on a row whose question was answered No
+};
+void AnswerTheChooser(ChooserVisit *visit, std::vector<int> choose)
+{
+    GuiTest::WhenModalOf<Gui::TTransformationListDialog>([visit, choose](Gui::TTransformationListDialog *list) {
+        visit->selectedAtOpen = list->TransList->ItemIndex();
+        for (int row = 0; row < list->TransList->RowCount(); ++row) {
+            visit->codes.push_back(list->TransList->RowText(row, 0).toInt());
+            visit->names.push_back(list->TransList->RowText(row, 1).toStdString());
+        }
+        for (std::size_t i = 0; i < choose.size(); ++i) {
+            if (choose[i] == 0) {
+                QTest::mouseClick(list->CancelButton, Qt::LeftButton);
+                return;
+            }
+            const auto at = std::find(visit->codes.begin(), visit->codes.end(), choose[i]);
+            ASSERT_NE(at, visit->codes.end()) << choose[i];
+            list->TransList->SetItemIndex(static_cast<int>(at - visit->codes.begin()));
+            QTest::mouseClick(list->OKButton, Qt::LeftButton);
+            if (i + 1 < choose.size())
+                visit->openAfterRefusal = list->isVisible();
+        }
+    });
+}
+
+// WGS 84 to ETRS89 / UTM 32N: the chooser lists 1149 and then the deprecated 1571, named so, with
+// nothing chosen for the user. Choosing 1571 asks first (No leaves the list open); the run's log
+// and its closing box name the operation used. Cancel says that none was chosen, not that none
+// was found, and converts nothing. Where the dataset names what replaces a deprecated operation
+// the question names it (AGD84 to GDA94 (3), superseded by (4)); a single deprecated operation is
+// not taken without the list either (Samboja to WGS 84).
+TEST_F(ImportExportTest, TheChooserListsDeprecatedOperationsLastAndAsksBeforeOne)
+{
+    Write(Path("p.csv"), "P1,52.5,7.25\r\n");
+    TImportCoordinatesDialog *dialog = Dialog(true, 4326, 25832, "nDd");
+    dialog->AddFiles({Path("p.csv")});
+    dialog->OutputOptionChoice->Item(0)->click();
+    const auto convert = [&](const std::string &modifier, std::vector<int> choose, std::vector<int> answers,
+                             ChooserVisit &visit) {
+        dialog->OutputFolder->setText(QString::fromStdString(modifier));
+        AnswerTheChooser(&visit, std::move(choose));
+        Gui::TakeMessageBoxRecords();
+        for (const int answer : answers)
+            Gui::QueueMessageBoxAnswer(answer);
+        QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
+        Gui::ClearNextMessageBoxAnswer();
+        return Gui::TakeMessageBoxRecords();
+    };
+    const std::string question1571 = "1571 Amersfoort to ETRS89 (1) is deprecated.\n\nThe dataset names no operation "
+                                     "in its place.\n\nA deprecated operation may give wrong results. Use it all the "
+                                     "same?";
+    const std::string summary = Path("p.csv") + ": 1 records read: 1 converted into ";
+
+    ChooserVisit first;
+    auto boxes = convert("_a", {1571, 1149}, {Gui::MsgResult::No, Gui::MsgResult::No}, first);
+    EXPECT_EQ(first.codes, (std::vector<int>{1149, 1571}));
+    EXPECT_EQ(first.names, (std::vector<std::string>{"ETRS89 to WGS 84 (1)", "Amersfoort to ETRS89 (1) (deprecated)"}));
+    EXPECT_EQ(first.selectedAtOpen, -1);
+    EXPECT_TRUE(first.openAfterRefusal);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].kind, Gui::mkWarning);
+    EXPECT_EQ(boxes[0].text, question1571);
+    const std::string through1149 = "; transformation: 1149 ETRS89 to WGS 84 (1), applied in reverse";
+    EXPECT_EQ(boxes[1].text, summary + Path("p_a.csv") + ", 0 refused, 0 skipped" + through1149 + "\n\nView file now?");
+    ASSERT_NE(dialog->GetLogView(), nullptr);
+    EXPECT_NE(dialog->GetLogView()->MainLog->toPlainText().indexOf(QString::fromStdString(through1149)), -1);
+
+    ChooserVisit second;
+    boxes = convert("_b", {1571}, {Gui::MsgResult::Yes, Gui::MsgResult::No}, second);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, question1571);
+    EXPECT_EQ(boxes[1].text, summary + Path("p_b.csv") + ", 0 refused, 0 skipped; transformation: 1571 Amersfoort "
+                                                         "to ETRS89 (1), deprecated, applied in reverse\n\nView file now?");
+
+    ChooserVisit cancelled;
+    boxes = convert("_c", {0}, {Gui::MsgResult::Ok}, cancelled);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].kind, Gui::mkInformation);
+    EXPECT_EQ(boxes[0].text, "No transformation from WGS 84 (geographic 2D) to ETRS89 (geographic 2D) was chosen "
+                             "(2 were offered)\n\nCoordinates will not be converted.");
+    EXPECT_FALSE(fs::exists(Path("p_c.csv")));
+
+    // The replacement the dataset names, and a single deprecated operation.
+    dialog->SetInputCRS(4203);
+    dialog->SetOutputCRS(4283);
+    ChooserVisit agd;
+    boxes = convert("_d", {1559, 0}, {Gui::MsgResult::No, Gui::MsgResult::Ok}, agd);
+    EXPECT_EQ(agd.codes, (std::vector<int>{1279, 1280, 1593, 1804, 1559}));
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, "1559 AGD84 to GDA94 (3) is deprecated.\n\nThe dataset names as superseding it:\n    "
+                             "1593 AGD84 to GDA94 (4)\n\nA deprecated operation may give wrong results. Use it all "
+                             "the same?");
+    dialog->SetInputCRS(4125);
+    dialog->SetOutputCRS(4326);
+    ChooserVisit single;
+    boxes = convert("_e", {0}, {Gui::MsgResult::Ok}, single);
+    EXPECT_EQ(single.codes, std::vector<int>{1282});
+    EXPECT_EQ(single.selectedAtOpen, -1);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "No transformation from Samboja (geographic 2D) to WGS 84 (geographic 2D) was chosen "
+                             "(1 was offered)\n\nCoordinates will not be converted.");
+}
+
+// Ten files, two of whose outputs exist and are kept: the closing box has a line for each file,
+// the two named as skipped with their outputs, which are left as they were.
+TEST_F(ImportExportTest, ATenFileRunNamesTheFilesItSkipped)
+{
+    std::vector<std::string> inputs;
+    for (int i = 0; i < 10; ++i) {
+        inputs.push_back(Path("f" + std::to_string(i) + ".csv"));
+        Write(inputs.back(), "P" + std::to_string(i) + ",52.5,7.25\r\n");
+    }
+    Write(Path("f3.out.csv"), "kept 3");
+    Write(Path("f7.out.csv"), "kept 7");
+    TImportCoordinatesDialog *dialog = Dialog(true, 4326, 32632, "nDd");
+    dialog->AddFiles(inputs);
+    dialog->OutputOptionChoice->Item(0)->click();
+    dialog->OutputFolder->setText(".out");
+    for (int answer : {Gui::MsgResult::No, Gui::MsgResult::No, Gui::MsgResult::No})
+        Gui::QueueMessageBoxAnswer(answer);
+    QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
+    const auto boxes = Gui::TakeMessageBoxRecords();
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[0].text, "Replace all existing files?");
+    EXPECT_EQ(boxes[1].text, "Replace all existing files?");
+    const std::vector<std::string> lines = SplitText(boxes[2].text, '\n', false);
+    ASSERT_GE(lines.size(), 10u) << boxes[2].text;
+    for (int i = 0; i < 10; ++i) {
+        const std::string output = Path("f" + std::to_string(i) + ".out.csv");
+        if (i == 3 || i == 7)
+            EXPECT_EQ(lines[i], inputs[i] + ": skipped: " + output + " exists and was not replaced");
+        else
+            EXPECT_EQ(lines[i], inputs[i] + ": 1 records read: 1 converted into " + output +
+                                    ", 0 refused, 0 skipped; transformation: none");
+    }
+    EXPECT_EQ(Read(Path("f3.out.csv")), "kept 3");
+    EXPECT_EQ(Read(Path("f7.out.csv")), "kept 7");
+}
+
+// With NAD83 / California zone 3 (ftUS) as the output CRS the output fields name US survey feet
+// for the easting, northing and elevation, which is what is written; a geographic output CRS has
+// no easting and northing, and its elevation is written in metres.
+TEST_F(ImportExportTest, TheOutputFieldsNameTheUnitsOfTheOutputCRS)
+{
+    TImportCoordinatesDialog *dialog = Dialog(true, 4269, 2227, "nDdz");
+    const auto labels = [&] {
+        return std::vector<std::string>{dialog->OutputHeight->text().toStdString(),
+                                        dialog->OutputGrid->text().toStdString(),
+                                        dialog->OutputElev->text().toStdString(),
+                                        dialog->OutputXYZ->text().toStdString()};
+    };
+    EXPECT_EQ(labels(), (std::vector<std::string>{"Height (m)", "Easting Northing (ftUS)", "Elevation (ftUS)",
+                                                  "X Y Z (m)"}));
+    dialog->SetOutputCRS(4326);
+    EXPECT_EQ(labels(), (std::vector<std::string>{"Height (m)", "Easting Northing (no grid)", "Elevation (m)",
+                                                  "X Y Z (m)"}));
+    dialog->SetOutputCRS(32631);
+    EXPECT_EQ(labels(), (std::vector<std::string>{"Height (m)", "Easting Northing (m)", "Elevation (m)",
+                                                  "X Y Z (m)"}));
+
+    dialog->SetOutputCRS(2227);
+    Write(Path("sf.csv"), "SF1,37.75,-122.25,71.5\r\n");
+    dialog->AddFiles({Path("sf.csv")});
+    dialog->OutputGeog->setChecked(false);
+    dialog->OutputHeight->setChecked(false);
+    dialog->OutputXYZ->setChecked(false);
+    dialog->OutputGrid->setChecked(true);
+    dialog->OutputElev->setChecked(true);
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::No);
+    QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
+    const std::vector<std::string> f = SplitText(Read(Path("sf.out.csv")), ',', true);
+    ASSERT_EQ(f.size(), 4u) << Read(Path("sf.out.csv"));
+    EXPECT_EQ(f[3], "234.580"); // 71.5 m in US survey feet
+}
+
+// Showing or hiding a row never moves the controls the user is about to click: the number format
+// of "Lat Lon", the delimiter row, the output fields behind "Use input format", Browse, the
+// progress bar and the unit labels of another output CRS each keep the others where they were.
+TEST_F(ImportExportTest, ShowingOrHidingARowMovesNoOtherControl)
+{
+    TImportCoordinatesDialog *d = Dialog(true, 4326, 32631);
+    const std::vector<QWidget *> controls = {
+        d->FileList,     d->AddFilesBtn,  d->FromCRS,    d->ToCRS,       d->SelectToCRSBtn, d->OutputFolder,
+        d->RichEdit,     d->Format,       d->StartRecord, d->InputFileType, d->OutputFormatChoice, d->OutputName,
+        d->OutputGeog,   d->Decimal,      d->Dmsh,       d->DegNDP,      d->OutputHeight,   d->OutputGrid,
+        d->OutputElev,   d->OutputXYZ,    d->OutputEpoch, d->OutputMask, d->FormatBtn,      d->OkBtn,
+        d->CancelBtn};
+    const auto places = [&] {
+        for (int i = 0; i < 4; ++i) // nested layouts settle in turns
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        std::vector<QRect> rects{d->rect()};
+        for (QWidget *w : controls)
+            rects.push_back(QRect(w->mapTo(d, QPoint(0, 0)), w->size()));
+        return rects;
+    };
+    const std::vector<std::pair<const char *, std::function<void()>>> steps = {
+        {"Lat Lon on", [&] { d->OutputGeog->click(); }},
+        {"Decimal deg", [&] { d->Decimal->click(); }},
+        {"Dmsh", [&] { d->Dmsh->click(); }},
+        {"Decimal deg again", [&] { d->Decimal->click(); }},
+        {"Lat Lon off", [&] { d->OutputGeog->click(); }},
+        {"Fixed width input", [&] { d->InputFileType->Item(ifFixedWidth)->click(); }},
+        {"Use input format", [&] { d->OutputMask->click(); }},
+        {"Output fields again", [&] { d->OutputMask->click(); }},
+        {"Delimited input", [&] { d->InputFileType->Item(ifDelimited)->click(); }},
+        {"New folder", [&] { d->OutputOptionChoice->Item(1)->click(); }},
+        {"Rename", [&] { d->OutputOptionChoice->Item(0)->click(); }},
+        {"Output CRS in feet", [&] { d->SetOutputCRS(2227); }},
+        {"Geographic output CRS", [&] { d->SetOutputCRS(4326); }},
+        {"Progress shown", [&] { d->ProgressBar->show(); }},
+        {"Progress hidden", [&] { d->ProgressBar->hide(); }},
+    };
+    std::vector<QRect> before = places();
+    for (const auto &[name, step] : steps) {
+        SCOPED_TRACE(name);
+        step();
+        const std::vector<QRect> after = places();
+        EXPECT_EQ(after[0], before[0]) << "the window";
+        for (std::size_t i = 0; i < controls.size(); ++i)
+            EXPECT_EQ(after[i + 1], before[i + 1]) << controls[i]->objectName().toStdString();
+        before = after;
+    }
+    EXPECT_TRUE(d->DegNDP->isHidden()); // the steps did show and hide what they should
+    EXPECT_FALSE(d->NewFolderBtn->isVisible());
+}
+
+// An import through the Import window: the byte-order mark is not part of the first name, and a
+// name the station file cannot hold is said in the log with what is stored, and counted.
+TEST_F(ImportExportTest, AnImportSaysWhichNamesTheStationFileCouldNotHold)
+{
+    const std::string greek = "\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1";
+    Write(Path("bom.csv"), "\xEF\xBB\xBF" "B001,52.5,7.25,10\r\n" + greek + ",37.97,23.72,70\r\n");
+    TImportCoordinatesDialog *dialog = Dialog(false, 4326, 0);
+    dialog->AddFiles({Path("bom.csv")});
+    EXPECT_TRUE(dialog->RichEdit->toPlainText().startsWith("B001,")); // shown as the run reads it
+    QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
+    StationFile disk(Path("stations.stn"), nullptr);
+    ASSERT_TRUE(disk.Read());
+    ASSERT_EQ(disk.GetCount(), 2);
+    EXPECT_EQ(disk.GetStation(0).GetName(), "B001");
+    EXPECT_EQ(disk.GetStation(1).GetName(), "?????");
+    ASSERT_NE(dialog->GetLogView(), nullptr);
+    const std::string log = dialog->GetLogView()->MainLog->toPlainText().toStdString();
+    EXPECT_NE(log.find(Path("bom.csv") + ", record 2: name \"" + greek + "\" is stored as \"?????\""),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("2 stations imported (1 with a changed name), 0 refused, 0 skipped"), std::string::npos)
+        << log;
 }
 
 } // namespace
@@ -732,5 +993,5 @@ TEST_F(ImportExportTest, AddFilesRefusesAFileThatIsNoText)
     EXPECT_NE(boxes[0].text.find(Path("map.png")), std::string::npos);
     ASSERT_EQ(dialog->FileList->topLevelItemCount(), 1);
     EXPECT_EQ(dialog->FileList->topLevelItem(0)->text(0).toStdString(), Path("cafe.csv"));
-    EXPECT_TRUE(dialog->RichEdit->toPlainText().startsWith("Caf"));
+    EXPECT_TRUE(dialog->RichEdit->toPlainText().startsWith(QString::fromUtf8("Caf\xC3\xA9,"))); // as a run reads it
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <algorithm>
 #include <map>
+#include <set>
 #include <memory>
 
 #include <QApplication>
@@ -13,9 +14,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QPointer>
 #include <QTest>
 
 #include "Domain/EPSG/Database/Tables/CoordRefSys_EPSG_DAO.h"
+#include "Domain/EPSG/Database/Tables/UOM_EPSG_DAO.h"
+#include "Domain/EPSG/Entities/UOM.h"
 #include "Gui/Database/ColumnControls.h"
 #include "Gui/Database/SelectionDialogs.h"
 #include "Gui/Logic/EntitySearch.h"
@@ -198,6 +202,75 @@ TEST_F(StationDetailsTest, SaveReachesTheDiskAndAUnitChangeIsAnEdit)
     EXPECT_NEAR(saved.latitude * 180 / M_PI, 50.0, 1e-9);
     EXPECT_DOUBLE_EQ(saved.epoch, 2024.5);
     EXPECT_EQ(saved.convergence, StationNotComputed); // "NOT COMPUTED" stored as the marker
+}
+
+// A unit change converts the value a field holds, not its rounded text, and shows it in the new
+// unit's form: stored values with more digits than shown, moved to US survey feet (and degrees
+// minutes seconds) and saved, are the stored values converted; a typed text is read as typed.
+TEST_F(StationDetailsTest, AUnitChangeConvertsTheValueTheFieldHolds)
+{
+    KelvarinStation s = Ed50Station("A", 50.123456789012, 2.25, 100.123456789);
+    s.X = 4062227.306912345;
+    s.easting = 446806.948365123;
+    s.northing = 5594607.672512345;
+    s.elevation = 10.98765432;
+    ASSERT_EQ(Add(s), 0);
+    TStationDetails *w = Open(0);
+    ASSERT_NE(w, nullptr);
+    const Domain::EPSG::UOM *metre = db->UOMDAO->GetByCode(9001), *foot = db->UOMDAO->GetByCode(9003);
+    Type(w->Y, "100"); // typed: read as typed, in metres, then converted
+    for (QComboBox *combo : {w->HeightUnits, w->CartUnits, w->GridUnits, w->ElevationUnits})
+        Gui::SelectComboCode(combo, 9003);
+    Gui::SelectComboCode(w->GeoUnits, 9108);
+    EXPECT_EQ(w->E->text(), QString::fromStdString(FloatToFixedText(metre->ConvertValue(foot, s.easting), 3)));
+    EXPECT_EQ(w->Height->text(), "328.488");
+    // Back and forth shows the stored text again.
+    Gui::SelectComboCode(w->ElevationUnits, 9001);
+    EXPECT_EQ(w->Elevation->text(), "10.988");
+    Gui::SelectComboCode(w->ElevationUnits, 9003);
+    QTest::mouseClick(w->SaveBtn, Qt::LeftButton);
+    EXPECT_TRUE(Gui::TakeMessageBoxRecords().empty());
+
+    StationFile disk(Path("stations.stn"), nullptr);
+    ASSERT_TRUE(disk.Read());
+    const KelvarinStation &saved = disk.GetStation(0);
+    EXPECT_EQ(saved.height_uom_code, 9003);
+    EXPECT_EQ(saved.height, metre->ConvertValue(foot, s.height));
+    EXPECT_EQ(saved.X, metre->ConvertValue(foot, s.X));
+    EXPECT_EQ(saved.Y, metre->ConvertValue(foot, 100.0));
+    EXPECT_EQ(saved.easting, metre->ConvertValue(foot, s.easting));
+    EXPECT_EQ(saved.northing, metre->ConvertValue(foot, s.northing));
+    EXPECT_EQ(saved.elevation, metre->ConvertValue(foot, s.elevation));
+    EXPECT_EQ(saved.geog_uom_code, 9108);
+    EXPECT_NEAR(saved.latitude, s.latitude, 1e-15); // the text holds its seconds to 6 decimals only
+}
+
+// The unit lists offer units of their fields' kind: angles for latitude and longitude, lengths for
+// the others, the sexagesimal and the grads among them, and none of the dataset's rates.
+TEST_F(StationDetailsTest, UnitListsOfferTheirKindAndNoRates)
+{
+    ASSERT_EQ(Add(Ed50Station("A", 50.0, 2.25, 100)), 0);
+    TStationDetails *w = Open(0);
+    ASSERT_NE(w, nullptr);
+    const auto codes = [](const QComboBox *combo) {
+        std::set<int> listed;
+        for (int i = 0; i < combo->count(); ++i)
+            listed.insert(combo->itemData(i).toInt());
+        return listed;
+    };
+    const auto expectListed = [&](const QComboBox *combo, std::initializer_list<int> in, std::initializer_list<int> out) {
+        SCOPED_TRACE(combo->objectName().toStdString());
+        const std::set<int> listed = codes(combo);
+        for (int code : in)
+            EXPECT_TRUE(listed.count(code)) << code;
+        for (int code : out)
+            EXPECT_FALSE(listed.count(code)) << code;
+    };
+    // Rates: metre per second, millimetres, centimetres and metres per year; radian per second,
+    // milliarc-seconds and arc-seconds per year.
+    expectListed(w->GeoUnits, {9101, 9102, 9105, 9108, 9110, 9121}, {1032, 1035, 1043, 9001});
+    for (const QComboBox *combo : {w->HeightUnits, w->CartUnits, w->GridUnits, w->ElevationUnits})
+        expectListed(combo, {9001, 9002, 9003, 1025, 9036}, {1026, 1027, 1034, 1042, 9102});
 }
 
 TEST_F(StationDetailsTest, ClosingWithChangesAsksAndCancelKeepsTheWindow)
@@ -418,6 +491,20 @@ TEST_F(StationDetailsTest, ShowStationFormRefusesPositionsOutsideTheFileAndPlace
     EXPECT_EQ(w->Axis1->text(), "Easting:");
 }
 
+constexpr double UsSurveyFoot = 1200.0 / 3937.0; // metres
+
+// A station on NAD83 in degrees with heights and coordinates in metres and no grid CRS yet.
+KelvarinStation Nad83Station(KelvarinStation s)
+{
+    s.geog_crs_code = 4269;
+    s.grid_crs_code = 0;
+    s.X = 1000;
+    s.Y = 2000;
+    s.Z = 3000;
+    s.elevation = 10;
+    return s;
+}
+
 // Picks `code` in the CRS search dialog that "Change" opens (through the recently used codes).
 void ChooseInTheSearchDialog(Domain::EPSG::EPSG_DB *db, int code)
 {
@@ -430,6 +517,18 @@ void ChooseInTheSearchDialog(Domain::EPSG::EPSG_DB *db, int code)
             }
         ADD_FAILURE() << "no search dialog";
     });
+}
+
+// "Change" to the CRS of `code`, each box it shows answered with `answer`: the boxes shown.
+std::vector<Gui::MessageBoxRecord> ChangeTo(TStationDetails *w, Domain::EPSG::EPSG_DB *db, int code,
+                                            int answer = Gui::MsgResult::Ok)
+{
+    ChooseInTheSearchDialog(db, code);
+    Gui::TakeMessageBoxRecords();
+    Gui::QueueMessageBoxAnswer(answer);
+    QTest::mouseClick(w->SelectGeogCRSButton, Qt::LeftButton);
+    Gui::ClearNextMessageBoxAnswer();
+    return Gui::TakeMessageBoxRecords();
 }
 
 TEST_F(StationDetailsTest, ChangingToAProjectedCRSComputesTheGridAtOnce)
@@ -456,27 +555,78 @@ TEST_F(StationDetailsTest, ChangingToAProjectedCRSComputesTheGridAtOnce)
     EXPECT_EQ(file->GetStation(0).geog_crs_code, 4326);
 }
 
-TEST_F(StationDetailsTest, ChangingToACRSWithoutATransformationAsksAndNoKeepsTheCoordinates)
+// A change to a CRS that no transformation reaches from the station's, or for which none of several
+// is chosen, asks one question, which says why: No leaves the station as it was (CRS, units, coordinates, colours); Yes changes it with
+// the coordinates cleared, marked as wanting values, and kept on the "Previous Geographic" page,
+// and computes nothing from the empty fields. Projected or not, the same.
+TEST_F(StationDetailsTest, ACRSChangeWithoutATransformationAsksOnceAndNoChangesNothing)
 {
-    KelvarinStation s = Ed50Station("A", 50.5, 2.25, 100);
-    s.grid_crs_code = 0;
-    ASSERT_EQ(Add(s), 0);
-    TStationDetails *w = Open(0);
-    ASSERT_NE(w, nullptr);
-    const QString lat = w->Lat->text();
-    ChooseInTheSearchDialog(db, 4283);
-    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
-    Gui::QueueMessageBoxAnswer(Gui::MsgResult::No);
-    QTest::mouseClick(w->SelectGeogCRSButton, Qt::LeftButton);
-    const auto boxes = Gui::TakeMessageBoxRecords();
-    ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[0].text, "Unable to find transformation from ED50 (geographic 2D) to GDA94 (geographic 2D)");
-    EXPECT_EQ(boxes[1].text, "Transformation failed for these coordinates from ED50 to GDA94\n\nContinue? "
-                             "(coordinates will be cleared)");
-    EXPECT_EQ(w->CRS->text(), "GDA94");
-    EXPECT_EQ(w->Lat->text(), lat);
-    EXPECT_TRUE(TStationDetails::IsStale(w->Lat));
-    EXPECT_TRUE(TStationDetails::IsStale(w->X));
+    const std::string none = "Unable to find transformation from ED50 (geographic 2D) to ";
+    struct Case {
+        const char *name;
+        int target;
+        int answer;
+        std::string why, targetName;
+        int axisUnit;
+        bool cancelTheList; // the target has several transformations: none is chosen
+    };
+    const Case cases[] = {
+        {"geographic, No", 4283, Gui::MsgResult::No, none + "GDA94 (geographic 2D)", "GDA94", 9001, false},
+        {"geographic, Yes", 4283, Gui::MsgResult::Yes, none + "GDA94 (geographic 2D)", "GDA94", 9001, false},
+        {"projected in feet, No", 2227, Gui::MsgResult::No, none + "NAD83 (geographic 2D)",
+         "NAD83 / California zone 3 (ftUS)", 9003, false},
+        {"projected in feet, Yes", 2227, Gui::MsgResult::Yes, none + "NAD83 (geographic 2D)",
+         "NAD83 / California zone 3 (ftUS)", 9003, false},
+        {"none chosen, No", 4326, Gui::MsgResult::No,
+         "No transformation from ED50 (geographic 2D) to WGS 84 (geographic 2D) was chosen (39 were offered)", "WGS 84", 9001, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        KelvarinStation s = Nad83Station(Ed50Station(c.name, 50.5, 2.25, 100));
+        s.geog_crs_code = 4230;
+        const int position = Add(s);
+        TStationDetails *w = Open(position);
+        ASSERT_NE(w, nullptr);
+        const QString lat = w->Lat->text(), height = w->Height->text(), elevation = w->Elevation->text();
+        if (c.cancelTheList)
+            GuiTest::WhenModalOf<Gui::TTransformationListDialog>([](Gui::TTransformationListDialog *dialog) {
+                QTest::mouseClick(dialog->CancelButton, Qt::LeftButton);
+            });
+        const auto boxes = ChangeTo(w, db, c.target, c.answer);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, c.why + "\n\nYes: change to " + c.targetName +
+                                     " and clear the coordinates.\nNo: keep the station in ED50 with its "
+                                     "coordinates.");
+        if (c.answer == Gui::MsgResult::No) {
+            EXPECT_EQ(w->CRS->text(), "ED50");
+            EXPECT_EQ(w->GetGeographicCRS()->GetCode(), 4230);
+            EXPECT_EQ(w->GetGridCRS(), nullptr);
+            EXPECT_EQ(w->Lat->text(), lat);
+            EXPECT_EQ(w->Height->text(), height);
+            EXPECT_EQ(Gui::GetSelectedComboCode(w->HeightUnits), 9001);
+            for (QLineEdit *edit : {w->Lat, w->Lon, w->Height, w->X, w->Y, w->Z})
+                EXPECT_TRUE(TStationDetails::IsFresh(edit)) << edit->objectName().toStdString();
+            EXPECT_TRUE(w->IsUnchanged()); // closing asks nothing: nothing was changed
+            continue;
+        }
+        EXPECT_EQ(w->CRS->text(), QString::fromStdString(c.targetName));
+        for (QLineEdit *edit : {w->Lat, w->Lon, w->Height, w->X, w->Y, w->Z, w->E, w->N, w->Convergence,
+                                w->ScaleFactor}) {
+            EXPECT_TRUE(edit->text().isEmpty()) << edit->objectName().toStdString();
+            EXPECT_TRUE(TStationDetails::IsStale(edit)) << edit->objectName().toStdString();
+        }
+        EXPECT_FALSE(w->GeoComputeButton->isEnabled());
+        EXPECT_EQ(w->CRS0->text(), "ED50");
+        EXPECT_EQ(w->Lat0->text(), lat);
+        EXPECT_EQ(Gui::GetSelectedComboCode(w->HeightUnits), c.axisUnit);
+        EXPECT_EQ(Gui::GetSelectedComboCode(w->ElevationUnits), c.axisUnit);
+        if (c.axisUnit == 9003) {
+            EXPECT_EQ(w->Height0->text(), "328.083"); // the cleared height, in the unit now shown
+            EXPECT_EQ(w->Elevation->text(), "32.808");
+        } else {
+            EXPECT_EQ(w->Elevation->text(), elevation);
+        }
+    }
 }
 
 // A station file the user made read-only is not replaced by Save: the failure is shown with its
@@ -504,20 +654,6 @@ TEST_F(StationDetailsTest, SaveOnAReadOnlyStationFileIsRefusedWithItsReason)
     ASSERT_TRUE(disk.Read());
     EXPECT_EQ(disk.GetStation(0).GetName(), "A");
     fs::permissions(Path("stations.stn"), readOnly | fs::perms::owner_write);
-}
-
-constexpr double UsSurveyFoot = 1200.0 / 3937.0; // metres
-
-// A station on NAD83 in degrees with heights and coordinates in metres and no grid CRS yet.
-KelvarinStation Nad83Station(KelvarinStation s)
-{
-    s.geog_crs_code = 4269;
-    s.grid_crs_code = 0;
-    s.X = 1000;
-    s.Y = 2000;
-    s.Z = 3000;
-    s.elevation = 10;
-    return s;
 }
 
 // A change to a CRS in US survey feet switches the height, geocentric, grid and elevation units to
@@ -577,8 +713,8 @@ TEST_F(StationDetailsTest, ChangingToAFeetCRSKeepsEveryValueInItsUnit)
 }
 
 // Every number and angle field with each bad text, through Save and through each compute button:
-// an error box that names the field and quotes the text, the focus on the field, the station file
-// untouched and no field computed.
+// an error box that names the field and quotes the text, the focus on the field (marked stale),
+// the station file untouched and no field computed.
 TEST_F(StationDetailsTest, TextsThatAreNoNumbersAreRefusedBySaveAndEveryComputeButton)
 {
     ASSERT_EQ(Add(Ed50Station("A", 50.0, 2.25, 100)), 0);
@@ -625,6 +761,7 @@ TEST_F(StationDetailsTest, TextsThatAreNoNumbersAreRefusedBySaveAndEveryComputeB
             EXPECT_EQ(boxes[0].kind, Gui::mkError);
             EXPECT_EQ(boxes[0].text, FieldRefusal(row.label, bad, row.expected));
             EXPECT_EQ(w->focusWidget(), row.field);
+            EXPECT_TRUE(TStationDetails::IsStale(row.field)); // not coloured as accepted
             for (QLineEdit *edit : all)
                 EXPECT_EQ(edit->text(), texts[edit]) << edit->objectName().toStdString();
             EXPECT_EQ(Read(Path("stations.stn")), before);
@@ -713,12 +850,8 @@ TEST_F(StationDetailsTest, TheTransformationReadsTheHeightInTheUnitItIsIn)
     const QString latitude = w->Lat->text();
     const QString crs = w->CRS->text();
     Type(w->Lat, "4x8 abc");
-    ChooseInTheSearchDialog(db, 2227);
     ChooseInTheTransformationList(1188, &listed);
-    Gui::TakeMessageBoxRecords();
-    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
-    QTest::mouseClick(w->SelectGeogCRSButton, Qt::LeftButton);
-    auto boxes = Gui::TakeMessageBoxRecords();
+    auto boxes = ChangeTo(w, db, 2227);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Latitude: \"4x8 abc\" is not an angle in degree");
     EXPECT_EQ(w->Lat->text(), "4x8 abc");
@@ -748,10 +881,7 @@ TEST_F(StationDetailsTest, AFailedGridAfterACRSChangeTakesTheElevationBackInItsU
     ASSERT_EQ(Add(s), 0);
     TStationDetails *w = Open(0);
     ASSERT_NE(w, nullptr);
-    ChooseInTheSearchDialog(db, 2236); // NAD83 / Florida East (ftUS): transverse Mercator, 81 W
-    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
-    QTest::mouseClick(w->SelectGeogCRSButton, Qt::LeftButton);
-    const auto boxes = Gui::TakeMessageBoxRecords();
+    const auto boxes = ChangeTo(w, db, 2236); // NAD83 / Florida East (ftUS): transverse Mercator, 81 W
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].text.find("Grid coordinates not computed"), std::string::npos) << boxes[0].text;
     EXPECT_EQ(Gui::GetSelectedComboCode(w->GridUnits), 9001);
@@ -799,6 +929,96 @@ TEST_F(StationDetailsTest, GradsFromTheParisMeridianAreReadInGrads)
     EXPECT_EQ(file->GetStation(0).geog_uom_code, 9105);
     EXPECT_NEAR(file->GetStation(0).latitude * 180 / M_PI, 49.05, 1e-12);
     EXPECT_NEAR(file->GetStation(0).X, 4179836.5358, 1e-3);
+}
+
+// Lets go of the watchers of modal windows that did not open, so that none answers a later one.
+void DropModalWatchers()
+{
+    for (const QPointer<QTimer> &watcher : GuiTest::PendingModalWatchers())
+        delete watcher.data();
+    GuiTest::PendingModalWatchers().clear();
+}
+
+// The coordinates are transformed only from the CRS they are in. A station on RD New (Amersfoort)
+// goes to NAD83(HARN) / Michigan Oblique Mercator, which no transformation reaches: cleared. New
+// NAD83(HARN) values are typed and computed. A change to ETRS89-extended / LAEA Europe offers none
+// of Amersfoort's nine transformations to ETRS89 (NAD83(HARN) has none) and, declined, leaves the
+// station as typed, which Save stores. A change to WGS 84 / UTM 16N then lists the NAD83(HARN) to
+// WGS 84 transformations only.
+TEST_F(StationDetailsTest, ATransformationIsOfferedOnlyFromTheCRSTheCoordinatesAreIn)
+{
+    KelvarinStation s = Ed50Station("Pillar", 52.0, 5.0, 100);
+    s.geog_crs_code = 4289;
+    s.grid_crs_code = 28992;
+    ASSERT_EQ(Add(s), 0);
+    TStationDetails *w = Open(0);
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->CRS->text(), "Amersfoort / RD New");
+
+    auto boxes = ChangeTo(w, db, 3079, Gui::MsgResult::Yes);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.rfind("Unable to find transformation from Amersfoort (geographic 2D) to "
+                                  "NAD83(HARN) (geographic 2D)\n\n",
+                                  0),
+              0u)
+        << boxes[0].text;
+    EXPECT_EQ(w->CRS->text(), "NAD83(HARN) / Michigan Oblique Mercator");
+
+    Type(w->Lat, "44.5");
+    Type(w->Lon, "-85.5");
+    Type(w->Height, "200");
+    QTest::mouseClick(w->GeoComputeButton, Qt::LeftButton);
+    EXPECT_TRUE(Gui::TakeMessageBoxRecords().empty());
+    EXPECT_TRUE(TStationDetails::IsFresh(w->E));
+    const QString easting = w->E->text();
+
+    std::vector<int> listed;
+    ChooseInTheTransformationList(0, &listed);
+    boxes = ChangeTo(w, db, 3035, Gui::MsgResult::No);
+    DropModalWatchers();
+    EXPECT_TRUE(listed.empty()) << listed.size() << " transformations offered, the first " << listed.front();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.rfind("Unable to find transformation from NAD83(HARN) (geographic 2D) to "
+                                  "ETRS89 (geographic 2D)\n\n",
+                                  0),
+              0u)
+        << boxes[0].text;
+    EXPECT_EQ(w->CRS->text(), "NAD83(HARN) / Michigan Oblique Mercator");
+    EXPECT_EQ(w->E->text(), easting);
+
+    QTest::mouseClick(w->SaveBtn, Qt::LeftButton);
+    EXPECT_TRUE(Gui::TakeMessageBoxRecords().empty());
+    {
+        StationFile disk(Path("stations.stn"), nullptr);
+        ASSERT_TRUE(disk.Read());
+        const KelvarinStation &saved = disk.GetStation(0);
+        EXPECT_EQ(saved.geog_crs_code, 4152);
+        EXPECT_EQ(saved.grid_crs_code, 3079);
+        EXPECT_NEAR(saved.latitude * 180 / M_PI, 44.5, 1e-12);
+        EXPECT_NEAR(saved.longitude * 180 / M_PI, -85.5, 1e-12);
+        EXPECT_EQ(saved.height, 200.0);
+        EXPECT_EQ(QString::number(saved.easting, 'f', 3), easting);
+    }
+
+    listed.clear();
+    ChooseInTheTransformationList(1580, &listed); // NAD83(HARN) to WGS 84 (1)
+    EXPECT_TRUE(ChangeTo(w, db, 32616).empty());
+    ASSERT_GT(listed.size(), 1u);
+    for (int code : listed) {
+        const Domain::EPSG::CoordOp *operation = StationTest::Operation(code);
+        ASSERT_NE(operation, nullptr) << code;
+        EXPECT_EQ((std::set<int>{operation->sourceCRSCode, operation->targetCRSCode}), (std::set<int>{4152, 4326}))
+            << code;
+    }
+    EXPECT_EQ(w->CRS->text(), "WGS 84 / UTM zone 16N");
+    EXPECT_EQ(w->CRS0->text(), "NAD83(HARN) / Michigan Oblique Mercator");
+    EXPECT_EQ(w->Lat0->text(), "44.50000000");
+    QTest::mouseClick(w->SaveBtn, Qt::LeftButton);
+    StationFile disk(Path("stations.stn"), nullptr);
+    ASSERT_TRUE(disk.Read());
+    EXPECT_EQ(disk.GetStation(0).geog_crs_code, 4326);
+    EXPECT_EQ(disk.GetStation(0).grid_crs_code, 32616);
+    EXPECT_NEAR(disk.GetStation(0).latitude * 180 / M_PI, 44.5, 1e-4); // a shift of about a metre
 }
 
 // One worksheet, one sign: west of the central meridian in the northern hemisphere true north lies

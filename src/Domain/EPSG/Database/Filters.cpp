@@ -188,6 +188,14 @@ FilterFieldByString::FilterFieldByString(const std::string &column, const std::s
 
 SimpleFilter::SimpleFilter(int kind) { SetCondition(SimpleCondition(kind)); }
 
+FilterMeasureUnits::FilterMeasureUnits(Kind kind)
+{
+    const bool length = kind == Length;
+    SetCondition("(" + SimpleCondition(length ? 28 : 29) +
+                 ") and target_uom_code in (select uom_code from epsg_unitofmeasure where "
+                 "target_uom_code = " + std::string(length ? "9001" : "9101") + ")");
+}
+
 FilterCRS::FilterCRS(int kind) { SetCondition(CRSCondition(kind)); }
 
 FilterCoordOp::FilterCoordOp(int kind) { SetCondition(CoordOpCondition(kind)); }

@@ -78,6 +78,16 @@ public:
     explicit SimpleFilter(int kind);
 };
 
+// The units a coordinate, a height, a distance or an azimuth is written in: the length or the
+// angle units that convert, directly or through the unit they name, to the metre or the radian.
+// The dataset gives rates the type of what changes (metres per year is a "length", arc-seconds per
+// year an "angle"), but they convert to a unit per second: they are left out.
+class FilterMeasureUnits : public Filter {
+public:
+    enum Kind { Length, Angle };
+    explicit FilterMeasureUnits(Kind kind);
+};
+
 // Kinds of CRS for the CRS pickers: 1 geographic, 2 projected, 3 projected or geographic 2D,
 // 4 projected or geographic, 5 as 4 and geocentric, 6 vertical, 7 engineering; else all rows.
 class FilterCRS : public Filter {

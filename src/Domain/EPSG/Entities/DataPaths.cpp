@@ -134,6 +134,25 @@ std::string GetUserDatabasePath(const std::string &databasesFolder) {
     return path;
 }
 
+std::string DescribeDatabasesFolder(const std::string &databasesFolder, bool &hasReference) {
+    const std::string reference = GetEPSGDatabasePath(databasesFolder);
+    hasReference = FileExists(reference);
+    std::string text = hasReference ? "It holds the reference database " + reference + "."
+                                    : "It holds no reference database (the program looks for " + reference +
+                                          "): the next start asks for another folder.";
+    const std::string epsgFolder = Join(databasesFolder, EPSGFolderName);
+    const std::string user = Join(epsgFolder, UserDatabaseName);
+    const std::string older = Join(epsgFolder, OlderUserDatabaseName);
+    if (FileExists(user))
+        text += "\n\nIt holds the user database " + user + ", with the CRSs kept there.";
+    else if (FileExists(older))
+        text += "\n\nIt holds the user database " + older + ", which the next start copies to " + user + ".";
+    else
+        text += "\n\nIt holds no user database: the next start makes a new, empty one (" + user +
+                "). The CRSs of the user database used now stay in its folder.";
+    return text;
+}
+
 std::string GetNadconFolder(const std::string &databasesFolder) {
     return Join(databasesFolder, NadconFolderName);
 }

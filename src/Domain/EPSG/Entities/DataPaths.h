@@ -35,6 +35,12 @@ bool GetUserDatabasePath(const std::string &databasesFolder, std::string &path,
 // ... cannot be written (Read-only file system)").
 bool CheckDatabasesFolder(const std::string &databasesFolder, std::string &reason);
 
+// What a databases folder holds, in words for the user who picks it (nothing is made or copied):
+// its reference database, or that it holds none; its user database (also one under the older
+// name, which a start copies), or that a start makes a new, empty one. `hasReference` tells
+// whether a reference database file is there.
+std::string DescribeDatabasesFolder(const std::string &databasesFolder, bool &hasReference);
+
 std::string GetNadconFolder(const std::string &databasesFolder);
 std::string GetNTv2Folder(const std::string &databasesFolder);
 

@@ -140,6 +140,38 @@ void CoordOp_EPSG_DAO::GetOperationsBetween(int firstCRSCode, int secondCRSCode,
     } while (result->Next());
 }
 
+std::vector<int> CoordOp_EPSG_DAO::GetReplacementCodes(int code, bool *superseded)
+{
+    if (superseded != nullptr)
+        *superseded = false;
+    // Each table names the replacing record in a column of its own.
+    const struct {
+        const char *table, *column;
+    } tables[] = {{"epsg_deprecation", "replaced_by"}, {"epsg_supersession", "superseded_by"}};
+    for (std::size_t i = 0; i < std::size(tables); ++i) {
+        const auto &t = tables[i];
+        std::vector<int> codes;
+        std::unique_ptr<DB::SQLiteResult> exists = m_connection->ExecuteCachedQuery(
+            "select 1 from sqlite_master where type = 'table' and name = ?", {std::string(t.table)});
+        if (!exists)
+            continue;
+        exists.reset();
+        std::unique_ptr<DB::SQLiteResult> rows = m_connection->ExecuteCachedQuery(
+            std::string("select distinct ") + t.column + " from " + t.table +
+                " where object_table_name = 'epsg_coordoperation' and object_code = ? and " + t.column +
+                " is not null order by " + t.column,
+            {code});
+        for (bool more = rows != nullptr; more; more = rows->Next())
+            codes.push_back(rows->GetInt(0));
+        if (!codes.empty()) {
+            if (superseded != nullptr)
+                *superseded = i == 1;
+            return codes;
+        }
+    }
+    return {};
+}
+
 bool CoordOp_EPSG_DAO::SaveOperationPath(CoordOp *entity)
 {
     if (entity == nullptr)

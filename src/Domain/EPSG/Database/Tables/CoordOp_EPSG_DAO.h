@@ -41,6 +41,11 @@ public:
     // The operations from the first CRS to the second, and the reversible ones from the second
     // to the first, each read anew and cached, in code order.
     void GetOperationsBetween(int firstCRSCode, int secondCRSCode, std::vector<CoordOp *> &list);
+    // The operations the dataset puts in place of one it deprecated, in code order: those its
+    // deprecation table names as replacements, else those its supersession table names as
+    // superseding it (`*superseded` then true). None when it names none, or when the database
+    // holds neither table (a user database).
+    std::vector<int> GetReplacementCodes(int code, bool *superseded = nullptr);
     // Rewrites the path rows of the operation (none unless it is concatenated). A null step
     // writes nothing but keeps its place number. False when a step row is refused.
     bool SaveOperationPath(CoordOp *entity);
