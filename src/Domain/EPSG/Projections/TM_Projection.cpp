@@ -33,27 +33,36 @@ constexpr double HalfPi = 1.5707963267948966;
 constexpr double PoleBand = 1.570786631;
 constexpr double PoleTolerance = 1e-12;
 
-// sum_{k=1..4} c[k-1] * sin(2k zeta) for complex zeta = xi + i eta, by Clenshaw's recurrence
-// b_k = c_k + y b_{k+1} - b_{k+2} with y = 2 cos(2 zeta); the sum is b_1 sin(2 zeta). The caller
-// passes sin(2 xi), cos(2 xi), sinh(2 eta) and cosh(2 eta), which it can mostly form without
-// further library calls.
+// Clenshaw's recurrence b_k = c_k + y b_{k+1} - b_{k+2}, k = 4 down to 1, for the complex
+// y = 2 cos(2 zeta) = yr + i yi: gives b_1 and b_2, from which the sums of sines and of cosines
+// of the multiple angles follow.
+struct Clenshaw {
+    double b1r = 0.0, b1i = 0.0, b2r = 0.0, b2i = 0.0;
+
+    Clenshaw(const double c[4], double yr, double yi)
+    {
+        for (int k = 3; k >= 0; --k) {
+            const double br = c[k] + yr * b1r - yi * b1i - b2r;
+            const double bi = yr * b1i + yi * b1r - b2i;
+            b2r = b1r;
+            b2i = b1i;
+            b1r = br;
+            b1i = bi;
+        }
+    }
+};
+
+// sum_{k=1..4} c[k-1] * sin(2k zeta) for complex zeta = xi + i eta; by the recurrence the sum is
+// b_1 sin(2 zeta). The caller passes sin(2 xi), cos(2 xi), sinh(2 eta) and cosh(2 eta), which it
+// can mostly form without further library calls.
 inline void ClenshawSin(const double c[4], double s2, double c2, double sh2, double ch2, double *re, double *im)
 {
     // sin(2 zeta) = sin(2xi) cosh(2eta) + i cos(2xi) sinh(2eta);
     // cos(2 zeta) = cos(2xi) cosh(2eta) - i sin(2xi) sinh(2eta).
     const double sr = s2 * ch2, si = c2 * sh2;
-    const double yr = 2.0 * c2 * ch2, yi = -2.0 * s2 * sh2;
-    double b1r = 0.0, b1i = 0.0, b2r = 0.0, b2i = 0.0;
-    for (int k = 3; k >= 0; --k) {
-        const double br = c[k] + yr * b1r - yi * b1i - b2r;
-        const double bi = yr * b1i + yi * b1r - b2i;
-        b2r = b1r;
-        b2i = b1i;
-        b1r = br;
-        b1i = bi;
-    }
-    *re = b1r * sr - b1i * si;
-    *im = b1r * si + b1i * sr;
+    const Clenshaw b(c, 2.0 * c2 * ch2, -2.0 * s2 * sh2);
+    *re = b.b1r * sr - b.b1i * si;
+    *im = b.b1r * si + b.b1i * sr;
 }
 
 inline void ClenshawSin(const double c[4], double xi, double eta, double *re, double *im)
@@ -62,23 +71,14 @@ inline void ClenshawSin(const double c[4], double xi, double eta, double *re, do
     ClenshawSin(c, std::sin(2.0 * xi), std::cos(2.0 * xi), 0.5 * (ex - 1.0 / ex), 0.5 * (ex + 1.0 / ex), re, im);
 }
 
-// sum_{k=1..4} c[k-1] * cos(2k zeta) for complex zeta, by the same recurrence; the sum is
-// b_1 cos(2 zeta) - b_2. Arguments as for ClenshawSin.
+// sum_{k=1..4} c[k-1] * cos(2k zeta) for complex zeta; the sum is b_1 cos(2 zeta) - b_2.
+// Arguments as for ClenshawSin.
 inline void ClenshawCos(const double c[4], double s2, double c2, double sh2, double ch2, double *re, double *im)
 {
     const double cr = c2 * ch2, ci = -s2 * sh2; // cos(2 zeta)
-    const double yr = 2.0 * cr, yi = 2.0 * ci;
-    double b1r = 0.0, b1i = 0.0, b2r = 0.0, b2i = 0.0;
-    for (int k = 3; k >= 0; --k) {
-        const double br = c[k] + yr * b1r - yi * b1i - b2r;
-        const double bi = yr * b1i + yi * b1r - b2i;
-        b2r = b1r;
-        b2i = b1i;
-        b1r = br;
-        b1i = bi;
-    }
-    *re = b1r * cr - b1i * ci - b2r;
-    *im = b1r * ci + b1i * cr - b2i;
+    const Clenshaw b(c, 2.0 * cr, 2.0 * ci);
+    *re = b.b1r * cr - b.b1i * ci - b.b2r;
+    *im = b.b1r * ci + b.b1i * cr - b.b2i;
 }
 
 using ProjectionMath::SinCosSmall;
