@@ -29,7 +29,9 @@ std::string ParameterUnitKindText(int parameterCode)
 
 std::string ParameterUnitFault(const CoordOpParmVal &value)
 {
-    if (IsFileParameterCode(value.parameterCode))
+    // A file name takes no unit, also under a parameter the program does not list as a file
+    // (the point motion velocity grids, 1050).
+    if (IsFileParameterCode(value.parameterCode) || !value.fileName.empty())
         return std::string();
     if (value.uom == nullptr)
         return value.uomCode == 0 ? std::string("has no unit of measure")

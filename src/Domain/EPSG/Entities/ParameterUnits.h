@@ -23,7 +23,7 @@ std::string ParameterUnitKindText(int parameterCode);
 
 // Why a stored value cannot be computed, empty when it can: "has no unit of measure", "has the
 // unit code 1041, which the database does not hold", "is in metre, a unit of length, where the
-// parameter takes a unit of angle". File parameters take no unit.
+// parameter takes a unit of angle". A file name takes no unit.
 std::string ParameterUnitFault(const CoordOpParmVal &value);
 
 // The parameter's name as the method lists it, else the program's own short name, else

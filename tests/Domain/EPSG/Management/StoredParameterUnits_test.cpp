@@ -88,7 +88,8 @@ TEST_F(StoredParameterUnits, AProjectionWhoseStoredValueHasNoUsableUnitIsRefused
 
 // Every parameter value of every conversion and transformation of the reference database has a
 // unit of its parameter's kind; the only values the unit check refuses are the few the dataset
-// stores without any unit at all.
+// stores without any unit at all (the coefficients of three deprecated affine transformations);
+// a file name needs none.
 TEST_F(StoredParameterUnits, NoValueOfTheReferenceDatabaseIsRefusedForTheKindOfItsUnit)
 {
     std::vector<int> codes;
@@ -106,7 +107,7 @@ TEST_F(StoredParameterUnits, NoValueOfTheReferenceDatabaseIsRefusedForTheKindOfI
                 continue;
             ++values;
             const std::string refusal = ParameterUnitRefusal(*value, op->method);
-            if (value->uomCode == 0 && !refusal.empty())
+            if (value->uomCode == 0 && value->fileName.empty() && !refusal.empty())
                 ++withoutUnit;
             else if (!refusal.empty())
                 refused.push_back(std::to_string(code) + " " + op->GetName() + ": " + refusal);
