@@ -75,6 +75,20 @@ protected:
         return dialog;
     }
 
+    // Stations of these names (in ED50), and an export window shown on them that writes their
+    // names only, separated by blanks.
+    TExportCoordinatesDialog *NameExportOf(std::initializer_list<const char *> names)
+    {
+        for (const char *name : names)
+            Add(Ed50Station(name, 50.5, 2.25, 100));
+        StationExportParms p;
+        p.output_geog = p.output_geog_height = p.output_grid = p.output_grid_elev = false;
+        p.delimiter = ' ';
+        auto *dialog = new TExportCoordinatesDialog(nullptr, &observer, dir.Path().string(), file.get(), db, &p);
+        dialog->show();
+        return dialog;
+    }
+
     Observer observer;
     std::vector<std::pair<StationFile *, Domain::EPSG::EPSG_DB *>> tablesOpened;
 };
@@ -415,13 +429,7 @@ TEST_F(ImportExportTest, ExportWithCommaToATxtNameWritesTheCsvFile)
 // The choice is kept by station code: stations added or deleted meanwhile do not shift it.
 TEST_F(ImportExportTest, TheExportSelectionFollowsTheStationsThroughDeletions)
 {
-    for (const char *name : {"A", "B", "C"})
-        Add(Ed50Station(name, 50.5, 2.25, 100));
-    StationExportParms p;
-    p.output_geog = p.output_geog_height = p.output_grid = p.output_grid_elev = false;
-    p.delimiter = ' ';
-    auto *dialog = new TExportCoordinatesDialog(nullptr, &observer, dir.Path().string(), file.get(), db, &p);
-    dialog->show();
+    TExportCoordinatesDialog *dialog = NameExportOf({"A", "B", "C"});
     dialog->AvailableFrame->StationList->selectRow(2);
     QTest::mouseClick(dialog->IncludeBtn, Qt::LeftButton);
     ASSERT_TRUE(file->DeleteStation(0));
@@ -450,13 +458,7 @@ TEST_F(ImportExportTest, TheExportSelectionFollowsTheStationsThroughDeletions)
 // picked. A picked station that another copy deletes leaves no row picked, and "<" then moves none.
 TEST_F(ImportExportTest, RowsPickedInTheExportListsFollowTheirStations)
 {
-    for (const char *name : {"A", "B", "C", "D"})
-        Add(Ed50Station(name, 50.5, 2.25, 100));
-    StationExportParms p;
-    p.output_geog = p.output_geog_height = p.output_grid = p.output_grid_elev = false;
-    p.delimiter = ' ';
-    auto *dialog = new TExportCoordinatesDialog(nullptr, &observer, dir.Path().string(), file.get(), db, &p);
-    dialog->show();
+    TExportCoordinatesDialog *dialog = NameExportOf({"A", "B", "C", "D"});
     QTableView *available = dialog->AvailableFrame->StationList;
     available->selectRow(2);
     available->selectionModel()->select(available->model()->index(3, 0),
