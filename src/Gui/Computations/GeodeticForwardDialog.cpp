@@ -97,23 +97,33 @@ void TGeodeticForwardDialog::InputChange(QObject *sender)
         return;
     if (sender == Station1 || sender == Station2) {
         const int point = GetTag(sender);
-        const KelvarinStation *station = SelectedStation(StationBox(point));
-        if (station) {
-            const KelvarinStation record = *station;
-            if (UOM *unit = UnitOfCode(record.geog_uom_code))
-                SelectUnit(UnitBox(point), unit->GetCode());
-            // A unit the database lacks: the coordinates are shown in the unit the box holds.
-            if (const UOM *shown = SelectedUnit(UnitBox(point))) {
-                ShowBaseValue(LatBox(point), shown, record.latitude, vfLatitude);
-                ShowBaseValue(LonBox(point), shown, record.longitude, vfLongitude);
-            }
-            if (Ellipsoid *ellipsoid = EllipsoidOfCRS(record.geog_crs_code)) {
-                const QSignalBlocker block(EllipsoidBox(point));
-                SelectComboCode(EllipsoidBox(point), ellipsoid->GetCode());
-            }
-        }
+        if (const KelvarinStation *station = SelectedStation(StationBox(point)))
+            ShowStation(point, *station);
+    } else {
+        NoteInput(sender);
     }
     MarkStale(sender);
+}
+
+void TGeodeticForwardDialog::ShowStationValues(int point, const KelvarinStation &record)
+{
+    if (UOM *unit = UnitOfCode(record.geog_uom_code))
+        SelectUnit(UnitBox(point), unit->GetCode());
+    // A unit the database lacks: the coordinates are shown in the unit the box holds.
+    if (const UOM *shown = SelectedUnit(UnitBox(point))) {
+        ShowBaseValue(LatBox(point), shown, record.latitude, vfLatitude);
+        ShowBaseValue(LonBox(point), shown, record.longitude, vfLongitude);
+    }
+    if (Ellipsoid *ellipsoid = EllipsoidOfCRS(record.geog_crs_code)) {
+        const QSignalBlocker block(EllipsoidBox(point));
+        SelectComboCode(EllipsoidBox(point), ellipsoid->GetCode());
+    }
+}
+
+bool TGeodeticForwardDialog::ShowsOtherValues(const KelvarinStation &a, const KelvarinStation &b) const
+{
+    return a.latitude != b.latitude || a.longitude != b.longitude ||
+           a.geog_uom_code != b.geog_uom_code || a.geog_crs_code != b.geog_crs_code;
 }
 
 void TGeodeticForwardDialog::MarkStale(QObject *sender)

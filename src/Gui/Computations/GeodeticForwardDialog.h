@@ -34,6 +34,10 @@ public slots:
     void Ellipsoid1Change(QObject *sender);
     void EllipsoidFormBtnClick(QObject *sender);
 
+protected:
+    void ShowStationValues(int point, const KelvarinStation &station) override;
+    bool ShowsOtherValues(const KelvarinStation &a, const KelvarinStation &b) const override;
+
 private:
     void FillUnitAndEllipsoidLists();
     QLineEdit *LatBox(int point) const { return point == 0 ? Lat1 : Lat2; }

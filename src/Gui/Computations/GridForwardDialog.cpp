@@ -90,17 +90,42 @@ void TGridForwardDialog::InputChange(QObject *sender)
         return;
     if (sender == Station1 || sender == Station2) {
         const int point = GetTag(sender);
-        if (const KelvarinStation *station = SelectedStation(StationBox(point))) {
-            const KelvarinStation record = *station;
-            if (UOM *unit = UnitOfCode(record.grid_uom_code))
-                SelectUnit(UnitBox(point), unit->GetCode());
-            // As stored, in the record's unit (or, when the database lacks it, as they stand).
-            const UOM *unit = SelectedUnit(UnitBox(point));
-            ShowValue(NBox(point), unit, record.northing, vfCoordinate);
-            ShowValue(EBox(point), unit, record.easting, vfCoordinate);
-        }
+        if (const KelvarinStation *station = SelectedStation(StationBox(point)))
+            ShowStation(point, *station);
+    } else {
+        NoteInput(sender);
     }
     MarkStale(sender);
+}
+
+void TGridForwardDialog::ShowStationValues(int point, const KelvarinStation &record)
+{
+    if (UOM *unit = UnitOfCode(record.grid_uom_code))
+        SelectUnit(UnitBox(point), unit->GetCode());
+    // As stored, in the record's unit (or, when the database lacks it, as they stand).
+    const UOM *unit = SelectedUnit(UnitBox(point));
+    ShowValue(NBox(point), unit, record.northing, vfCoordinate);
+    ShowValue(EBox(point), unit, record.easting, vfCoordinate);
+}
+
+bool TGridForwardDialog::ShowsOtherValues(const KelvarinStation &a, const KelvarinStation &b) const
+{
+    // The scale factor is taken from the stations' geographic positions.
+    return a.easting != b.easting || a.northing != b.northing || a.grid_uom_code != b.grid_uom_code ||
+           a.latitude != b.latitude || a.longitude != b.longitude || a.geog_crs_code != b.geog_crs_code;
+}
+
+std::string TGridForwardDialog::StationGone(int point)
+{
+    std::string said = "Saving point " + std::to_string(2 - point) +
+                       " now copies no station: the new station takes the station file's default CRS.";
+    if (!ScaleFactor->text().isEmpty()) {
+        const QSignalBlocker block(ScaleFactor);
+        ScaleFactor->clear();
+        SetColour(ScaleFactor, StaleColour);
+        said = "The scale factor between the two stations is cleared. " + said;
+    }
+    return said;
 }
 
 void TGridForwardDialog::MarkStale(QObject *sender)

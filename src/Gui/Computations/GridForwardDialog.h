@@ -27,6 +27,13 @@ public:
     void ComputeBtnClick(QObject *sender) override;
     void SaveBtnClick(QObject *sender) override;
 
+protected:
+    void ShowStationValues(int point, const KelvarinStation &station) override;
+    bool ShowsOtherValues(const KelvarinStation &a, const KelvarinStation &b) const override;
+    // The scale factor was the two stations': it is cleared. The other point's save now copies
+    // no station.
+    std::string StationGone(int point) override;
+
 private:
     void FillUnitLists();
     QLineEdit *EBox(int point) const { return point == 0 ? E1 : E2; }

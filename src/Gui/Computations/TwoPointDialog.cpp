@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include <QCloseEvent>
 #include <utility>
@@ -29,6 +30,7 @@
 #include "Gui/Database/SelectionDialogs.h"
 #include "Gui/FieldReaders.h"
 #include "Gui/Logic/AzimuthTexts.h"
+#include "Gui/Logic/ListPicks.h"
 #include "Gui/Logic/StationDetailsRules.h"
 #include "Gui/MessageBoxes.h"
 #include "Gui/Stations/StationForm.h"
@@ -128,20 +130,77 @@ void TTwoPointDialog::StationFileChanged(int)
     FillStationLists();
 }
 
+namespace {
+// The station codes a station box holds, in list order.
+std::vector<int> CodesOfBox(const QComboBox *box)
+{
+    std::vector<int> codes;
+    codes.reserve(static_cast<std::size_t>(box->count()));
+    for (int i = 0; i < box->count(); ++i)
+        codes.push_back(box->itemData(i).toInt());
+    return codes;
+}
+} // namespace
+
 void TTwoPointDialog::FillStationLists()
 {
     const bool updating = m_updating;
     m_updating = true;
-    const int count = m_stationFile ? m_stationFile->GetCount() : 0;
-    for (QComboBox *box : {Station1, Station2}) {
-        const int selected = box->currentIndex();
+    std::vector<int> codes;
+    if (m_stationFile)
+        for (const KelvarinStation &station : m_stationFile->GetRecords())
+            codes.push_back(station.code);
+    std::string gone;
+    std::vector<int> changed;
+    for (int point = 0; point < 2; ++point) {
+        QComboBox *box = StationBox(point);
+        const std::optional<ListPick<int>> pick = PickOfRow(CodesOfBox(box), box->currentIndex());
+        const QString name = box->currentText();
         const QSignalBlocker block(box);
         box->clear();
-        for (int i = 0; i < count; ++i)
-            box->addItem(QString::fromStdString(m_stationFile->GetStation(i).GetName()));
-        box->setCurrentIndex(selected >= 0 && selected < count ? selected : -1);
+        for (std::size_t i = 0; i < codes.size(); ++i)
+            box->addItem(QString::fromStdString(m_stationFile->GetStation(static_cast<int>(i)).GetName()),
+                         codes[i]);
+        const int index = pick ? RowOfPick(codes, *pick) : -1;
+        box->setCurrentIndex(index);
+        if (pick && index < 0) {
+            m_showsStation[point] = false;
+            const std::string p = std::to_string(point + 1);
+            std::string said = "Station \"" + name.toStdString() + "\" (" + std::to_string(pick->key) +
+                               "), chosen for point " + p + ", is no longer in the station file.\n\n" +
+                               "Point " + p + " keeps its coordinates as a typed point.";
+            if (const std::string more = StationGone(point); !more.empty())
+                said += " " + more;
+            gone += (gone.empty() ? "" : "\n\n") + said;
+        } else if (index >= 0 && m_showsStation[point] &&
+                   ShowsOtherValues(m_shownStation[point], m_stationFile->GetStation(index))) {
+            changed.push_back(point);
+        }
     }
     m_updating = updating;
+    // A station changed elsewhere whose values the point still shows: shown again, as when it is
+    // chosen, which makes what was computed from the old values stale.
+    if (!m_updating)
+        for (const int point : changed)
+            InputChange(StationBox(point));
+    if (!gone.empty() && isVisible())
+        InformationBox(gone);
+}
+
+void TTwoPointDialog::ShowStation(int point, const KelvarinStation &station)
+{
+    const KelvarinStation record = station;
+    ShowStationValues(point, record);
+    // After the texts, whose writing counts as an input into the boxes.
+    m_shownStation[point] = record;
+    m_showsStation[point] = true;
+}
+
+void TTwoPointDialog::NoteInput(QObject *sender)
+{
+    for (int point = 0; point < 2; ++point)
+        if (sender == m_pointBoxes[point][0] || sender == m_pointBoxes[point][1])
+            m_showsStation[point] = false;
 }
 
 bool TTwoPointDialog::ReadUnitField(QLineEdit *edit, const std::string &field, const UOM *unit,
@@ -260,7 +319,10 @@ const KelvarinStation *TTwoPointDialog::SelectedStation(const QComboBox *box) co
     const int index = box->currentIndex();
     if (!m_stationFile || index < 0 || index >= m_stationFile->GetCount())
         return nullptr;
-    return &m_stationFile->GetStation(index);
+    // The lists are refilled at every change of the file, but a record that stands where the
+    // chosen one stood is never taken for it.
+    const KelvarinStation &station = m_stationFile->GetStation(index);
+    return station.code == box->itemData(index).toInt() ? &station : nullptr;
 }
 
 UOM *TTwoPointDialog::UnitOfCode(int code) const
@@ -295,6 +357,9 @@ void TTwoPointDialog::SelectUnit(QComboBox *box, int code)
 
 void TTwoPointDialog::ConvertUnitTexts(QComboBox *unitBox, std::initializer_list<FormedBox> boxes)
 {
+    for (int point = 0; point < 2; ++point)
+        if (unitBox == UnitBox(point))
+            m_showsStation[point] = false;
     ConvertBoxes(RememberedUnit(unitBox), SelectedUnit(unitBox), boxes);
     SetTag(unitBox, GetSelectedComboCode(unitBox));
 }
@@ -305,8 +370,10 @@ void TTwoPointDialog::TakeFromUnit(int from, int to, std::initializer_list<Forme
     QComboBox *toBox = UnitBox(to);
     const UOM *fromUnit = SelectedUnit(fromBox);
     const UOM *toUnit = RememberedUnit(toBox);
-    if (fromUnit != toUnit)
+    if (fromUnit != toUnit) {
         ConvertBoxes(toUnit, fromUnit, boxes);
+        m_showsStation[to] = false;
+    }
     {
         const QSignalBlocker block(toBox);
         toBox->setCurrentIndex(fromBox->currentIndex());
@@ -392,6 +459,8 @@ void TTwoPointDialog::BuildPointGroup(int point, const char *firstName, const ch
 
     (point == 0 ? Station1 : Station2) = station;
     (point == 0 ? Station1FormBtn : Station2FormBtn) = stationBtn;
+    m_pointBoxes[point][0] = first;
+    m_pointBoxes[point][1] = second;
     (point == 0 ? Units1 : Units2) = units;
     (point == 0 ? Units1FormBtn : Units2FormBtn) = unitsBtn;
 }
@@ -493,8 +562,12 @@ void TTwoPointDialog::SaveStation(KelvarinStation &record, int page)
 void TTwoPointDialog::StationFormBtnClick(QObject *sender)
 {
     QComboBox *box = sender == Station1FormBtn ? Station1 : Station2;
-    ShowStationForm(nullptr, PreviousGeographicPage, box->currentIndex(), 0, 0, GetDatabase(),
-                    m_stationFile);
+    if (!SelectedStation(box)) {
+        RefuseFieldWithMessage(box, "Station Details\n\nStation " + std::to_string(GetTag(box) + 1) +
+                                        ": no station is chosen");
+        return;
+    }
+    ShowStationForm(nullptr, PreviousGeographicPage, box->currentIndex(), 0, 0, GetDatabase(), m_stationFile);
 }
 
 void TTwoPointDialog::CloseBtnClick()

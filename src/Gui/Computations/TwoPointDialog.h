@@ -1,7 +1,14 @@
 // What the geodetic and the grid forward/inverse dialogs share: two points, each from the
 // station file or typed, a distance and an azimuth between them, four compute buttons, two save
 // buttons, units remembered per unit box, and the colours that tell fresh results from values an
-// edit has made stale. The station lists follow the station file through its observer.
+// edit has made stale.
+//
+// The station lists follow the station file through its observer. A point's station is held by
+// its code, not by its place in the list: when the file changes (another window, another copy of
+// the program) the list is refilled and the same station is chosen again wherever it now stands.
+// A station no longer in the file leaves its point without a station, and the dialog says so;
+// no other station ever takes its place. A station changed elsewhere is shown again while its
+// point's boxes still hold what the station gave them; what the user typed stays.
 #pragma once
 
 #include <initializer_list>
@@ -115,6 +122,20 @@ protected:
     // page; a failed write is reported and opens nothing.
     void SaveStation(KelvarinStation &record, int page);
 
+    // A station chosen for a point: its values written into the point's boxes (with its unit,
+    // and its ellipsoid where the dialog has one).
+    virtual void ShowStationValues(int point, const KelvarinStation &station) = 0;
+    // Whether the two records give the point's boxes different values.
+    virtual bool ShowsOtherValues(const KelvarinStation &a, const KelvarinStation &b) const = 0;
+    // A point's station is no longer in the file: what was computed from it goes. What the
+    // dialog says of it (empty for nothing).
+    virtual std::string StationGone(int /*point*/) { return {}; }
+    // Shows the station's values in the point's boxes and notes that they are the station's.
+    void ShowStation(int point, const KelvarinStation &station);
+    // An input of the user (or a computation) into a point's coordinate boxes: they no longer
+    // hold what the point's station gave them.
+    void NoteInput(QObject *sender);
+
     // The three group boxes and the bottom bar with the compute, save and close buttons; the
     // subclass fills the groups' grids.
     void BuildFrame(const char *caption, int width, int height);
@@ -185,7 +206,8 @@ protected:
     // A distance in the unit as its text, to 0.1 mm: more decimals than a survey can use only
     // hide the value.
     static std::string DistanceText(const Domain::EPSG::UOM *unit, double value);
-    // The station record selected in a station box; null for no selection.
+    // The station record selected in a station box, found by the code the box holds for it;
+    // null for no selection.
     const KelvarinStation *SelectedStation(const QComboBox *box) const;
 
     // The compute buttons: from-point (0 or 1), to-point and whether the problem is the direct
@@ -202,6 +224,13 @@ protected:
 
     StationFile *m_stationFile = nullptr;
     bool m_updating = false;
+
+private:
+    // Each point's coordinate boxes, its station as its boxes were filled from it, and whether
+    // they still hold what it gave them.
+    QLineEdit *m_pointBoxes[2][2] = {};
+    KelvarinStation m_shownStation[2];
+    bool m_showsStation[2] = {false, false};
 };
 
 } // namespace Gui

@@ -20,6 +20,7 @@
 #include "Domain/EPSG/Entities/CoordOpParm.h"
 #include "Domain/EPSG/Entities/CoordOpParmVal.h"
 #include "Domain/EPSG/Entities/EntityTypes.h"
+#include "Domain/EPSG/Entities/ParameterUnits.h"
 #include "Domain/EPSG/Entities/UOM.h"
 #include "Domain/EPSG/Management/CRSManager.h"
 #include "Gui/Database/ColumnControls.h"
@@ -296,10 +297,13 @@ std::string ParmGridMediator::ParameterRefusal(int *row, int *column) const
                 : "a number" + (unit ? " in " + unit->GetName() : std::string());
         if (row)
             *row = static_cast<int>(i);
+        const bool unitFault = fault == ParameterFault::NoUnit || fault == ParameterFault::WrongKind;
         if (column)
-            *column = fault == ParameterFault::NoUnit ? 2 : 1;
+            *column = unitFault ? 2 : 1;
         if (fault == ParameterFault::NoUnit)
             return FieldRefusal(name, "", "a unit of measure");
+        if (fault == ParameterFault::WrongKind)
+            return FieldRefusal(name, unit ? unit->GetName() : "", ParameterUnitKindText(parm->code));
         return FieldRefusal(name, fault == ParameterFault::NoValue ? "" : given.value, expected);
     }
     return std::string();

@@ -3,6 +3,7 @@
 #include "Gui/Database/ColumnControls.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 
 #include <QAbstractTableModel>
@@ -32,6 +33,7 @@
 #include "Gui/Logic/DBCaptionSuffix.h"
 #include "Gui/Logic/DataTableRows.h"
 #include "Gui/Logic/DataTables.h"
+#include "Gui/Logic/ListPicks.h"
 #include "Gui/MessageBoxes.h"
 #include "Gui/Shell/GridDialogs.h"
 #include "Utils/Fileutils.h"
@@ -309,6 +311,9 @@ void TDBTable::ShowTable(int type, bool fitColumns)
         FormBtn->setEnabled(false);
         CopyBtn->setEnabled(false);
         DeleteBtn->setEnabled(false);
+    } else if (fitColumns) {
+        // A table shown afresh starts at its first record.
+        PickRows({0}, 0);
     }
 }
 
@@ -318,14 +323,66 @@ void TDBTable::GoToLastRow()
         m_gridAccess->SetCurrentCell(1, m_table.RowCount() - 1);
 }
 
+std::vector<std::string> TDBTable::RowKeys() const
+{
+    std::vector<std::string> keys;
+    for (int r = 1; r < m_table.RowCount(); ++r)
+        keys.push_back(m_table.Cell(r, 1));
+    return keys;
+}
+
+void TDBTable::PickRows(const std::vector<int> &rows, int current)
+{
+    Grid->clearSelection();
+    const int columns = std::max(m_model->columnCount() - 1, 0);
+    for (const int row : rows)
+        Grid->selectionModel()->select(QItemSelection(m_model->index(row, 0), m_model->index(row, columns)),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    Grid->selectionModel()->setCurrentIndex(current >= 0 ? m_model->index(current, 0) : QModelIndex(),
+                                            QItemSelectionModel::NoUpdate);
+}
+
 void TDBTable::Redisplay()
 {
-    const int row = CurrentRow();
+    const std::vector<std::string> before = RowKeys();
+    std::vector<int> selected;
+    for (const QModelIndex &index : Grid->selectionModel()->selectedRows())
+        selected.push_back(index.row());
+    std::sort(selected.begin(), selected.end());
+    const std::optional<ListPick<std::string>> current = PickOfRow(before, CurrentRow() - 1);
+    const std::vector<ListPick<std::string>> picks = PicksOfRows(before, selected);
+
     ShowTable(m_type, false);
-    const int last = m_table.RowCount() - 1;
-    if (last < 1)
+    if (m_table.RowCount() < 2)
         return;
-    m_gridAccess->SetCurrentCell(1, m_recordCount > row ? last : std::min(std::max(row, 1), last));
+    const std::vector<std::string> after = RowKeys();
+    std::vector<int> rows = RowsOfPicks(after, picks);
+    int currentRow = current ? RowOfPick(after, *current) : -1;
+    if (!current && picks.empty()) {
+        // Nothing was picked: the last record new to the table (added here or elsewhere).
+        const std::set<std::string> known(before.begin(), before.end());
+        for (int r = static_cast<int>(after.size()) - 1; r >= 0 && currentRow < 0; --r)
+            if (!known.count(after[static_cast<std::size_t>(r)]))
+                currentRow = r;
+    }
+    // Delete takes the rows from the first selected to the last: a selection that records put in
+    // between have split keeps only the current record.
+    if (!rows.empty() && rows.back() - rows.front() + 1 != static_cast<int>(rows.size()))
+        rows = currentRow >= 0 ? std::vector<int>{currentRow} : std::vector<int>{};
+    if (currentRow < 0 && !rows.empty())
+        currentRow = rows.front();
+    if (rows.empty() && currentRow >= 0)
+        rows = {currentRow};
+    PickRows(rows, currentRow);
+}
+
+int TDBTable::ChosenRow(const std::string &command)
+{
+    const int row = CurrentRow();
+    if (row >= 1)
+        return row;
+    ErrorBox(command + "\n\nNo record is chosen in the table.", MsgButtons::Ok);
+    return 0;
 }
 
 void TDBTable::ShowEntity()
@@ -379,7 +436,9 @@ void TDBTable::ShowRowForm()
 {
     if (m_table.RowCount() <= 1)
         return;
-    const int row = std::max(CurrentRow(), 1);
+    const int row = ChosenRow("Unable to open the form:");
+    if (row < 1)
+        return;
     if (m_type == 33 || m_type == 34) {
         ShowExtentForm(nullptr, m_table.Cell(row, 1), 0, 0, m_db);
         return;
@@ -413,8 +472,13 @@ void TDBTable::QuickCodeGoButtonClick()
 
 void TDBTable::NewBtnClick(bool copy)
 {
-    const int row = std::max(CurrentRow(), 1);
-    const int code = TextToInt(m_table.Cell(row, 1), 0);
+    int code = 0;
+    if (copy) {
+        const int row = ChosenRow("Unable to copy the record:");
+        if (row < 1)
+            return;
+        code = TextToInt(m_table.Cell(row, 1), 0);
+    }
     if (m_type == 27) {
         const char *command = copy ? "Unable to copy the station:" : "Unable to add a station:";
         if (!m_stations || RefusedByStationFile(m_stations, command))
@@ -424,6 +488,10 @@ void TDBTable::NewBtnClick(bool copy)
             ErrorBox(std::string(command) + "\n\n" + m_stations->GetErrorText(), MsgButtons::Ok);
             return;
         }
+        // The station made here is the one picked.
+        const int row = RowOfPick(RowKeys(), ListPick<std::string>{std::to_string(m_stations->GetStation(position).code)});
+        if (row >= 0)
+            PickRows({row}, row);
         if (StationOpener())
             StationOpener()(nullptr, 0, position, m_db, m_stations);
         return;
@@ -496,8 +564,10 @@ void TDBTable::DeleteBtnClick()
             last = std::max(last, index.row() + 1);
         }
     }
-    if (first < 1)
+    if (first < 1) {
+        ErrorBox("Unable to delete:\n\nNo record is chosen in the table.", MsgButtons::Ok);
         return;
+    }
     // A question is asked only when its answer can be carried out.
     if (m_type == 27 && RefusedByStationFile(m_stations, "Unable to delete stations:"))
         return;

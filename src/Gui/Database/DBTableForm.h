@@ -3,6 +3,12 @@
 // NADCON grid files of the database folder. Records change only through the detail forms, the
 // New, Copy and Delete buttons and the station file; the window follows every change of its
 // database and station file by showing its table again.
+//
+// The rows the user picked are held by their records (the code, or file name, of column 1), not
+// by their row numbers: the table shown again after a change elsewhere (another window, another
+// copy of the program) picks the same records wherever they now stand. A picked record that is
+// gone leaves no row picked, and Form, Copy and Delete then say that none is chosen; no other
+// record ever takes its place. With nothing picked, a record new to the table becomes current.
 #pragma once
 
 #include <functional>
@@ -86,6 +92,13 @@ protected:
 
 private:
     void Redisplay();
+    // The keys of the record rows (column 1), from row 1 on.
+    std::vector<std::string> RowKeys() const;
+    // Selects the grid rows (counted from 0 after the heading row) and makes `current` the current
+    // row; none for -1.
+    void PickRows(const std::vector<int> &rows, int current);
+    // The current record row (from 1); 0 with the error said when no record is chosen.
+    int ChosenRow(const std::string &command);
     bool DeleteStations(const std::vector<int> &codes);
     StationFile *m_stations;
     TextTable m_table;

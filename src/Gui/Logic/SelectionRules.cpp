@@ -15,6 +15,7 @@
 #include "Domain/EPSG/Entities/CoordRefSys.h"
 #include "Domain/EPSG/Entities/UOM.h"
 #include "Domain/EPSG/Projections/ProjectionFactory.h"
+#include "Gui/Logic/ListPicks.h"
 
 using namespace Domain::EPSG;
 
@@ -119,10 +120,7 @@ std::vector<ListColumn> ListColumns(int layout, int width)
 
 int RefilledIndex(int oldCode, const std::vector<int> &newCodes)
 {
-    if (oldCode == 0)
-        return -1;
-    const auto found = std::find(newCodes.begin(), newCodes.end(), oldCode);
-    return found == newCodes.end() ? -1 : static_cast<int>(found - newCodes.begin());
+    return oldCode == 0 ? -1 : RowOfPick(newCodes, ListPick<int>{oldCode, 0});
 }
 
 std::vector<MapRect> ExtentRectangles(EPSG_DB *db, double north, double south, double west,

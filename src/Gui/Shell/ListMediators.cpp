@@ -257,4 +257,24 @@ void AdvListViewMediator::ClearSelection()
         view_->selectionModel()->clearSelection();
 }
 
+void AdvListViewMediator::SelectRows(const std::vector<int> &rows, int current)
+{
+    if (!view_ || !view_->selectionModel())
+        return;
+    std::vector<int> sorted = rows;
+    std::sort(sorted.begin(), sorted.end());
+    const int lastColumn = std::max(model_->columnCount(QModelIndex()) - 1, 0);
+    QItemSelection selection;
+    for (std::size_t i = 0; i < sorted.size();) {
+        std::size_t j = i;
+        while (j + 1 < sorted.size() && sorted[j + 1] <= sorted[j] + 1)
+            ++j;
+        selection.select(model_->index(sorted[i], 0), model_->index(sorted[j], lastColumn));
+        i = j + 1;
+    }
+    view_->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    view_->selectionModel()->setCurrentIndex(current >= 0 ? model_->index(current, 0) : QModelIndex(),
+                                             QItemSelectionModel::NoUpdate);
+}
+
 } // namespace Gui

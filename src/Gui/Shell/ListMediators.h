@@ -81,6 +81,9 @@ public:
     // The selected rows in ascending order.
     std::vector<int> GetSelectedIndices() const;
     void ClearSelection();
+    // Selects these rows only (adjacent ones as one range) and makes `current` the current row;
+    // none for -1.
+    void SelectRows(const std::vector<int> &rows, int current);
 
 private:
     QPointer<QTableView> view_;

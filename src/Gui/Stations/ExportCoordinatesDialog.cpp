@@ -149,9 +149,9 @@ std::string TExportCoordinatesDialog::CRSCaption(const KelvarinStation &station)
     return crs ? crs->GetDisplayText() : std::string();
 }
 
-void TExportCoordinatesDialog::DatabaseSwitched() { FillStationLists(); }
+void TExportCoordinatesDialog::DatabaseSwitched() { FillStationLists(true); }
 
-void TExportCoordinatesDialog::FillStationLists()
+void TExportCoordinatesDialog::FillStationLists(bool keepPicks)
 {
     std::vector<StationListItem> available, selected;
     if (stationFile_) {
@@ -165,8 +165,12 @@ void TExportCoordinatesDialog::FillStationLists()
             (chosen ? selected : available).push_back(std::move(item));
         }
     }
-    AvailableFrame->SetItems(available);
-    SelectedFrame->SetItems(selected);
+    for (const auto &[frame, items] : {std::pair(AvailableFrame, &available), std::pair(SelectedFrame, &selected)}) {
+        if (keepPicks)
+            frame->RefillItems(*items);
+        else
+            frame->SetItems(*items);
+    }
     UpdateControls();
 }
 
@@ -233,7 +237,7 @@ void TExportCoordinatesDialog::ExcludeAll()
     FillStationLists();
 }
 
-void TExportCoordinatesDialog::StationFileChanged(int) { FillStationLists(); }
+void TExportCoordinatesDialog::StationFileChanged(int) { FillStationLists(true); }
 
 void TExportCoordinatesDialog::StationDoubleClicked(int code)
 {

@@ -4,7 +4,7 @@
 // export and when the window closes.
 //
 // The selection is remembered by station code, so it follows the stations when others are added
-// or deleted while the window is open.
+// or deleted while the window is open; so are the rows picked in either list.
 #pragma once
 
 #include <map>
@@ -52,7 +52,9 @@ public:
     void StationFileChanged(int position) override;
     void StationDoubleClicked(int code) override;
 
-    void FillStationLists();
+    // Fills both lists from the station file and the selection; `keepPicks` keeps picked the rows
+    // of the stations picked in them (a refill after a change elsewhere).
+    void FillStationLists(bool keepPicks = false);
     void UpdateControls();
     void SetControlsFromParms(const StationExportParms &parms);
     StationExportParms GetParmsFromControls() const;

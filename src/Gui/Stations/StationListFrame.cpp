@@ -1,12 +1,14 @@
 #include "Gui/Stations/StationListFrame.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <QHeaderView>
 #include <QLabel>
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "Gui/Logic/ListPicks.h"
 #include "Gui/Shell/ListMediators.h"
 
 namespace Gui {
@@ -87,6 +89,42 @@ void TStationListFrame::SetItems(const std::vector<StationListItem> &items)
     list_->ClearSelection();
 }
 
+struct TStationListFrame::Picks {
+    std::vector<ListPick<int>> selected;
+    std::optional<ListPick<int>> current;
+};
+
+std::vector<int> TStationListFrame::RowCodes() const
+{
+    std::vector<int> codes;
+    codes.reserve(rows_.size());
+    for (const StationListItem &row : rows_)
+        codes.push_back(row.station.code);
+    return codes;
+}
+
+TStationListFrame::Picks TStationListFrame::NotePicks() const
+{
+    const std::vector<int> codes = RowCodes();
+    const std::vector<int> selected = list_->GetSelectedIndices();
+    return {PicksOfRows(codes, selected),
+            selected.empty() ? std::nullopt : PickOfRow(codes, list_->GetItemIndex())};
+}
+
+void TStationListFrame::PickAgain(const Picks &picks)
+{
+    const std::vector<int> codes = RowCodes();
+    list_->SelectRows(RowsOfPicks(codes, picks.selected), picks.current ? RowOfPick(codes, *picks.current) : -1);
+}
+
+void TStationListFrame::RefillItems(const std::vector<StationListItem> &items)
+{
+    const Picks picks = NotePicks();
+    rows_ = items;
+    list_->SetItemCount(GetCount());
+    PickAgain(picks);
+}
+
 std::vector<int> TStationListFrame::GetSelectedIndices() const
 {
     std::vector<int> indices;
@@ -129,7 +167,9 @@ void TStationListFrame::StationListColumnClick(int column)
         return;
     const bool descending = columnTags_[column] == 1;
     columnTags_[column] = descending ? -1 : 1;
+    const Picks picks = NotePicks();
     std::sort(rows_.begin(), rows_.end(), StationListItemComparator{column, descending});
+    PickAgain(picks);
     StationList->viewport()->update();
 }
 

@@ -5,6 +5,9 @@
 //
 // The list is virtual: it holds the rows once and the view asks for the texts of a row only when
 // it paints it.
+//
+// The rows picked are held by their stations' codes: a sort, or rows refilled after a change
+// elsewhere (RefillItems), pick the same stations wherever they now stand, and none that is gone.
 #pragma once
 
 #include <memory>
@@ -47,6 +50,8 @@ public:
 
     // The rows in the order given (not sorted); nothing selected afterwards.
     void SetItems(const std::vector<StationListItem> &items);
+    // The same, keeping picked the rows of the stations that were picked.
+    void RefillItems(const std::vector<StationListItem> &items);
     // Station positions of the selected rows, in row order.
     std::vector<int> GetSelectedIndices() const;
     // Station positions of every row, in display order.
@@ -65,6 +70,11 @@ public:
     QTableView *StationList = nullptr;
 
 private:
+    struct Picks;
+    Picks NotePicks() const;
+    void PickAgain(const Picks &picks);
+    std::vector<int> RowCodes() const;
+
     std::unique_ptr<AdvListViewMediator> list_;
     std::vector<StationListItem> rows_;
     StationListFrameObserver *observer_ = nullptr;

@@ -26,6 +26,7 @@
 #include "Gui/Computations/GridForwardDialog.h"
 #include "Gui/Database/SelectionDialogs.h"
 #include "Gui/Stations/StationDetails.h"
+#include "support/StationFiles.h"
 
 using namespace ComputationsTest;
 
@@ -764,4 +765,254 @@ TEST_F(ForwardDialogsTest, UnitListsOfferTheirKindAndNoRates)
         for (int code : c.notListed)
             EXPECT_EQ(std::find(codes.begin(), codes.end(), code), codes.end()) << code;
     }
+}
+
+namespace {
+
+// Both dialogs open on a station file of four stations, A to D (codes 34000 to 34003), and
+// another copy of the program on the same file, which changes it under them.
+class StationPicksTest : public ForwardDialogsTest {
+protected:
+    void SetUp() override
+    {
+        ForwardDialogsTest::SetUp();
+        OpenFourStations(stationDir);
+    }
+    void TearDown() override
+    {
+        CloseDialogs();
+        ForwardDialogsTest::TearDown();
+    }
+    // A fresh station file in `folder` with A to D, and both dialogs shown on it.
+    void OpenFourStations(const std::filesystem::path &folder)
+    {
+        CloseDialogs();
+        CloseDetailsWindows();
+        std::filesystem::create_directories(folder);
+        path = (folder / "project.stn").string();
+        stations = std::make_unique<StationFile>(path, nullptr);
+        ASSERT_TRUE(stations->Read());
+        AddStations({Station("A", FlindersLat, FlindersLon, 1000, 2000),
+                     Station("B", FlindersLat + 0.01 * Degree, FlindersLon, 1000, 3111),
+                     Station("C", BuninyongLat, BuninyongLon, 1000 - 43981.27, 2000 + 32979.88),
+                     Station("D", BuninyongLat - 0.2 * Degree, BuninyongLon + 0.1 * Degree, 9000, -20000)});
+        geodetic = std::make_unique<Gui::TGeodeticForwardDialog>(nullptr, stations.get(), db.get());
+        grid = std::make_unique<Gui::TGridForwardDialog>(nullptr, stations.get(), db.get());
+        geodetic->show();
+        grid->show();
+    }
+    void CloseDialogs()
+    {
+        geodetic.reset();
+        grid.reset();
+    }
+    // Chooses the station of that name for the point in both dialogs.
+    void PickInBoth(int point, const char *name)
+    {
+        for (QComboBox *box : {point == 0 ? geodetic->Station1 : geodetic->Station2,
+                               point == 0 ? grid->Station1 : grid->Station2}) {
+            const int index = box->findText(name);
+            ASSERT_GE(index, 0) << name;
+            Choose(box, index);
+        }
+    }
+    // The file as another copy of the program, or anyone, reads it now.
+    std::vector<KelvarinStation> OnDisk() const
+    {
+        StationFile reader(path, nullptr);
+        EXPECT_TRUE(reader.Read());
+        return reader.GetRecords();
+    }
+    static void ExpectPick(const QComboBox *box, int code, const std::string &name)
+    {
+        SCOPED_TRACE(box->window()->objectName().toStdString() + " " + box->objectName().toStdString());
+        EXPECT_EQ(box->currentData().toInt(), code);
+        EXPECT_EQ(box->currentText().toStdString(), name);
+    }
+
+    std::string path;
+    std::unique_ptr<Gui::TGeodeticForwardDialog> geodetic;
+    std::unique_ptr<Gui::TGridForwardDialog> grid;
+};
+
+constexpr int CodeB = 34001, CodeC = 34002, CodeD = 34003;
+
+} // namespace
+
+// Stations C and D are chosen; another copy then deletes a station before them, or another
+// program puts one in before them, or the other copy renames C. Whether this copy reads the file
+// again (as when the program comes back to the front) or finds the change at its own save, C and
+// D stay chosen: the scale factor is still theirs, and each save copies the station chosen on the
+// other side, never the one that took its place in the list.
+TEST_F(StationPicksTest, PicksFollowTheirStationsWhenAnotherCopyChangesTheFile)
+{
+    struct Change {
+        const char *name;
+        std::function<void(StationFile &other, const std::string &path)> make;
+        std::string nameOfC;
+    };
+    const Change changes[] = {
+        {"A deleted", [](StationFile &other, const std::string &) { ASSERT_TRUE(other.DeleteStation(0)); }, "C"},
+        {"X put in before A",
+         [](StationFile &other, const std::string &path) {
+             std::vector<KelvarinStation> records = other.GetRecords();
+             KelvarinStation x = Station("X", FlindersLat, FlindersLon, 1, 1);
+             x.code = 34100;
+             records.insert(records.begin(), x);
+             TestSupport::WriteStationFileAsAnotherProgram(path, records);
+         },
+         "C"},
+        {"C renamed",
+         [](StationFile &other, const std::string &) {
+             other.EditStation(2).SetName("C renamed");
+             ASSERT_TRUE(other.WriteAndNotify(2));
+         },
+         "C renamed"},
+    };
+    int folder = 0;
+    for (const Change &change : changes) {
+        for (const bool readAgain : {true, false}) {
+            SCOPED_TRACE(std::string(change.name) + (readAgain ? ", file read again" : ", found at a save"));
+            OpenFourStations(dir / ("office" + std::to_string(++folder)));
+            PickInBoth(0, "C");
+            PickInBoth(1, "D");
+            QTest::mouseClick(grid->Compute12Btn, Qt::LeftButton);
+            const QString factor = grid->ScaleFactor->text();
+            ASSERT_FALSE(factor.isEmpty());
+
+            StationFile other(path, nullptr);
+            ASSERT_TRUE(other.Read());
+            change.make(other, path);
+            const std::size_t before = OnDisk().size();
+            if (readAgain) {
+                ASSERT_TRUE(stations->Refresh());
+            }
+            // Point 2 saved as a copy of point 1's station: C, whatever stands where C stood.
+            QTest::mouseClick(geodetic->Save2Btn, Qt::LeftButton);
+            EXPECT_TRUE(Gui::TakeMessageBoxRecords().empty());
+            for (const QComboBox *box : {geodetic->Station1, grid->Station1})
+                ExpectPick(box, CodeC, change.nameOfC);
+            for (const QComboBox *box : {geodetic->Station2, grid->Station2})
+                ExpectPick(box, CodeD, "D");
+
+            QTest::mouseClick(grid->Compute12Btn, Qt::LeftButton);
+            EXPECT_EQ(grid->ScaleFactor->text(), factor);
+            // Point 1 saved as a copy of point 2's station, D.
+            QTest::mouseClick(grid->Save1Btn, Qt::LeftButton);
+            const std::vector<KelvarinStation> disk = OnDisk();
+            ASSERT_EQ(disk.size(), before + 2);
+            const KelvarinStation &copyOfC = disk[before], &copyOfD = disk[before + 1];
+            // The copy of C saved before this copy saw a rename carries the name it knew.
+            EXPECT_EQ(copyOfC.GetName().rfind("C", 0), 0u) << copyOfC.GetName();
+            EXPECT_NEAR(copyOfC.latitude, BuninyongLat - 0.2 * Degree, 1e-4 * ArcSec);
+            EXPECT_EQ(copyOfD.GetName(), "D");
+            EXPECT_EQ(copyOfD.easting, 1000 - 43981.27);
+            EXPECT_NEAR(copyOfD.latitude, BuninyongLat - 0.2 * Degree, 1e-12);
+            CloseDetailsWindows();
+        }
+    }
+}
+
+// B, chosen for point 1, is deleted by another copy: no other station takes its place, each
+// visible dialog says so once, point 1 keeps B's coordinates as a typed point, the grid's scale
+// factor (B and C's) goes, and the saves of point 2 no longer copy B.
+TEST_F(StationPicksTest, AChosenStationDeletedElsewhereLeavesNoStationAndIsSaid)
+{
+    PickInBoth(0, "B");
+    PickInBoth(1, "C");
+    QTest::mouseClick(grid->Compute12Btn, Qt::LeftButton);
+    ASSERT_FALSE(grid->ScaleFactor->text().isEmpty());
+    const QString latB = geodetic->Lat1->text(), eastingB = grid->E1->text();
+
+    StationFile other(path, nullptr);
+    ASSERT_TRUE(other.Read());
+    ASSERT_TRUE(other.DeleteStation(1));
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+    ASSERT_TRUE(stations->Refresh());
+    const auto said = Gui::TakeMessageBoxRecords();
+    ASSERT_EQ(said.size(), 2u);
+    const std::string headline = "Station \"B\" (34001), chosen for point 1, is no longer in the station file.\n\n"
+                                 "Point 1 keeps its coordinates as a typed point.";
+    EXPECT_EQ(said[0].text, headline);
+    EXPECT_EQ(said[1].text, headline + " The scale factor between the two stations is cleared. Saving point 2 "
+                                       "now copies no station: the new station takes the station file's default CRS.");
+    for (const QComboBox *box : {geodetic->Station1, grid->Station1})
+        EXPECT_EQ(box->currentIndex(), -1) << box->objectName().toStdString();
+    ExpectPick(geodetic->Station2, CodeC, "C");
+    EXPECT_EQ(geodetic->Lat1->text(), latB);
+    EXPECT_EQ(grid->E1->text(), eastingB);
+    EXPECT_TRUE(grid->ScaleFactor->text().isEmpty());
+    EXPECT_EQ(grid->ScaleFactor->palette().color(QPalette::Base), Gui::StaleColour);
+
+    // Computed from the typed point; the scale factor needs two stations.
+    QTest::mouseClick(geodetic->Compute12Btn, Qt::LeftButton);
+    QTest::mouseClick(grid->Compute12Btn, Qt::LeftButton);
+    EXPECT_TRUE(Gui::TakeMessageBoxRecords().empty());
+    EXPECT_FALSE(geodetic->Distance->text().isEmpty());
+    EXPECT_FALSE(grid->Distance->text().isEmpty());
+    EXPECT_TRUE(grid->ScaleFactor->text().isEmpty());
+
+    // The geodetic save needs a station to copy; the grid save makes a station of its own.
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+    QTest::mouseClick(geodetic->Save2Btn, Qt::LeftButton);
+    EXPECT_EQ(Gui::LastMessageBox().text,
+              "Unknown Coordinate Reference System\n\nStation 1: no station is chosen to copy the CRS from");
+    ASSERT_EQ(OnDisk().size(), 3u);
+    Gui::TakeMessageBoxRecords();
+    QTest::mouseClick(grid->Save2Btn, Qt::LeftButton);
+    const std::vector<KelvarinStation> disk = OnDisk();
+    ASSERT_EQ(disk.size(), 4u);
+    EXPECT_EQ(disk[3].GetName(), "");
+    EXPECT_EQ(disk[3].geog_crs_code, 0);
+    CloseDetailsWindows();
+
+    // Point 1's details button has no station to open, and says so.
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+    QTest::mouseClick(grid->Station1FormBtn, Qt::LeftButton);
+    EXPECT_EQ(Gui::LastMessageBox().text, "Station Details\n\nStation 1: no station is chosen");
+    EXPECT_TRUE(DetailsWindows().empty());
+    Gui::TakeMessageBoxRecords();
+
+    // A hidden dialog (closed from its title bar) says nothing.
+    PickInBoth(1, "D");
+    grid->hide();
+    ASSERT_TRUE(other.Read());
+    ASSERT_TRUE(other.DeleteStation(2));
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+    ASSERT_TRUE(stations->Refresh());
+    ASSERT_EQ(Gui::TakeMessageBoxRecords().size(), 1u);
+    EXPECT_EQ(grid->Station2->currentIndex(), -1);
+}
+
+// A chosen station that another copy moves is shown again where its point still holds what the
+// station gave it, and what was computed from the old values turns stale; a point whose boxes
+// the user typed into keeps the typed values.
+TEST_F(StationPicksTest, AStationChangedElsewhereIsShownAgainUnlessItsPointWasTyped)
+{
+    PickInBoth(0, "B");
+    PickInBoth(1, "C");
+    grid->E1->setText("5000");
+    QTest::mouseClick(geodetic->Compute12Btn, Qt::LeftButton);
+    ASSERT_EQ(geodetic->Distance->palette().color(QPalette::Base), Gui::FreshColour);
+
+    StationFile other(path, nullptr);
+    ASSERT_TRUE(other.Read());
+    for (const int position : {1, 2}) {
+        KelvarinStation &moved = other.EditStation(position);
+        moved.latitude += 0.001 * Degree;
+        moved.easting += 250;
+        moved.northing -= 125;
+    }
+    ASSERT_TRUE(other.Write());
+    ASSERT_TRUE(stations->Refresh());
+    EXPECT_TRUE(Gui::TakeMessageBoxRecords().empty());
+
+    EXPECT_EQ(geodetic->Lat1->text(), Text(9108, FlindersLat + 0.011 * Degree, 1));
+    EXPECT_EQ(geodetic->Lat2->text(), Text(9108, BuninyongLat + 0.001 * Degree, 1));
+    EXPECT_EQ(geodetic->Distance->palette().color(QPalette::Base), Gui::StaleColour);
+    EXPECT_EQ(grid->E1->text(), "5000");
+    EXPECT_EQ(grid->N1->text(), "3111");
+    EXPECT_EQ(grid->E2->text(), QString::number(1000 - 43981.27 + 250, 'g', 15));
+    ExpectPick(grid->Station1, CodeB, "B");
 }

@@ -1,6 +1,9 @@
 // The data-table browser on the reference fixture (read-only), a user database holding the same
 // rows and a station file in a temporary folder; rows checked in SQLite and in the file.
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include <QHeaderView>
@@ -17,6 +20,7 @@
 #include "Domain/Stations/StationFile.h"
 #include "Gui/Database/DBTableForm.h"
 #include "Gui/Shell/GridDialogs.h"
+#include "support/StationFiles.h"
 
 using namespace Gui::MsgResult;
 using Gui::TDBTable;
@@ -221,9 +225,10 @@ TEST_F(TableTest, StationTableDeleteAndDump)
     TDBTable table(nullptr, stations.get(), user.get());
     table.ShowTable(27, true);
     ASSERT_GE(stations->AddNewStation(), 0);
+    EXPECT_EQ(table.CurrentRow(), 1) << "nothing was picked: the new station is the current row";
     ASSERT_GE(stations->AddNewStation(), 0);
     EXPECT_EQ(table.RecordCount(), 2) << "the station file told the window";
-    EXPECT_EQ(table.CurrentRow(), 2) << "the new station is the current row";
+    EXPECT_EQ(table.CurrentRow(), 1) << "a station added elsewhere leaves the pick where it was";
     stations->EditStation(0).code = 1200;
     stations->EditStation(1).SetRemarks("north, then east");
     ASSERT_TRUE(stations->WriteAndNotify(1));
@@ -250,6 +255,100 @@ TEST_F(TableTest, StationTableDeleteAndDump)
     EXPECT_EQ(Gui::LastMessageBox().text, "Record 2 will be permanently deleted\n\n CONFIRM DELETE?");
     EXPECT_EQ(stations->GetCount(), 1);
     EXPECT_EQ(table.RecordCount(), 1);
+}
+
+// Rows C and D of stations A to E are picked; another copy of the program then changes the file
+// and the table is shown again. The same stations stay picked wherever they now stand, and Delete
+// takes them, never the stations that took their rows; a station put in between them leaves only
+// the current one picked; picked stations that are gone leave none, and Form, Copy and Delete
+// say so.
+TEST_F(TableTest, PickedStationsFollowTheirRecordsWhenAnotherCopyChangesTheFile)
+{
+    struct Case {
+        const char *change;
+        std::function<void(StationFile &other, const std::string &path)> make;
+        std::vector<std::string> picked; // the names on the picked rows afterwards, in row order
+        std::string question;            // what Delete asks ("" when it refuses)
+        std::vector<std::string> left;   // the names on disk after Delete
+    };
+    const Case cases[] = {
+        {"A deleted, D renamed",
+         [](StationFile &other, const std::string &) {
+             ASSERT_TRUE(other.DeleteStation(0));
+             other.EditStation(2).SetName("D2");
+             ASSERT_TRUE(other.WriteAndNotify(2));
+         },
+         {"C", "D2"}, "Records 2 to 3 will be permanently deleted\n\n CONFIRM DELETE?", {"B", "E"}},
+        {"X put in between C and D",
+         [](StationFile &other, const std::string &path) {
+             std::vector<KelvarinStation> records = other.GetRecords();
+             KelvarinStation x = records[0];
+             x.code = 34100;
+             x.SetName("X");
+             records.insert(records.begin() + 3, x);
+             TestSupport::WriteStationFileAsAnotherProgram(path, records);
+         },
+         {"C"}, "Record 3 will be permanently deleted\n\n CONFIRM DELETE?", {"A", "B", "X", "D", "E"}},
+        {"C and D deleted",
+         [](StationFile &other, const std::string &) {
+             ASSERT_TRUE(other.DeleteStation(2));
+             ASSERT_TRUE(other.DeleteStation(2));
+         },
+         {}, "", {"A", "B", "E"}},
+    };
+    const auto namesOnDisk = [](const std::string &path) {
+        StationFile reader(path, nullptr);
+        EXPECT_TRUE(reader.Read());
+        std::vector<std::string> names;
+        for (const KelvarinStation &s : reader.GetRecords())
+            names.push_back(s.GetName());
+        return names;
+    };
+    int folder = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.change);
+        const auto office = dir.Path() / ("office" + std::to_string(++folder));
+        std::filesystem::create_directories(office);
+        const std::string path = (office / "project.stn").string();
+        StationFile mine(path, nullptr);
+        ASSERT_TRUE(mine.Read());
+        for (const char *name : {"A", "B", "C", "D", "E"}) {
+            KelvarinStation s;
+            s.SetName(name);
+            ASSERT_GE(mine.AddStation(s), 0);
+        }
+        TDBTable table(nullptr, &mine, user.get());
+        table.ShowTable(27, true);
+        table.SelectRows(3, 4);
+
+        StationFile other(path, nullptr);
+        ASSERT_TRUE(other.Read());
+        c.make(other, path);
+        ASSERT_TRUE(mine.Refresh());
+        std::vector<std::string> picked;
+        for (const QModelIndex &index : table.Grid->selectionModel()->selectedRows())
+            picked.push_back(table.Table().Cell(index.row() + 1, 2));
+        std::sort(picked.begin(), picked.end());
+        EXPECT_EQ(picked, c.picked);
+        if (!c.picked.empty()) {
+            EXPECT_EQ(table.Table().Cell(table.CurrentRow(), 2), c.picked.front());
+        } else {
+            EXPECT_EQ(table.CurrentRow(), 0);
+            for (QPushButton *button : {table.FormBtn, table.CopyBtn}) {
+                Gui::SetNextMessageBoxAnswer(Ok);
+                button->click();
+                const std::string said = Gui::LastMessageBox().text;
+                EXPECT_TRUE(said.ends_with("\n\nNo record is chosen in the table.")) << said;
+            }
+        }
+        Gui::TakeMessageBoxRecords();
+        Gui::SetNextMessageBoxAnswer(Ok);
+        table.DeleteBtn->click();
+        EXPECT_EQ(Gui::LastMessageBox().text,
+                  c.question.empty() ? "Unable to delete:\n\nNo record is chosen in the table." : c.question);
+        EXPECT_EQ(namesOnDisk(path), c.left);
+        Gui::ClearNextMessageBoxAnswer();
+    }
 }
 
 TEST_F(TableTest, AQueryThatFailsShowsItsErrorAndTheHeadingsOnly)

@@ -260,7 +260,7 @@ TEST_F(TransformationPageTest, ATimeDependentTransformationWithTheProposedUnitsC
 
 // A value the transformation could not be computed with is refused at Next, by the parameter's
 // name as the grid shows it, with its cell current; nothing is saved. A stored value without a
-// unit (written by an older program, say) is refused when a conversion sets the record up.
+// usable unit (written by an older program, say) is refused when a conversion sets the record up.
 TEST_F(TransformationPageTest, AValueThatCannotBeComputedIsRefusedAtNextAndAtSetUp)
 {
     Copy(etCoordRefSys, {4258, 4326});
@@ -268,17 +268,19 @@ TEST_F(TransformationPageTest, AValueThatCannotBeComputedIsRefusedAtNextAndAtSet
         const char *what;
         int parameter;
         const char *value;  // typed over the row's value
-        bool dropUnit;      // the row's unit taken away
+        int unit;           // chosen for the row: -1 its own, 0 none
         int column;         // the cell made current
         const char *message;
     } const cases[] = {
-        {"an empty value", 8610, "", false, 1, "Z-axis rotation: a number in arc-second is required"},
-        {"blanks", 8605, "   ", false, 1,
+        {"an empty value", 8610, "", -1, 1, "Z-axis rotation: a number in arc-second is required"},
+        {"blanks", 8605, "   ", -1, 1,
          "X-axis translation: a number in metre is required"},
-        {"a value its unit does not read", 1047, "2010,0", false, 1,
+        {"a value its unit does not read", 1047, "2010,0", -1, 1,
          "Parameter reference epoch: \"2010,0\" is not a number in year"},
-        {"a value without a unit", 1040, nullptr, true, 2,
+        {"a value without a unit", 1040, nullptr, 0, 2,
          "Rate of change of X-axis translation: a unit of measure is required"},
+        {"a rotation in metres", 8610, nullptr, 9001, 2,
+         "Z-axis rotation: \"metre\" is not a unit of angle"},
     };
     const int before = ManagementTest::Count(User(), "epsg_coordoperation");
     for (const Case &c : cases) {
@@ -288,9 +290,9 @@ TEST_F(TransformationPageTest, AValueThatCannotBeComputedIsRefusedAtNextAndAtSet
         const int row = RowOf(1054, c.parameter);
         if (c.value != nullptr)
             grid->item(row, 1)->setText(c.value);
-        if (c.dropUnit) {
-            grid->item(row, 2)->setData(Qt::UserRole, 0);
-            grid->item(row, 2)->setText(QString());
+        if (c.unit >= 0) {
+            grid->item(row, 2)->setData(Qt::UserRole, c.unit);
+            grid->item(row, 2)->setText(c.unit == 9001 ? "metre" : "");
         }
         Gui::SetNextMessageBoxAnswer(Ok);
         Page().TransformationWizardNextButton->click();
@@ -311,7 +313,8 @@ TEST_F(TransformationPageTest, AValueThatCannotBeComputedIsRefusedAtNextAndAtSet
         int uom;
         std::string why;
     } stored[] = {{0, "has no unit of measure"},
-                  {9999, "has the unit code 9999, which the database does not hold"}};
+                  {9999, "has the unit code 9999, which the database does not hold"},
+                  {9102, "is in degree, a unit of angle, where the parameter takes a unit of length"}};
     for (const auto &s : stored) {
         ManagementTest::Exec(User(), "update epsg_coordoperationparamvalue set uom_code = " +
                                          std::to_string(s.uom) + " where coord_op_code = " +

@@ -75,6 +75,20 @@ protected:
         return dialog;
     }
 
+    // Stations of these names (in ED50), and an export window shown on them that writes their
+    // names only, separated by blanks.
+    TExportCoordinatesDialog *NameExportOf(std::initializer_list<const char *> names)
+    {
+        for (const char *name : names)
+            Add(Ed50Station(name, 50.5, 2.25, 100));
+        StationExportParms p;
+        p.output_geog = p.output_geog_height = p.output_grid = p.output_grid_elev = false;
+        p.delimiter = ' ';
+        auto *dialog = new TExportCoordinatesDialog(nullptr, &observer, dir.Path().string(), file.get(), db, &p);
+        dialog->show();
+        return dialog;
+    }
+
     Observer observer;
     std::vector<std::pair<StationFile *, Domain::EPSG::EPSG_DB *>> tablesOpened;
 };
@@ -415,13 +429,7 @@ TEST_F(ImportExportTest, ExportWithCommaToATxtNameWritesTheCsvFile)
 // The choice is kept by station code: stations added or deleted meanwhile do not shift it.
 TEST_F(ImportExportTest, TheExportSelectionFollowsTheStationsThroughDeletions)
 {
-    for (const char *name : {"A", "B", "C"})
-        Add(Ed50Station(name, 50.5, 2.25, 100));
-    StationExportParms p;
-    p.output_geog = p.output_geog_height = p.output_grid = p.output_grid_elev = false;
-    p.delimiter = ' ';
-    auto *dialog = new TExportCoordinatesDialog(nullptr, &observer, dir.Path().string(), file.get(), db, &p);
-    dialog->show();
+    TExportCoordinatesDialog *dialog = NameExportOf({"A", "B", "C"});
     dialog->AvailableFrame->StationList->selectRow(2);
     QTest::mouseClick(dialog->IncludeBtn, Qt::LeftButton);
     ASSERT_TRUE(file->DeleteStation(0));
@@ -443,6 +451,55 @@ TEST_F(ImportExportTest, TheExportSelectionFollowsTheStationsThroughDeletions)
     EXPECT_EQ(observer.exports.size(), 2u);
     dialog->close();
     EXPECT_EQ(observer.exports.size(), 3u);
+}
+
+// The rows picked in the export lists are held by station: another copy of the program deletes a
+// station before them and renames one, and a sort moves them, yet ">" takes exactly the stations
+// picked. A picked station that another copy deletes leaves no row picked, and "<" then moves none.
+TEST_F(ImportExportTest, RowsPickedInTheExportListsFollowTheirStations)
+{
+    TExportCoordinatesDialog *dialog = NameExportOf({"A", "B", "C", "D"});
+    QTableView *available = dialog->AvailableFrame->StationList;
+    available->selectRow(2);
+    available->selectionModel()->select(available->model()->index(3, 0),
+                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    const auto pickedNames = [this](const Gui::TStationListFrame *frame) {
+        std::vector<std::string> names;
+        for (const int position : frame->GetSelectedIndices())
+            names.push_back(file->GetStation(position).GetName());
+        return names;
+    };
+
+    StationFile other(Path("stations.stn"), nullptr);
+    ASSERT_TRUE(other.Read());
+    ASSERT_TRUE(other.DeleteStation(0));
+    other.EditStation(2).SetName("D2");
+    ASSERT_TRUE(other.WriteAndNotify(2));
+    ASSERT_TRUE(file->Refresh());
+    EXPECT_EQ(pickedNames(dialog->AvailableFrame), (std::vector<std::string>{"C", "D2"}));
+    // Sorted by name, descending: D2, C, B.
+    dialog->AvailableFrame->StationListColumnClick(1);
+    dialog->AvailableFrame->StationListColumnClick(1);
+    ASSERT_EQ(dialog->AvailableFrame->StationListData(0, 1), "D2");
+    EXPECT_EQ(pickedNames(dialog->AvailableFrame), (std::vector<std::string>{"D2", "C"}));
+
+    QTest::mouseClick(dialog->IncludeBtn, Qt::LeftButton);
+    EXPECT_EQ(dialog->AvailableFrame->GetCount(), 1);
+    dialog->FileName->setText(QString::fromStdString(Path("picked.txt")));
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::No);
+    QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
+    EXPECT_EQ(Read(Path("picked.txt")), "C\r\nD2\r\n");
+
+    dialog->SelectedFrame->StationList->selectRow(0);
+    ASSERT_EQ(pickedNames(dialog->SelectedFrame), (std::vector<std::string>{"C"}));
+    ASSERT_TRUE(other.Read());
+    ASSERT_TRUE(other.DeleteStation(1));
+    ASSERT_TRUE(file->Refresh());
+    EXPECT_TRUE(dialog->SelectedFrame->GetSelectedIndices().empty());
+    QTest::mouseClick(dialog->ExcludeBtn, Qt::LeftButton);
+    EXPECT_EQ(dialog->SelectedFrame->GetCount(), 1);
+    EXPECT_EQ(dialog->SelectedFrame->StationListData(0, 1), "D2");
+    dialog->close();
 }
 
 // A start record that does not read is refused by a run and not remembered when the window closes.

@@ -143,6 +143,41 @@ TEST_F(StationDetailsTest, AnOpenWindowComputesWithTheDatabaseSwitchedTo)
     Gui::DBForm::FollowActiveDatabase(db);
 }
 
+// A user database whose copy of ED50 / UTM zone 31N lost the unit of its false easting (set in
+// the database itself): the grid is not computed, and the message says which value of which
+// conversion and CRS lacks its unit; the grid fields are not shown as computed.
+TEST_F(StationDetailsTest, AProjectionWhoseStoredValueHasNoUnitIsRefusedWithItsName)
+{
+    auto user = UserCopyWithEastingOneMetreMore(23031);
+    ASSERT_NE(user, nullptr);
+    user->GetSQLite()->ExecuteCommand("update epsg_coordoperationparamvalue set uom_code = NULL where "
+                                      "coord_op_code = 16031 and parameter_code = 8806");
+    user->ResetCaches();
+
+    ASSERT_EQ(Add(Ed50Station("A", 50.0, 2.25, 100)), 0);
+    TStationDetails *w = Open(0, 1);
+    ASSERT_NE(w, nullptr);
+    Gui::DBForm::FollowActiveDatabase(user.get());
+    ASSERT_EQ(w->GetDatabase(), user.get());
+    const QString easting = w->E->text();
+    Gui::TakeMessageBoxRecords();
+    Type(w->Lat, "50.5");
+    Gui::SetNextMessageBoxAnswer(Gui::MsgResult::Ok);
+    QTest::mouseClick(w->GeoComputeButton, Qt::LeftButton);
+    const std::vector<Gui::MessageBoxRecord> boxes = Gui::TakeMessageBoxRecords();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].kind, Gui::mkError);
+    EXPECT_NE(boxes[0].text.find("ED50 / UTM zone 31N\n\nThe value of parameter \"False easting\" (8806) of the "
+                                 "conversion \"UTM zone 31N\" (16031) has no unit of measure: the projection "
+                                 "cannot be computed until the value is given its unit."),
+              std::string::npos)
+        << boxes[0].text;
+    EXPECT_EQ(w->E->text(), easting);
+    EXPECT_FALSE(TStationDetails::IsFresh(w->E));
+    EXPECT_FALSE(TStationDetails::IsFresh(w->Convergence));
+    Gui::DBForm::FollowActiveDatabase(db);
+}
+
 TEST_F(StationDetailsTest, SaveReachesTheDiskAndAUnitChangeIsAnEdit)
 {
     ASSERT_EQ(Add(Ed50Station("A", 50.0, 2.25, 100)), 0);

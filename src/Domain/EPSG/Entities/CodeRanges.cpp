@@ -3,6 +3,8 @@
 
 #include <cstddef>
 
+#include "Domain/EPSG/Entities/EntityTypes.h"
+
 namespace Domain::EPSG {
 
 namespace {
@@ -107,6 +109,30 @@ int GetParameterDefaultUOMCode(int parameterCode, int methodCode) {
     if (InRanges(parameterCode, EvaluationPointParameters))
         return 9001;
     return 0;
+}
+
+int GetParameterUnitType(int parameterCode) {
+    if (InRanges(parameterCode, EvaluationPointParameters))
+        return -1;
+    switch (GetParameterDefaultUOMCode(parameterCode)) {
+    case 9001: // metre
+    case 1042: // metres per year
+        return utLength;
+    case 9102: // degree
+    case 9104: // arc-second
+    case 9107: // degree minute second
+    case 9108: // degree minute second hemisphere
+    case 1043: // arc-seconds per year
+        return utAngle;
+    case 9201: // unity
+    case 9202: // parts per million
+    case 1041: // parts per million per year
+        return utScale;
+    case 1029: // year
+        return utTime;
+    default: // coefficients, bins, files, unknown parameters
+        return -1;
+    }
 }
 
 bool IsFileParameterCode(int parameterCode) { return Contains(FileParameters, parameterCode); }

@@ -28,6 +28,12 @@ bool IsInUserCodeRange(int code);
 // latitude and a longitude); 0 for a parameter that takes no number (a grid file) or is not known.
 int GetParameterDefaultUOMCode(int parameterCode, int methodCode = 0);
 
+// The kind of unit (UOMType: length, angle, scale, time) a value of the parameter is given in,
+// the kind of its default unit; -1 where the parameter's values come in units of more than one
+// kind (the coefficients of polynomial and affine methods, the ordinates of an evaluation point),
+// are bin values or file names, or the parameter is not known.
+int GetParameterUnitType(int parameterCode);
+
 // Parameters whose value is the name of a file (a grid), not a number: they take no unit.
 bool IsFileParameterCode(int parameterCode);
 

@@ -27,6 +27,7 @@
 #include "Domain/EPSG/Entities/CoordOpMethod.h"
 #include "Domain/EPSG/Entities/CoordOpParm.h"
 #include "Domain/EPSG/Entities/CoordOpParmVal.h"
+#include "Domain/EPSG/Entities/ParameterUnits.h"
 #include "Domain/EPSG/Entities/CoordRefSys.h"
 #include "Domain/EPSG/Entities/CoordSys.h"
 #include "Domain/EPSG/Entities/Datum.h"
@@ -171,6 +172,9 @@ ParameterFault CRSManager::CheckParameterValue(const CoordOpParm &parameter,
                           : nullptr;
     if (unit == nullptr)
         return ParameterFault::NoUnit;
+    // As set-up refuses it: a latitude in metres would be computed as radians.
+    if (!UnitFitsParameter(*unit, parameter.code))
+        return ParameterFault::WrongKind;
     double value = 0.0;
     return unit->TryParseValueText(given.value, value) ? ParameterFault::None
                                                        : ParameterFault::NotANumber;
@@ -198,6 +202,9 @@ bool CRSManager::ValidateMethodParameters(const EntitySource &source,
         case ParameterFault::NoValue: m_lastError = "no value for method parm " + which; break;
         case ParameterFault::NoUnit:
             m_lastError = "no unit of measure for method parm " + which;
+            break;
+        case ParameterFault::WrongKind:
+            m_lastError = ParameterUnitKindText(parm->code) + " is required for method parm " + which;
             break;
         case ParameterFault::NotANumber:
             m_lastError = "invalid value for method parm " + which;

@@ -67,6 +67,7 @@ enum class ParameterFault {
     None,
     NoValue,    // nothing typed (blanks only)
     NoUnit,     // a number without a unit of measure the database holds
+    WrongKind,  // a unit of another kind than the parameter takes (a latitude in metres)
     NotANumber, // a text that its unit does not read
 };
 
@@ -92,8 +93,9 @@ public:
     bool CheckCodeExists(int code, EPSG_DAO *dao, const std::string &partName);
     bool CheckCoordSysDimension(const EntitySource &coordSys, int type, int dimension);
     // Every parameter of the method has a value and, unless it names a file, a unit of the
-    // method's database that reads it: "no value for method parm <code>: <name>", "no unit of
-    // measure for ...", "invalid value for ...".
+    // method's database, of the parameter's kind, that reads it: "no value for method parm
+    // <code>: <name>", "no unit of measure for ...", "a unit of angle is required for ...",
+    // "invalid value for ...".
     bool ValidateMethodParameters(const EntitySource &method, const ParmOptionsMap &parameters);
     // The check of one value; `units` is the database the unit code is looked up in.
     static ParameterFault CheckParameterValue(const CoordOpParm &parameter,

@@ -13,6 +13,7 @@
 #include "Domain/EPSG/Entities/CoordSys.h"
 #include "Domain/EPSG/Entities/Datum.h"
 #include "Domain/EPSG/Entities/Ellipsoid.h"
+#include "Domain/EPSG/Entities/ParameterUnits.h"
 #include "Domain/EPSG/Geodesy/Epsg_geo.h"
 #include "Domain/EPSG/Entities/UOM.h"
 #include "App/ApplicationConstants.h"
@@ -93,6 +94,16 @@ void Projection::LoadParameters()
     for (const CoordOpParmVal *value : conversion->parameterValues) {
         if (value == nullptr)
             continue;
+        // A number whose unit is missing or of another kind would be taken in whatever base unit
+        // applies (a latitude in metres as radians): the projection is refused, never computed.
+        const std::string refusal = ParameterUnitRefusal(
+            *value, conversion->method,
+            " of the conversion \"" + conversion->GetName() + "\" (" + std::to_string(conversion->GetCode()) + ")");
+        if (!refusal.empty()) {
+            SetError(m_CRS->GetName() + "\n\n" + refusal +
+                     ": the projection cannot be computed until the value is given its unit.");
+            return;
+        }
         const double base = value->uom != nullptr ? value->uom->ConvertToBase(value->value) : value->value;
         m_Parameters[static_cast<PC>(value->GetCode())] = base;
     }

@@ -7,11 +7,19 @@
 // together by Clenshaw summation, which needs one circular and one hyperbolic function pair in
 // place of sixteen. Likewise the conformal latitude beta and the angles xi0, eta0 are taken from
 // tan(beta) by equivalent forms (atan2 in place of asin) that stay accurate near the poles.
+//
+// Convergence and point scale go beyond the guidance note, which gives Redfearn's series in the
+// longitude difference for them (convergence to omega^3, scale to omega^6): those series drift
+// from the directions and distances of the grid itself by 1.3 to 72 arc-seconds at 10 to 23
+// degrees from the central meridian, where wide-extent grids reach. Here both are taken from the
+// mapping that gives the grid coordinates, as its derivative: the transverse Mercator of the
+// conformal sphere (whose convergence and scale are closed expressions) followed by the series
+// zeta = zeta0 + sum h_k sin(2k zeta0), whose complex derivative rotates and scales every
+// direction at the point alike. They are then exact wherever the grid coordinates are.
 #include "Domain/EPSG/Projections/TM_Projection.h"
 
 #include <cmath>
 
-#include "App/ApplicationConstants.h"
 #include "Domain/EPSG/Projections/ProjectionMath.h"
 
 #include "Utils/MathError.h"
@@ -25,27 +33,36 @@ constexpr double HalfPi = 1.5707963267948966;
 constexpr double PoleBand = 1.570786631;
 constexpr double PoleTolerance = 1e-12;
 
-// sum_{k=1..4} c[k-1] * sin(2k zeta) for complex zeta = xi + i eta, by Clenshaw's recurrence
-// b_k = c_k + y b_{k+1} - b_{k+2} with y = 2 cos(2 zeta); the sum is b_1 sin(2 zeta). The caller
-// passes sin(2 xi), cos(2 xi), sinh(2 eta) and cosh(2 eta), which it can mostly form without
-// further library calls.
+// Clenshaw's recurrence b_k = c_k + y b_{k+1} - b_{k+2}, k = 4 down to 1, for the complex
+// y = 2 cos(2 zeta) = yr + i yi: gives b_1 and b_2, from which the sums of sines and of cosines
+// of the multiple angles follow.
+struct Clenshaw {
+    double b1r = 0.0, b1i = 0.0, b2r = 0.0, b2i = 0.0;
+
+    Clenshaw(const double c[4], double yr, double yi)
+    {
+        for (int k = 3; k >= 0; --k) {
+            const double br = c[k] + yr * b1r - yi * b1i - b2r;
+            const double bi = yr * b1i + yi * b1r - b2i;
+            b2r = b1r;
+            b2i = b1i;
+            b1r = br;
+            b1i = bi;
+        }
+    }
+};
+
+// sum_{k=1..4} c[k-1] * sin(2k zeta) for complex zeta = xi + i eta; by the recurrence the sum is
+// b_1 sin(2 zeta). The caller passes sin(2 xi), cos(2 xi), sinh(2 eta) and cosh(2 eta), which it
+// can mostly form without further library calls.
 inline void ClenshawSin(const double c[4], double s2, double c2, double sh2, double ch2, double *re, double *im)
 {
     // sin(2 zeta) = sin(2xi) cosh(2eta) + i cos(2xi) sinh(2eta);
     // cos(2 zeta) = cos(2xi) cosh(2eta) - i sin(2xi) sinh(2eta).
     const double sr = s2 * ch2, si = c2 * sh2;
-    const double yr = 2.0 * c2 * ch2, yi = -2.0 * s2 * sh2;
-    double b1r = 0.0, b1i = 0.0, b2r = 0.0, b2i = 0.0;
-    for (int k = 3; k >= 0; --k) {
-        const double br = c[k] + yr * b1r - yi * b1i - b2r;
-        const double bi = yr * b1i + yi * b1r - b2i;
-        b2r = b1r;
-        b2i = b1i;
-        b1r = br;
-        b1i = bi;
-    }
-    *re = b1r * sr - b1i * si;
-    *im = b1r * si + b1i * sr;
+    const Clenshaw b(c, 2.0 * c2 * ch2, -2.0 * s2 * sh2);
+    *re = b.b1r * sr - b.b1i * si;
+    *im = b.b1r * si + b.b1i * sr;
 }
 
 inline void ClenshawSin(const double c[4], double xi, double eta, double *re, double *im)
@@ -54,10 +71,16 @@ inline void ClenshawSin(const double c[4], double xi, double eta, double *re, do
     ClenshawSin(c, std::sin(2.0 * xi), std::cos(2.0 * xi), 0.5 * (ex - 1.0 / ex), 0.5 * (ex + 1.0 / ex), re, im);
 }
 
-using ProjectionMath::F2;
-using ProjectionMath::F3;
-using ProjectionMath::F4;
-using ProjectionMath::F6;
+// sum_{k=1..4} c[k-1] * cos(2k zeta) for complex zeta; the sum is b_1 cos(2 zeta) - b_2.
+// Arguments as for ClenshawSin.
+inline void ClenshawCos(const double c[4], double s2, double c2, double sh2, double ch2, double *re, double *im)
+{
+    const double cr = c2 * ch2, ci = -s2 * sh2; // cos(2 zeta)
+    const Clenshaw b(c, 2.0 * cr, 2.0 * ci);
+    *re = b.b1r * cr - b.b1i * ci - b.b2r;
+    *im = b.b1r * ci + b.b1i * cr - b.b2i;
+}
+
 using ProjectionMath::SinCosSmall;
 using ProjectionMath::SinhCoshOfEAtanh;
 using ProjectionMath::SinhCoshSmall;
@@ -76,10 +99,13 @@ void TMCore::Compute(double a_, double e_, double e2_, double ep2_, double invF,
     n = f / (2.0 - f);
     const double n2 = n * n, n3 = n2 * n, n4 = n2 * n2;
     B = a / (1.0 + n) * (1.0 + n2 / 4.0 + n4 / 64.0);
+    BOverA = B / a;
     h[0] = n / 2.0 - (2.0 / 3.0) * n2 + (5.0 / 16.0) * n3 + (41.0 / 180.0) * n4;
     h[1] = (13.0 / 48.0) * n2 - (3.0 / 5.0) * n3 + (557.0 / 1440.0) * n4;
     h[2] = (61.0 / 240.0) * n3 - (103.0 / 140.0) * n4;
     h[3] = (49561.0 / 161280.0) * n4;
+    for (int k = 0; k < 4; ++k)
+        dh[k] = 2.0 * (k + 1) * h[k];
     hP[0] = n / 2.0 - (2.0 / 3.0) * n2 + (37.0 / 96.0) * n3 - (1.0 / 360.0) * n4;
     hP[1] = (1.0 / 48.0) * n2 + (1.0 / 15.0) * n3 - (437.0 / 1440.0) * n4;
     hP[2] = (17.0 / 480.0) * n3 - (37.0 / 840.0) * n4;
@@ -134,13 +160,28 @@ void TMCore::Forward(double phi, double omega, double k0, double *x, double *y, 
     // cos(xi0) = cos(omega) / D and cosh^2(eta0) = 1 + sinh^2(eta0).
     const double iD2 = 1.0 / (tauP * tauP + cosOmega * cosOmega);
     const double shEta0Sq = shEta0 * shEta0;
+    const double s2 = 2.0 * tauP * cosOmega * iD2, c2 = (cosOmega * cosOmega - tauP * tauP) * iD2;
+    const double sh2 = 2.0 * shEta0 * std::sqrt(1.0 + shEta0Sq), ch2 = 1.0 + 2.0 * shEta0Sq;
     double re = 0.0, im = 0.0;
-    ClenshawSin(h, 2.0 * tauP * cosOmega * iD2, (cosOmega * cosOmega - tauP * tauP) * iD2,
-                2.0 * shEta0 * std::sqrt(1.0 + shEta0Sq), 1.0 + 2.0 * shEta0Sq, &re, &im);
+    ClenshawSin(h, s2, c2, sh2, ch2, &re, &im);
     *x = B * (eta0 + im);
     *y = B * (xi0 + re) - M0;
-    if (scaleFlag)
-        RedfearnSC(sinPhi, cosPhi, omega, k0, convergence, pointScale);
+    if (!scaleFlag)
+        return;
+    // The derivative of the series, dzeta/dzeta0 = 1 + sum 2k h_k cos(2k zeta0) = p - i q, turns
+    // every direction at the point by atan2(-q, p) (directions counted from the xi axis, grid
+    // north, towards the eta axis, grid east) and scales it by |p - i q|.
+    double dre = 0.0, dim = 0.0;
+    ClenshawCos(dh, s2, c2, sh2, ch2, &dre, &dim);
+    const double p = 1.0 + dre, q = -dim;
+    // On the conformal sphere the meridian lies at -atan(sin(beta) tan(omega)) from grid north,
+    // sin(beta) = tan(beta) / sqrt(1 + tan^2(beta)); the series turns it further.
+    *convergence = -std::atan2(tauP * sinOmega, std::sqrt(1.0 + tauP * tauP) * cosOmega) - std::atan2(q, p);
+    // The scale of the ellipsoid on the conformal sphere of radius a, cos(beta) / (cos(phi) nu / a),
+    // times that of the sphere's transverse Mercator, 1 / sqrt(1 - cos^2(beta) sin^2(omega)),
+    // is sqrt(1 - e^2 sin^2(phi)) / (cos(phi) sqrt(tan^2(beta) + cos^2(omega))); the series and
+    // the grid's radius B / a and k0 scale it further.
+    *pointScale = k0 * BOverA * std::hypot(p, q) * std::sqrt((1.0 - e2 * sinPhi * sinPhi) * iD2) / cosPhi;
 }
 
 bool TMCore::Inverse(double etaP, double xiP, double *phi, double *omega) const
@@ -231,38 +272,6 @@ bool TMCore::Inverse(double etaP, double xiP, double *phi, double *omega) const
     return true;
 }
 
-void TMCore::RedfearnSC(double s, double c, double omega, double k0, double *convergence, double *pointScale) const
-{
-    const double t = s / c, t2 = t * t;
-    const double w = 1.0 - e2 * s * s;
-    // psi = nu / rho = (1 - e^2 sin^2 phi) / (1 - e^2).
-    const double psi = w / (1.0 - e2);
-    const double w2 = omega * omega, c2 = c * c;
-    *convergence = -omega * s - (w2 * omega * F3 * 2.0) * s * c2 * (2.0 * psi * psi - psi);
-    *pointScale = k0 * (1.0 + (w2 * F2) * psi * c2 +
-                        (w2 * w2 * F4) * c2 * c2 *
-                            (4.0 * psi * psi * psi * (1.0 - 6.0 * t2) + psi * psi * (1.0 + 24.0 * t2) - 4.0 * psi * t2) +
-                        (w2 * w2 * w2 * F6) * c2 * c2 * c2 * (61.0 - 148.0 * t2 + 16.0 * t2 * t2));
-}
-
-double TMCore::PointScaleFromEasting(double x, double phi, double k0) const
-{
-    const double s = std::sin(phi), c = std::cos(phi);
-    const double w = 1.0 - e2 * s * s;
-    const double nu = a / std::sqrt(w);
-    const double rho = a * (1.0 - e2) / (w * std::sqrt(w));
-    const double R = k0 * k0 * rho * nu;
-    const double x2 = x * x;
-    return k0 * (1.0 + x2 / (2.0 * R) + (1.0 + 4.0 * ep2 * c * c) * x2 * x2 / (24.0 * R * R));
-}
-
-double TMCore::Convergence(double phi, double omega) const
-{
-    const double s = std::sin(phi), c = std::cos(phi);
-    const double psi = (1.0 - e2 * s * s) / (1.0 - e2);
-    return -omega * s - (omega * omega * omega / 3.0) * s * c * c * (2.0 * psi * psi - psi);
-}
-
 // ---- TM_Projection ---------------------------------------------------------------------------
 
 TM_Projection::TM_Projection(CoordRefSys *crs) : TM_Projection(crs, 1.0) {}
@@ -317,16 +326,9 @@ bool TM_Projection::Inverse(double easting, double northing, double *latitude, d
 void TM_Projection::PointScaleAndConvergence(double easting, double northing, double *convergence,
                                              double *pointScale) const
 {
-    double phi = 0.0, lambda = 0.0;
-    if (!TryInverse(easting, northing, &phi, &lambda)) {
-        *convergence = NotComputedDouble;
-        *pointScale = NotComputedDouble;
-        return;
-    }
-    // Only even powers of the distance from the central meridian enter the scale, so its sign
-    // (reversed on a westing axis) does not matter.
-    *pointScale = core.PointScaleFromEasting(easting - FE, phi, k0);
-    *convergence = core.Convergence(phi, ReduceLongitude(lambda - lambda0));
+    // From the geographic position of the grid point, with the forward's exact formulas; the
+    // south-orientated grid inverts its westing and southing to the same point.
+    InverseThenForwardPointScale(easting, northing, convergence, pointScale);
 }
 
 double TM_Projection::LineScaleFactor(double easting1, double northing1, double easting2, double northing2) const

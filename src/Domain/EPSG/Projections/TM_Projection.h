@@ -1,9 +1,10 @@
 // Transverse Mercator, EPSG method 9807, after EPSG Guidance Note 7-2 section 3.4.1 (the series in
 // the third flattening n to n^4). The inverse takes the latitude from the conformal latitude by
 // its series in n to n^6, exact to rounding on terrestrial ellipsoids, and by Newton's method on
-// the isometric latitude on flatter ones. Convergence and point scale in the forward direction
-// use Redfearn's series in the longitude difference; PointScaleAndConvergence uses the series in
-// the easting.
+// the isometric latitude on flatter ones. Convergence and point scale are those of the mapping
+// the grid coordinates come from: the transverse Mercator of the conformal sphere and the
+// rotation and scale of the series in n (its complex derivative), exact wherever the grid
+// coordinates are. PointScaleAndConvergence inverts the grid point and takes both from there.
 //
 // TMCore holds the constants and the formulas of the ellipsoidal mapping; TM_Projection applies
 // scale and false origin, and with its axes reversed also serves the south-orientated form (9808).
@@ -29,31 +30,19 @@ public:
     void Compute(double a, double e, double e2, double ep2, double invF, double phi0);
 
     // Core forward: latitude and longitude difference omega (radians) to the coordinates B*eta
-    // and B*xi - M0 (metres) before k0 and the false origin; with scaleFlag also Redfearn's
-    // convergence and point scale (see Redfearn).
+    // and B*xi - M0 (metres) before k0 and the false origin; with scaleFlag also the convergence
+    // (the convention of Projection::Forward) and the point scale factor (k0 included).
     void Forward(double phi, double omega, double k0, double *x, double *y, bool scaleFlag, double *convergence,
                  double *pointScale) const;
     // Core inverse from eta' and xi' (dimensionless); false when the latitude is not finite or
     // its iteration does not settle.
     bool Inverse(double etaP, double xiP, double *phi, double *omega) const;
-    // Redfearn's convergence and point scale factor for latitude phi and longitude difference omega.
-    void Redfearn(double phi, double omega, double k0, double *convergence, double *pointScale) const
-    {
-        RedfearnSC(std::sin(phi), std::cos(phi), omega, k0, convergence, pointScale);
-    }
-    // Point scale from the distance x from the central meridian (metres) and the latitude phi.
-    double PointScaleFromEasting(double x, double phi, double k0) const;
-    // Convergence from the longitude difference omega and the latitude phi.
-    double Convergence(double phi, double omega) const;
-
-    // Redfearn's series from the sine and cosine of the latitude.
-    void RedfearnSC(double sinPhi, double cosPhi, double omega, double k0, double *convergence,
-                    double *pointScale) const;
 
     double a = 0.0, e = 0.0, e2 = 0.0, ep2 = 0.0;
     double invE2m = 0.0; // 1 / (1 - e^2)
-    double n = 0.0, B = 0.0, M0 = 0.0;
+    double n = 0.0, B = 0.0, BOverA = 0.0, M0 = 0.0;
     double h[4] = {0.0, 0.0, 0.0, 0.0};
+    double dh[4] = {0.0, 0.0, 0.0, 0.0}; // 2k h_k, the coefficients of the series' derivative
     double hP[4] = {0.0, 0.0, 0.0, 0.0};
     ConformalLatitudeSeries conformal;        // latitude from conformal latitude, series in e (Newton start)
     ConformalLatitudeSeriesN conformalN;      // latitude from conformal latitude, series in n

@@ -5,16 +5,14 @@
 #include <cmath>
 #include <exception>
 
-#include "Domain/EPSG/Entities/CodeRanges.h"
 #include "Domain/EPSG/Entities/CoordOp.h"
 #include "Domain/EPSG/Entities/CoordOpMethod.h"
-#include "Domain/EPSG/Entities/CoordOpParm.h"
 #include "Domain/EPSG/Entities/CoordOpParmVal.h"
 #include "Domain/EPSG/Entities/CoordRefSys.h"
 #include "Domain/EPSG/Entities/Datum.h"
 #include "Domain/EPSG/Entities/Ellipsoid.h"
 #include "Domain/EPSG/Entities/EntityTypes.h"
-#include "Domain/EPSG/Entities/MethodCodes.h"
+#include "Domain/EPSG/Entities/ParameterUnits.h"
 #include "Domain/EPSG/Entities/UOM.h"
 #include "Utils/Stringutils.h"
 
@@ -23,17 +21,6 @@ namespace Domain::EPSG {
 namespace {
 // The EPSG method whose file-name parameters carry no numeric value to load.
 constexpr int NadconMethodCode = 9613;
-
-// The parameter's name as the method lists it, else the program's own short name.
-std::string ParameterNameOf(const CoordOpMethod *method, int parameterCode)
-{
-    if (method != nullptr)
-        for (const CoordOpParm *parameter : method->parameters)
-            if (parameter != nullptr && parameter->code == parameterCode)
-                return parameter->name;
-    const std::string shortName = GetParameterShortName(parameterCode);
-    return shortName.empty() ? "code " + std::to_string(parameterCode) : shortName;
-}
 } // namespace
 
 CoordinateTransformation::CoordinateTransformation(CoordOp *operation, bool reverse)
@@ -91,14 +78,9 @@ void CoordinateTransformation::LoadParameters()
                 continue;
             // A number without its unit cannot be brought to base units: a rate per year taken
             // as one per second, or an epoch in years as seconds, gives a result far off.
-            if (entry->uom == nullptr && !IsFileParameterCode(entry->parameterCode)) {
-                const std::string why =
-                    entry->uomCode == 0 ? std::string("has no unit of measure")
-                                        : "has the unit code " + std::to_string(entry->uomCode) +
-                                              ", which the database does not hold";
-                SetError(m_operation->name + "\n\nThe value of parameter \"" +
-                         ParameterNameOf(method, entry->parameterCode) + "\" (" +
-                         std::to_string(entry->parameterCode) + ") " + why +
+            const std::string refusal = ParameterUnitRefusal(*entry, method);
+            if (!refusal.empty()) {
+                SetError(m_operation->name + "\n\n" + refusal +
                          ": the transformation cannot be computed until the value is given its "
                          "unit.");
                 return;

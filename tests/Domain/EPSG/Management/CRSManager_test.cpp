@@ -124,6 +124,13 @@ TEST(CRSManagerValidation, TheFirstFailingCheckNamesThePartAndNothingIsWritten)
              TypeTransverseMercator(o, "3", 0);
          },
          "no unit of measure for method parm 8802: Longitude of natural origin"},
+        // A longitude in metres would be taken as radians.
+        {"new projection with a value in a unit of another kind",
+         [](CRSOptions &o, EPSG_DB *d) {
+             NewProjectedOnED50(o, d, 9807);
+             TypeTransverseMercator(o, "3", 9001);
+         },
+         "a unit of angle is required for method parm 8802: Longitude of natural origin"},
         {"new projection method missing",
          [](CRSOptions &o, EPSG_DB *d) {
              NewProjectedOnED50(o, d, 9999);
@@ -193,6 +200,9 @@ TEST(CRSManagerValidation, TransformationChecks)
         {"method parameter in a unit the database lacks",
          [d](TransformationOptions &o) { TranslationsED50ToWGS84(o, d, "-98", 1042); },
          "no unit of measure for method parm 8606: Y-axis translation"},
+        {"method parameter in a unit of another kind",
+         [d](TransformationOptions &o) { TranslationsED50ToWGS84(o, d, "-98", 9102); },
+         "a unit of length is required for method parm 8606: Y-axis translation"},
     };
     for (const Case &c : cases) {
         TransformationOptions options;

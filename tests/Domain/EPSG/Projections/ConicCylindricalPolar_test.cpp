@@ -9,6 +9,7 @@
 #include <string>
 
 #include "App/ApplicationConstants.h"
+#include "Domain/EPSG/Geodesy/Epsg_geo.h"
 #include "Domain/EPSG/Projections/Projection.h"
 #include "Domain/EPSG/Projections/ProjectionFactory.h"
 #include "Domain/EPSG/Projections/TM_Projection.h"
@@ -226,7 +227,8 @@ TEST(TransverseMercator, CentralMeridianOfAUtmZone)
     Grid g = Fwd(*p, 52.0 * Deg, -3.0 * Deg);
     EXPECT_NEAR(g.E, 500000.0, 1e-9);
     EXPECT_NEAR(g.convergence, 0.0, 1e-15);
-    EXPECT_NEAR(g.scale, 0.9996, 1e-15);
+    // The scale of the grid's own meridian, which the series in n (to n^4) holds to about 1e-13.
+    EXPECT_NEAR(g.scale, 0.9996, 1e-12);
     // WGS 84 meridian distance to 52 N, scaled by k0.
     EXPECT_NEAR(g.N, 5761038.21, 0.05);
 }
@@ -261,9 +263,11 @@ TEST(TransverseMercator, LongitudeDifferenceTakesTheShortWay)
     EXPECT_NEAR(a.E, b.E, 1e-6);
     EXPECT_NEAR(a.N, b.N, 1e-6);
     EXPECT_NEAR(a.convergence, b.convergence, 1e-12);
+    EXPECT_EQ(a.scale, b.scale);
     double c = 0, k = 0;
     p->PointScaleAndConvergence(a.E, a.N, &c, &k);
-    EXPECT_NEAR(c, b.convergence, 1e-3); // the easting series, far outside its range
+    EXPECT_NEAR(c, b.convergence, 1e-12);
+    EXPECT_NEAR(k, b.scale, 1e-12 * b.scale);
 }
 
 TEST(TransverseMercator, ConvergenceSignAndSize)
@@ -281,21 +285,86 @@ TEST(TransverseMercator, ConvergenceSignAndSize)
     EXPECT_EQ(conv[0], conv[1]);
 }
 
-TEST(TransverseMercator, PointScaleFromTheEastingAgreesWithTheForward)
+// Wide-extent grids reach 10 to 30 degrees from their central meridian, where series in the
+// longitude difference or the easting no longer hold convergence and scale. The figures are PROJ
+// 9.1's proj_factors (meridian_convergence in degrees, meridional_scale) on
+//   UTM 31N   +proj=tmerc +lon_0=3 +k=0.9996 +x_0=500000 +ellps=WGS84
+//   BNG       +proj=tmerc +lat_0=49 +lon_0=-2 +k=0.9996012717 +x_0=400000 +y_0=-100000 +ellps=airy
+//   southern  +proj=tmerc +lat_0=-30 +lon_0=147 +k=1 +ellps=clrk66
+//   Lo29      +proj=tmerc +lon_0=29 +k=1 +ellps=WGS84 +axis=wsu
+// PROJ takes them by numerical derivatives, which agree with a finer difference of its own grid
+// to 3e-9 degrees and 1e-10.
+Fixture SouthernClarkeGrid()
 {
-    Fixture f = BritishNationalGrid();
-    auto p = Make(f);
-    for (double lon : {-7.0, -2.0, 1.5}) {
-        Grid g = Fwd(*p, 55.0 * Deg, lon * Deg);
+    auto f = std::make_unique<CRSFixture>(9807, "Transverse Mercator", 6378206.4, 294.9786982);
+    f->Degrees(8801, -30.0).Degrees(8802, 147.0).Unity(8805, 1.0).Metres(8806, 0.0).Metres(8807, 0.0);
+    return f;
+}
+
+struct FarRow {
+    const char *grid;
+    Fixture (*make)();
+    double lat, lon;        // degrees
+    double projConvergence; // PROJ's meridian convergence, degrees
+    double projScale;
+};
+
+const FarRow FarRows[] = {
+    {"UTM 31N", Utm31N, 60.0, 13.0, 8.6823134349, 1.003395267178},
+    {"UTM 31N", Utm31N, 60.0, -17.0, -17.4960752510, 1.014566058005},
+    {"UTM 31N", Utm31N, 60.0, 33.0, 26.5676263394, 1.032417171177},
+    {"UTM 31N", Utm31N, 30.0, -27.0, -16.1199934894, 1.109503400632},
+    {"UTM 31N", Utm31N, 5.0, 23.0, 1.8185373207, 1.063683746441},
+    {"UTM 31N", Utm31N, -10.0, -7.0, 1.7541301894, 1.014644695159},
+    {"UTM 31N", Utm31N, -45.0, 23.0, -14.4356559221, 1.030275330816},
+    {"UTM 31N", Utm31N, -45.0, -27.0, 22.2173206873, 1.068800689074},
+    {"BNG", BritishNationalGrid, 60.0, 8.0, 8.6823130419, 1.003396521729},
+    {"BNG", BritishNationalGrid, 30.0, -22.0, -10.3190113775, 1.046801408930},
+    {"BNG", BritishNationalGrid, -45.0, 28.0, -22.2172859796, 1.068801392894},
+    {"southern", SouthernClarkeGrid, -45.0, 137.0, 7.1074438324, 1.007650219266},
+    {"southern", SouthernClarkeGrid, -10.0, 167.0, -3.6195097117, 1.062504557298},
+    {"southern", SouthernClarkeGrid, 30.0, 117.0, -16.1201940281, 1.109953484376},
+    // South orientated: the convergence and scale of the ordinary grid.
+    {"Lo29", Lo29, -26.0, 9.0, 9.0704481780, 1.051169100479},
+    {"Lo29", Lo29, -26.0, 59.0, -14.2218173439, 1.120082537792},
+    {"Lo29", Lo29, 5.0, 39.0, 0.8806295123, 1.015411437057},
+};
+
+TEST(TransverseMercator, ConvergenceAndScaleFarFromTheCentralMeridianAgreeWithPROJ)
+{
+    for (const FarRow &row : FarRows) {
+        SCOPED_TRACE(testing::Message() << row.grid << " at " << row.lat << " " << row.lon);
+        Fixture f = row.make();
+        auto p = Make(f);
+        ASSERT_NE(p, nullptr);
+        const Grid g = Fwd(*p, row.lat * Deg, row.lon * Deg);
+        EXPECT_NEAR(g.convergence / Deg, -row.projConvergence, 1e-8);
+        EXPECT_NEAR(g.scale, row.projScale, 5e-10);
+        // From the grid point, as the windows compute them after an inverse.
         double c = 0, k = 0;
         p->PointScaleAndConvergence(g.E, g.N, &c, &k);
-        // Two truncated series (in the easting and in the longitude difference).
-        EXPECT_NEAR(k, g.scale, 1e-7) << lon;
-        EXPECT_NEAR(c, g.convergence, 1e-9) << lon;
+        EXPECT_NEAR(c / Deg, -row.projConvergence, 1e-8);
+        EXPECT_NEAR(k, row.projScale, 5e-10);
     }
-    // Simpson's rule along an east-west line grows with the distance from the central meridian.
-    EXPECT_GT(p->LineScaleFactor(600000.0, 500000.0, 650000.0, 500000.0),
-              p->LineScaleFactor(400000.0, 500000.0, 450000.0, 500000.0));
+}
+
+TEST(TransverseMercator, LineScaleFactorIsGridOverEllipsoidalDistanceFarFromTheCentralMeridian)
+{
+    // Simpson's rule on the point scales of a 2 km line against the grid distance over the
+    // geodesic distance of its ends (the two differ by the curvature of the geodesic's image,
+    // below 1e-9 here).
+    for (const FarRow &row : FarRows) {
+        SCOPED_TRACE(testing::Message() << row.grid << " at " << row.lat << " " << row.lon);
+        Fixture f = row.make();
+        auto p = Make(f);
+        const Grid g = Fwd(*p, row.lat * Deg, row.lon * Deg);
+        const double E2 = g.E + 1200.0, N2 = g.N - 1600.0;
+        double lat1 = 0, lon1 = 0, lat2 = 0, lon2 = 0, s = 0, azimuth = 0, back = 0;
+        ASSERT_TRUE(p->TryInverse(g.E, g.N, &lat1, &lon1));
+        ASSERT_TRUE(p->TryInverse(E2, N2, &lat2, &lon2));
+        ASSERT_TRUE(GeodesicInverse(p->GetEllipsoid(), lat1, lon1, lat2, lon2, &s, &azimuth, &back));
+        EXPECT_NEAR(p->LineScaleFactor(g.E, g.N, E2, N2), 2000.0 / s, 1e-8);
+    }
 }
 
 TEST(TransverseMercator, InverseOnAFlattenedEllipsoidIteratesBackToThePoint)

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Domain/EPSG/Entities/CoordOpParm.h"
 #include "Domain/EPSG/Entities/MethodCodes.h"
 #include "Domain/EPSG/Projections/Projection.h"
 #include "Domain/EPSG/Projections/ProjectionFactory.h"
@@ -165,21 +166,75 @@ TEST(ProjectionBase, ParametersArriveInBaseUnits)
     EXPECT_DOUBLE_EQ(p->OriginLongitude(), parms.at(PC::LongitudeOfFalseOrigin));
 }
 
-TEST(ProjectionBase, ValuesWithoutUnitAndUnknownCodes)
+TEST(ProjectionBase, AForeignParameterCodeLeavesTheClassParameterAtZero)
 {
-    // A value without a unit is taken as it stands; a conversion with the right number of values
-    // but a foreign code leaves the class's parameter at 0.
+    // A conversion with the right number of values but a foreign code leaves the class's
+    // parameter at 0.
     Fixture f = Utm31N();
-    f->conversion.parameterValues[4]->uom = nullptr; // false northing 0 stays 0
     f->conversion.parameterValues[0]->parameterCode = 8899;
-    f->conversion.parameterValues[3]->uom = nullptr;
-    f->conversion.parameterValues[3]->value = 123.0;
     std::string error;
     auto p = Create(*f, error);
     ASSERT_NE(p, nullptr) << error;
-    EXPECT_EQ(p->GetParameters().at(PC::FalseEasting), 123.0);
     EXPECT_EQ(p->GetParameters().at(PC::LatitudeOfNaturalOrigin), 0.0);
     EXPECT_EQ(p->GetParameters().count(static_cast<PC>(8899)), 1u);
+}
+
+TEST(ProjectionFactory, AValueWithoutAUsableUnitIsRefusedNamingTheParameterTheConversionAndTheCRS)
+{
+    // A number would otherwise be taken in whatever base unit applies: a false easting of
+    // 500000 without a unit as metres, a latitude in metres as radians.
+    struct Case {
+        const char *what;
+        int index;                          // of the value of Utm31N that is spoilt
+        Domain::EPSG::UOM Units::*unit;     // the unit it is left with; null: none
+        int unitCode;                       // the code it still names
+        const char *fault;
+    } const cases[] = {
+        {"no unit at all", 3, nullptr, 0, "\"False easting\" (8806) of the conversion \"test conversion\" (19000) has no unit of measure"},
+        {"a unit the database does not hold", 2, nullptr, 9999,
+         "\"Scale factor at natural origin\" (8805) of the conversion \"test conversion\" (19000) has the unit code 9999, which the database does not hold"},
+        {"a latitude in metres", 0, &Units::metre, 9001,
+         "\"Latitude of natural origin\" (8801) of the conversion \"test conversion\" (19000) is in metre, a unit of length, where the parameter takes a unit of angle"},
+        {"a false northing in degrees", 4, &Units::degree, 9102,
+         "\"False northing\" (8807) of the conversion \"test conversion\" (19000) is in degree, a unit of angle, where the parameter takes a unit of length"},
+        {"a scale factor in US survey feet", 2, &Units::usFoot, 9003,
+         "\"Scale factor at natural origin\" (8805) of the conversion \"test conversion\" (19000) is in US survey foot, a unit of length, where the parameter takes a unit of scale"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f = Utm31N();
+        Domain::EPSG::CoordOpParmVal *value = f->conversion.parameterValues[c.index];
+        value->uom = c.unit != nullptr ? &(f->units.*c.unit) : nullptr;
+        value->uomCode = c.unitCode;
+        std::string error;
+        EXPECT_EQ(Create(*f, error), nullptr);
+        EXPECT_EQ(error, std::string("test projected CRS\n\nThe value of parameter ") + c.fault +
+                             ": the projection cannot be computed until the value is given its unit.");
+    }
+    // The method's own name for the parameter, where the method lists it.
+    Fixture f = Utm31N();
+    Domain::EPSG::CoordOpParm parameter;
+    parameter.code = 8806;
+    parameter.name = "Its name in the database";
+    f->method.parameters.push_back(&parameter);
+    f->conversion.parameterValues[3]->uom = nullptr;
+    f->conversion.parameterValues[3]->uomCode = 0;
+    std::string error;
+    EXPECT_EQ(Create(*f, error), nullptr);
+    EXPECT_NE(error.find("\"Its name in the database\" (8806)"), std::string::npos) << error;
+}
+
+TEST(ProjectionFactory, AScaleFactorStoredInMetresComputesAsTheNumberItIs)
+{
+    // A few deprecated EPSG conversions give their scale factor in metres; the metre leaves the
+    // number as it stands, so they are set up and compute what they mean.
+    Fixture f = Utm31N();
+    f->conversion.parameterValues[2]->uom = &f->units.metre;
+    f->conversion.parameterValues[2]->uomCode = 9001;
+    std::string error;
+    auto p = Create(*f, error);
+    ASSERT_NE(p, nullptr) << error;
+    EXPECT_EQ(p->GetParameters().at(PC::ScaleFactorAtNaturalOrigin), 0.9996);
 }
 
 TEST(ProjectionBase, GridCoordinatesInTheUnitOfTheAxes)
@@ -293,8 +348,9 @@ TEST(ProjectionBase, SimpsonsRuleOnALineOfNoLengthGivesThePointScale)
     double c = 0, k = 0;
     p->PointScaleAndConvergence(650000.0, 5500000.0, &c, &k);
     EXPECT_NEAR(p->LineScaleFactor(650000.0, 5500000.0, 650000.0, 5500000.0), k, 1e-15);
-    // A line along the central meridian has the central scale.
-    EXPECT_NEAR(p->LineScaleFactor(500000.0, 5000000.0, 500000.0, 5100000.0), 0.9996, 1e-15);
+    // A line along the central meridian has the central scale (to the 1e-13 to which the
+    // series in n holds the grid's meridian).
+    EXPECT_NEAR(p->LineScaleFactor(500000.0, 5000000.0, 500000.0, 5100000.0), 0.9996, 1e-12);
 }
 
 } // namespace

@@ -5,6 +5,9 @@
 // Prints a table per method.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -19,6 +22,7 @@
 #include "Domain/EPSG/Entities/CoordOpMethod.h"
 #include "Domain/EPSG/Entities/CoordRefSys.h"
 #include "Domain/EPSG/Entities/Datum.h"
+#include "Domain/EPSG/Entities/Ellipsoid.h"
 #include "Domain/EPSG/Entities/Extent.h"
 #include "Domain/EPSG/Entities/PrimeMeridian.h"
 #include "Domain/EPSG/Entities/UOM.h"
@@ -37,16 +41,14 @@ constexpr double RoundTripDegrees = 1e-9;
 
 // Convergence is the angle from grid north to the meridian's northward direction, clockwise
 // (PROJ's meridian convergence with the opposite sign). It is compared with that direction on
-// PROJ's grid, from PROJ's grid points a little north and south of the point. Redfearn's series
-// of the Transverse Mercator convergence stops at the cube of the longitude difference; the term
-// it leaves out is below 0.05 times its fifth power.
-constexpr double ConvergenceRadians = 1e-6;
-constexpr double MeridianStep = 1e-6; // radians of latitude either side of the point
-double ConvergenceTolerance(int method, double longitudeDifference)
-{
-    const bool redfearn = method == 9807 || method == 9808;
-    return ConvergenceRadians + (redfearn ? 0.05 * std::pow(std::fabs(longitudeDifference), 5) : 0.0);
-}
+// PROJ's grid, from PROJ's grid points north and south of the point (a central difference of
+// fourth order in steps of DerivativeStep); the point scale likewise with the length of that
+// derivative over the length of the meridian on the ellipsoid. Both are held to these bounds
+// plus what the last bits of PROJ's coordinates leave of the derivative (which counts on grids
+// of a very small scale factor).
+constexpr double ConvergenceRadians = 1e-9;
+constexpr double ScaleRelative = 1e-9;
+constexpr double DerivativeStep = 1e-4; // radians
 
 const std::set<int> SupportedMethods = {9801, 9802, 9804, 9805, 9806, 9807, 9808, 9809, 9810,
                                         9811, 9812, 9815, 9818, 9820, 9822, 9829, 9830};
@@ -60,6 +62,9 @@ TEST_F(ProjectionsAgreeWithProj, EveryProjectedCRSOverItsAreaOfUse)
     std::map<int, MethodRow> table;
     std::vector<std::string> faults;
     std::map<int, double> worstConvergence; // by method, radians
+    std::map<int, std::string> worstConvergenceAt;
+    std::map<int, double> worstScale; // by method, relative
+    std::map<int, std::string> worstScaleAt;
     int unsupported = 0, projCannot = 0, noBoundingBox = 0;
     long projCannotPoints = 0;
     const std::vector<int> codes = Codes(
@@ -136,6 +141,7 @@ TEST_F(ProjectionsAgreeWithProj, EveryProjectedCRSOverItsAreaOfUse)
         // Extents are in Greenwich longitudes; the projection takes them from the base CRS's
         // prime meridian (Ferro, Paris, ...).
         const PrimeMeridian *meridian = crs->baseCRS->datum->primeMeridian;
+        const Ellipsoid &ellipsoid = *projection->GetEllipsoid(); // its constants in metres
         const double meridianLongitude =
             meridian->uom != nullptr ? meridian->uom->ConvertToBase(meridian->greenwichLongitude) : 0.0;
         for (const LatLon &point : SpreadOver(extent)) {
@@ -175,29 +181,73 @@ TEST_F(ProjectionsAgreeWithProj, EveryProjectedCRSOverItsAreaOfUse)
                      << " (" << difference << " m)";
                 faults.push_back(text.str());
             }
-            if (convergence != NotComputedDouble && std::fabs(lat) < M_PI / 2.0 - 2.0 * MeridianStep) {
-                auto projAt = [&](double latitude) {
-                    return proj_trans(op.get(), PJ_FWD,
-                                      latitudeFirst ? proj_coord(latitude / baseUnit, lon / baseUnit, 0.0, 0.0)
-                                                    : proj_coord(lon / baseUnit, latitude / baseUnit, 0.0, 0.0));
-                };
-                const PJ_COORD south = projAt(lat - MeridianStep), north = projAt(lat + MeridianStep);
-                // PROJ's axes back to our easting and northing; the south-orientated grid counts
-                // westing and southing, its grid north is that of the ordinary grid.
-                double along[2] = {0.0, 0.0};
-                along[axisOf[0]] = signOf[0] * (north.xy.x - south.xy.x);
-                along[axisOf[1]] = signOf[1] * (north.xy.y - south.xy.y);
+            if (convergence != NotComputedDouble && std::fabs(lat) < M_PI / 2.0 - 3.0 * DerivativeStep) {
+                // The derivative of PROJ's grid along the meridian (or the parallel) at the point, in
+                // our easting and northing and in metres per radian, by the central difference of
+                // fourth order. The south-orientated grid counts westing and southing: its grid
+                // north is that of the ordinary grid.
                 const double turn = method == 9808 ? -1.0 : 1.0;
-                const double meridian = std::atan2(turn * along[0], turn * along[1]);
+                double magnitude = 0.0; // largest coordinate met, in metres
+                auto derivative = [&](double dLat, double dLon, double out[2]) {
+                    auto at = [&](double steps) {
+                        const double la = lat + steps * dLat, lo = lon + steps * dLon;
+                        const PJ_COORD c = proj_trans(op.get(), PJ_FWD,
+                                                      latitudeFirst ? proj_coord(la / baseUnit, lo / baseUnit, 0.0, 0.0)
+                                                                    : proj_coord(lo / baseUnit, la / baseUnit, 0.0, 0.0));
+                        return std::array<double, 2>{c.xy.x, c.xy.y};
+                    };
+                    const auto p1 = at(1.0), m1 = at(-1.0), p2 = at(2.0), m2 = at(-2.0);
+                    for (const auto &c : {p1, m1, p2, m2})
+                        magnitude = std::max({magnitude, std::fabs(c[0]) * gridUnit, std::fabs(c[1]) * gridUnit});
+                    for (int i = 0; i < 2; ++i)
+                        out[axisOf[i]] = turn * signOf[i] * gridUnit *
+                                         (8.0 * (p1[i] - m1[i]) - (p2[i] - m2[i])) / (12.0 * DerivativeStep);
+                };
+                double along[2] = {0.0, 0.0};
+                derivative(DerivativeStep, 0.0, along);
+                const double meridian = std::atan2(along[0], along[1]);
+                // A rounding of each coordinate enters the stencil 18 times over 12 steps.
+                auto resolution = [&](const double d[2]) {
+                    return 1.5 * DBL_EPSILON * magnitude / DerivativeStep / std::hypot(d[0], d[1]);
+                };
                 const double off = std::fabs(std::remainder(convergence - meridian, 2.0 * M_PI));
-                worstConvergence[method] = std::max(worstConvergence[method], off);
-                const double omega = std::remainder(lon - projection->OriginLongitude(), 2.0 * M_PI);
-                if (!(off <= ConvergenceTolerance(method, omega))) {
+                if (off >= worstConvergence[method]) {
+                    worstConvergence[method] = off;
+                    worstConvergenceAt[method] = where.str();
+                }
+                if (!(off <= ConvergenceRadians + resolution(along))) {
                     std::ostringstream text;
                     text.precision(12);
                     text << where.str() << ": convergence " << convergence / Deg << " deg, meridian on PROJ's grid "
                          << meridian / Deg << " deg";
                     faults.push_back(text.str());
+                }
+                // Point scale: that derivative's length over the meridian's radius of curvature; for
+                // the equal-area grids, whose point scale is the scale along the parallel, the
+                // derivative along the parallel over the parallel's radius.
+                if (k != NotComputedDouble) {
+                    const double sinLat = std::sin(lat), w = 1.0 - ellipsoid.e2 * sinLat * sinLat;
+                    double grid = std::hypot(along[0], along[1]);
+                    double ground = ellipsoid.a * (1.0 - ellipsoid.e2) / (w * std::sqrt(w));
+                    double noise = resolution(along);
+                    if (method == 9820 || method == 9822) {
+                        double across[2] = {0.0, 0.0};
+                        derivative(0.0, DerivativeStep, across);
+                        grid = std::hypot(across[0], across[1]);
+                        ground = ellipsoid.a / std::sqrt(w) * std::cos(lat);
+                        noise = resolution(across);
+                    }
+                    const double scaleOff = std::fabs(k * ground / grid - 1.0);
+                    if (scaleOff >= worstScale[method]) {
+                        worstScale[method] = scaleOff;
+                        worstScaleAt[method] = where.str();
+                    }
+                    if (!(scaleOff <= ScaleRelative + noise)) {
+                        std::ostringstream text;
+                        text.precision(12);
+                        text << where.str() << ": point scale " << k << ", on PROJ's grid " << grid / ground;
+                        faults.push_back(text.str());
+                    }
                 }
             }
             double latBack = 0, lonBack = 0;
@@ -221,7 +271,11 @@ TEST_F(ProjectionsAgreeWithProj, EveryProjectedCRSOverItsAreaOfUse)
                "m", table, true);
     std::printf("worst convergence against the meridian on PROJ's grid, radians:");
     for (const auto &[method, worst] : worstConvergence)
-        std::printf(" %d %.1e;", method, worst);
+        std::printf("\n  %d %.1e at %s", method, worst, worstConvergenceAt[method].c_str());
+    std::printf("\n");
+    std::printf("worst point scale against PROJ's grid, relative:");
+    for (const auto &[method, worst] : worstScale)
+        std::printf("\n  %d %.1e at %s", method, worst, worstScaleAt[method].c_str());
     std::printf("\n");
     std::printf("not swept: %d CRSs of methods the factory does not support, %d that PROJ cannot build, %d whose"
                 " extent has no bounding box; %ld points PROJ does not project\n",

@@ -671,8 +671,16 @@ TEST(ConcatenatedTransformation, TheCoordinateEpochReachesTimeDependentSteps)
     CoordOp *td = chain.bank.MakeOperation("time-dependent", 1053, "Time-dependent Position Vector tfm (geocentric)", geocentric, other);
     // Only the X translation moves: 1 cm a year.
     const int codes[] = {8605, 8606, 8607, 8608, 8609, 8610, 8611, 1040, 1041, 1042, 1043, 1044, 1045, 1046};
-    for (int code : codes)
-        chain.bank.AddValue(td, code, code == 1040 ? 10.0 : 0.0, code == 1040 ? chain.bank.mmPerYear : chain.bank.metre);
+    for (int code : codes) {
+        // Each value in a unit of its parameter's kind.
+        UOM *unit = code == 1040                   ? chain.bank.mmPerYear
+                    : code >= 8608 && code <= 8610 ? chain.bank.arcSecond
+                    : code == 8611                 ? chain.bank.ppm
+                    : code >= 1043 && code <= 1045 ? chain.bank.masPerYear
+                    : code == 1046                 ? chain.bank.ppbPerYear
+                                                   : chain.bank.metre;
+        chain.bank.AddValue(td, code, code == 1040 ? 10.0 : 0.0, unit);
+    }
     chain.bank.AddValue(td, 1047, 2000.0, chain.bank.year, false);
     CoordOp *op = chain.Concatenated(geocentric, other, {td});
 

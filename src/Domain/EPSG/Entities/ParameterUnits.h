@@ -1,0 +1,38 @@
+// Whether a stored parameter value can be brought to base units: the one check that projections
+// and transformations make when they are set up, and the CRS Manager when a value is saved.
+//
+// A number without a unit, with a unit the database does not hold, or with a unit of another
+// kind than its parameter takes (a latitude in metres) would be computed in whatever base unit
+// happens to apply: it is refused, never computed.
+#pragma once
+
+#include <string>
+
+namespace Domain::EPSG {
+
+class CoordOpMethod;
+class CoordOpParmVal;
+class UOM;
+
+// True when `unit` is of the kind the parameter takes (GetParameterUnitType); any unit serves
+// where the parameter takes more than one kind.
+bool UnitFitsParameter(const UOM &unit, int parameterCode);
+
+// "a unit of angle" for the kind the parameter takes, empty where it takes more than one.
+std::string ParameterUnitKindText(int parameterCode);
+
+// Why a stored value cannot be computed, empty when it can: "has no unit of measure", "has the
+// unit code 1041, which the database does not hold", "is in metre, a unit of length, where the
+// parameter takes a unit of angle". A file name takes no unit.
+std::string ParameterUnitFault(const CoordOpParmVal &value);
+
+// The parameter's name as the method lists it, else the program's own short name, else
+// "code <n>".
+std::string ParameterNameOf(const CoordOpMethod *method, int parameterCode);
+
+// `The value of parameter "<name>" (<code>)<of> <fault>`, or empty when the value's unit serves;
+// `of` names what the value belongs to where the caller's heading does not.
+std::string ParameterUnitRefusal(const CoordOpParmVal &value, const CoordOpMethod *method,
+                                 const std::string &of = std::string());
+
+} // namespace Domain::EPSG

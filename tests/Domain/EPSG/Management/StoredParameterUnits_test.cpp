@@ -1,0 +1,121 @@
+// Parameter values whose stored unit cannot be used: a projected CRS copied into a user database
+// and then given a value without a unit, with a unit the database lacks or with a unit of another
+// kind, right in the database, is refused when it is set up, by parameter, conversion and CRS;
+// and no parameter value of the reference database is refused for the kind of its unit.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Domain/EPSG/Database/Tables/CoordOp_EPSG_DAO.h"
+#include "Domain/EPSG/Database/Tables/CoordRefSys_EPSG_DAO.h"
+#include "Domain/EPSG/Entities/CoordOp.h"
+#include "Domain/EPSG/Entities/CoordOpParmVal.h"
+#include "Domain/EPSG/Entities/CoordRefSys.h"
+#include "Domain/EPSG/Entities/ParameterUnits.h"
+#include "Domain/EPSG/Management/CRSManager.h"
+#include "Domain/EPSG/Projections/Projection.h"
+#include "Domain/EPSG/Projections/ProjectionFactory.h"
+#include "ManagementFixture.h"
+
+namespace {
+
+using namespace Domain::EPSG;
+using namespace ManagementTest;
+
+class StoredParameterUnits : public RealDatabases {
+protected:
+    // The projection of the user database's CRS, or null with the factory's reason.
+    std::unique_ptr<Projection> SetUpProjection(int crsCode, std::string &error)
+    {
+        User().ResetCaches();
+        CoordRefSys *crs = User().CoordRefSysDAO->GetByCode(crsCode);
+        EXPECT_NE(crs, nullptr) << crsCode;
+        return std::unique_ptr<Projection>(crs ? CreateProjection(crs, error) : nullptr);
+    }
+};
+
+// In US survey feet with its angles in sexagesimal DMS (California zone 3), and in grads (Lambert
+// zone II on the Paris meridian).
+TEST_F(StoredParameterUnits, AProjectionWhoseStoredValueHasNoUsableUnitIsRefusedAtSetUpByName)
+{
+    struct Case {
+        const char *what;
+        int crs, conversion, parameter;
+        const char *uom; // what uom_code is set to
+        std::string expected;
+    } const cases[] = {
+        {"no unit (NULL)", 2227, 15309, 8826, "NULL",
+         "NAD83 / California zone 3 (ftUS)\n\nThe value of parameter \"Easting at false origin\" (8826) of the "
+         "conversion \"SPCS83 California zone 3 (US Survey feet)\" (15309) has no unit of measure"},
+        {"no unit (0)", 27572, 18082, 8806, "0",
+         "NTF (Paris) / Lambert zone II\n\nThe value of parameter \"False easting\" (8806) of the conversion "
+         "\"Lambert zone II\" (18082) has no unit of measure"},
+        {"a unit the database does not hold", 27572, 18082, 8801, "9999",
+         "NTF (Paris) / Lambert zone II\n\nThe value of parameter \"Latitude of natural origin\" (8801) of the "
+         "conversion \"Lambert zone II\" (18082) has the unit code 9999, which the database does not hold"},
+        {"a latitude in metres", 27572, 18082, 8801, "9001",
+         "NTF (Paris) / Lambert zone II\n\nThe value of parameter \"Latitude of natural origin\" (8801) of the "
+         "conversion \"Lambert zone II\" (18082) is in metre, a unit of length, where the parameter takes a unit "
+         "of angle"},
+        {"an easting in degrees", 2227, 15309, 8826, "9102",
+         "NAD83 / California zone 3 (ftUS)\n\nThe value of parameter \"Easting at false origin\" (8826) of the "
+         "conversion \"SPCS83 California zone 3 (US Survey feet)\" (15309) is in degree, a unit of angle, where "
+         "the parameter takes a unit of length"},
+    };
+    CRSManager manager;
+    ASSERT_EQ(manager.ImportEntity(&Ref(), &User(), etCoordRefSys, 2227), 2227) << manager.GetLastError();
+    ASSERT_EQ(manager.ImportEntity(&Ref(), &User(), etCoordRefSys, 27572), 27572) << manager.GetLastError();
+    std::map<int, std::string> units; // the conversion's stored units, to put back
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string where = " where coord_op_code = " + std::to_string(c.conversion) +
+                                  " and parameter_code = " + std::to_string(c.parameter);
+        const std::string stored = Text(User(), "select uom_code from epsg_coordoperationparamvalue" + where);
+        ASSERT_FALSE(stored.empty());
+        std::string error;
+        ASSERT_NE(SetUpProjection(c.crs, error), nullptr) << error; // as copied, it computes
+
+        Exec(User(), std::string("update epsg_coordoperationparamvalue set uom_code = ") + c.uom + where);
+        error.clear();
+        EXPECT_EQ(SetUpProjection(c.crs, error), nullptr);
+        EXPECT_EQ(error, c.expected + ": the projection cannot be computed until the value is given its unit.");
+        Exec(User(), "update epsg_coordoperationparamvalue set uom_code = " + stored + where);
+    }
+}
+
+// Every parameter value of every conversion and transformation of the reference database has a
+// unit of its parameter's kind; the only values the unit check refuses are the few the dataset
+// stores without any unit at all (the coefficients of three deprecated affine transformations);
+// a file name needs none.
+TEST_F(StoredParameterUnits, NoValueOfTheReferenceDatabaseIsRefusedForTheKindOfItsUnit)
+{
+    std::vector<int> codes;
+    auto rows = Ref().GetSQLite()->ExecuteQuery("select coord_op_code from epsg_coordoperation order by 1");
+    for (bool more = rows != nullptr; more; more = rows->Next())
+        codes.push_back(rows->GetInt(0));
+    ASSERT_GT(codes.size(), 5000u);
+    long values = 0, withoutUnit = 0;
+    std::vector<std::string> refused;
+    for (int code : codes) {
+        CoordOp *op = Ref().CoordOpDAO->GetByCode(code);
+        ASSERT_NE(op, nullptr) << code;
+        for (const CoordOpParmVal *value : op->parameterValues) {
+            if (value == nullptr)
+                continue;
+            ++values;
+            const std::string refusal = ParameterUnitRefusal(*value, op->method);
+            if (value->uomCode == 0 && value->fileName.empty() && !refusal.empty())
+                ++withoutUnit;
+            else if (!refusal.empty())
+                refused.push_back(std::to_string(code) + " " + op->GetName() + ": " + refusal);
+        }
+    }
+    std::printf("%ld parameter values, %ld stored without a unit\n", values, withoutUnit);
+    EXPECT_GT(values, 10000);
+    EXPECT_TRUE(refused.empty()) << refused.size() << " refused, the first: " << refused.front();
+}
+
+} // namespace
