@@ -335,6 +335,7 @@ void LogTextCore::Start(std::shared_ptr<Job> job, bool large)
     }
     job->stepped = true;
     emit BusyChanged(true);
+    RefreshStatus();
     if (!job->work)
         job->wake();
 }
@@ -650,7 +651,8 @@ QString LogTextCore::StatusText() const
 
 void LogTextCore::RefreshStatus()
 {
-    emit StatusChanged(StatusText());
+    // While a text is laid in, the caret's line is that of the part laid in so far: no status.
+    emit StatusChanged(Busy() ? QString() : StatusText());
 }
 
 QString LogTextCore::FilterBackupFile() const

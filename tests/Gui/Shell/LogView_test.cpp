@@ -532,7 +532,8 @@ TEST(LogView, ALongTextIsShownWholeOnceReadWhileTheWindowGoesOn)
     EXPECT_EQ(pleaseWait->text(), "Please wait");
     bool busyWhenHandled = false;
     QTimer::singleShot(0, &view, [&] {
-        busyWhenHandled = view.Core()->Busy() && pleaseWait->isVisible() && !view.MainLog->isVisible();
+        busyWhenHandled = view.Core()->Busy() && pleaseWait->isVisible() && !view.MainLog->isVisible() &&
+                          Status(view).isEmpty();
     });
     ASSERT_TRUE(view.Core()->Busy());
     ASSERT_TRUE(GuiTest::WaitFor([&view] { return !view.Core()->Busy(); }));
