@@ -35,8 +35,9 @@ TEST(Utf8, DecodesOneCharacterOrStepsOverOneBadByte)
         char32_t cp = 0;
         EXPECT_EQ(DecodeUtf8(c.text, pos, cp), c.ok);
         EXPECT_EQ(pos, c.next);
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(cp, c.cp);
+        }
         EXPECT_EQ(IsValidUtf8(c.text), c.ok);
     }
 }

@@ -113,7 +113,7 @@ Network CleanNetwork()
     }
     for (int p = 0; p < 30; ++p) {
         const auto [a, b] = pairs[static_cast<std::size_t>(p)];
-        for (const auto [f, t] : {std::pair{a, b}, std::pair{b, a}}) {
+        for (const auto &[f, t] : {std::pair{a, b}, std::pair{b, a}}) {
             const double value = Bearing(Truth[t].e - Truth[f].e, Truth[t].n - Truth[f].n);
             network.observations.push_back(
                 Observation(otBrng, f, t, value + bearingNoise(random), BearingSD));

@@ -233,10 +233,11 @@ TEST(CoordinateFormats, CardsCutInsideAFieldAreRefusedNamingTheField)
         std::string refusal;
         const bool read = ReadSPSRecord(sps.substr(0, static_cast<std::size_t>(c.length)), true, op, refusal);
         EXPECT_EQ(read, *c.field == '\0') << refusal;
-        if (!read)
+        if (!read) {
             EXPECT_EQ(refusal, std::string(c.field) + ": the field is cut (columns " + std::to_string(c.first) +
                                    "-" + std::to_string(c.last) + ", the card ends at column " +
                                    std::to_string(c.length) + ")");
+        }
     }
 }
 
