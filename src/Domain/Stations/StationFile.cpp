@@ -331,6 +331,7 @@ bool StationFile::Load(bool create)
     m_EditedBase.clear();
     m_Version = std::move(c.version);
     m_Synced = true;
+    ++m_Changes;
     if (c.outcome != FileContent::Whole) {
         SetReadOnly(c.error);
         return false;
@@ -432,6 +433,7 @@ bool StationFile::Save(const Pending &pending)
     m_EditedBase.clear();
     m_Unsaved = false;
     m_Synced = true;
+    ++m_Changes;
     m_ErrorText.clear();
     return true;
 }
@@ -606,6 +608,7 @@ void StationFile::NotifyObservers(int position)
 KelvarinStation &StationFile::EditStation(int position)
 {
     m_Unsaved = true;
+    ++m_Changes;
     // The record as the file holds it, until the edit is written.
     m_EditedBase.try_emplace(position, m_Records[static_cast<std::size_t>(position)]);
     return m_Records[static_cast<std::size_t>(position)];
@@ -663,6 +666,7 @@ StationFile::Batch::Batch(StationFile &file, std::size_t expected) : m_File(file
     for (KelvarinStation &record : file.m_Records)
         NormaliseStationName(record.name);
     m_Writer.Write(file.m_Records.data(), file.m_Records.size() * StationRecordSize);
+    m_FileChanges = file.m_Changes;
 }
 
 StationFile::Batch::~Batch() = default;
@@ -711,11 +715,17 @@ int StationFile::Batch::Commit()
         file.m_ErrorText = "unable to save station file " + file.GetFileName() + ": " + error;
         return -1;
     }
-    if (!file.m_Version.Matches(file.GetFileName())) {
-        // Another program wrote the file since the batch began: its stations go after what the
-        // file holds now.
+    if (file.m_Changes != m_FileChanges || !file.m_Version.Matches(file.GetFileName())) {
+        // The temporary file no longer holds the file's stations as they are (another program
+        // wrote the file since the batch began, or this object read or changed it): the batch's
+        // stations go after what the file holds now, with the codes free now.
         m_Writer.Discard();
         lock.Release();
+        int next = FirstStationCode;
+        for (KelvarinStation &record : m_Records) {
+            next = file.GetNextFreeCode(next);
+            record.code = next++;
+        }
         const std::size_t added = m_Records.size();
         file.m_Records.insert(file.m_Records.end(), m_Records.begin(), m_Records.end());
         m_Records.clear();

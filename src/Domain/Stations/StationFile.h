@@ -171,6 +171,9 @@ private:
     std::map<int, KelvarinStation> m_EditedBase;
     // The last save was made on a file another program had changed: the records were replaced.
     bool m_Merged = false;
+    // Counts the changes of the records and of the version they were read or written as (a read,
+    // a save, an edit in place), so that a batch tells whether its copy of them is still theirs.
+    unsigned m_Changes = 0;
 };
 
 // Stations added to a station file as one batch, as an import adds those of an input file: the
@@ -179,8 +182,9 @@ private:
 // place and the stations after the file's own, and tells the observers once; a batch dropped
 // without Commit, or whose write fails, leaves the file and its stations as they were. When
 // another program changed the file meanwhile, Commit writes the batch's stations after what the
-// file holds then, as AddStation would. Nothing else of this program may change the file while
-// a batch is open.
+// file holds then, as AddStation would: also when this object read the file again or saved a
+// change of its own meanwhile, the batch's stations go after its records as they are then, with
+// the codes free then.
 class StationFile::Batch {
 public:
     // Opens the temporary file and writes the file's stations into it; `expected` is the number
@@ -210,4 +214,5 @@ private:
     std::vector<KelvarinStation> m_Records;
     std::unique_ptr<Prefault> m_Prefault; // after m_Records: ends before its memory goes
     int m_NextCode = FirstStationCode;
+    unsigned m_FileChanges = 0; // the file's change count when the temporary file was begun
 };

@@ -749,6 +749,45 @@ TEST(StationFileTwoCopies, RefreshShowsTheOtherCopysFileAndAGoneFileIsNotMadeAga
     EXPECT_FALSE(fs::exists(c.path));
 }
 
+// A batch begun before this copy read the file again (as it does when the program comes back to
+// the front) or saved a change of its own writes its stations on what the file holds at its
+// commit: what it copied at its start is never put back over a later file, and its stations
+// get codes that no station of the file bears.
+TEST(StationFileTwoCopies, ABatchCommittedAfterTheCopyReadTheFileAgainKeepsWhatItRead)
+{
+    struct Case {
+        const char *what;
+        std::function<void(TwoCopies &)> meanwhile;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"read again after the other copy's add",
+         [](TwoCopies &c) {
+             KelvarinStation added = MakeStation(0, "B01");
+             ASSERT_EQ(c.two->AddStation(added), 5) << c.two->GetErrorText();
+             ASSERT_TRUE(c.one->Refresh());
+         },
+         {"A01", "A02", "A03", "A04", "A05", "B01", "N01", "N02"}},
+        {"a rename saved by this copy",
+         [](TwoCopies &c) { ASSERT_TRUE(TwoCopies::Rename(*c.one, 34001, "A02 moved")) << c.one->GetErrorText(); },
+         {"A01", "A02 moved", "A03", "A04", "A05", "N01", "N02"}},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        TwoCopies c;
+        StationFile::Batch batch(*c.one, 2);
+        batch.Add(MakeStation(0, "N01"));
+        batch.Add(MakeStation(0, "N02"));
+        k.meanwhile(c);
+        ASSERT_GE(batch.Commit(), 0) << c.one->GetErrorText();
+        EXPECT_EQ(NamesOnDisk(c.path), k.expected);
+        std::set<int> codes;
+        for (const KelvarinStation &s : c.one->GetRecords())
+            EXPECT_TRUE(codes.insert(s.code).second) << "code " << s.code << " twice";
+        EXPECT_TRUE(FileBytes(c.path) == BytesOf(c.one->GetRecords())) << "the file holds what the copy shows";
+    }
+}
+
 // Two processes, each adding 1,000 stations one by one to one file, as two copies of the program
 // would: every station a process was told is saved is in the file, once, with a code of its own.
 TEST(StationFileTwoCopies, TwoProcessesAddingAThousandStationsEachLoseNone)
