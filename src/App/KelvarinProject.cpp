@@ -261,6 +261,9 @@ bool KelvarinProjectManager::SaveProject(const KelvarinProject &project, std::st
         return fail(lockError);
     const bool known = state != nullptr && state->path == path && state->version.IsKnown();
     const bool changedThere = known && !state->version.Matches(path);
+    // A file that another program deleted or renamed since it was read here is not made again.
+    if (changedThere && !fs::exists(path, ec) && !ec)
+        return fail("It no longer exists: it was deleted or renamed since it was read here. Nothing was saved.");
     App::IniSettings ini(path, false, App::IniSettings::DefaultListLimit);
     if (!ini.Ok())
         return fail(ini.ErrorText());

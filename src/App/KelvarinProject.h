@@ -123,7 +123,8 @@ public:
     // that did not read keeps its text in the file for as long as the project holds the default
     // that replaced it, and when another program changed the file since, its changes stay and
     // only this project's changes are made on them; a key that both changed refuses the save,
-    // naming the file and the keys, and nothing is written. The state then describes the file as
+    // naming the file and the keys, and nothing is written; so does a file deleted or renamed
+    // since (it is not made again). The state then describes the file as
     // written (merged tells whether it held another program's changes: LoadProject with the
     // state takes them). Without a state, or with the state of another file, every key is
     // written.

@@ -350,6 +350,42 @@ TEST_F(ProjectFileTest, TwoCopiesKeepEachOthersChangesAndRefuseAValueBothChanged
     EXPECT_EQ(onDisk.ImportParms.ndp_deg, 5);
 }
 
+// A project file that another copy of the program deleted (or renamed by editing the project)
+// since this copy read it is not made again by this copy's save, not even an empty one: the save
+// is refused with the file named; a project read before it had a file is written as before.
+TEST_F(ProjectFileTest, AFileGoneSinceItWasReadIsNotMadeAgain)
+{
+    KelvarinProject site = SampleProject(',', ",");
+    site.name = "Site";
+    ASSERT_TRUE(manager.SaveProject(site));
+    const fs::path file = folder / "Site.prj";
+    for (const bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "a value changed here" : "nothing changed here");
+        KelvarinProject p;
+        ProjectFileState state;
+        manager.LoadProject("Site", p, &state);
+        fs::rename(file, folder / "Site moved.prj");
+        if (changed)
+            p.ImportParms.ndp_deg = 4;
+        std::string error;
+        EXPECT_FALSE(manager.SaveProject(p, &error, &state));
+        EXPECT_NE(error.find(file.string()), std::string::npos) << error;
+        EXPECT_NE(error.find("no longer exists"), std::string::npos) << error;
+        EXPECT_FALSE(fs::exists(file));
+        fs::rename(folder / "Site moved.prj", file);
+    }
+
+    KelvarinProject fresh;
+    ProjectFileState state;
+    manager.LoadProject("Fresh", fresh, &state);
+    fresh.CRS_Code = 4258;
+    std::string error;
+    ASSERT_TRUE(manager.SaveProject(fresh, &error, &state)) << error;
+    KelvarinProject again;
+    manager.LoadProject("Fresh", again);
+    EXPECT_EQ(again.CRS_Code, 4258);
+}
+
 // Seeds for the project-file fuzz target: a project as the program writes it, and one whose
 // values hold line breaks.
 TEST(FuzzSeeds, ProjectFile)
