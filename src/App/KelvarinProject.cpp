@@ -251,6 +251,11 @@ bool KelvarinProjectManager::SaveProject(const KelvarinProject &project, std::st
             *error = "Unable to write project file:\n\na project needs a name";
         return false;
     }
+    // Refused before the file is touched, so that no other value of this save reaches it.
+    for (const ProjectKey &k : Keys)
+        if (TextOf(k, project).find_first_of("\r\n") != std::string::npos)
+            return fail("The value of " + StateKey(k) + " holds a line break, which a project file cannot hold. "
+                        "Nothing was saved.");
     // Two copies of the program may save one project: each reads, checks and writes the file
     // while no other does.
     std::error_code ec;

@@ -386,6 +386,35 @@ TEST_F(ProjectFileTest, AFileGoneSinceItWasReadIsNotMadeAgain)
     EXPECT_EQ(again.CRS_Code, 4258);
 }
 
+// A value the file cannot hold (a line break inside) refuses the whole save with its key named,
+// and the file keeps every value it held: no other value of that save is written.
+TEST_F(ProjectFileTest, AValueTheFileCannotHoldRefusesTheWholeSave)
+{
+    KelvarinProject site = SampleProject(',', ",");
+    site.name = "Site";
+    ASSERT_TRUE(manager.SaveProject(site));
+    const std::string before = ReadFile(folder / "Site.prj");
+    for (const bool withState : {false, true}) {
+        SCOPED_TRACE(withState ? "with the file's state" : "without a state");
+        KelvarinProject p;
+        ProjectFileState state;
+        manager.LoadProject("Site", p, &state);
+        p.CRS_Code = 4258;
+        p.ImportParms.output_folder = "out\nput";
+        std::string error;
+        EXPECT_FALSE(manager.SaveProject(p, &error, withState ? &state : nullptr));
+        EXPECT_NE(error.find("output_folder"), std::string::npos) << error;
+        EXPECT_EQ(ReadFile(folder / "Site.prj"), before);
+    }
+    KelvarinProject fresh = site;
+    fresh.name = "Fresh";
+    fresh.WorkFolder = "/survey\rnorth";
+    std::string error;
+    EXPECT_FALSE(manager.SaveProject(fresh, &error));
+    EXPECT_NE(error.find("PROJECT/WorkFolder"), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(folder / "Fresh.prj")) << "not even an empty file";
+}
+
 // Seeds for the project-file fuzz target: a project as the program writes it, and one whose
 // values hold line breaks.
 TEST(FuzzSeeds, ProjectFile)
