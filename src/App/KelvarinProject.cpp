@@ -203,11 +203,11 @@ bool SetFromText(const ProjectKey &k, KelvarinProject &project, const std::strin
         *static_cast<int *>(field) = number;
         return true;
     case ProjectKey::Boolean:
-        if (!TryTextToInt(TrimText(text), number)) {
+        if (!TryTextToInt(TrimText(text), number) || (number != 0 && number != 1)) {
             reason = "is not 0 or 1";
             return false;
         }
-        *static_cast<bool *>(field) = number != 0;
+        *static_cast<bool *>(field) = number == 1;
         return true;
     case ProjectKey::Character:
         if (!unwrapped.empty())
