@@ -44,20 +44,6 @@ bool EndsWithProjectExtension(const std::string &name)
     return true;
 }
 
-// The folder resolved as far as it exists (links, "..", relative parts); the lexical form when
-// even that fails.
-fs::path ResolvedFolder(const std::string &folder)
-{
-    std::error_code ec;
-    fs::path p = fs::weakly_canonical(fs::absolute(fs::path(folder), ec), ec);
-    if (ec)
-        p = fs::path(folder).lexically_normal();
-    std::string s = p.string();
-    while (s.size() > 1 && s.back() == '/')
-        s.pop_back();
-    return fs::path(s);
-}
-
 } // namespace
 
 KelvarinProjectManager::KelvarinProjectManager(std::string projectsFolder)
@@ -83,7 +69,7 @@ bool KelvarinProjectManager::IsInProjectsFolder(const std::string &nameOrPath) c
     const std::string folder = GetDirectoryName(nameOrPath);
     if (folder.empty())
         return true;
-    return ResolvedFolder(folder) == ResolvedFolder(projectsFolder_);
+    return GetResolvedPath(folder) == GetResolvedPath(projectsFolder_);
 }
 
 std::string KelvarinProjectManager::StationFileNameFor(const std::string &name, const std::string &workFolder)

@@ -72,6 +72,19 @@ std::string GetFullPath(const std::string &path)
     return full.lexically_normal().string();
 }
 
+std::string GetResolvedPath(const std::string &path)
+{
+    if (path.empty())
+        return {};
+    std::error_code ec;
+    std::string text = fs::weakly_canonical(fs::absolute(fs::path(path), ec), ec).lexically_normal().string();
+    if (ec)
+        text = GetFullPath(path);
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    return text;
+}
+
 std::string GetFileExtension(const std::string &path)
 {
     if (path.empty())

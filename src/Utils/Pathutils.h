@@ -17,6 +17,10 @@ std::string GetFileNameWithoutExtension(const std::string &path);
 std::string GetDirectoryName(const std::string &path);
 // The absolute, lexically normalised path, a relative path taken against the current folder.
 std::string GetFullPath(const std::string &path);
+// GetFullPath with symbolic links resolved as far as the path exists and no separator at its end
+// (but for the root), so that two spellings of one file or folder ("a/b", "a/./b/", a link to
+// it) give one text. GetFullPath where the links cannot be followed.
+std::string GetResolvedPath(const std::string &path);
 
 // The extension without its leading "." ("TXT" of "/a/b.TXT"); empty when the file name has
 // none or ends in a lone ".".

@@ -84,6 +84,22 @@ TEST(PathParts, FullPathsAreAbsolute)
     EXPECT_EQ("", GetFullPath(""));
 }
 
+// Every spelling of one folder, through a link too, resolves to one text; a path that does not
+// exist yet resolves as far as it does.
+TEST(PathParts, ResolvedPathsAreOneTextForOneFolder)
+{
+    TestSupport::TempDir dir;
+    const fs::path real = fs::weakly_canonical(dir.Path()) / "data";
+    fs::create_directories(real);
+    fs::create_directory_symlink(real, dir / "link");
+    for (const std::string &spelling : {real.string() + "/", real.string() + "/./", (dir / "link").string(),
+                                        (dir / "link" / ".." / "data").string()})
+        EXPECT_EQ(GetResolvedPath(spelling), real.string()) << spelling;
+    EXPECT_EQ(GetResolvedPath((dir / "link" / "new" / "").string()), (real / "new").string());
+    EXPECT_EQ(GetResolvedPath("/"), "/");
+    EXPECT_EQ(GetResolvedPath(""), "");
+}
+
 TEST(MakeValidFileName, ReplacesReservedNamesAndCharacters)
 {
     EXPECT_EQ("_lpt1_", MakeValidFileName("lpt1", "-"));

@@ -60,14 +60,6 @@ namespace {
 
 QString Q(const std::string &text) { return QString::fromStdString(text); }
 
-// An absolute, normalised path, so that two spellings of one file compare equal.
-std::string NormalisedPath(const std::string &path)
-{
-    std::error_code ec;
-    fs::path p = fs::weakly_canonical(fs::absolute(fs::path(path), ec), ec);
-    return ec ? GetFullPath(path) : p.string();
-}
-
 // Shows the normal cursor while a file dialog is up, and the one before it afterwards.
 class NormalCursor {
 public:
@@ -571,7 +563,7 @@ void TMain::OpenStationFile()
 
     // One object per file: reopening a file makes its object current again, so that edits made
     // through windows opened earlier are never overwritten by a second object at shutdown.
-    const std::string path = NormalisedPath(project_.StationFile);
+    const std::string path = GetResolvedPath(project_.StationFile);
     OpenedStationFile *opened = nullptr;
     for (OpenedStationFile &o : stationFiles_)
         if (o.path == path)
@@ -835,7 +827,7 @@ void TMain::MainMenuFileOpenStationFileClick()
     // be exchanged for an empty one then, so it is refused now.
     const std::string chosen = SelectedPath(&dialog);
     const std::string kept = KelvarinProjectManager::StationFileNameFor(chosen, project_.WorkFolder);
-    if (NormalisedPath(kept) != NormalisedPath(chosen)) {
+    if (GetResolvedPath(kept) != GetResolvedPath(chosen)) {
         ErrorBox("Unable to open station file:\n\n" + chosen +
                  "\n\nA project's station file is a file whose name ends in \".stn\".");
         return;

@@ -1,8 +1,5 @@
 #include "Gui/Shell/ApplicationSettingsForm.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
@@ -18,6 +15,7 @@
 #include "Gui/FieldReaders.h"
 #include "Gui/MessageBoxes.h"
 #include "Gui/Shell/Dialogutils.h"
+#include "Utils/Pathutils.h"
 #include "Utils/Stringutils.h"
 
 namespace Gui {
@@ -35,22 +33,6 @@ QWidget *RowPanel(QWidget *parent, const char *name)
 }
 
 const char *const ThresholdField = "Warning threshold (%)";
-
-// Two spellings of one folder ("a/b", "a/b/", "a/./b", a link) compare equal.
-bool SameFolder(const std::string &a, const std::string &b)
-{
-    if (a.empty() || b.empty())
-        return a == b;
-    std::error_code ec;
-    const auto resolved = [&ec](const std::string &path) {
-        std::filesystem::path p = std::filesystem::weakly_canonical(std::filesystem::absolute(path, ec), ec);
-        std::string text = p.lexically_normal().string();
-        while (text.size() > 1 && text.back() == '/')
-            text.pop_back();
-        return text;
-    };
-    return resolved(a) == resolved(b);
-}
 
 } // namespace
 
@@ -172,7 +154,7 @@ bool TApplicationSettingsFrame::Validate()
         }
         // A new folder is said with what it holds, before it is taken: the databases are opened
         // at start-up only.
-        if (!SameFolder(path, TrimText(settings_.DatabasesPath))) {
+        if (GetResolvedPath(path) != GetResolvedPath(TrimText(settings_.DatabasesPath))) {
             bool hasReference = false;
             const std::string text = "The databases folder takes effect at the next start of the program:\n\n" +
                                      path + "\n\n" +
