@@ -346,3 +346,50 @@ TEST(AtomicFileWriter, RemovesStaleTemporaryFilesButNotOnesARunningSaveHolds)
     AtomicFileWriter::RemoveStaleTemporaryFiles((dir / "link.stn").string());
     EXPECT_EQ(Lines{"real.stn"}, FolderNames(dir / "linked"));
 }
+
+// Two writers' locks on one folder exclude each other, also in one process: the second is told
+// which folder is busy once its wait is over, and gets the lock when the first lets it go. A
+// folder that is not there is named.
+TEST(FolderLock, ExcludesASecondWriterOfTheFolderUntilReleased)
+{
+    TestSupport::TempDir dir;
+    const std::string file = (dir / "site.stn").string();
+    FolderLock first, second;
+    std::string error;
+    ASSERT_TRUE(first.Acquire(file, error)) << error;
+    EXPECT_TRUE(first.IsHeld());
+    EXPECT_FALSE(second.Acquire((dir / "other.prj").string(), error, std::chrono::milliseconds(0)));
+    EXPECT_NE(error.find(dir.Path().string()), std::string::npos) << error;
+    EXPECT_FALSE(second.IsHeld());
+    first.Release();
+    EXPECT_TRUE(second.Acquire(file, error, std::chrono::milliseconds(0))) << error;
+
+    FolderLock missing;
+    EXPECT_FALSE(missing.Acquire((dir / "gone" / "site.stn").string(), error));
+    EXPECT_NE(error.find("gone does not exist"), std::string::npos) << error;
+}
+
+// A version tells a file that another program replaced (even by one of the same size) or wrote
+// into from the one it was taken of; "no file" matches only while there is none.
+TEST(FileVersion, TellsAReplacedOrWrittenFileFromTheOneItKnows)
+{
+    TestSupport::TempDir dir;
+    const fs::path file = dir / "site.prj";
+    WriteBytes(file, "CRS_Code=4258\n");
+    FileVersion version;
+    ASSERT_TRUE(version.Capture(file.string()));
+    EXPECT_TRUE(version.Matches(file.string()));
+    WriteBytes(dir / "new.prj", "CRS_Code=4269\n");
+    fs::rename(dir / "new.prj", file);
+    EXPECT_FALSE(version.Matches(file.string())) << "another file of the same size in its place";
+    ASSERT_TRUE(version.Capture(file.string()));
+    std::ofstream(file, std::ios::binary | std::ios::app) << "x";
+    EXPECT_FALSE(version.Matches(file.string())) << "written into";
+
+    FileVersion none;
+    ASSERT_TRUE(none.Capture((dir / "absent.prj").string()));
+    EXPECT_TRUE(none.Matches((dir / "absent.prj").string()));
+    WriteBytes(dir / "absent.prj", "");
+    EXPECT_FALSE(none.Matches((dir / "absent.prj").string()));
+    EXPECT_FALSE(FileVersion().Matches(file.string())) << "an unknown version matches nothing";
+}
