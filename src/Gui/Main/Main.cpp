@@ -998,6 +998,13 @@ void TMain::RefreshStationFiles()
     for (OpenedStationFile &opened : stationFiles_)
         if (opened.read)
             opened.file->Refresh();
+    // The project as another copy saved it meanwhile: a save writes nothing that this copy did
+    // not change, and takes the other copy's values. A file gone meanwhile is left to the next
+    // save to name.
+    std::error_code ec;
+    if (!project_.name.empty() && projectFile_.version.IsKnown() && !projectFile_.version.Matches(projectFile_.path) &&
+        fs::exists(projectFile_.path, ec))
+        SaveProject();
     UpdateProjectDisplay();
 }
 void TMain::MainMenuToolsOptionsClick()

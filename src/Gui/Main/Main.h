@@ -87,8 +87,8 @@ public:
     // Counts the switches of project and station file: a window's hand-back reaches the project
     // only while the count is the one it was opened with.
     int GetProjectSerial() const { return projectSerial_; }
-    // Reads every station file again that another copy of the program changed (when this copy
-    // comes back to the front).
+    // Reads every station file again that another copy of the program changed, and takes the
+    // project values it saved (when this copy comes back to the front).
     void RefreshStationFiles();
 
     // Gui::HelpMenuMediator::Observer

@@ -32,6 +32,7 @@
 
 #include "App/IniSettings.h"
 #include "App/KelvarinProject.h"
+#include "Domain/EPSG/Entities/CoordRefSys.h"
 #include "Domain/Stations/StationFile.h"
 #include "Gui/Shell/Graphicsutils.h"
 #include "Domain/EPSG/Database/DBVersion.h"
@@ -1663,6 +1664,29 @@ TEST_F(ProjectSwitchTest, AProjectSavedByAnotherCopyKeepsItsValues)
     EXPECT_NE(said.find("format_string (there \"nDdz\", here \"nXYZ\")"), std::string::npos) << said;
     manager.LoadProject("A", onDisk);
     EXPECT_EQ(onDisk.ImportParms.format_string, "nDdz");
+}
+
+// Back in front, this copy takes the project values another copy saved meanwhile: its display,
+// and the default CRS of the stations it adds, are those of the project file, and nothing of
+// the file changes for it.
+TEST_F(ProjectSwitchTest, ACopyBackInFrontTakesTheProjectAnotherCopySaved)
+{
+    auto main = Start({"A"});
+    ASSERT_FALSE(main->StartupFailed());
+    const KelvarinProjectManager manager(projects.string());
+    KelvarinProject other;
+    manager.LoadProject("A", other);
+    other.CRS_Code = 4269;
+    other.ImportParms.format_string = "nDdz";
+    ASSERT_TRUE(manager.SaveProject(other));
+    const std::string written = ReadFile(projects / "A.prj");
+
+    main->RefreshStationFiles();
+    EXPECT_EQ(main->GetProject().CRS_Code, 4269);
+    EXPECT_EQ(main->GetProject().ImportParms.format_string, "nDdz");
+    ASSERT_NE(main->GetCurrentStationFile()->GetDefaultCRS(), nullptr);
+    EXPECT_EQ(main->GetCurrentStationFile()->GetDefaultCRS()->GetCode(), 4269);
+    EXPECT_EQ(ReadFile(projects / "A.prj"), written);
 }
 
 // Two copies of the program on project A: the station table shows what the other copy wrote when
