@@ -170,8 +170,8 @@ std::string TextOf(const ProjectKey &k, const KelvarinProject &project)
     return std::string();
 }
 
-// Sets the project's value from the file's text; false with the reason when a number does not
-// read (the value then stays the default).
+// Sets the project's value from the file's text; false with the reason when a number, a switch
+// or a character does not read (the value then stays the default).
 bool SetFromText(const ProjectKey &k, KelvarinProject &project, const std::string &text, std::string &reason)
 {
     void *field = k.field(project);
@@ -196,6 +196,12 @@ bool SetFromText(const ProjectKey &k, KelvarinProject &project, const std::strin
         *static_cast<bool *>(field) = number == 1;
         return true;
     case ProjectKey::Character:
+        // An empty text is what a bare blank written by an older version reads as: it keeps the
+        // default, as it always did.
+        if (unwrapped.size() > 1) {
+            reason = "is not one character";
+            return false;
+        }
         if (!unwrapped.empty())
             *static_cast<char *>(field) = unwrapped[0];
         return true;

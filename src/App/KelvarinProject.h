@@ -68,8 +68,9 @@ public:
     friend bool operator==(const KelvarinProject &, const KelvarinProject &) = default;
 };
 
-// A value of a project file that does not read: a number key whose text is no whole number, or a
-// switch whose text is not 0 or 1. The project takes the key's default in its place.
+// A value of a project file that does not read: a number key whose text is no whole number, a
+// switch whose text is not 0 or 1, or a delimiter of more than one character. The project takes
+// the key's default in its place.
 struct ProjectValueRefusal {
     std::string section;
     std::string key;

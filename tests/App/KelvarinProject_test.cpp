@@ -270,7 +270,7 @@ TEST_F(ProjectFileTest, AValueThatDoesNotReadIsNamedAndKeptUntilItIsChanged)
     fs::create_directories(folder);
     WriteFile(folder / "Site.prj", "[PROJECT]\nCRS_Code=43x26\nWorkFolder=/survey\n"
                                    "[STATION_EXPORT]\noutput_name=yes\noutput_grid=2\nndp_deg=6\n"
-                                   "[STATION_IMPORT]\nfrom_crs_code= 4230 \n");
+                                   "[STATION_IMPORT]\nfrom_crs_code= 4230 \noutput_delimiter=;;\n");
     KelvarinProject p;
     ProjectFileState state;
     manager.LoadProject("Site", p, &state);
@@ -281,7 +281,8 @@ TEST_F(ProjectFileTest, AValueThatDoesNotReadIsNamedAndKeptUntilItIsChanged)
     const std::vector<ProjectValueRefusal> expected = {
         {"PROJECT", "CRS_Code", "43x26", "is not a whole number"},
         {"STATION_EXPORT", "output_name", "yes", "is not 0 or 1"},
-        {"STATION_EXPORT", "output_grid", "2", "is not 0 or 1"}};
+        {"STATION_EXPORT", "output_grid", "2", "is not 0 or 1"},
+        {"STATION_IMPORT", "output_delimiter", ";;", "is not one character"}};
     EXPECT_EQ(state.refused, expected);
     const std::string message = KelvarinProjectManager::RefusalText(state);
     EXPECT_NE(message.find((folder / "Site.prj").string()), std::string::npos) << message;
@@ -301,7 +302,7 @@ TEST_F(ProjectFileTest, AValueThatDoesNotReadIsNamedAndKeptUntilItIsChanged)
     text = ReadFile(folder / "Site.prj");
     EXPECT_NE(text.find("CRS_Code=4326"), std::string::npos) << text;
     EXPECT_NE(text.find("output_name=yes"), std::string::npos) << text;
-    ASSERT_EQ(state.refused.size(), 2u);
+    ASSERT_EQ(state.refused.size(), 3u);
     EXPECT_EQ(state.refused[0].key, "output_name");
 }
 
