@@ -351,10 +351,13 @@ bool StationFile::Refresh()
     for (const auto &[position, base] : m_EditedBase)
         if (position < GetCount() && !SameRecord(m_Records[static_cast<std::size_t>(position)], base))
             return false; // written, and merged, with the edit
-    if (!Load(false))
-        return false;
-    NotifyObservers(AllStations);
-    return true;
+    // A file that can no longer be used replaces the records too (by none, or by its whole ones),
+    // and the windows must hear of that as much as of a file read whole.
+    const unsigned before = m_Changes;
+    const bool read = Load(false);
+    if (m_Changes != before)
+        NotifyObservers(AllStations);
+    return read;
 }
 
 bool StationFile::CheckWritable()

@@ -65,8 +65,10 @@ public:
     // is loaded and the file is read-only). Does not notify.
     bool Read();
     // Reads the file again when another program changed it since this object last read or wrote
-    // it, and tells the observers (AllStations); true then. Nothing happens while an in-place edit
-    // waits for its write, or when the file is gone (the records stay; the error text says why).
+    // it, and tells the observers (AllStations); true then. A file that can no longer be used is
+    // taken as Read takes it (read-only, its whole records or none) and told too, but false, with
+    // the reason. Nothing happens while an in-place edit waits for its write, or when the file is
+    // gone or cannot be read (the records stay; the error text says why).
     bool Refresh();
     // Whether the file on disk is still the one this object last read or wrote.
     bool IsCurrent() const;

@@ -788,6 +788,37 @@ TEST(StationFileTwoCopies, ABatchCommittedAfterTheCopyReadTheFileAgainKeepsWhatI
     }
 }
 
+// A file that another program made unusable (a text put in its place, a record cut short) is
+// shown as a read of it shows it: the observers hear that every station may have gone, so that
+// no window reads past the stations left, and the file is read-only with the reason.
+TEST(StationFileTwoCopies, AFileMadeUnusableElsewhereIsShownAsReadOnlyAndTold)
+{
+    struct Case {
+        const char *what;
+        std::function<void(const std::string &)> spoil;
+        int left;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"a text in its place",
+         [](const std::string &path) { WriteBytes(path, std::string(2 * sizeof(KelvarinStation), 'x')); }, 0,
+         "is not a station file"},
+        {"a record cut short",
+         [](const std::string &path) { fs::resize_file(path, 3 * sizeof(KelvarinStation) + 100); }, 3,
+         "ends in 100 bytes"},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        TwoCopies c;
+        k.spoil(c.path);
+        EXPECT_FALSE(c.two->Refresh());
+        EXPECT_EQ(c.twoHeard.positions, std::vector<int>{StationFile::AllStations});
+        EXPECT_EQ(c.two->GetCount(), k.left);
+        EXPECT_TRUE(c.two->IsReadOnly());
+        EXPECT_NE(c.two->GetReadOnlyReason().find(k.reason), std::string::npos) << c.two->GetReadOnlyReason();
+    }
+}
+
 // Two processes, each adding 1,000 stations one by one to one file, as two copies of the program
 // would: every station a process was told is saved is in the file, once, with a code of its own.
 TEST(StationFileTwoCopies, TwoProcessesAddingAThousandStationsEachLoseNone)
