@@ -125,10 +125,10 @@ public:
     // that replaced it, and when another program changed the file since, its changes stay and
     // only this project's changes are made on them; a key that both changed refuses the save,
     // naming the file and the keys, and nothing is written; so does a file deleted or renamed
-    // since (it is not made again). The state then describes the file as
-    // written (merged tells whether it held another program's changes: LoadProject with the
-    // state takes them). Without a state, or with the state of another file, every key is
-    // written.
+    // since (it is not made again). The state then describes the file as written (merged tells
+    // whether it held another program's changes: LoadProject with the state takes them). Without
+    // a state, or with the state of another file, every key is written. A value with a line break
+    // refuses the save before the file is touched.
     bool SaveProject(const KelvarinProject &project, std::string *error = nullptr,
                      ProjectFileState *state = nullptr) const;
 
