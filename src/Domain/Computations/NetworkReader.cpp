@@ -259,6 +259,17 @@ bool Reader::ObservationRecord(const std::array<std::string_view, FieldsPerRecor
     network.network_kind = kind;
     if (obs.type < 0)
         return Fail(Format("Invalid observation type in datafile record %d", m_result.records));
+    // A distance, a bearing or a coordinate difference joins two nodes; a coordinate belongs
+    // to one.
+    const bool ofOneNode = obs.type == otEast || obs.type == otNorth || obs.type == otX ||
+                           obs.type == otY || obs.type == otZ;
+    if (ofOneNode != (obs.at_id == obs.to_id)) {
+        return Fail(RecordMessage("Invalid observation", m_result.records,
+                                  std::string(ObservationKeyword(obs.type)) +
+                                      (ofOneNode ? " is of one node: TO must be AT, not "
+                                                 : " joins two nodes: TO must differ from AT, not ") +
+                                      std::to_string(obs.to_id)));
+    }
     const EPSG::UOM *unit = nullptr;
     const int unitKind = obs.type == otBrng ? EPSG::utAngle : EPSG::utLength;
     if (!Unit(fields[3], ObservationKeyword(obs.type), unitKind, obs.uom_code, unit))
@@ -441,8 +452,8 @@ const std::vector<std::string> &DataFileFormatDescription()
         "AT,TO,TYPE,UNITCODE,VALUE,SD\n",
         "Where:",
         "    AT = integer, NODE ID",
-        "    TO = integer, NODE ID, if observation TYPE is EASTING or NORTHING then should be same "
-        "as AT",
+        "    TO = integer, NODE ID, if observation TYPE is EAST or NORTH then must be same as AT, "
+        "else must differ from AT",
         "    TYPE = string, following types supported:",
         "        DIST = distance, greater than 0: the spatial distance between the nodes at their "
         "heights",

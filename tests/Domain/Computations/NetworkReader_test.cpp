@@ -324,6 +324,16 @@ TEST(NetworkReader, RefusesEveryFieldThatIsNotWhatItMustBe)
         {3, "2 P02 9102 1100 2000 250",
          "Invalid unit of measure code in datafile record 3\n\nA node takes a length unit; 9102 "
          "degree is not one"},
+        {9, "2 2 DIST 9001 150.0 0.005",
+         "Invalid observation in datafile record 9\n\nDIST joins two nodes: TO must differ from "
+         "AT, not 2"},
+        {12, "3 3 BRNG 9102 0 0.001",
+         "Invalid observation in datafile record 12\n\nBRNG joins two nodes: TO must differ from "
+         "AT, not 3"},
+        {6, "1 2 EAST 9001 1000 0.001",
+         "Invalid observation in datafile record 6\n\nEAST is of one node: TO must be AT, not 2"},
+        {7, "1 3 NORTH 9001 2000 0.001",
+         "Invalid observation in datafile record 7\n\nNORTH is of one node: TO must be AT, not 3"},
         {4, "1 P03 9001 1000 2100 350",
          "Node ID 1 in datafile record 4 is already the ID of the node in datafile record 2"},
         {4, "3 P01 9001 1000 2100 350",
