@@ -183,10 +183,7 @@ def adjust(nodes, obs, grid, opts):
                 A[r, j] += a
             mis = obs[o]["value"] - comp
             if obs[o]["type"] == 1:
-                if mis > math.pi:
-                    mis -= 2 * math.pi
-                elif mis < -math.pi:
-                    mis += 2 * math.pi
+                mis = math.remainder(mis, 2 * math.pi)
             m[r] = mis
         P = np.array([p[o] for o in used])
         N = A.T @ (A * P[:, None])

@@ -622,12 +622,10 @@ void Solver::Run()
             const NetObservation &obs = network.observations[i];
             Linearize(network, obs, k, rows[i], computed);
             double m = obs.value - computed;
-            if (obs.type == otBrng) {
-                if (m > M_PI)
-                    m -= 2.0 * M_PI;
-                else if (m < -M_PI)
-                    m += 2.0 * M_PI;
-            }
+            // A bearing differs from the computed one by a whole number of turns at most: the
+            // misclosure is the difference within half a turn, whatever turns the value holds.
+            if (obs.type == otBrng)
+                m = std::remainder(m, 2.0 * M_PI);
             misclosure[i] = m;
         }
 
