@@ -203,13 +203,26 @@ TEST(NetworkReader, ReadsFieldsTheWayTheFormatSplitsThem)
 
 TEST(NetworkReader, CutsLongNamesAndLabels)
 {
-    const Network network = ReadText("[NODES]\n"
-                                     "1 ABCDEFGHIJKLMNOPQRSTUVWXYZ0123 9001 0 0 0\n"
-                                     "2 LateAndLongNameOfNodeTwo_ 9001 0 10 0\n"
-                                     "[OBSERVATIONS]\n"
-                                     "1 2 DIST 9001 10 1\n"
-                                     "2 1 DIST 9001 10 1\n");
+    Network network;
+    NetworkReadResult result;
+    ASSERT_TRUE(Read("[NODES]\n"
+                     "1 ABCDEFGHIJKLMNOPQRSTUVWXYZ0123 9001 0 0 0\n"
+                     "2 LateAndLongNameOfNodeTwo_ 9001 0 10 0\n"
+                     "3 Short 9001 10 10 0\n"
+                     "[OBSERVATIONS]\n"
+                     "1 2 DIST 9001 10 1\n"
+                     "2 1 DIST 9001 10 1\n"
+                     "3 1 DIST 9001 10 1\n"
+                     "3 2 DIST 9001 10 1\n",
+                     network, result))
+        << result.error;
     EXPECT_EQ(network.nodes[0].name, "ABCDEFGHIJKLMNOPQRSTU");
+    // A name changed to fit is said, with its record.
+    ASSERT_EQ(result.warnings.size(), 1u);
+    EXPECT_EQ(result.warnings[0],
+              "Node names longer than 21 characters are cut to fit:\n"
+              "datafile record 2 \"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123\" is read as \"ABCDEFGHIJKLMNOPQRSTU\"\n"
+              "datafile record 3 \"LateAndLongNameOfNodeTwo_\" is read as \"LateAndLongNameOfNode\"");
     // Two names of 21 characters make a label longer than the field: it is cut to 51.
     EXPECT_EQ(network.observations[0].label,
               "0 ABCDEFGHIJKLMNOPQRSTU to 1 LateAndLongNameOfNode ");
@@ -243,7 +256,7 @@ TEST(NetworkReader, KeepsTheFirstNodesAndObservationsOfAnOversizedFile)
         text += std::to_string(id) + " " + std::to_string(id + 1) + " DIST 9001 1 0.01\n";
         text += std::to_string(id + 1) + " " + std::to_string(id) + " DIST 9001 1 0.01\n";
     }
-    for (int o = 2 * (MaxNetworkNodes - 1); o <= MaxNetworkObservations; ++o)
+    for (int o = 2 * (MaxNetworkNodes - 1); o <= MaxNetworkObservations + 1; ++o)
         text += "1 2 DIST 9001 1 0.01\n";
     Network network;
     NetworkReadResult result;
@@ -252,8 +265,12 @@ TEST(NetworkReader, KeepsTheFirstNodesAndObservationsOfAnOversizedFile)
     // 50,000 read, then EAST, NORTH and BRNG added.
     EXPECT_EQ(network.ObservationCount(), MaxNetworkObservations + 3);
     ASSERT_EQ(result.warnings.size(), 2u);
-    EXPECT_EQ(result.warnings[0], "Number of nodes found exceeds maximum allowed of 5000");
-    EXPECT_EQ(result.warnings[1], "Number of observations found exceeds maximum allowed of 50000");
+    // Every record left out is counted, from the first of them on.
+    EXPECT_EQ(result.warnings[0], "Number of nodes found exceeds maximum allowed of 5000: 1 node "
+                                  "record from datafile record 5002 on is not read");
+    EXPECT_EQ(result.warnings[1], "Number of observations found exceeds maximum allowed of 50000: "
+                                  "2 observation records from datafile record 55004 on are not "
+                                  "read");
 }
 
 // A field that is not wholly a number, a value that cannot be one (a distance or a standard
