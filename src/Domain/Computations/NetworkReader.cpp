@@ -178,6 +178,13 @@ bool Reader::Unit(std::string_view field, const char *what, int kind, int &code,
                     "\n\n" + what + " takes " + (kind == EPSG::utAngle ? "an angle" : "a length") +
                     " unit; " + std::to_string(code) + " " + unit->GetName() + " is not one");
     }
+    // The fields are numbers: a unit whose values are written as text ("45 30 00 N") would have
+    // its number taken as something it is not.
+    if (unit->IsAngleTextUnit()) {
+        return Fail(Format("Invalid unit of measure code in datafile record %d", m_result.records) +
+                    "\n\n" + what + " takes a unit whose values are numbers; " + std::to_string(code) +
+                    " " + unit->GetName() + " is written as text");
+    }
     return true;
 }
 

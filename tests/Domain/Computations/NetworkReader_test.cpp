@@ -332,6 +332,9 @@ TEST(NetworkReader, RefusesEveryFieldThatIsNotWhatItMustBe)
         {11, "1 2 BRNG 9001 90 0.001",
          "Invalid unit of measure code in datafile record 11\n\nBRNG takes an angle unit; 9001 "
          "metre is not one"},
+        {11, "1 2 BRNG 9107 90 0.001",
+         "Invalid unit of measure code in datafile record 11\n\nBRNG takes a unit whose values are "
+         "numbers; 9107 degree minute second is written as text"},
         {3, "2 P02 9001 1100 2,000 250",
          "Invalid number in datafile record 3\n\nNORTHING: \"2,000\" is not a number"},
         {3, "2 P02 9001 1100 2000 1O0",
