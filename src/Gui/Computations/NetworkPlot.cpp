@@ -366,11 +366,9 @@ void TNetworkPlot::DrawNotice(QPainter &canvas)
     const int top = PageStyle() ? m_layout.margins.top / 4 + m_titleBandHeight + margin : margin;
     const int left = PageStyle() ? (3 * m_layout.margins.left) / 4 + margin : margin;
     const QRect box(left, top, metrics.horizontalAdvance(text) + 2 * margin, metrics.height() + margin);
-    const QBrush brush = canvas.brush();
     canvas.fillRect(box, m_background);
     canvas.setPen(m_fontColour);
     canvas.drawText(box, Qt::AlignCenter, text);
-    canvas.setBrush(brush);
     m_drawnNotice = box;
 }
 
