@@ -334,3 +334,34 @@ TEST(NetworkBlunders, SeveralGrossErrorsCostTheirObservationsAndLeaveAFreshSolut
         }
     }
 }
+
+// Auto-Weight puts a blunder's w on the critical value, however little the others check it: the
+// repeats end at once rather than creeping towards it, one pass of the whole network at a time.
+TEST(NetworkBlunders, AutoWeightingEndsInFewRepeatsWhateverTheRedundancy)
+{
+    AdjustmentOptions options;
+    options.auto_weight = true;
+    options.auto_reject = false;
+    // The same distance with ever smaller SDs: ever less redundancy.
+    for (const double shrink : {1.0, 5.0, 20.0, 100.0}) {
+        SCOPED_TRACE(shrink);
+        const int spoiled = FindObservation(CleanNetwork(), otDist, "P10", "C3");
+        Network clean = CleanNetwork();
+        clean.observations[static_cast<std::size_t>(spoiled)].sd /= shrink;
+        const AdjustmentResult before = AdjustNetwork(clean, options, Units(), {});
+        ASSERT_EQ(before.repeats, 0);
+        const auto i = static_cast<std::size_t>(spoiled);
+        const double sd = clean.observations[i].sd;
+        const double r = before.residual_sd[i] * before.residual_sd[i] / (sd * sd);
+
+        Network network = clean;
+        network.observations[i].value += 6.0 * sd / std::sqrt(r); // w about 6
+        const AdjustmentResult result = AdjustNetwork(network, options, Units(), {});
+        ASSERT_TRUE(result.converged) << ConvergenceText(result);
+        EXPECT_EQ(network.observations[i].state, osAutoWeighted);
+        EXPECT_LE(result.repeats, 3) << "redundancy number " << r;
+        EXPECT_NEAR(std::fabs(result.w_stats[i]), result.critical_value, 1e-6);
+        for (const int o : result.used_observations)
+            EXPECT_LE(std::fabs(result.w_stats[static_cast<std::size_t>(o)]), result.critical_value * (1 + 1e-9));
+    }
+}
