@@ -183,10 +183,7 @@ def adjust(nodes, obs, grid, opts):
                 A[r, j] += a
             mis = obs[o]["value"] - comp
             if obs[o]["type"] == 1:
-                if mis > math.pi:
-                    mis -= 2 * math.pi
-                elif mis < -math.pi:
-                    mis += 2 * math.pi
+                mis = math.remainder(mis, 2 * math.pi)
             m[r] = mis
         P = np.array([p[o] for o in used])
         N = A.T @ (A * P[:, None])
@@ -215,8 +212,11 @@ def adjust(nodes, obs, grid, opts):
         vf = 0.0 if r_dof <= 0 else sum(p[o] * stats[o][0] ** 2 for o in used) / r_dof
         may = converged and repeats_this < len(used)
         reject_due = not auto_weight and auto_reject and worst >= 0 and abs(stats[worst][2]) > crit
-        if may and auto_weight and worst_w >= 0 and abs(stats[worst_w][2]) > crit:
-            sd[worst_w] *= abs(stats[worst_w][2]) / crit
+        if may and auto_weight and worst_w >= 0 and abs(stats[worst_w][2]) > crit * (1 + 1e-9):
+            # The SD that brings w to the critical value: sd'^2 = sd^2 ((w/c)^2 - 1 + r) / r.
+            ratio = abs(stats[worst_w][2]) / crit
+            rn = p[worst_w] * stats[worst_w][1] ** 2
+            sd[worst_w] *= math.sqrt((ratio * ratio - 1 + rn) / rn)
             state[worst_w] = 1
             repeats_this += 1
             continue

@@ -41,6 +41,9 @@ constexpr double SingularPivotRatio = 1e-10;
 // smallest 1 + d a Q a^T of an update (below it the change leaves N nearly singular).
 constexpr std::size_t MaxWeightUpdates = 64;
 constexpr double MinUpdateDenominator = 1e-8;
+// A |w| above the critical value by no more than this part of it is rounding: a reweighting puts
+// w on the critical value, and a repeat finds it there again to this part.
+constexpr double ReweightedTolerance = 1e-9;
 // Columns of Q solved for at once for the external reliability, and the threads that share them.
 constexpr int ReliabilityBlock = 32;
 constexpr int MaxReliabilityThreads = 8;
@@ -622,12 +625,10 @@ void Solver::Run()
             const NetObservation &obs = network.observations[i];
             Linearize(network, obs, k, rows[i], computed);
             double m = obs.value - computed;
-            if (obs.type == otBrng) {
-                if (m > M_PI)
-                    m -= 2.0 * M_PI;
-                else if (m < -M_PI)
-                    m += 2.0 * M_PI;
-            }
+            // A bearing differs from the computed one by a whole number of turns at most: the
+            // misclosure is the difference within half a turn, whatever turns the value holds.
+            if (obs.type == otBrng)
+                m = std::remainder(m, 2.0 * M_PI);
             misclosure[i] = m;
         }
 
@@ -678,10 +679,20 @@ void Solver::Run()
 
         const bool mayAct =
             result.converged && repeatsThisPass < static_cast<int>(result.used_observations.size());
+        // A reweighted observation's w lands on the critical value: only what lies beyond it by
+        // more than rounding is reweighted again.
         if (mayAct && options.auto_weight && worstWeighable >= 0 &&
-            std::fabs(result.w_stats[static_cast<std::size_t>(worstWeighable)]) > critical) {
+            std::fabs(result.w_stats[static_cast<std::size_t>(worstWeighable)]) >
+                critical * (1.0 + ReweightedTolerance)) {
             const auto i = static_cast<std::size_t>(worstWeighable);
-            result.obs_sd[i] *= std::fabs(result.w_stats[i]) / critical;
+            // The SD that brings the observation's w to the critical value. With redundancy
+            // number r (the others predict it with variance s^2 = sd^2 (1 - r) / r, whatever its
+            // own weight), w = blunder / sqrt(sd^2 + s^2): sd'^2 = sd^2 ((w/c)^2 - 1 + r) / r.
+            // At r = 1 this is sd |w| / c; below, that factor alone would reach the critical
+            // value only from above, a little closer each repeat, without end.
+            const double ratio = std::fabs(result.w_stats[i]) / critical;
+            const double r = result.obs_weight[i] * result.residual_sd[i] * result.residual_sd[i];
+            result.obs_sd[i] *= std::sqrt((ratio * ratio - 1.0 + r) / r);
             const double weight = 1.0 / result.obs_sd[i] / result.obs_sd[i];
             changed = worstWeighable;
             change = weight - result.obs_weight[i];

@@ -84,6 +84,9 @@ std::string Cut(std::string text, std::size_t length)
 
 enum Section { secNone, secNodes, secObservations };
 
+// Names cut to fit that a warning lists one by one; the rest are counted.
+constexpr int MaxCutNamesTold = 10;
+
 class Reader {
 public:
     Reader(const UnitLookup &units, NetworkReadResult &result) : m_units(units), m_result(result) {}
@@ -118,6 +121,14 @@ private:
     Section m_section = secNone;
     bool m_nodeOverflow = false;
     bool m_observationOverflow = false;
+    // Records beyond the limits, not read: how many, and the first of them.
+    int m_nodesDropped = 0;
+    int m_firstNodeDropped = 0;
+    int m_observationsDropped = 0;
+    int m_firstObservationDropped = 0;
+    // Names cut to fit, as the warning tells them, and how many there were.
+    std::vector<std::string> m_cutNames;
+    int m_cutNameCount = 0;
     // The record of every node ID and name read, to refuse a second node of either.
     std::unordered_map<int, int> m_recordOfId;
     std::unordered_map<std::string, int> m_recordOfName;
@@ -167,6 +178,13 @@ bool Reader::Unit(std::string_view field, const char *what, int kind, int &code,
                     "\n\n" + what + " takes " + (kind == EPSG::utAngle ? "an angle" : "a length") +
                     " unit; " + std::to_string(code) + " " + unit->GetName() + " is not one");
     }
+    // The fields are numbers: a unit whose values are written as text ("45 30 00 N") would have
+    // its number taken as something it is not.
+    if (unit->IsAngleTextUnit()) {
+        return Fail(Format("Invalid unit of measure code in datafile record %d", m_result.records) +
+                    "\n\n" + what + " takes a unit whose values are numbers; " + std::to_string(code) +
+                    " " + unit->GetName() + " is written as text");
+    }
     return true;
 }
 
@@ -203,13 +221,20 @@ bool Reader::Record(std::string_view line)
 
 bool Reader::NodeRecord(const std::array<std::string_view, FieldsPerRecord> &fields)
 {
-    if (m_nodeOverflow)
+    if (m_nodeOverflow) {
+        ++m_nodesDropped;
         return true;
+    }
     NetNode node;
     if (!WholeNumber(fields[0], "ID", node.id))
         return false;
     // Names of older data files are in Windows-1252; the report and the plot take UTF-8.
-    node.name = Cut(TextToUtf8(std::string(fields[1])), MaxNodeNameLength);
+    const std::string fullName = TextToUtf8(std::string(fields[1]));
+    node.name = Cut(fullName, MaxNodeNameLength);
+    if (node.name != fullName && ++m_cutNameCount <= MaxCutNamesTold) {
+        m_cutNames.push_back("datafile record " + std::to_string(m_result.records) + " \"" + fullName +
+                             "\" is read as \"" + node.name + "\"");
+    }
     const EPSG::UOM *unit = nullptr;
     if (!Unit(fields[2], "A node", EPSG::utLength, node.uom_code, unit))
         return false;
@@ -224,6 +249,8 @@ bool Reader::NodeRecord(const std::array<std::string_view, FieldsPerRecord> &fie
     node.height = unit->ConvertToBase(height);
     if (network.NodeCount() >= MaxNetworkNodes) {
         m_nodeOverflow = true;
+        m_nodesDropped = 1;
+        m_firstNodeDropped = m_result.records;
         return true;
     }
     // Observations name nodes by ID, and the report and the plot by name: both must be unique.
@@ -245,8 +272,10 @@ bool Reader::NodeRecord(const std::array<std::string_view, FieldsPerRecord> &fie
 
 bool Reader::ObservationRecord(const std::array<std::string_view, FieldsPerRecord> &fields)
 {
-    if (m_observationOverflow)
+    if (m_observationOverflow) {
+        ++m_observationsDropped;
         return true;
+    }
     NetObservation obs;
     if (!WholeNumber(fields[0], "AT", obs.at_id) || !WholeNumber(fields[1], "TO", obs.to_id))
         return false;
@@ -259,6 +288,17 @@ bool Reader::ObservationRecord(const std::array<std::string_view, FieldsPerRecor
     network.network_kind = kind;
     if (obs.type < 0)
         return Fail(Format("Invalid observation type in datafile record %d", m_result.records));
+    // A distance, a bearing or a coordinate difference joins two nodes; a coordinate belongs
+    // to one.
+    const bool ofOneNode = obs.type == otEast || obs.type == otNorth || obs.type == otX ||
+                           obs.type == otY || obs.type == otZ;
+    if (ofOneNode != (obs.at_id == obs.to_id)) {
+        return Fail(RecordMessage("Invalid observation", m_result.records,
+                                  std::string(ObservationKeyword(obs.type)) +
+                                      (ofOneNode ? " is of one node: TO must be AT, not "
+                                                 : " joins two nodes: TO must differ from AT, not ") +
+                                      std::to_string(obs.to_id)));
+    }
     const EPSG::UOM *unit = nullptr;
     const int unitKind = obs.type == otBrng ? EPSG::utAngle : EPSG::utLength;
     if (!Unit(fields[3], ObservationKeyword(obs.type), unitKind, obs.uom_code, unit))
@@ -277,6 +317,8 @@ bool Reader::ObservationRecord(const std::array<std::string_view, FieldsPerRecor
     obs.record = m_result.records;
     if (network.ObservationCount() >= MaxNetworkObservations) {
         m_observationOverflow = true;
+        m_observationsDropped = 1;
+        m_firstObservationDropped = m_result.records;
         return true;
     }
     network.observations.push_back(std::move(obs));
@@ -373,12 +415,31 @@ bool Reader::Finish()
         }
     }
 
+    // Every record left out is counted, from the first of them on.
+    auto notRead = [](int count, const char *what, int first) {
+        return ": " + std::to_string(count) + " " + what + (count == 1 ? " record" : " records") +
+               " from datafile record " + std::to_string(first) + " on " +
+               (count == 1 ? "is" : "are") + " not read";
+    };
     if (m_nodeOverflow)
         m_result.warnings.push_back("Number of nodes found exceeds maximum allowed of " +
-                                    std::to_string(MaxNetworkNodes));
+                                    std::to_string(MaxNetworkNodes) +
+                                    notRead(m_nodesDropped, "node", m_firstNodeDropped));
     if (m_observationOverflow)
         m_result.warnings.push_back("Number of observations found exceeds maximum allowed of " +
-                                    std::to_string(MaxNetworkObservations));
+                                    std::to_string(MaxNetworkObservations) +
+                                    notRead(m_observationsDropped, "observation",
+                                            m_firstObservationDropped));
+    if (m_cutNameCount > 0) {
+        std::string told = "Node names longer than " + std::to_string(MaxNodeNameLength) +
+                           " characters are cut to fit:";
+        for (const std::string &cut : m_cutNames)
+            told += "\n" + cut;
+        if (m_cutNameCount > static_cast<int>(m_cutNames.size()))
+            told += "\nand " + std::to_string(m_cutNameCount - static_cast<int>(m_cutNames.size())) +
+                    " more";
+        m_result.warnings.push_back(told);
+    }
     return true;
 }
 
@@ -441,8 +502,8 @@ const std::vector<std::string> &DataFileFormatDescription()
         "AT,TO,TYPE,UNITCODE,VALUE,SD\n",
         "Where:",
         "    AT = integer, NODE ID",
-        "    TO = integer, NODE ID, if observation TYPE is EASTING or NORTHING then should be same "
-        "as AT",
+        "    TO = integer, NODE ID, if observation TYPE is EAST or NORTH then must be same as AT, "
+        "else must differ from AT",
         "    TYPE = string, following types supported:",
         "        DIST = distance, greater than 0: the spatial distance between the nodes at their "
         "heights",

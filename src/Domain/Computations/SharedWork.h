@@ -2,7 +2,10 @@
 #pragma once
 
 #include <algorithm>
+#include <exception>
 #include <functional>
+#include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -32,18 +35,34 @@ inline int WorkerThreads(int pieces, int most)
 
 // Runs `work` on the calling thread and on `threads - 1` more at once, and returns when all have
 // returned; `work` takes its pieces itself (from an atomic counter) until none are left. When no
-// more threads can be had, those that started share the pieces.
+// more threads can be had, those that started share the pieces. An exception thrown by `work` on
+// any thread (out of memory) is thrown again here once every thread has returned, rather than
+// ending the program.
 inline void RunOnThreads(int threads, const std::function<void()> &work)
 {
+    std::mutex mutex;
+    std::exception_ptr failure;
+    auto guarded = [&] {
+        try {
+            work();
+        } catch (...) {
+            const std::lock_guard<std::mutex> lock(mutex);
+            if (!failure)
+                failure = std::current_exception();
+        }
+    };
     std::vector<std::thread> pool;
     try {
         for (int t = 1; t < threads; ++t)
-            pool.emplace_back(work);
+            pool.emplace_back(guarded);
     } catch (const std::system_error &) {
+    } catch (const std::bad_alloc &) {
     }
-    work();
+    guarded();
     for (std::thread &thread : pool)
         thread.join();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 } // namespace Domain

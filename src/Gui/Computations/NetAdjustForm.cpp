@@ -170,8 +170,10 @@ void TNetAdjust::FreeAdjustmentArrays()
 {
     if (!m_workArraysAllocated)
         return;
-    if (m_plot && m_plot->NodeCount() > 0)
+    if (m_plot && m_plot->NodeCount() > 0) {
         m_plot->PlotNetwork(m_network.nodes, m_network.observations, nullptr);
+        m_plot->setWindowTitle(windowTitle());
+    }
     m_result = AdjustmentResult{};
     m_workArraysAllocated = false;
 }
@@ -258,6 +260,7 @@ void TNetAdjust::ComputeBtnClick()
         ErrorBox(m_result.error.empty() ? std::string("The network was not adjusted")
                                         : m_result.error);
         m_plot->PlotNetwork(m_network.nodes, m_network.observations, nullptr);
+        m_plot->setWindowTitle(windowTitle());
         return;
     }
     const std::string notConverged = ConvergenceText(m_result);
@@ -280,6 +283,15 @@ void TNetAdjust::ComputeBtnClick()
         if (weighted > 0)
             summary += ", " + std::to_string(weighted) + " observation" + (weighted == 1 ? "" : "s") + " auto-weighted";
     }
+    // What the plot, on the screen and on every page printed or saved, says of the results.
+    std::string notice;
+    if (m_result.solved && !notConverged.empty()) {
+        notice = "Not final: not converged after " + std::to_string(m_result.passes) +
+                 (m_result.passes == 1 ? " pass" : " passes");
+    } else if (m_result.solved && m_result.degrees_of_freedom <= 0) {
+        notice = "No redundancy: the observations are not tested";
+        summary += "; no redundancy: the observations are not tested";
+    }
     StatusBar->showMessage(QString::fromStdString(summary));
     // The window may be narrower than the message: its tip shows it whole.
     StatusBar->setToolTip(QString::fromStdString(summary));
@@ -297,7 +309,7 @@ void TNetAdjust::ComputeBtnClick()
     }
     const bool ellipses = m_result.solved && m_result.node_ellipses.size() == m_network.nodes.size();
     m_plot->PlotNetwork(m_network.nodes, m_network.observations,
-                        ellipses ? &m_result.node_ellipses : nullptr);
+                        ellipses ? &m_result.node_ellipses : nullptr, notice);
     m_plot->setWindowTitle(windowTitle() + (notConverged.empty() ? QString() : QString(" (not final)")));
     raise();
     if (m_closeWhenComputed)

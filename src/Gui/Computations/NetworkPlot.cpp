@@ -260,8 +260,10 @@ void TNetworkPlot::BuildForm()
 
 void TNetworkPlot::PlotNetwork(const std::vector<NetNode> &nodes,
                                const std::vector<NetObservation> &observations,
-                               const std::vector<NodeEllipse> *ellipses)
+                               const std::vector<NodeEllipse> *ellipses,
+                               const std::string &notice)
 {
+    m_notice = notice;
     // A caption typed for the page belongs to its network: another network starts without one.
     std::vector<std::string> names;
     names.reserve(nodes.size());
@@ -347,6 +349,27 @@ void TNetworkPlot::DrawOn(QPainter &canvas, int pixelsPerInch)
         ComputeLayout(canvas);
         DrawNetwork(canvas, pixelsPerInch);
     }
+    DrawNotice(canvas);
+}
+
+void TNetworkPlot::DrawNotice(QPainter &canvas)
+{
+    m_drawnNotice = QRect();
+    if (m_notice.empty())
+        return;
+    // Under the page's title band, or at the top of the view; over the network, on its own
+    // ground, so that it reads whatever is drawn beneath.
+    SetFontSize(canvas, -10);
+    const QFontMetrics metrics = canvas.fontMetrics();
+    const QString text = QString::fromStdString(m_notice);
+    const int margin = metrics.height() / 3;
+    const int top = PageStyle() ? m_layout.margins.top / 4 + m_titleBandHeight + margin : margin;
+    const int left = PageStyle() ? (3 * m_layout.margins.left) / 4 + margin : margin;
+    const QRect box(left, top, metrics.horizontalAdvance(text) + 2 * margin, metrics.height() + margin);
+    canvas.fillRect(box, m_background);
+    canvas.setPen(m_fontColour);
+    canvas.drawText(box, Qt::AlignCenter, text);
+    m_drawnNotice = box;
 }
 
 void TNetworkPlot::ComputeLayout(QPainter &canvas)

@@ -46,9 +46,12 @@ public:
 
     // The hand-over: the tables to draw (not owned; `ellipses` one per node, or null). Every node
     // is shown again, the plot is drawn with a new layout and the window is shown.
+    // `notice`: what the drawing must say about the results (not final, not tested), on the
+    // screen and on every page printed or saved; empty for none.
     void PlotNetwork(const std::vector<Domain::NetNode> &nodes,
                      const std::vector<Domain::NetObservation> &observations,
-                     const std::vector<Domain::NodeEllipse> *ellipses);
+                     const std::vector<Domain::NodeEllipse> *ellipses,
+                     const std::string &notice = std::string());
     // The one drawing routine; with `relayout` the canvas and plot sizes are taken again.
     void DrawPlot(bool relayout);
 
@@ -96,6 +99,9 @@ public:
     int ObservationCount() const { return m_observationCount; }
     bool HasEllipses() const { return m_ellipses != nullptr; }
     const std::string &Caption() const { return m_caption; }
+    const std::string &Notice() const { return m_notice; }
+    // Where the notice was drawn in the last drawing (empty when there was none).
+    QRect DrawnNotice() const { return m_drawnNotice; }
     QPrinter *Printer() const { return m_printer.get(); }
     bool IsZoomed() const { return m_zoomed; }
     // The ellipse colour class of each node in the last drawing (-1 none), in table order.
@@ -148,6 +154,7 @@ private:
     // Draws everything onto `canvas` of the current canvas size.
     void DrawOn(QPainter &canvas, int pixelsPerInch);
     void DrawNetwork(QPainter &canvas, int pixelsPerInch);
+    void DrawNotice(QPainter &canvas);
     void DrawPageFrame(QPainter &canvas);
     void DrawAxes(QPainter &canvas, int pixelsPerInch);
     void ComputeLayout(QPainter &canvas);
@@ -191,6 +198,8 @@ private:
     QColor m_background{0, 0, 0};
     QColor m_fontColour{255, 255, 255};
     std::string m_caption;
+    std::string m_notice;
+    QRect m_drawnNotice;
 
     // Geometry of the last drawing.
     QImage m_image;

@@ -234,20 +234,21 @@ bool TLogView::PopupMenuSaveAsClick()
         const QFileInfo info(path);
         path = info.dir().filePath(info.completeBaseName() + "." + SaveExtensions[chosen]);
     }
-    SetFile(path.toStdString());
-    // 6.
+    // 6. The viewer's file becomes the new one only once it is written.
     if (QFileInfo::exists(path) &&
-        WarningBox(FileName + "\n\nOverwrite existing file?", Gui::MsgButtons::YesNo) != Gui::MsgResult::Yes)
+        WarningBox(path.toStdString() + "\n\nOverwrite existing file?", Gui::MsgButtons::YesNo) !=
+            Gui::MsgResult::Yes)
         return false;
     // 7.
     const QString ext = QFileInfo(path).suffix().toLower();
     const bool rich = ext == "rtf" ? true : ext == "txt" ? false : core_->RichText();
     QString error;
     if (!core_->WriteFile(path, rich, error)) {
-        ErrorBox("Unable to save file:\n\n" + FileName + "\n\n" + error.toStdString());
+        ErrorBox("Unable to save file:\n\n" + path.toStdString() + "\n\n" + error.toStdString());
         return false;
     }
     // 8.
+    SetFile(path.toStdString());
     MainLog->document()->setModified(false);
     setWindowTitle(path);
     return true;

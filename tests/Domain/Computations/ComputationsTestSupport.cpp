@@ -24,6 +24,8 @@ Domain::UnitLookup Units(double degreeFactorB)
     units->emplace(9002, std::make_shared<UOM>(9002, "foot", utLength, 9001, 0.3048, 1.0));
     units->emplace(9101, std::make_shared<UOM>(9101, "radian", utAngle, 9101, 1.0, 1.0));
     units->emplace(9102, std::make_shared<UOM>(9102, "degree", utAngle, 9101, degreeFactorB, 180.0));
+    // Angles written as text ("45 30 00"): no factor.
+    units->emplace(9107, std::make_shared<UOM>(9107, "degree minute second", utAngle, 9102, 0.0, 0.0));
     return [units](int code) -> const UOM * {
         const auto found = units->find(code);
         return found == units->end() ? nullptr : found->second.get();

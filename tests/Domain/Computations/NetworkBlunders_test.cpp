@@ -122,9 +122,11 @@ Network CleanNetwork()
     return network;
 }
 
-// The least-squares coordinates of the network's observations other than `left_out`, by dense
-// Gauss-Newton from the true coordinates until the corrections vanish.
-Eigen::VectorXd IndependentSolution(const Network &network, int leftOut)
+// The least-squares coordinates of the network's observations other than those `left_out`, by
+// dense Gauss-Newton from the true coordinates until the corrections vanish; `cofactors`, when
+// given, receives N^-1 at the solution.
+Eigen::VectorXd IndependentSolution(const Network &network, const std::vector<int> &leftOut,
+                                    Eigen::MatrixXd *cofactors = nullptr)
 {
     const int u = 2 * StationCount;
     Eigen::VectorXd x(u);
@@ -136,7 +138,7 @@ Eigen::VectorXd IndependentSolution(const Network &network, int leftOut)
         Eigen::MatrixXd N = Eigen::MatrixXd::Zero(u, u);
         Eigen::VectorXd b = Eigen::VectorXd::Zero(u);
         for (int o = 0; o < network.ObservationCount(); ++o) {
-            if (o == leftOut)
+            if (std::find(leftOut.begin(), leftOut.end(), o) != leftOut.end())
                 continue;
             const NetObservation &obs = network.observations[static_cast<std::size_t>(o)];
             const int f = obs.from_index;
@@ -175,6 +177,8 @@ Eigen::VectorXd IndependentSolution(const Network &network, int leftOut)
         }
         const Eigen::VectorXd dx = N.ldlt().solve(b);
         x += dx;
+        if (cofactors)
+            *cofactors = N.inverse();
         if (dx.cwiseAbs().maxCoeff() < 1e-12)
             break;
     }
@@ -223,7 +227,7 @@ TEST(NetworkBlunders, OneGrossErrorCostsExactlyItsObservation)
         ASSERT_TRUE(result.converged) << ConvergenceText(result);
         EXPECT_EQ(result.repeats, 0);
         EXPECT_EQ(result.used_observations.size(), 103u);
-        const Eigen::VectorXd expected = IndependentSolution(clean, -1);
+        const Eigen::VectorXd expected = IndependentSolution(clean, {});
         for (int i = 0; i < StationCount; ++i) {
             EXPECT_NEAR(clean.nodes[static_cast<std::size_t>(i)].easting, expected[2 * i], 2e-5) << i;
             EXPECT_NEAR(clean.nodes[static_cast<std::size_t>(i)].northing, expected[2 * i + 1], 2e-5) << i;
@@ -249,11 +253,115 @@ TEST(NetworkBlunders, OneGrossErrorCostsExactlyItsObservation)
         EXPECT_EQ(result.degrees_of_freedom, 103 - 1 - 2 * StationCount);
 
         // The clean network without the blunder, solved independently.
-        const Eigen::VectorXd expected = IndependentSolution(CleanNetwork(), blunder);
+        const Eigen::VectorXd expected = IndependentSolution(CleanNetwork(), {blunder});
         for (int i = 0; i < StationCount; ++i) {
             const NetNode &node = network.nodes[static_cast<std::size_t>(i)];
             EXPECT_NEAR(node.easting, expected[2 * i], 2e-5) << node.name;
             EXPECT_NEAR(node.northing, expected[2 * i + 1], 2e-5) << node.name;
         }
+    }
+}
+
+// Several blunders at once: each is rejected in a repeat of its own. Large ones pull the network
+// and are followed by new passes; small ones are rejected one after the other from the same
+// coordinates, as updates of one factorization. Either way the coordinates and error ellipses
+// must be those of a fresh solution of the clean network without them.
+TEST(NetworkBlunders, SeveralGrossErrorsCostTheirObservationsAndLeaveAFreshSolution)
+{
+    struct Blunder {
+        int type;
+        const char *from;
+        const char *to;
+        double by;
+    };
+    struct Case {
+        const char *what;
+        double convergence;
+        double tolerance; // relative, of the ellipses: those of the last pass's coordinates
+        std::vector<Blunder> blunders;
+    };
+    const Case cases[] = {
+        {"large blunders, a pass limit to reach the solution", 1e-7, 1e-9,
+         {{otDist, "P02", "P06", 10.0}, {otBrng, "P06", "P07", -54.0 * Gon},
+          {otDist, "P10", "C3", 0.05}, {otBrng, "P08", "P12", 0.020 * Gon},
+          {otDist, "P03", "P07", -0.2}, {otBrng, "P09", "P05", 0.5 * Gon},
+          {otDist, "P08", "P12", 0.08}}},
+        {"small blunders, rejected from the same coordinates", 0.1, 2e-4,
+         {{otDist, "P10", "C3", 0.05}, {otBrng, "P08", "P12", 0.020 * Gon},
+          {otDist, "P03", "P07", -0.06}, {otBrng, "P09", "P05", -0.025 * Gon},
+          {otDist, "P08", "P12", 0.07}, {otBrng, "P02", "P03", 0.03 * Gon},
+          {otDist, "P05", "P09", -0.05}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        AdjustmentOptions options;
+        options.convergence = c.convergence;
+        options.max_iterations = 50;
+
+        Network network = CleanNetwork();
+        std::vector<int> spoiled;
+        for (const Blunder &b : c.blunders) {
+            spoiled.push_back(FindObservation(network, b.type, b.from, b.to));
+            network.observations[static_cast<std::size_t>(spoiled.back())].value += b.by;
+        }
+        // A bearing given whole turns off is the same bearing: no blunder.
+        const int turned = FindObservation(network, otBrng, "C1", "P02");
+        network.observations[static_cast<std::size_t>(turned)].value += 4.0 * M_PI;
+
+        const AdjustmentResult result = AdjustNetwork(network, options, Units(), {});
+        ASSERT_TRUE(result.solved) << result.error;
+        EXPECT_TRUE(result.converged) << ConvergenceText(result);
+        for (int o = 0; o < network.ObservationCount(); ++o) {
+            const bool blunder = std::find(spoiled.begin(), spoiled.end(), o) != spoiled.end();
+            EXPECT_EQ(network.observations[static_cast<std::size_t>(o)].state,
+                      blunder ? osAutoRejected : osUsed)
+                << network.observations[static_cast<std::size_t>(o)].label;
+        }
+        EXPECT_EQ(result.repeats, static_cast<int>(spoiled.size()));
+
+        Eigen::MatrixXd Q;
+        const Eigen::VectorXd expected = IndependentSolution(CleanNetwork(), spoiled, &Q);
+        ASSERT_EQ(result.node_ellipses.size(), static_cast<std::size_t>(StationCount));
+        for (int i = 0; i < StationCount; ++i) {
+            const NetNode &node = network.nodes[static_cast<std::size_t>(i)];
+            EXPECT_NEAR(node.easting, expected[2 * i], 2e-5) << node.name;
+            EXPECT_NEAR(node.northing, expected[2 * i + 1], 2e-5) << node.name;
+            const NodeEllipse fresh =
+                GridErrorEllipse(Q(2 * i, 2 * i), Q(2 * i + 1, 2 * i + 1), Q(2 * i, 2 * i + 1));
+            const NodeEllipse &ellipse = result.node_ellipses[static_cast<std::size_t>(i)];
+            EXPECT_NEAR(ellipse.semi_major, fresh.semi_major, c.tolerance * fresh.semi_major) << node.name;
+            EXPECT_NEAR(ellipse.semi_minor, fresh.semi_minor, c.tolerance * fresh.semi_minor) << node.name;
+        }
+    }
+}
+
+// Auto-Weight puts a blunder's w on the critical value, however little the others check it: the
+// repeats end at once rather than creeping towards it, one pass of the whole network at a time.
+TEST(NetworkBlunders, AutoWeightingEndsInFewRepeatsWhateverTheRedundancy)
+{
+    AdjustmentOptions options;
+    options.auto_weight = true;
+    options.auto_reject = false;
+    // The same distance with ever smaller SDs: ever less redundancy.
+    for (const double shrink : {1.0, 5.0, 20.0, 100.0}) {
+        SCOPED_TRACE(shrink);
+        const int spoiled = FindObservation(CleanNetwork(), otDist, "P10", "C3");
+        Network clean = CleanNetwork();
+        clean.observations[static_cast<std::size_t>(spoiled)].sd /= shrink;
+        const AdjustmentResult before = AdjustNetwork(clean, options, Units(), {});
+        ASSERT_EQ(before.repeats, 0);
+        const auto i = static_cast<std::size_t>(spoiled);
+        const double sd = clean.observations[i].sd;
+        const double r = before.residual_sd[i] * before.residual_sd[i] / (sd * sd);
+
+        Network network = clean;
+        network.observations[i].value += 6.0 * sd / std::sqrt(r); // w about 6
+        const AdjustmentResult result = AdjustNetwork(network, options, Units(), {});
+        ASSERT_TRUE(result.converged) << ConvergenceText(result);
+        EXPECT_EQ(network.observations[i].state, osAutoWeighted);
+        EXPECT_LE(result.repeats, 3) << "redundancy number " << r;
+        EXPECT_NEAR(std::fabs(result.w_stats[i]), result.critical_value, 1e-6);
+        for (const int o : result.used_observations)
+            EXPECT_LE(std::fabs(result.w_stats[static_cast<std::size_t>(o)]), result.critical_value * (1 + 1e-9));
     }
 }

@@ -203,13 +203,26 @@ TEST(NetworkReader, ReadsFieldsTheWayTheFormatSplitsThem)
 
 TEST(NetworkReader, CutsLongNamesAndLabels)
 {
-    const Network network = ReadText("[NODES]\n"
-                                     "1 ABCDEFGHIJKLMNOPQRSTUVWXYZ0123 9001 0 0 0\n"
-                                     "2 LateAndLongNameOfNodeTwo_ 9001 0 10 0\n"
-                                     "[OBSERVATIONS]\n"
-                                     "1 2 DIST 9001 10 1\n"
-                                     "2 1 DIST 9001 10 1\n");
+    Network network;
+    NetworkReadResult result;
+    ASSERT_TRUE(Read("[NODES]\n"
+                     "1 ABCDEFGHIJKLMNOPQRSTUVWXYZ0123 9001 0 0 0\n"
+                     "2 LateAndLongNameOfNodeTwo_ 9001 0 10 0\n"
+                     "3 Short 9001 10 10 0\n"
+                     "[OBSERVATIONS]\n"
+                     "1 2 DIST 9001 10 1\n"
+                     "2 1 DIST 9001 10 1\n"
+                     "3 1 DIST 9001 10 1\n"
+                     "3 2 DIST 9001 10 1\n",
+                     network, result))
+        << result.error;
     EXPECT_EQ(network.nodes[0].name, "ABCDEFGHIJKLMNOPQRSTU");
+    // A name changed to fit is said, with its record.
+    ASSERT_EQ(result.warnings.size(), 1u);
+    EXPECT_EQ(result.warnings[0],
+              "Node names longer than 21 characters are cut to fit:\n"
+              "datafile record 2 \"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123\" is read as \"ABCDEFGHIJKLMNOPQRSTU\"\n"
+              "datafile record 3 \"LateAndLongNameOfNodeTwo_\" is read as \"LateAndLongNameOfNode\"");
     // Two names of 21 characters make a label longer than the field: it is cut to 51.
     EXPECT_EQ(network.observations[0].label,
               "0 ABCDEFGHIJKLMNOPQRSTU to 1 LateAndLongNameOfNode ");
@@ -243,7 +256,7 @@ TEST(NetworkReader, KeepsTheFirstNodesAndObservationsOfAnOversizedFile)
         text += std::to_string(id) + " " + std::to_string(id + 1) + " DIST 9001 1 0.01\n";
         text += std::to_string(id + 1) + " " + std::to_string(id) + " DIST 9001 1 0.01\n";
     }
-    for (int o = 2 * (MaxNetworkNodes - 1); o <= MaxNetworkObservations; ++o)
+    for (int o = 2 * (MaxNetworkNodes - 1); o <= MaxNetworkObservations + 1; ++o)
         text += "1 2 DIST 9001 1 0.01\n";
     Network network;
     NetworkReadResult result;
@@ -252,8 +265,12 @@ TEST(NetworkReader, KeepsTheFirstNodesAndObservationsOfAnOversizedFile)
     // 50,000 read, then EAST, NORTH and BRNG added.
     EXPECT_EQ(network.ObservationCount(), MaxNetworkObservations + 3);
     ASSERT_EQ(result.warnings.size(), 2u);
-    EXPECT_EQ(result.warnings[0], "Number of nodes found exceeds maximum allowed of 5000");
-    EXPECT_EQ(result.warnings[1], "Number of observations found exceeds maximum allowed of 50000");
+    // Every record left out is counted, from the first of them on.
+    EXPECT_EQ(result.warnings[0], "Number of nodes found exceeds maximum allowed of 5000: 1 node "
+                                  "record from datafile record 5002 on is not read");
+    EXPECT_EQ(result.warnings[1], "Number of observations found exceeds maximum allowed of 50000: "
+                                  "2 observation records from datafile record 55004 on are not "
+                                  "read");
 }
 
 // A field that is not wholly a number, a value that cannot be one (a distance or a standard
@@ -315,6 +332,9 @@ TEST(NetworkReader, RefusesEveryFieldThatIsNotWhatItMustBe)
         {11, "1 2 BRNG 9001 90 0.001",
          "Invalid unit of measure code in datafile record 11\n\nBRNG takes an angle unit; 9001 "
          "metre is not one"},
+        {11, "1 2 BRNG 9107 90 0.001",
+         "Invalid unit of measure code in datafile record 11\n\nBRNG takes a unit whose values are "
+         "numbers; 9107 degree minute second is written as text"},
         {3, "2 P02 9001 1100 2,000 250",
          "Invalid number in datafile record 3\n\nNORTHING: \"2,000\" is not a number"},
         {3, "2 P02 9001 1100 2000 1O0",
@@ -324,6 +344,16 @@ TEST(NetworkReader, RefusesEveryFieldThatIsNotWhatItMustBe)
         {3, "2 P02 9102 1100 2000 250",
          "Invalid unit of measure code in datafile record 3\n\nA node takes a length unit; 9102 "
          "degree is not one"},
+        {9, "2 2 DIST 9001 150.0 0.005",
+         "Invalid observation in datafile record 9\n\nDIST joins two nodes: TO must differ from "
+         "AT, not 2"},
+        {12, "3 3 BRNG 9102 0 0.001",
+         "Invalid observation in datafile record 12\n\nBRNG joins two nodes: TO must differ from "
+         "AT, not 3"},
+        {6, "1 2 EAST 9001 1000 0.001",
+         "Invalid observation in datafile record 6\n\nEAST is of one node: TO must be AT, not 2"},
+        {7, "1 3 NORTH 9001 2000 0.001",
+         "Invalid observation in datafile record 7\n\nNORTH is of one node: TO must be AT, not 3"},
         {4, "1 P03 9001 1000 2100 350",
          "Node ID 1 in datafile record 4 is already the ID of the node in datafile record 2"},
         {4, "3 P01 9001 1000 2100 350",

@@ -129,6 +129,12 @@ TEST_F(NetAdjustTest, TheSampleIsImportedComputedAndReported)
               ReadFile(TestSupport::DataDir() / "computations/sample.00.adjust.log"));
     EXPECT_TRUE(window->ViewLog->isEnabled());
     EXPECT_TRUE(plot->HasEllipses());
+    // The sample has no redundancy: the window and the plot (and every page of it) say that
+    // nothing was tested.
+    EXPECT_EQ(window->StatusBar->currentMessage().toStdString(),
+              "Converged after 3 passes; no redundancy: the observations are not tested");
+    EXPECT_EQ(plot->Notice(), "No redundancy: the observations are not tested");
+    EXPECT_FALSE(plot->DrawnNotice().isEmpty());
     // Stn_2 lands where the sample's distance and bearing put it.
     EXPECT_NEAR(window->GetNetwork().nodes[1].easting, 116.3010, 1e-4);
     EXPECT_NEAR(window->GetNetwork().nodes[1].northing, 503.9838, 1e-4);
@@ -386,9 +392,22 @@ TEST_F(NetAdjustTest, ARunThatDidNotConvergeSaysItsResultsAreNotFinal)
     EXPECT_EQ(window->StatusBar->currentMessage().toStdString(), text);
     EXPECT_EQ(window->StatusBar->toolTip().toStdString(), text);
     EXPECT_EQ(window->Plot()->windowTitle(), "Network Adjustment: blunder (not final)");
+    // The drawing says it too: on the screen and on a page printed or saved.
+    EXPECT_EQ(window->Plot()->Notice(), "Not final: not converged after 1 pass");
+    EXPECT_FALSE(window->Plot()->DrawnNotice().isEmpty());
     const std::string report = ReadFile(window->ReportFileName());
     EXPECT_NE(report.find("\n" + text + "\n"), std::string::npos);
     EXPECT_NE(report.find("\nNODE SUMMARY (NOT FINAL):\n"), std::string::npos);
     // Nothing was tested on a solution that is not there.
     EXPECT_EQ(window->GetNetwork().observations[7].state, Domain::osUsed);
+
+    // Run to the end, the same window and plot show a final result and say nothing more.
+    window->MaxIterations->setText("10");
+    QTest::mouseClick(window->ComputeBtn, Qt::LeftButton);
+    ASSERT_TRUE(window->GetResult().converged);
+    EXPECT_EQ(window->Plot()->windowTitle(), "Network Adjustment: blunder");
+    EXPECT_EQ(window->Plot()->Notice(), "");
+    EXPECT_TRUE(window->Plot()->DrawnNotice().isEmpty());
+    EXPECT_EQ(window->StatusBar->currentMessage().toStdString(),
+              "Converged after 3 passes, 1 observation auto-rejected");
 }

@@ -294,6 +294,9 @@ TEST(LogView, SaveAsWithRichTextChosenWritesAnRtfFile)
     EXPECT_FALSE(view.PopupMenuSaveAsClick()) << view.FileName;
     EXPECT_EQ(Gui::LastMessageBox().text, (dir / "notes.txt").string() + "\n\nOverwrite existing file?");
     EXPECT_EQ(ReadAll(dir / "notes.txt"), "old");
+    // The viewer's file is still the one it saved.
+    EXPECT_EQ(view.FileName, (dir / "report.rtf").string());
+    EXPECT_EQ(view.windowTitle().toStdString(), (dir / "report.rtf").string());
 }
 
 TEST(LogView, OpenFileTakesThePathIntoTheCaption)
