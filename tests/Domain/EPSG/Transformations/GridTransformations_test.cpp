@@ -15,6 +15,7 @@
 #include "Domain/EPSG/Transformations/Concatenated_CoordinateTransformation.h"
 #include "Domain/EPSG/Transformations/CoordinateTransformation.h"
 #include "Domain/EPSG/Transformations/CoordinateTransformationFactory.h"
+#include "Domain/EPSG/Geodesy/Epsg_geo.h"
 #include "Domain/EPSG/Grids/NTv2.h"
 #include "Domain/EPSG/Grids/NTv2TestFiles.h"
 #include "Domain/EPSG/Transformations/NTv2_CoordinateTransformation.h"
@@ -617,6 +618,76 @@ TEST(ConcatenatedTransformation, StepsThatDoNotLeadFromSourceToTargetAreRefused)
             Ptr t = Create(op, reverse, error, "");
             EXPECT_EQ(error, c.error);
             EXPECT_EQ(t != nullptr, c.error.empty());
+        }
+    }
+}
+
+// A chain passes between the geographic and the geocentric CRS of a datum without a step (as EPSG's
+// own chains do): the step after the change reads the point in its own kind of coordinates. The
+// same chain with every step defined between geographic CRSs is the oracle.
+TEST(ConcatenatedTransformation, AStepOnTheGeocentricCRSOfTheDatumReachedReadsThePointThere)
+{
+    Chain chain;
+    CoordRefSys *D = chain.bank.Geographic("D", chain.bank.wgs84Ellipsoid);
+    CoordRefSys *geocentricB = chain.bank.MakeCRS("B geocentric", 2, chain.B->datum);
+    CoordRefSys *geocentricD = chain.bank.MakeCRS("D geocentric", 2, D->datum);
+    const auto translations = [&](CoordRefSys *from, CoordRefSys *to) {
+        CoordOp *op = chain.bank.MakeOperation(from->name + " to " + to->name, 1031,
+                                               "Geocentric translations", from, to);
+        for (auto [code, value] : {std::pair{8605, 84.0}, {8606, -107.0}, {8607, -120.0}})
+            chain.bank.AddValue(op, code, value, chain.bank.metre);
+        return op;
+    };
+    CoordOp *ab = chain.Offsets(chain.A, chain.B, 10, 20);
+    CoordOp *bd = chain.Offsets(chain.B, D, 3, 4); // run from D to B in the last case
+    struct Case {
+        const char *what;
+        CoordOp *op, *oracle;
+    };
+    const Case cases[] = {
+        {"geographic step, then a geocentric one",
+         chain.Concatenated(chain.A, D, {ab, translations(geocentricB, geocentricD)}),
+         chain.Concatenated(chain.A, D, {ab, translations(chain.B, D)})},
+        {"geocentric step, then a geographic one",
+         chain.Concatenated(geocentricB, chain.C,
+                            {translations(geocentricB, geocentricD), chain.Offsets(D, chain.C, 3, 4)}),
+         chain.Concatenated(geocentricB, chain.C,
+                            {translations(geocentricB, D), chain.Offsets(D, chain.C, 3, 4)})},
+        {"ends on the geocentric CRS of the datum the last step reaches",
+         chain.Concatenated(chain.A, geocentricD, {ab, translations(chain.B, D)}),
+         chain.Concatenated(chain.A, geocentricD, {ab, translations(chain.B, geocentricD)})},
+        {"a reversed geographic step after a geocentric one",
+         chain.Concatenated(geocentricB, chain.B, {translations(geocentricB, geocentricD), bd}),
+         chain.Concatenated(geocentricB, chain.B, {translations(geocentricB, D), bd})},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const bool reverse : {false, true}) {
+            SCOPED_TRACE(reverse ? "reverse" : "forward");
+            std::string error;
+            Ptr t = Create(c.op, reverse, error, "");
+            Ptr oracle = Create(c.oracle, reverse, error, "");
+            ASSERT_TRUE(t && oracle) << error;
+            // The input in the kind of the CRS the run starts from, and nothing else.
+            const bool geocentricIn = t->GetSourceCRS()->IsGeocentric();
+            Point p{0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+            const double lat = 48.5 * Deg, lon = 8.25 * Deg, h = 120.0;
+            if (geocentricIn)
+                ASSERT_TRUE(DatumGeographicToGeocentric(t->GetSourceCRS()->datum, lat, lon, h, &p.X, &p.Y, &p.Z));
+            else
+                p = Point{lat, lon, h, 0.0, 0.0, 0.0};
+            Point expected = p;
+            ASSERT_TRUE(Apply(*t, p)) << t->GetErrorText();
+            ASSERT_TRUE(Apply(*oracle, expected)) << oracle->GetErrorText();
+            if (t->GetTargetCRS()->IsGeocentric()) {
+                EXPECT_NEAR(expected.X, p.X, 1e-6);
+                EXPECT_NEAR(expected.Y, p.Y, 1e-6);
+                EXPECT_NEAR(expected.Z, p.Z, 1e-6);
+            } else {
+                EXPECT_NEAR(expected.lat, p.lat, 1e-12);
+                EXPECT_NEAR(expected.lon, p.lon, 1e-12);
+                EXPECT_NEAR(expected.h, p.h, 1e-6);
+            }
         }
     }
 }
