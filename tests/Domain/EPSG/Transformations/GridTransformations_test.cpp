@@ -583,6 +583,22 @@ TEST(ConcatenatedTransformation, StepsThatDoNotLeadFromSourceToTargetAreRefused)
                                                       "Geocentric translations", geocentricB, D);
     for (int code : {8605, 8606, 8607})
         chain.bank.AddValue(geocentricToD, code, 1.0, chain.bank.metre);
+    // A's position with two heights: A's ellipsoidal one (A 3D) and the gravity-related heights
+    // V and W, in the compound CRSs AV and AW.
+    CoordRefSys *A3D = chain.bank.MakeCRS("A 3D", crsGeographic3D, chain.A->datum);
+    CoordRefSys *V = chain.bank.MakeCRS("V height", crsVertical, chain.bank.MakeDatum("V", nullptr, nullptr, dtVertical));
+    CoordRefSys *W = chain.bank.MakeCRS("W height", crsVertical, chain.bank.MakeDatum("W", nullptr, nullptr, dtVertical));
+    const auto compound = [&](const std::string &name, CoordRefSys *vertical) {
+        CoordRefSys *crs = chain.bank.MakeCRS(name, crsCompound, nullptr);
+        crs->horizontalCRS = chain.A;
+        crs->horizontalCRSCode = chain.A->code;
+        crs->verticalCRS = vertical;
+        crs->verticalCRSCode = vertical->code;
+        return crs;
+    };
+    CoordRefSys *AV = compound("A + V", V), *AW = compound("A + W", W);
+    CoordOp *geoidV = chain.bank.MakeOperation("A 3D to A + V", 9619, "Geographic2D offsets", A3D, AV);
+    CoordOp *fromAW = chain.Offsets(AW, chain.B, 1, 2);
     struct Case {
         const char *what;
         CoordRefSys *from, *to;
@@ -609,6 +625,15 @@ TEST(ConcatenatedTransformation, StepsThatDoNotLeadFromSourceToTargetAreRefused)
              code(D) + "), neither of which meets A (" + code(chain.A) +
              "), the source CRS, where the chain starts"},
         {"no steps", chain.A, chain.C, {}, "Chain\n\na concatenated operation needs at least one step"},
+        {"an ellipsoidal height taken for another compound CRS's height", AV, AW, {geoidV},
+         "Chain\n\nthe steps do not lead from A + V (" + code(AV) + ") to A + W (" + code(AW) +
+             "): the last step, step 1 \"A 3D to A + V\", ends at A 3D (" + code(A3D) +
+             "), not at the target CRS A + W (" + code(AW) + ")"},
+        {"compound CRSs of one position and two heights", AV, chain.B, {fromAW},
+         "Chain\n\nthe steps do not lead from A + V (" + code(AV) + ") to B (" + code(chain.B) +
+             "): step 1 \"offsets A + W to B\" runs between A + W (" + code(AW) + ") and B (" +
+             code(chain.B) + "), neither of which meets A + V (" + code(AV) +
+             "), the source CRS, where the chain starts"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
