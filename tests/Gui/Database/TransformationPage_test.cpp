@@ -281,6 +281,11 @@ TEST_F(TransformationPageTest, AValueThatCannotBeComputedIsRefusedAtNextAndAtSet
          "Rate of change of X-axis translation: a unit of measure is required"},
         {"a rotation in metres", 8610, nullptr, 9001, 2,
          "Z-axis rotation: \"metre\" is not a unit of angle"},
+        // A length is no rate of one: metres per second would be taken for metres per year.
+        {"a rate in metres", 1040, nullptr, 9001, 2,
+         "Rate of change of X-axis translation: \"metre\" is not a unit of length per time"},
+        {"a translation in metres per year", 8605, nullptr, 1042, 2,
+         "X-axis translation: \"metres per year\" is not a unit of length"},
     };
     const int before = ManagementTest::Count(User(), "epsg_coordoperation");
     for (const Case &c : cases) {
@@ -314,7 +319,8 @@ TEST_F(TransformationPageTest, AValueThatCannotBeComputedIsRefusedAtNextAndAtSet
         std::string why;
     } stored[] = {{0, "has no unit of measure"},
                   {9999, "has the unit code 9999, which the database does not hold"},
-                  {9102, "is in degree, a unit of angle, where the parameter takes a unit of length"}};
+                  {9102, "is in degree, a unit of angle, where the parameter takes a unit of length per time"},
+                  {9001, "is in metre, a unit of length, where the parameter takes a unit of length per time"}};
     for (const auto &s : stored) {
         ManagementTest::Exec(User(), "update epsg_coordoperationparamvalue set uom_code = " +
                                          std::to_string(s.uom) + " where coord_op_code = " +

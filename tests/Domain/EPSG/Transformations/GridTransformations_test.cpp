@@ -769,7 +769,7 @@ TEST(ConcatenatedTransformation, TheCoordinateEpochReachesTimeDependentSteps)
     const int codes[] = {8605, 8606, 8607, 8608, 8609, 8610, 8611, 1040, 1041, 1042, 1043, 1044, 1045, 1046};
     for (int code : codes) {
         // Each value in a unit of its parameter's kind.
-        UOM *unit = code == 1040                   ? chain.bank.mmPerYear
+        UOM *unit = code >= 1040 && code <= 1042   ? chain.bank.mmPerYear
                     : code >= 8608 && code <= 8610 ? chain.bank.arcSecond
                     : code == 8611                 ? chain.bank.ppm
                     : code >= 1043 && code <= 1045 ? chain.bank.masPerYear
