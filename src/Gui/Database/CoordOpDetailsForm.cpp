@@ -1,5 +1,7 @@
 #include "Gui/Database/CRSForms.h"
 
+#include <algorithm>
+
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -34,6 +36,7 @@
 #include "Domain/EPSG/Entities/OperationChain.h"
 #include "Domain/EPSG/Entities/UOM.h"
 #include "Domain/EPSG/Entities/Usage.h"
+#include "Domain/EPSG/Transformations/CoordinateTransformationFactory.h"
 #include "Gui/Database/CRSMediators.h"
 #include "Gui/Database/ColumnControls.h"
 #include "Gui/Database/DBFormFactory.h"
@@ -734,6 +737,19 @@ bool TCoordOpDetails::SaveEntity()
     } catch (const DB::SQLiteException &) {
         *op = before;
         return false;
+    }
+    // A grid file named here is looked for now, as the CRS Manager does at a save, not first at a
+    // conversion; the record stays saved, since the grid may be installed later.
+    const bool namesFile = std::any_of(op->parameterValues.begin(), op->parameterValues.end(),
+                                       [](const CoordOpParmVal *value) {
+                                           return value != nullptr && !value->fileName.empty();
+                                       });
+    if (op->IsTransformation() && namesFile) {
+        const std::string problem = SetUpRefusal(op, m_db->GetDatabaseFolder());
+        if (!problem.empty())
+            WarningBox(GetEntityTypeName(etCoordOp) + " " + std::to_string(op->code) +
+                           " saved\n\nIt cannot be used yet:\n\n" + problem,
+                       MsgButtons::Ok);
     }
     return true;
 }

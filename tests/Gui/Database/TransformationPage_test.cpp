@@ -30,6 +30,7 @@
 #include "Domain/EPSG/Management/CRSManager.h"
 #include "Domain/EPSG/Transformations/CoordinateTransformation.h"
 #include "Domain/EPSG/Transformations/CoordinateTransformationFactory.h"
+#include "Gui/Database/CRSForms.h"
 #include "Gui/Database/CRSManagerDeletePage.h"
 #include "Gui/Database/CRSManagerForm.h"
 #include "Gui/Database/CRSManagerTransformationPage.h"
@@ -468,5 +469,33 @@ TEST_F(TransformationPageTest, AGridFileThatCannotBeUsedIsNamedAtTheSave)
             EXPECT_EQ(boxes[0].kind, Gui::mkWarning);
         }
         EXPECT_NE(CodeOf(c.name), 0);
+    }
+
+    // A grid file named in the operation's own window is looked for at its save as well.
+    const int fine = CodeOf("fine grid");
+    const auto fileOf = [&] {
+        return ManagementTest::Text(User(), "select param_value_file_ref from "
+                                            "epsg_coordoperationparamvalue where coord_op_code = " +
+                                                std::to_string(fine));
+    };
+    Gui::TCoordOpDetails form(nullptr, &User(), 0, 0, fine);
+    for (const auto &[file, problem] : {std::pair{std::string("renamed.gsb"), cases[1].problem},
+                                        std::pair{std::string("fine.gsb"), std::string()}}) {
+        SCOPED_TRACE(file);
+        form.Grid->item(0, 1)->setText(QString::fromStdString(file));
+        Gui::TakeMessageBoxRecords();
+        Gui::QueueMessageBoxAnswer(Ok);
+        ASSERT_TRUE(form.ValidateAndSave());
+        Gui::ClearNextMessageBoxAnswer();
+        const auto boxes = Gui::TakeMessageBoxRecords();
+        EXPECT_EQ(fileOf(), file);
+        if (problem.empty()) {
+            EXPECT_TRUE(boxes.empty());
+        } else {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text, "Coordinate Operation " + std::to_string(fine) +
+                                         " saved\n\nIt cannot be used yet:\n\n" + problem);
+            EXPECT_EQ(boxes[0].kind, Gui::mkWarning);
+        }
     }
 }
