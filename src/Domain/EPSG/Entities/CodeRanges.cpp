@@ -41,7 +41,7 @@ constexpr CodeRange UnityParameters[] = {{8612, 8613}, {8663, 8663}, {8696, 8696
 constexpr CodeRange MetrePerYearParameters[] = {{1040, 1042}};     // translation rates
 constexpr CodeRange ArcSecondPerYearParameters[] = {{1043, 1045}}; // rotation rates
 constexpr int PpmPerYearParameter = 1046;                          // scale difference rate
-constexpr int EpochParameter = 1047;                               // parameter reference epoch
+constexpr int EpochParameters[] = {1047, 1049}; // parameter and transformation reference epochs
 // The ordinates of an evaluation point: geocentric (metres) for the Molodensky-Badekas
 // transformations, latitude and longitude (degrees) for the polynomial transformations and the
 // vertical offset and slope.
@@ -108,7 +108,7 @@ int GetParameterDefaultUOMCode(int parameterCode, int methodCode) {
         return 1043;
     if (parameterCode == PpmPerYearParameter)
         return 1041;
-    if (parameterCode == EpochParameter)
+    if (Contains(EpochParameters, parameterCode))
         return 1029;
     if (InRanges(parameterCode, EvaluationPointParameters))
         return 9001;

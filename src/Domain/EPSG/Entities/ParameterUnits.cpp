@@ -31,6 +31,13 @@ bool IsRateParameter(int parameterCode)
     return unit == 1041 || unit == 1042 || unit == 1043;
 }
 
+// A parameter whose values come in units of more than one kind: one with a default unit but no
+// single kind (GetParameterUnitType).
+bool IsMultiKindParameter(int parameterCode)
+{
+    return GetParameterUnitType(parameterCode) < 0 && GetParameterDefaultUOMCode(parameterCode) != 0;
+}
+
 std::string KindText(int type, bool rate)
 {
     return "a unit of " + GetUOMTypeName(type) + (rate ? " per time" : "");
@@ -41,8 +48,13 @@ std::string KindText(int type, bool rate)
 bool UnitFitsParameter(const UOM &unit, int parameterCode)
 {
     const int kind = GetParameterUnitType(parameterCode);
+    // Where values come in more than one kind (an evaluation point in metres or degrees, a
+    // coefficient), still none is a time or a rate. A parameter the program does not know is not
+    // checked.
     if (kind < 0)
-        return true;
+        return !IsMultiKindParameter(parameterCode) ||
+               ((unit.GetType() == utLength || unit.GetType() == utAngle || unit.GetType() == utScale) &&
+                !IsRateUnit(unit));
     // A length is no rate of one: metres taken as metres per second, or metres per year as
     // metres, would be off by the seconds of the years between the epochs.
     if (IsRateUnit(unit) != IsRateParameter(parameterCode))
@@ -57,7 +69,9 @@ bool UnitFitsParameter(const UOM &unit, int parameterCode)
 std::string ParameterUnitKindText(int parameterCode)
 {
     const int kind = GetParameterUnitType(parameterCode);
-    return kind < 0 ? std::string() : KindText(kind, IsRateParameter(parameterCode));
+    if (kind < 0)
+        return IsMultiKindParameter(parameterCode) ? "a unit of length, angle or scale" : std::string();
+    return KindText(kind, IsRateParameter(parameterCode));
 }
 
 std::string ParameterUnitFault(const CoordOpParmVal &value)

@@ -47,7 +47,7 @@ TEST(CodeRanges, ParameterDefaultUnits) {
         {8832, 9102}, {8833, 9102},
         // The time-dependent Helmert rates and epoch, as the EPSG dataset gives them: metres
         // per year, arc-seconds per year, parts per million per year, year.
-        {1040, 1042}, {1042, 1042}, {1043, 1043}, {1045, 1043}, {1046, 1041}, {1047, 1029},
+        {1040, 1042}, {1042, 1042}, {1043, 1043}, {1045, 1043}, {1046, 1041}, {1047, 1029}, {1049, 1029},
         // An evaluation point is geocentric (Molodensky-Badekas), but a latitude and a
         // longitude for a polynomial.
         {8617, 9001, 1063}, {8618, 9001}, {8667, 9001, 9636}, {8617, 9102, 9651},
