@@ -57,6 +57,23 @@ CoordOp *SevenParameter(Bank &bank, int valueCount = 7)
     return op;
 }
 
+// A Molodensky-Badekas transformation between two geocentric CRSs: translations 10 m, rotations
+// 1", scale 2 ppm, evaluation point 1000 m on each axis.
+CoordOp *MolodenskyBadekas(Bank &bank)
+{
+    CoordOp *mb = bank.MakeOperation("MB", 1034, "Molodensky-Badekas (CF geocentric domain)",
+                                     bank.Geographic("C", bank.grs80, nullptr, 2),
+                                     bank.Geographic("D", bank.grs80, nullptr, 2));
+    for (int code : {8605, 8606, 8607})
+        bank.AddValue(mb, code, 10.0, bank.metre);
+    for (int code : {8608, 8609, 8610})
+        bank.AddValue(mb, code, 1.0, bank.arcSecond);
+    bank.AddValue(mb, 8611, 2.0, bank.ppm);
+    for (int code : {8617, 8618, 8667})
+        bank.AddValue(mb, code, 1000.0, bank.metre, false);
+    return mb;
+}
+
 } // namespace
 
 // ---- factory --------------------------------------------------------------------------------
@@ -159,16 +176,7 @@ TEST(TransformationParameters, ReverseNegatesOnlyFlaggedValuesExceptWhereItSolve
     EXPECT_DOUBLE_EQ(4.0 * ArcSec, Param(*seven, 8608));
     EXPECT_DOUBLE_EQ(7.0e-6, Param(*seven, 8611));
 
-    CoordOp *mb = bank.MakeOperation("MB", 1034, "Molodensky-Badekas (CF geocentric domain)",
-                                     bank.Geographic("C", bank.grs80, nullptr, 2),
-                                     bank.Geographic("D", bank.grs80, nullptr, 2));
-    for (int code : {8605, 8606, 8607})
-        bank.AddValue(mb, code, 10.0, bank.metre);
-    for (int code : {8608, 8609, 8610})
-        bank.AddValue(mb, code, 1.0, bank.arcSecond);
-    bank.AddValue(mb, 8611, 2.0, bank.ppm);
-    for (int code : {8617, 8618, 8667})
-        bank.AddValue(mb, code, 1000.0, bank.metre, false);
+    CoordOp *mb = MolodenskyBadekas(bank);
     Ptr r = CreateOk(mb, true);
     ASSERT_TRUE(r);
     EXPECT_DOUBLE_EQ(10.0, Param(*r, 8605));
@@ -231,16 +239,7 @@ TEST(TransformationParameters, AValueWithoutAUsableUnitIsRefusedByName)
 TEST(TransformationParameters, AValueInAUnitOfAnotherKindIsRefusedByName)
 {
     Bank bank;
-    CoordOp *mb = bank.MakeOperation("MB", 1034, "Molodensky-Badekas (CF geocentric domain)",
-                                     bank.Geographic("C", bank.grs80, nullptr, 2),
-                                     bank.Geographic("D", bank.grs80, nullptr, 2));
-    for (int code : {8605, 8606, 8607})
-        bank.AddValue(mb, code, 10.0, bank.metre);
-    for (int code : {8608, 8609, 8610})
-        bank.AddValue(mb, code, 1.0, bank.arcSecond);
-    bank.AddValue(mb, 8611, 2.0, bank.ppm);
-    for (int code : {8617, 8618, 8667})
-        bank.AddValue(mb, code, 1000.0, bank.metre, false);
+    CoordOp *mb = MolodenskyBadekas(bank);
     struct Case {
         const char *what;
         int index; // of the value given `unit`
