@@ -96,11 +96,13 @@ void UkooaToEPSGMapper::SetNames(const std::string &geographicCRSName,
 
 void UkooaToEPSGMapper::Fail(const std::string &reason)
 {
-    // A save that failed because the transaction was lost (a full disk) says so.
-    const std::string lost = m_database != nullptr && m_database->GetSQLite() != nullptr
-                                 ? m_database->GetSQLite()->GetLostTransactionReason()
-                                 : std::string();
-    throw MappingFailure{lost.empty() ? reason : reason + ": " + lost};
+    // A save that failed because the transaction was lost (a full disk) says so, and one whose
+    // row the database refused gives the database's reason.
+    const DB::SQLite *connection = m_database != nullptr ? m_database->GetSQLite() : nullptr;
+    std::string why = connection != nullptr ? connection->GetLostTransactionReason() : std::string();
+    if (why.empty() && connection != nullptr)
+        why = connection->GetLastFailure();
+    throw MappingFailure{why.empty() ? reason : reason + ": " + why};
 }
 
 // ---- entry points ------------------------------------------------------------------------------
@@ -150,7 +152,9 @@ bool UkooaToEPSGMapper::Map(const std::vector<datum_struct> &definitions,
         if (!Check(definitions, projection))
             return false;
         // The reference rows are written in the mapping's own transaction: a mapping that fails
-        // leaves the database as it was, the rows it would have refreshed included.
+        // leaves the database as it was, the rows it would have refreshed included. A failure
+        // is told by the reasons of the mapping's own statements.
+        m_database->GetSQLite()->ClearLastFailure();
         TransactionGuard transaction(*m_database);
         EPSG_DB_Populator(m_database).Populate();
         FindCandidateCRSs(definitions);

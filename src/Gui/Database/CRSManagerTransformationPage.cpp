@@ -25,7 +25,6 @@
 #include "Domain/EPSG/Entities/EntityTypes.h"
 #include "Domain/EPSG/Entities/MethodCodes.h"
 #include "Domain/EPSG/Management/CRSManager.h"
-#include "Domain/EPSG/Transformations/CoordinateTransformation.h"
 #include "Domain/EPSG/Transformations/CoordinateTransformationFactory.h"
 #include "Gui/Database/CRSMediators.h"
 #include "Gui/Database/EntityFrames.h"
@@ -333,17 +332,12 @@ void TCreateTransformationPage::CreateNewTransformation()
     // file missing, cut short or of another kind) is said now, not at its first use; the grid
     // may be installed later, so the record stays.
     const auto usable = [&]() -> std::string {
-        std::string error;
         try {
-            CoordOp *operation = target->CoordOpDAO->GetByCode(options.result->code);
-            std::unique_ptr<CoordinateTransformation> transformation(CreateCoordinateTransformation(
-                operation, false, error, target->GetDatabaseFolder()));
-            if (transformation)
-                error.clear();
+            return SetUpRefusal(target->CoordOpDAO->GetByCode(options.result->code),
+                                target->GetDatabaseFolder());
         } catch (const std::exception &e) {
-            error = DB::DescribeFailure(e);
+            return DB::DescribeFailure(e);
         }
-        return error;
     };
     const bool saved = CreateAndReport(
         target, label, "transformation", name,

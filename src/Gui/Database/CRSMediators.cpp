@@ -272,6 +272,31 @@ ParmOptionsMap ParmGridMediator::GetParameters() const
     return parameters;
 }
 
+std::string ParameterValueRefusal(const CoordOpParm &parm, const ParmOptions &given, EPSG_DB *db,
+                                  const std::string &name, int *column)
+{
+    ParameterFault fault = ParameterFault::None;
+    try {
+        fault = CRSManager::CheckParameterValue(parm, given, db);
+    } catch (const DB::SQLiteException &) {
+        fault = ParameterFault::NoUnit; // no unit could be read
+    }
+    if (fault == ParameterFault::None)
+        return std::string();
+    const UOM *unit = FindUnit(db, given.uomCode);
+    const std::string expected = parm.IsFileParameter()
+                                     ? std::string("a file name")
+                                     : "a number" + (unit ? " in " + unit->GetName() : std::string());
+    const bool unitFault = fault == ParameterFault::NoUnit || fault == ParameterFault::WrongKind;
+    if (column)
+        *column = unitFault ? 2 : 1;
+    if (fault == ParameterFault::NoUnit)
+        return FieldRefusal(name, "", "a unit of measure");
+    if (fault == ParameterFault::WrongKind)
+        return FieldRefusal(name, unit ? unit->GetName() : "", ParameterUnitKindText(parm.code));
+    return FieldRefusal(name, fault == ParameterFault::NoValue ? "" : given.value, expected);
+}
+
 std::string ParmGridMediator::ParameterRefusal(int *row, int *column) const
 {
     if (!m_method)
@@ -279,32 +304,15 @@ std::string ParmGridMediator::ParameterRefusal(int *row, int *column) const
     const ParmOptionsMap parameters = GetParameters();
     for (size_t i = 0; i < m_method->parameters.size(); ++i) {
         const CoordOpParm *parm = m_method->parameters[i];
-        const ParmOptions &given = parameters.at(parm->code);
-        ParameterFault fault = ParameterFault::None;
-        try {
-            fault = CRSManager::CheckParameterValue(*parm, given, m_db);
-        } catch (const DB::SQLiteException &) {
-            fault = ParameterFault::NoUnit; // no unit could be read
-        }
-        if (fault == ParameterFault::None)
-            continue;
         const QTableWidgetItem *nameItem = m_grid->item(static_cast<int>(i), 0);
         const std::string name = nameItem ? nameItem->text().toStdString() : parm->name;
-        const UOM *unit = FindUnit(m_db, given.uomCode);
-        const std::string expected =
-            parm->IsFileParameter()
-                ? std::string("a file name")
-                : "a number" + (unit ? " in " + unit->GetName() : std::string());
+        const std::string refusal =
+            ParameterValueRefusal(*parm, parameters.at(parm->code), m_db, name, column);
+        if (refusal.empty())
+            continue;
         if (row)
             *row = static_cast<int>(i);
-        const bool unitFault = fault == ParameterFault::NoUnit || fault == ParameterFault::WrongKind;
-        if (column)
-            *column = unitFault ? 2 : 1;
-        if (fault == ParameterFault::NoUnit)
-            return FieldRefusal(name, "", "a unit of measure");
-        if (fault == ParameterFault::WrongKind)
-            return FieldRefusal(name, unit ? unit->GetName() : "", ParameterUnitKindText(parm->code));
-        return FieldRefusal(name, fault == ParameterFault::NoValue ? "" : given.value, expected);
+        return refusal;
     }
     return std::string();
 }

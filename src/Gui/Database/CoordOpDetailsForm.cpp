@@ -1,5 +1,7 @@
 #include "Gui/Database/CRSForms.h"
 
+#include <algorithm>
+
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -31,8 +33,10 @@
 #include "Domain/EPSG/Entities/EntityTypes.h"
 #include "Domain/EPSG/Entities/Extent.h"
 #include "Domain/EPSG/Entities/MethodCodes.h"
+#include "Domain/EPSG/Entities/OperationChain.h"
 #include "Domain/EPSG/Entities/UOM.h"
 #include "Domain/EPSG/Entities/Usage.h"
+#include "Domain/EPSG/Transformations/CoordinateTransformationFactory.h"
 #include "Gui/Database/CRSMediators.h"
 #include "Gui/Database/ColumnControls.h"
 #include "Gui/Database/DBFormFactory.h"
@@ -586,23 +590,49 @@ bool TCoordOpDetails::ParseParameterCell(int row, double &value) const
 bool TCoordOpDetails::ReadNumberFields()
 {
     m_parameterValues.clear();
-    if (!m_op || !m_db || SelectedTypeIndex() == otConcatenated)
+    if (!m_op || !m_db)
         return true;
+    if (SelectedTypeIndex() == otConcatenated) {
+        // The steps as listed must lead from the source CRS to the target CRS, as set-up walks
+        // them: a chain that does not would give coordinates of another CRS.
+        CoordOp chain;
+        chain.name = m_op->name;
+        chain.type = otConcatenated;
+        chain.sourceCRSCode = m_sourceCRS->GetSelectedCode();
+        chain.sourceCRS = Load<CoordRefSys>(m_db->CoordRefSysDAO.get(), chain.sourceCRSCode);
+        chain.targetCRSCode = m_targetCRS->GetSelectedCode();
+        chain.targetCRS = Load<CoordRefSys>(m_db->CoordRefSysDAO.get(), chain.targetCRSCode);
+        for (int i = 0; i < m_step->GetCount(); ++i)
+            chain.steps.push_back(Load<CoordOp>(m_db->CoordOpDAO.get(), m_step->GetCodeAt(i)));
+        const OperationChain walk = WalkOperationChain(chain);
+        return walk.Connects() || RefuseFieldWithMessage(Step, walk.error);
+    }
     const CoordOpMethod *method =
         Load<CoordOpMethod>(m_db->CoordOpMethodDAO.get(), m_method->GetSelectedCode());
     if (!method)
         return true;
     for (size_t i = 0; i < method->parameters.size(); ++i) {
         const int row = static_cast<int>(i);
+        const CoordOpParm *parm = method->parameters[i];
+        const QTableWidgetItem *cell = Grid->item(row, 1);
         double value = 0;
-        if (!method->parameters[i]->IsFileParameter() && !ParseParameterCell(row, value)) {
-            const QTableWidgetItem *cell = Grid->item(row, 1);
+        if (!parm->IsFileParameter() && !ParseParameterCell(row, value)) {
             const UOM *unit = Load<UOM>(m_db->UOMDAO.get(), RowUnitCode(row));
             Grid->setCurrentCell(row, 1);
             return RefuseFieldWithMessage(
-                Grid, FieldRefusal(method->parameters[i]->name,
+                Grid, FieldRefusal(parm->name,
                                    cell ? cell->text().trimmed().toStdString() : std::string(),
                                    unit ? unit->ValueKindText() : "a number"));
+        }
+        // What set-up refuses is not stored: a number without a unit, or in one of another kind.
+        ParmOptions given;
+        given.value = cell ? cell->text().toStdString() : std::string();
+        given.uomCode = RowUnitCode(row);
+        int column = 1;
+        const std::string refusal = ParameterValueRefusal(*parm, given, m_db, parm->name, &column);
+        if (!refusal.empty()) {
+            Grid->setCurrentCell(row, column);
+            return RefuseFieldWithMessage(Grid, refusal);
         }
         m_parameterValues.push_back(value);
     }
@@ -707,6 +737,19 @@ bool TCoordOpDetails::SaveEntity()
     } catch (const DB::SQLiteException &) {
         *op = before;
         return false;
+    }
+    // A grid file named here is looked for now, as the CRS Manager does at a save, not first at a
+    // conversion; the record stays saved, since the grid may be installed later.
+    const bool namesFile = std::any_of(op->parameterValues.begin(), op->parameterValues.end(),
+                                       [](const CoordOpParmVal *value) {
+                                           return value != nullptr && !value->fileName.empty();
+                                       });
+    if (op->IsTransformation() && namesFile) {
+        const std::string problem = SetUpRefusal(op, m_db->GetDatabaseFolder());
+        if (!problem.empty())
+            WarningBox(GetEntityTypeName(etCoordOp) + " " + std::to_string(op->code) +
+                           " saved\n\nIt cannot be used yet:\n\n" + problem,
+                       MsgButtons::Ok);
     }
     return true;
 }

@@ -489,6 +489,8 @@ TEST_F(MapperTest, FailedSaveRollsTheWholeMappingBack)
     EXPECT_FALSE(Import(Ed50Utm31Lines()));
     EXPECT_NE(mapper->GetLastError().find("From ED50 to WGS 84"), std::string::npos)
         << mapper->GetLastError();
+    // With the reason the database gave.
+    EXPECT_NE(mapper->GetLastError().find(": refused"), std::string::npos) << mapper->GetLastError();
     EXPECT_EQ(Counts(), before);
     EXPECT_FALSE(db->IsInTransaction());
     EXPECT_EQ(mapper->GetProjectedCRSCode(), 0);

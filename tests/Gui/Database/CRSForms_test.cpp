@@ -153,6 +153,63 @@ TEST_F(WindowTest, ConcatenatedOperationStepsAndTheStepLimit)
     EXPECT_EQ(form.Step->count(), 10);
 }
 
+// The operation form stores only what a conversion can set up: a chain whose steps lead from its
+// source CRS to its target CRS, values with a unit of their parameter's kind. What it refuses is
+// said as the CRS Manager says it, and the rows stay as they were.
+TEST_F(WindowTest, OperationFormRefusesWhatCannotBeComputed)
+{
+    const auto path = [&] {
+        return Query("select group_concat(single_operation_code, ',') from (select "
+                     "single_operation_code from epsg_coordoperationpath where "
+                     "concat_operation_code = 8047 order by op_path_step)");
+    };
+    {
+        Gui::TCoordOpDetails form(nullptr, user.get(), 0, 0, 8047);
+        ASSERT_EQ(path(), "1147,1146");
+        form.DeleteStepBtnClick(); // ED50 to ED87 alone cannot reach WGS 84
+        Gui::QueueMessageBoxAnswer(Ok);
+        EXPECT_FALSE(form.ValidateAndSave());
+        EXPECT_EQ(Gui::LastMessageBox().text,
+                  "the steps do not lead from ED50 (4230) to WGS 84 (4326): the last step, step 1 "
+                  "\"ED50 to ED87 (2)\", ends at ED87 (4231), not at the target CRS WGS 84 (4326)");
+        EXPECT_EQ(path(), "1147,1146");
+    }
+    const auto translation = [&] {
+        return Query("select parameter_value || ' ' || uom_code from epsg_coordoperationparamvalue "
+                     "where coord_op_code = 1133 and parameter_code = 8605");
+    };
+    const std::string before = translation();
+    {
+        Gui::TCoordOpDetails form(nullptr, user.get(), 0, 0, 1133);
+        ASSERT_EQ(form.Grid->item(0, 0)->text(), "X-axis translation");
+        // An X translation given in degrees: set-up would refuse it.
+        form.Grid->item(0, 2)->setData(Qt::UserRole, 9102);
+        Gui::QueueMessageBoxAnswer(Ok);
+        EXPECT_FALSE(form.ValidateAndSave());
+        EXPECT_EQ(Gui::LastMessageBox().text,
+                  "X-axis translation: \"degree\" is not a unit of length");
+        EXPECT_EQ(form.Grid->currentColumn(), 2);
+        EXPECT_EQ(translation(), before);
+    }
+    {
+        // A value stored without a unit (an older user database): it is not saved so again.
+        user->GetSQLite()->ExecuteScript("update epsg_coordoperationparamvalue set uom_code = NULL "
+                                         "where coord_op_code = 1133 and parameter_code = 8605");
+        user->ResetCaches();
+        Gui::TCoordOpDetails form(nullptr, user.get(), 0, 0, 1133);
+        form.Grid->item(0, 1)->setText("-88");
+        Gui::QueueMessageBoxAnswer(Ok);
+        EXPECT_FALSE(form.ValidateAndSave());
+        EXPECT_EQ(Gui::LastMessageBox().text, "X-axis translation: a unit of measure is required");
+        // Given its unit, it saves.
+        form.Grid->item(0, 2)->setData(Qt::UserRole, 9001);
+        form.Grid->item(0, 1)->setText("-88");
+        Gui::TakeMessageBoxRecords();
+        EXPECT_TRUE(form.ValidateAndSave());
+        EXPECT_EQ(translation(), "-88.0 9001");
+    }
+}
+
 TEST_F(WindowTest, OperationUnitChooserConvertsTheValueOrPutsTheUnitBack)
 {
     Gui::TCoordOpDetails form(nullptr, user.get(), 0, 0, 16031);

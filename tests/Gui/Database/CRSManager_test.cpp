@@ -217,7 +217,7 @@ TEST_F(ManagerTest, AFailedCopyLeavesNothingBehindAndSaysWhy)
         {"a row refused",
          "CREATE TRIGGER no_conversions BEFORE INSERT ON epsg_coordoperation BEGIN "
          "SELECT RAISE(ABORT, 'refused'); END;",
-         "a record could not be saved", "DROP TRIGGER no_conversions;"},
+         "refused", "DROP TRIGGER no_conversions;"},
         // SQLite's page limit stands in for a full disk.
         {"a full database",
          "pragma page_size = 512; vacuum; pragma max_page_count = 1;",

@@ -30,6 +30,7 @@
 #include "Domain/EPSG/Management/CRSManager.h"
 #include "Domain/EPSG/Transformations/CoordinateTransformation.h"
 #include "Domain/EPSG/Transformations/CoordinateTransformationFactory.h"
+#include "Gui/Database/CRSForms.h"
 #include "Gui/Database/CRSManagerDeletePage.h"
 #include "Gui/Database/CRSManagerForm.h"
 #include "Gui/Database/CRSManagerTransformationPage.h"
@@ -281,6 +282,11 @@ TEST_F(TransformationPageTest, AValueThatCannotBeComputedIsRefusedAtNextAndAtSet
          "Rate of change of X-axis translation: a unit of measure is required"},
         {"a rotation in metres", 8610, nullptr, 9001, 2,
          "Z-axis rotation: \"metre\" is not a unit of angle"},
+        // A length is no rate of one: metres per second would be taken for metres per year.
+        {"a rate in metres", 1040, nullptr, 9001, 2,
+         "Rate of change of X-axis translation: \"metre\" is not a unit of length per time"},
+        {"a translation in metres per year", 8605, nullptr, 1042, 2,
+         "X-axis translation: \"metres per year\" is not a unit of length"},
     };
     const int before = ManagementTest::Count(User(), "epsg_coordoperation");
     for (const Case &c : cases) {
@@ -314,7 +320,8 @@ TEST_F(TransformationPageTest, AValueThatCannotBeComputedIsRefusedAtNextAndAtSet
         std::string why;
     } stored[] = {{0, "has no unit of measure"},
                   {9999, "has the unit code 9999, which the database does not hold"},
-                  {9102, "is in degree, a unit of angle, where the parameter takes a unit of length"}};
+                  {9102, "is in degree, a unit of angle, where the parameter takes a unit of length per time"},
+                  {9001, "is in metre, a unit of length, where the parameter takes a unit of length per time"}};
     for (const auto &s : stored) {
         ManagementTest::Exec(User(), "update epsg_coordoperationparamvalue set uom_code = " +
                                          std::to_string(s.uom) + " where coord_op_code = " +
@@ -462,5 +469,33 @@ TEST_F(TransformationPageTest, AGridFileThatCannotBeUsedIsNamedAtTheSave)
             EXPECT_EQ(boxes[0].kind, Gui::mkWarning);
         }
         EXPECT_NE(CodeOf(c.name), 0);
+    }
+
+    // A grid file named in the operation's own window is looked for at its save as well.
+    const int fine = CodeOf("fine grid");
+    const auto fileOf = [&] {
+        return ManagementTest::Text(User(), "select param_value_file_ref from "
+                                            "epsg_coordoperationparamvalue where coord_op_code = " +
+                                                std::to_string(fine));
+    };
+    Gui::TCoordOpDetails form(nullptr, &User(), 0, 0, fine);
+    for (const auto &[file, problem] : {std::pair{std::string("renamed.gsb"), cases[1].problem},
+                                        std::pair{std::string("fine.gsb"), std::string()}}) {
+        SCOPED_TRACE(file);
+        form.Grid->item(0, 1)->setText(QString::fromStdString(file));
+        Gui::TakeMessageBoxRecords();
+        Gui::QueueMessageBoxAnswer(Ok);
+        ASSERT_TRUE(form.ValidateAndSave());
+        Gui::ClearNextMessageBoxAnswer();
+        const auto boxes = Gui::TakeMessageBoxRecords();
+        EXPECT_EQ(fileOf(), file);
+        if (problem.empty()) {
+            EXPECT_TRUE(boxes.empty());
+        } else {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text, "Coordinate Operation " + std::to_string(fine) +
+                                         " saved\n\nIt cannot be used yet:\n\n" + problem);
+            EXPECT_EQ(boxes[0].kind, Gui::mkWarning);
+        }
     }
 }

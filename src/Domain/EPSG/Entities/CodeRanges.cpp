@@ -32,7 +32,7 @@ constexpr CodeRange DMSHemisphereParameters[] = {{8601, 8602}, {8801, 8802}, {88
 constexpr CodeRange MetreParameters[] = {{8603, 8607}, {8654, 8655}, {8735, 8736},
                                          {8738, 8739}, {8806, 8807}, {8816, 8817},
                                          {8826, 8827}};
-constexpr CodeRange ArcSecondParameters[] = {{8608, 8610}, {8614, 8616}};
+constexpr CodeRange ArcSecondParameters[] = {{8608, 8610}, {8614, 8616}, {8730, 8731}};
 constexpr CodeRange UnityParameters[] = {{8612, 8613}, {8663, 8663}, {8696, 8696},
                                          {8737, 8737}, {8805, 8805}, {8815, 8815},
                                          {8819, 8819}};
@@ -41,15 +41,19 @@ constexpr CodeRange UnityParameters[] = {{8612, 8613}, {8663, 8663}, {8696, 8696
 constexpr CodeRange MetrePerYearParameters[] = {{1040, 1042}};     // translation rates
 constexpr CodeRange ArcSecondPerYearParameters[] = {{1043, 1045}}; // rotation rates
 constexpr int PpmPerYearParameter = 1046;                          // scale difference rate
-constexpr int EpochParameter = 1047;                               // parameter reference epoch
+constexpr int EpochParameters[] = {1047, 1049}; // parameter and transformation reference epochs
 // The ordinates of an evaluation point: geocentric (metres) for the Molodensky-Badekas
-// transformations, latitude and longitude (degrees) for the polynomial transformations.
+// transformations, latitude and longitude (degrees) for the polynomial transformations and the
+// vertical offset and slope.
 constexpr CodeRange EvaluationPointParameters[] = {{8617, 8618}, {8667, 8667}};
-// The general, reversible and complex polynomial methods (9645 to 9654).
-constexpr int PolynomialMethods[] = {9645, 9646, 9647, 9648, 9649, 9650, 9651, 9652, 9653, 9654};
+// The general, reversible and complex polynomial methods (9645 to 9654), and the vertical offset
+// and slope (1046).
+constexpr int LatLonEvaluationPointMethods[] = {9645, 9646, 9647, 9648, 9649, 9650,
+                                                9651, 9652, 9653, 9654, 1046};
 
-constexpr int FileParameters[] = {1024, 1025, 8656, 8657, 8658, 8661, 8662,
-                                  8664, 8665, 8666, 8727, 8732};
+// 1050 the point motion velocity grid.
+constexpr int FileParameters[] = {1024, 1025, 1050, 8656, 8657, 8658, 8661,
+                                  8662, 8664, 8665, 8666, 8727, 8732};
 constexpr CodeRange BinParameters[] = {{8733, 8734}, {8741, 8742}};
 
 constexpr int CoordDiffMethods[] = {9630, 9631, 9632, 9648, 9651, 9652, 9653, 9654};
@@ -76,7 +80,7 @@ bool IsUserCode(int code) { return !IsEPSGCode(code); }
 bool IsInUserCodeRange(int code) { return code >= FirstUserCode && code <= LastUserCode; }
 
 int GetParameterDefaultUOMCode(int parameterCode, int methodCode) {
-    if (Contains(PolynomialMethods, methodCode) && (parameterCode == 8617 || parameterCode == 8618))
+    if (Contains(LatLonEvaluationPointMethods, methodCode) && (parameterCode == 8617 || parameterCode == 8618))
         return 9102;
     if (InRanges(parameterCode, CoefficientParameters))
         return 9203;
@@ -104,7 +108,7 @@ int GetParameterDefaultUOMCode(int parameterCode, int methodCode) {
         return 1043;
     if (parameterCode == PpmPerYearParameter)
         return 1041;
-    if (parameterCode == EpochParameter)
+    if (Contains(EpochParameters, parameterCode))
         return 1029;
     if (InRanges(parameterCode, EvaluationPointParameters))
         return 9001;

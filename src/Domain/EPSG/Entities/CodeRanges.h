@@ -23,9 +23,10 @@ bool IsInUserCodeRange(int code);
 // 9203 coefficient, 9108 degree minute second hemisphere, 9001 metre, 9104 arc-second, 9202 parts
 // per million, 9201 unity, 1024 bin, 9102 degree, 9107 degree minute second; for the rates of a
 // time-dependent Helmert transformation 1042 metres per year, 1043 arc-seconds per year and 1041
-// parts per million per year, for its reference epoch 1029 year; metres for the ordinates of an
-// evaluation point, but degrees where `methodCode` is a polynomial method (there the point is a
-// latitude and a longitude); 0 for a parameter that takes no number (a grid file) or is not known.
+// parts per million per year, for its reference epoch (and a transformation reference epoch)
+// 1029 year; metres for the ordinates of an evaluation point, but degrees where `methodCode` is a
+// polynomial method or the vertical offset and slope (there the point is a latitude and a
+// longitude); 0 for a parameter that takes no number (a grid file) or is not known.
 int GetParameterDefaultUOMCode(int parameterCode, int methodCode = 0);
 
 // The kind of unit (UOMType: length, angle, scale, time) a value of the parameter is given in,

@@ -1,8 +1,11 @@
 // The walk of a concatenated operation's steps.
 #include "Domain/EPSG/Entities/OperationChain.h"
 
+#include <utility>
+
 #include "Domain/EPSG/Entities/CoordOp.h"
 #include "Domain/EPSG/Entities/CoordRefSys.h"
+#include "Domain/EPSG/Entities/EntityTypes.h"
 
 namespace Domain::EPSG {
 
@@ -23,31 +26,32 @@ std::string Describe(const End &end)
     return end.code != 0 ? "CRS " + std::to_string(end.code) : std::string("no CRS");
 }
 
-// The CRS itself and, for a compound CRS, its horizontal and vertical parts.
-std::vector<const CoordRefSys *> PartsOf(const CoordRefSys *crs)
+// One CRS, or CRSs of one datum (the geographic 2D, geographic 3D and geocentric CRSs of a datum).
+bool OneDatum(const CoordRefSys *x, const CoordRefSys *y)
 {
-    std::vector<const CoordRefSys *> parts;
-    if (crs == nullptr)
-        return parts;
-    parts.push_back(crs);
-    if (crs->IsCompound()) {
-        if (crs->horizontalCRS != nullptr)
-            parts.push_back(crs->horizontalCRS);
-        if (crs->verticalCRS != nullptr)
-            parts.push_back(crs->verticalCRS);
-    }
-    return parts;
+    return x != nullptr && y != nullptr &&
+           (x->code == y->code || (x->datumCode != 0 && x->datumCode == y->datumCode));
 }
 
 bool Meet(const End &a, const End &b)
 {
     if (a.code == b.code)
         return true;
-    for (const CoordRefSys *x : PartsOf(a.crs))
-        for (const CoordRefSys *y : PartsOf(b.crs))
-            if (x->code == y->code || (x->datumCode != 0 && x->datumCode == y->datumCode))
-                return true;
-    return false;
+    const CoordRefSys *x = a.crs, *y = b.crs;
+    if (x == nullptr || y == nullptr)
+        return false;
+    if (x->IsCompound() && y->IsCompound())
+        // The position and the height both go on.
+        return OneDatum(x->horizontalCRS, y->horizontalCRS) && OneDatum(x->verticalCRS, y->verticalCRS);
+    if (y->IsCompound())
+        std::swap(x, y);
+    if (!x->IsCompound())
+        return OneDatum(x, y);
+    // A compound CRS meets its parts and the CRSs of their datums, except those whose height is
+    // one above the ellipsoid: the compound's height is gravity-related, another number.
+    if (y->kind == crsGeographic3D || y->IsGeocentric())
+        return false;
+    return OneDatum(x->horizontalCRS, y) || OneDatum(x->verticalCRS, y);
 }
 
 std::string StepName(std::size_t index, const CoordOp &step)

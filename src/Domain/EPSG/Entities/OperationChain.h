@@ -8,7 +8,9 @@
 // Two CRSs meet where they are one CRS, or where the EPSG dataset's own concatenated operations
 // join them without a step: CRSs of one datum (the geographic 2D, geographic 3D and geocentric
 // CRSs of a datum), and a compound CRS with a CRS that is one of its parts or of its parts'
-// datums. Where a step's CRS is the CRS the chain stands on, that decides its direction before a
+// datums, but not with a geographic 3D or geocentric CRS (whose height is above the ellipsoid,
+// the compound's gravity-related). Two compound CRSs meet where their horizontal parts meet and
+// their vertical parts meet. Where a step's CRS is the CRS the chain stands on, that decides its direction before a
 // CRS that only meets it. A step that names no CRSs (a conversion whose CRSs the dataset leaves to
 // the steps around it) joins whatever comes before and after it.
 #pragma once

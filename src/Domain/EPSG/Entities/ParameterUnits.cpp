@@ -11,10 +11,55 @@
 
 namespace Domain::EPSG {
 
+namespace {
+
+// A rate's unit is one of a kind per time: its base unit is metres, radians or unity per second.
+constexpr int RateBaseUnits[] = {1026, 1035, 1036};
+
+bool IsRateUnit(const UOM &unit)
+{
+    for (const int base : RateBaseUnits)
+        if (unit.GetCode() == base || unit.GetTargetUOMCode() == base)
+            return true;
+    return false;
+}
+
+// The rates of change of a time-dependent transformation: their default units are rates.
+bool IsRateParameter(int parameterCode)
+{
+    const int unit = GetParameterDefaultUOMCode(parameterCode);
+    return unit == 1041 || unit == 1042 || unit == 1043;
+}
+
+// A parameter whose values come in units of more than one kind: one with a default unit but no
+// single kind (GetParameterUnitType).
+bool IsMultiKindParameter(int parameterCode)
+{
+    return GetParameterUnitType(parameterCode) < 0 && GetParameterDefaultUOMCode(parameterCode) != 0;
+}
+
+std::string KindText(int type, bool rate)
+{
+    return "a unit of " + GetUOMTypeName(type) + (rate ? " per time" : "");
+}
+
+} // namespace
+
 bool UnitFitsParameter(const UOM &unit, int parameterCode)
 {
     const int kind = GetParameterUnitType(parameterCode);
-    if (kind < 0 || unit.GetType() == kind)
+    // Where values come in more than one kind (an evaluation point in metres or degrees, a
+    // coefficient), still none is a time or a rate. A parameter the program does not know is not
+    // checked.
+    if (kind < 0)
+        return !IsMultiKindParameter(parameterCode) ||
+               ((unit.GetType() == utLength || unit.GetType() == utAngle || unit.GetType() == utScale) &&
+                !IsRateUnit(unit));
+    // A length is no rate of one: metres taken as metres per second, or metres per year as
+    // metres, would be off by the seconds of the years between the epochs.
+    if (IsRateUnit(unit) != IsRateParameter(parameterCode))
+        return false;
+    if (unit.GetType() == kind)
         return true;
     // Some deprecated EPSG conversions give their scale factor "in metres": the metre leaves the
     // number as it stands, so they compute what they mean.
@@ -24,7 +69,9 @@ bool UnitFitsParameter(const UOM &unit, int parameterCode)
 std::string ParameterUnitKindText(int parameterCode)
 {
     const int kind = GetParameterUnitType(parameterCode);
-    return kind < 0 ? std::string() : "a unit of " + GetUOMTypeName(kind);
+    if (kind < 0)
+        return IsMultiKindParameter(parameterCode) ? "a unit of length, angle or scale" : std::string();
+    return KindText(kind, IsRateParameter(parameterCode));
 }
 
 std::string ParameterUnitFault(const CoordOpParmVal &value)
@@ -40,7 +87,7 @@ std::string ParameterUnitFault(const CoordOpParmVal &value)
     if (!UnitFitsParameter(*value.uom, value.parameterCode)) {
         const int type = value.uom->GetType();
         return "is in " + value.uom->GetName() +
-               (type >= utLength && type < utOther ? ", a unit of " + GetUOMTypeName(type) : std::string()) +
+               (type >= utLength && type < utOther ? ", " + KindText(type, IsRateUnit(*value.uom)) : std::string()) +
                ", where the parameter takes " + ParameterUnitKindText(value.parameterCode);
     }
     return std::string();

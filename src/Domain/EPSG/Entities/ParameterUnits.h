@@ -14,11 +14,14 @@ class CoordOpMethod;
 class CoordOpParmVal;
 class UOM;
 
-// True when `unit` is of the kind the parameter takes (GetParameterUnitType); any unit serves
-// where the parameter takes more than one kind.
+// True when `unit` is of the kind the parameter takes (GetParameterUnitType), a rate (a unit per
+// time, metres per year) for the rates of change of a time-dependent transformation and none
+// for every other parameter; where the parameter takes more than one kind, any unit of length,
+// angle or scale that is no rate.
 bool UnitFitsParameter(const UOM &unit, int parameterCode);
 
-// "a unit of angle" for the kind the parameter takes, empty where it takes more than one.
+// "a unit of angle" (or "a unit of angle per time" for a rate) for the kind the parameter takes,
+// "a unit of length, angle or scale" where it takes more than one.
 std::string ParameterUnitKindText(int parameterCode);
 
 // Why a stored value cannot be computed, empty when it can: "has no unit of measure", "has the

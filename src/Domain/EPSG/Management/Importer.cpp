@@ -69,6 +69,8 @@ int Importer::Import(int code, int entityType)
     m_failed = false;
     m_copied.clear();
     const std::size_t logSize = m_log.size();
+    // The reason of a failed save is that of one of this request's own statements.
+    m_target->GetSQLite()->ClearLastFailure();
     try {
         TransactionGuard guard(*m_target);
         const int result = Dispatch(code, entityType);
@@ -76,9 +78,12 @@ int Importer::Import(int code, int entityType)
             guard.Commit();
             return result;
         }
-        // Why a save failed: a lost transaction (a full disk, say) keeps its reason.
+        // Why a save failed: a lost transaction (a full disk, say) keeps its reason, a row the
+        // database refused its own.
         if (m_failed)
             m_error = m_target->GetSQLite()->GetLostTransactionReason();
+        if (m_failed && m_error.empty())
+            m_error = m_target->GetSQLite()->GetLastFailure();
         if (m_error.empty())
             m_error = m_failed ? "a record could not be saved" : "the record was not found";
         // Nothing of a failed request stays; cached target records that it changed in place

@@ -4,7 +4,9 @@
 #include <algorithm>
 
 #include "Domain/EPSG/Entities/CoordOp.h"
+#include "Domain/EPSG/Entities/CoordRefSys.h"
 #include "Domain/EPSG/Entities/OperationChain.h"
+#include "Domain/EPSG/Geodesy/Epsg_geo.h"
 #include "Domain/EPSG/Transformations/CoordinateTransformationFactory.h"
 
 namespace Domain::EPSG {
@@ -34,6 +36,21 @@ bool IsUnderConstruction(const CoordOp *operation)
 {
     const auto &chains = ChainsUnderConstruction();
     return std::find(chains.begin(), chains.end(), operation) != chains.end();
+}
+
+// The chain passes from a geographic CRS to the geocentric CRS of its datum, or back, without a
+// step (WalkOperationChain lets CRSs of one datum meet): the point is given in the coordinates
+// that `to` reads, X, Y, Z for a geocentric CRS and latitude, longitude, height for any other.
+// Nothing to do where either CRS is not known (a step that names none) or both are of one kind.
+bool HandOver(const CoordRefSys *from, const CoordRefSys *to, double &lat, double &lon, double &h,
+              double &X, double &Y, double &Z)
+{
+    if (from == nullptr || to == nullptr || from->IsGeocentric() == to->IsGeocentric())
+        return true;
+    if (to->datum == nullptr)
+        return false;
+    return to->IsGeocentric() ? DatumGeographicToGeocentric(to->datum, lat, lon, h, &X, &Y, &Z)
+                              : DatumGeocentricToGeographic(to->datum, X, Y, Z, &lat, &lon, &h);
 }
 
 } // namespace
@@ -89,12 +106,24 @@ bool Concatenated_CoordinateTransformation::Transform(double &lat, double &lon, 
 {
     if (m_steps.empty())
         return false;
+    // The CRS the point is in (in the run's direction); unknown after a step that names none.
+    const CoordRefSys *at = m_sourceCRS;
+    const auto handOver = [&](const CoordRefSys *to, const std::string &where) {
+        if (HandOver(at, to, lat, lon, h, X, Y, Z))
+            return true;
+        SetPointError("Unable to give the point in " + to->name + " " + where);
+        return false;
+    };
     // A step that fails ends the chain; its reason is the chain's.
     auto run = [&](CoordinateTransformation *step) {
-        if (step->TryTransform(lat, lon, h, X, Y, Z))
-            return true;
-        SetPointError(step->GetErrorText());
-        return false;
+        if (!handOver(step->GetSourceCRS(), "for the next step"))
+            return false;
+        if (!step->TryTransform(lat, lon, h, X, Y, Z)) {
+            SetPointError(step->GetErrorText());
+            return false;
+        }
+        at = step->GetTargetCRS();
+        return true;
     };
     if (!m_reverse) {
         for (CoordinateTransformation *step : m_steps)
@@ -105,7 +134,7 @@ bool Concatenated_CoordinateTransformation::Transform(double &lat, double &lon, 
             if (!run(*it))
                 return false;
     }
-    return true;
+    return handOver(m_targetCRS, "at the end of the chain");
 }
 
 void Concatenated_CoordinateTransformation::SetCoordinateEpoch(double decimalYear)

@@ -27,7 +27,9 @@ public:
     // Nothing to read: every step set itself up when it was created.
     void ReadParameters() override {}
     // Every step in turn through its TryTransform; stops at the first step that fails (the values
-    // keep what the earlier steps wrote).
+    // keep what the earlier steps wrote). Where the chain passes between the geographic and the
+    // geocentric CRS of one datum without a step, the point is converted to the coordinates the
+    // next step (or the target CRS) reads.
     bool Transform(double &lat, double &lon, double &h, double &X, double &Y, double &Z) override;
     // Stored here and handed to every step, so that a time-dependent step works at the epoch of
     // the points rather than at epoch 0.

@@ -1,6 +1,8 @@
 // The coordinate transformation factory.
 #include "Domain/EPSG/Transformations/CoordinateTransformationFactory.h"
 
+#include <memory>
+
 #include "Domain/EPSG/Transformations/Concatenated_CoordinateTransformation.h"
 #include "Domain/EPSG/Entities/CoordOp.h"
 #include "Domain/EPSG/Entities/CoordOpMethod.h"
@@ -132,6 +134,14 @@ CoordinateTransformation *CreateCoordinateTransformation(CoordOp *operation, Coo
         return nullptr;
     }
     return transformation;
+}
+
+std::string SetUpRefusal(CoordOp *operation, const std::string &dataFolder)
+{
+    std::string error;
+    std::unique_ptr<CoordinateTransformation> transformation(
+        CreateCoordinateTransformation(operation, false, error, dataFolder));
+    return transformation ? std::string() : error;
 }
 
 } // namespace Domain::EPSG

@@ -27,4 +27,9 @@ CoordinateTransformation *CreateCoordinateTransformation(CoordOp *operation, Coo
                                                          bool reverse, std::string &error,
                                                          const std::string &dataFolder);
 
+// Why the operation cannot be set up as a conversion sets it up (a grid file missing, cut short or
+// of another kind, a value without its unit, steps that do not meet), in the factory's words;
+// empty when it can. For a record just saved, to say what keeps it from being used yet.
+std::string SetUpRefusal(CoordOp *operation, const std::string &dataFolder);
+
 } // namespace Domain::EPSG

@@ -47,11 +47,14 @@ TEST(CodeRanges, ParameterDefaultUnits) {
         {8832, 9102}, {8833, 9102},
         // The time-dependent Helmert rates and epoch, as the EPSG dataset gives them: metres
         // per year, arc-seconds per year, parts per million per year, year.
-        {1040, 1042}, {1042, 1042}, {1043, 1043}, {1045, 1043}, {1046, 1041}, {1047, 1029},
+        {1040, 1042}, {1042, 1042}, {1043, 1043}, {1045, 1043}, {1046, 1041}, {1047, 1029}, {1049, 1029},
         // An evaluation point is geocentric (Molodensky-Badekas), but a latitude and a
         // longitude for a polynomial.
         {8617, 9001, 1063}, {8618, 9001}, {8667, 9001, 9636}, {8617, 9102, 9651},
         {8618, 9102, 9651},
+        // The vertical offset and slope: its evaluation point a latitude and a longitude, its
+        // inclinations in arc-seconds, as the dataset gives them.
+        {8617, 9102, 1046}, {8618, 9102, 1046}, {8730, 9104, 1046}, {8731, 9104, 1046},
         // Grid files and codes that are no parameters take no unit.
         {8656, 0}, {8657, 0}, {1025, 0}, {8700, 0}, {8820, 0}, {1036, 0},
     };
@@ -59,7 +62,7 @@ TEST(CodeRanges, ParameterDefaultUnits) {
         SCOPED_TRACE(std::to_string(c.parameter) + " of method " + std::to_string(c.method));
         EXPECT_EQ(GetParameterDefaultUOMCode(c.parameter, c.method), c.uom);
     }
-    for (const int file : {1024, 1025, 8656, 8657, 8658, 8727, 8732})
+    for (const int file : {1024, 1025, 1050, 8656, 8657, 8658, 8727, 8732})
         EXPECT_TRUE(IsFileParameterCode(file)) << file;
     for (const int number : {8617, 1047, 8605, 0})
         EXPECT_FALSE(IsFileParameterCode(number)) << number;

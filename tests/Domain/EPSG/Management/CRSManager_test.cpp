@@ -398,7 +398,7 @@ TEST_F(CRSManagerTest, APartThatCannotBeCopiedFailsTheSaveAndLeavesNothing)
     CRSManager manager;
     CRSOptions options = GeographicOnED50();
     EXPECT_FALSE(manager.SaveNewCRS(&User(), options));
-    EXPECT_EQ(manager.GetLastError(), "unable to import Datum 6230: a record could not be saved");
+    EXPECT_EQ(manager.GetLastError(), "unable to import Datum 6230: refused");
     EXPECT_EQ(options.result, nullptr);
     EXPECT_EQ(Count(User(), "epsg_coordinatereferencesystem") + Count(User(), "epsg_datum") +
                   Count(User(), "epsg_usage") + Count(User(), "epsg_scope"),

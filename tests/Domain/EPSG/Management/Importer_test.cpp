@@ -230,6 +230,7 @@ TEST_F(ImporterTest, ARowThatCannotBeWrittenFailsTheWholeRequest)
         const int usagesBefore = Count(User(), "epsg_usage");
         Importer importer(&Ref(), &User());
         EXPECT_EQ(importer.Import(c.code, etCoordRefSys), 0) << c.refused;
+        EXPECT_EQ(importer.GetError(), "refused") << c.refused; // the database's own reason
         EXPECT_TRUE(importer.GetLog().empty());
         EXPECT_EQ(Count(User(), "epsg_coordinatereferencesystem"), crsBefore) << c.refused;
         EXPECT_EQ(Count(User(), "epsg_datum where datum_code in (6230, 6326)"), 0) << c.refused;

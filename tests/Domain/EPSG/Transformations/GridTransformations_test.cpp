@@ -15,6 +15,7 @@
 #include "Domain/EPSG/Transformations/Concatenated_CoordinateTransformation.h"
 #include "Domain/EPSG/Transformations/CoordinateTransformation.h"
 #include "Domain/EPSG/Transformations/CoordinateTransformationFactory.h"
+#include "Domain/EPSG/Geodesy/Epsg_geo.h"
 #include "Domain/EPSG/Grids/NTv2.h"
 #include "Domain/EPSG/Grids/NTv2TestFiles.h"
 #include "Domain/EPSG/Transformations/NTv2_CoordinateTransformation.h"
@@ -582,6 +583,22 @@ TEST(ConcatenatedTransformation, StepsThatDoNotLeadFromSourceToTargetAreRefused)
                                                       "Geocentric translations", geocentricB, D);
     for (int code : {8605, 8606, 8607})
         chain.bank.AddValue(geocentricToD, code, 1.0, chain.bank.metre);
+    // A's position with two heights: A's ellipsoidal one (A 3D) and the gravity-related heights
+    // V and W, in the compound CRSs AV and AW.
+    CoordRefSys *A3D = chain.bank.MakeCRS("A 3D", crsGeographic3D, chain.A->datum);
+    CoordRefSys *V = chain.bank.MakeCRS("V height", crsVertical, chain.bank.MakeDatum("V", nullptr, nullptr, dtVertical));
+    CoordRefSys *W = chain.bank.MakeCRS("W height", crsVertical, chain.bank.MakeDatum("W", nullptr, nullptr, dtVertical));
+    const auto compound = [&](const std::string &name, CoordRefSys *vertical) {
+        CoordRefSys *crs = chain.bank.MakeCRS(name, crsCompound, nullptr);
+        crs->horizontalCRS = chain.A;
+        crs->horizontalCRSCode = chain.A->code;
+        crs->verticalCRS = vertical;
+        crs->verticalCRSCode = vertical->code;
+        return crs;
+    };
+    CoordRefSys *AV = compound("A + V", V), *AW = compound("A + W", W);
+    CoordOp *geoidV = chain.bank.MakeOperation("A 3D to A + V", 9619, "Geographic2D offsets", A3D, AV);
+    CoordOp *fromAW = chain.Offsets(AW, chain.B, 1, 2);
     struct Case {
         const char *what;
         CoordRefSys *from, *to;
@@ -608,6 +625,15 @@ TEST(ConcatenatedTransformation, StepsThatDoNotLeadFromSourceToTargetAreRefused)
              code(D) + "), neither of which meets A (" + code(chain.A) +
              "), the source CRS, where the chain starts"},
         {"no steps", chain.A, chain.C, {}, "Chain\n\na concatenated operation needs at least one step"},
+        {"an ellipsoidal height taken for another compound CRS's height", AV, AW, {geoidV},
+         "Chain\n\nthe steps do not lead from A + V (" + code(AV) + ") to A + W (" + code(AW) +
+             "): the last step, step 1 \"A 3D to A + V\", ends at A 3D (" + code(A3D) +
+             "), not at the target CRS A + W (" + code(AW) + ")"},
+        {"compound CRSs of one position and two heights", AV, chain.B, {fromAW},
+         "Chain\n\nthe steps do not lead from A + V (" + code(AV) + ") to B (" + code(chain.B) +
+             "): step 1 \"offsets A + W to B\" runs between A + W (" + code(AW) + ") and B (" +
+             code(chain.B) + "), neither of which meets A + V (" + code(AV) +
+             "), the source CRS, where the chain starts"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -617,6 +643,76 @@ TEST(ConcatenatedTransformation, StepsThatDoNotLeadFromSourceToTargetAreRefused)
             Ptr t = Create(op, reverse, error, "");
             EXPECT_EQ(error, c.error);
             EXPECT_EQ(t != nullptr, c.error.empty());
+        }
+    }
+}
+
+// A chain passes between the geographic and the geocentric CRS of a datum without a step (as EPSG's
+// own chains do): the step after the change reads the point in its own kind of coordinates. The
+// same chain with every step defined between geographic CRSs is the oracle.
+TEST(ConcatenatedTransformation, AStepOnTheGeocentricCRSOfTheDatumReachedReadsThePointThere)
+{
+    Chain chain;
+    CoordRefSys *D = chain.bank.Geographic("D", chain.bank.wgs84Ellipsoid);
+    CoordRefSys *geocentricB = chain.bank.MakeCRS("B geocentric", 2, chain.B->datum);
+    CoordRefSys *geocentricD = chain.bank.MakeCRS("D geocentric", 2, D->datum);
+    const auto translations = [&](CoordRefSys *from, CoordRefSys *to) {
+        CoordOp *op = chain.bank.MakeOperation(from->name + " to " + to->name, 1031,
+                                               "Geocentric translations", from, to);
+        for (auto [code, value] : {std::pair{8605, 84.0}, {8606, -107.0}, {8607, -120.0}})
+            chain.bank.AddValue(op, code, value, chain.bank.metre);
+        return op;
+    };
+    CoordOp *ab = chain.Offsets(chain.A, chain.B, 10, 20);
+    CoordOp *bd = chain.Offsets(chain.B, D, 3, 4); // run from D to B in the last case
+    struct Case {
+        const char *what;
+        CoordOp *op, *oracle;
+    };
+    const Case cases[] = {
+        {"geographic step, then a geocentric one",
+         chain.Concatenated(chain.A, D, {ab, translations(geocentricB, geocentricD)}),
+         chain.Concatenated(chain.A, D, {ab, translations(chain.B, D)})},
+        {"geocentric step, then a geographic one",
+         chain.Concatenated(geocentricB, chain.C,
+                            {translations(geocentricB, geocentricD), chain.Offsets(D, chain.C, 3, 4)}),
+         chain.Concatenated(geocentricB, chain.C,
+                            {translations(geocentricB, D), chain.Offsets(D, chain.C, 3, 4)})},
+        {"ends on the geocentric CRS of the datum the last step reaches",
+         chain.Concatenated(chain.A, geocentricD, {ab, translations(chain.B, D)}),
+         chain.Concatenated(chain.A, geocentricD, {ab, translations(chain.B, geocentricD)})},
+        {"a reversed geographic step after a geocentric one",
+         chain.Concatenated(geocentricB, chain.B, {translations(geocentricB, geocentricD), bd}),
+         chain.Concatenated(geocentricB, chain.B, {translations(geocentricB, D), bd})},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const bool reverse : {false, true}) {
+            SCOPED_TRACE(reverse ? "reverse" : "forward");
+            std::string error;
+            Ptr t = Create(c.op, reverse, error, "");
+            Ptr oracle = Create(c.oracle, reverse, error, "");
+            ASSERT_TRUE(t && oracle) << error;
+            // The input in the kind of the CRS the run starts from, and nothing else.
+            const bool geocentricIn = t->GetSourceCRS()->IsGeocentric();
+            Point p{0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+            const double lat = 48.5 * Deg, lon = 8.25 * Deg, h = 120.0;
+            if (geocentricIn)
+                ASSERT_TRUE(DatumGeographicToGeocentric(t->GetSourceCRS()->datum, lat, lon, h, &p.X, &p.Y, &p.Z));
+            else
+                p = Point{lat, lon, h, 0.0, 0.0, 0.0};
+            Point expected = p;
+            ASSERT_TRUE(Apply(*t, p)) << t->GetErrorText();
+            ASSERT_TRUE(Apply(*oracle, expected)) << oracle->GetErrorText();
+            if (t->GetTargetCRS()->IsGeocentric()) {
+                EXPECT_NEAR(expected.X, p.X, 1e-6);
+                EXPECT_NEAR(expected.Y, p.Y, 1e-6);
+                EXPECT_NEAR(expected.Z, p.Z, 1e-6);
+            } else {
+                EXPECT_NEAR(expected.lat, p.lat, 1e-12);
+                EXPECT_NEAR(expected.lon, p.lon, 1e-12);
+                EXPECT_NEAR(expected.h, p.h, 1e-6);
+            }
         }
     }
 }
@@ -673,7 +769,7 @@ TEST(ConcatenatedTransformation, TheCoordinateEpochReachesTimeDependentSteps)
     const int codes[] = {8605, 8606, 8607, 8608, 8609, 8610, 8611, 1040, 1041, 1042, 1043, 1044, 1045, 1046};
     for (int code : codes) {
         // Each value in a unit of its parameter's kind.
-        UOM *unit = code == 1040                   ? chain.bank.mmPerYear
+        UOM *unit = code >= 1040 && code <= 1042   ? chain.bank.mmPerYear
                     : code >= 8608 && code <= 8610 ? chain.bank.arcSecond
                     : code == 8611                 ? chain.bank.ppm
                     : code >= 1043 && code <= 1045 ? chain.bank.masPerYear

@@ -50,6 +50,10 @@ public:
         millimetre = MakeUOM(1025, "millimetre", 0, 0.001, 1.0);
         milliarcSecond = MakeUOM(1031, "milliarc-second", 1, Pi, 648000000.0);
         ppb = MakeUOM(1028, "parts per billion", 2, 1.0, 1.0e9);
+        // The rates' base units, as in the dataset: metres, radians and unity per second.
+        mmPerYear->SetTargetUOMCode(1026);
+        masPerYear->SetTargetUOMCode(1035);
+        ppbPerYear->SetTargetUOMCode(1036);
 
         greenwich = MakePrimeMeridian(8901, "Greenwich", 0.0, degree);
         paris = MakePrimeMeridian(8903, "Paris", 2.5969213, grad);

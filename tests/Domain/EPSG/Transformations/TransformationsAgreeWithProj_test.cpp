@@ -21,6 +21,7 @@
 #include "Domain/EPSG/Entities/Datum.h"
 #include "Domain/EPSG/Entities/EntityTypes.h"
 #include "Domain/EPSG/Entities/Extent.h"
+#include "Domain/EPSG/Entities/OperationChain.h"
 #include "Domain/EPSG/Geodesy/Epsg_geo.h"
 #include "Domain/EPSG/Transformations/CoordinateTransformation.h"
 #include "Domain/EPSG/Transformations/CoordinateTransformationFactory.h"
@@ -262,4 +263,27 @@ TEST_F(TransformationsAgreeWithProj, EveryOperationOverItsAreaOfUseBothWays)
     for (const std::string &exclusion : exclusions)
         std::printf("excluded in part: %s\n", exclusion.c_str());
     EXPECT_TRUE(faults.empty()) << faults.size() << " disagreements, for example:\n" << FaultSample(faults, 6);
+}
+
+// The walk that refuses a user's chain whose steps do not meet (at save and at set-up) leads every
+// concatenated operation of the dataset in use from its source CRS to its target CRS, through
+// reversed steps, CRSs of one datum and compound CRSs with their parts.
+TEST_F(TransformationsAgreeWithProj, EveryChainInUseWalksFromItsSourceToItsTarget)
+{
+    const std::vector<int> codes = Codes("select coord_op_code from epsg_coordoperation where coord_op_type ="
+                                         " 'concatenated operation' and deprecated = 0 order by 1");
+    ASSERT_GT(codes.size(), 150u);
+    std::vector<std::string> faults;
+    int reversed = 0;
+    for (int code : codes) {
+        const CoordOp *op = db->CoordOpDAO->GetByCode(code);
+        ASSERT_NE(op, nullptr) << code;
+        const OperationChain chain = WalkOperationChain(*op);
+        if (!chain.Connects())
+            faults.push_back("EPSG:" + std::to_string(code) + " " + op->name + ": " + chain.error);
+        for (const bool r : chain.reversed)
+            reversed += r ? 1 : 0;
+    }
+    EXPECT_GE(reversed, 5) << "steps run against their definition";
+    EXPECT_TRUE(faults.empty()) << faults.size() << " chains refused, for example:\n" << FaultSample(faults, 6);
 }

@@ -57,6 +57,23 @@ CoordOp *SevenParameter(Bank &bank, int valueCount = 7)
     return op;
 }
 
+// A Molodensky-Badekas transformation between two geocentric CRSs: translations 10 m, rotations
+// 1", scale 2 ppm, evaluation point 1000 m on each axis.
+CoordOp *MolodenskyBadekas(Bank &bank)
+{
+    CoordOp *mb = bank.MakeOperation("MB", 1034, "Molodensky-Badekas (CF geocentric domain)",
+                                     bank.Geographic("C", bank.grs80, nullptr, 2),
+                                     bank.Geographic("D", bank.grs80, nullptr, 2));
+    for (int code : {8605, 8606, 8607})
+        bank.AddValue(mb, code, 10.0, bank.metre);
+    for (int code : {8608, 8609, 8610})
+        bank.AddValue(mb, code, 1.0, bank.arcSecond);
+    bank.AddValue(mb, 8611, 2.0, bank.ppm);
+    for (int code : {8617, 8618, 8667})
+        bank.AddValue(mb, code, 1000.0, bank.metre, false);
+    return mb;
+}
+
 } // namespace
 
 // ---- factory --------------------------------------------------------------------------------
@@ -159,16 +176,7 @@ TEST(TransformationParameters, ReverseNegatesOnlyFlaggedValuesExceptWhereItSolve
     EXPECT_DOUBLE_EQ(4.0 * ArcSec, Param(*seven, 8608));
     EXPECT_DOUBLE_EQ(7.0e-6, Param(*seven, 8611));
 
-    CoordOp *mb = bank.MakeOperation("MB", 1034, "Molodensky-Badekas (CF geocentric domain)",
-                                     bank.Geographic("C", bank.grs80, nullptr, 2),
-                                     bank.Geographic("D", bank.grs80, nullptr, 2));
-    for (int code : {8605, 8606, 8607})
-        bank.AddValue(mb, code, 10.0, bank.metre);
-    for (int code : {8608, 8609, 8610})
-        bank.AddValue(mb, code, 1.0, bank.arcSecond);
-    bank.AddValue(mb, 8611, 2.0, bank.ppm);
-    for (int code : {8617, 8618, 8667})
-        bank.AddValue(mb, code, 1000.0, bank.metre, false);
+    CoordOp *mb = MolodenskyBadekas(bank);
     Ptr r = CreateOk(mb, true);
     ASSERT_TRUE(r);
     EXPECT_DOUBLE_EQ(10.0, Param(*r, 8605));
@@ -223,6 +231,47 @@ TEST(TransformationParameters, AValueWithoutAUsableUnitIsRefusedByName)
         std::string error;
         EXPECT_FALSE(Create(op, false, error));
         EXPECT_NE(error.find("\"Its name in the database\""), std::string::npos) << error;
+    }
+}
+
+// A unit of another kind than the value's would bring it to base units as a number of another
+// kind: a rate taken as a length or a length as a rate, an evaluation point as years.
+TEST(TransformationParameters, AValueInAUnitOfAnotherKindIsRefusedByName)
+{
+    Bank bank;
+    CoordOp *mb = MolodenskyBadekas(bank);
+    struct Case {
+        const char *what;
+        int index; // of the value given `unit`
+        UOM *unit;
+        const char *why; // empty: computed
+    } const cases[] = {
+        {"a translation in millimetres per year", 0, bank.mmPerYear,
+         "is in millimetres per year, a unit of length per time, where the parameter takes a unit "
+         "of length"},
+        {"a rotation in milliarc-seconds per year", 3, bank.masPerYear,
+         "is in milliarc-seconds per year, a unit of angle per time, where the parameter takes a "
+         "unit of angle"},
+        {"an evaluation point in years", 7, bank.year,
+         "is in year, a unit of time, where the parameter takes a unit of length, angle or scale"},
+        {"an evaluation point in millimetres per year", 8, bank.mmPerYear,
+         "is in millimetres per year, a unit of length per time, where the parameter takes a unit "
+         "of length, angle or scale"},
+        {"an evaluation point in degrees", 9, bank.degree, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        CoordOpParmVal *value = mb->parameterValues[c.index];
+        UOM *kept = value->uom;
+        value->uom = c.unit;
+        value->uomCode = c.unit->GetCode();
+        std::string error;
+        Ptr t(CreateCoordinateTransformation(mb, false, error, ""));
+        EXPECT_EQ(t != nullptr, std::string(c.why).empty());
+        if (!t)
+            EXPECT_NE(error.find(c.why), std::string::npos) << error;
+        value->uom = kept;
+        value->uomCode = kept->GetCode();
     }
 }
 
