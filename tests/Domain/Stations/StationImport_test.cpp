@@ -1395,8 +1395,9 @@ TEST_F(StationImportTest, AValueTheRecordDoesNotHoldIsWrittenEmpty)
         EXPECT_EQ(!f[4].empty(), c.elevation) << lines[0];
         EXPECT_EQ(!f[5].empty() && !f[6].empty() && !f[7].empty(), c.xyz) << lines[0];
         EXPECT_EQ(!f[8].empty(), c.epoch) << lines[0];
-        if (c.elevationText)
+        if (c.elevationText) {
             EXPECT_EQ(f[4], c.elevationText);
+        }
     }
 
     // Imported, a station without a height has no elevation either.
@@ -1513,3 +1514,36 @@ TEST_F(StationImportTest, TheSummaryNamesTheTransformationEachFileWentThrough)
 }
 
 } // namespace
+
+// A time-dependent transformation works at the epoch of each point: a format without an epoch
+// field is refused before anything is read, never computed at an epoch of 0.
+TEST_F(StationImportTest, ATimeDependentTransformationNeedsTheEpochOfEachPoint)
+{
+    WriteBytes(Path("epoch.csv"), "A,-2694892.461,-4297418.105,3854579.873,2010.0\r\n");
+    WriteBytes(Path("none.csv"), "A,-2694892.461,-4297418.105,3854579.873\r\n");
+    // ITRF2008 to NAD83(2011) (1), 7807, is a time-dependent coordinate frame rotation.
+    StationImportProcessParms p = Parms(1, 5332, 6317, 7807, ifDelimited, "nXYZe", {"epoch.csv"});
+    p.parms.output_epoch = true;
+    ASSERT_TRUE(Run(p)) << (prompter.boxes.empty() ? "" : prompter.boxes[0].text);
+    const std::vector<std::string> fields = SplitText(FileBytes(Path("epoch.out.csv")), ',', true);
+    ASSERT_EQ(fields.size(), 17u);
+    // cs2cs EPSG:5332 EPSG:6317 at 2010.0.
+    EXPECT_NEAR(TextToFloat(fields[13], 0), -2694891.6783, 1e-3);
+    EXPECT_NEAR(TextToFloat(fields[14], 0), -4297419.3745, 1e-3);
+    EXPECT_NEAR(TextToFloat(fields[15], 0), 3854579.8940, 1e-3);
+
+    for (const int mode : {1, 0}) {
+        SCOPED_TRACE(mode);
+        prompter.boxes.clear();
+        TestSupport::TempDir folder;
+        StationFile file((folder.Path() / "s.stn").string(), Crs(4326));
+        ASSERT_TRUE(file.Read());
+        StationImportProcessParms q = Parms(mode, 5332, 6317, 7807, ifDelimited, "nXYZ", {"none.csv"});
+        EXPECT_FALSE(Run(q, mode == 0 ? &file : nullptr));
+        ASSERT_EQ(prompter.boxes.size(), 1u);
+        EXPECT_NE(prompter.boxes[0].text.find("7807 ITRF2008 to NAD83(2011) (1)"), std::string::npos);
+        EXPECT_NE(prompter.boxes[0].text.find("epoch field (e)"), std::string::npos) << prompter.boxes[0].text;
+        EXPECT_FALSE(fs::exists(Path("none.out.csv")));
+        EXPECT_EQ(file.GetCount(), 0);
+    }
+}
