@@ -259,7 +259,8 @@ bool StationImport::Prepare()
         if (!hasOutput) {
             steps = {InputGeocentricToGeographic};
         } else if (outputKind == 3) {
-            steps = {GeographicTransformation};
+            // The latitude, longitude and height written are those of the output's X, Y, Z.
+            steps = {GeographicTransformation, OutputGeocentricToGeographic};
             outputProjection = true;
         } else {
             steps = {InputGeocentricToGeographic, GeographicTransformation, OutputGeographicToGrid,
@@ -985,6 +986,13 @@ bool StationImport::ConvertPoint(int group)
                                               &op.Z, error))
                 return fail("Error computing output Geographic to Geocentric coordinates", error);
             op.no_geocentric = op.no_height;
+            break;
+        case OutputGeocentricToGeographic:
+            station.geog_crs_code = CodeOf(m_OutputBaseCRS);
+            if (!EPSG::GeocentricToGeographic(m_OutputCRS, op.X, op.Y, op.Z, &latitude, &longitude, &op.height,
+                                              error))
+                return fail("Error computing output Geocentric to Geographic coordinates", error);
+            op.no_height = op.no_geocentric;
             break;
         }
     }

@@ -148,7 +148,7 @@ TEST_F(StationImportTest, StepListsFollowTheKindsOfTheTwoCRSs)
         {23031, 4326, 1133, ifDelimited, "nENv",
          V{InputGridToGeographic, GeographicTransformation, OutputGeographicToGrid, OutputGeographicToGeocentric}},
         {4978, 0, 0, ifDelimited, "nXYZ", V{InputGeocentricToGeographic}},
-        {4978, 4978, 0, ifDelimited, "nXYZ", V{GeographicTransformation}},
+        {4978, 4978, 0, ifDelimited, "nXYZ", V{GeographicTransformation, OutputGeocentricToGeographic}},
         {4978, 32631, 0, ifDelimited, "nXYZ",
          V{InputGeocentricToGeographic, GeographicTransformation, OutputGeographicToGrid,
            OutputGeographicToGeocentric}},
@@ -1527,7 +1527,17 @@ TEST_F(StationImportTest, ATimeDependentTransformationNeedsTheEpochOfEachPoint)
     ASSERT_TRUE(Run(p)) << (prompter.boxes.empty() ? "" : prompter.boxes[0].text);
     const std::vector<std::string> fields = SplitText(FileBytes(Path("epoch.out.csv")), ',', true);
     ASSERT_EQ(fields.size(), 17u);
-    // cs2cs EPSG:5332 EPSG:6317 at 2010.0.
+    // cs2cs EPSG:5332 EPSG:6317 at 2010.0, and EPSG:5332 EPSG:6319 for the latitude, longitude and
+    // height of the point written.
+    const auto degrees = [&](int first) {
+        return TextToFloat(fields[first], 0) + TextToFloat(fields[first + 1], 0) / 60 +
+               TextToFloat(fields[first + 2], 0) / 3600;
+    };
+    EXPECT_EQ(fields[4], "N");
+    EXPECT_NEAR(degrees(1), 37.416651568, 3e-8); // seconds with 4 decimals
+    EXPECT_EQ(fields[8], "W");
+    EXPECT_NEAR(degrees(5), 122.091633124, 3e-8);
+    EXPECT_NEAR(TextToFloat(fields[9], 0), 590.558956541, 1e-3);
     EXPECT_NEAR(TextToFloat(fields[13], 0), -2694891.6783, 1e-3);
     EXPECT_NEAR(TextToFloat(fields[14], 0), -4297419.3745, 1e-3);
     EXPECT_NEAR(TextToFloat(fields[15], 0), 3854579.8940, 1e-3);
