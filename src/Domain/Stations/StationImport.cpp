@@ -923,9 +923,15 @@ bool StationImport::ConvertPoint(int group)
         if (!projection.ForwardInCRSUnits(latitude, longitude, &op.easting, &op.northing, &convergence, &scale))
             return false;
         station.grid_crs_code = CodeOf(grid);
+        // The elevation follows the height; without a height the elevation the record holds is
+        // kept, in the grid's unit.
+        if (!op.no_height) {
+            op.elevation = FromMetres(op.height, unit);
+            op.no_elevation = false;
+        } else if (!op.no_elevation) {
+            op.elevation = FromMetres(ToMetres(op.elevation, elevationUnit), unit);
+        }
         gridUnit = elevationUnit = unit;
-        op.elevation = FromMetres(op.height, unit);
-        op.no_elevation = op.no_height;
         return true;
     };
 

@@ -1557,3 +1557,37 @@ TEST_F(StationImportTest, ATimeDependentTransformationNeedsTheEpochOfEachPoint)
         EXPECT_EQ(file.GetCount(), 0);
     }
 }
+// A record with latitude, longitude and an elevation but no height keeps its elevation, in the
+// unit of the grid it is written with (a projected input CRS's own unit as read).
+TEST_F(StationImportTest, AnElevationReadBesideLatitudeAndLongitudeIsKept)
+{
+    WriteBytes(Path("a.csv"), "A,37.5,-122.0,100\r\n");
+    struct Case {
+        int from, to;
+        const char *written;     // the elevation converted, in the output grid's unit or metres
+        int storedUnit;          // the unit of the elevation imported in the input CRS
+    };
+    const Case cases[] = {
+        {2227, 2227, "100.000", 9003},
+        {2227, 4269, "30.480", 9003},
+        {4269, 2227, "328.083", 9001},
+        {4269, 4269, "100.000", 9001},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + " -> " + std::to_string(c.to));
+        StationImportProcessParms p = Parms(1, c.from, c.to, 0, ifDelimited, "nDdv", {"a.csv"});
+        p.parms.output_dmsh = false;
+        ASSERT_TRUE(Run(p));
+        const std::vector<std::string> fields = SplitText(FileBytes(Path("a.out.csv")), ',', true);
+        ASSERT_EQ(fields.size(), 10u);
+        EXPECT_EQ(fields[6], c.written);
+        fs::remove(Path("a.out.csv"));
+
+        fs::remove(Path("stations.stn"));
+        const std::unique_ptr<StationFile> file = OpenStationFile();
+        ASSERT_TRUE(Run(Parms(0, c.from, 0, 0, ifDelimited, "nDdv", {"a.csv"}), file.get()));
+        ASSERT_EQ(file->GetCount(), 1);
+        EXPECT_EQ(file->GetStation(0).elevation, 100.0);
+        EXPECT_EQ(file->GetStation(0).elevation_uom_code, c.storedUnit);
+    }
+}
