@@ -351,8 +351,23 @@ bool StationImport::Run()
             AccountForFilesNotRun(i, {});
             return false;
         }
-        const bool processed = ProcessFile();
-        if (!CloseFiles() || !processed) {
+        if (!ProcessFile()) {
+            // A file read only in part is not written: what was read of it would pass for all of it.
+            const long records = m_RecordNumber;
+            m_Reader.Close();
+            if (m_Output) {
+                m_Output->Discard();
+                m_Output.reset();
+            }
+            m_Batch.reset();
+            m_Results.back().not_run = notDone + "reading failed after record " + std::to_string(records) + " (" +
+                                       m_ReadError + "), and nothing of it was " +
+                                       (m_Mode == 1 ? "written" : "added");
+            m_Messages.push_back(FileSummary(m_Results.back(), m_Mode == 1));
+            AccountForFilesNotRun(i, {});
+            return false;
+        }
+        if (!CloseFiles()) {
             AccountForFilesNotRun(i, {});
             return false;
         }
@@ -564,7 +579,8 @@ bool StationImport::ProcessFile()
         }
     }
     if (m_Reader.HadError()) {
-        Error("Unable to read file:\n\n" + m_InputPath, StationImportPrompter::Ok);
+        m_ReadError = m_Reader.GetErrorText();
+        Error("Unable to read file:\n\n" + m_InputPath + "\n\n" + m_ReadError, StationImportPrompter::Ok);
         return false;
     }
     return true;

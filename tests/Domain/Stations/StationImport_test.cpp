@@ -1591,3 +1591,38 @@ TEST_F(StationImportTest, AnElevationReadBesideLatitudeAndLongitudeIsKept)
         EXPECT_EQ(file->GetStation(0).elevation_uom_code, c.storedUnit);
     }
 }
+
+// A file whose reading fails is not written, in part or empty: its line says why, and the run
+// stops there.
+TEST_F(StationImportTest, AFileThatCannotBeReadToItsEndWritesNothing)
+{
+    // Opens, but every read of it fails (nothing is mapped at address 0).
+    const std::string unreadable = "/proc/self/mem";
+    std::ifstream probe(unreadable, std::ios::binary);
+    char byte;
+    if (!probe || probe.read(&byte, 1))
+        GTEST_SKIP() << unreadable << " reads here";
+    WriteBytes(Path("after.csv"), "A,52.5,13.4,100\r\n");
+    for (const int mode : {1, 0}) {
+        SCOPED_TRACE(mode);
+        prompter.boxes.clear();
+        fs::remove(Path("stations.stn"));
+        const std::unique_ptr<StationFile> file = OpenStationFile();
+        StationImportProcessParms p = Parms(mode, 4326, mode == 1 ? 4326 : 0, 0, ifDelimited, "nDdz", {"after.csv"});
+        p.input_files.insert(p.input_files.begin(), unreadable);
+        p.parms.output_option = 1;
+        p.parms.output_folder = Path("out");
+        fs::create_directory(Path("out"));
+        EXPECT_FALSE(Run(p, mode == 0 ? file.get() : nullptr));
+        EXPECT_TRUE(fs::is_empty(Path("out")));
+        EXPECT_EQ(file->GetCount(), 0);
+        ASSERT_EQ(prompter.boxes.size(), 1u);
+        EXPECT_NE(prompter.boxes[0].text.find("Input/output error"), std::string::npos) << prompter.boxes[0].text;
+        const std::string verb = mode == 1 ? "converted" : "imported";
+        ASSERT_EQ(messages.size(), 2u);
+        EXPECT_EQ(messages[0], unreadable + ": not " + verb +
+                                   ": reading failed after record 0 (Input/output error), and nothing of it was " +
+                                   (mode == 1 ? "written" : "added"));
+        EXPECT_EQ(messages[1], Path("after.csv") + ": not " + verb + ": the run stopped at " + unreadable);
+    }
+}
