@@ -705,6 +705,8 @@ void TImportCoordinatesDialog::RunImport()
     int startRecord = 0;
     if (!ReadIntField(StartRecord, "Start record", startRecord))
         return;
+    if (conversion_ && !ReadDegreeDecimals(outputFields_))
+        return;
     StationImportParms parms = GetParmsFromControls();
     parms.start_record = startRecord;
     HandOver();

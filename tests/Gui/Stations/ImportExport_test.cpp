@@ -1052,3 +1052,45 @@ TEST_F(ImportExportTest, AddFilesRefusesAFileThatIsNoText)
     EXPECT_EQ(dialog->FileList->topLevelItem(0)->text(0).toStdString(), Path("cafe.csv"));
     EXPECT_TRUE(dialog->RichEdit->toPlainText().startsWith(QString::fromUtf8("Caf\xC3\xA9,"))); // as a run reads it
 }
+
+// The decimals of decimal degrees are read whole and in their range before a conversion or an
+// export writes anything: no default stands in for what was typed.
+TEST_F(ImportExportTest, DegreeDecimalsThatDoNotReadStopTheRun)
+{
+    Write(Path("a.csv"), "P1,50.5,2.25,100\r\n");
+    Add(Ed50Station("A", 50.5, 2.25, 100));
+    TImportCoordinatesDialog *conversion = Dialog(true, 4326, 4326);
+    conversion->AddFiles({Path("a.csv")});
+    StationExportParms p;
+    auto *exporter = new TExportCoordinatesDialog(nullptr, &observer, dir.Path().string(), file.get(), db, &p);
+    exporter->show();
+    QTest::mouseClick(exporter->IncAllBtn, Qt::LeftButton);
+    exporter->FileName->setText(QString::fromStdString(Path("out.csv")));
+    struct Window {
+        QWidget *dialog;
+        QLineEdit *decimals;
+        QPushButton *ok;
+        std::string written;
+    };
+    for (const Window &w : {Window{conversion, conversion->DegNDP, conversion->OkBtn, Path("a.out.csv")},
+                            Window{exporter, exporter->DegNDP, exporter->OkBtn, Path("out.csv")}}) {
+        w.dialog->findChild<QCheckBox *>("OutputGeog")->setChecked(true);
+        w.dialog->findChild<QRadioButton *>("Decimal")->click();
+        for (const char *text : {"", "x", "18"}) {
+            SCOPED_TRACE(std::string(w.dialog->metaObject()->className()) + " \"" + text + "\"");
+            w.decimals->setText(text);
+            Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+            QTest::mouseClick(w.ok, Qt::LeftButton);
+            const auto boxes = Gui::TakeMessageBoxRecords();
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text.rfind("Deg NDP: ", 0), 0u) << boxes[0].text;
+            EXPECT_FALSE(fs::exists(w.written));
+            fs::remove(w.written); // so that a run that went on asks nothing next time
+        }
+        w.decimals->setText("3");
+        Gui::QueueMessageBoxAnswer(Gui::MsgResult::No);
+        QTest::mouseClick(w.ok, Qt::LeftButton);
+        Gui::TakeMessageBoxRecords();
+        EXPECT_NE(Read(w.written).find("50.500,"), std::string::npos) << Read(w.written);
+    }
+}
