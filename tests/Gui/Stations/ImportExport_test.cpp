@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QFileDialog>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -140,6 +141,15 @@ TEST_F(ImportExportTest, ConversionOfTwoFilesWithRenameWritesBothOutputs)
     EXPECT_FALSE(dialog->ClearToCRSButton->isVisible());
     dialog->AddFiles({Path("a.csv"), Path("b.csv"), Path("c.zip")});
     EXPECT_EQ(dialog->FileList->topLevelItemCount(), 2);
+    // The three columns show whole, the date and the size as wide as their texts.
+    QHeaderView *header = dialog->FileList->header();
+    const auto right = [&] { return header->sectionViewportPosition(2) + header->sectionSize(2); };
+    GuiTest::WaitFor([&] { return right() <= dialog->FileList->viewport()->width(); }, 2000);
+    EXPECT_LE(right(), dialog->FileList->viewport()->width());
+    for (const int column : {1, 2})
+        EXPECT_GE(header->sectionSize(column),
+                  dialog->FileList->fontMetrics().horizontalAdvance(dialog->FileList->topLevelItem(0)->text(column)))
+            << column;
     // "Size" sorts ascending, then descending (b.csv is the smaller file).
     dialog->FileListColumnClick(2);
     EXPECT_EQ(dialog->GetFiles(), (std::vector<std::string>{Path("b.csv"), Path("a.csv")}));
