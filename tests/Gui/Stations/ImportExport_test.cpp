@@ -751,6 +751,8 @@ TEST_F(ImportExportTest, TheChooserListsDeprecatedOperationsLastAndAsksBeforeOne
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].kind, Gui::mkWarning);
     EXPECT_EQ(boxes[0].text, question1571);
+    // Enter answers No: taking a deprecated operation is never the default.
+    EXPECT_EQ(boxes[0].buttons, Gui::MsgButtons::YesNo | Gui::MsgButtons::DefaultSecond);
     const std::string through1149 = "; transformation: 1149 ETRS89 to WGS 84 (1), applied in reverse";
     EXPECT_EQ(boxes[1].text, summary + Path("p_a.csv") + ", 0 refused, 0 skipped" + through1149 + "\n\nView file now?");
     ASSERT_NE(dialog->GetLogView(), nullptr);
