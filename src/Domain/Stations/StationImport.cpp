@@ -407,7 +407,7 @@ StationImport::Open StationImport::OpenFiles(std::size_t index)
     };
     if (!m_Reader.Open(m_InputPath)) {
         const std::string reason = std::strerror(errno);
-        Error("Unable to open file:\n\n" + m_InputPath, StationImportPrompter::Ok);
+        Error("Unable to open file:\n\n" + m_InputPath + "\n\n" + reason, StationImportPrompter::Ok);
         notRun({}, "refused: the file cannot be opened (" + reason + ")");
         return Open::Stop;
     }
