@@ -369,7 +369,8 @@ TEST_F(StationImportTest, SeveralInputsAskOnceAndAMissingSecondFileStopsTheRun)
     EXPECT_FALSE(Run(Parms(1, 4326, 4326, 0, ifDelimited, "nDdz", {"a.csv", "missing.csv"})));
     EXPECT_EQ(FileBytes(Path("a.out.csv")).substr(0, 2), "p,"); // the first file is complete
     ASSERT_EQ(prompter.boxes.size(), 1u);
-    EXPECT_EQ(prompter.boxes[0].text, "Unable to open file:\n\n" + Path("missing.csv") + "\n\nNo such file or directory");
+    EXPECT_EQ(prompter.boxes[0].text,
+              "Unable to open file:\n\n" + Path("missing.csv") + "\n\nNo such file or directory");
 }
 
 TEST_F(StationImportTest, WrongFieldCountsAreReportedAndSkipped)
