@@ -1,5 +1,6 @@
 #include "Gui/MessageBoxes.h"
 
+#include <algorithm>
 #include <deque>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QString>
 
 namespace Gui {
@@ -184,7 +186,15 @@ int TaskMessageBox(const QString &text, MessageKind kind, int buttons)
         box.setIcon(QMessageBox::NoIcon);
         break;
     }
-    box.setStandardButtons(ButtonsFor(buttons));
+    box.setStandardButtons(ButtonsFor(buttons & ~MsgButtons::DefaultSecond));
+    if ((buttons & MsgButtons::DefaultSecond) != 0 && box.buttons().size() > 1) {
+        // The buttons in the order the set names them (Yes, No, Cancel; OK, Cancel; ...).
+        QList<QAbstractButton *> shown = box.buttons();
+        std::sort(shown.begin(), shown.end(), [&box](QAbstractButton *a, QAbstractButton *b) {
+            return box.standardButton(a) < box.standardButton(b);
+        });
+        box.setDefaultButton(qobject_cast<QPushButton *>(shown[1]));
+    }
 
     int result = MsgResult::Ok;
     {

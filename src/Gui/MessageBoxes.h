@@ -28,6 +28,9 @@ inline constexpr int AbortRetryIgnore = 2;
 inline constexpr int YesNoCancel = 3;
 inline constexpr int YesNo = 4;
 inline constexpr int RetryCancel = 5;
+// Added to one of the above (Windows MB_DEFBUTTON2): the second button is the default, which
+// Enter presses: "No" for a question whose "Yes" is the risky answer.
+inline constexpr int DefaultSecond = 0x100;
 } // namespace MsgButtons
 
 // Results (Windows ID codes). Esc or the close button give Cancel, even on an OK-only box.

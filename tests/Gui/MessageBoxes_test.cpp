@@ -77,6 +77,8 @@ std::function<void(QMessageBox &)> Click(QMessageBox::StandardButton which)
 
 void PressEscape(QMessageBox &box) { QTest::keyClick(&box, Qt::Key_Escape); }
 void CloseWindow(QMessageBox &box) { box.close(); }
+// Enter presses the default button.
+void PressEnter(QMessageBox &box) { QTest::keyClick(&box, Qt::Key_Return); }
 
 class MessageBoxesTest : public ::testing::Test {
 protected:
@@ -124,6 +126,16 @@ TEST_F(MessageBoxesTest, RealBoxTitlesButtonsAndResults)
          QMessageBox::Critical, SB::Ok},
         {"other kind retry", 7, MsgButtons::RetryCancel, Click(SB::Retry), MsgResult::Retry, "",
          QMessageBox::NoIcon, SB::Retry | SB::Cancel},
+        {"yes/no entered is yes", mkWarning, MsgButtons::YesNo, PressEnter, MsgResult::Yes, "Warning",
+         QMessageBox::Warning, SB::Yes | SB::No},
+        {"yes/no with the second default entered is no", mkWarning, MsgButtons::YesNo | MsgButtons::DefaultSecond,
+         PressEnter, MsgResult::No, "Warning", QMessageBox::Warning, SB::Yes | SB::No},
+        {"yes/no/cancel with the second default entered is no", mkWarning,
+         MsgButtons::YesNoCancel | MsgButtons::DefaultSecond, PressEnter, MsgResult::No, "Warning",
+         QMessageBox::Warning, SB::Yes | SB::No | SB::Cancel},
+        {"ok/cancel with the second default entered is cancel", mkInformation,
+         MsgButtons::OkCancel | MsgButtons::DefaultSecond, PressEnter, MsgResult::Cancel, "Information",
+         QMessageBox::Information, SB::Ok | SB::Cancel},
         {"unknown buttons", mkInformation, 99, Click(SB::Ok), MsgResult::Ok, "Information",
          QMessageBox::Information, SB::Ok},
     };

@@ -653,6 +653,11 @@ void CoordinateFileReader::SkipByteOrderMark()
         m_Pos += 3;
 }
 
+std::string CoordinateFileReader::GetErrorText() const
+{
+    return m_Error ? std::string(std::strerror(m_ErrorNumber)) : std::string();
+}
+
 void CoordinateFileReader::Close()
 {
     if (m_Fd >= 0)
@@ -689,6 +694,7 @@ std::size_t CoordinateFileReader::Available(std::size_t n)
             if (errno == EINTR)
                 continue;
             m_Error = true;
+            m_ErrorNumber = errno;
             break;
         }
         if (got == 0)

@@ -192,6 +192,8 @@ public:
     std::int64_t Position() const { return m_BufferStart + static_cast<std::int64_t>(m_Pos); }
     std::int64_t Size() const { return m_Size; }
     bool HadError() const { return m_Error; }
+    // Why the last read failed, in words; empty without an error.
+    std::string GetErrorText() const;
 
 private:
     // Makes at least `n` bytes available from m_Pos when the file has them; the number available.
@@ -206,4 +208,5 @@ private:
     std::int64_t m_BufferStart = 0;
     std::int64_t m_Size = 0;
     bool m_Error = false;
+    int m_ErrorNumber = 0;
 };

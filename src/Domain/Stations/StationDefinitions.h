@@ -33,6 +33,7 @@ enum ImportProcessStep : int {
     GeographicTransformation = 4,
     OutputGeographicToGrid = 5,
     OutputGeographicToGeocentric = 6,
+    OutputGeocentricToGeographic = 7,
 };
 
 // Where one format letter sits in an input record. Fixed width: 1-based columns of the letter's

@@ -8,6 +8,8 @@
 #include "Domain/EPSG/Projections/ProjectionFactory.h"
 #include "Domain/EPSG/Transformations/CoordinateTransformation.h"
 #include "Domain/EPSG/Transformations/CoordinateTransformationFactory.h"
+#include "Domain/EPSG/Transformations/Concatenated_CoordinateTransformation.h"
+#include "Domain/EPSG/Transformations/TD_Geocen_CoordinateTransformation.h"
 #include "Domain/Stations/StationFile.h"
 #include "App/ApplicationConstants.h"
 #include "Utils/Angularutils.h"
@@ -88,6 +90,19 @@ std::string TransformationText(const EPSG::CoordOp *operation, bool reversed)
     if (reversed)
         text += ", applied in reverse";
     return text;
+}
+
+// The transformation's parameters move with the epoch of the points (a time-dependent Helmert
+// transformation, or a chain with one among its steps).
+bool UsesCoordinateEpoch(const EPSG::CoordinateTransformation *transformation)
+{
+    if (dynamic_cast<const EPSG::TD_Geocen_CoordinateTransformation *>(transformation) != nullptr)
+        return true;
+    if (const auto *chain = dynamic_cast<const EPSG::Concatenated_CoordinateTransformation *>(transformation))
+        for (int i = 0; i < chain->GetStepCount(); ++i)
+            if (UsesCoordinateEpoch(chain->GetStep(i)))
+                return true;
+    return false;
 }
 
 // A name as a refusal or a note quotes it.
@@ -244,7 +259,8 @@ bool StationImport::Prepare()
         if (!hasOutput) {
             steps = {InputGeocentricToGeographic};
         } else if (outputKind == 3) {
-            steps = {GeographicTransformation};
+            // The latitude, longitude and height written are those of the output's X, Y, Z.
+            steps = {GeographicTransformation, OutputGeocentricToGeographic};
             outputProjection = true;
         } else {
             steps = {InputGeocentricToGeographic, GeographicTransformation, OutputGeographicToGrid,
@@ -275,6 +291,18 @@ bool StationImport::Prepare()
         m_Op.transformation.reset(EPSG::CreateCoordinateTransformation(m_Operation, m_Reversed, error, folder));
         if (!m_Op.transformation) {
             Error(error, StationImportPrompter::Ok);
+            return false;
+        }
+        // Its parameters at an epoch the records do not give would be computed for the year 0.
+        const bool textInput = m_Parms.input_file_type == ifFixedWidth || m_Parms.input_file_type == ifDelimited;
+        if (UsesCoordinateEpoch(m_Op.transformation.get()) &&
+            !(textInput && m_Parms.format_string.find('e') != std::string::npos)) {
+            Error("The transformation\n\n" + m_Operation->GetCodeAndName(" ") +
+                      "\n\nis time-dependent: it needs the epoch of each point, and the input format has no "
+                      "epoch field (e).\n\nAdd the epoch field to the format, or choose another "
+                      "transformation. Nothing has been " +
+                      (m_Mode == 1 ? "converted." : "imported."),
+                  StationImportPrompter::Ok);
             return false;
         }
     }
@@ -323,8 +351,23 @@ bool StationImport::Run()
             AccountForFilesNotRun(i, {});
             return false;
         }
-        const bool processed = ProcessFile();
-        if (!CloseFiles() || !processed) {
+        if (!ProcessFile()) {
+            // A file read only in part is not written: what was read of it would pass for all of it.
+            const long records = m_RecordNumber;
+            m_Reader.Close();
+            if (m_Output) {
+                m_Output->Discard();
+                m_Output.reset();
+            }
+            m_Batch.reset();
+            m_Results.back().not_run = notDone + "reading failed after record " + std::to_string(records) + " (" +
+                                       m_ReadError + "), and nothing of it was " +
+                                       (m_Mode == 1 ? "written" : "added");
+            m_Messages.push_back(FileSummary(m_Results.back(), m_Mode == 1));
+            AccountForFilesNotRun(i, {});
+            return false;
+        }
+        if (!CloseFiles()) {
             AccountForFilesNotRun(i, {});
             return false;
         }
@@ -364,7 +407,7 @@ StationImport::Open StationImport::OpenFiles(std::size_t index)
     };
     if (!m_Reader.Open(m_InputPath)) {
         const std::string reason = std::strerror(errno);
-        Error("Unable to open file:\n\n" + m_InputPath, StationImportPrompter::Ok);
+        Error("Unable to open file:\n\n" + m_InputPath + "\n\n" + reason, StationImportPrompter::Ok);
         notRun({}, "refused: the file cannot be opened (" + reason + ")");
         return Open::Stop;
     }
@@ -536,7 +579,8 @@ bool StationImport::ProcessFile()
         }
     }
     if (m_Reader.HadError()) {
-        Error("Unable to read file:\n\n" + m_InputPath, StationImportPrompter::Ok);
+        m_ReadError = m_Reader.GetErrorText();
+        Error("Unable to read file:\n\n" + m_InputPath + "\n\n" + m_ReadError, StationImportPrompter::Ok);
         return false;
     }
     return true;
@@ -895,9 +939,15 @@ bool StationImport::ConvertPoint(int group)
         if (!projection.ForwardInCRSUnits(latitude, longitude, &op.easting, &op.northing, &convergence, &scale))
             return false;
         station.grid_crs_code = CodeOf(grid);
+        // The elevation follows the height; without a height the elevation the record holds is
+        // kept, in the grid's unit.
+        if (!op.no_height) {
+            op.elevation = FromMetres(op.height, unit);
+            op.no_elevation = false;
+        } else if (!op.no_elevation) {
+            op.elevation = FromMetres(ToMetres(op.elevation, elevationUnit), unit);
+        }
         gridUnit = elevationUnit = unit;
-        op.elevation = FromMetres(op.height, unit);
-        op.no_elevation = op.no_height;
         return true;
     };
 
@@ -958,6 +1008,13 @@ bool StationImport::ConvertPoint(int group)
                                               &op.Z, error))
                 return fail("Error computing output Geographic to Geocentric coordinates", error);
             op.no_geocentric = op.no_height;
+            break;
+        case OutputGeocentricToGeographic:
+            station.geog_crs_code = CodeOf(m_OutputBaseCRS);
+            if (!EPSG::GeocentricToGeographic(m_OutputCRS, op.X, op.Y, op.Z, &latitude, &longitude, &op.height,
+                                              error))
+                return fail("Error computing output Geocentric to Geographic coordinates", error);
+            op.no_height = op.no_geocentric;
             break;
         }
     }

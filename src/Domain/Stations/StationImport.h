@@ -25,7 +25,8 @@
 // many names had to change: a name the station file cannot hold whole is said for its record
 // with the name as stored, and in a conversion a name holding the delimiter is written with "_"
 // in its place. A file that is not read (its output exists and is kept, or the run stopped
-// before it) has its line too, saying why.
+// before it) has its line too, saying why; so has a file whose reading failed part-way, of which
+// nothing is written or added.
 //
 // A value the record does not have is written as an empty field, never as a zero: no height
 // without a height field (nor an elevation or X, Y, Z computed from one), no epoch without an
@@ -193,6 +194,8 @@ private:
     // Of the current file: records refused because their point did not convert (rather than
     // because they did not read).
     long m_Unconverted = 0;
+    // Of the current file: why it could not be read to its end.
+    std::string m_ReadError;
     // Of the current file: the first name written with "_" for the delimiter, and its record.
     std::string m_FirstRenamed;
     long m_FirstRenamedRecord = 0;

@@ -364,7 +364,8 @@ bool TTransformationListDialog::OKButtonClick()
     // A deprecated operation is taken only when the user says so, knowing what replaces it;
     // otherwise the list stays open for another choice.
     if (m_choice && m_choice->metadata.deprecated &&
-        WarningBox(DeprecatedOperationQuestion(m_db, *m_choice), MsgButtons::YesNo) != MsgResult::Yes) {
+        WarningBox(DeprecatedOperationQuestion(m_db, *m_choice), MsgButtons::YesNo | MsgButtons::DefaultSecond) !=
+            MsgResult::Yes) {
         m_choice = nullptr;
         return false;
     }

@@ -262,6 +262,8 @@ void TExportCoordinatesDialog::BrowseClick()
 
 void TExportCoordinatesDialog::RunExport()
 {
+    if (!ReadDegreeDecimals(outputFields_))
+        return;
     const StationExportParms parms = GetParmsFromControls();
     if (observer_)
         observer_->ExportParmsChanged(parms);

@@ -99,7 +99,11 @@ TImportCoordinatesDialog::TImportCoordinatesDialog(QWidget *owner, ImportCoordin
     FileList->setSelectionBehavior(QAbstractItemView::SelectRows);
     FileList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FileList->header()->setSectionsClickable(true);
-    FileList->setColumnWidth(0, 480);
+    // The file name takes the room left by the date and the size, so that all three columns show.
+    FileList->header()->setStretchLastSection(false);
+    FileList->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    FileList->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    FileList->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
     FileList->setContextMenuPolicy(Qt::CustomContextMenu);
     auto *popup = new QMenu(FileList);
     popup->addAction("Select All", this, [this] { SelectAllClick(); });
@@ -704,6 +708,8 @@ void TImportCoordinatesDialog::RunImport()
     // Read before anything is handed over: a start record that is no number is refused, not 0.
     int startRecord = 0;
     if (!ReadIntField(StartRecord, "Start record", startRecord))
+        return;
+    if (conversion_ && !ReadDegreeDecimals(outputFields_))
         return;
     StationImportParms parms = GetParmsFromControls();
     parms.start_record = startRecord;

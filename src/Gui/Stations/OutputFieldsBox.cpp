@@ -5,6 +5,8 @@
 #include <QStyle>
 #include <QIntValidator>
 
+#include "Gui/FieldReaders.h"
+
 namespace Gui {
 
 OutputFieldControls MakeOutputFields(QWidget *parent, std::function<void()> changed)
@@ -35,7 +37,7 @@ OutputFieldControls MakeOutputFields(QWidget *parent, std::function<void()> chan
     c.degNDPLabel = new QLabel("Deg NDP", c.box);
     c.degNDP = new QLineEdit("8", c.box);
     c.degNDP->setObjectName("DegNDP");
-    c.degNDP->setValidator(new QIntValidator(0, 99, c.degNDP));
+    c.degNDP->setValidator(new QIntValidator(0, MaxDegreeDecimals, c.degNDP));
     // Two digits: the field need not widen the group when it shows.
     c.degNDP->setMaximumWidth(c.degNDP->fontMetrics().horizontalAdvance("0000") + 16);
     // The number format comes and goes with "Lat Lon" and "Decimal deg"; its place stays, so that
@@ -92,6 +94,19 @@ void SetOutputFieldUnits(const OutputFieldControls &c, const std::string &grid, 
     };
     c.grid->setText(label("Easting Northing", grid));
     c.elev->setText(label("Elevation", elevation));
+}
+
+bool ReadDegreeDecimals(const OutputFieldControls &c)
+{
+    if (!c.geog->isChecked() || !c.decimal->isChecked())
+        return true;
+    int decimals = 0;
+    if (!ReadIntField(c.degNDP, "Deg NDP", decimals))
+        return false;
+    if (decimals < 0 || decimals > MaxDegreeDecimals)
+        return RefuseFieldWithMessage(c.degNDP, "Deg NDP: " + std::to_string(decimals) + " is not from 0 to " +
+                                                    std::to_string(MaxDegreeDecimals));
+    return true;
 }
 
 void UpdateDegreeControls(const OutputFieldControls &c)

@@ -30,6 +30,13 @@ struct OutputFieldControls {
 // deg" or "Dmsh" applies the rules below, then calls `changed`.
 OutputFieldControls MakeOutputFields(QWidget *parent, std::function<void()> changed);
 
+// The most decimals of decimal degrees written (more than a double holds would be noise).
+inline constexpr int MaxDegreeDecimals = 17;
+
+// Before a run that writes decimal degrees ("Lat Lon" and "Decimal deg"): true when "Deg NDP"
+// holds a whole number from 0 to MaxDegreeDecimals, else false after a box naming the field.
+bool ReadDegreeDecimals(const OutputFieldControls &c);
+
 // "Decimal deg" and "Dmsh" shown with "Lat Lon"; with "Lat Lon" and neither chosen, decimal
 // degrees; "Deg NDP" shown with "Lat Lon" and decimal degrees. Hidden, they keep their place.
 void UpdateDegreeControls(const OutputFieldControls &c);

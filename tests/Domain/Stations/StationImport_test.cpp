@@ -148,7 +148,7 @@ TEST_F(StationImportTest, StepListsFollowTheKindsOfTheTwoCRSs)
         {23031, 4326, 1133, ifDelimited, "nENv",
          V{InputGridToGeographic, GeographicTransformation, OutputGeographicToGrid, OutputGeographicToGeocentric}},
         {4978, 0, 0, ifDelimited, "nXYZ", V{InputGeocentricToGeographic}},
-        {4978, 4978, 0, ifDelimited, "nXYZ", V{GeographicTransformation}},
+        {4978, 4978, 0, ifDelimited, "nXYZ", V{GeographicTransformation, OutputGeocentricToGeographic}},
         {4978, 32631, 0, ifDelimited, "nXYZ",
          V{InputGeocentricToGeographic, GeographicTransformation, OutputGeographicToGrid,
            OutputGeographicToGeocentric}},
@@ -369,7 +369,8 @@ TEST_F(StationImportTest, SeveralInputsAskOnceAndAMissingSecondFileStopsTheRun)
     EXPECT_FALSE(Run(Parms(1, 4326, 4326, 0, ifDelimited, "nDdz", {"a.csv", "missing.csv"})));
     EXPECT_EQ(FileBytes(Path("a.out.csv")).substr(0, 2), "p,"); // the first file is complete
     ASSERT_EQ(prompter.boxes.size(), 1u);
-    EXPECT_EQ(prompter.boxes[0].text, "Unable to open file:\n\n" + Path("missing.csv"));
+    EXPECT_EQ(prompter.boxes[0].text,
+              "Unable to open file:\n\n" + Path("missing.csv") + "\n\nNo such file or directory");
 }
 
 TEST_F(StationImportTest, WrongFieldCountsAreReportedAndSkipped)
@@ -1395,8 +1396,9 @@ TEST_F(StationImportTest, AValueTheRecordDoesNotHoldIsWrittenEmpty)
         EXPECT_EQ(!f[4].empty(), c.elevation) << lines[0];
         EXPECT_EQ(!f[5].empty() && !f[6].empty() && !f[7].empty(), c.xyz) << lines[0];
         EXPECT_EQ(!f[8].empty(), c.epoch) << lines[0];
-        if (c.elevationText)
+        if (c.elevationText) {
             EXPECT_EQ(f[4], c.elevationText);
+        }
     }
 
     // Imported, a station without a height has no elevation either.
@@ -1513,3 +1515,115 @@ TEST_F(StationImportTest, TheSummaryNamesTheTransformationEachFileWentThrough)
 }
 
 } // namespace
+
+// A time-dependent transformation works at the epoch of each point: a format without an epoch
+// field is refused before anything is read, never computed at an epoch of 0.
+TEST_F(StationImportTest, ATimeDependentTransformationNeedsTheEpochOfEachPoint)
+{
+    WriteBytes(Path("epoch.csv"), "A,-2694892.461,-4297418.105,3854579.873,2010.0\r\n");
+    WriteBytes(Path("none.csv"), "A,-2694892.461,-4297418.105,3854579.873\r\n");
+    // ITRF2008 to NAD83(2011) (1), 7807, is a time-dependent coordinate frame rotation.
+    StationImportProcessParms p = Parms(1, 5332, 6317, 7807, ifDelimited, "nXYZe", {"epoch.csv"});
+    p.parms.output_epoch = true;
+    ASSERT_TRUE(Run(p)) << (prompter.boxes.empty() ? "" : prompter.boxes[0].text);
+    const std::vector<std::string> fields = SplitText(FileBytes(Path("epoch.out.csv")), ',', true);
+    ASSERT_EQ(fields.size(), 17u);
+    // cs2cs EPSG:5332 EPSG:6317 at 2010.0, and EPSG:5332 EPSG:6319 for the latitude, longitude and
+    // height of the point written.
+    const auto degrees = [&](int first) {
+        return TextToFloat(fields[first], 0) + TextToFloat(fields[first + 1], 0) / 60 +
+               TextToFloat(fields[first + 2], 0) / 3600;
+    };
+    EXPECT_EQ(fields[4], "N");
+    EXPECT_NEAR(degrees(1), 37.416651568, 3e-8); // seconds with 4 decimals
+    EXPECT_EQ(fields[8], "W");
+    EXPECT_NEAR(degrees(5), 122.091633124, 3e-8);
+    EXPECT_NEAR(TextToFloat(fields[9], 0), 590.558956541, 1e-3);
+    EXPECT_NEAR(TextToFloat(fields[13], 0), -2694891.6783, 1e-3);
+    EXPECT_NEAR(TextToFloat(fields[14], 0), -4297419.3745, 1e-3);
+    EXPECT_NEAR(TextToFloat(fields[15], 0), 3854579.8940, 1e-3);
+
+    for (const int mode : {1, 0}) {
+        SCOPED_TRACE(mode);
+        prompter.boxes.clear();
+        TestSupport::TempDir folder;
+        StationFile file((folder.Path() / "s.stn").string(), Crs(4326));
+        ASSERT_TRUE(file.Read());
+        StationImportProcessParms q = Parms(mode, 5332, 6317, 7807, ifDelimited, "nXYZ", {"none.csv"});
+        EXPECT_FALSE(Run(q, mode == 0 ? &file : nullptr));
+        ASSERT_EQ(prompter.boxes.size(), 1u);
+        EXPECT_NE(prompter.boxes[0].text.find("7807 ITRF2008 to NAD83(2011) (1)"), std::string::npos);
+        EXPECT_NE(prompter.boxes[0].text.find("epoch field (e)"), std::string::npos) << prompter.boxes[0].text;
+        EXPECT_FALSE(fs::exists(Path("none.out.csv")));
+        EXPECT_EQ(file.GetCount(), 0);
+    }
+}
+// A record with latitude, longitude and an elevation but no height keeps its elevation, in the
+// unit of the grid it is written with (a projected input CRS's own unit as read).
+TEST_F(StationImportTest, AnElevationReadBesideLatitudeAndLongitudeIsKept)
+{
+    WriteBytes(Path("a.csv"), "A,37.5,-122.0,100\r\n");
+    struct Case {
+        int from, to;
+        const char *written;     // the elevation converted, in the output grid's unit or metres
+        int storedUnit;          // the unit of the elevation imported in the input CRS
+    };
+    const Case cases[] = {
+        {2227, 2227, "100.000", 9003},
+        {2227, 4269, "30.480", 9003},
+        {4269, 2227, "328.083", 9001},
+        {4269, 4269, "100.000", 9001},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + " -> " + std::to_string(c.to));
+        StationImportProcessParms p = Parms(1, c.from, c.to, 0, ifDelimited, "nDdv", {"a.csv"});
+        p.parms.output_dmsh = false;
+        ASSERT_TRUE(Run(p));
+        const std::vector<std::string> fields = SplitText(FileBytes(Path("a.out.csv")), ',', true);
+        ASSERT_EQ(fields.size(), 10u);
+        EXPECT_EQ(fields[6], c.written);
+        fs::remove(Path("a.out.csv"));
+
+        fs::remove(Path("stations.stn"));
+        const std::unique_ptr<StationFile> file = OpenStationFile();
+        ASSERT_TRUE(Run(Parms(0, c.from, 0, 0, ifDelimited, "nDdv", {"a.csv"}), file.get()));
+        ASSERT_EQ(file->GetCount(), 1);
+        EXPECT_EQ(file->GetStation(0).elevation, 100.0);
+        EXPECT_EQ(file->GetStation(0).elevation_uom_code, c.storedUnit);
+    }
+}
+
+// A file whose reading fails is not written, in part or empty: its line says why, and the run
+// stops there.
+TEST_F(StationImportTest, AFileThatCannotBeReadToItsEndWritesNothing)
+{
+    // Opens, but every read of it fails (nothing is mapped at address 0).
+    const std::string unreadable = "/proc/self/mem";
+    std::ifstream probe(unreadable, std::ios::binary);
+    char byte;
+    if (!probe || probe.read(&byte, 1))
+        GTEST_SKIP() << unreadable << " reads here";
+    WriteBytes(Path("after.csv"), "A,52.5,13.4,100\r\n");
+    for (const int mode : {1, 0}) {
+        SCOPED_TRACE(mode);
+        prompter.boxes.clear();
+        fs::remove(Path("stations.stn"));
+        const std::unique_ptr<StationFile> file = OpenStationFile();
+        StationImportProcessParms p = Parms(mode, 4326, mode == 1 ? 4326 : 0, 0, ifDelimited, "nDdz", {"after.csv"});
+        p.input_files.insert(p.input_files.begin(), unreadable);
+        p.parms.output_option = 1;
+        p.parms.output_folder = Path("out");
+        fs::create_directory(Path("out"));
+        EXPECT_FALSE(Run(p, mode == 0 ? file.get() : nullptr));
+        EXPECT_TRUE(fs::is_empty(Path("out")));
+        EXPECT_EQ(file->GetCount(), 0);
+        ASSERT_EQ(prompter.boxes.size(), 1u);
+        EXPECT_NE(prompter.boxes[0].text.find("Input/output error"), std::string::npos) << prompter.boxes[0].text;
+        const std::string verb = mode == 1 ? "converted" : "imported";
+        ASSERT_EQ(messages.size(), 2u);
+        EXPECT_EQ(messages[0], unreadable + ": not " + verb +
+                                   ": reading failed after record 0 (Input/output error), and nothing of it was " +
+                                   (mode == 1 ? "written" : "added"));
+        EXPECT_EQ(messages[1], Path("after.csv") + ": not " + verb + ": the run stopped at " + unreadable);
+    }
+}

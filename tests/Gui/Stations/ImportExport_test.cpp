@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QFileDialog>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -140,6 +141,15 @@ TEST_F(ImportExportTest, ConversionOfTwoFilesWithRenameWritesBothOutputs)
     EXPECT_FALSE(dialog->ClearToCRSButton->isVisible());
     dialog->AddFiles({Path("a.csv"), Path("b.csv"), Path("c.zip")});
     EXPECT_EQ(dialog->FileList->topLevelItemCount(), 2);
+    // The three columns show whole, the date and the size as wide as their texts.
+    QHeaderView *header = dialog->FileList->header();
+    const auto right = [&] { return header->sectionViewportPosition(2) + header->sectionSize(2); };
+    GuiTest::WaitFor([&] { return right() <= dialog->FileList->viewport()->width(); }, 2000);
+    EXPECT_LE(right(), dialog->FileList->viewport()->width());
+    for (const int column : {1, 2})
+        EXPECT_GE(header->sectionSize(column),
+                  dialog->FileList->fontMetrics().horizontalAdvance(dialog->FileList->topLevelItem(0)->text(column)))
+            << column;
     // "Size" sorts ascending, then descending (b.csv is the smaller file).
     dialog->FileListColumnClick(2);
     EXPECT_EQ(dialog->GetFiles(), (std::vector<std::string>{Path("b.csv"), Path("a.csv")}));
@@ -741,6 +751,8 @@ TEST_F(ImportExportTest, TheChooserListsDeprecatedOperationsLastAndAsksBeforeOne
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].kind, Gui::mkWarning);
     EXPECT_EQ(boxes[0].text, question1571);
+    // Enter answers No: taking a deprecated operation is never the default.
+    EXPECT_EQ(boxes[0].buttons, Gui::MsgButtons::YesNo | Gui::MsgButtons::DefaultSecond);
     const std::string through1149 = "; transformation: 1149 ETRS89 to WGS 84 (1), applied in reverse";
     EXPECT_EQ(boxes[1].text, summary + Path("p_a.csv") + ", 0 refused, 0 skipped" + through1149 + "\n\nView file now?");
     ASSERT_NE(dialog->GetLogView(), nullptr);
@@ -1051,4 +1063,46 @@ TEST_F(ImportExportTest, AddFilesRefusesAFileThatIsNoText)
     ASSERT_EQ(dialog->FileList->topLevelItemCount(), 1);
     EXPECT_EQ(dialog->FileList->topLevelItem(0)->text(0).toStdString(), Path("cafe.csv"));
     EXPECT_TRUE(dialog->RichEdit->toPlainText().startsWith(QString::fromUtf8("Caf\xC3\xA9,"))); // as a run reads it
+}
+
+// The decimals of decimal degrees are read whole and in their range before a conversion or an
+// export writes anything: no default stands in for what was typed.
+TEST_F(ImportExportTest, DegreeDecimalsThatDoNotReadStopTheRun)
+{
+    Write(Path("a.csv"), "P1,50.5,2.25,100\r\n");
+    Add(Ed50Station("A", 50.5, 2.25, 100));
+    TImportCoordinatesDialog *conversion = Dialog(true, 4326, 4326);
+    conversion->AddFiles({Path("a.csv")});
+    StationExportParms p;
+    auto *exporter = new TExportCoordinatesDialog(nullptr, &observer, dir.Path().string(), file.get(), db, &p);
+    exporter->show();
+    QTest::mouseClick(exporter->IncAllBtn, Qt::LeftButton);
+    exporter->FileName->setText(QString::fromStdString(Path("out.csv")));
+    struct Window {
+        QWidget *dialog;
+        QLineEdit *decimals;
+        QPushButton *ok;
+        std::string written;
+    };
+    for (const Window &w : {Window{conversion, conversion->DegNDP, conversion->OkBtn, Path("a.out.csv")},
+                            Window{exporter, exporter->DegNDP, exporter->OkBtn, Path("out.csv")}}) {
+        w.dialog->findChild<QCheckBox *>("OutputGeog")->setChecked(true);
+        w.dialog->findChild<QRadioButton *>("Decimal")->click();
+        for (const char *text : {"", "x", "18"}) {
+            SCOPED_TRACE(std::string(w.dialog->metaObject()->className()) + " \"" + text + "\"");
+            w.decimals->setText(text);
+            Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+            QTest::mouseClick(w.ok, Qt::LeftButton);
+            const auto boxes = Gui::TakeMessageBoxRecords();
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text.rfind("Deg NDP: ", 0), 0u) << boxes[0].text;
+            EXPECT_FALSE(fs::exists(w.written));
+            fs::remove(w.written); // so that a run that went on asks nothing next time
+        }
+        w.decimals->setText("3");
+        Gui::QueueMessageBoxAnswer(Gui::MsgResult::No);
+        QTest::mouseClick(w.ok, Qt::LeftButton);
+        Gui::TakeMessageBoxRecords();
+        EXPECT_NE(Read(w.written).find("50.500,"), std::string::npos) << Read(w.written);
+    }
 }
