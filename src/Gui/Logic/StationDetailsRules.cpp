@@ -312,6 +312,21 @@ std::string ScaleText(double scale)
     return scale == StationNotComputed ? NotComputedText : FloatToFixedText(scale, 9);
 }
 
+namespace {
+
+// Convergence and point scale factor, each text with the value it was written for: a save
+// stores them as computed or stored, not as read back from their rounded texts.
+void ShowGridFactors(StationSheet &sheet, double convergence, double scale)
+{
+    const auto held = [](double value) {
+        return value == StationNotComputed ? std::nullopt : std::optional<double>(value);
+    };
+    sheet.Show(sfConvergence, ConvergenceText(convergence), held(convergence));
+    sheet.Show(sfScaleFactor, ScaleText(scale), held(scale));
+}
+
+} // namespace
+
 void ShowStationInSheet(const KelvarinStation &s, const UnitLookup &unit, StationSheet &sheet)
 {
     // A unit the database does not hold: the stored numbers as they stand, no unit selected or
@@ -349,8 +364,7 @@ void ShowStationInSheet(const KelvarinStation &s, const UnitLookup &unit, Statio
     show(sfE, grid, s.easting);
     show(sfN, grid, s.northing);
     show(sfElevation, take(ulElevation, s.elevation_uom_code), s.elevation);
-    sheet.Show(sfConvergence, ConvergenceText(s.convergence));
-    sheet.Show(sfScaleFactor, ScaleText(s.scale_factor));
+    ShowGridFactors(sheet, s.convergence, s.scale_factor);
 }
 
 std::pair<std::string, std::string> GridAxisLabels(const CoordRefSys *crs)
@@ -411,6 +425,10 @@ StationOutcome ReadStationSheet(const StationSheet &sheet, bool gridHeld, const 
             const std::string text = TrimText(sheet[field]);
             if (text.empty() || text == NotComputedText) {
                 value = StationNotComputed;
+                return {};
+            }
+            if (const std::optional<double> held = sheet.Held(field)) {
+                value = *held;
                 return {};
             }
             return dms ? ReadDMSField(sheet, field, value) : ReadText(sheet, field, nullptr, false, value);
@@ -554,8 +572,7 @@ StationOutcome ComputeGridTexts(StationSheet &sheet, CoordRefSys *geogCRS, Coord
     WriteBase(sheet, sfE, grid, easting);
     WriteBase(sheet, sfN, grid, northing);
     Remember(sheet, ulGrid);
-    sheet.Show(sfConvergence, ConvergenceText(convergence));
-    sheet.Show(sfScaleFactor, ScaleText(scale));
+    ShowGridFactors(sheet, convergence, scale);
     return {};
 }
 
@@ -607,8 +624,7 @@ StationOutcome ComputeGeographicFromGridTexts(StationSheet &sheet, CoordRefSys *
     WriteGeographic(sheet, unit, lat, lon);
     double e2 = 0, n2 = 0, convergence = 0, scale = 0;
     if (projection->TryForward(lat, lon, &e2, &n2, &convergence, &scale)) {
-        sheet.Show(sfConvergence, ConvergenceText(convergence));
-        sheet.Show(sfScaleFactor, ScaleText(scale));
+        ShowGridFactors(sheet, convergence, scale);
         if (scaleShown)
             *scaleShown = true;
     }

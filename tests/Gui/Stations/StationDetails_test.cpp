@@ -20,6 +20,8 @@
 #include "Domain/EPSG/Database/Tables/CoordRefSys_EPSG_DAO.h"
 #include "Domain/EPSG/Database/Tables/UOM_EPSG_DAO.h"
 #include "Domain/EPSG/Entities/UOM.h"
+#include "Domain/EPSG/Projections/Projection.h"
+#include "Domain/EPSG/Projections/ProjectionFactory.h"
 #include "Gui/Database/ColumnControls.h"
 #include "Gui/Database/SelectionDialogs.h"
 #include "Gui/Logic/EntitySearch.h"
@@ -243,6 +245,44 @@ TEST_F(StationDetailsTest, AUnitChangeConvertsTheValueTheFieldHolds)
     EXPECT_EQ(saved.elevation, metre->ConvertValue(foot, s.elevation));
     EXPECT_EQ(saved.geog_uom_code, 9108);
     EXPECT_NEAR(saved.latitude, s.latitude, 1e-15); // the text holds its seconds to 6 decimals only
+}
+
+// Convergence and point scale factor computed in the window are saved as the projection gives
+// them, not as read back from their texts (nine decimals of the scale, six of the seconds).
+TEST_F(StationDetailsTest, ComputedConvergenceAndScaleAreSavedWhole)
+{
+    ASSERT_EQ(Add(Ed50Station("A", 50.0, 2.25, 100)), 0);
+    TStationDetails *w = Open(0);
+    ASSERT_NE(w, nullptr);
+    const double lat = 50.123456789, lon = -2.987654321; // far west of the zone's meridian
+    Type(w->Lat, QString::number(lat, 'f', 9));
+    Type(w->Lon, QString::number(lon, 'f', 9));
+    QTest::mouseClick(w->GeoComputeButton, Qt::LeftButton);
+    QTest::mouseClick(w->SaveBtn, Qt::LeftButton);
+    EXPECT_TRUE(Gui::TakeMessageBoxRecords().empty());
+
+    std::string error;
+    std::unique_ptr<Domain::EPSG::Projection> projection(
+        Domain::EPSG::CreateProjection(db->CoordRefSysDAO->GetByCode(23031), error));
+    ASSERT_NE(projection, nullptr) << error;
+    StationFile disk(Path("stations.stn"), nullptr);
+    ASSERT_TRUE(disk.Read());
+    const KelvarinStation &saved = disk.GetStation(0);
+    double E = 0, N = 0, convergence = 0, scale = 0;
+    ASSERT_TRUE(projection->TryForward(saved.latitude, saved.longitude, &E, &N, &convergence, &scale));
+    EXPECT_EQ(saved.easting, E);
+    EXPECT_EQ(saved.convergence, convergence);
+    EXPECT_EQ(saved.scale_factor, scale);
+
+    // Shown again, unchanged, they stay as they were through another save.
+    TStationDetails *again = Open(0);
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->IsUnchanged());
+    Type(again->Name, "B");
+    QTest::mouseClick(again->SaveBtn, Qt::LeftButton);
+    ASSERT_TRUE(disk.Read());
+    EXPECT_EQ(disk.GetStation(0).convergence, convergence);
+    EXPECT_EQ(disk.GetStation(0).scale_factor, scale);
 }
 
 // The unit lists offer units of their fields' kind: angles for latitude and longitude, lengths for

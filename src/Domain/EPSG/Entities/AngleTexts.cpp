@@ -266,13 +266,14 @@ int FieldCount(int uomCode) {
 // Fractional part of a non-negative value.
 double Frac(double x) { return x - std::floor(x); }
 
-// 9108 fields of |degrees|, carried.
+// 9108 fields of |degrees|, carried. The seconds are written with 6 decimals, so the degree's
+// fraction (exact) is rounded to whole microseconds of arc and split from there: a rounding of
+// the fraction to 1e-9 degree (3.6 microseconds) would write "00.654324" for "00.654321".
 void SplitDMS(double absDegrees, double &d, double &m, double &s) {
     d = std::floor(absDegrees);
-    const double f = RoundToDecimals(Frac(absDegrees), 9);
-    m = std::floor(f * 60.0);
-    const double g = RoundToDecimals(Frac(f * 60.0), 7);
-    s = RoundToDecimals(g * 60.0, 7);
+    const double seconds = RoundToDecimals(Frac(absDegrees) * 3600.0, 6);
+    m = std::floor(seconds / 60.0);
+    s = RoundToDecimals(seconds - m * 60.0, 6);
     NormalizeDMSFields(d, m, s);
 }
 

@@ -195,6 +195,31 @@ TEST(AngleTexts, EveryUnitReadsBackWhatItWrites) {
     }
 }
 
+// A text typed to the last decimal the unit writes is written back digit for digit: every
+// microsecond of arc shown is the value's, at every size of angle.
+TEST(AngleTexts, SecondsTextsReadAndWrittenAgainAreTheSameText) {
+    const struct {
+        int unit;
+        int axis;
+        const char *text;
+    } cases[] = {
+        {9108, axLongitude, "122 10 00.654321 W"},
+        {9108, axLatitude, "37 30 00.123456 N"},
+        {9108, axLongitude, "179 59 59.999999 E"},
+        {9108, axLatitude, "00 00 00.000001 S"},
+        {9108, axLatitude, "89 59 59.999997 N"},
+        {9107, axNone, "-359 59 59.999999"},
+        {9107, axNone, "036 52 11.631528"},
+        {9120, axLongitude, "W 005 07 48.765437"},
+        {9120, axLatitude, "S 45 00 00.000007"},
+    };
+    for (const auto &c : cases) {
+        double degrees = 0.0;
+        ASSERT_TRUE(TryParseAngleText(c.unit, c.text, degrees)) << c.text;
+        EXPECT_EQ(FormatAngleText(c.unit, degrees, c.axis), c.text);
+    }
+}
+
 TEST(AngleTexts, CarriesRunOnceEach) {
     double d = 10, m = 59, s = 60.0;
     NormalizeDMSFields(d, m, s);
