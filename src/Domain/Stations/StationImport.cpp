@@ -8,8 +8,6 @@
 #include "Domain/EPSG/Projections/ProjectionFactory.h"
 #include "Domain/EPSG/Transformations/CoordinateTransformation.h"
 #include "Domain/EPSG/Transformations/CoordinateTransformationFactory.h"
-#include "Domain/EPSG/Transformations/Concatenated_CoordinateTransformation.h"
-#include "Domain/EPSG/Transformations/TD_Geocen_CoordinateTransformation.h"
 #include "Domain/Stations/StationFile.h"
 #include "App/ApplicationConstants.h"
 #include "Utils/Angularutils.h"
@@ -90,19 +88,6 @@ std::string TransformationText(const EPSG::CoordOp *operation, bool reversed)
     if (reversed)
         text += ", applied in reverse";
     return text;
-}
-
-// The transformation's parameters move with the epoch of the points (a time-dependent Helmert
-// transformation, or a chain with one among its steps).
-bool UsesCoordinateEpoch(const EPSG::CoordinateTransformation *transformation)
-{
-    if (dynamic_cast<const EPSG::TD_Geocen_CoordinateTransformation *>(transformation) != nullptr)
-        return true;
-    if (const auto *chain = dynamic_cast<const EPSG::Concatenated_CoordinateTransformation *>(transformation))
-        for (int i = 0; i < chain->GetStepCount(); ++i)
-            if (UsesCoordinateEpoch(chain->GetStep(i)))
-                return true;
-    return false;
 }
 
 // A name as a refusal or a note quotes it.
@@ -295,7 +280,7 @@ bool StationImport::Prepare()
         }
         // Its parameters at an epoch the records do not give would be computed for the year 0.
         const bool textInput = m_Parms.input_file_type == ifFixedWidth || m_Parms.input_file_type == ifDelimited;
-        if (UsesCoordinateEpoch(m_Op.transformation.get()) &&
+        if (m_Op.transformation->UsesCoordinateEpoch() &&
             !(textInput && m_Parms.format_string.find('e') != std::string::npos)) {
             Error("The transformation\n\n" + m_Operation->GetCodeAndName(" ") +
                       "\n\nis time-dependent: it needs the epoch of each point, and the input format has no "

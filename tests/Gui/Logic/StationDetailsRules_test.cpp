@@ -400,4 +400,38 @@ TEST_F(StationDetailsRulesTest, ATransformationThatFailsForTheStationSaysWhy)
     EXPECT_EQ("36 30 00.000000 N", sheet[sfLat]);
 }
 
+// A time-dependent transformation works at the station's epoch; a station without one is not
+// transformed (it would be computed for the year 0), and the details say why.
+TEST_F(StationDetailsRulesTest, ATimeDependentTransformationNeedsTheStationsEpoch)
+{
+    TransformationTest::Bank bank;
+    Domain::EPSG::CoordOp *op = bank.MakeOperation("A to B", 1054, "Time-dependent Position Vector tfm (geog2D)",
+                                                   bank.Geographic("A", bank.grs80), bank.Geographic("B", bank.grs80));
+    for (int code : {8605, 8606, 8607})
+        bank.AddValue(op, code, 0.0, bank.metre);
+    for (int code : {8608, 8609, 8610})
+        bank.AddValue(op, code, 0.0, bank.arcSecond);
+    bank.AddValue(op, 8611, 0.0, bank.ppm);
+    for (int code : {1040, 1041, 1042})
+        bank.AddValue(op, code, code == 1042 ? 100.0 : 0.0, bank.mmPerYear); // Z moves 0.1 m a year
+    for (int code : {1043, 1044, 1045})
+        bank.AddValue(op, code, 0.0, bank.masPerYear);
+    bank.AddValue(op, 1046, 0.0, bank.ppbPerYear);
+    bank.AddValue(op, 1047, 2000.0, bank.year, false);
+
+    KelvarinStation withoutEpoch = Station();
+    withoutEpoch.epoch = 0.0;
+    StationSheet sheet = Shown(withoutEpoch);
+    const std::string latitude = sheet[sfLat];
+    const StationOutcome outcome = TransformTexts(sheet, op, false, op->sourceCRS, "", units.Lookup());
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(outcome.message,
+              "Coordinates not transformed: the transformation is time-dependent and the point has no coordinate epoch");
+    EXPECT_EQ(sheet[sfLat], latitude);
+
+    sheet = Shown(Station()); // epoch 2010.5
+    ASSERT_TRUE(TransformTexts(sheet, op, false, op->sourceCRS, "", units.Lookup()).ok);
+    EXPECT_NE(sheet[sfLat], latitude); // 1.05 m along Z moves the latitude
+}
+
 } // namespace

@@ -137,6 +137,14 @@ bool Concatenated_CoordinateTransformation::Transform(double &lat, double &lon, 
     return handOver(m_targetCRS, "at the end of the chain");
 }
 
+bool Concatenated_CoordinateTransformation::UsesCoordinateEpoch() const
+{
+    for (const CoordinateTransformation *step : m_steps)
+        if (step != nullptr && step->UsesCoordinateEpoch())
+            return true;
+    return false;
+}
+
 void Concatenated_CoordinateTransformation::SetCoordinateEpoch(double decimalYear)
 {
     CoordinateTransformation::SetCoordinateEpoch(decimalYear);

@@ -34,6 +34,7 @@ public:
     // Stored here and handed to every step, so that a time-dependent step works at the epoch of
     // the points rather than at epoch 0.
     void SetCoordinateEpoch(double decimalYear) override;
+    bool UsesCoordinateEpoch() const override;
 
     int GetStepCount() const { return static_cast<int>(m_steps.size()); }
     CoordinateTransformation *GetStep(int index) const { return m_steps[index]; }

@@ -76,6 +76,10 @@ public:
     // on to its steps.
     virtual void SetCoordinateEpoch(double decimalYear);
     double GetCoordinateEpoch() const { return m_coordinateEpoch; }
+    // True when the result depends on the epoch of the points (a time-dependent transformation,
+    // or a chain with one among its steps). Such a transformation refuses a point without an
+    // epoch (0, as the station file and the coordinate files hold "none").
+    virtual bool UsesCoordinateEpoch() const { return false; }
 
     // Transform guarded: a failure of a mathematics function (X_EMathError) or any other standard
     // exception inside the method gives false instead of ending the caller's run; so do source

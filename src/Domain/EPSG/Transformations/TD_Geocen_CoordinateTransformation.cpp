@@ -35,6 +35,16 @@ HelmertParameters TD_Geocen_CoordinateTransformation::ParametersAtEpoch() const
     return p;
 }
 
+bool TD_Geocen_CoordinateTransformation::Transform(double &lat, double &lon, double &h, double &X, double &Y,
+                                                  double &Z)
+{
+    if (m_coordinateEpoch == 0.0) {
+        SetPointError("the transformation is time-dependent and the point has no coordinate epoch");
+        return false;
+    }
+    return CartesianCoordinateTransformation::Transform(lat, lon, h, X, Y, Z);
+}
+
 void TD_Geocen_CoordinateTransformation::TransformGeocentric(double &X, double &Y, double &Z) const
 {
     if (m_reverse)

@@ -4,8 +4,8 @@
 //   position vector:  1053 (geocentric), 1054 (geog2D), 1055 (geog3D)
 //   coordinate frame: 1056 (geocentric), 1057 (geog2D), 1058 (geog3D)
 //
-// t is the coordinate epoch the caller sets (SetCoordinateEpoch, decimal years); until it is set
-// it is 0. Epochs are in seconds and rates per second. In reverse the values and the rates are
+// t is the coordinate epoch the caller sets (SetCoordinateEpoch, decimal years); a point without
+// one (0, never set) is refused rather than computed for the year 0. Epochs are in seconds and rates per second. In reverse the values and the rates are
 // negated (flagged in the reference data) but the reference epoch is not.
 #pragma once
 
@@ -18,6 +18,8 @@ public:
     // `convention`: PositionVector or CoordinateFrame.
     TD_Geocen_CoordinateTransformation(CoordOp *operation, bool reverse, int convention);
     void ReadParameters() override;
+    bool UsesCoordinateEpoch() const override { return true; }
+    bool Transform(double &lat, double &lon, double &h, double &X, double &Y, double &Z) override;
     void TransformGeocentric(double &X, double &Y, double &Z) const override;
     int GetConvention() const { return m_convention; }
 

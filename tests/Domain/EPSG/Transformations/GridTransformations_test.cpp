@@ -784,9 +784,18 @@ TEST(ConcatenatedTransformation, TheCoordinateEpochReachesTimeDependentSteps)
     Ptr alone = Create(td, false, error, "");
     Ptr concatenated = Create(op, false, error, "");
     ASSERT_TRUE(alone && concatenated) << error;
+    EXPECT_TRUE(alone->UsesCoordinateEpoch());
+    EXPECT_TRUE(concatenated->UsesCoordinateEpoch());
+    Point a{0.0, 0.0, 0.0, 4000000.0, 0.0, 5000000.0}, b = a;
+    // A point without an epoch is refused with the reason, not computed for the year 0.
+    for (CoordinateTransformation *t : {alone.get(), concatenated.get()}) {
+        Point none = a;
+        EXPECT_FALSE(Apply(*t, none));
+        EXPECT_EQ(t->GetErrorText(), "the transformation is time-dependent and the point has no coordinate epoch");
+        EXPECT_EQ(none.X, a.X);
+    }
     alone->SetCoordinateEpoch(2020.0);
     concatenated->SetCoordinateEpoch(2020.0);
-    Point a{0.0, 0.0, 0.0, 4000000.0, 0.0, 5000000.0}, b = a;
     ASSERT_TRUE(Apply(*alone, a));
     ASSERT_TRUE(Apply(*concatenated, b));
     EXPECT_NEAR(4000000.0 + 0.2, a.X, 1e-6); // 20 years after the reference epoch

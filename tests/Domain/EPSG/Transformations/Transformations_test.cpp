@@ -268,8 +268,9 @@ TEST(TransformationParameters, AValueInAUnitOfAnotherKindIsRefusedByName)
         std::string error;
         Ptr t(CreateCoordinateTransformation(mb, false, error, ""));
         EXPECT_EQ(t != nullptr, std::string(c.why).empty());
-        if (!t)
+        if (!t) {
             EXPECT_NE(error.find(c.why), std::string::npos) << error;
+        }
         value->uom = kept;
         value->uomCode = kept->GetCode();
     }
