@@ -19,6 +19,7 @@
 #include "Domain/EPSG/Entities/CoordRefSys.h"
 #include "Domain/EPSG/Entities/Datum.h"
 #include "Domain/EPSG/Entities/Ellipsoid.h"
+#include "Domain/EPSG/Entities/PrimeMeridian.h"
 #include "Domain/EPSG/Entities/UOM.h"
 #include "Domain/EPSG/Geodesy/Epsg_geo.h"
 #include "Gui/Database/ColumnControls.h"
@@ -208,6 +209,26 @@ void TGeodeticForwardDialog::ComputeBtnClick(QObject *sender)
                                                   ellipsoid->GetName() +
                                                   " gives no geodesic between these points");
     };
+    // The longitudes of two stations counted from different prime meridians (Paris, Greenwich)
+    // are not one geodesic's: refused rather than computed as if they were.
+    if (!direct) {
+        const KelvarinStation *stationFrom = SelectedStation(StationBox(f));
+        const KelvarinStation *stationTo = SelectedStation(StationBox(t));
+        const Datum *datumFrom = stationFrom ? DatumOfCRS(stationFrom->geog_crs_code) : nullptr;
+        const Datum *datumTo = stationTo ? DatumOfCRS(stationTo->geog_crs_code) : nullptr;
+        if (datumFrom && datumTo && datumFrom->primeMeridianCode != datumTo->primeMeridianCode) {
+            const auto meridian = [](const Datum *datum) {
+                return datum->primeMeridian ? datum->primeMeridian->GetName()
+                                            : "prime meridian " + std::to_string(datum->primeMeridianCode);
+            };
+            ClearResults(results);
+            RefuseFieldWithMessage(StationBox(t), "Prime meridians differ\n\nThe longitude of station " + from + " is counted from " +
+                                                      meridian(datumFrom) + ", that of station " + to + " from " +
+                                                      meridian(datumTo) +
+                                                      ": the two stations cannot be computed together.");
+            return;
+        }
+    }
     double fromLat = 0, fromLon = 0;
     if (!ReadUnitFields({{LatBox(f), "Latitude " + from, unit, &fromLat, 0},
                          {LonBox(f), "Longitude " + from, unit, &fromLon, 1}},

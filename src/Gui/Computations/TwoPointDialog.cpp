@@ -532,18 +532,23 @@ QComboBox *TTwoPointDialog::UnitBoxOfButton(QObject *button) const
                                             : AzimuthUnits;
 }
 
-Ellipsoid *TTwoPointDialog::EllipsoidOfCRS(int crsCode) const
+Datum *TTwoPointDialog::DatumOfCRS(int crsCode) const
 {
     EPSG_DB *db = GetDatabase();
     if (!db || !db->CoordRefSysDAO || crsCode == 0)
         return nullptr;
     try {
-        CoordRefSys *crs = db->CoordRefSysDAO->GetByCode(crsCode);
-        if (crs && crs->datum)
-            return crs->datum->ellipsoid;
+        if (CoordRefSys *crs = db->CoordRefSysDAO->GetByCode(crsCode))
+            return crs->datum;
     } catch (const std::exception &) {
     }
     return nullptr;
+}
+
+Ellipsoid *TTwoPointDialog::EllipsoidOfCRS(int crsCode) const
+{
+    Datum *datum = DatumOfCRS(crsCode);
+    return datum ? datum->ellipsoid : nullptr;
 }
 
 void TTwoPointDialog::SaveStation(KelvarinStation &record, int page)

@@ -27,6 +27,7 @@ class QPushButton;
 class QToolButton;
 
 namespace Domain::EPSG {
+class Datum;
 class Ellipsoid;
 class UOM;
 } // namespace Domain::EPSG
@@ -116,7 +117,8 @@ protected:
     void ConnectControls(std::initializer_list<QLineEdit *> edits);
     // The unit box of a "..." unit button.
     QComboBox *UnitBoxOfButton(QObject *button) const;
-    // The ellipsoid of the datum of a CRS; null when any of them is missing.
+    // The datum of a CRS, and its ellipsoid; null when any of them is missing.
+    Domain::EPSG::Datum *DatumOfCRS(int crsCode) const;
     Domain::EPSG::Ellipsoid *EllipsoidOfCRS(int crsCode) const;
     // Appends the record to the station file and opens the station details window on it at that
     // page; a failed write is reported and opens nothing.

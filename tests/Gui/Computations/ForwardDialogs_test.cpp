@@ -265,6 +265,41 @@ TEST_F(ForwardDialogsTest, GeodeticErrorsLeaveTheDialogUsable)
     EXPECT_NEAR(Parse(9001, dialog.Distance), 54972.271, 0.0006);
 }
 
+// Two stations whose longitudes are counted from different prime meridians (Paris, Greenwich) on
+// one ellipsoid are refused by name; on one meridian they compute.
+TEST_F(ForwardDialogsTest, GeodeticInverseRefusesStationsOfTwoPrimeMeridians)
+{
+    std::filesystem::create_directories(dir.Path() / "paris");
+    auto paris = DatabaseFiles::OpenReference(DatabaseFiles::WriteReferenceFile(
+        dir.Path() / "paris",
+        std::string(ComputationsTest::GeodesyRows()) +
+            "INSERT INTO epsg_primemeridian VALUES (8903, 'Paris', 2.33722917, 9102, NULL, 'EPSG', 'EPSG',"
+            " '2024-06-01', '', 0);"
+            "INSERT INTO epsg_datum VALUES (6900, 'GDA94 Paris', 'geodetic', NULL, NULL, 7019, 8903, 0, '',"
+            " NULL, 'EPSG', 'EPSG', '2024-06-01', '', 0, NULL, '1994-01-01', NULL, NULL, NULL);"
+            "INSERT INTO epsg_coordinatereferencesystem VALUES (4900, 'GDA94 (Paris)', NULL, 'geographic 2D',"
+            " 6422, 6900, NULL, NULL, NULL, NULL, '', NULL, 'EPSG', 'EPSG', '2024-06-01', '', 0, 1);",
+        "epsg_v10.db"));
+    KelvarinStation onParis = Station("Buninyong (Paris)", BuninyongLat, BuninyongLon - 2.33722917 * Degree);
+    onParis.geog_crs_code = 4900;
+    AddStations({Station("Flinders Peak", FlindersLat, FlindersLon), onParis,
+                 Station("Buninyong", BuninyongLat, BuninyongLon)});
+    Gui::TGeodeticForwardDialog dialog(nullptr, stations.get(), paris.get());
+    Choose(dialog.Station1, 0);
+    Choose(dialog.Station2, 1);
+    EXPECT_EQ(Gui::GetSelectedComboCode(dialog.Ellipsoid2), 7019);
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+    QTest::mouseClick(dialog.Compute12Btn, Qt::LeftButton);
+    EXPECT_EQ(Gui::LastMessageBox().text,
+              "Prime meridians differ\n\nThe longitude of station 1 is counted from Greenwich, that of station 2 "
+              "from Paris: the two stations cannot be computed together.");
+    EXPECT_EQ(dialog.Distance->text(), "");
+
+    Choose(dialog.Station2, 2);
+    QTest::mouseClick(dialog.Compute12Btn, Qt::LeftButton);
+    EXPECT_NEAR(Parse(9001, dialog.Distance), 54972.271, 0.0006);
+}
+
 TEST_F(ForwardDialogsTest, GeodeticSaveAddsAUserStation)
 {
     KelvarinStation flinders = Station("Flinders Peak", FlindersLat, FlindersLon);
