@@ -9,6 +9,7 @@
 #include "Domain/EPSG/Transformations/CoordinateTransformation.h"
 #include "Domain/EPSG/Transformations/CoordinateTransformationFactory.h"
 #include "Domain/Stations/StationFile.h"
+#include "Domain/Stations/StationPosition.h"
 #include "App/ApplicationConstants.h"
 #include "Utils/Angularutils.h"
 #include "Utils/Cp1252.h"
@@ -915,7 +916,8 @@ bool StationImport::ConvertPoint(int group)
     const EPSG::UOM *elevationUnit = m_InputGridUnit;
     const double elevationRead = op.elevation;
     const bool noElevationRead = op.no_elevation;
-    double convergence = 0.0, scale = 0.0;
+    // Computed only with the grid values; a station without them holds neither.
+    double convergence = StationNotComputed, scale = StationNotComputed;
     std::string error;
 
     // Grid values on a projection; the grid CRS and the elevation follow them.
@@ -952,6 +954,7 @@ bool StationImport::ConvertPoint(int group)
             if (!op.input_projection->InverseFromCRSUnits(op.easting, op.northing, &latitude, &longitude))
                 return fail("Error computing input Grid to Geographic coordinates",
                             outsideProjection("easting and northing", m_InputCRS));
+            ProjectionFactorsAt(*op.input_projection, latitude, longitude, convergence, scale);
             station.grid_crs_code = CodeOf(m_InputCRS);
             station.geog_crs_code = CodeOf(m_InputBaseCRS);
             op.height = ToMetres(op.elevation, elevationUnit);

@@ -14,6 +14,7 @@
 #include "Domain/EPSG/Projections/ProjectionFactory.h"
 #include "Domain/EPSG/Transformations/CoordinateTransformation.h"
 #include "Domain/EPSG/Transformations/CoordinateTransformationFactory.h"
+#include "Domain/Stations/StationPosition.h"
 #include "Utils/Angularutils.h"
 #include "Utils/Stringutils.h"
 
@@ -622,12 +623,12 @@ StationOutcome ComputeGeographicFromGridTexts(StationSheet &sheet, CoordRefSys *
         return StationOutcome::Failed("Geographic coordinates not computed: the projection of " +
                                       gridCRS->GetName() + " cannot take this easting and northing.");
     WriteGeographic(sheet, unit, lat, lon);
-    double e2 = 0, n2 = 0, convergence = 0, scale = 0;
-    if (projection->TryForward(lat, lon, &e2, &n2, &convergence, &scale)) {
-        ShowGridFactors(sheet, convergence, scale);
-        if (scaleShown)
-            *scaleShown = true;
-    }
+    // The factors of this point, or "NOT COMPUTED": never those of the point shown before.
+    double convergence = 0, scale = 0;
+    Domain::ProjectionFactorsAt(*projection, lat, lon, convergence, scale);
+    ShowGridFactors(sheet, convergence, scale);
+    if (scaleShown)
+        *scaleShown = true;
     return {};
 }
 

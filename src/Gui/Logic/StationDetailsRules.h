@@ -186,8 +186,9 @@ StationOutcome ComputeGridTexts(StationSheet &sheet, Domain::EPSG::CoordRefSys *
 StationOutcome ComputeGeographicFromGeocentricTexts(StationSheet &sheet,
                                                     Domain::EPSG::CoordRefSys *geogCRS,
                                                     const UnitLookup &unit);
-// Grid to geographic: latitude and longitude (when a geographic unit is selected); convergence
-// and scale factor when the projection gives them back (`scaleShown`). The height is kept.
+// Grid to geographic: latitude and longitude (when a geographic unit is selected); the
+// convergence and scale factor of that point, "NOT COMPUTED" where the projection gives none
+// (`scaleShown`). The height is kept.
 StationOutcome ComputeGeographicFromGridTexts(StationSheet &sheet, Domain::EPSG::CoordRefSys *gridCRS,
                                               const UnitLookup &unit, bool *scaleShown);
 // The coordinates from `fromCRS` through `operation` (reversed or not): from a geocentric CRS

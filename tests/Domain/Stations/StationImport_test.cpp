@@ -187,8 +187,8 @@ TEST_F(StationImportTest, ImportOfGeographicValuesStoresThemWithGeocentricOnTheS
     EXPECT_EQ(a.height, 100.0);
     EXPECT_EQ(a.geog_crs_code, 4230);
     EXPECT_EQ(a.grid_crs_code, 0);
-    EXPECT_EQ(a.convergence, 0.0);
-    EXPECT_EQ(a.scale_factor, 0.0);
+    EXPECT_EQ(a.convergence, StationNotComputed); // no grid: nothing to compute them on
+    EXPECT_EQ(a.scale_factor, StationNotComputed);
     double X, Y, Z;
     std::string error;
     ASSERT_TRUE(Domain::EPSG::GeographicToGeocentric(Crs(4230), a.latitude, a.longitude, 100, &X, &Y, &Z, error));

@@ -28,6 +28,7 @@
 #include "Gui/Database/DBTableForm.h"
 #include "Gui/Database/SelectionDialogs.h"
 #include "Gui/Database/ColumnControls.h"
+#include "Gui/Logic/StationDetailsRules.h"
 #include "StationWindowFixture.h"
 #include "Utils/Stringutils.h"
 
@@ -1032,6 +1033,38 @@ TEST_F(ImportExportTest, AStationImportedIntoFeetIsOnlyCalledEditedWhenItIs)
           std::tuple{"convergence", imported.convergence, saved.convergence},
           std::tuple{"scale factor", imported.scale_factor, saved.scale_factor}})
         EXPECT_EQ(before, after) << name;
+}
+
+// Stations imported with easting, northing and elevation (ETRS89 / UTM zone 32N) show the
+// convergence and scale factor of their own point, as a computation from their grid coordinates
+// in the details window gives them again; none shows a zero nobody computed.
+TEST_F(ImportExportTest, GridStationsImportedShowTheirOwnConvergenceAndScaleFactor)
+{
+    Write(Path("u32.csv"), "U32-01,312345.0,5612345.0,101.2\r\nU32-03,712345.678,5712345.678,55.0\r\n");
+    TImportCoordinatesDialog *dialog = Dialog(false, 25832, 0, "nENv");
+    dialog->AddFiles({Path("u32.csv")});
+    QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
+    ASSERT_EQ(file->GetCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const KelvarinStation imported = file->GetStation(i);
+        SCOPED_TRACE(imported.GetName());
+        ASSERT_TRUE(Gui::ShowStationForm(nullptr, 2, i, 100, 200, db, file.get()));
+        Gui::TStationDetails *w = DetailsOf(imported.code);
+        ASSERT_NE(w, nullptr);
+        const QString convergence = w->Convergence->text(), scale = w->ScaleFactor->text();
+        EXPECT_EQ(convergence.toStdString(), Gui::ConvergenceText(imported.convergence));
+        EXPECT_EQ(scale.toStdString(), Gui::ScaleText(imported.scale_factor));
+        EXPECT_NE(convergence.toStdString(), Gui::ConvergenceText(0.0));
+        EXPECT_NE(scale.toStdString(), Gui::ScaleText(0.0));
+        EXPECT_NE(convergence, Gui::NotComputedText);
+        // Computing again from the grid coordinates gives what the import stored.
+        ASSERT_TRUE(w->GridComputeButton->isEnabled());
+        QTest::mouseClick(w->GridComputeButton, Qt::LeftButton);
+        EXPECT_EQ(w->Convergence->text(), convergence);
+        EXPECT_EQ(w->ScaleFactor->text(), scale);
+        EXPECT_EQ(w->Convergence->palette().color(QPalette::Base), w->E->palette().color(QPalette::Base));
+        delete w;
+    }
 }
 
 // A file that is no text (a picture picked by mistake) is not taken at Add Files: one message
