@@ -310,7 +310,7 @@ void TGeodeticForwardDialog::SaveBtnClick(QObject *sender)
     record.latitude = latitude;
     record.longitude = longitude;
     record.SetDataSource("USER");
-    SaveStation(record, GeocentricPage);
+    SaveStation(record, Domain::StationGiven::Geographic, GeocentricPage);
 }
 
 void TGeodeticForwardDialog::UnitsFormBtnClick(QObject *sender)

@@ -251,7 +251,7 @@ void TGridForwardDialog::SaveBtnClick(QObject *sender)
     record.northing = northing;
     record.easting = easting;
     record.SetDataSource("USER");
-    SaveStation(record, GridPage);
+    SaveStation(record, Domain::StationGiven::Grid, GridPage);
 }
 
 void TGridForwardDialog::UnitsFormBtnClick(QObject *sender)

@@ -551,13 +551,28 @@ Ellipsoid *TTwoPointDialog::EllipsoidOfCRS(int crsCode) const
     return datum ? datum->ellipsoid : nullptr;
 }
 
-void TTwoPointDialog::SaveStation(KelvarinStation &record, int page)
+void TTwoPointDialog::SaveStation(KelvarinStation &record, Domain::StationGiven given, int page)
 {
+    const std::string unable = "Unable to save the station:\n\n";
+    if (m_stationFile && record.geog_crs_code == 0)
+        m_stationFile->SetDefaultCRS(record);
+    if (record.geog_crs_code == 0 && record.grid_crs_code == 0) {
+        // No CRS to derive anything on: the point's own coordinates, and no factors.
+        record.convergence = record.scale_factor = StationNotComputed;
+    } else {
+        EPSG_DB *db = GetDatabase();
+        const std::string reason =
+            db ? Domain::CompleteStationPosition(record, given, *db) : std::string("no database is open");
+        if (!reason.empty()) {
+            ErrorBox(unable + "No position can be computed for it: " + reason);
+            return;
+        }
+    }
     // The station file writes itself through a temporary file; a write that fails keeps the
     // file as it was, and the user hears of it.
     const int index = m_stationFile ? m_stationFile->AddStation(record) : -1;
     if (index < 0) {
-        ErrorBox("Unable to save the station:\n\n" +
+        ErrorBox(unable +
                  (m_stationFile ? m_stationFile->GetErrorText() : std::string("no station file")));
         return;
     }

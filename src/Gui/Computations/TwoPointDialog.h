@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Domain/Stations/StationFile.h"
+#include "Domain/Stations/StationPosition.h"
 #include "Gui/Database/DBForm.h"
 
 class QComboBox;
@@ -120,9 +121,12 @@ protected:
     // The datum of a CRS, and its ellipsoid; null when any of them is missing.
     Domain::EPSG::Datum *DatumOfCRS(int crsCode) const;
     Domain::EPSG::Ellipsoid *EllipsoidOfCRS(int crsCode) const;
-    // Appends the record to the station file and opens the station details window on it at that
-    // page; a failed write is reported and opens nothing.
-    void SaveStation(KelvarinStation &record, int page);
+    // Completes the record from its `given` coordinates through its CRSs (a record without a
+    // template takes the station file's default CRS first), so that it holds one position and
+    // nothing of the template's point; then appends it to the station file and opens the station
+    // details window on it at that page. A position that cannot be completed, or a failed write,
+    // is reported; nothing is saved and nothing opens.
+    void SaveStation(KelvarinStation &record, Domain::StationGiven given, int page);
 
     // A station chosen for a point: its values written into the point's boxes (with its unit,
     // and its ellipsoid where the dialog has one).

@@ -3,13 +3,19 @@
 // opened read-only. The modal-window helpers of the GUI tests are taken in from GuiTestApp.h.
 #pragma once
 
+#include <vector>
+
+#include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
 #include <gtest/gtest.h>
 
 #include "DatabaseFiles.h"
 #include "GuiTestApp.h"
+#include "Gui/Database/SelectionDialogs.h"
 #include "Gui/MessageBoxes.h"
+#include "Gui/Stations/StationDetails.h"
 #include "Gui/UiHooks.h"
 
 namespace ComputationsTest {
@@ -41,6 +47,37 @@ inline const char *GeodesyRows()
            "INSERT INTO epsg_coordinatereferencesystem VALUES (4283, 'GDA94', NULL,"
            " 'geographic 2D', 6422, 6283, NULL, NULL, NULL, NULL, '', NULL, 'EPSG', 'EPSG',"
            " '2024-06-01', '', 0, 1);";
+}
+
+// A choice in a list as the user makes it (the list's activated signal), by row or by code.
+inline void Choose(QComboBox *box, int index)
+{
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+}
+
+inline void ChooseCode(QComboBox *box, int code)
+{
+    Gui::SelectComboCode(box, code);
+    emit box->activated(box->currentIndex());
+}
+
+// The station details windows open now, oldest first.
+inline std::vector<Gui::TStationDetails *> DetailsWindows()
+{
+    std::vector<Gui::TStationDetails *> windows;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        auto *details = qobject_cast<Gui::TStationDetails *>(w);
+        if (details && details->isVisible())
+            windows.push_back(details);
+    }
+    return windows;
+}
+
+inline void CloseDetailsWindows()
+{
+    for (Gui::TStationDetails *details : DetailsWindows())
+        delete details;
 }
 
 using GuiTest::WhenModal;

@@ -59,36 +59,6 @@ KelvarinStation Station(const char *name, double lat, double lon, double e = 0, 
     return record;
 }
 
-void Choose(QComboBox *box, int index)
-{
-    box->setCurrentIndex(index);
-    emit box->activated(index);
-}
-
-void ChooseCode(QComboBox *box, int code)
-{
-    Gui::SelectComboCode(box, code);
-    emit box->activated(box->currentIndex());
-}
-
-// The station details windows open now, oldest first.
-std::vector<Gui::TStationDetails *> DetailsWindows()
-{
-    std::vector<Gui::TStationDetails *> windows;
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        auto *details = qobject_cast<Gui::TStationDetails *>(w);
-        if (details && details->isVisible())
-            windows.push_back(details);
-    }
-    return windows;
-}
-
-void CloseDetailsWindows()
-{
-    for (Gui::TStationDetails *details : DetailsWindows())
-        delete details;
-}
-
 // The one details window open, on that station, at that page.
 void ExpectDetailsOn(int index, const QWidget *page)
 {
