@@ -316,6 +316,7 @@ TEST_F(ForwardDialogsTest, GeodeticSaveAddsAUserStation)
 TEST_F(ForwardDialogsTest, ASaveThatCannotBeWrittenIsReported)
 {
     KelvarinStation a = Station("A", FlindersLat, FlindersLon, 1000, 2000);
+    a.grid_crs_code = 32631; // a grid to place the saved grid point on: the save gets as far as the write
     ASSERT_GE(stations->AddStation(a), 0);
     Gui::TGridForwardDialog grid(nullptr, stations.get(), db.get());
     Gui::TGeodeticForwardDialog geodetic(nullptr, stations.get(), db.get());
@@ -331,6 +332,7 @@ TEST_F(ForwardDialogsTest, ASaveThatCannotBeWrittenIsReported)
     Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
     QTest::mouseClick(grid.Save2Btn, Qt::LeftButton);
     EXPECT_EQ(Gui::LastMessageBox().text.rfind("Unable to save the station", 0), 0u);
+    EXPECT_EQ(Gui::LastMessageBox().text.find("No position"), std::string::npos) << Gui::LastMessageBox().text;
     Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
     QTest::mouseClick(geodetic.Save2Btn, Qt::LeftButton);
     EXPECT_EQ(Gui::LastMessageBox().text.rfind("Unable to save the station", 0), 0u);
