@@ -82,7 +82,9 @@ inline Geographic Inverse(int crsCode, double easting, double northing)
     return {c.lp.phi, c.lp.lam};
 }
 
-// PROJ's meridian convergence runs from true north to grid north: the other sign of ours.
+// PROJ's meridian convergence runs from true north to grid north: the other sign of ours. The
+// longitude is counted from the CRS's prime meridian (Paris for 27572), as the station keeps it;
+// Forward and Inverse count it from Greenwich.
 inline Factors FactorsAt(int crsCode, double latitude, double longitude)
 {
     PjPtr p = ProjectionInMetres(crsCode);
@@ -108,16 +110,20 @@ inline Geocentric GeocentricOf(const std::string &ellipsoid, double latitude, do
 // grid in US survey feet in metres rounded to 0.1 micrometre, which moves it 0.1 mm).
 constexpr double kAngle = 5e-11;
 constexpr double kScale = 1e-10;
-constexpr double kMetres = 1e-4;
+// 1 mm: PROJ's Paris meridian (2 deg 20 min 14.025 s) lies 5.8e-11 radians from the dataset's
+// 2.5969213 grads, 0.25 mm at the geocentric coordinates of France.
+constexpr double kMetres = 1e-3;
 
 // The record holds one position: its geographic, geocentric (metres), grid and factor values
 // agree with PROJ at its point, on its grid when it has one (without one: no easting and
-// northing, no factors), its ellipsoid GRS 1980. `gridUnit` and `heightUnit` are the metres of
-// one unit of its easting and northing and of its height.
-inline void ExpectOnePosition(const KelvarinStation &s, double gridUnit, double heightUnit, const std::string &where)
+// northing, no factors). `gridUnit` and `heightUnit` are the metres of one unit of its easting
+// and northing and of its height; `ellipsoid` is PROJ's name of its ellipsoid and
+// `primeMeridian` the Greenwich longitude (radians) its longitudes are counted from.
+inline void ExpectOnePosition(const KelvarinStation &s, double gridUnit, double heightUnit, const std::string &where,
+                              const std::string &ellipsoid = "GRS80", double primeMeridian = 0.0)
 {
     SCOPED_TRACE(where);
-    const Geocentric xyz = GeocentricOf("GRS80", s.latitude, s.longitude, s.height * heightUnit);
+    const Geocentric xyz = GeocentricOf(ellipsoid, s.latitude, s.longitude + primeMeridian, s.height * heightUnit);
     EXPECT_NEAR(s.X, xyz.X, kMetres);
     EXPECT_NEAR(s.Y, xyz.Y, kMetres);
     EXPECT_NEAR(s.Z, xyz.Z, kMetres);
@@ -130,7 +136,7 @@ inline void ExpectOnePosition(const KelvarinStation &s, double gridUnit, double 
     }
     const Geographic geo = Inverse(s.grid_crs_code, s.easting * gridUnit, s.northing * gridUnit);
     EXPECT_NEAR(s.latitude, geo.latitude, kAngle);
-    EXPECT_NEAR(s.longitude, geo.longitude, kAngle);
+    EXPECT_NEAR(s.longitude + primeMeridian, geo.longitude, kAngle);
     const Factors f = FactorsAt(s.grid_crs_code, s.latitude, s.longitude);
     EXPECT_NEAR(s.convergence, f.convergence, kAngle);
     EXPECT_NEAR(s.scale_factor, f.scale, kScale);

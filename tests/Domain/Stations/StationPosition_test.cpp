@@ -24,6 +24,8 @@ namespace {
 
 constexpr double kDeg = 3.14159265358979323846 / 180.0;
 constexpr double kUsFoot = 1200.0 / 3937.0;
+// The Paris meridian as PROJ places it (2 deg 20 min 14.025 s east of Greenwich).
+constexpr double kParis = (2.0 + 20.0 / 60.0 + 14.025 / 3600.0) * kDeg;
 constexpr double kAngle = ProjPoint::kAngle;
 
 class StationPositionTest : public ::testing::Test {
@@ -62,6 +64,8 @@ TEST_F(StationPositionTest, ARecordIsCompletedFromItsGivenCoordinates)
         double unitMetres;
         Domain::StationGiven given;
         double first, second; // easting and northing in the unit, or latitude and longitude in degrees
+        const char *ellipsoid = "GRS80";
+        double primeMeridian = 0.0; // Greenwich longitude of the CRS's meridian
     };
     const Case cases[] = {
         {"2227 from the grid, US survey feet", 4269, 2227, 9003, kUsFoot, Domain::StationGiven::Grid, 6050000.0,
@@ -72,6 +76,11 @@ TEST_F(StationPositionTest, ARecordIsCompletedFromItsGivenCoordinates)
         {"2227 from latitude and longitude, in feet", 4269, 2227, 9003, kUsFoot, Domain::StationGiven::Geographic,
          37.7, -122.3},
         {"4258 without a grid", 4258, 0, 9001, 1.0, Domain::StationGiven::Geographic, -33.5, 151.1},
+        // Longitudes counted from the Paris meridian, on Clarke 1880 (IGN).
+        {"27572 on the Paris meridian from the grid", 4807, 27572, 9001, 1.0, Domain::StationGiven::Grid, 650000.0,
+         2250000.0, "clrk80ign", kParis},
+        {"4807 with 27572 from latitude and longitude", 4807, 27572, 9001, 1.0, Domain::StationGiven::Geographic,
+         47.3, -1.2, "clrk80ign", kParis},
     };
     for (const Case &c : cases) {
         KelvarinStation s = Template(c.geog, c.grid, c.unit);
@@ -84,7 +93,7 @@ TEST_F(StationPositionTest, ARecordIsCompletedFromItsGivenCoordinates)
         }
         const KelvarinStation given = s;
         ASSERT_EQ(Domain::CompleteStationPosition(s, c.given, Db()), "") << c.what;
-        ProjPoint::ExpectOnePosition(s, c.unitMetres, c.unitMetres, c.what);
+        ProjPoint::ExpectOnePosition(s, c.unitMetres, c.unitMetres, c.what, c.ellipsoid, c.primeMeridian);
         // What was given, and everything not derived, stays.
         if (c.given == Domain::StationGiven::Grid) {
             EXPECT_EQ(s.easting, given.easting) << c.what;
