@@ -799,10 +799,12 @@ protected:
         path = (folder / "project.stn").string();
         stations = std::make_unique<StationFile>(path, nullptr);
         ASSERT_TRUE(stations->Read());
+        // D alone has a grid CRS, on which a grid point saved as a copy of it is placed.
+        KelvarinStation d = Station("D", BuninyongLat - 0.2 * Degree, BuninyongLon + 0.1 * Degree, 9000, -20000);
+        d.grid_crs_code = 32631;
         AddStations({Station("A", FlindersLat, FlindersLon, 1000, 2000),
                      Station("B", FlindersLat + 0.01 * Degree, FlindersLon, 1000, 3111),
-                     Station("C", BuninyongLat, BuninyongLon, 1000 - 43981.27, 2000 + 32979.88),
-                     Station("D", BuninyongLat - 0.2 * Degree, BuninyongLon + 0.1 * Degree, 9000, -20000)});
+                     Station("C", BuninyongLat, BuninyongLon, 1000 - 43981.27, 2000 + 32979.88), d});
         geodetic = std::make_unique<Gui::TGeodeticForwardDialog>(nullptr, stations.get(), db.get());
         grid = std::make_unique<Gui::TGridForwardDialog>(nullptr, stations.get(), db.get());
         geodetic->show();
@@ -913,8 +915,10 @@ TEST_F(StationPicksTest, PicksFollowTheirStationsWhenAnotherCopyChangesTheFile)
             EXPECT_EQ(copyOfC.GetName().rfind("C", 0), 0u) << copyOfC.GetName();
             EXPECT_NEAR(copyOfC.latitude, BuninyongLat - 0.2 * Degree, 1e-4 * ArcSec);
             EXPECT_EQ(copyOfD.GetName(), "D");
+            EXPECT_EQ(copyOfD.grid_crs_code, 32631);
             EXPECT_EQ(copyOfD.easting, 1000 - 43981.27);
-            EXPECT_NEAR(copyOfD.latitude, BuninyongLat - 0.2 * Degree, 1e-12);
+            // The copy holds its own point: the latitude of its grid coordinates, not D's.
+            EXPECT_GT(std::fabs(copyOfD.latitude - (BuninyongLat - 0.2 * Degree)), Degree);
             CloseDetailsWindows();
         }
     }
