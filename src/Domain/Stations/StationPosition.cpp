@@ -49,7 +49,6 @@ void ProjectionFactorsAt(const EPSG::Projection &projection, double latitude, do
                          double &convergence, double &scale)
 {
     double easting = 0, northing = 0;
-    convergence = scale = StationNotComputed;
     if (!projection.TryForward(latitude, longitude, &easting, &northing, &convergence, &scale))
         convergence = scale = StationNotComputed;
 }
