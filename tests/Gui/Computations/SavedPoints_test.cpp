@@ -21,6 +21,7 @@
 #include "Domain/Stations/StationFile.h"
 #include "Gui/Computations/GeodeticForwardDialog.h"
 #include "Gui/Computations/GridForwardDialog.h"
+#include "Gui/Logic/StationDetailsRules.h"
 #include "ProjOracle.h"
 #include "support/ProjPoint.h"
 
@@ -147,6 +148,11 @@ TEST_F(SavedPointsTest, AGridForwardLegSavedIsAStationOfTheNewPointOnly)
         EXPECT_NE(saved.latitude, from.latitude);
         EXPECT_NE(saved.X, from.X);
         EXPECT_NE(saved.scale_factor, from.scale_factor);
+        // The details window that opens shows the saved point's factors.
+        const auto windows = DetailsWindows();
+        ASSERT_EQ(windows.size(), 1u);
+        EXPECT_EQ(windows[0]->Convergence->text().toStdString(), Gui::ConvergenceText(saved.convergence));
+        EXPECT_EQ(windows[0]->ScaleFactor->text().toStdString(), Gui::ScaleText(saved.scale_factor));
         CloseDetailsWindows();
     }
 }
