@@ -1821,23 +1821,37 @@ TEST_F(MainWindowTest, DatabaseCommandsOpenTheirWindowsOnTheActiveDatabase)
     main.reset(); // the windows go before the databases
 }
 
+// A start with a user database prepared beforehand: the first start's project dialog is
+// cancelled and the one message box expected is answered OK.
+class UserDatabaseStartTest : public MainWindowTest {
+protected:
+    fs::path UserFile() const { return databases / "EPSG" / "epsg_user_v10.db"; }
+
+    std::unique_ptr<TMain> StartAnsweringOneBox(std::vector<Gui::MessageBoxRecord> &boxes)
+    {
+        Gui::TakeMessageBoxRecords();
+        Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+        AnswerProjectDialog("New Project", "");
+        auto main = Start();
+        boxes = Gui::TakeMessageBoxRecords();
+        return main;
+    }
+};
+
 // A user database of the version 9 layout (written without primary keys) is upgraded at the
 // start. One message says which file, from which layout, where the backup and the list are, how
 // many records of each kind came over and which did not; the next start says nothing. The own
 // CRS shows its area of use as its extent in the CRS Inspector.
-TEST_F(MainWindowTest, AnUpgradedUserDatabaseIsReportedOnceAndItsCRSsKeepTheirExtent)
+TEST_F(UserDatabaseStartTest, AnUpgradedUserDatabaseIsReportedOnceAndItsCRSsKeepTheirExtent)
 {
-    const fs::path user = databases / "EPSG" / "epsg_user_v10.db";
+    const fs::path user = UserFile();
     {
         DB::SQLite sql(user.string(), DB::SQLite::ReadWrite);
         sql.ExecuteScript(DatabaseFiles::ReadFixture("db/user_v9_nokeys.sql"));
     }
-    Gui::TakeMessageBoxRecords();
-    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
-    AnswerProjectDialog("New Project", "");
-    auto main = Start();
+    std::vector<Gui::MessageBoxRecord> boxes;
+    auto main = StartAnsweringOneBox(boxes);
     ASSERT_FALSE(main->StartupFailed());
-    const auto boxes = Gui::TakeMessageBoxRecords();
     ASSERT_EQ(boxes.size(), 1u);
     // Records were left behind: a warning.
     EXPECT_EQ(boxes[0].kind, Gui::mkWarning);
@@ -1880,10 +1894,10 @@ TEST_F(MainWindowTest, AnUpgradedUserDatabaseIsReportedOnceAndItsCRSsKeepTheirEx
 // A user database of a newer release (schema 12: a column and a table this release does not
 // know) is only read: the start says so, the CRS Manager refuses to write it with the reason,
 // and the file is byte for byte what it was after the run.
-TEST_F(MainWindowTest, AUserDatabaseOfANewerReleaseIsReadOnlyAndLeftByteForByte)
+TEST_F(UserDatabaseStartTest, AUserDatabaseOfANewerReleaseIsReadOnlyAndLeftByteForByte)
 {
     const fs::path user = DatabaseFiles::WriteReferenceFile(databases / "EPSG", "",
-                                                            "epsg_user_v10.db");
+                                                            UserFile().filename().string());
     {
         DB::SQLite sql(user.string(), DB::SQLite::ReadWrite);
         sql.ExecuteScript("alter table epsg_datum add column datum_frame_kind text;"
@@ -1891,12 +1905,9 @@ TEST_F(MainWindowTest, AUserDatabaseOfANewerReleaseIsReadOnlyAndLeftByteForByte)
                           "pragma user_version = 12;");
     }
     const std::string bytes = ReadFile(user);
-    Gui::TakeMessageBoxRecords();
-    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
-    AnswerProjectDialog("New Project", "");
-    auto main = Start();
+    std::vector<Gui::MessageBoxRecord> boxes;
+    auto main = StartAnsweringOneBox(boxes);
     ASSERT_FALSE(main->StartupFailed());
-    const auto boxes = Gui::TakeMessageBoxRecords();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].kind, Gui::mkWarning);
     EXPECT_NE(boxes[0].text.find("written by a newer release of the program (schema version 12"),

@@ -2,7 +2,8 @@
 -- releases were: one code may stand in two rows. Areas of use (one deprecated, one with remarks
 -- and a polygon file), a prime meridian, datums and CRSs of several kinds, and operations (a
 -- conversion, a Helmert transformation, a concatenated operation) whose areas of use and scopes
--- the upgrade turns into usages. CRS 40007 names an area that the file does not hold.
+-- the upgrade turns into usages. Area 46003, prime meridian 44001 and CRS 40002 stand in two
+-- rows each; CRS 40007 names an area that the file does not hold.
 PRAGMA user_version = 9;
 
 CREATE TABLE epsg_area (
@@ -68,6 +69,8 @@ INSERT INTO epsg_area VALUES (46005, 'Old harbour', 'Harbour basin before the ex
 
 INSERT INTO epsg_primemeridian VALUES (44001, 'Local meridian', 2.5969213, 9105, '', '',
   'USER', '2012-04-17', '', 0);
+INSERT INTO epsg_primemeridian VALUES (44001, 'Local meridian', 2.6, 9105, 'rounded', '',
+  'USER', '2012-05-01', '', 0);
 
 INSERT INTO epsg_datum VALUES (42001, 'Block K datum', 'geodetic', 'Pillar 7', '2011',
   7030, 44001, 46001, 'Cadastral survey.', 'datum remark', 'site survey', 'USER',

@@ -114,9 +114,13 @@ TEST(EPSG_DB_UpgradeFromV9, DuplicateCodesKeepTheFirstRowAndNameTheOthers)
     auto db = EPSG_DB::CreateUserDB(file.string(), dir.Path().string(), false);
     ASSERT_FALSE(db->IsNotOpen()) << db->GetErrorMessage();
 
-    // The first rows of 46003 and 40002 are the ones carried over.
+    // The first rows of 46003, 44001 and 40002 are the ones carried over; the kept meridian
+    // table holds the first row alone.
     EXPECT_EQ(db->ExtentDAO->GetByCode(46003)->description, "Levelling network, first survey.");
     EXPECT_EQ(db->CoordRefSysDAO->GetByCode(40002)->metadata.remarks, "first row");
+    EXPECT_EQ(DBTest::QueryTexts(*db->GetSQLite(),
+                                 "select greenwich_longitude from epsg_primemeridian"),
+              std::vector<std::string>{"2.5969213"});
 
     const UpgradeReport &report = db->GetUpgradeReport();
     ASSERT_TRUE(report.upgraded);
@@ -128,11 +132,12 @@ TEST(EPSG_DB_UpgradeFromV9, DuplicateCodesKeepTheFirstRowAndNameTheOthers)
     EXPECT_EQ(Named(report.notCarried),
               (std::vector<std::string>{
                   "epsg_area 46003 Own levelling area",
+                  "epsg_primemeridian 44001 Local meridian",
                   "epsg_coordinatereferencesystem 40002 Own DHDN geocentric",
                   "epsg_coordinatereferencesystem 40007 Lost area grid"}));
     EXPECT_NE(report.notCarried[0].reason.find("second record with this code"),
               std::string::npos);
-    EXPECT_NE(report.notCarried[2].reason.find("46099 is not in the old file"),
+    EXPECT_NE(report.notCarried[3].reason.find("46099 is not in the old file"),
               std::string::npos);
 
     struct Expected {
@@ -142,7 +147,7 @@ TEST(EPSG_DB_UpgradeFromV9, DuplicateCodesKeepTheFirstRowAndNameTheOthers)
     };
     const Expected counts[] = {
         {"epsg_area", 4, 3},
-        {"epsg_primemeridian", 1, 1},
+        {"epsg_primemeridian", 2, 1},
         {"epsg_datum", 2, 2},
         {"epsg_coordinatereferencesystem", 8, 7},
         {"epsg_coordoperation", 3, 3},
