@@ -502,7 +502,16 @@ bool TMain::OpenDatabases()
     // The user database of the folder the reference database was found in, only now: a folder
     // being abandoned gets none.
     std::string userPath, warning;
-    userDatabase_ = Domain::EPSG::OpenUserDatabase(folder, userPath, warning);
+    Domain::EPSG::UpgradeReport upgrade;
+    userDatabase_ = Domain::EPSG::OpenUserDatabase(folder, userPath, warning, upgrade);
+    // An older user file was brought up to the current layout: said once, since the next start
+    // finds it current. Records left behind make it a warning.
+    if (upgrade.upgraded) {
+        if (upgrade.notCarried.empty())
+            InformationBox(upgrade.Describe());
+        else
+            WarningBox(upgrade.Describe());
+    }
     // Also a user database that opened for reading only is worth a word.
     if (!warning.empty())
         WarningBox(warning);

@@ -2,6 +2,7 @@
 #include <map>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -290,4 +291,27 @@ TEST_F(WindowTest, InspectorFormKeepsTypedTextThroughChangesElsewhere)
     EXPECT_TRUE(form->close());
     EXPECT_TRUE(other->close());
     Flush();
+}
+
+// An own CRS of a user database upgraded from the version 9 layout shows the area of use it had
+// as its extent: in the tree and in its form.
+TEST(InspectorOnAnUpgradedDatabase, AnOwnCRSShowsTheExtentOfItsOldAreaOfUse)
+{
+    GuiTest::EnsureApplication();
+    Gui::ClearNextMessageBoxAnswer();
+    TestSupport::TempDir dir;
+    const auto file = DatabaseFiles::WriteV9File(dir.Path());
+    auto user = DatabaseFiles::OpenUser(file);
+    TCRSInspectorForm form(nullptr, user.get(), "User Database", 40001);
+    auto &frame = *form.Frame();
+    EXPECT_EQ(frame.ItemOfNode(0)->text(0), "CRS: Block K / local grid");
+    const int extent = NodeStartingWith(frame, "Extent: ");
+    ASSERT_GT(extent, 0);
+    EXPECT_EQ(frame.ItemOfNode(extent)->text(0), "Extent: Survey block K");
+    frame.SelectNode(0);
+    ASSERT_NE(frame.CurrentForm(), nullptr);
+    auto *combo = frame.CurrentForm()->GetEditPanel()->findChild<QComboBox *>("Extent");
+    ASSERT_NE(combo, nullptr);
+    EXPECT_TRUE(combo->currentText().contains("Survey block K"))
+        << combo->currentText().toStdString();
 }

@@ -178,3 +178,19 @@ TEST_F(EntitySearchTest, CandidatesAreFilteredInMemoryOnly)
     search.SetCandidates({});
     EXPECT_EQ(Codes(search.Find(0, "")), (std::vector<int>{1314}));
 }
+
+// A user database upgraded from the version 9 layout: its own CRSs and operations are found by
+// the extent that was their area of use.
+TEST(EntitySearchUser, AnUpgradedDatabaseIsSearchedByTheOldAreasOfUse)
+{
+    TestSupport::TempDir dir;
+    auto db = DatabaseFiles::OpenUser(DatabaseFiles::WriteV9File(dir.Path()));
+    CRSEntitySearch search(0, db.get(), false);
+    const auto kinds = search.GetKinds();
+    search.SetCurrentKind(KindIndex(kinds, "ALL"));
+    EXPECT_EQ(Codes(search.Find(46001, "")), (std::vector<int>{40001}));
+    EXPECT_TRUE(search.Find(46002, "").empty());
+    CoordOpEntitySearch ops(0, db.get(), false);
+    ops.SetCurrentKind(KindIndex(ops.GetKinds(), "ALL"));
+    EXPECT_EQ(Codes(ops.Find(46001, "")), (std::vector<int>{35001}));
+}

@@ -27,10 +27,13 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QWindow>
 #include <gtest/gtest.h>
 
 #include "App/IniSettings.h"
+#include "DB/SQLite.h"
+#include "DatabaseFiles.h"
 #include "App/KelvarinProject.h"
 #include "Domain/EPSG/Entities/CoordRefSys.h"
 #include "Domain/Stations/StationFile.h"
@@ -1816,4 +1819,109 @@ TEST_F(MainWindowTest, DatabaseCommandsOpenTheirWindowsOnTheActiveDatabase)
     main->DefaultCRSDblClick();
     EXPECT_NE(main->findChild<Gui::TCRSDetails *>(QString(), Qt::FindDirectChildrenOnly), nullptr);
     main.reset(); // the windows go before the databases
+}
+
+// A start with a user database prepared beforehand: the first start's project dialog is
+// cancelled and the one message box expected is answered OK.
+class UserDatabaseStartTest : public MainWindowTest {
+protected:
+    fs::path UserFile() const { return databases / "EPSG" / "epsg_user_v10.db"; }
+
+    std::unique_ptr<TMain> StartAnsweringOneBox(std::vector<Gui::MessageBoxRecord> &boxes)
+    {
+        Gui::TakeMessageBoxRecords();
+        Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+        AnswerProjectDialog("New Project", "");
+        auto main = Start();
+        boxes = Gui::TakeMessageBoxRecords();
+        return main;
+    }
+};
+
+// A user database of the version 9 layout (written without primary keys) is upgraded at the
+// start. One message says which file, from which layout, where the backup and the list are, how
+// many records of each kind came over and which did not; the next start says nothing. The own
+// CRS shows its area of use as its extent in the CRS Inspector.
+TEST_F(UserDatabaseStartTest, AnUpgradedUserDatabaseIsReportedOnceAndItsCRSsKeepTheirExtent)
+{
+    const fs::path user = UserFile();
+    {
+        DB::SQLite sql(user.string(), DB::SQLite::ReadWrite);
+        sql.ExecuteScript(DatabaseFiles::ReadFixture("db/user_v9_nokeys.sql"));
+    }
+    std::vector<Gui::MessageBoxRecord> boxes;
+    auto main = StartAnsweringOneBox(boxes);
+    ASSERT_FALSE(main->StartupFailed());
+    ASSERT_EQ(boxes.size(), 1u);
+    // Records were left behind: a warning.
+    EXPECT_EQ(boxes[0].kind, Gui::mkWarning);
+    const std::string &text = boxes[0].text;
+    for (const std::string &part :
+         {user.string(), user.string() + ".v9_model.bak", user.string() + ".v9_model.bak.txt",
+          std::string("from the layout of EPSG dataset version 9"),
+          std::string("coordinate reference systems: 7 of 8"),
+          std::string("areas of use, as extents: 3 of 4"),
+          std::string("epsg_area 46003 \"Own levelling area\": a second record with this code"),
+          std::string("epsg_coordinatereferencesystem 40007 \"Lost area grid\""),
+          std::string("polygon files")})
+        EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+    ASSERT_NE(main->GetUserDatabase(), nullptr);
+    EXPECT_TRUE(main->GetUserDatabase()->IsWritable());
+
+    main->MainMenuDataDatabaseUserClick();
+    ASSERT_EQ(main->GetActiveDatabase(), main->GetUserDatabase());
+    main->MainMenuToolsCRSInspector->trigger();
+    auto *inspector =
+        main->findChild<Gui::TCRSInspectorForm *>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(inspector, nullptr);
+    inspector->InspectCode(40004);
+    auto &frame = *inspector->Frame();
+    EXPECT_EQ(frame.ItemOfNode(0)->text(0), "CRS: Own levelling height");
+    QStringList children;
+    for (int i = 0; i < frame.ItemOfNode(0)->childCount(); ++i)
+        children << frame.ItemOfNode(0)->child(i)->text(0);
+    EXPECT_TRUE(children.contains("Extent: Own levelling area")) << children.join("|").toStdString();
+    main.reset();
+
+    Gui::TakeMessageBoxRecords();
+    AnswerProjectDialog("New Project", "");
+    auto again = Start();
+    ASSERT_FALSE(again->StartupFailed());
+    EXPECT_TRUE(Gui::TakeMessageBoxRecords().empty());
+    EXPECT_TRUE(again->GetUserDatabase()->IsWritable());
+}
+
+// A user database of a newer release (schema 12: a column and a table this release does not
+// know) is only read: the start says so, the CRS Manager refuses to write it with the reason,
+// and the file is byte for byte what it was after the run.
+TEST_F(UserDatabaseStartTest, AUserDatabaseOfANewerReleaseIsReadOnlyAndLeftByteForByte)
+{
+    const fs::path user = DatabaseFiles::WriteReferenceFile(databases / "EPSG", "",
+                                                            UserFile().filename().string());
+    {
+        DB::SQLite sql(user.string(), DB::SQLite::ReadWrite);
+        sql.ExecuteScript("alter table epsg_datum add column datum_frame_kind text;"
+                          "create table epsg_datumrealization (code integer primary key);"
+                          "pragma user_version = 12;");
+    }
+    const std::string bytes = ReadFile(user);
+    std::vector<Gui::MessageBoxRecord> boxes;
+    auto main = StartAnsweringOneBox(boxes);
+    ASSERT_FALSE(main->StartupFailed());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].kind, Gui::mkWarning);
+    EXPECT_NE(boxes[0].text.find("written by a newer release of the program (schema version 12"),
+              std::string::npos)
+        << boxes[0].text;
+    ASSERT_NE(main->GetUserDatabase(), nullptr);
+    EXPECT_TRUE(main->GetUserDatabase()->IsReadOnly());
+
+    main->CRSManagerButton->click();
+    auto *manager = main->findChild<Gui::TCRSManagerForm *>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(manager, nullptr);
+    auto *problem = manager->findChild<QLabel *>("UserDatabaseProblem");
+    ASSERT_NE(problem, nullptr);
+    EXPECT_TRUE(problem->text().contains("written by a newer release")) << problem->text().toStdString();
+    main.reset();
+    EXPECT_TRUE(ReadFile(user) == bytes) << "the newer file was written";
 }

@@ -1,6 +1,7 @@
 #include "Domain/EPSG/Database/EPSG_DB.h"
 
 #include <filesystem>
+#include <map>
 #include <system_error>
 
 #include "Domain/EPSG/Database/Tables/Area_EPSG_DAO.h"
@@ -21,6 +22,7 @@
 #include "Domain/EPSG/Database/Tables/Scope_EPSG_DAO.h"
 #include "Domain/EPSG/Database/Tables/UOM_EPSG_DAO.h"
 #include "Domain/EPSG/Database/Tables/Usage_EPSG_DAO.h"
+#include "Utils/Fileutils.h"
 #include "Utils/Pathutils.h"
 
 namespace fs = std::filesystem;
@@ -43,6 +45,79 @@ bool FolderExists(const std::string &path)
 {
     std::error_code ec;
     return fs::is_directory(fs::u8path(path), ec);
+}
+
+// SQLite's primary result codes that say why a file could not be opened or written.
+constexpr int kSQLitePerm = 3;
+constexpr int kSQLiteBusy = 5;
+constexpr int kSQLiteLocked = 6;
+constexpr int kSQLiteReadOnly = 8;
+constexpr int kSQLiteIOError = 10;
+constexpr int kSQLiteCorrupt = 11;
+constexpr int kSQLiteFull = 13;
+constexpr int kSQLiteCantOpen = 14;
+constexpr int kSQLiteNotADatabase = 26;
+
+// Why an existing user file could not be opened or upgraded, in words; empty when the failure's
+// own text is all there is to say.
+std::string DescribeOpenFailureCause(const std::exception &failure)
+{
+    if (const auto *database = dynamic_cast<const DB::SQLiteException *>(&failure)) {
+        switch (database->GetResultCode() & 0xff) {
+        case kSQLiteFull:
+            return "the disk is full";
+        case kSQLiteNotADatabase:
+            return "the file is not a database";
+        case kSQLiteCorrupt:
+            return "the database file is damaged";
+        case kSQLitePerm:
+        case kSQLiteReadOnly:
+        case kSQLiteCantOpen:
+            return "no permission to read or write the file or its folder";
+        case kSQLiteBusy:
+        case kSQLiteLocked:
+            return "the file is in use by another program";
+        case kSQLiteIOError:
+            return "the file could not be read or written";
+        default:
+            return {};
+        }
+    }
+    if (const auto *file = dynamic_cast<const fs::filesystem_error *>(&failure)) {
+        const std::error_code code = file->code();
+        if (code == std::errc::no_space_on_device)
+            return "the disk is full (the backup of the old file could not be written)";
+        if (code == std::errc::permission_denied || code == std::errc::operation_not_permitted ||
+            code == std::errc::read_only_file_system)
+            return "no permission to write in the folder (the backup of the old file could not "
+                   "be written)";
+        return "the backup of the old file could not be written";
+    }
+    return {};
+}
+
+// Codes whose rows come first in a table of an old file: a file written without primary keys
+// may hold several rows of one code, and only the first of them is carried over.
+std::string FirstRowOfEachCode(const EPSG_DAO &dao)
+{
+    return "rowid in (select min(rowid) from " + dao.GetTable() + " group by " +
+           dao.GetCodeColumn() + ")";
+}
+
+// Names the rows of an old table that are not the first of their code.
+void NameLaterRowsOfACode(DB::SQLite &old, const EPSG_DAO &dao,
+                          std::vector<UpgradeLeftRecord> &left)
+{
+    const std::string sql = "select " + dao.GetCodeColumn() + ", " + dao.GetNameColumn() +
+                            " from " + dao.GetTable() + " where not " + FirstRowOfEachCode(dao) +
+                            " order by " + dao.GetCodeColumn() + ", rowid";
+    std::unique_ptr<DB::SQLiteResult> row = old.ExecuteQuery(sql);
+    if (!row)
+        return;
+    do {
+        left.push_back({dao.GetTable(), row->GetInt(0), row->GetString(1),
+                        "a second record with this code; the first one was carried over"});
+    } while (row->Next());
 }
 
 // Entities that the caller of a DAO owns (loaded while caching is off) are freed with the list.
@@ -209,6 +284,7 @@ void EPSG_DB::OpenUser()
         return;
     }
     const bool existed = FileExists(m_path);
+    UpgradeReport report;
     try {
         m_connection = std::make_unique<DB::SQLite>(
             m_path, m_readOnly ? DB::SQLite::ReadOnly : DB::SQLite::ReadWrite);
@@ -216,26 +292,47 @@ void EPSG_DB::OpenUser()
         // user may not write) is what it is: a read-only database, neither upgraded nor written.
         if (existed && m_connection->IsReadOnlyFile())
             m_readOnly = true;
+        if (existed) {
+            m_fileVersion = m_connection->ExecuteScalar("pragma user_version");
+            // A newer release wrote a layout this one does not know (more columns, more
+            // tables): writing ours into it would damage it. It is only read, through a
+            // connection that cannot write.
+            if (IsWrittenByNewerRelease() && !m_readOnly) {
+                m_connection.reset();
+                m_connection = std::make_unique<DB::SQLite>(m_path, DB::SQLite::ReadOnly);
+                m_readOnly = true;
+            }
+        }
         ConfigureConnection(m_readOnly, !m_readOnly);
         if (!m_readOnly)
             ReadDataModel();
         // A file of the current layout is opened without a write, so that it opens also where
         // nothing can be written (a full disk, read-only media).
         if (!m_readOnly && (!existed || m_dataModel != DataModelCurrent)) {
+            if (existed) {
+                report.upgraded = true;
+                report.path = m_path;
+                report.fromVersion = m_fileVersion;
+                report.fromDataModel = m_dataModel;
+                report.toVersion = SchemaVersion;
+            }
             // Creation and every upgrade run in one transaction that ends with the stamp of
             // the current version: either the file is brought up completely or it stays as it
             // was, and a failed upgrade is simply repeated at the next open.
             m_connection->BeginTransaction();
-            if (!existed)
+            if (!existed) {
                 m_connection->ExecuteScript(GetSchemaScript());
-            else if (m_dataModel == DataModelV9)
+            } else if (m_dataModel == DataModelV9) {
                 UpgradeFromV9Model();
-            else if (m_dataModel == DataModelV10)
+                report.backupPath = GetV9BackupPath();
+            } else if (m_dataModel == DataModelV10) {
                 AddAnchorEpoch();
+                CountRecordsKeptInPlace(report);
+            }
             SetUserVersion(SchemaVersion);
             if (m_v9CopyPending) {
                 CreateDAOs();
-                CopyFromV9Backup();
+                CopyFromV9Backup(report);
             }
             m_connection->EndTransaction();
         }
@@ -252,16 +349,32 @@ void EPSG_DB::OpenUser()
             }
             m_connection.reset();
         }
-        if (!existed && !m_readOnly) {
-            // The empty file was made by this open; leaving it would pass for a version 9 file
-            // next time.
-            std::error_code ec;
-            fs::remove(fs::u8path(m_path), ec);
-        }
         m_v9CopyPending = false;
-        SetOpenError("error creating DB at " + m_path + " :\n\n" + DB::DescribeFailure(e));
+        if (!existed) {
+            if (!m_readOnly) {
+                // The empty file was made by this open; leaving it would pass for a version 9
+                // file next time.
+                std::error_code ec;
+                fs::remove(fs::u8path(m_path), ec);
+            }
+            SetOpenError("error creating DB at " + m_path + " :\n\n" + DB::DescribeFailure(e));
+            return;
+        }
+        const std::string cause = DescribeOpenFailureCause(e);
+        SetOpenError("The existing database file " + m_path +
+                     " could not be opened or upgraded; the file is unchanged.\n\n" +
+                     (cause.empty() ? std::string() : "Cause: " + cause + ".\n\n") +
+                     DB::DescribeFailure(e));
+        return;
+    }
+    if (report.upgraded) {
+        if (!report.backupPath.empty())
+            WriteUpgradeList(report);
+        m_upgradeReport = std::move(report);
     }
 }
+
+bool EPSG_DB::IsWrittenByNewerRelease() const { return m_fileVersion > SchemaVersion; }
 
 void EPSG_DB::OpenInMemory()
 {
@@ -382,7 +495,7 @@ void EPSG_DB::AddAnchorEpoch()
     m_connection->ExecuteScript(GetSchemaScript());
 }
 
-void EPSG_DB::CopyFromV9Backup()
+void EPSG_DB::CopyFromV9Backup(UpgradeReport &report)
 {
     DisableCaching();
     // Read-only, so it is neither upgraded nor stamped: it reads the old layout.
@@ -392,17 +505,44 @@ void EPSG_DB::CopyFromV9Backup()
         throw DB::SQLiteException("unable to read the backup of the version 9 database " +
                                   GetV9BackupPath() + ": " + backup->GetErrorMessage());
     backup->DisableCaching();
+    DB::SQLite &old = *backup->GetSQLite();
 
-    auto fail = [](const std::string &what, int code) {
-        throw DB::SQLiteException("unable to copy " + what + " " + std::to_string(code) +
-                                  " from the version 9 database");
+    // Reads the first row of each code of an old table and names the later ones.
+    auto readOld = [&](auto &dao, auto &list, const std::string &kind) {
+        UpgradeRecordCount count{kind, dao.GetTable(), 0, 0};
+        count.read = old.ExecuteScalar("select count(*) from " + dao.GetTable());
+        dao.GetByFilter(list, Filter(FirstRowOfEachCode(dao)));
+        NameLaterRowsOfACode(old, dao, report.notCarried);
+        return count;
+    };
+    // A record that cannot be written is left out and named, and the copy goes on; a failure
+    // that cost the transaction (a full disk) ends the upgrade, the file unchanged.
+    auto saved = [&](bool ok, const std::string &table, int code, const std::string &name) {
+        if (ok)
+            return true;
+        m_connection->CheckTransactionAlive();
+        const std::string why = m_connection->GetLastFailure();
+        report.notCarried.push_back(
+            {table, code, name, "it could not be written" + (why.empty() ? "" : ": " + why)});
+        return false;
+    };
+    auto copyAll = [&](auto &targetDAO, auto &records, UpgradeRecordCount &count) {
+        for (auto *record : records) {
+            m_connection->ClearLastFailure();
+            if (saved(targetDAO.Save(record), count.table, record->code, record->name))
+                ++count.written;
+        }
     };
 
-    // Areas of use become extents: geography and country codes only; the metadata is that of
-    // a new record.
+    // Areas of use become extents: geography, country codes and deprecation; the rest of the
+    // metadata is that of a new record, and what is dropped is named in the report.
     OwnedList<Area> areas;
-    backup->AreaDAO->GetAll(areas.items);
+    UpgradeRecordCount areaCount =
+        readOld(*backup->AreaDAO, areas.items, "areas of use, as extents");
+    std::set<int> areaCodes;
+    std::set<int> extentCodes;
     for (const Area *area : areas.items) {
+        areaCodes.insert(area->code);
         Extent extent;
         extent.code = area->code;
         extent.name = area->name;
@@ -414,32 +554,151 @@ void EPSG_DB::CopyFromV9Backup()
         extent.isoA2Code = area->isoA2Code;
         extent.isoA3Code = area->isoA3Code;
         extent.isoNCode = area->isoNCode;
-        if (!ExtentDAO->Save(&extent))
-            fail("area", area->code);
+        extent.metadata.deprecated = area->metadata.deprecated;
+        m_connection->ClearLastFailure();
+        if (saved(ExtentDAO->Save(&extent), areaCount.table, area->code, area->name)) {
+            ++areaCount.written;
+            extentCodes.insert(area->code);
+        }
+        std::vector<std::string> dropped;
+        if (!area->metadata.remarks.empty())
+            dropped.push_back("remarks");
+        if (!area->metadata.informationSource.empty())
+            dropped.push_back("information source");
+        if (!area->metadata.changeId.empty())
+            dropped.push_back("change id");
+        if (!area->polygonFileRef.empty())
+            dropped.push_back("polygon file " + area->polygonFileRef);
+        if (!dropped.empty()) {
+            std::string fields;
+            for (const std::string &field : dropped)
+                fields += (fields.empty() ? "" : ", ") + field;
+            report.droppedAreaFields.push_back(
+                {areaCount.table, area->code, area->name, fields + " not carried over"});
+        }
     }
 
-    // The prime meridian table was kept: existing rows are updated, missing ones inserted.
+    // The prime meridian table was kept: existing rows are updated, missing ones inserted. Its
+    // later rows of a code are not carried over (the update would give them the first one's
+    // values), so they go; the backup keeps them.
     OwnedList<PrimeMeridian> meridians;
-    backup->PrimeMeridianDAO->GetAll(meridians.items);
-    for (PrimeMeridian *meridian : meridians.items)
-        if (!PrimeMeridianDAO->Save(meridian))
-            fail("prime meridian", meridian->code);
+    UpgradeRecordCount meridianCount =
+        readOld(*backup->PrimeMeridianDAO, meridians.items, "prime meridians");
+    m_connection->ExecuteCommand("delete from " + PrimeMeridianDAO->GetTable() + " where not " +
+                                 FirstRowOfEachCode(*PrimeMeridianDAO));
+    copyAll(*PrimeMeridianDAO, meridians.items, meridianCount);
 
     OwnedList<Datum> datums;
-    backup->DatumDAO->GetAll(datums.items);
-    for (Datum *datum : datums.items)
-        if (!DatumDAO->Save(datum))
-            fail("datum", datum->code);
+    UpgradeRecordCount datumCount = readOld(*backup->DatumDAO, datums.items, "datums");
+    copyAll(*DatumDAO, datums.items, datumCount);
 
     OwnedList<CoordRefSys> systems;
-    backup->CoordRefSysDAO->GetAll(systems.items);
-    for (CoordRefSys *crs : systems.items)
-        if (!CoordRefSysDAO->Save(crs))
-            fail("coordinate reference system", crs->code);
+    UpgradeRecordCount crsCount =
+        readOld(*backup->CoordRefSysDAO, systems.items, "coordinate reference systems");
+    copyAll(*CoordRefSysDAO, systems.items, crsCount);
+
+    report.counts.insert(report.counts.end(), {areaCount, meridianCount, datumCount, crsCount});
+    // The operation table was kept with all its rows.
+    const std::string opTable = CoordOpDAO->GetTable();
+    report.counts.push_back({"coordinate operations, kept in place", opTable,
+                             old.ExecuteScalar("select count(*) from " + opTable),
+                             m_connection->ExecuteScalar("select count(*) from " + opTable)});
+
+    // Every CRS, datum and operation gets one usage from its old area of use and scope text,
+    // through which the windows find its extent and scope. Equal scope texts share one scope.
+    UpgradeRecordCount usageCount{"areas of use of CRSs, datums and operations, as usages",
+                                  "epsg_usage", 0, 0};
+    std::map<std::string, int> scopeCodes;
+    int nextScopeCode = ScopeDAO->GetNewCode();
+    int nextUsageCode = UsageDAO->GetNewCode();
+    auto addUsage = [&](const std::string &table, int code, const std::string &name,
+                        int areaCode, const std::string &scopeText) {
+        if (areaCode == 0)
+            return; // it had no area of use
+        ++usageCount.read;
+        if (extentCodes.count(areaCode) == 0) {
+            report.notCarried.push_back(
+                {table, code, name,
+                 "its area of use " + std::to_string(areaCode) +
+                     (areaCodes.count(areaCode) != 0 ? " was not carried over"
+                                                     : " is not in the old file") +
+                     ", so it has no extent"});
+            return;
+        }
+        auto scope = scopeCodes.find(scopeText);
+        if (scope == scopeCodes.end()) {
+            Scope newScope;
+            newScope.code = nextScopeCode;
+            newScope.scope = scopeText;
+            m_connection->ClearLastFailure();
+            if (!saved(ScopeDAO->Save(&newScope), table, code, name))
+                return;
+            ++nextScopeCode;
+            scope = scopeCodes.emplace(scopeText, newScope.code).first;
+        }
+        Usage usage;
+        usage.code = nextUsageCode;
+        usage.objectTableName = table;
+        usage.objectCode = code;
+        usage.extentCode = areaCode;
+        usage.scopeCode = scope->second;
+        m_connection->ClearLastFailure();
+        if (saved(UsageDAO->Save(&usage), table, code, name)) {
+            ++nextUsageCode;
+            ++usageCount.written;
+        }
+    };
+    for (const Datum *datum : datums.items)
+        if (DatumDAO->Exists(datum->code))
+            addUsage(datumCount.table, datum->code, datum->name, datum->areaOfUseCode,
+                     datum->scopeText);
+    for (const CoordRefSys *crs : systems.items)
+        if (CoordRefSysDAO->Exists(crs->code))
+            addUsage(crsCount.table, crs->code, crs->name, crs->areaOfUseCode, crs->scopeText);
+    std::unique_ptr<DB::SQLiteResult> op = old.ExecuteQuery(
+        "select coord_op_code, coord_op_name, area_of_use_code, coord_op_scope from " + opTable +
+        " where " + FirstRowOfEachCode(*backup->CoordOpDAO) + " order by coord_op_code");
+    if (op) {
+        do {
+            addUsage(opTable, op->GetInt(0), op->GetString(1), op->GetInt(2), op->GetString(3));
+        } while (op->Next());
+    }
+    op.reset();
+    report.counts.push_back(usageCount);
 
     m_v9CopyPending = false;
     ResetCaches();
     EnableCaching();
+}
+
+void EPSG_DB::CountRecordsKeptInPlace(UpgradeReport &report)
+{
+    const std::pair<const char *, const char *> tables[] = {
+        {"extents", "epsg_extent"},
+        {"prime meridians", "epsg_primemeridian"},
+        {"datums", "epsg_datum"},
+        {"coordinate reference systems", "epsg_coordinatereferencesystem"},
+        {"coordinate operations", "epsg_coordoperation"},
+        {"usages", "epsg_usage"},
+    };
+    for (const auto &[kind, table] : tables) {
+        const int rows = m_connection->ExecuteScalar(std::string("select count(*) from ") + table);
+        report.counts.push_back({std::string(kind) + ", kept in place", table, rows, rows});
+    }
+}
+
+void EPSG_DB::WriteUpgradeList(UpgradeReport &report) const
+{
+    // The upgrade is done and committed: a list that cannot be written is only mentioned.
+    std::string error;
+    try {
+        if (WriteFileAtomically(GetUpgradeListPath(), report.ListText(), error))
+            report.listPath = GetUpgradeListPath();
+        else
+            report.listError = error;
+    } catch (const std::exception &e) {
+        report.listError = e.what();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

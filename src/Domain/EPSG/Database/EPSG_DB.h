@@ -23,6 +23,7 @@
 
 #include "DB/SQLite.h"
 #include "Domain/EPSG/Database/EPSG_DAO.h"
+#include "Domain/EPSG/Database/UpgradeReport.h"
 
 namespace Domain::EPSG {
 
@@ -117,6 +118,15 @@ public:
     const std::string &GetDatabaseFolder() const { return m_databaseFolder; }
     // The byte copy of a version 9 user file kept beside it by its upgrade.
     std::string GetV9BackupPath() const { return m_path + ".v9_model.bak"; }
+    // The text file beside the backup that lists what the upgrade carried over and what not.
+    std::string GetUpgradeListPath() const { return GetV9BackupPath() + ".txt"; }
+    // What this open did to bring an older user file up to the current layout; `upgraded` is
+    // false when it did nothing of the kind.
+    const UpgradeReport &GetUpgradeReport() const { return m_upgradeReport; }
+    // The "pragma user_version" of an existing user file as it was found; 0 for a new file.
+    int GetFileVersion() const { return m_fileVersion; }
+    // A user file of a layout newer than this release knows: opened read-only, never written.
+    bool IsWrittenByNewerRelease() const;
     // "recent_codes.ini" in the database's folder; the bare name without a path.
     std::string GetRecentCodesPath() const;
     DB::SQLite *GetSQLite() const { return m_connection.get(); }
@@ -194,9 +204,15 @@ private:
     // Schema changes of an older user file, inside the caller's transaction.
     void UpgradeFromV9Model();
     void AddAnchorEpoch();
-    // Carries the records of a version 9 file, read from its backup, into the upgraded tables.
-    // Raises DB::SQLiteException when anything cannot be copied.
-    void CopyFromV9Backup();
+    // Carries the records of a version 9 file, read from its backup, into the upgraded tables,
+    // and gives each CRS, datum and coordinate operation a usage from its old area of use and
+    // scope. A record that cannot be written is left out and named in the report; a failure that
+    // ends the transaction (a full disk) raises DB::SQLiteException.
+    void CopyFromV9Backup(UpgradeReport &report);
+    // Counts the records of a version 10 file, which all stay in place.
+    void CountRecordsKeptInPlace(UpgradeReport &report);
+    // Writes the report beside the backup; a failure is noted in the report.
+    void WriteUpgradeList(UpgradeReport &report) const;
     void SendEntityTypeChanged(int entityType);
     void DropCollectedChanges();
 
@@ -210,6 +226,8 @@ private:
     std::string m_openError;
     int m_dataModel = DataModelCurrent;
     bool m_v9CopyPending = false;
+    int m_fileVersion = 0;
+    UpgradeReport m_upgradeReport;
     std::vector<EPSG_DB_Observer *> m_observers; // not owned
     int m_transactionDepth = 0;
     unsigned m_transactionSerial = 0;

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "DB/SQLiteException.h"
+#include "Domain/EPSG/Database/Schema.h"
 #include "Domain/EPSG/Entities/DataPaths.h"
 #include "Domain/EPSG/Population/EPSG_DB_Populator.h"
 
@@ -47,7 +48,15 @@ std::unique_ptr<EPSG_DB> OpenReferenceDatabase(const std::string &databasesFolde
 std::unique_ptr<EPSG_DB> OpenUserDatabase(const std::string &databasesFolder, std::string &path,
                                           std::string &warning)
 {
+    UpgradeReport upgrade;
+    return OpenUserDatabase(databasesFolder, path, warning, upgrade);
+}
+
+std::unique_ptr<EPSG_DB> OpenUserDatabase(const std::string &databasesFolder, std::string &path,
+                                          std::string &warning, UpgradeReport &upgrade)
+{
     warning.clear();
+    upgrade = UpgradeReport();
     UserDatabaseProblem().clear();
     std::string reason;
     auto fail = [&](const std::string &why) {
@@ -67,10 +76,15 @@ std::unique_ptr<EPSG_DB> OpenUserDatabase(const std::string &databasesFolder, st
         auto db = EPSG_DB::CreateUserDB(path, databasesFolder, false);
         if (db->IsNotOpen())
             return fail(db->GetErrorMessage());
+        upgrade = db->GetUpgradeReport();
         if (db->IsReadOnly()) {
             // The user's records are still read; nothing is added to a file that cannot take it.
             std::string why;
-            if (CheckDatabasesFolder(databasesFolder, why))
+            if (db->IsWrittenByNewerRelease())
+                why = "it was written by a newer release of the program (schema version " +
+                      std::to_string(db->GetFileVersion()) + "; this release knows up to " +
+                      std::to_string(SchemaVersion) + "), and is left as it is";
+            else if (CheckDatabasesFolder(databasesFolder, why))
                 why = "the file cannot be written";
             UserDatabaseProblem() = "The user database can only be read: " + why + ".";
             warning = WithReason(UserWarningText + path, UserDatabaseProblem());
@@ -105,7 +119,8 @@ StartupDatabases OpenStartupDatabases(const std::string &databasesFolder)
     StartupDatabases result;
     result.Reference =
         OpenReferenceDatabase(databasesFolder, result.ReferencePath, result.ReferenceError);
-    result.User = OpenUserDatabase(databasesFolder, result.UserPath, result.UserWarning);
+    result.User = OpenUserDatabase(databasesFolder, result.UserPath, result.UserWarning,
+                                   result.UserUpgrade);
     return result;
 }
 

@@ -21,6 +21,7 @@ struct StartupDatabases {
     std::string UserPath;
     std::string ReferenceError; // why the reference database is missing, empty when open
     std::string UserWarning;    // "Unable to open user DB at path:\n\n" + path + the reason
+    UpgradeReport UserUpgrade;  // what the open did to an older user file
 };
 
 // Opens the reference database of a databases folder. Returns null and sets `error` when the
@@ -32,10 +33,14 @@ std::unique_ptr<EPSG_DB> OpenReferenceDatabase(const std::string &databasesFolde
 // populator on it.
 // Returns null and sets `warning` when either fails, naming in words what failed (a folder that
 // cannot be written, say); a failed population leaves the file as it was before the run. A file
-// that can only be read (read-only media) is opened read-only, not populated, and comes back
-// with the warning set.
+// that can only be read (read-only media), or one written by a newer release in a layout this
+// one does not know, is opened read-only, not populated, and comes back with the warning set.
 std::unique_ptr<EPSG_DB> OpenUserDatabase(const std::string &databasesFolder, std::string &path,
                                           std::string &warning);
+// The same; `upgrade` tells what was done to bring an older file up to the current layout, also
+// when the run then goes on without the database (a failed population).
+std::unique_ptr<EPSG_DB> OpenUserDatabase(const std::string &databasesFolder, std::string &path,
+                                          std::string &warning, UpgradeReport &upgrade);
 
 // Whether a user database can take copies and new records. When not, `reason` says why in
 // words: what made its opening fail at start-up (a folder that cannot be written, say), that it

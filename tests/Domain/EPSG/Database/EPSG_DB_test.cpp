@@ -267,8 +267,8 @@ TEST(EPSG_DB_Upgrade, FailedVersion9UpgradeLeavesTheFileAsItWas)
     {
         auto db = EPSG_DB::CreateUserDB(file.string(), dir.Path().string(), false);
         EXPECT_TRUE(db->IsNotOpen());
-        EXPECT_EQ(db->GetErrorMessage().rfind("error creating DB at " + file.string() +
-                                                  " :\n\n",
+        EXPECT_EQ(db->GetErrorMessage().rfind("The existing database file " + file.string() +
+                                                  " could not be opened or upgraded",
                                               0),
                   0u)
             << db->GetErrorMessage();

@@ -191,3 +191,63 @@ TEST(DatabaseStartup, AUserDatabaseThatCannotBeCreatedIsExplainedInWords)
     EXPECT_FALSE(IsUserDatabaseWritable(nullptr, reason));
     EXPECT_EQ(0u, reason.rfind("The user database cannot be created: the folder ", 0)) << reason;
 }
+
+// A populated user database that a newer release stamped 12 after adding a column and a table:
+// it opens for reading only, the warning and the state the windows ask for say why, nothing is
+// populated into it, and its bytes stay as they were.
+TEST(DatabaseStartup, AUserDatabaseOfANewerReleaseIsOnlyReadAndNeverWritten)
+{
+    TestSupport::TempDir dir;
+    const fs::path file = MakeUserDatabase(dir.Path());
+    {
+        DB::SQLite sql(file.string(), DB::SQLite::ReadWrite);
+        sql.ExecuteScript("alter table epsg_datum add column datum_frame_kind text;"
+                          "create table epsg_datumrealization (code integer primary key);"
+                          "delete from epsg_coordinatesystem;"
+                          "pragma user_version = 12;");
+    }
+    const std::string bytes = Bytes(file);
+    std::string path, warning, reason;
+    UpgradeReport upgrade;
+    {
+        auto db = OpenUserDatabase(dir.Path().string(), path, warning, upgrade);
+        ASSERT_NE(nullptr, db) << warning;
+        EXPECT_TRUE(db->IsReadOnly());
+        EXPECT_FALSE(upgrade.upgraded);
+        // The populator did not run: the emptied table stays empty.
+        EXPECT_EQ(0, CountRows(*db, "epsg_coordinatesystem"));
+        EXPECT_NE(std::string::npos,
+                  warning.find("The user database can only be read: it was written by a newer "
+                               "release of the program (schema version 12; this release knows "
+                               "up to 11)"))
+            << warning;
+        EXPECT_FALSE(IsUserDatabaseWritable(db.get(), reason));
+        EXPECT_NE(std::string::npos, reason.find("newer release")) << reason;
+    }
+    EXPECT_TRUE(bytes == Bytes(file)) << "the newer file was written";
+}
+
+// The upgrade of an older user file reaches the caller of the start-up, which shows it once.
+TEST(DatabaseStartup, TheUpgradeOfAnOlderUserDatabaseIsHandedToTheCaller)
+{
+    TestSupport::TempDir dir;
+    fs::create_directories(dir.Path() / "EPSG");
+    const fs::path file = dir.Path() / "EPSG" / "epsg_user_v10.db";
+    {
+        DB::SQLite sql(file.string(), DB::SQLite::ReadWrite);
+        std::ifstream in(TestSupport::DataDir() / "db" / "user_v9.sql", std::ios::binary);
+        sql.ExecuteScript(std::string((std::istreambuf_iterator<char>(in)),
+                                      std::istreambuf_iterator<char>()));
+    }
+    StartupDatabases dbs = OpenStartupDatabases(dir.Path().string());
+    ASSERT_NE(nullptr, dbs.User) << dbs.UserWarning;
+    EXPECT_TRUE(dbs.UserUpgrade.upgraded);
+    EXPECT_EQ(file.string(), dbs.UserUpgrade.path);
+    EXPECT_EQ(file.string() + ".v9_model.bak", dbs.UserUpgrade.backupPath);
+    EXPECT_TRUE(dbs.UserUpgrade.notCarried.empty());
+    dbs.User.reset();
+
+    StartupDatabases again = OpenStartupDatabases(dir.Path().string());
+    ASSERT_NE(nullptr, again.User) << again.UserWarning;
+    EXPECT_FALSE(again.UserUpgrade.upgraded);
+}
