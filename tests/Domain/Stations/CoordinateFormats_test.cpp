@@ -15,14 +15,7 @@
 
 namespace {
 
-// A card of 80 blanks with texts placed at 1-based columns.
-std::string Card(std::initializer_list<std::pair<int, std::string>> parts)
-{
-    std::string card(80, ' ');
-    for (const auto &[column, text] : parts)
-        card.replace(static_cast<std::size_t>(column - 1), text.size(), text);
-    return card;
-}
+using StationTest::Card;
 
 double Latitude(const ImportOperation &op) { return LatitudeDegrees(op); }
 double Longitude(const ImportOperation &op) { return LongitudeDegrees(op); }

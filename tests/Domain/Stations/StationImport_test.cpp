@@ -35,6 +35,7 @@ namespace fs = std::filesystem;
 using Domain::FileSummary;
 using Domain::StationImport;
 using Domain::StationImportPrompter;
+using StationTest::Card;
 using StationTest::Crs;
 using StationTest::FileBytes;
 using StationTest::Operation;
@@ -67,14 +68,6 @@ std::vector<std::vector<double>> ReferenceRows(const std::string &name, std::siz
         rows.push_back(row);
     }
     return rows;
-}
-
-std::string Card(std::initializer_list<std::pair<int, std::string>> parts)
-{
-    std::string card(80, ' ');
-    for (const auto &[column, text] : parts)
-        card.replace(static_cast<std::size_t>(column - 1), text.size(), text);
-    return card;
 }
 
 class StationImportTest : public ::testing::Test {
