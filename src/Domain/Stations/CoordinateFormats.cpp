@@ -5,6 +5,8 @@
 #include "Utils/Angularutils.h"
 #include "Utils/Cp1252.h"
 #include "Utils/Stringutils.h"
+#include "Utils/Utf8.h"
+#include "Domain/EPSG/Entities/CodeRanges.h"
 
 #include <algorithm>
 #include <cctype>
@@ -427,6 +429,25 @@ bool ReadSPSRecord(std::string_view record, bool layout21, ImportOperation &op, 
                           refusal);
 }
 
+namespace {
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+} // namespace
+
+bool IsP190HeaderCard(std::string_view card)
+{
+    if (card.size() < 5 || card[0] != 'H' || !IsDigit(card[1]) || !IsDigit(card[2]) || !IsDigit(card[3]) ||
+        !IsDigit(card[4]))
+        return false;
+    const int type = (card[1] - '0') * 10 + (card[2] - '0');
+    return type >= 1 && type <= 26;
+}
+
+bool IsSPSHeaderRecord(std::string_view record)
+{
+    return record.size() >= 3 && record[0] == 'H' && IsDigit(record[1]) && IsDigit(record[2]) &&
+           (record.size() == 3 || !IsDigit(record[3]));
+}
+
 DelimitedOutputFields OutputFieldsOf(const StationImportParms &parms, const FieldRanges &ranges)
 {
     DelimitedOutputFields f;
@@ -560,15 +581,99 @@ void AppendDelimitedLine(std::string &out, const ImportOperation &op, const Deli
     AppendDelimitedLine(out, v, format);
 }
 
-void AppendHeaderLines(std::string &out, const char *tag)
+namespace {
+
+// The characters of a UTF-8 text (a byte that is none stands for itself).
+std::u32string Characters(std::string_view text)
 {
-    for (const char *text : {"WARNING: File converted using ZELQ Kelvarin.",
-                             "WARNING: Coordinates may not be in the CRS given in the header."}) {
-        std::string line = tag;
-        line.resize(6 > line.size() ? 6 : line.size(), ' ');
-        line += text;
-        line.resize(line.size() < 80 ? 80 : line.size(), ' ');
-        out += line;
+    const std::string bytes(text);
+    std::u32string characters;
+    for (std::size_t pos = 0; pos < bytes.size();) {
+        const std::size_t at = pos;
+        char32_t c = 0;
+        if (!DecodeUtf8(bytes, pos, c))
+            c = static_cast<unsigned char>(bytes[at]);
+        characters += c;
+    }
+    return characters;
+}
+
+std::string Utf8Of(const std::u32string &characters)
+{
+    std::string text;
+    for (const char32_t c : characters)
+        AppendUtf8(text, c);
+    return text;
+}
+
+// A name cut to at most `width` characters, the cut marked by a final "~" (no blank before it).
+std::u32string CutName(std::u32string name, std::size_t width)
+{
+    if (name.size() <= width)
+        return name;
+    if (width == 0)
+        return {};
+    name.resize(width - 1);
+    while (!name.empty() && name.back() == U' ')
+        name.pop_back();
+    return name + U'~';
+}
+
+std::u32string CodeLabel(int code)
+{
+    const std::string text = (Domain::EPSG::IsEPSGCode(code) ? "EPSG:" : "user:") + std::to_string(code);
+    return Characters(text);
+}
+
+} // namespace
+
+std::string ConvertedCRSText(int crsCode, std::string_view crsName, int operationCode,
+                             std::string_view operationName, bool reversed, std::size_t width)
+{
+    std::u32string crs = Characters(crsName), operation = Characters(operationName);
+    const bool withOperation = operationCode != 0;
+    // Everything but the two names, with the blank after each code.
+    const std::u32string crsLabel = CodeLabel(crsCode) + U' ';
+    const std::u32string operationLabel = withOperation ? U" by " + CodeLabel(operationCode) + U' ' : U"";
+    const std::u32string tail = withOperation ? (reversed ? U" reverse" : U" forward") : U", no transformation";
+    if (!withOperation)
+        operation.clear();
+    const std::size_t fixed = crsLabel.size() + operationLabel.size() + tail.size();
+    const std::size_t room = width > fixed ? width - fixed : 0;
+    if (crs.size() + operation.size() > room) {
+        // Each name keeps at least half the room, or the whole of it when the other is short.
+        const std::size_t half = room / 2;
+        if (operation.size() <= half)
+            crs = CutName(crs, room - operation.size());
+        else if (crs.size() <= room - half)
+            operation = CutName(operation, room - crs.size());
+        else {
+            crs = CutName(crs, room - half);
+            operation = CutName(operation, half);
+        }
+    }
+    std::u32string text = crsLabel + crs;
+    if (crs.empty())
+        text.pop_back();
+    if (withOperation) {
+        text += operationLabel + operation;
+        if (operation.empty())
+            text.pop_back();
+    }
+    return Utf8Of(text + tail);
+}
+
+void AppendHeaderLines(std::string &out, const char *tag, std::string_view crsText)
+{
+    const std::string texts[] = {"WARNING: File converted using ZELQ Kelvarin.",
+                                 "WARNING: Coordinates may not be in the CRS given in the header.",
+                                 std::string(crsText)};
+    for (const std::string &text : texts) {
+        std::u32string line = Characters(tag);
+        line.resize(std::max<std::size_t>(line.size(), 6), U' ');
+        line += Characters(text);
+        line.resize(std::max<std::size_t>(line.size(), CardWidth), U' ');
+        out += Utf8Of(line);
         out += CoordinateLineEnd;
     }
 }

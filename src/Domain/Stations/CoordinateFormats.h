@@ -108,6 +108,13 @@ bool SwitchesToOlderSPSLayout(std::string_view record);
 // Name (26 columns in the 2.1 layout, 28 in the older one), grid values and elevation.
 bool ReadSPSRecord(std::string_view record, bool layout21, ImportOperation &op, std::string &refusal);
 
+// Header records tell the two card formats apart: a P1/90 header card is "H" with a four-digit
+// record type and modifier from "H0100" to "H2699"; an SPS header record is "H" with a two-digit
+// type and a modifier that is no digit ("H00 ", "H26 ", or "H26" alone). A card file holding the
+// other format's headers is a file of that format.
+bool IsP190HeaderCard(std::string_view card);
+bool IsSPSHeaderRecord(std::string_view record);
+
 // ---- Writers: append one line with its line end ------------------------------------------------
 
 // Which groups the delimited line holds: the output flags, or with `use_mask_for_output` the
@@ -150,8 +157,17 @@ void AppendDelimitedLine(std::string &out, const DelimitedLineValues &values, co
 // The line of the working state (decimal degrees from its converted parts).
 void AppendDelimitedLine(std::string &out, const ImportOperation &op, const DelimitedLineFormat &format);
 
-// The two warning lines that head a converted card file ("H2600" for P1/90, "H26" for SPS).
-void AppendHeaderLines(std::string &out, const char *tag);
+// The line of a converted card file's header that says where its coordinates are now: the code
+// and name of the output CRS and of the operation that converted them, and whether the operation
+// was applied forward or in reverse ("EPSG:32631 WGS 84 / UTM zone 31N by EPSG:1311 ED50 to WGS 84
+// (18) forward"; "..., no transformation" without an operation; "user:" before a code of the
+// user's own). At most `width` characters: names that do not fit are cut, marked by a final "~",
+// the codes never.
+std::string ConvertedCRSText(int crsCode, std::string_view crsName, int operationCode,
+                             std::string_view operationName, bool reversed, std::size_t width = CardWidth - 6);
+// The lines that head a converted card file ("H2600" for P1/90, "H26" for SPS), each the tag in 6
+// columns and a text in 74: the two warnings and then `crsText`, the CRS of its coordinates.
+void AppendHeaderLines(std::string &out, const char *tag, std::string_view crsText);
 // A record copied unchanged.
 void AppendCopiedRecord(std::string &out, std::string_view record);
 // A main card with the converted geographic and grid values.

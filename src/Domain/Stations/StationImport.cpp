@@ -300,6 +300,11 @@ bool StationImport::Prepare()
         }
     }
     m_TransformationText = TransformationText(m_Operation, m_Reversed);
+    if (m_OutputCRS != nullptr)
+        m_HeaderCRSText = ConvertedCRSText(m_OutputCRS->GetCode(), m_OutputCRS->GetName(),
+                                           m_Operation != nullptr ? m_Operation->GetCode() : 0,
+                                           m_Operation != nullptr ? m_Operation->GetName() : std::string(),
+                                           m_Reversed);
     m_Prepared = true;
     return true;
 }
@@ -455,10 +460,12 @@ bool StationImport::ReadRecord(std::string &record)
 bool StationImport::CountAndConfirm(std::string &why)
 {
     long count = 0;
+    bool otherFormat = false;
     std::string record;
     while (ReadRecord(record)) {
         if (record.empty() && m_Parms.input_file_type >= ifP190)
             continue;
+        otherFormat = otherFormat || !OtherFormatHeader(record).empty();
         switch (m_Parms.input_file_type) {
         case ifP190:
             if (IsP190MainCard(record))
@@ -477,7 +484,8 @@ bool StationImport::CountAndConfirm(std::string &why)
     m_Reader.Rewind();
     const long start = m_Parms.start_record > 1 ? m_Parms.start_record : 1;
     const long expected = count - start + 1;
-    if (expected >= 1000) {
+    // A file of the other card format is not imported: nothing to ask about.
+    if (expected >= 1000 && !otherFormat) {
         std::string text;
         FormatAnsiString(text, "%ld stations will be imported\n\nContinue?", expected);
         if (Information(text, StationImportPrompter::YesNo) != StationImportPrompter::IdYes) {
@@ -527,6 +535,7 @@ bool StationImport::ProcessFile()
     m_Unconverted = 0;
     m_FirstRenamed.clear();
     m_FirstRenamedRecord = 0;
+    m_OtherFormat.clear();
 
     StationImportFileResult &result = m_Results.back();
     m_RecordNumber = 0;
@@ -537,6 +546,11 @@ bool StationImport::ProcessFile()
         if (!ReadRecord(record))
             break;
         ++m_RecordNumber;
+        // The file is of the other card format: it is not read on, whatever its records hold.
+        if (const std::string header = OtherFormatHeader(record); !header.empty()) {
+            m_OtherFormat = "record " + std::to_string(m_RecordNumber) + " is " + header;
+            break;
+        }
         // A receiver card holds three points, and is counted so.
         const bool receiverCard = m_Parms.input_file_type == ifP190 && IsP190ReceiverCard(record);
         result.receiver_cards = result.receiver_cards || receiverCard;
@@ -572,10 +586,66 @@ bool StationImport::ProcessFile()
     return true;
 }
 
+std::string StationImport::OtherFormatHeader(const std::string &record) const
+{
+    if (m_Parms.input_file_type == ifSPS && IsP190HeaderCard(record))
+        return "a UKOOA P1/90 header card (" + record.substr(0, 5) + "), not an SPS record";
+    if (m_Parms.input_file_type == ifP190 && IsSPSHeaderRecord(record))
+        return "an SPS header record (" + record.substr(0, 3) + "), not a UKOOA P1/90 card";
+    return {};
+}
+
+std::string StationImport::NoPointReason() const
+{
+    const StationImportFileResult &result = m_Results.back();
+    if (result.done > 0 || result.refused > 0)
+        return {};
+    if (m_RecordNumber == 0)
+        return "it holds no records";
+    const long start = std::max(m_Parms.start_record, 1);
+    if (m_RecordNumber < start)
+        return "none of its " + std::to_string(m_RecordNumber) + " records is at or after the start record (" +
+               std::to_string(start) + ")";
+    std::string which = "none of its " + std::to_string(m_RecordNumber - start + 1) + " records";
+    if (start > 1)
+        which += " from record " + std::to_string(start) + " on";
+    switch (m_Parms.input_file_type) {
+    case ifP190:
+        return which + " is a UKOOA P1/90 position or receiver card (S, G, O, A, T, C, V, E, Z, Q or R in "
+                       "column 1)";
+    case ifSPS:
+        return which + " is an SPS source or receiver record (S or R in column 1)";
+    default:
+        return which + " holds a point (comments and blank lines only)";
+    }
+}
+
+void StationImport::RefuseFile(const std::string &why)
+{
+    StationImportFileResult &result = m_Results.back();
+    if (m_Output) {
+        m_Output->Discard(); // an existing file of that name stays as it was
+        m_Output.reset();
+    }
+    m_Batch.reset();
+    result.written = false;
+    result.not_run = (m_Mode == 1 ? "not converted: " : "not imported: ") + why + ", and nothing of it was " +
+                     (m_Mode == 1 ? "written" : "added");
+    m_Messages.push_back(FileSummary(result, m_Mode == 1));
+}
+
 bool StationImport::CloseFiles()
 {
     m_Reader.Close();
     StationImportFileResult &result = m_Results.back();
+    if (!m_OtherFormat.empty()) {
+        RefuseFile(m_OtherFormat);
+        return true;
+    }
+    if (const std::string why = NoPointReason(); !why.empty()) {
+        RefuseFile(why);
+        return true;
+    }
     const bool nothingRead = result.done == 0 && result.refused > 0;
     if (m_Mode == 1) {
         std::string error;
@@ -722,7 +792,7 @@ void StationImport::WriteHeaderOnce(const char *tag)
 {
     if (m_Mode != 1 || m_HeaderWritten)
         return;
-    AppendHeaderLines(m_Line, tag);
+    AppendHeaderLines(m_Line, tag, m_HeaderCRSText);
     Emit();
     m_HeaderWritten = true;
 }

@@ -27,6 +27,13 @@
 // in its place. A file that is not read (its output exists and is kept, or the run stopped
 // before it) has its line too, saying why; so has a file whose reading failed part-way, of which
 // nothing is written or added.
+// A file of another format is neither converted nor imported, and its line says why: one none of
+// whose records holds a point of the chosen format (a comma-separated file read as SPS), and a
+// card file holding the other card format's headers (a P1/90 file read as SPS, or the reverse),
+// whose columns may happen to meet. Nothing of it is written or added.
+//
+// A converted card file keeps the header records of its input, and below the two warnings the
+// header lines say the CRS its coordinates are in and the operation that converted them.
 //
 // A value the record does not have is written as an empty field, never as a zero: no height
 // without a height field (nor an elevation or X, Y, Z computed from one), no epoch without an
@@ -168,6 +175,16 @@ private:
     // A record copied unchanged into a converted file (nothing in an import).
     void CopyToOutput(const std::string &record);
     void WriteHeaderOnce(const char *tag);
+    // A header record of the other card format (a P1/90 header card in an SPS file, an SPS header
+    // record in a P1/90 file), said as the reason why the file is not read: the file is of that
+    // format. Empty for any other record.
+    std::string OtherFormatHeader(const std::string &record) const;
+    // Why a file read to its end is not converted or imported as a whole: no record of it holds a
+    // point of the chosen format. Empty when one does.
+    std::string NoPointReason() const;
+    // The file is not converted or imported for `why`: nothing of it is written or added, an
+    // existing output stays as it was, and its summary says why.
+    void RefuseFile(const std::string &why);
     void Emit();
     int Error(const std::string &text, int buttons);
     int Warning(const std::string &text, int buttons);
@@ -203,6 +220,10 @@ private:
     bool m_ReadsHeight = false, m_ReadsElevation = false, m_ReadsGeocentric = false, m_ReadsEpoch = false;
     // The operation of the run, as the summaries name it.
     std::string m_TransformationText = "none";
+    // What a converted card file's header says of the CRS of its coordinates.
+    std::string m_HeaderCRSText;
+    // Of the current file: the record that shows it to be of the other card format, said.
+    std::string m_OtherFormat;
 
     // The run's files and state.
     bool m_Prepared = false;

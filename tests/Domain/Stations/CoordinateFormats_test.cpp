@@ -15,14 +15,7 @@
 
 namespace {
 
-// A card of 80 blanks with texts placed at 1-based columns.
-std::string Card(std::initializer_list<std::pair<int, std::string>> parts)
-{
-    std::string card(80, ' ');
-    for (const auto &[column, text] : parts)
-        card.replace(static_cast<std::size_t>(column - 1), text.size(), text);
-    return card;
-}
+using StationTest::Card;
 
 double Latitude(const ImportOperation &op) { return LatitudeDegrees(op); }
 double Longitude(const ImportOperation &op) { return LongitudeDegrees(op); }
@@ -379,11 +372,85 @@ TEST(CoordinateFormats, SPSLayoutAndColumns)
 
 TEST(CoordinateFormats, HeaderLinesAreEightyColumns)
 {
+    const std::string crs = "EPSG:32631 WGS 84 / UTM zone 31N by EPSG:1311 ED50 to WGS 84 (18) forward";
     std::string out;
-    AppendHeaderLines(out, "H2600");
+    AppendHeaderLines(out, "H2600", crs);
     EXPECT_EQ(out, "H2600 WARNING: File converted using ZELQ Kelvarin." + std::string(30, ' ') + "\r\n" +
                        "H2600 WARNING: Coordinates may not be in the CRS given in the header." +
-                       std::string(11, ' ') + "\r\n");
+                       std::string(11, ' ') + "\r\n" + "H2600 " + crs + " \r\n");
+    // SPS's tag is padded to the same columns; a name beyond ASCII counts its characters.
+    out.clear();
+    AppendHeaderLines(out, "H26", "user:33001 R\u00e9seau g\u00e9od\u00e9sique local, no transformation");
+    const std::vector<std::string> lines = SplitText(out, '\n', false);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0].substr(0, 6), "H26   ");
+    EXPECT_EQ(lines[2], "H26   user:33001 R\u00e9seau g\u00e9od\u00e9sique local, no transformation" +
+                            std::string(21, ' ') + "\r");
+}
+
+// The CRS line of a converted card file: the codes always whole, the names cut to the 74 columns
+// the header text has, the longer one first, each cut marked.
+TEST(CoordinateFormats, TheCRSLineNamesTheCodesAndCutsOnlyTheNames)
+{
+    struct Case {
+        int crs;
+        const char *crsName;
+        int op;
+        const char *opName;
+        bool reversed;
+        const char *text;
+    };
+    const Case cases[] = {
+        {32631, "WGS 84 / UTM zone 31N", 1311, "ED50 to WGS 84 (18)", false,
+         "EPSG:32631 WGS 84 / UTM zone 31N by EPSG:1311 ED50 to WGS 84 (18) forward"},
+        {23031, "ED50 / UTM zone 31N", 1311, "ED50 to WGS 84 (18)", true,
+         "EPSG:23031 ED50 / UTM zone 31N by EPSG:1311 ED50 to WGS 84 (18) reverse"},
+        {23032, "ED50 / UTM zone 32N", 0, "", false, "EPSG:23032 ED50 / UTM zone 32N, no transformation"},
+        // A short name is kept whole and the other one cut; two long names keep half the room each.
+        {4326, "WGS 84", 33005, "My own polynomial from the old site grid to WGS 84, refit 2026", true,
+         "EPSG:4326 WGS 84 by user:33005 My own polynomial from the old sit~ reverse"},
+        {33001, "Site grid of the north quay, second issue, after the 2026 resurvey", 1133, "ED50 to WGS 84 (1)",
+         false, "user:33001 Site grid of the north~ by EPSG:1133 ED50 to WGS 84 (1) forward"},
+        {2227, "NAD83 / California zone 3 (ftUS)", 1515, "NAD83 to NAD83(HARN) (1) through the long way round", false,
+         "EPSG:2227 NAD83 / California z~ by EPSG:1515 NAD83 to NAD83(HARN)~ forward"},
+        {33001, "Site grid of the north quay, second issue, after the 2026 resurvey", 33005,
+         "My own polynomial from the old site grid to WGS 84, refit 2026", false,
+         "user:33001 Site grid of the no~ by user:33005 My own polynomial f~ forward"},
+        {33001, "Site grid of the north quay", 0, "", false, "user:33001 Site grid of the north quay, no transformation"},
+    };
+    for (const Case &c : cases) {
+        const std::string text = ConvertedCRSText(c.crs, c.crsName, c.op, c.opName, c.reversed);
+        EXPECT_EQ(text, c.text);
+        EXPECT_LE(text.size(), 74u) << text;
+    }
+    // Characters, not bytes, count, and a cut never splits one.
+    std::string accents;
+    for (int i = 0; i < 60; ++i)
+        accents += "\u00e9";
+    EXPECT_EQ(ConvertedCRSText(32631, accents, 1311, "ED50 to WGS 84 (18)", false),
+              "EPSG:32631 " + accents.substr(0, 42) + "~ by EPSG:1311 ED50 to WGS 84 (18) forward");
+}
+
+TEST(CoordinateFormats, HeaderRecordsTellTheCardFormatsApart)
+{
+    struct Case {
+        const char *record;
+        bool p190, sps;
+    };
+    const Case cases[] = {
+        {"H0100SURVEY AREA", true, false},     {"H1400GEODETIC DATUM", true, false},
+        {"H2600 comment", true, false},        {"H2699", true, false},
+        {"H2700 not a P1/90 type", false, false}, {"H0000", false, false},
+        {"H00 SPS format version num.", false, true}, {"H26 comment", false, true},
+        {"H26", false, true},                  {"H13aGeodetic datum", false, true},
+        {"H400 Type 1, model", false, false},  {"H2", false, false},
+        {"S0100", false, false},               {"h0100", false, false},
+        {"HX00", false, false},                {"", false, false},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(IsP190HeaderCard(c.record), c.p190) << c.record;
+        EXPECT_EQ(IsSPSHeaderRecord(c.record), c.sps) << c.record;
+    }
 }
 
 TEST(CoordinateFormats, DelimitedLines)

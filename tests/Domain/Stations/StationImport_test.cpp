@@ -35,6 +35,7 @@ namespace fs = std::filesystem;
 using Domain::FileSummary;
 using Domain::StationImport;
 using Domain::StationImportPrompter;
+using StationTest::Card;
 using StationTest::Crs;
 using StationTest::FileBytes;
 using StationTest::Operation;
@@ -67,14 +68,6 @@ std::vector<std::vector<double>> ReferenceRows(const std::string &name, std::siz
         rows.push_back(row);
     }
     return rows;
-}
-
-std::string Card(std::initializer_list<std::pair<int, std::string>> parts)
-{
-    std::string card(80, ' ');
-    for (const auto &[column, text] : parts)
-        card.replace(static_cast<std::size_t>(column - 1), text.size(), text);
-    return card;
 }
 
 class StationImportTest : public ::testing::Test {
@@ -476,7 +469,8 @@ TEST_F(StationImportTest, P190MainCardWithAFullReceiverCardGivesFourStations)
     EXPECT_EQ(file->GetStation(3).elevation, 9.0);
     EXPECT_EQ(file->GetStation(3).grid_crs_code, 23031);
 
-    // Converted to P1/90 on WGS 84 / UTM 31N: header card, the two warning lines, the cards.
+    // Converted to P1/90 on WGS 84 / UTM 31N: header card, the two warning lines, the line naming
+    // the CRS and the operation, the cards.
     StationImportProcessParms p = Parms(1, 23031, 32631, 1133, ifP190, "", {"line.p190"});
     p.parms.output_format = ofP190;
     ASSERT_TRUE(Run(p));
@@ -487,16 +481,17 @@ TEST_F(StationImportTest, P190MainCardWithAFullReceiverCardGivesFourStations)
         lines.push_back(out.substr(at, end - at));
         at = end + 2;
     }
-    ASSERT_EQ(lines.size(), 5u);
+    ASSERT_EQ(lines.size(), 6u);
     EXPECT_EQ(lines[0], header);
     EXPECT_EQ(lines[1].substr(0, 6), "H2600 ");
     EXPECT_EQ(lines[2].substr(0, 6), "H2600 ");
+    EXPECT_EQ(lines[3], Card({{1, "H2600 EPSG:32631 WGS 84 / UTM zone 31N by EPSG:1133 ED50 to WGS 84 (1) forward"}}));
     for (const std::string &line : lines)
         EXPECT_EQ(line.size(), 80u) << line;
-    EXPECT_EQ(lines[3].substr(0, 25), main.substr(0, 25));
-    EXPECT_EQ(lines[3].substr(64), main.substr(64));
-    EXPECT_EQ(lines[4].substr(0, 5), "R  12");
-    EXPECT_EQ(lines[4].substr(79), "1");
+    EXPECT_EQ(lines[4].substr(0, 25), main.substr(0, 25));
+    EXPECT_EQ(lines[4].substr(64), main.substr(64));
+    EXPECT_EQ(lines[5].substr(0, 5), "R  12");
+    EXPECT_EQ(lines[5].substr(79), "1");
 
     // Converted to delimited lines: the header card is dropped, each receiver has a line.
     p.parms.output_format = ofComma;
@@ -506,7 +501,7 @@ TEST_F(StationImportTest, P190MainCardWithAFullReceiverCardGivesFourStations)
     const std::string text = FileBytes(Path("line.out.p190"));
     EXPECT_EQ(text.substr(0, 6), "H2600 ");
     EXPECT_NE(text.find("\r\nSP  1234 R14,"), std::string::npos) << text;
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 6); // two warnings, four points
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 7); // three header lines, four points
 }
 
 TEST_F(StationImportTest, SPSHeaderWithoutVersion21SwitchesToTheOlderNameWidth)
@@ -1150,13 +1145,13 @@ TEST_F(StationImportTest, CardsConvertedBetweenProjectedCRSsAgreeWithCs2cs)
     p.parms.output_format = ofP190;
     ASSERT_TRUE(Run(p));
     const std::vector<std::string> cards = Lines(FileBytes(Path("a.out.p190")));
-    ASSERT_EQ(cards.size(), 5u); // two warning lines, two main cards, the receiver card
+    ASSERT_EQ(cards.size(), 6u); // three header lines, two main cards, the receiver card
     std::vector<std::array<double, 2>> got;
-    for (std::size_t i = 2; i < 4; ++i)
+    for (std::size_t i = 3; i < 5; ++i)
         got.push_back({TextToFloat(cards[i].substr(46, 9), 0), TextToFloat(cards[i].substr(55, 9), 0)});
     for (int g = 0; g < 2; ++g)
-        got.push_back({TextToFloat(cards[4].substr(5 + 26 * g, 9), 0), TextToFloat(cards[4].substr(14 + 26 * g, 9), 0)});
-    EXPECT_EQ(cards[4].substr(53), std::string(27, ' ')); // the third group is not there
+        got.push_back({TextToFloat(cards[5].substr(5 + 26 * g, 9), 0), TextToFloat(cards[5].substr(14 + 26 * g, 9), 0)});
+    EXPECT_EQ(cards[5].substr(53), std::string(27, ' ')); // the third group is not there
     ASSERT_EQ(got.size(), expected.size());
     for (std::size_t i = 0; i < got.size(); ++i) {
         EXPECT_NEAR(got[i][0], expected[i][2], kCardRounding) << i;
@@ -1169,10 +1164,10 @@ TEST_F(StationImportTest, CardsConvertedBetweenProjectedCRSsAgreeWithCs2cs)
     sps.parms.output_format = ofSPS;
     ASSERT_TRUE(Run(sps));
     const std::vector<std::string> records = Lines(FileBytes(Path("a.out.s01")));
-    ASSERT_EQ(records.size(), 3u);
-    EXPECT_NEAR(TextToFloat(records[2].substr(46, 9), 0), expected[0][2], kCardRounding);
-    EXPECT_NEAR(TextToFloat(records[2].substr(55, 10), 0), expected[0][3], kCardRounding);
-    EXPECT_EQ(records[2].substr(65), Card({{66, "  12.5"}}).substr(65));
+    ASSERT_EQ(records.size(), 4u);
+    EXPECT_NEAR(TextToFloat(records[3].substr(46, 9), 0), expected[0][2], kCardRounding);
+    EXPECT_NEAR(TextToFloat(records[3].substr(55, 10), 0), expected[0][3], kCardRounding);
+    EXPECT_EQ(records[3].substr(65), Card({{66, "  12.5"}}).substr(65));
 }
 
 // A blank elevation is no elevation: the station keeps none and a converted card keeps the field
@@ -1203,16 +1198,16 @@ TEST_F(StationImportTest, ABlankElevationIsNoneAndACardCutInsideItIsRefused)
     p.parms.output_format = ofP190;
     ASSERT_TRUE(Run(p));
     const std::vector<std::string> cards = Lines(FileBytes(Path("a.out.p190")));
-    ASSERT_EQ(cards.size(), 4u);
-    EXPECT_EQ(cards[2].substr(64), blank.substr(64));
+    ASSERT_EQ(cards.size(), 5u);
+    EXPECT_EQ(cards[3].substr(64), blank.substr(64));
     p.parms.output_format = ofComma;
     p.parms.output_geog = p.parms.output_geog_height = p.parms.output_geocen = false;
     prompter.answers = {StationImportPrompter::IdYes};
     ASSERT_TRUE(Run(p));
     const std::vector<std::string> lines = Lines(FileBytes(Path("a.out.p190")));
-    ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[2].substr(lines[2].size() - 1), ",") << lines[2]; // name, E, N, no elevation
-    EXPECT_EQ(lines[3].substr(lines[3].size() - 6), ",0.000") << lines[3];
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[3].substr(lines[3].size() - 1), ",") << lines[3]; // name, E, N, no elevation
+    EXPECT_EQ(lines[4].substr(lines[4].size() - 6), ",0.000") << lines[4];
 }
 
 // A point outside the grid of an NTv2 transformation is refused with its record, and the points
@@ -1626,4 +1621,147 @@ TEST_F(StationImportTest, AFileThatCannotBeReadToItsEndWritesNothing)
                                    (mode == 1 ? "written" : "added"));
         EXPECT_EQ(messages[1], Path("after.csv") + ": not " + verb + ": the run stopped at " + unreadable);
     }
+}
+
+// A converted card file keeps the header records of its input, which name the input CRS, and
+// below the two warnings says which CRS its coordinates are in and by which operation, and in
+// which direction, they were converted: P1/90 and SPS cards, and a delimited file from cards.
+TEST_F(StationImportTest, ConvertedCardFilesNameTheirCRSAndOperation)
+{
+    const std::vector<std::string> p190Header = {
+        Card({{1, "H0100SURVEY AREA"}, {33, "NORTH SEA BLOCK 31"}}),
+        Card({{1, "H1400GEODETIC DATUM AS SURVEYED"}, {33, "ED50"}}),
+        Card({{1, "H1800PROJECTION"}, {33, "EPSG:23031"}}),
+        Card({{1, "H1900ZONE"}, {33, "31N"}})};
+    const std::vector<std::string> spsHeader = {Card({{1, "H00 SPS format version num."}, {33, "SPS V2.1"}}),
+                                                Card({{1, "H13 Geodetic datum"}, {33, "ED50 23031"}})};
+    std::string p190, sps;
+    for (const std::string &card : p190Header)
+        p190 += card + "\r\n";
+    p190 += MainCard("1001", " 490620.2", "6195096.7") + "\r\n";
+    for (const std::string &record : spsHeader)
+        sps += record + "\n";
+    sps += Card({{1, "S"}, {2, "LINE0001"}, {47, " 490620.2"}, {56, " 6195096.7"}, {66, "  12.5"}}) + "\n";
+    WriteBytes(Path("line01.p190"), p190);
+    WriteBytes(Path("line01.s01"), sps);
+
+    const std::string forward = "EPSG:32631 WGS 84 / UTM zone 31N by EPSG:1311 ED50 to WGS 84 (18) forward";
+    struct Case {
+        const char *file;
+        int type, outputFormat, from, to;
+        bool reversed;
+        std::string tag, crsLine;
+    };
+    const Case cases[] = {
+        {"line01.p190", ifP190, ofP190, 23031, 32631, false, "H2600 ", forward},
+        {"line01.s01", ifSPS, ofSPS, 23031, 32631, false, "H26   ", forward},
+        {"line01.s01", ifSPS, ofComma, 23031, 32631, false, "H26   ", forward},
+        {"line01.p190", ifP190, ofP190, 32631, 23031, true, "H2600 ",
+         "EPSG:23031 ED50 / UTM zone 31N by EPSG:1311 ED50 to WGS 84 (18) reverse"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " output " + std::to_string(c.outputFormat));
+        const std::string output = Path(c.file).insert(Path(c.file).rfind('.'), ".out");
+        fs::remove(output);
+        StationImportProcessParms p = Parms(1, c.from, c.to, 1311, c.type, "", {c.file});
+        p.reversed = c.reversed;
+        p.parms.output_format = c.outputFormat;
+        p.parms.output_delimiter = OutputDelimiterOf(c.outputFormat);
+        ASSERT_TRUE(Run(p));
+        const std::vector<std::string> lines = Lines(FileBytes(output));
+        const std::vector<std::string> &header = c.type == ifP190 ? p190Header : spsHeader;
+        ASSERT_EQ(lines.size(), header.size() + 4);
+        for (std::size_t i = 0; i < header.size(); ++i)
+            EXPECT_EQ(lines[i], header[i]); // as read: they say what the input was
+        const std::size_t at = header.size();
+        EXPECT_EQ(lines[at], c.tag + "WARNING: File converted using ZELQ Kelvarin." + std::string(30, ' '));
+        EXPECT_EQ(lines[at + 1], c.tag + "WARNING: Coordinates may not be in the CRS given in the header." +
+                                     std::string(11, ' '));
+        EXPECT_EQ(lines[at + 2], Card({{1, c.tag + c.crsLine}}));
+        // The coordinates below are those of the CRS named: not the input's.
+        EXPECT_EQ(lines[at + 3].find("490620.2"), std::string::npos) << lines[at + 3];
+    }
+}
+
+// A file of another format is not converted: a comma-separated file and a P1/90 file given as
+// SPS, an SPS file given as P1/90, an empty file. Nothing is written for them (an output of that
+// name stays as it was), the summary names each and says why, and the genuine files of the same
+// run, headers first and a bad record among their data, are converted.
+TEST_F(StationImportTest, AFileOfAnotherFormatIsNotConvertedAndSaysWhy)
+{
+    const std::string sRecord = Card({{1, "S"}, {2, "LINE0001"}, {47, " 490620.2"}, {56, " 6195096.7"}, {66, "  12.5"}});
+    const std::string badRecord = Card({{1, "S"}, {2, "LINE0002"}, {47, " 49O620.2"}, {56, " 6195096.7"}});
+    WriteBytes(Path("points.s01"), "CH01,490620.2,6195096.7,12.5\r\nCH02,490630.2,6195106.7,13.5\r\n"
+                                   "CH03,490640.2,6195116.7,14.5\r\n");
+    WriteBytes(Path("line01.s01"), Card({{1, "H0100SURVEY AREA"}}) + "\r\n" +
+                                       MainCard("1001", " 490620.2", "6195096.7") + "\r\n" +
+                                       MainCard("1002", " 490630.2", "6195106.7") + "\r\n");
+    WriteBytes(Path("empty.s01"), "");
+    WriteBytes(Path("genuine.s01"), Card({{1, "H00 SPS format version num."}, {33, "SPS V2.1"}}) + "\n" +
+                                        Card({{1, "H26 a comment"}}) + "\n" + sRecord + "\n" + badRecord + "\n" +
+                                        sRecord + "\n");
+    WriteBytes(Path("sps.p190"), Card({{1, "H00 SPS format version num."}, {33, "SPS V2.1"}}) + "\n" + sRecord + "\n");
+    WriteBytes(Path("genuine.p190"), Card({{1, "H0100SURVEY AREA"}}) + "\r\n" + Card({{1, "H2600 a comment"}}) +
+                                         "\r\n" + MainCard("1001", " 490620.2", "6195096.7") + "\r\n" +
+                                         MainCard("1002", " 49O630.2", "6195106.7") + "\r\n" +
+                                         MainCard("1003", " 490640.2", "6195116.7") + "\r\n");
+    const auto output = [&](const std::string &name) { return Path(name).insert(Path(name).rfind('.'), ".out"); };
+    const std::string none = ", and nothing of it was written";
+    struct Case {
+        const char *file;
+        int type;
+        std::string summary; // empty: converted
+    };
+    const Case cases[] = {
+        {"points.s01", ifSPS,
+         ": not converted: none of its 3 records is an SPS source or receiver record (S or R in column 1)" + none},
+        {"line01.s01", ifSPS,
+         ": not converted: record 1 is a UKOOA P1/90 header card (H0100), not an SPS record" + none},
+        {"empty.s01", ifSPS, ": not converted: it holds no records" + none},
+        {"genuine.s01", ifSPS, ""},
+        {"sps.p190", ifP190, ": not converted: record 1 is an SPS header record (H00), not a UKOOA P1/90 card" + none},
+        {"genuine.p190", ifP190, ""},
+    };
+    for (const int type : {ifSPS, ifP190}) {
+        SCOPED_TRACE(type);
+        std::vector<std::string> files;
+        for (const Case &c : cases)
+            if (c.type == type) {
+                files.push_back(c.file);
+                WriteBytes(output(c.file), "kept");
+            }
+        StationImportProcessParms p = Parms(1, 23031, 32631, 1311, type, "", files);
+        p.parms.output_format = type == ifSPS ? ofSPS : ofP190;
+        prompter.answers = {StationImportPrompter::IdYes}; // replace the existing outputs
+        ASSERT_TRUE(Run(p));
+        ASSERT_EQ(results.size(), files.size());
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            const Case &c = *std::find_if(std::begin(cases), std::end(cases),
+                                          [&](const Case &k) { return k.file == files[i]; });
+            SCOPED_TRACE(c.file);
+            if (c.summary.empty()) {
+                EXPECT_TRUE(results[i].written);
+                EXPECT_EQ(results[i].done, 2);
+                EXPECT_EQ(results[i].refused, 1);
+                EXPECT_EQ(results[i].skipped, 2);
+                EXPECT_NE(FileBytes(output(c.file)), "kept");
+                continue;
+            }
+            EXPECT_FALSE(results[i].written);
+            EXPECT_EQ(FileSummary(results[i], true), Path(c.file) + c.summary);
+            EXPECT_NE(std::find(messages.begin(), messages.end(), Path(c.file) + c.summary), messages.end());
+            EXPECT_EQ(FileBytes(output(c.file)), "kept");
+        }
+    }
+
+    // Imported, a P1/90 file given as SPS adds nothing either; without an output file there is
+    // nothing to keep.
+    fs::remove(output("line01.s01"));
+    auto file = OpenStationFile();
+    ASSERT_TRUE(Run(Parms(0, 23031, 0, 0, ifSPS, "", {"line01.s01"}), file.get()));
+    EXPECT_EQ(file->GetCount(), 0);
+    EXPECT_EQ(messages, std::vector<std::string>{Path("line01.s01") +
+                                                 ": not imported: record 1 is a UKOOA P1/90 header card (H0100), not "
+                                                 "an SPS record, and nothing of it was added"});
+    EXPECT_FALSE(fs::exists(output("line01.s01")));
 }

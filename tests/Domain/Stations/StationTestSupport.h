@@ -3,9 +3,11 @@
 
 #include <csignal>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <sys/resource.h>
 
 #include "Domain/Stations/KelvarinStation.h"
@@ -21,6 +23,15 @@ inline KelvarinStation MakeStation(int code, const std::string &name)
     s.geog_uom_code = 9108;
     s.height_uom_code = s.geocen_uom_code = s.grid_uom_code = s.elevation_uom_code = 9001;
     return s;
+}
+
+// A card of 80 blanks with texts placed at 1-based columns.
+inline std::string Card(std::initializer_list<std::pair<int, std::string>> parts)
+{
+    std::string card(80, ' ');
+    for (const auto &[column, text] : parts)
+        card.replace(static_cast<std::size_t>(column - 1), text.size(), text);
+    return card;
 }
 
 inline std::string FileBytes(const std::string &path)

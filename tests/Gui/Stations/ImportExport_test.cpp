@@ -29,6 +29,7 @@
 #include "Gui/Database/SelectionDialogs.h"
 #include "Gui/Database/ColumnControls.h"
 #include "Gui/Logic/StationDetailsRules.h"
+#include "StationTestSupport.h"
 #include "StationWindowFixture.h"
 #include "Utils/Stringutils.h"
 
@@ -1137,5 +1138,89 @@ TEST_F(ImportExportTest, DegreeDecimalsThatDoNotReadStopTheRun)
         QTest::mouseClick(w.ok, Qt::LeftButton);
         Gui::TakeMessageBoxRecords();
         EXPECT_NE(Read(w.written).find("50.500,"), std::string::npos) << Read(w.written);
+    }
+}
+
+// A day's card files converted from ED50 / UTM 31N to WGS 84 / UTM 31N through 1311, as a user
+// runs it: the converted P1/90 and SPS files keep their headers and say below them which CRS their
+// coordinates are in and by which operation; a comma-separated file and a P1/90 file given as
+// SPS, and an SPS file given as P1/90, are not converted, nothing is written for them, and the
+// closing box and the log name each with the reason.
+TEST_F(ImportExportTest, ConvertedCardFilesNameTheirCRSAndFilesOfAnotherFormatAreRefused)
+{
+    const std::string p190Header = StationTest::Card({{1, "H1400GEODETIC DATUM AS SURVEYED"}, {33, "ED50"}});
+    const std::string mainCard = StationTest::Card({{1, "SLINE1"}, {20, "  1001"}, {26, "5554"}, {30, "00.00N"}, {36, "00250"},
+                                         {41, "00.00E"}, {47, " 490620.2"}, {56, "6195096.7"}, {65, "  12.5"}});
+    const std::string spsHeader = StationTest::Card({{1, "H00 SPS format version num."}, {33, "SPS V2.1"}});
+    const std::string sRecord =
+        StationTest::Card({{1, "S"}, {2, "LINE0001"}, {47, " 490620.2"}, {56, " 6195096.7"}, {66, "  12.5"}});
+    Write(Path("line01.p190"), p190Header + "\r\n" + mainCard + "\r\n");
+    Write(Path("line01.s01"), spsHeader + "\r\n" + sRecord + "\r\n");
+    Write(Path("points.csv"), "CH01,490620.2,6195096.7,12.5\r\nCH02,490630.2,6195106.7,13.5\r\n");
+
+    TImportCoordinatesDialog *dialog = Dialog(true, 23031, 32631);
+    dialog->OutputOptionChoice->Item(0)->click();
+    dialog->OutputFolder->setText(".out");
+    const std::string crsLine = "EPSG:32631 WGS 84 / UTM zone 31N by EPSG:1311 ED50 to WGS 84 (18) forward";
+    const std::string none = ", and nothing of it was written";
+    // The line of the closing box of each file: empty for the file that is converted.
+    using Files = std::vector<std::pair<std::string, std::string>>;
+    struct Run {
+        int type;
+        Files files;
+        const char *tag;
+        const std::string &header;
+    };
+    const Run runs[] = {
+        {ifSPS,
+         Files{{"points.csv", ": not converted: none of its 2 records is an SPS source or receiver record (S or R in "
+                              "column 1)" + none},
+               {"line01.p190", ": not converted: record 1 is a UKOOA P1/90 header card (H1400), not an SPS record" +
+                                   none},
+               {"line01.s01", ""}},
+         "H26   ", spsHeader},
+        {ifP190,
+         Files{{"line01.s01", ": not converted: record 1 is an SPS header record (H00), not a UKOOA P1/90 card" + none},
+               {"line01.p190", ""}},
+         "H2600 ", p190Header},
+    };
+    const auto outputOf = [&](const std::string &name) { return Path(name).insert(Path(name).rfind('.'), ".out"); };
+    for (const Run &run : runs) {
+        SCOPED_TRACE(run.type);
+        dialog->InputFileType->Item(run.type)->click();
+        EXPECT_EQ(dialog->OutputFormatChoice->ItemIndex(), run.type == ifSPS ? ofSPS : ofP190);
+        dialog->SelectAllClick(); // the list's pop-up menu: Select All, Remove
+        dialog->RemoveClick();
+        std::vector<std::string> paths;
+        for (const auto &[name, line] : run.files)
+            paths.push_back(Path(name));
+        dialog->AddFiles(paths);
+        ChooserVisit visit;
+        AnswerTheChooser(&visit, {1311});
+        Gui::TakeMessageBoxRecords();
+        Gui::QueueMessageBoxAnswer(Gui::MsgResult::No); // do not view the file
+        QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
+        const auto boxes = Gui::TakeMessageBoxRecords();
+        ASSERT_EQ(boxes.size(), 1u);
+        ASSERT_NE(dialog->GetLogView(), nullptr);
+        const QString log = dialog->GetLogView()->MainLog->toPlainText();
+        std::string closing, output;
+        for (const auto &[name, line] : run.files) {
+            if (line.empty()) {
+                output = outputOf(name);
+                closing += Path(name) + ": 2 records read: 1 converted into " + output +
+                           ", 0 refused, 1 skipped; transformation: 1311 ED50 to WGS 84 (18)\n";
+                continue;
+            }
+            closing += Path(name) + line + "\n";
+            EXPECT_NE(log.indexOf(QString::fromStdString(Path(name) + line)), -1) << log.toStdString();
+            EXPECT_FALSE(fs::exists(outputOf(name))) << name;
+        }
+        EXPECT_EQ(boxes[0].text, closing + "\nView file now?");
+        const std::vector<std::string> lines = SplitText(Read(output), '\n', false);
+        ASSERT_GE(lines.size(), 5u) << Read(output);
+        EXPECT_EQ(lines[0], run.header + "\r");
+        EXPECT_EQ(lines[3], StationTest::Card({{1, run.tag + crsLine}}) + "\r");
+        fs::remove(output);
     }
 }
