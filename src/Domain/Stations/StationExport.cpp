@@ -109,11 +109,11 @@ bool ExportStations(const std::string &fileName, Domain::EPSG::EPSG_DB *database
         noGeographic += v.no_geographic && (parms.output_geog || parms.output_geog_height || parms.output_geocen);
         noGrid += (v.no_grid && parms.output_grid) || (v.no_elevation && parms.output_grid_elev);
         noEpoch += v.no_epoch && parms.output_epoch;
-        // Lengths go out in metres; one whose unit is unknown is an empty field, never a number
-        // in another unit under a metre heading.
         // A height (and X, Y, Z) without a unit is none: the station has no height.
         const bool noHeight = s.height_uom_code == 0, noGeocentric = s.geocen_uom_code == 0;
         noHeightHeld += !v.no_geographic && noHeight && (parms.output_geog_height || parms.output_geocen);
+        // Lengths go out in metres; one whose unit is unknown is an empty field, never a number
+        // in another unit under a metre heading.
         const bool heightKnown = units.ToMetres(s.height, s.height_uom_code, v.height);
         const bool gridKnown = units.ToMetres(s.easting, s.grid_uom_code, v.easting) &&
                                units.ToMetres(s.northing, s.grid_uom_code, v.northing);
