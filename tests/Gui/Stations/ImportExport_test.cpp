@@ -1142,3 +1142,30 @@ TEST_F(ImportExportTest, DegreeDecimalsThatDoNotReadStopTheRun)
         EXPECT_NE(Read(w.written).find("50.500,"), std::string::npos) << Read(w.written);
     }
 }
+
+namespace {
+
+// A station imported with an elevation and no height opens in its details window with the
+// elevation as read, and closes untouched without a question.
+TEST_F(ImportExportTest, AStationImportedWithoutAHeightOpensAndClosesUntouched)
+{
+    Write(Path("ch.csv"), "CH01,2600000.000,1200000.000,1376.402\r\n");
+    TImportCoordinatesDialog *dialog = Dialog(false, 2056, 0, "nENv");
+    dialog->AddFiles({Path("ch.csv")});
+    QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
+    ASSERT_EQ(file->GetCount(), 1);
+    ASSERT_EQ(file->GetStation(0).height_uom_code, 0);
+    Gui::TakeMessageBoxRecords();
+
+    ASSERT_TRUE(Gui::ShowStationForm(nullptr, 2, 0, 100, 200, db, file.get()));
+    Gui::TStationDetails *w = DetailsOf(file->GetStation(0).code);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->Elevation->text(), "1376.402");
+    EXPECT_TRUE(w->IsUnchanged());
+    QTest::mouseClick(w->CloseBtn, Qt::LeftButton);
+    Flush();
+    EXPECT_TRUE(Gui::TakeMessageBoxRecords().empty());
+    EXPECT_EQ(DetailsOf(file->GetStation(0).code), nullptr);
+}
+
+} // namespace
