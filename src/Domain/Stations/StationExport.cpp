@@ -91,6 +91,7 @@ bool ExportStations(const std::string &fileName, Domain::EPSG::EPSG_DB *database
                                      parms.delimiter, parms.output_dmsh, parms.ndp_deg};
     std::string line, name;
     long noGeographic = 0, noGrid = 0, noEpoch = 0, noUnit = 0;
+    long noHeightHeld = 0;
     for (const KelvarinStation &s : stations) {
         DelimitedLineValues v;
         name = s.GetName();
@@ -108,6 +109,9 @@ bool ExportStations(const std::string &fileName, Domain::EPSG::EPSG_DB *database
         noGeographic += v.no_geographic && (parms.output_geog || parms.output_geog_height || parms.output_geocen);
         noGrid += (v.no_grid && parms.output_grid) || (v.no_elevation && parms.output_grid_elev);
         noEpoch += v.no_epoch && parms.output_epoch;
+        // A height (and X, Y, Z) without a unit is none: the station has no height.
+        const bool noHeight = s.height_uom_code == 0, noGeocentric = s.geocen_uom_code == 0;
+        noHeightHeld += !v.no_geographic && noHeight && (parms.output_geog_height || parms.output_geocen);
         // Lengths go out in metres; one whose unit is unknown is an empty field, never a number
         // in another unit under a metre heading.
         const bool heightKnown = units.ToMetres(s.height, s.height_uom_code, v.height);
@@ -117,10 +121,10 @@ bool ExportStations(const std::string &fileName, Domain::EPSG::EPSG_DB *database
         const bool geocentricKnown = units.ToMetres(s.X, s.geocen_uom_code, v.X) &&
                                      units.ToMetres(s.Y, s.geocen_uom_code, v.Y) &&
                                      units.ToMetres(s.Z, s.geocen_uom_code, v.Z);
-        const bool unknown = (!v.no_geographic && !heightKnown && parms.output_geog_height) ||
+        const bool unknown = (!v.no_geographic && !noHeight && !heightKnown && parms.output_geog_height) ||
                              (!v.no_grid && !gridKnown && parms.output_grid) ||
                              (!v.no_elevation && !elevationKnown && parms.output_grid_elev) ||
-                             (!v.no_geocentric && !geocentricKnown && parms.output_geocen);
+                             (!v.no_geocentric && !noGeocentric && !geocentricKnown && parms.output_geocen);
         noUnit += unknown;
         v.no_height = !heightKnown;
         v.no_grid = v.no_grid || !gridKnown;
@@ -147,6 +151,7 @@ bool ExportStations(const std::string &fileName, Domain::EPSG::EPSG_DB *database
         note(noGrid, "grid coordinates");
         note(noEpoch, "epoch");
         note(noUnit, "length unit that the database holds");
+        note(noHeightHeld, "ellipsoidal height");
     }
     return true;
 }

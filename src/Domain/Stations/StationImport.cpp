@@ -996,14 +996,9 @@ bool StationImport::ConvertPoint(int group)
         if (!projection.ForwardInCRSUnits(latitude, longitude, &op.easting, &op.northing, &convergence, &scale))
             return false;
         station.grid_crs_code = CodeOf(grid);
-        // The elevation follows the height; without a height the elevation the record holds is
-        // kept, in the grid's unit.
-        if (!op.no_height) {
-            op.elevation = FromMetres(op.height, unit);
-            op.no_elevation = false;
-        } else if (!op.no_elevation) {
+        // The elevation the record holds is kept, in the grid's unit; a height never becomes one.
+        if (!op.no_elevation)
             op.elevation = FromMetres(ToMetres(op.elevation, elevationUnit), unit);
-        }
         gridUnit = elevationUnit = unit;
         return true;
     };
@@ -1027,8 +1022,6 @@ bool StationImport::ConvertPoint(int group)
             ProjectionFactorsAt(*op.input_projection, latitude, longitude, convergence, scale);
             station.grid_crs_code = CodeOf(m_InputCRS);
             station.geog_crs_code = CodeOf(m_InputBaseCRS);
-            op.height = ToMetres(op.elevation, elevationUnit);
-            op.no_height = op.no_elevation;
             break;
         case InputGeographicToGeocentric:
             if (!EPSG::GeographicToGeocentric(m_InputBaseCRS, latitude, longitude, op.height, &op.X, &op.Y, &op.Z,
@@ -1044,16 +1037,26 @@ bool StationImport::ConvertPoint(int group)
             station.geog_crs_code = CodeOf(m_InputCRS);
             op.no_height = op.no_geocentric;
             break;
-        case GeographicTransformation:
+        case GeographicTransformation: {
             if (!op.transformation)
                 break;
             op.transformation->SetCoordinateEpoch(op.epoch);
-            if (!op.transformation->TryTransform(latitude, longitude, op.height, op.X, op.Y, op.Z))
+            // Without a height the shift takes the elevation as the approximate height it needs,
+            // and keeps nothing of it: an elevation is not moved by a change of horizontal datum.
+            // A water depth is no height at all.
+            double height = op.height;
+            if (op.no_height)
+                height = op.no_elevation || m_Parms.input_file_type == ifP190 ? 0.0
+                                                                             : ToMetres(op.elevation, elevationUnit);
+            if (!op.transformation->TryTransform(latitude, longitude, height, op.X, op.Y, op.Z))
                 return fail("Error computing Geographic coordinate transformation",
                             op.transformation->GetErrorText());
+            if (!op.no_height)
+                op.height = height;
             if (m_OutputBaseCRS != nullptr)
                 station.geog_crs_code = CodeOf(m_OutputBaseCRS);
             break;
+        }
         case OutputGeographicToGrid:
             station.geog_crs_code = CodeOf(m_OutputBaseCRS);
             if (op.output_projection && !toGrid(*op.output_projection, m_OutputCRS, m_OutputGridUnit))
@@ -1095,10 +1098,14 @@ bool StationImport::ConvertPoint(int group)
     }
     station.latitude = latitude;
     station.longitude = longitude;
-    station.height = op.height;
-    station.X = op.X;
-    station.Y = op.Y;
-    station.Z = op.Z;
+    // A height only where one was read or computed from X, Y, Z, and X, Y, Z only from one; no
+    // unit: none.
+    station.height = op.no_height ? 0.0 : op.height;
+    station.height_uom_code = op.no_height ? 0 : EPSG::uomMetre;
+    station.X = op.no_geocentric ? 0.0 : op.X;
+    station.Y = op.no_geocentric ? 0.0 : op.Y;
+    station.Z = op.no_geocentric ? 0.0 : op.Z;
+    station.geocen_uom_code = op.no_geocentric ? 0 : EPSG::uomMetre;
     station.easting = op.easting;
     station.northing = op.northing;
     station.grid_uom_code = UnitCode(gridUnit);

@@ -36,8 +36,15 @@
 // header lines say the CRS its coordinates are in and the operation that converted them.
 //
 // A value the record does not have is written as an empty field, never as a zero: no height
-// without a height field (nor an elevation or X, Y, Z computed from one), no epoch without an
-// epoch field. Converted files are UTF-8 whatever their input's encoding.
+// without a height field (nor X, Y, Z computed from one), no epoch without an epoch field.
+// Converted files are UTF-8 whatever their input's encoding.
+//
+// An elevation (above the geoid or the sea: letter v, an SPS elevation) and a water depth (the
+// depths of P1/90 cards) are no ellipsoidal heights. Each is written and stored as read (in the
+// unit of its grid), never becomes the height, and no height becomes one. A datum shift without
+// a height takes the elevation as its approximate height, keeping nothing of it, and a depth as
+// no height at all. A height read (z) is the point's ellipsoidal height and moves through the
+// shift as one. An imported station without a height has none: no height unit, and no X, Y, Z.
 //
 // A conversion writes only values of the output CRS: P1/90 or SPS cards hold eastings and
 // northings, so a card output to a CRS without them (geographic, geocentric) is refused before

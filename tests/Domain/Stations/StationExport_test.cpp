@@ -126,13 +126,18 @@ TEST_F(StationExportTest, LengthsAreConvertedToMetresWithTheirOwnUnits)
     EXPECT_EQ(Export(p, {station}, db), "30.480,100.000\r\n");
 
     // A length whose unit is not known is no length in metres: an empty field, and a note.
-    for (int unknown : {0, 1234, 9102 /* degree */}) {
+    for (int unknown : {1234, 9102 /* degree */}) {
         SCOPED_TRACE(unknown);
         station.height_uom_code = unknown;
         EXPECT_EQ(Export(p, {station}, db), ",100.000\r\n");
         ASSERT_EQ(notes.size(), 1u);
         EXPECT_EQ(notes[0], "1 of 1 stations have no length unit that the database holds: those fields are empty.");
     }
+    // No unit at all: the station has no height (an elevation was all its record held).
+    station.height_uom_code = 0;
+    EXPECT_EQ(Export(p, {station}, db), ",100.000\r\n");
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0], "1 of 1 stations have no ellipsoidal height: those fields are empty.");
     station.height_uom_code = 9002;
     EXPECT_EQ(Export(p, {station}, nullptr), ",100.000\r\n") << "without a database only metres are known";
 

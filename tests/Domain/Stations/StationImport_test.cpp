@@ -207,7 +207,7 @@ TEST_F(StationImportTest, ImportOfGridValuesKeepsThemAndAddsTheInverse)
     EXPECT_EQ(s.easting, 450000.0);
     EXPECT_EQ(s.northing, 5800000.0);
     EXPECT_EQ(s.elevation, 12.5);
-    EXPECT_EQ(s.height, 12.5);
+    EXPECT_EQ(s.height_uom_code, 0); // an elevation is no ellipsoidal height
     EXPECT_EQ(s.grid_crs_code, 23031);
     EXPECT_EQ(s.geog_crs_code, 4230);
     std::string error;
@@ -217,7 +217,7 @@ TEST_F(StationImportTest, ImportOfGridValuesKeepsThemAndAddsTheInverse)
     ASSERT_TRUE(utm->TryForward(s.latitude, s.longitude, &E, &N, &conv, &k));
     EXPECT_NEAR(E, 450000.0, 1e-6);
     EXPECT_NEAR(N, 5800000.0, 1e-6);
-    EXPECT_NE(s.X, 0.0);
+    EXPECT_EQ(s.geocen_uom_code, 0); // nor are X, Y, Z computed from one
 }
 
 TEST_F(StationImportTest, ConversionFromGridThroughATransformationWritesTheOutputCRS)
@@ -243,7 +243,7 @@ TEST_F(StationImportTest, ConversionFromGridThroughATransformationWritesTheOutpu
     EXPECT_EQ(fields[0], "P1");
     EXPECT_NEAR(TextToFloat(fields[1], 0), lat / kDeg, 2e-9);
     EXPECT_NEAR(TextToFloat(fields[2], 0), lon / kDeg, 2e-9);
-    EXPECT_NEAR(TextToFloat(fields[3], 0), h, 1.5e-3);
+    EXPECT_EQ(fields[3], ""); // the elevation was the shift's approximate height, and is no height
     // WGS 84 has no easting and northing: the ED50 ones are not written in their place.
     EXPECT_EQ(fields[4], "");
     EXPECT_EQ(fields[5], "");
@@ -624,17 +624,15 @@ TEST_F(StationImportTest, GridValuesAreStoredInTheUnitOfTheirCRS)
         EXPECT_EQ(f.grid_uom_code, kFootCode);
         EXPECT_EQ(f.elevation_uom_code, kFootCode);
         EXPECT_EQ(f.grid_crs_code, 2227);
-        EXPECT_NEAR(f.height, 100 * kFoot, 1e-9); // the height is in metres, and says so
-        EXPECT_EQ(f.height_uom_code, 9001);
+        EXPECT_EQ(f.height_uom_code, 0); // an elevation is no ellipsoidal height
         EXPECT_EQ(m.grid_uom_code, 9001);
         EXPECT_EQ(m.elevation_uom_code, 9001);
-        EXPECT_NEAR(m.height, f.height, 1e-6);
+        EXPECT_NEAR(m.elevation, f.elevation * kFoot, 1e-6); // the same elevation in its own unit
+        EXPECT_EQ(m.height_uom_code, 0);
         for (const KelvarinStation *s : {&f, &m}) {
             EXPECT_NEAR(s->latitude / kDeg, rows[i][2], mmLat) << s->GetName();
             EXPECT_NEAR(s->longitude / kDeg, rows[i][3], mmLon) << s->GetName();
         }
-        EXPECT_NEAR(f.X, m.X, 1e-3);
-        EXPECT_NEAR(f.Z, m.Z, 1e-3);
     }
 
     // Back to geographic from the stored values in their stored unit.
@@ -652,11 +650,12 @@ TEST_F(StationImportTest, GridValuesAreStoredInTheUnitOfTheirCRS)
     const std::vector<KelvarinStation> both = {file->GetStation(0), file->GetStation(2)};
     ASSERT_TRUE(ExportStations(Path("export.csv"), StationTest::ReferenceDb(), exportParms, both, error)) << error;
     char expected[200];
-    std::snprintf(expected, sizeof expected, "F0,30.480,%.3f,%.3f,30.480\r\nM0,30.480,%.3f,%.3f,30.480\r\n",
+    std::snprintf(expected, sizeof expected, "F0,,%.3f,%.3f,30.480\r\nM0,,%.3f,%.3f,30.480\r\n",
                   rows[0][0] * kFoot, rows[0][1] * kFoot, rows[0][0] * kFoot, rows[0][1] * kFoot);
     EXPECT_EQ(FileBytes(Path("export.csv")), expected);
 
-    // Geographic values imported into the feet CRS: grid and elevation in feet, height in metres.
+    // Geographic values imported into the feet CRS: grid in feet, height in metres, and no
+    // elevation made of the height.
     WriteBytes(Path("geo.csv"), "G2,37.5,-122.25,10\nG3,38.1,-121.0,0\n");
     TestSupport::TempDir other;
     StationFile second((other / "s.stn").string(), nullptr);
@@ -668,13 +667,13 @@ TEST_F(StationImportTest, GridValuesAreStoredInTheUnitOfTheirCRS)
         EXPECT_NEAR(g.easting, rows[2 + i][0], 1e-3 / kFoot) << g.GetName();
         EXPECT_NEAR(g.northing, rows[2 + i][1], 1e-3 / kFoot) << g.GetName();
         EXPECT_EQ(g.grid_uom_code, kFootCode);
-        EXPECT_EQ(g.elevation_uom_code, kFootCode);
+        EXPECT_EQ(g.elevation_uom_code, 0);
         EXPECT_EQ(g.height_uom_code, 9001);
         EXPECT_EQ(g.grid_crs_code, 2227);
         EXPECT_EQ(g.geog_crs_code, 4269);
     }
     EXPECT_EQ(second.GetStation(0).height, 10.0);
-    EXPECT_NEAR(second.GetStation(0).elevation, 10.0 / kFoot, 1e-9);
+    EXPECT_EQ(second.GetStation(0).elevation, 0.0);
 
     // Converted to the feet CRS, a file holds the same units.
     StationImportProcessParms p = Parms(1, 4269, 2227, 0, ifDelimited, "nDdz", {"geo.csv"});
@@ -684,7 +683,8 @@ TEST_F(StationImportTest, GridValuesAreStoredInTheUnitOfTheirCRS)
     const std::vector<std::string> fields = SplitText(out.substr(0, out.find("\r\n")), ',', true);
     ASSERT_EQ(fields.size(), 5u) << out;
     EXPECT_NEAR(TextToFloat(fields[2], 0), rows[2][0], 1e-3 / kFoot);
-    EXPECT_NEAR(TextToFloat(fields[4], 0), 10.0 / kFoot, 1e-3);
+    EXPECT_EQ(fields[1], "10.000"); // the height, in metres
+    EXPECT_EQ(fields[4], "");
 }
 
 // One coordinate file per format with good and bad records: the bad ones are neither imported nor
@@ -1363,13 +1363,15 @@ TEST_F(StationImportTest, AValueTheRecordDoesNotHoldIsWrittenEmpty)
     };
     const Case cases[] = {
         {"no height", 4326, 32632, "nDd", "P,52.5,7.25", false, true, false, false, false},
-        {"height", 4326, 32632, "nDdz", "P,52.5,7.25,10", true, true, true, true, false, "10.000"},
-        {"height and epoch", 4326, 32632, "nDdze", "P,52.5,7.25,10,2020.5", true, true, true, true, true},
+        // A height is no elevation, nor an elevation a height: neither is made of the other.
+        {"height", 4326, 32632, "nDdz", "P,52.5,7.25,10", true, true, false, true, false},
+        {"height and epoch", 4326, 32632, "nDdze", "P,52.5,7.25,10,2020.5", true, true, false, true, true},
         {"grid without elevation", 32632, 4326, "nEN", "P,381209.395,5818091.445", false, false, false, false,
          false},
-        {"grid with elevation", 32632, 4326, "nENv", "P,381209.395,5818091.445,12", true, false, true, true, false,
-         "12.000"},
-        {"feet to geographic", 2227, 4269, "nENv", "P,6561666.667,2000000,100", true, false, true, true, false,
+        {"grid with elevation", 32632, 4326, "nENv", "P,381209.395,5818091.445,12", false, false, true, false,
+         false, "12.000"},
+        {"grid with height", 32632, 4326, "nENz", "P,381209.395,5818091.445,12", true, false, false, true, false},
+        {"feet to geographic", 2227, 4269, "nENv", "P,6561666.667,2000000,100", false, false, true, false, false,
          "30.480"},
     };
     for (const Case &c : cases) {
@@ -1764,4 +1766,165 @@ TEST_F(StationImportTest, AFileOfAnotherFormatIsNotConvertedAndSaysWhy)
                                                  ": not imported: record 1 is a UKOOA P1/90 header card (H0100), not "
                                                  "an SPS record, and nothing of it was added"});
     EXPECT_FALSE(fs::exists(output("line01.s01")));
+}
+
+// An elevation is no ellipsoidal height: through a horizontal shift (CH1903+ / LV95 to ETRS89 /
+// UTM zone 32N through EPSG 1647, whose geocentric translations move an ellipsoidal height by
+// some 50 m) it comes out as it went in, and serves only as the approximate height of the shift,
+// as cs2cs takes its third value; no height is made of it. A height read beside the grid values
+// is kept and moved as the ellipsoidal height it is (cct). Imported alike, on the input CRS and
+// through the shift.
+TEST_F(StationImportTest, AnElevationComesOutOfAShiftAsReadAndAHeightIsShiftedAsOne)
+{
+    if (Operation(1647) == nullptr)
+        GTEST_SKIP() << "EPSG 1647 is not in the reference database";
+    const std::vector<std::vector<double>> rows = ReferenceRows("cs2cs_ch1903plus_utm32n_1647.txt", 6);
+    ASSERT_EQ(rows.size(), 3u);
+    const char *const values[] = {"1376.402", "408.120", "375.000"};
+    std::string input;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        char line[100];
+        std::snprintf(line, sizeof line, "CH%02zu,%.3f,%.3f,%s\n", i + 1, rows[i][0], rows[i][1], values[i]);
+        input += line;
+    }
+    WriteBytes(Path("ch.csv"), input);
+
+    for (const char *format : {"nENv", "nENz"}) {
+        SCOPED_TRACE(format);
+        const bool height = format[3] == 'z';
+        // Converted: name | height | easting, northing | elevation.
+        StationImportProcessParms p = Parms(1, 2056, 25832, 1647, ifDelimited, format, {"ch.csv"});
+        p.parms.output_format = ofComma;
+        p.parms.output_name = p.parms.output_geog_height = p.parms.output_grid = p.parms.output_grid_elev = true;
+        p.parms.output_geog = p.parms.output_geocen = p.parms.output_epoch = false;
+        prompter.answers = {StationImportPrompter::IdYes}; // the file of the format before
+        ASSERT_TRUE(Run(p));
+        const std::vector<std::string> lines = Lines(FileBytes(Path("ch.out.csv")));
+        ASSERT_EQ(lines.size(), rows.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const std::vector<std::string> f = Fields(lines[i]);
+            ASSERT_EQ(f.size(), 5u) << lines[i];
+            EXPECT_NEAR(TextToFloat(f[2], 0), rows[i][3], 1e-3) << lines[i];
+            EXPECT_NEAR(TextToFloat(f[3], 0), rows[i][4], 1e-3) << lines[i];
+            if (height) {
+                EXPECT_NEAR(TextToFloat(f[1], 0), rows[i][5], 1e-3) << lines[i];
+                EXPECT_EQ(f[4], "") << lines[i];
+            } else {
+                EXPECT_EQ(f[1], "") << lines[i];
+                EXPECT_EQ(f[4], values[i]) << lines[i];
+            }
+        }
+
+        // Imported on the input CRS, and through the shift onto the output CRS.
+        for (const int to : {0, 25832}) {
+            SCOPED_TRACE(to);
+            TestSupport::TempDir own;
+            StationFile file((own / "s.stn").string(), nullptr);
+            ASSERT_TRUE(file.Read());
+            ASSERT_TRUE(Run(Parms(0, 2056, to, to != 0 ? 1647 : 0, ifDelimited, format, {"ch.csv"}), &file));
+            ASSERT_EQ(file.GetCount(), static_cast<int>(rows.size()));
+            for (std::size_t i = 0; i < rows.size(); ++i) {
+                const KelvarinStation &s = file.GetStation(static_cast<int>(i));
+                const double read = TextToFloat(values[i], 0);
+                if (height) {
+                    EXPECT_EQ(s.height_uom_code, 9001) << s.GetName();
+                    EXPECT_NEAR(s.height, to != 0 ? rows[i][5] : read, to != 0 ? 1e-3 : 0.0) << s.GetName();
+                    EXPECT_EQ(s.geocen_uom_code, 9001) << s.GetName();
+                    EXPECT_EQ(s.elevation_uom_code, 0) << s.GetName();
+                } else {
+                    EXPECT_EQ(s.height_uom_code, 0) << s.GetName();
+                    EXPECT_EQ(s.height, 0.0) << s.GetName();
+                    EXPECT_EQ(s.geocen_uom_code, 0) << s.GetName(); // nothing to compute X, Y, Z from
+                    EXPECT_EQ(s.elevation, read) << s.GetName();
+                    EXPECT_EQ(s.elevation_uom_code, 9001) << s.GetName();
+                }
+                if (to != 0) {
+                    EXPECT_EQ(s.grid_crs_code, 25832);
+                    EXPECT_NEAR(s.easting, rows[i][3], 1e-3) << s.GetName();
+                    EXPECT_NEAR(s.northing, rows[i][4], 1e-3) << s.GetName();
+                }
+            }
+        }
+    }
+}
+
+// A water depth (P1/90 columns 65-70, a receiver group's depth) is no height at all: a card 3,000
+// m deep converts to the position of the same card without a depth, which is cs2cs's position
+// for a height of 0 (tests/data/stations/cs2cs_ed50_utm31n_1311.txt); taken as a height it would
+// move 5 cm. An SPS elevation serves as the shift's approximate height, as with cs2cs. Depths and
+// elevations are written and stored as read, and no height is made of them.
+TEST_F(StationImportTest, ADepthIsNoHeightAndCardElevationsAreWrittenAsRead)
+{
+    const std::vector<std::vector<double>> expected = ReferenceRows("cs2cs_ed50_utm31n_1311.txt", 5);
+    ASSERT_EQ(expected.size(), 4u);
+    const std::string deep = MainCard("1", " 490620.2", "6195096.7", "3000.0");
+    const std::string dry = MainCard("2", " 490620.2", "6195096.7", "      ");
+    const std::string receivers = Card({{1, "R"}, {2, "  12"}, {6, " 450100.0"}, {15, "5800100.0"}, {24, "3000"},
+                                        {28, "  13"}, {32, " 450200.0"}, {41, "5800200.0"}, {50, "    "}});
+    WriteBytes(Path("d.p190"), deep + "\r\n" + dry + "\r\n" + receivers + "\r\n");
+
+    // Card output: the deep card's converted columns are the dry card's.
+    StationImportProcessParms p = Parms(1, 23031, 32631, 1311, ifP190, "", {"d.p190"});
+    p.parms.output_format = ofP190;
+    ASSERT_TRUE(Run(p));
+    std::vector<std::string> cards = Lines(FileBytes(Path("d.out.p190")));
+    ASSERT_EQ(cards.size(), 5u);
+    EXPECT_EQ(cards[2].substr(25, 39), cards[3].substr(25, 39));
+    EXPECT_EQ(cards[2].substr(64), deep.substr(64));
+
+    // Delimited output: name | height | easting, northing | elevation.
+    p.parms.output_format = ofComma;
+    p.parms.output_name = p.parms.output_geog_height = p.parms.output_grid = p.parms.output_grid_elev = true;
+    p.parms.output_geog = p.parms.output_geocen = p.parms.output_epoch = false;
+    prompter.answers = {StationImportPrompter::IdYes};
+    ASSERT_TRUE(Run(p));
+    const std::vector<std::string> lines = Lines(FileBytes(Path("d.out.p190")));
+    ASSERT_EQ(lines.size(), 6u); // the two warning lines, two main cards, two receiver groups
+    struct Row {
+        std::size_t line, reference;
+        const char *elevation;
+    };
+    for (const Row &r : {Row{2, 0, "3000.000"}, Row{3, 0, ""}, Row{4, 2, "3000.000"}, Row{5, 3, ""}}) {
+        const std::vector<std::string> f = Fields(lines[r.line]);
+        ASSERT_EQ(f.size(), 5u) << lines[r.line];
+        EXPECT_EQ(f[1], "") << lines[r.line];
+        EXPECT_NEAR(TextToFloat(f[2], 0), expected[r.reference][2], 1e-3) << lines[r.line];
+        EXPECT_NEAR(TextToFloat(f[3], 0), expected[r.reference][3], 1e-3) << lines[r.line];
+        EXPECT_EQ(f[4], r.elevation) << lines[r.line];
+    }
+    EXPECT_EQ(lines[2].substr(lines[2].find(',')), lines[3].substr(lines[3].find(',')) + "3000.000");
+
+    // Imported: depths as read, no height.
+    TestSupport::TempDir own;
+    StationFile file((own / "s.stn").string(), nullptr);
+    ASSERT_TRUE(file.Read());
+    ASSERT_TRUE(Run(Parms(0, 23031, 32631, 1311, ifP190, "", {"d.p190"}), &file));
+    ASSERT_EQ(file.GetCount(), 4);
+    for (int i : {0, 2}) {
+        EXPECT_EQ(file.GetStation(i).elevation, 3000.0);
+        EXPECT_EQ(file.GetStation(i).elevation_uom_code, 9001);
+    }
+    for (const KelvarinStation &s : file.GetRecords()) {
+        EXPECT_EQ(s.height_uom_code, 0) << s.GetName();
+        EXPECT_EQ(s.geocen_uom_code, 0) << s.GetName();
+    }
+
+    // An SPS elevation is the shift's approximate height, and comes out as read:
+    //   echo "490620.2 6195096.7 1376.4" | cs2cs <the fixture's two CRSs> -f "%.4f"
+    //   490528.6076 6194884.2772 1376.4000
+    WriteBytes(Path("e.s01"),
+               Card({{1, "S"}, {2, "LINE0001"}, {47, " 490620.2"}, {56, " 6195096.7"}, {66, "1376.4"}}) + "\n");
+    StationImportProcessParms sps = Parms(1, 23031, 32631, 1311, ifSPS, "", {"e.s01"});
+    sps.parms.output_format = ofComma;
+    sps.parms.output_name = sps.parms.output_geog_height = sps.parms.output_grid = sps.parms.output_grid_elev = true;
+    sps.parms.output_geog = sps.parms.output_geocen = sps.parms.output_epoch = false;
+    ASSERT_TRUE(Run(sps));
+    const std::vector<std::string> records = Lines(FileBytes(Path("e.out.s01")));
+    ASSERT_EQ(records.size(), 3u);
+    const std::vector<std::string> f = Fields(records[2]);
+    ASSERT_EQ(f.size(), 5u) << records[2];
+    EXPECT_EQ(f[1], "");
+    EXPECT_NEAR(TextToFloat(f[2], 0), 490528.6076, 1e-3);
+    EXPECT_NEAR(TextToFloat(f[3], 0), 6194884.2772, 1e-3);
+    EXPECT_EQ(f[4], "1376.400");
 }

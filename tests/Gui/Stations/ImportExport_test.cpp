@@ -133,6 +133,40 @@ TEST_F(ImportExportTest, ImportInED50WithUtm31NStoresGridStationsAndOpensTheTabl
     EXPECT_TRUE(Gui::TakeMessageBoxRecords().empty());
 }
 
+// On CH1903+ / LV95 a height read beside the grid values is each station's height, and an
+// elevation its elevation, which gives it no height.
+TEST_F(ImportExportTest, AnImportOnAGridKeepsTheHeightsAndElevationsAsRead)
+{
+    Write(Path("ch.csv"), "CH01,2600000.000,1200000.000,1376.402\r\nCH02,2683000.000,1248000.000,408.120\r\n");
+    for (const char *format : {"nENz", "nENv"}) {
+        TImportCoordinatesDialog *dialog = Dialog(false, 2056, 0, format);
+        dialog->AddFiles({Path("ch.csv")});
+        QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
+        dialog->close();
+        Flush();
+    }
+    EXPECT_TRUE(Gui::TakeMessageBoxRecords().empty());
+
+    StationFile disk(Path("stations.stn"), nullptr);
+    ASSERT_TRUE(disk.Read());
+    ASSERT_EQ(disk.GetCount(), 4);
+    const double read[] = {1376.402, 408.120};
+    for (int i = 0; i < 2; ++i) {
+        const KelvarinStation &z = disk.GetStation(i);
+        const KelvarinStation &v = disk.GetStation(2 + i);
+        for (const KelvarinStation *s : {&z, &v}) {
+            EXPECT_EQ(s->grid_crs_code, 2056);
+            EXPECT_EQ(s->geog_crs_code, 4150);
+        }
+        EXPECT_EQ(z.height, read[i]);
+        EXPECT_EQ(z.height_uom_code, 9001);
+        EXPECT_EQ(z.elevation_uom_code, 0);
+        EXPECT_EQ(v.elevation, read[i]);
+        EXPECT_EQ(v.elevation_uom_code, 9001);
+        EXPECT_EQ(v.height_uom_code, 0);
+    }
+}
+
 TEST_F(ImportExportTest, ConversionOfTwoFilesWithRenameWritesBothOutputs)
 {
     Write(Path("a.csv"), "P1,50.5,2.25,100\r\n");
@@ -837,7 +871,8 @@ TEST_F(ImportExportTest, ATenFileRunNamesTheFilesItSkipped)
 // no easting and northing, and its elevation is written in metres.
 TEST_F(ImportExportTest, TheOutputFieldsNameTheUnitsOfTheOutputCRS)
 {
-    TImportCoordinatesDialog *dialog = Dialog(true, 4269, 2227, "nDdz");
+    // The file's elevation ("v"): a height is no elevation.
+    TImportCoordinatesDialog *dialog = Dialog(true, 4269, 2227, "nDdv");
     const auto labels = [&] {
         return std::vector<std::string>{dialog->OutputHeight->text().toStdString(),
                                         dialog->OutputGrid->text().toStdString(),
@@ -971,9 +1006,10 @@ Gui::TStationDetails *DetailsOf(int code)
 // one asks, naming the station and the file, and a save keeps the values nobody edited to the bit.
 TEST_F(ImportExportTest, AStationImportedIntoFeetIsOnlyCalledEditedWhenItIs)
 {
-    Write(Path("points.csv"), "CA001,34.05,-118.25,71.5\r\nCA002,34.06,-118.26,10\r\n"
-                              "CA003,34.07,-118.27,82.231\r\n");
-    TImportCoordinatesDialog *dialog = Dialog(false, 4269, 2227);
+    // Each with a height and an elevation (in metres), as the format says.
+    Write(Path("points.csv"), "CA001,34.05,-118.25,71.5,71.5\r\nCA002,34.06,-118.26,10,10\r\n"
+                              "CA003,34.07,-118.27,82.231,82.231\r\n");
+    TImportCoordinatesDialog *dialog = Dialog(false, 4269, 2227, "nDdzv");
     dialog->AddFiles({Path("points.csv")});
     QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
     ASSERT_EQ(file->GetCount(), 3);
@@ -1224,3 +1260,30 @@ TEST_F(ImportExportTest, ConvertedCardFilesNameTheirCRSAndFilesOfAnotherFormatAr
         fs::remove(output);
     }
 }
+
+namespace {
+
+// A station imported with an elevation and no height opens in its details window with the
+// elevation as read, and closes untouched without a question.
+TEST_F(ImportExportTest, AStationImportedWithoutAHeightOpensAndClosesUntouched)
+{
+    Write(Path("ch.csv"), "CH01,2600000.000,1200000.000,1376.402\r\n");
+    TImportCoordinatesDialog *dialog = Dialog(false, 2056, 0, "nENv");
+    dialog->AddFiles({Path("ch.csv")});
+    QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
+    ASSERT_EQ(file->GetCount(), 1);
+    ASSERT_EQ(file->GetStation(0).height_uom_code, 0);
+    Gui::TakeMessageBoxRecords();
+
+    ASSERT_TRUE(Gui::ShowStationForm(nullptr, 2, 0, 100, 200, db, file.get()));
+    Gui::TStationDetails *w = DetailsOf(file->GetStation(0).code);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->Elevation->text(), "1376.402");
+    EXPECT_TRUE(w->IsUnchanged());
+    QTest::mouseClick(w->CloseBtn, Qt::LeftButton);
+    Flush();
+    EXPECT_TRUE(Gui::TakeMessageBoxRecords().empty());
+    EXPECT_EQ(DetailsOf(file->GetStation(0).code), nullptr);
+}
+
+} // namespace
