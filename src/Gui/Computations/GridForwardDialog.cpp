@@ -173,20 +173,9 @@ void TGridForwardDialog::ComputeBtnClick(QObject *sender)
     if (!ComputeDirection(sender, f, t, forward))
         return;
     UpdatingScope updating(m_updating);
-    TakeFromUnit(f, t, {{NBox(t), vfCoordinate}, {EBox(t), vfCoordinate}});
-
-    const UOM *unit = SelectedUnit(UnitBox(f));
-    const UOM *distanceUnit = SelectedUnit(DistanceUnits);
-    const UOM *bearingUnit = SelectedUnit(AzimuthUnits);
     const std::string from = std::to_string(f + 1), to = std::to_string(t + 1);
-    if (!NeededBoxesFound({{unit != nullptr, UnitBox(f), NoUnitChosen("Units " + from)},
-                           {distanceUnit != nullptr, DistanceUnits, NoUnitChosen("Distance units")},
-                           {bearingUnit != nullptr, AzimuthUnits, NoUnitChosen("Azimuth units")}}))
-        return;
-    const auto results = forward ? std::vector<QLineEdit *>{NBox(t), EBox(t)}
-                                 : std::vector<QLineEdit *>{Distance, Azimuth, ScaleFactor};
     // Eastings and northings of two projections are no two points of one plane: a distance
-    // between them is none, and it is refused rather than computed.
+    // between them is none. Refused before the points' boxes change; the results are emptied.
     if (!forward) {
         const KelvarinStation *stationFrom = SelectedStation(StationBox(f));
         const KelvarinStation *stationTo = SelectedStation(StationBox(t));
@@ -194,7 +183,7 @@ void TGridForwardDialog::ComputeBtnClick(QObject *sender)
             const Domain::StationGrid gridFrom = GridOfStation(*stationFrom);
             const Domain::StationGrid gridTo = GridOfStation(*stationTo);
             if (!Domain::OnOneGrid(gridFrom, gridTo)) {
-                ClearResults(results);
+                ClearResults({Distance, Azimuth, ScaleFactor});
                 RefuseFieldWithMessage(StationBox(t), "Grids differ\n\nStation " + from + " (" + stationFrom->GetName() +
                                                           ") lies on " + Domain::GridName(gridFrom) + ", station " + to +
                                                           " (" + stationTo->GetName() + ") on " +
@@ -204,6 +193,17 @@ void TGridForwardDialog::ComputeBtnClick(QObject *sender)
             }
         }
     }
+    TakeFromUnit(f, t, {{NBox(t), vfCoordinate}, {EBox(t), vfCoordinate}});
+
+    const UOM *unit = SelectedUnit(UnitBox(f));
+    const UOM *distanceUnit = SelectedUnit(DistanceUnits);
+    const UOM *bearingUnit = SelectedUnit(AzimuthUnits);
+    if (!NeededBoxesFound({{unit != nullptr, UnitBox(f), NoUnitChosen("Units " + from)},
+                           {distanceUnit != nullptr, DistanceUnits, NoUnitChosen("Distance units")},
+                           {bearingUnit != nullptr, AzimuthUnits, NoUnitChosen("Azimuth units")}}))
+        return;
+    const auto results = forward ? std::vector<QLineEdit *>{NBox(t), EBox(t)}
+                                 : std::vector<QLineEdit *>{Distance, Azimuth, ScaleFactor};
     double fromN = 0, fromE = 0;
     if (!ReadUnitFields({{EBox(f), "Easting " + from, unit, &fromE},
                          {NBox(f), "Northing " + from, unit, &fromN}},

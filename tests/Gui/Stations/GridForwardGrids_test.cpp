@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "Gui/Computations/GridForwardDialog.h"
+#include "Gui/Database/SelectionDialogs.h"
 #include "StationWindowFixture.h"
 
 namespace {
@@ -103,6 +104,11 @@ TEST_F(GridForwardGridsTest, StationsOnTwoGridsAreRefusedByNameAndOnOneGridCompu
                 EXPECT_TRUE(result->text().isEmpty()) << result->objectName().toStdString();
                 EXPECT_NE(result->palette().color(QPalette::Base), Gui::FreshColour);
             }
+            // Each point keeps its station's coordinates in the station's unit.
+            const KelvarinStation &to = records[c.oneToTwo ? c.station2 : c.station1];
+            const QLineEdit *toEasting = c.oneToTwo ? dialog.E2 : dialog.E1;
+            EXPECT_EQ(toEasting->text(), QString::number(to.easting, 'g', 15));
+            EXPECT_EQ(Gui::GetSelectedComboCode(c.oneToTwo ? dialog.Units2 : dialog.Units1), to.grid_uom_code);
             continue;
         }
         EXPECT_TRUE(boxes.empty()) << boxes.front().text;
