@@ -229,8 +229,8 @@ TStationDetails::TStationDetails(QWidget *owner, int page, int stationIndex, int
     Convergence->setToolTip("Grid convergence: the angle from grid north to true north, clockwise.\n"
                             "E: true north lies east of grid north; W: west of it.\n"
                             "On a Transverse Mercator or conic grid north of the equator a point east\n"
-                            "of the central meridian has W, a point west of it E; south of it the\n"
-                            "other way round.\n"
+                            "of the central meridian has W, a point west of it E; south of the\n"
+                            "equator the other way round.\n"
                             "True azimuth + convergence = grid bearing.");
     ScaleFactor = MakeReadOnly(GridSheet, "ScaleFactor");
     GridComputeButton = MakeComputeButton(GridSheet, "GridComputeButton");
