@@ -155,8 +155,13 @@ void TGeodeticForwardDialog::UOMChange(QObject *sender)
 void TGeodeticForwardDialog::Ellipsoid1Change(QObject *sender)
 {
     QComboBox *station = sender == Ellipsoid1 ? Station1 : Station2;
-    const QSignalBlocker block(station);
-    station->setCurrentIndex(-1);
+    {
+        const QSignalBlocker block(station);
+        station->setCurrentIndex(-1);
+    }
+    // What was computed on the former ellipsoid is not this one's: stale, as after an edit of
+    // the point.
+    MarkStale(sender == Ellipsoid1 ? Lat1 : Lat2);
 }
 
 void TGeodeticForwardDialog::ComputeBtnClick(QObject *sender)
@@ -175,9 +180,10 @@ void TGeodeticForwardDialog::ComputeBtnClick(QObject *sender)
         return;
     }
     if (toEllipsoid->currentIndex() != fromEllipsoid->currentIndex()) {
-        if (ErrorBox("Ellipsoids differ\n\nComputation will be performed on " +
-                         fromEllipsoid->currentText().toStdString(),
-                     MsgButtons::OkCancel) != MsgResult::Ok)
+        // A question, not an error: the user may go on with the from-point's ellipsoid.
+        if (WarningBox("Ellipsoids differ\n\nComputation will be performed on " +
+                           fromEllipsoid->currentText().toStdString(),
+                       MsgButtons::OkCancel) != MsgResult::Ok)
             return;
         StationBox(t)->setCurrentIndex(-1);
         const QSignalBlocker block(toEllipsoid);

@@ -57,6 +57,19 @@ TGridForwardDialog::TGridForwardDialog(QWidget *owner, StationFile *stationFile,
 
 TGridForwardDialog::~TGridForwardDialog() = default;
 
+Domain::StationGrid TGridForwardDialog::GridOfStation(const KelvarinStation &station) const
+{
+    Domain::StationGrid grid{station.grid_crs_code, nullptr};
+    EPSG_DB *db = GetDatabase();
+    if (!db || !db->CoordRefSysDAO || grid.code == 0)
+        return grid;
+    try {
+        grid.crs = db->CoordRefSysDAO->GetByCode(grid.code);
+    } catch (const std::exception &) {
+    }
+    return grid;
+}
+
 bool TGridForwardDialog::IsStationPoint(const KelvarinStation &station, double easting,
                                         double northing) const
 {
@@ -160,12 +173,31 @@ void TGridForwardDialog::ComputeBtnClick(QObject *sender)
     if (!ComputeDirection(sender, f, t, forward))
         return;
     UpdatingScope updating(m_updating);
+    const std::string from = std::to_string(f + 1), to = std::to_string(t + 1);
+    // Eastings and northings of two projections are no two points of one plane: a distance
+    // between them is none. Refused before the points' boxes change; the results are emptied.
+    if (!forward) {
+        const KelvarinStation *stationFrom = SelectedStation(StationBox(f));
+        const KelvarinStation *stationTo = SelectedStation(StationBox(t));
+        if (stationFrom && stationTo) {
+            const Domain::StationGrid gridFrom = GridOfStation(*stationFrom);
+            const Domain::StationGrid gridTo = GridOfStation(*stationTo);
+            if (!Domain::OnOneGrid(gridFrom, gridTo)) {
+                ClearResults({Distance, Azimuth, ScaleFactor});
+                RefuseFieldWithMessage(StationBox(t), "Grids differ\n\nStation " + from + " (" + stationFrom->GetName() +
+                                                          ") lies on " + Domain::GridName(gridFrom) + ", station " + to +
+                                                          " (" + stationTo->GetName() + ") on " +
+                                                          Domain::GridName(gridTo) +
+                                                          ": the two stations cannot be computed together.");
+                return;
+            }
+        }
+    }
     TakeFromUnit(f, t, {{NBox(t), vfCoordinate}, {EBox(t), vfCoordinate}});
 
     const UOM *unit = SelectedUnit(UnitBox(f));
     const UOM *distanceUnit = SelectedUnit(DistanceUnits);
     const UOM *bearingUnit = SelectedUnit(AzimuthUnits);
-    const std::string from = std::to_string(f + 1), to = std::to_string(t + 1);
     if (!NeededBoxesFound({{unit != nullptr, UnitBox(f), NoUnitChosen("Units " + from)},
                            {distanceUnit != nullptr, DistanceUnits, NoUnitChosen("Distance units")},
                            {bearingUnit != nullptr, AzimuthUnits, NoUnitChosen("Azimuth units")}}))
@@ -178,6 +210,7 @@ void TGridForwardDialog::ComputeBtnClick(QObject *sender)
                         results))
         return;
 
+    bool factorComputed = false;
     if (forward) {
         double distance = 0, bearing = 0;
         if (!ReadUnitFields({{Distance, "Distance", distanceUnit, &distance},
@@ -215,16 +248,22 @@ void TGridForwardDialog::ComputeBtnClick(QObject *sender)
             double factor = 0;
             if (ellipsoid && Domain::GridScaleFactor(ellipsoid, first->latitude, first->longitude,
                                                      second->latitude, second->longitude,
-                                                     distance, factor))
+                                                     distance, factor)) {
                 ScaleFactor->setText(QString::number(factor, 'f', 6));
-            else
+                factorComputed = true;
+            } else {
                 ErrorBox("Cannot compute scale factor");
-        } else {
-            ScaleFactor->clear();
+            }
         }
+        // A factor of other points (another pair, or these before a move) is not theirs.
+        if (!factorComputed)
+            ClearResults({ScaleFactor});
     }
-    for (QLineEdit *edit : {N1, E1, N2, E2, Distance, Azimuth, ScaleFactor})
+    for (QLineEdit *edit : {N1, E1, N2, E2, Distance, Azimuth})
         SetColour(edit, FreshColour);
+    // Only an inverse between the two stations gives the factor; a forward leg moves the
+    // to-point off its station, so the factor shown no longer belongs to the points.
+    SetColour(ScaleFactor, factorComputed ? FreshColour : StaleColour);
     GroupBox12->setTitle(f == 0 ? "1 to 2" : "2 to 1");
 }
 

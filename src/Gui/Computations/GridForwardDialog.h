@@ -3,6 +3,7 @@
 // scale factor, plane distance over geodesic distance. A point can be saved as a new station.
 #pragma once
 
+#include "Domain/Computations/GridComputations.h"
 #include "Gui/Computations/TwoPointDialog.h"
 
 namespace Gui {
@@ -41,6 +42,8 @@ private:
     void MarkStale(QObject *sender);
     // The point (base units) is where the station's stored grid coordinates put it.
     bool IsStationPoint(const KelvarinStation &station, double easting, double northing) const;
+    // The station's projected CRS, looked up in the database.
+    Domain::StationGrid GridOfStation(const KelvarinStation &station) const;
 };
 
 } // namespace Gui

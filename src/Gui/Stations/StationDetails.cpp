@@ -226,6 +226,12 @@ TStationDetails::TStationDetails(QWidget *owner, int page, int stationIndex, int
     ElevationUnits = MakeCombo(GridSheet, "ElevationUnits", -1);
     ElevationUnitsBtn = MakeButton(GridSheet, "ElevationUnitsBtn", "...");
     Convergence = MakeReadOnly(GridSheet, "Convergence");
+    Convergence->setToolTip("Grid convergence: the angle from grid north to true north, clockwise.\n"
+                            "E: true north lies east of grid north; W: west of it.\n"
+                            "On a Transverse Mercator or conic grid north of the equator a point east\n"
+                            "of the central meridian has W, a point west of it E; south of the\n"
+                            "equator the other way round.\n"
+                            "True azimuth + convergence = grid bearing.");
     ScaleFactor = MakeReadOnly(GridSheet, "ScaleFactor");
     GridComputeButton = MakeComputeButton(GridSheet, "GridComputeButton");
     gridPage->addRow("Projection:", UnitRow(GridSheet, Projection, ProjectionBtn));
@@ -865,6 +871,7 @@ void TStationDetails::OpenNewRecord(bool copy)
         return;
     }
     auto *form = new TStationDetails(nullptr, 0, position, y() + 10, x() + 10, m_db, stationFile_);
+    PlaceLikeThis(form, QPoint(10, 10));
     form->updating_ = true;
     form->show();
     form->updating_ = false;
@@ -903,8 +910,20 @@ void TStationDetails::NextPrevBtnClick(bool next)
     if (!stationFile_ || target < 0 || target >= stationFile_->GetCount())
         return;
     auto *form = new TStationDetails(nullptr, 0, target, y(), x(), m_db, stationFile_);
+    // The next station takes this window's place, size and page.
+    PlaceLikeThis(form, QPoint(0, 0));
+    form->PageControl->setCurrentIndex(PageControl->currentIndex());
     form->show();
     Release();
+}
+
+void TStationDetails::PlaceLikeThis(TStationDetails *form, QPoint offset) const
+{
+    // Given as the client area, not the frame: a frame position handed to a window not yet
+    // shown is taken by some window managers for its client area, and each window opened so
+    // crept up by the height of the title bar. Both windows are framed alike, so equal client
+    // areas are equal frames.
+    form->setGeometry(geometry().translated(offset));
 }
 
 void TStationDetails::CloseBtnClick() { close(); }

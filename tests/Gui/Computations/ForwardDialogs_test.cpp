@@ -222,6 +222,8 @@ TEST_F(ForwardDialogsTest, GeodeticErrorsLeaveTheDialogUsable)
     QTest::mouseClick(dialog.Compute12Btn, Qt::LeftButton);
     EXPECT_EQ(Gui::LastMessageBox().text,
               "Ellipsoids differ\n\nComputation will be performed on GRS 1980");
+    // A question the user answers, titled as one, not as an error.
+    EXPECT_EQ(Gui::LastMessageBox().kind, Gui::mkWarning);
     EXPECT_EQ(Gui::GetSelectedComboCode(dialog.Ellipsoid2), 7030);
 
     // OK computes on the from-point's ellipsoid, which point 2 then shows.
@@ -408,8 +410,9 @@ TEST_F(ForwardDialogsTest, GridScaleFactorOfCoincidentStationsCannotBeComputed)
     QTest::mouseClick(dialog.Compute12Btn, Qt::LeftButton);
     EXPECT_EQ(Gui::LastMessageBox().text, "Cannot compute scale factor");
     EXPECT_EQ(dialog.Distance->text(), "50.000");
-    EXPECT_EQ(dialog.ScaleFactor->text(), "keep");
-    EXPECT_EQ(dialog.ScaleFactor->palette().color(QPalette::Base), Gui::FreshColour);
+    // What the box held is no factor of these stations: it goes, and the box is not fresh.
+    EXPECT_EQ(dialog.ScaleFactor->text(), "");
+    EXPECT_EQ(dialog.ScaleFactor->palette().color(QPalette::Base), Gui::StaleColour);
 
     // Apart on the ellipsoid, the factor is plane over geodesic distance.
     KelvarinStation c = Station("C", BuninyongLat, BuninyongLon, 1000 - 43981.27, 2000 + 32979.88);
@@ -634,6 +637,62 @@ TEST_F(ForwardDialogsTest, GridScaleFactorIsOnlyForThePointsOfTheSelectedStation
     QTest::mouseClick(dialog.Compute21Btn, Qt::LeftButton);
     EXPECT_EQ(dialog.ScaleFactor->text(),
               QString::number(std::hypot(43981.27, 32979.88) / 54972.271, 'f', 6));
+}
+
+// A value is light green only while it belongs to what the window shows: the scale factor of one
+// pair of stations is not fresh after a forward leg, nor beside another pair; a geodesic
+// computed on one ellipsoid is not fresh once a point takes another.
+TEST_F(ForwardDialogsTest, AValueTheLastComputationDidNotGiveIsNeverShownFresh)
+{
+    const auto fresh = [](const QLineEdit *edit) { return edit->palette().color(QPalette::Base) == Gui::FreshColour; };
+    AddStations({Station("A", FlindersLat, FlindersLon, 1000, 2000),
+                 Station("C", BuninyongLat, BuninyongLon, 1000 - 43981.27, 2000 + 32979.88),
+                 Station("B", FlindersLat, FlindersLon, 1030, 2040)});
+    Gui::TGridForwardDialog grid(nullptr, stations.get(), db.get());
+    Choose(grid.Station1, 0);
+    Choose(grid.Station2, 1);
+    QTest::mouseClick(grid.Compute12Btn, Qt::LeftButton);
+    const QString factor = QString::number(std::hypot(43981.27, 32979.88) / 54972.271, 'f', 6);
+    EXPECT_EQ(grid.ScaleFactor->text(), factor);
+    EXPECT_TRUE(fresh(grid.ScaleFactor));
+
+    // A forward leg from A: point 2 is no longer C, and the factor of A and C is not its.
+    grid.Distance->setText("100");
+    grid.Azimuth->setText("0");
+    QTest::mouseClick(grid.Compute2Btn, Qt::LeftButton);
+    EXPECT_EQ(grid.N2->text(), "2100");
+    EXPECT_TRUE(fresh(grid.N2));
+    EXPECT_FALSE(fresh(grid.ScaleFactor));
+    // A further leg the other way leaves it so.
+    QTest::mouseClick(grid.Compute1Btn, Qt::LeftButton);
+    EXPECT_FALSE(fresh(grid.ScaleFactor));
+
+    // The pair again gives the factor afresh; another pair whose factor cannot be computed
+    // leaves none.
+    Choose(grid.Station1, 0);
+    Choose(grid.Station2, 1);
+    QTest::mouseClick(grid.Compute21Btn, Qt::LeftButton);
+    EXPECT_EQ(grid.ScaleFactor->text(), factor);
+    EXPECT_TRUE(fresh(grid.ScaleFactor));
+    Choose(grid.Station2, 2);
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+    QTest::mouseClick(grid.Compute12Btn, Qt::LeftButton);
+    EXPECT_EQ(Gui::LastMessageBox().text, "Cannot compute scale factor");
+    EXPECT_EQ(grid.ScaleFactor->text(), "");
+    EXPECT_FALSE(fresh(grid.ScaleFactor));
+    EXPECT_TRUE(fresh(grid.Distance));
+
+    // The geodetic window: another ellipsoid for a point makes what was computed on the former
+    // one stale, the other point's coordinates too when they were computed.
+    Gui::TGeodeticForwardDialog geodetic(nullptr, stations.get(), db.get());
+    PlaceFlindersAndBuninyong(geodetic);
+    QTest::mouseClick(geodetic.Compute12Btn, Qt::LeftButton);
+    EXPECT_NEAR(Parse(9001, geodetic.Distance), 54972.271, 0.0006);
+    for (const QLineEdit *edit : {geodetic.Distance, geodetic.Azimuth, geodetic.BackAzimuth})
+        EXPECT_TRUE(fresh(edit)) << edit->objectName().toStdString();
+    ChooseCode(geodetic.Ellipsoid2, 7030);
+    for (const QLineEdit *edit : {geodetic.Lat1, geodetic.Lon1, geodetic.Distance, geodetic.Azimuth, geodetic.BackAzimuth})
+        EXPECT_FALSE(fresh(edit)) << edit->objectName().toStdString();
 }
 
 // Long unit and ellipsoid names (the dataset has names of 35 characters and more) do not widen the

@@ -13,6 +13,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRect>
 #include <QTabWidget>
 #include <QPointer>
 #include <QTest>
@@ -434,6 +435,40 @@ TEST_F(StationDetailsTest, NextReplacesTheWindowAndDeleteClosesIt)
     EXPECT_EQ(WindowOf(34001), nullptr);
     EXPECT_EQ(Gui::TakeMessageBoxRecords().back().text,
               "This record will be permanently deleted\n\n CONFIRM DELETE?");
+}
+
+// "<" and ">" open the next station where this window stands, in its size and on the page it
+// shows, step after step; the window the user moved and resized is the one followed.
+TEST_F(StationDetailsTest, NextAndPreviousKeepThePlaceAndThePage)
+{
+    for (const char *name : {"A", "B", "C"})
+        Add(Ed50Station(name, 50.0, 2.25, 100));
+    TStationDetails *w = Open(0);
+    ASSERT_NE(w, nullptr);
+    w->setGeometry(QRect(137, 211, w->width() + 40, w->height() + 30));
+    struct Step {
+        bool next;
+        int page; // the page shown before the step
+        int code; // the station the new window shows
+    };
+    const Step steps[] = {{true, 2, 34001}, {true, 3, 34002}, {false, 1, 34001}, {false, 0, 34000}};
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.code);
+        w->PageControl->setCurrentIndex(step.page);
+        const QRect geometry = w->geometry();
+        const QRect frame = w->frameGeometry();
+        const QPoint at = w->pos();
+        QTest::mouseClick(step.next ? w->NextBtn : w->PreviousBtn, Qt::LeftButton);
+        Flush();
+        TStationDetails *opened = WindowOf(step.code);
+        ASSERT_NE(opened, nullptr);
+        ASSERT_EQ(OpenWindows().size(), 1u);
+        EXPECT_EQ(opened->geometry(), geometry);
+        EXPECT_EQ(opened->frameGeometry(), frame);
+        EXPECT_EQ(opened->pos(), at);
+        EXPECT_EQ(opened->PageControl->currentIndex(), step.page);
+        w = opened;
+    }
 }
 
 // Positions move when a station before them goes: the window keeps to its station's code.
