@@ -851,7 +851,9 @@ void TImportCoordinatesDialog::ReportConversion(const std::vector<Domain::Statio
             Gui::InformationBox(text);
         return;
     }
-    if (Gui::InformationBox(text + "\nView file now?", MsgButtons::YesNoCancel) != MsgResult::Yes)
+    // Enter answers No: a file opens only when the user says so, having seen the question.
+    if (Gui::InformationBox(text + "\nView file now?", MsgButtons::YesNoCancel | MsgButtons::DefaultSecond) !=
+        MsgResult::Yes)
         return;
     fileView_ = new TLogView(nullptr, true, last);
     fileView_->setAttribute(Qt::WA_DeleteOnClose);
