@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include <QCheckBox>
+#include <QDir>
 #include <QHeaderView>
 #include <QFileDialog>
 #include <QPlainTextEdit>
@@ -347,7 +348,7 @@ TEST_F(ImportExportTest, AddFilesShowsTheFilesOfTheChosenFormat)
         {ifDelimited, ",", "Comma delimited (*.csv *.CSV)"},
         {ifDelimited, "^t", "Space/tab delimited (*.txt *.TXT)"},
         {ifP190, ",", "UKOOA P1/9x (*.p1* *.P1*)"},
-        {ifSPS, ",", "SPS source (*.S* *.s*)"},
+        {ifSPS, ",", "SPS source, receiver and relation (*.S* *.s* *.R* *.r* *.X* *.x*)"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.filter);
@@ -363,6 +364,20 @@ TEST_F(ImportExportTest, AddFilesShowsTheFilesOfTheChosenFormat)
         QTest::mouseClick(dialog->AddFilesBtn, Qt::LeftButton);
         EXPECT_EQ(shown.toStdString(), c.filter);
     }
+    // The SPS filter lets the three files of a delivery be picked together, and no others.
+    GuiTest::WhenModalOpens([&](QWidget *modal) {
+        auto *files = qobject_cast<QFileDialog *>(modal);
+        ASSERT_NE(files, nullptr);
+        const QString filter = files->selectedNameFilter();
+        const QStringList patterns =
+            filter.mid(filter.indexOf('(') + 1).chopped(1).split(' ', Qt::SkipEmptyParts);
+        for (const char *name : {"day1.s", "DAY1.R", "day1.x", "line5.sps", "line5.rps", "line5.xps"})
+            EXPECT_TRUE(QDir::match(patterns, name)) << name;
+        for (const char *name : {"day1.txt", "day1.csv", "line5.p190"})
+            EXPECT_FALSE(QDir::match(patterns, name)) << name;
+        files->reject();
+    });
+    QTest::mouseClick(dialog->AddFilesBtn, Qt::LeftButton);
 
     dialog->InputFileType->SetItemIndex(ifDelimited);
     dialog->Delimiter->setText(",");
