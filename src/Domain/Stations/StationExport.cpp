@@ -90,7 +90,7 @@ bool ExportStations(const std::string &fileName, Domain::EPSG::EPSG_DB *database
                                       parms.output_grid_elev, parms.output_geocen, parms.output_epoch},
                                      parms.delimiter, parms.output_dmsh, parms.ndp_deg};
     std::string line, name;
-    long noGeographic = 0, noGrid = 0, noEpoch = 0, noUnit = 0;
+    long noGeographic = 0, noGrid = 0, noElevation = 0, noEpoch = 0, noUnit = 0;
     for (const KelvarinStation &s : stations) {
         DelimitedLineValues v;
         name = s.GetName();
@@ -106,7 +106,9 @@ bool ExportStations(const std::string &fileName, Domain::EPSG::EPSG_DB *database
         v.no_elevation = s.elevation_uom_code == 0 || (v.no_grid && s.elevation == 0.0);
         v.no_epoch = s.epoch == 0.0;
         noGeographic += v.no_geographic && (parms.output_geog || parms.output_geog_height || parms.output_geocen);
-        noGrid += (v.no_grid && parms.output_grid) || (v.no_elevation && parms.output_grid_elev);
+        // Easting and northing, and the elevation, are counted apart: either may be empty alone.
+        noGrid += v.no_grid && parms.output_grid;
+        noElevation += v.no_elevation && parms.output_grid_elev;
         noEpoch += v.no_epoch && parms.output_epoch;
         // Lengths go out in metres; one whose unit is unknown is an empty field, never a number
         // in another unit under a metre heading.
@@ -145,6 +147,7 @@ bool ExportStations(const std::string &fileName, Domain::EPSG::EPSG_DB *database
         };
         note(noGeographic, "geographic coordinates");
         note(noGrid, "grid coordinates");
+        note(noElevation, "elevation");
         note(noEpoch, "epoch");
         note(noUnit, "length unit that the database holds");
     }
