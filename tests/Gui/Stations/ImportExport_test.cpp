@@ -13,6 +13,7 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -421,6 +422,39 @@ TEST_F(ImportExportTest, AConversionOntoItsOwnInputShowsAnErrorBox)
     EXPECT_EQ(boxes[0].kind, Gui::mkError);
     EXPECT_NE(boxes[0].text.find("would replace its input"), std::string::npos) << boxes[0].text;
     EXPECT_EQ(Read(Path("a.csv")), "P1,50.5,2.25,100\r\n");
+}
+
+// The closing boxes of a conversion and of an export ask before opening the written file: Enter
+// answers No, so no file opens unasked; the file is written all the same.
+TEST_F(ImportExportTest, EnterInTheClosingBoxOpensNoFile)
+{
+    Write(Path("a.csv"), "P1,50.5,2.25,100\r\n");
+    TImportCoordinatesDialog *conversion = Dialog(true, 4326, 32631);
+    conversion->AddFiles({Path("a.csv")});
+    conversion->OutputOptionChoice->Item(0)->click();
+    conversion->OutputFolder->setText("_wgs");
+    QString asked;
+    GuiTest::WhenModalOf<QMessageBox>([&asked](QMessageBox *box) {
+        asked = box->text();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    QTest::mouseClick(conversion->OkBtn, Qt::LeftButton);
+    EXPECT_TRUE(asked.endsWith("View file now?")) << asked.toStdString();
+    EXPECT_TRUE(fs::exists(Path("a_wgs.csv")));
+    EXPECT_EQ(conversion->GetFileView(), nullptr);
+
+    TExportCoordinatesDialog *dialog = NameExportOf({"A"});
+    QTest::mouseClick(dialog->IncAllBtn, Qt::LeftButton);
+    dialog->FileName->setText(QString::fromStdString(Path("names.txt")));
+    asked.clear();
+    GuiTest::WhenModalOf<QMessageBox>([&asked](QMessageBox *box) {
+        asked = box->text();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
+    EXPECT_TRUE(asked.endsWith("View file now?")) << asked.toStdString();
+    EXPECT_TRUE(fs::exists(Path("names.txt")));
+    EXPECT_EQ(dialog->GetViewer(), nullptr);
 }
 
 TEST_F(ImportExportTest, ExportWithCommaToATxtNameWritesTheCsvFile)
