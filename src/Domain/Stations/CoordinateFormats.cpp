@@ -344,7 +344,18 @@ bool ReadDelimitedRecord(std::string_view record, const std::string &delimiter, 
         const FormatFieldRange &r = ranges[letter];
         if (!r.IsPresent())
             continue;
-        if (!StoreLetter(op, letter, fields[static_cast<std::size_t>(r.first)], refusal))
+        const std::string_view field = fields[static_cast<std::size_t>(r.first)];
+        // A height, elevation or epoch the point does not have is written as an empty field, and
+        // reads back as none, so that a written file reads with the format it was written in.
+        bool *const none = letter == flHeight ? &op.no_height
+                           : letter == flElevation ? &op.no_elevation
+                           : letter == flEpoch ? &op.no_epoch
+                                               : nullptr;
+        if (none != nullptr && Trimmed(field).empty()) {
+            *none = true;
+            continue;
+        }
+        if (!StoreLetter(op, letter, field, refusal))
             return false;
     }
     return CheckAngleParts(op, refusal);

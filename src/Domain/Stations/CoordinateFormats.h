@@ -82,6 +82,8 @@ bool ReadFixedWidthRecord(std::string_view record, const FieldRanges &ranges, Im
                           std::string &refusal);
 // False when the record has not as many fields as the format has letters (`fieldCount` tells how
 // many it has; the working state is then untouched and `refusal` empty), or when a field is refused.
+// An empty height, elevation or epoch field is no value (`no_height`, `no_elevation`, `no_epoch`),
+// as the delimited-line writer writes a value a point does not have.
 bool ReadDelimitedRecord(std::string_view record, const std::string &delimiter, const std::string &format,
                          const FieldRanges &ranges, ImportOperation &op, int &fieldCount, std::string &refusal);
 

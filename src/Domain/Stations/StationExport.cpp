@@ -90,7 +90,7 @@ bool ExportStations(const std::string &fileName, Domain::EPSG::EPSG_DB *database
                                       parms.output_grid_elev, parms.output_geocen, parms.output_epoch},
                                      parms.delimiter, parms.output_dmsh, parms.ndp_deg};
     std::string line, name;
-    long noGeographic = 0, noGrid = 0, noEpoch = 0, noUnit = 0;
+    long noGeographic = 0, noGrid = 0, noElevation = 0, noEpoch = 0, noUnit = 0;
     long noHeightHeld = 0;
     for (const KelvarinStation &s : stations) {
         DelimitedLineValues v;
@@ -107,7 +107,9 @@ bool ExportStations(const std::string &fileName, Domain::EPSG::EPSG_DB *database
         v.no_elevation = s.elevation_uom_code == 0 || (v.no_grid && s.elevation == 0.0);
         v.no_epoch = s.epoch == 0.0;
         noGeographic += v.no_geographic && (parms.output_geog || parms.output_geog_height || parms.output_geocen);
-        noGrid += (v.no_grid && parms.output_grid) || (v.no_elevation && parms.output_grid_elev);
+        // Easting and northing, and the elevation, are counted apart: either may be empty alone.
+        noGrid += v.no_grid && parms.output_grid;
+        noElevation += v.no_elevation && parms.output_grid_elev;
         noEpoch += v.no_epoch && parms.output_epoch;
         // A height (and X, Y, Z) without a unit is none: the station has no height.
         const bool noHeight = s.height_uom_code == 0, noGeocentric = s.geocen_uom_code == 0;
@@ -149,6 +151,7 @@ bool ExportStations(const std::string &fileName, Domain::EPSG::EPSG_DB *database
         };
         note(noGeographic, "geographic coordinates");
         note(noGrid, "grid coordinates");
+        note(noElevation, "elevation");
         note(noEpoch, "epoch");
         note(noUnit, "length unit that the database holds");
         note(noHeightHeld, "ellipsoidal height");

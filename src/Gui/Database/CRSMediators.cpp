@@ -99,8 +99,9 @@ ParmGridMediator::ParmGridMediator(QTableWidget *grid, EPSG_DB *db)
     m_grid->verticalHeader()->hide();
     m_grid->viewport()->installEventFilter(this);
     m_grid->setItemDelegateForColumn(2, m_unitEditor);
+    // Typing into a cell starts its edit, as in the other grids; F2 and a click edit it too.
     m_grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
-                            QAbstractItemView::EditKeyPressed);
+                            QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     QAction *parmDetails = m_popup->addAction("Parameter Type Details");
     QAction *unitDetails = m_popup->addAction("Unit of Measure Details");

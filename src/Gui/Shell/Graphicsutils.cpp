@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QLayout>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
@@ -165,7 +166,11 @@ void KeepFormInArea(QWidget *form, const QRect &area)
     QSize size = form->size().expandedTo(needed);
     const bool scrollDown = needed.height() > room.height();
     const bool scrollAcross = needed.width() > room.width();
-    if (scrollDown || scrollAcross) {
+    // A message box sizes itself to its text and buttons whenever its layout changes: in a scroll
+    // area it would size itself to the scroll area and shrink to a sliver. It fits its text on
+    // the screen itself (Gui/MessageBoxes.cpp); here it is only moved in.
+    const bool sizesItself = qobject_cast<QMessageBox *>(form) != nullptr;
+    if ((scrollDown || scrollAcross) && !sizesItself) {
         ScrollContents(form);
         const int bar = form->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, form);
         if (scrollDown && !scrollAcross)

@@ -43,7 +43,8 @@ QRect FitRectInto(const QRect &frame, const QRect &area);
 // The available area (screen less panels and task bars) of the screen the window is on.
 QRect AvailableAreaOf(const QWidget *form);
 // Keeps the window's frame, title bar included, inside `area`: moved in, and shrunk to it when
-// larger. A window whose contents cannot shrink that far gets them in a scroll area first.
+// larger. A window whose contents cannot shrink that far gets them in a scroll area first; a
+// message box, which fits its own text to the screen, is only moved in.
 void KeepFormInArea(QWidget *form, const QRect &area);
 // The least size at which the window shows its contents without scrolling them: its own least
 // size, or, once its contents scroll (KeepFormInArea), theirs with the scroll area around them.

@@ -447,6 +447,10 @@ void LogTextCore::SetDocument(QTextDocument *document)
     const bool ours = shown->parent() == this && shown != unfiltered_;
     disconnect(shown, nullptr, this, nullptr);
     document->setParent(this);
+    // A document made here starts in the application's font: it is shown in the control's own
+    // (the fixed-width font of the viewers).
+    if (document->defaultFont() != edit_->font())
+        document->setDefaultFont(edit_->font());
     edit_->setDocument(document);
     if (ours)
         delete shown;

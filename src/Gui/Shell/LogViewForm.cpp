@@ -4,6 +4,8 @@
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QStackedLayout>
@@ -55,10 +57,17 @@ void TLogView::Build(bool plainText)
     MainPanel->setPalette(white);
     MainLog = new Gui::LogTextEdit(MainPanel);
     MainLog->setObjectName("MainLog");
+    // Fixed width, so that the columns of card files (80-column P1/90 and SPS cards) line up:
+    // where "Courier New" is missing and stands in for a proportional font, the system's own
+    // fixed-width font.
     QFont font("Courier New");
     font.setStyleHint(QFont::Monospace);
     font.setFixedPitch(true);
     font.setPixelSize(12);
+    if (!QFontInfo(font).fixedPitch()) {
+        font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        font.setPixelSize(12);
+    }
     MainLog->setFont(font);
     MainLog->setLineWrapMode(QPlainTextEdit::NoWrap);
     MainLog->setTabChangesFocus(false);

@@ -287,7 +287,8 @@ void TExportCoordinatesDialog::RunExport()
     for (const std::string &note : notes)
         question += note + "\n";
     question += (notes.empty() ? "" : "\n") + std::string("View file now?");
-    if (Gui::InformationBox(question, MsgButtons::YesNoCancel) == MsgResult::Yes) {
+    // Enter answers No: a file opens only when the user says so, having seen the question.
+    if (Gui::InformationBox(question, MsgButtons::YesNoCancel | MsgButtons::DefaultSecond) == MsgResult::Yes) {
         viewer_ = new TLogView(nullptr, true, fileName);
         viewer_->setAttribute(Qt::WA_DeleteOnClose);
         viewer_->setWindowTitle(QString::fromStdString(fileName));

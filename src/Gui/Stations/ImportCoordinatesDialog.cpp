@@ -509,9 +509,14 @@ void TImportCoordinatesDialog::AddFilesBtnClick()
     QFileDialog dialog(this, "Data File");
     dialog.setFileMode(QFileDialog::ExistingFiles);
     // Extensions in either case: the names of field crews' files vary.
-    const QStringList filters = {"Space/tab delimited (*.txt *.TXT)", "Comma delimited (*.csv *.CSV)",
-                                 "UKOOA P1/9x (*.p1* *.P1*)",         "SPS source (*.S* *.s*)",
-                                 "SPS receiver (*.R* *.r*)",          "All files (*)"};
+    // An SPS delivery comes as source, receiver and relation files: the SPS filter shows all three.
+    const QStringList filters = {"Space/tab delimited (*.txt *.TXT)",
+                                 "Comma delimited (*.csv *.CSV)",
+                                 "UKOOA P1/9x (*.p1* *.P1*)",
+                                 "SPS source, receiver and relation (*.S* *.s* *.R* *.r* *.X* *.x*)",
+                                 "SPS source (*.S* *.s*)",
+                                 "SPS receiver (*.R* *.r*)",
+                                 "All files (*)"};
     dialog.setNameFilters(filters);
     // The files of the format chosen are the ones shown: a comma delimiter shows the .csv files.
     switch (InputFileType->ItemIndex()) {
@@ -851,7 +856,9 @@ void TImportCoordinatesDialog::ReportConversion(const std::vector<Domain::Statio
             Gui::InformationBox(text);
         return;
     }
-    if (Gui::InformationBox(text + "\nView file now?", MsgButtons::YesNoCancel) != MsgResult::Yes)
+    // Enter answers No: a file opens only when the user says so, having seen the question.
+    if (Gui::InformationBox(text + "\nView file now?", MsgButtons::YesNoCancel | MsgButtons::DefaultSecond) !=
+        MsgResult::Yes)
         return;
     fileView_ = new TLogView(nullptr, true, last);
     fileView_->setAttribute(Qt::WA_DeleteOnClose);

@@ -117,7 +117,7 @@ TEST(CoordinateFormats, FieldsThatDoNotReadWholeRefuseTheRecord)
         {"nDdz", "Q4,48,2,1e999", "Height: \"1e999\" is not a number"},
         {"nDdz", "Q5,48,2,nan", "Height: \"nan\" is not a number"},
         {"nDdz", "Q6,48,2,--1", "Height: \"--1\" is not a number"},
-        {"nENv", "Q7,450000,5800000, ", "Elevation: a number is required"},
+        {"nENv", "Q7,450000, ,12.5", "Northing: a number is required"},
         {"nDMSHdmsh", "Q8,48,10,5,X,2,0,0,E", "Latitude hemisphere: \"X\" is not N or S"},
         {"nDMSHdmsh", "Q9,48,10,5,N,2,0,0,Ea", "Longitude hemisphere: \"Ea\" is not E or W"},
         {"nDdz", "B\x01M\x7f,48,2,0", "Name: \"B?M?\" is not a name without control characters"},
@@ -501,6 +501,74 @@ TEST(CoordinateFormats, DelimitedLines)
     out.clear();
     AppendDelimitedLine(out, op, DelimitedLineFormat{{true}, ',', true, 8});
     EXPECT_EQ(out, "100%s %n\r\n");
+}
+
+// A line written with a height, elevation or epoch that the point does not have (empty fields, two
+// delimiters in a row, a delimiter at the end) reads back with the format it was written in, for
+// every output delimiter: the same values, and the absent ones absent.
+TEST(CoordinateFormats, ALineWrittenWithEmptyFieldsReadsBackWithItsFormat)
+{
+    const DelimitedOutputFields all{true, true, true, true, true, true, true};
+    const std::string format = "nDdzENvXYZe";
+    const FieldRanges ranges = ComputeFieldRanges(format, false);
+    struct Absent {
+        bool height, elevation, epoch;
+    } const absents[] = {{true, false, false}, {false, true, false}, {false, false, true}, {true, true, true},
+                         {false, false, false}};
+    for (const char delimiter : {' ', ',', '\t'}) {
+        for (const Absent &a : absents) {
+            ImportOperation written;
+            written.name = "PT1";
+            written.lat_deg = 33.5;
+            written.lat_hem = 'S';
+            written.lon_deg = 151.25;
+            written.lon_hem = 'E';
+            written.height = 12.345;
+            written.easting = 334567.891;
+            written.northing = 6291234.5;
+            written.elevation = 80.25;
+            written.X = -4646000.123;
+            written.Y = 2553000.5;
+            written.Z = -3500000.0;
+            written.epoch = 2010.5;
+            written.no_height = a.height;
+            written.no_elevation = a.elevation;
+            written.no_epoch = a.epoch;
+            std::string line;
+            AppendDelimitedLine(line, written, DelimitedLineFormat{all, delimiter, false, 8});
+            line.resize(line.size() - CoordinateLineEnd.size());
+            SCOPED_TRACE("\"" + line + "\"");
+
+            ImportOperation read;
+            int fields = 0;
+            std::string refusal;
+            ASSERT_TRUE(ReadDelimitedRecord(line, std::string(1, delimiter), format, ranges, read, fields, refusal))
+                << fields << " fields; " << refusal;
+            EXPECT_EQ(read.name, "PT1");
+            EXPECT_DOUBLE_EQ(Latitude(read), -33.5);
+            EXPECT_DOUBLE_EQ(Longitude(read), 151.25);
+            EXPECT_EQ(read.no_height, a.height);
+            EXPECT_EQ(read.no_elevation, a.elevation);
+            EXPECT_EQ(read.no_epoch, a.epoch);
+            if (!a.height)
+                EXPECT_DOUBLE_EQ(read.height, 12.345);
+            if (!a.elevation)
+                EXPECT_DOUBLE_EQ(read.elevation, 80.25);
+            if (!a.epoch)
+                EXPECT_DOUBLE_EQ(read.epoch, 2010.5);
+            EXPECT_DOUBLE_EQ(read.easting, 334567.891);
+            EXPECT_DOUBLE_EQ(read.northing, 6291234.5);
+            EXPECT_DOUBLE_EQ(read.X, -4646000.123);
+            EXPECT_DOUBLE_EQ(read.Z, -3500000.0);
+        }
+    }
+    // A position field left empty is still refused: the point has no position to read.
+    ImportOperation op;
+    int fields = 0;
+    std::string refusal;
+    EXPECT_FALSE(ReadDelimitedRecord("PT1  151.25 12.3", " ", "nDdz", ComputeFieldRanges("nDdz", false), op, fields,
+                                     refusal));
+    EXPECT_EQ(refusal, "Latitude degrees: a number is required");
 }
 
 TEST(CoordinateFileReader, ReadsWholeLinesOfAnyLengthAndALastLineWithoutLineEnd)

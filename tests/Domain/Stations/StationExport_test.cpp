@@ -238,6 +238,7 @@ TEST_F(StationExportTest, ValuesAStationDoesNotHaveAreEmptyFields)
               "-3500000.000,\r\n");
     EXPECT_EQ(notes, (std::vector<std::string>{"1 of 4 stations have no geographic coordinates: those fields are empty.",
                                                "1 of 4 stations have no grid coordinates: those fields are empty.",
+                                               "1 of 4 stations have no elevation: those fields are empty.",
                                                "1 of 4 stations have no epoch: those fields are empty."}));
 
     // DMS keeps its eight columns; a field the user did not ask for is not counted.
@@ -253,7 +254,19 @@ TEST_F(StationExportTest, ValuesAStationDoesNotHaveAreEmptyFields)
     elevationOnly.elevation = 42.5;
     EXPECT_EQ(Export(Only(&StationExportParms::output_grid_elev), {elevationOnly, noGrid}, db),
               "42.500\r\n\r\n");
-    EXPECT_EQ(notes, std::vector<std::string>{"1 of 2 stations have no grid coordinates: those fields are empty."});
+    EXPECT_EQ(notes, std::vector<std::string>{"1 of 2 stations have no elevation: those fields are empty."});
+
+    // The note names what is empty: eastings and northings written without an elevation are no
+    // stations without grid coordinates.
+    KelvarinStation gridOnly = station;
+    gridOnly.SetName("GRIDONLY");
+    gridOnly.elevation_uom_code = 0;
+    StationExportParms grid = Only(&StationExportParms::output_grid);
+    grid.output_grid_elev = true;
+    EXPECT_EQ(Export(grid, {station, gridOnly, noGrid}, db),
+              "334567.891,6291234.500,80.250\r\n334567.891,6291234.500,\r\n,,\r\n");
+    EXPECT_EQ(notes, (std::vector<std::string>{"1 of 3 stations have no grid coordinates: those fields are empty.",
+                                               "2 of 3 stations have no elevation: those fields are empty."}));
 }
 
 } // namespace

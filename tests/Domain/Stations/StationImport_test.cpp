@@ -1928,3 +1928,58 @@ TEST_F(StationImportTest, ADepthIsNoHeightAndCardElevationsAreWrittenAsRead)
     EXPECT_NEAR(TextToFloat(f[3], 0), 6194884.2772, 1e-3);
     EXPECT_EQ(f[4], "1376.400");
 }
+
+namespace {
+
+// A space-separated export with empty fields (an elevation and an epoch a station does not have)
+// imports again with the format it was written in: every record, the same values, and what was
+// absent stays absent.
+TEST_F(StationImportTest, AnExportWithEmptyFieldsImportsAgainWithItsFormat)
+{
+    KelvarinStation a = StationTest::MakeStation(1, "A"), b = StationTest::MakeStation(2, "B");
+    a.grid_crs_code = b.grid_crs_code = 32756;
+    a.easting = 334567.891;
+    a.northing = 6291234.5;
+    a.elevation = 80.25;
+    a.epoch = 2010.5;
+    b.easting = 334600.125;
+    b.northing = 6291300.75;
+    b.elevation_uom_code = 0; // no elevation
+    b.epoch = 0.0;            // no epoch
+    StationExportParms written;
+    written.output_geog = written.output_geog_height = written.output_geocen = false;
+    written.output_name = written.output_grid = written.output_grid_elev = written.output_epoch = true;
+    written.delimiter = ' ';
+    std::string error;
+    ASSERT_TRUE(ExportStations(Path("export.txt"), StationTest::ReferenceDb(), written, {a, b}, error)) << error;
+    ASSERT_EQ(FileBytes(Path("export.txt")),
+              "A 334567.891 6291234.500 80.250 2010.50\r\nB 334600.125 6291300.750  \r\n");
+
+    TestSupport::TempDir own;
+    StationFile file((own / "s.stn").string(), nullptr);
+    ASSERT_TRUE(file.Read());
+    ASSERT_TRUE(Run(Parms(0, 32756, 0, 0, ifDelimited, "nENve", {"export.txt"}, " "), &file));
+    EXPECT_EQ(messages, std::vector<std::string>{Path("export.txt") +
+                                                 ": 2 records read: 2 stations imported, 0 refused, 0 skipped" +
+                                                 kNoTransformation});
+    ASSERT_EQ(file.GetCount(), 2);
+    const KelvarinStation &readA = file.GetStation(0), &readB = file.GetStation(1);
+    EXPECT_EQ(readA.GetName(), "A");
+    EXPECT_DOUBLE_EQ(readA.easting, 334567.891);
+    EXPECT_DOUBLE_EQ(readA.northing, 6291234.5);
+    EXPECT_DOUBLE_EQ(readA.elevation, 80.25);
+    EXPECT_EQ(readA.elevation_uom_code, 9001);
+    EXPECT_DOUBLE_EQ(readA.epoch, 2010.5);
+    EXPECT_EQ(readB.GetName(), "B");
+    EXPECT_DOUBLE_EQ(readB.easting, 334600.125);
+    EXPECT_DOUBLE_EQ(readB.northing, 6291300.75);
+    EXPECT_EQ(readB.elevation_uom_code, 0) << "no elevation was written, none is read";
+    EXPECT_EQ(readB.epoch, 0.0);
+
+    // Exported again the same way, the file is the same.
+    ASSERT_TRUE(ExportStations(Path("again.txt"), StationTest::ReferenceDb(), written, {readA, readB}, error))
+        << error;
+    EXPECT_EQ(FileBytes(Path("again.txt")), FileBytes(Path("export.txt")));
+}
+
+} // namespace

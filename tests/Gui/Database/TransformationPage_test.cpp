@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTableWidget>
 
 #include "../../Domain/EPSG/Grids/NTv2TestFiles.h"
@@ -257,6 +258,34 @@ TEST_F(TransformationPageTest, ATimeDependentTransformationWithTheProposedUnitsC
             EXPECT_NEAR(got.z, expected.z, 1e-4);
         }
     }
+}
+
+// Typing into a parameter cell starts its edit, as in the other grids: no F2 or double click
+// first. What is typed replaces the value, and is what Create saves.
+TEST_F(TransformationPageTest, TypingIntoAParameterCellEditsIt)
+{
+    Copy(etCoordRefSys, {4258, 4326});
+    FillTransformation("typed", 4258, 4326, 1054, Tfm.Texts());
+    QTableWidget *grid = Page().TransformationMethodParameters;
+    m_form->show();
+    const int row = RowOf(1054, 8605);
+    grid->setCurrentCell(row, 1);
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_7);
+    auto *editor = grid->viewport()->findChild<QLineEdit *>();
+    ASSERT_NE(editor, nullptr) << "the key did not start an edit";
+    EXPECT_EQ(editor->text().toStdString(), "7") << "the key typed replaces the value";
+    QTest::keyClicks(editor, ".25");
+    QTest::keyClick(editor, Qt::Key_Return); // the grid takes the edit once the event loop runs
+    EXPECT_TRUE(GuiTest::WaitFor([grid, row] { return grid->item(row, 1)->text() == "7.25"; }))
+        << grid->item(row, 1)->text().toStdString();
+
+    ASSERT_EQ(Create().size(), 1u);
+    const int code = CodeOf("typed");
+    ASSERT_NE(code, 0);
+    EXPECT_EQ(ManagementTest::Text(User(), "select parameter_value from epsg_coordoperationparamvalue where "
+                                           "coord_op_code = " + std::to_string(code) + " and parameter_code = 8605"),
+              "7.25");
 }
 
 // A value the transformation could not be computed with is refused at Next, by the parameter's

@@ -11,6 +11,9 @@
 #include <QClipboard>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontInfo>
+#include <QAbstractTextDocumentLayout>
+#include <QTextLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -413,6 +416,38 @@ TEST(LogView, OpeningAFileEndsTheFilterOfTheOldOneAndDeletesItsBackup)
     FilterWith(view, "", false);
     EXPECT_EQ(view.MainLog->toPlainText(), "second file\nline 2\n");
     EXPECT_NE(view.windowTitle().toStdString().find("second.log"), std::string::npos);
+}
+
+// A file of 80-column cards (a converted P1/90 or SPS file) is shown in a fixed-width font: the
+// columns of every card line up, whatever letters they hold, as in the text it was opened from
+// and as after a second file replaced it.
+TEST(LogView, CardFilesAreShownInAFixedWidthFont)
+{
+    GuiTest::EnsureApplication();
+    TestSupport::TempDir dir;
+    const std::string narrow = "H0100 " + std::string(74, 'i');
+    const std::string wide = "S0001 " + std::string(74, 'W');
+    WriteAll(dir / "line01.p190", narrow + "\r\n" + wide + "\r\n");
+    WriteAll(dir / "line02.p190", wide + "\r\n" + narrow + "\r\n");
+    TLogView view(nullptr, true, (dir / "line01.p190").string());
+    view.resize(900, 300);
+    view.show();
+    for (const char *name : {"line01.p190", "line02.p190"}) {
+        SCOPED_TRACE(name);
+        view.OpenFile((dir / name).string());
+        ASSERT_TRUE(GuiTest::WaitFor([&view] { return !view.Core()->Busy(); }));
+        ASSERT_EQ(view.MainLog->toPlainText().size(), 2 * 81);
+        QTextDocument *document = view.MainLog->document();
+        qreal widths[2] = {0, 0};
+        for (int i = 0; i < 2; ++i) {
+            const QTextBlock block = document->findBlockByNumber(i);
+            document->documentLayout()->blockBoundingRect(block); // lays the block out
+            ASSERT_GT(block.layout()->lineCount(), 0);
+            widths[i] = block.layout()->lineAt(0).naturalTextWidth();
+        }
+        EXPECT_GT(widths[0], 0.0);
+        EXPECT_DOUBLE_EQ(widths[0], widths[1]) << "80 narrow and 80 wide letters take the same width";
+    }
 }
 
 TEST(LogView, AFileThatIsNotUtf8IsReadAsWindows1252)

@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include <QCheckBox>
+#include <QDir>
 #include <QHeaderView>
 #include <QFileDialog>
 #include <QPlainTextEdit>
@@ -12,6 +13,7 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -383,7 +385,7 @@ TEST_F(ImportExportTest, AddFilesShowsTheFilesOfTheChosenFormat)
         {ifDelimited, ",", "Comma delimited (*.csv *.CSV)"},
         {ifDelimited, "^t", "Space/tab delimited (*.txt *.TXT)"},
         {ifP190, ",", "UKOOA P1/9x (*.p1* *.P1*)"},
-        {ifSPS, ",", "SPS source (*.S* *.s*)"},
+        {ifSPS, ",", "SPS source, receiver and relation (*.S* *.s* *.R* *.r* *.X* *.x*)"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.filter);
@@ -399,6 +401,20 @@ TEST_F(ImportExportTest, AddFilesShowsTheFilesOfTheChosenFormat)
         QTest::mouseClick(dialog->AddFilesBtn, Qt::LeftButton);
         EXPECT_EQ(shown.toStdString(), c.filter);
     }
+    // The SPS filter lets the three files of a delivery be picked together, and no others.
+    GuiTest::WhenModalOpens([&](QWidget *modal) {
+        auto *files = qobject_cast<QFileDialog *>(modal);
+        ASSERT_NE(files, nullptr);
+        const QString filter = files->selectedNameFilter();
+        const QStringList patterns =
+            filter.mid(filter.indexOf('(') + 1).chopped(1).split(' ', Qt::SkipEmptyParts);
+        for (const char *name : {"day1.s", "DAY1.R", "day1.x", "line5.sps", "line5.rps", "line5.xps"})
+            EXPECT_TRUE(QDir::match(patterns, name)) << name;
+        for (const char *name : {"day1.txt", "day1.csv", "line5.p190"})
+            EXPECT_FALSE(QDir::match(patterns, name)) << name;
+        files->reject();
+    });
+    QTest::mouseClick(dialog->AddFilesBtn, Qt::LeftButton);
 
     dialog->InputFileType->SetItemIndex(ifDelimited);
     dialog->Delimiter->setText(",");
@@ -442,6 +458,39 @@ TEST_F(ImportExportTest, AConversionOntoItsOwnInputShowsAnErrorBox)
     EXPECT_EQ(boxes[0].kind, Gui::mkError);
     EXPECT_NE(boxes[0].text.find("would replace its input"), std::string::npos) << boxes[0].text;
     EXPECT_EQ(Read(Path("a.csv")), "P1,50.5,2.25,100\r\n");
+}
+
+// The closing boxes of a conversion and of an export ask before opening the written file: Enter
+// answers No, so no file opens unasked; the file is written all the same.
+TEST_F(ImportExportTest, EnterInTheClosingBoxOpensNoFile)
+{
+    Write(Path("a.csv"), "P1,50.5,2.25,100\r\n");
+    TImportCoordinatesDialog *conversion = Dialog(true, 4326, 32631);
+    conversion->AddFiles({Path("a.csv")});
+    conversion->OutputOptionChoice->Item(0)->click();
+    conversion->OutputFolder->setText("_wgs");
+    QString asked;
+    GuiTest::WhenModalOf<QMessageBox>([&asked](QMessageBox *box) {
+        asked = box->text();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    QTest::mouseClick(conversion->OkBtn, Qt::LeftButton);
+    EXPECT_TRUE(asked.endsWith("View file now?")) << asked.toStdString();
+    EXPECT_TRUE(fs::exists(Path("a_wgs.csv")));
+    EXPECT_EQ(conversion->GetFileView(), nullptr);
+
+    TExportCoordinatesDialog *dialog = NameExportOf({"A"});
+    QTest::mouseClick(dialog->IncAllBtn, Qt::LeftButton);
+    dialog->FileName->setText(QString::fromStdString(Path("names.txt")));
+    asked.clear();
+    GuiTest::WhenModalOf<QMessageBox>([&asked](QMessageBox *box) {
+        asked = box->text();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
+    EXPECT_TRUE(asked.endsWith("View file now?")) << asked.toStdString();
+    EXPECT_TRUE(fs::exists(Path("names.txt")));
+    EXPECT_EQ(dialog->GetViewer(), nullptr);
 }
 
 TEST_F(ImportExportTest, ExportWithCommaToATxtNameWritesTheCsvFile)
