@@ -341,7 +341,7 @@ void TCreateCRSPage::RefreshCRSPage()
         break;
     case 5:
         load("EngineeringDatum", ChoiceDB(EngineeringDatumDB), etDatum, 27);
-        load("EngineeringCS", target, etCoordSys, 21);
+        load("EngineeringCS", target, etCoordSys, 31);
         EngineeringCRSOptionsPanel->show();
         break;
     default: break;

@@ -295,6 +295,9 @@ std::string ParameterValueRefusal(const CoordOpParm &parm, const ParmOptions &gi
         return FieldRefusal(name, "", "a unit of measure");
     if (fault == ParameterFault::WrongKind)
         return FieldRefusal(name, unit ? unit->GetName() : "", ParameterUnitKindText(parm.code));
+    if (fault == ParameterFault::NotPositive)
+        return FieldRefusal(name, given.value,
+                            "a number greater than 0" + (unit ? " in " + unit->GetName() : std::string()));
     return FieldRefusal(name, fault == ParameterFault::NoValue ? "" : given.value, expected);
 }
 

@@ -400,9 +400,8 @@ bool DBForm::ValidateAndSave()
         return false;
     if (!ReadNumberFields())
         return false; // the refusal named the field
-    if (!ValidateFields() &&
-        WarningBox("One or more fields are blank or invalid.\n\nContinue with save?",
-                   MsgButtons::YesNo) != MsgResult::Yes)
+    m_blankField = nullptr;
+    if (!ValidateFields() && WarningBox(BlankFieldQuestion(), MsgButtons::YesNo) != MsgResult::Yes)
         return false;
     bool saved = false;
     DB::SQLite *connection = m_db ? m_db->GetSQLite() : nullptr;
@@ -801,6 +800,28 @@ DBForm *DBForm::ShowOrBringTwinToFront(DBForm *form, const DBForm *except)
     form->show();
     form->raise();
     return form;
+}
+
+bool DBForm::RefuseBlankField(QWidget *control)
+{
+    control->setFocus();
+    m_blankField = control;
+    return false;
+}
+
+std::string DBForm::BlankFieldQuestion() const
+{
+    QString field;
+    // The label of the row that holds the control (a list sits in a row with its buttons).
+    for (QWidget *w = m_blankField; w != nullptr && w != this && EditLayout != nullptr && field.isEmpty();
+         w = w->parentWidget())
+        if (auto *label = qobject_cast<QLabel *>(EditLayout->labelForField(w)))
+            field = label->text().remove('&').trimmed();
+    if (field.endsWith(':'))
+        field.chop(1);
+    const std::string what = field.isEmpty() ? std::string("One or more fields are blank or invalid.")
+                                             : field.toStdString() + " is blank or invalid.";
+    return what + "\n\nContinue with save?";
 }
 
 void DBForm::Check(bool ok, QWidget *control, bool &valid)

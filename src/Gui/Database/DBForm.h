@@ -209,6 +209,9 @@ protected:
     }
     // One check of ValidateFields: a failing one focuses its control and clears `valid`.
     static void Check(bool ok, QWidget *control, bool &valid);
+    // A failing check of ValidateFields that names its field: focuses the control and keeps it,
+    // so that the question before the save says which field is blank. Always false.
+    bool RefuseBlankField(QWidget *control);
     // The Delete button of the pattern: EPSG records and records still used are refused with the
     // reason before the question, which names what goes with the record; a delete that fails
     // after it says why.
@@ -233,6 +236,10 @@ protected:
     TEntityMetaFrame *m_metaFrame = nullptr;
 
 private:
+    // The question of a save whose ValidateFields failed: "Ellipsoid is blank or invalid." when a
+    // check named its field (RefuseBlankField), else the general text.
+    std::string BlankFieldQuestion() const;
+    QWidget *m_blankField = nullptr;
     void OpenNewRecord(int entityType, Domain::EPSG::Entity *record);
     // Whether a notice must leave the fields as the user typed them.
     bool KeepsEditsThroughChange();

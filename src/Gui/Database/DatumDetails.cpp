@@ -82,6 +82,8 @@ TDatumDetails::TDatumDetails(QWidget *owner, EPSG_DB *db, int left, int top, int
         ShowDBForm(m_db->IsV10DataModel() ? etExtent : etArea, this, m_extent->GetSelectedCode(),
                    m_db);
     });
+    // An engineering or vertical datum has no ellipsoid: its rows go as the type is chosen.
+    connect(Type, &QComboBox::activated, this, [this] { ShowEllipsoidRows(m_type->GetItemIndex()); });
     connect(NewBtn, &QPushButton::clicked, this, [this] { NewDatumRecord(nullptr); });
     connect(CopyBtn, &QPushButton::clicked, this, [this] { NewDatumRecord(m_datum); });
     connect(SaveBtn, &QPushButton::clicked, this, [this] { ValidateAndSave(); });
@@ -157,12 +159,7 @@ void TDatumDetails::ShowEntity()
     else
         ShowUnstoredText(PublicationDate, QString::fromStdString(d.GetEpochText(false)));
     const bool withEllipsoid = HasEllipsoid(d.type);
-    for (QWidget *w : {static_cast<QWidget *>(Ellipsoid), static_cast<QWidget *>(EllipsoidBtn),
-                       static_cast<QWidget *>(PrimeMeridian),
-                       static_cast<QWidget *>(PrimeMeridianBtn)})
-        w->setVisible(withEllipsoid && (IsStandalone() || (w != EllipsoidBtn && w != PrimeMeridianBtn)));
-    EditLayout->labelForField(Ellipsoid->parentWidget())->setVisible(withEllipsoid);
-    EditLayout->labelForField(PrimeMeridian->parentWidget())->setVisible(withEllipsoid);
+    ShowEllipsoidRows(d.type);
     if (withEllipsoid) {
         m_ellipsoid->SelectCode(d.ellipsoidCode);
         m_primeMeridian->SelectCode(d.primeMeridianCode);
@@ -196,6 +193,17 @@ void TDatumDetails::ShowEntity()
     SetRecordButtonsEnabled(editable);
 }
 
+void TDatumDetails::ShowEllipsoidRows(int type)
+{
+    const bool withEllipsoid = HasEllipsoid(type);
+    for (QWidget *w : {static_cast<QWidget *>(Ellipsoid), static_cast<QWidget *>(EllipsoidBtn),
+                       static_cast<QWidget *>(PrimeMeridian),
+                       static_cast<QWidget *>(PrimeMeridianBtn)})
+        w->setVisible(withEllipsoid && (IsStandalone() || (w != EllipsoidBtn && w != PrimeMeridianBtn)));
+    EditLayout->labelForField(Ellipsoid->parentWidget())->setVisible(withEllipsoid);
+    EditLayout->labelForField(PrimeMeridian->parentWidget())->setVisible(withEllipsoid);
+}
+
 bool TDatumDetails::IsUnchanged()
 {
     if (!m_datum)
@@ -213,20 +221,19 @@ bool TDatumDetails::IsUnchanged()
 
 bool TDatumDetails::ValidateFields()
 {
-    if (m_datum && (m_datum->type == dtGeodetic || m_datum->type == dtDynamicGeodetic)) {
-        if (m_ellipsoid->GetItemIndex() < 0) {
-            Ellipsoid->setFocus();
-            return false;
-        }
-        if (m_primeMeridian->GetItemIndex() < 0) {
-            PrimeMeridian->setFocus();
-            return false;
-        }
+    // The type chosen, not the one stored: a new datum is stored as geodetic until it is saved
+    // as the engineering or vertical datum it is made to be.
+    const int type = m_type->GetItemIndex();
+    if (m_datum && (type == dtGeodetic || type == dtDynamicGeodetic)) {
+        if (m_ellipsoid->GetItemIndex() < 0)
+            return RefuseBlankField(Ellipsoid);
+        if (m_primeMeridian->GetItemIndex() < 0)
+            return RefuseBlankField(PrimeMeridian);
     }
-    if (m_extent->GetItemIndex() < 0) {
-        Extent->setFocus();
-        return false;
-    }
+    if (m_type->GetItemIndex() < 0)
+        return RefuseBlankField(Type);
+    if (m_extent->GetItemIndex() < 0)
+        return RefuseBlankField(Extent);
     return true;
 }
 

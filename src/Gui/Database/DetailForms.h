@@ -247,6 +247,8 @@ private:
     // A dynamic datum of a database with usages shows its frame reference epoch in the date
     // field, and the field is saved back there.
     bool ShowsFrameEpoch() const;
+    // The ellipsoid and prime meridian rows, shown for the types that have them.
+    void ShowEllipsoidRows(int type);
     double m_frameEpoch = 0;
     std::optional<double> m_anchorEpoch;
     // The frame reference (or publication) epoch and the anchor epoch hold what is stored.

@@ -89,6 +89,9 @@ std::string SimpleCondition(int kind)
         return "lower(unit_of_meas_type) = 'angle'";
     case 30:
         return "deprecated = 0";
+    case 31:
+        // The coordinate systems of an engineering CRS: a local grid or a seismic bin grid.
+        return "lower(coord_sys_type) in ('cartesian', 'affine') and dimension = 2";
     default:
         return {};
     }

@@ -72,7 +72,8 @@ public:
 
 // The fixed selections of the entity pickers and search windows, by kind number:
 // 1-9 CRS kinds, 10-20 operation types and method lists, 21-24 coordinate-system types,
-// 25-27 datum types, 28-29 unit types, 30 rows not deprecated. Any other kind: all rows.
+// 25-27 datum types, 28-29 unit types, 30 rows not deprecated, 31 the coordinate systems of an
+// engineering CRS (Cartesian or affine, 2 dimensions). Any other kind: all rows.
 class SimpleFilter : public Filter {
 public:
     explicit SimpleFilter(int kind);

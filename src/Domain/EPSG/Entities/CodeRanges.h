@@ -38,6 +38,11 @@ int GetParameterUnitType(int parameterCode);
 // Parameters whose value is the name of a file (a grid), not a number: they take no unit.
 bool IsFileParameterCode(int parameterCode);
 
+// Parameters whose value must be greater than 0: the scale factor, the bin widths and the node
+// increments of a seismic bin grid (8737, 8738, 8739, 8741, 8742). At 0 every bin falls onto
+// the origin or the formulas divide by 0; below it the grid turns inside out.
+bool IsPositiveParameterCode(int parameterCode);
+
 // The methods whose source and target coordinate-difference units are shown and stored with the
 // operation (9630, 9631, 9632, 9648, 9651, 9652, 9653, 9654).
 bool MethodUsesCoordDiffUOM(int methodCode);

@@ -8,6 +8,7 @@
 #include "Domain/EPSG/Entities/EntityTypes.h"
 #include "Domain/EPSG/Entities/MethodCodes.h"
 #include "Domain/EPSG/Entities/UOM.h"
+#include "Utils/Stringutils.h"
 
 namespace Domain::EPSG {
 
@@ -111,6 +112,15 @@ std::string ParameterUnitRefusal(const CoordOpParmVal &value, const CoordOpMetho
         return fault;
     return "The value of parameter \"" + ParameterNameOf(method, value.parameterCode) + "\" (" +
            std::to_string(value.parameterCode) + ")" + of + " " + fault;
+}
+
+std::string ParameterRangeRefusal(const CoordOpParmVal &value, const CoordOpMethod *method)
+{
+    if (!IsPositiveParameterCode(value.parameterCode) || value.value > 0.0)
+        return std::string();
+    return "The value of parameter \"" + ParameterNameOf(method, value.parameterCode) + "\" (" +
+           std::to_string(value.parameterCode) + ") is " + FloatToText(value.value) +
+           ", where it must be greater than 0";
 }
 
 } // namespace Domain::EPSG

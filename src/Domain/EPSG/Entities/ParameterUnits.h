@@ -38,4 +38,9 @@ std::string ParameterNameOf(const CoordOpMethod *method, int parameterCode);
 std::string ParameterUnitRefusal(const CoordOpParmVal &value, const CoordOpMethod *method,
                                  const std::string &of = std::string());
 
+// `The value of parameter "<name>" (<code>) is <value>, where it must be greater than 0` for a
+// value at or below 0 of a parameter that takes only positive values (IsPositiveParameterCode),
+// else empty. The sign does not depend on the unit: every unit converts by a positive factor.
+std::string ParameterRangeRefusal(const CoordOpParmVal &value, const CoordOpMethod *method);
+
 } // namespace Domain::EPSG

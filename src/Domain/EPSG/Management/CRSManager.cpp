@@ -23,6 +23,7 @@
 #include "Domain/EPSG/Database/Tables/Scope_EPSG_DAO.h"
 #include "Domain/EPSG/Database/Tables/UOM_EPSG_DAO.h"
 #include "Domain/EPSG/Database/Tables/Usage_EPSG_DAO.h"
+#include "Domain/EPSG/Entities/CodeRanges.h"
 #include "Domain/EPSG/Entities/CoordOp.h"
 #include "Domain/EPSG/Entities/CoordOpMethod.h"
 #include "Domain/EPSG/Entities/CoordOpParm.h"
@@ -92,6 +93,11 @@ std::string TableOfType(int entityType)
     }
 }
 
+// An engineering CRS is a local grid (Cartesian) or a seismic bin grid (affine: the user
+// database holds 1051 and 1052), both of two axes; the CRS page lists the same systems
+// (SimpleFilter 31).
+const std::vector<int> EngineeringCoordSysTypes = {0, 11};
+
 } // namespace
 
 CRSManager::CRSManager(CRSManagerListener *listener) : m_listener(listener) {}
@@ -137,6 +143,12 @@ bool CRSManager::CheckCodeExists(int code, EPSG_DAO *dao, const std::string &par
 
 bool CRSManager::CheckCoordSysDimension(const EntitySource &source, int type, int dimension)
 {
+    return CheckCoordSysDimension(source, std::vector<int>{type}, dimension);
+}
+
+bool CRSManager::CheckCoordSysDimension(const EntitySource &source, const std::vector<int> &types,
+                                        int dimension)
+{
     CoordSys *cs = source.database && source.database->CoordSysDAO
                        ? source.database->CoordSysDAO->GetByCode(source.code)
                        : nullptr;
@@ -145,9 +157,13 @@ bool CRSManager::CheckCoordSysDimension(const EntitySource &source, int type, in
         m_lastError = "unable to find coordinate system with code " + code;
         return false;
     }
-    if (cs->type != type) {
+    if (std::find(types.begin(), types.end(), cs->type) == types.end()) {
+        std::string expected;
+        for (std::size_t i = 0; i < types.size(); ++i)
+            expected += (i == 0 ? "" : i + 1 == types.size() ? " or " : ", ") +
+                        GetCSTypeName(types[i]);
         m_lastError = "coordinate system " + code + " is type " + GetCSTypeName(cs->type) +
-                      " but expected " + GetCSTypeName(type);
+                      " but expected " + expected;
         return false;
     }
     if (cs->dimension != dimension) {
@@ -176,8 +192,11 @@ ParameterFault CRSManager::CheckParameterValue(const CoordOpParm &parameter,
     if (!UnitFitsParameter(*unit, parameter.code))
         return ParameterFault::WrongKind;
     double value = 0.0;
-    return unit->TryParseValueText(given.value, value) ? ParameterFault::None
-                                                       : ParameterFault::NotANumber;
+    if (!unit->TryParseValueText(given.value, value))
+        return ParameterFault::NotANumber;
+    // As set-up refuses it: a bin width of 0 puts every bin onto the origin.
+    return IsPositiveParameterCode(parameter.code) && !(value > 0.0) ? ParameterFault::NotPositive
+                                                                      : ParameterFault::None;
 }
 
 bool CRSManager::ValidateMethodParameters(const EntitySource &source,
@@ -209,6 +228,9 @@ bool CRSManager::ValidateMethodParameters(const EntitySource &source,
         case ParameterFault::NotANumber:
             m_lastError = "invalid value for method parm " + which;
             break;
+        case ParameterFault::NotPositive:
+            m_lastError = "value not greater than 0 for method parm " + which;
+            break;
         }
         return false;
     }
@@ -231,8 +253,8 @@ bool CRSManager::ValidateCRSOptions(const CRSOptions &o)
     case crsEngineering:
         return CheckDatabase(o.engineeringDatum) && CheckDatabase(o.coordinateSystem) &&
                exists(o.engineeringDatum, etDatum, "engineering datum") &&
-               exists(o.coordinateSystem, etCoordSys, "affine coordinate system") &&
-               CheckCoordSysDimension(o.coordinateSystem, 11, 2);
+               exists(o.coordinateSystem, etCoordSys, "engineering coordinate system") &&
+               CheckCoordSysDimension(o.coordinateSystem, EngineeringCoordSysTypes, 2);
     case crsGeographic2D:
     case crsGeographic3D: {
         const bool is3D = o.kind == crsGeographic3D;

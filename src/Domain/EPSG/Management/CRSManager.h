@@ -69,6 +69,7 @@ enum class ParameterFault {
     NoUnit,     // a number without a unit of measure the database holds
     WrongKind,  // a unit of another kind than the parameter takes (a latitude in metres)
     NotANumber, // a text that its unit does not read
+    NotPositive, // at or below 0 where the parameter takes only positive values (a bin width)
 };
 
 class CRSManagerListener {
@@ -92,10 +93,14 @@ public:
     bool CheckDatabase(const EntitySource &source);
     bool CheckCodeExists(int code, EPSG_DAO *dao, const std::string &partName);
     bool CheckCoordSysDimension(const EntitySource &coordSys, int type, int dimension);
+    // The same for a part that may have a coordinate system of any of `types`: "coordinate
+    // system <code> is type <name> but expected cartesian or affine".
+    bool CheckCoordSysDimension(const EntitySource &coordSys, const std::vector<int> &types,
+                                int dimension);
     // Every parameter of the method has a value and, unless it names a file, a unit of the
     // method's database, of the parameter's kind, that reads it: "no value for method parm
     // <code>: <name>", "no unit of measure for ...", "a unit of angle is required for ...",
-    // "invalid value for ...".
+    // "invalid value for ...", "value not greater than 0 for ..." (IsPositiveParameterCode).
     bool ValidateMethodParameters(const EntitySource &method, const ParmOptionsMap &parameters);
     // The check of one value; `units` is the database the unit code is looked up in.
     static ParameterFault CheckParameterValue(const CoordOpParm &parameter,

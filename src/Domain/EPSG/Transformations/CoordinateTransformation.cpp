@@ -85,6 +85,13 @@ void CoordinateTransformation::LoadParameters()
                          "unit.");
                 return;
             }
+            // A bin width of 0 would put every bin onto the origin and report it as computed.
+            const std::string range = ParameterRangeRefusal(*entry, method);
+            if (!range.empty()) {
+                SetError(m_operation->name + "\n\n" + range +
+                         ": the transformation cannot be computed with it.");
+                return;
+            }
             double value = entry->uom ? entry->uom->ConvertToBase(entry->value) : entry->value;
             // The reverse of most methods is the same formula with the translations, rotations,
             // scale differences, offsets and coefficients negated; the reference data flags those.

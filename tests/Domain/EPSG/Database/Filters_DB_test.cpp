@@ -46,7 +46,9 @@ TEST(FilterClauses, RenderTheirConditions)
         "1262 and epsg_usage.object_table_name = 'epsg_coordinatereferencesystem'";
     const Case cases[] = {
         {"kind 0", SimpleFilter(0), ""},
-        {"kind 31", SimpleFilter(31), ""},
+        {"kind 99", SimpleFilter(99), ""},
+        {"kind 31", SimpleFilter(31),
+         " where lower(coord_sys_type) in ('cartesian', 'affine') and dimension = 2"},
         {"CRS kind 8", FilterCRS(8), ""},
         {"kind 30", SimpleFilter(30), " where deprecated = 0"},
         {"kind 2 keeps its blank", SimpleFilter(2),

@@ -69,6 +69,21 @@ TEST(CRSManagerValidation, TheFirstFailingCheckNamesThePartAndNothingIsWritten)
              o.coordinateSystem = EntitySource(4400, d);
          },
          "coordinate system 4400 is type cartesian but expected ellipsoidal"},
+        // An engineering CRS is a local Cartesian grid or an affine bin grid, of two axes.
+        {"engineering on an ellipsoidal CS",
+         [](CRSOptions &o, EPSG_DB *d) {
+             o.kind = crsEngineering;
+             o.engineeringDatum = EntitySource(6230, d);
+             o.coordinateSystem = EntitySource(6422, d);
+         },
+         "coordinate system 6422 is type ellipsoidal but expected cartesian or affine"},
+        {"engineering CS missing",
+         [](CRSOptions &o, EPSG_DB *d) {
+             o.kind = crsEngineering;
+             o.engineeringDatum = EntitySource(6230, d);
+             o.coordinateSystem = EntitySource(0, d);
+         },
+         "code not given for engineering coordinate system"},
         {"geographic 3D on a 2D CS",
          [](CRSOptions &o, EPSG_DB *d) {
              o.kind = crsGeographic3D;

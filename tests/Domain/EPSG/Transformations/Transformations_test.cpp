@@ -737,16 +737,34 @@ TEST(SeismicBinGrid, ProjectedValuesInFeetAreConvertedOnBothSides)
     EXPECT_NEAR(2.0 * feet, N, 1e-9);
 }
 
-TEST(SeismicBinGrid, AZeroBinWidthGivesZeroes)
+// A width, an increment or a scale factor at or below 0 would put every bin onto the origin (or
+// divide by 0) and report it as computed: the set-up refuses it, both ways, by name.
+TEST(SeismicBinGrid, AValueAtOrBelowZeroIsRefusedAtSetUpByName)
 {
-    BinGrid g(1049, 5.0, 5.0, 1000.0, 2000.0, 1.0, 0.0, 25.0, 30.0);
-    for (bool reverse : {false, true}) {
-        Ptr t = CreateOk(g.op, reverse);
-        ASSERT_TRUE(t);
-        auto [a, b] = Apply(*t, 1234.0, 5678.0);
-        EXPECT_EQ(0.0, a);
-        EXPECT_EQ(0.0, b);
-    }
+    const struct {
+        int parameter;
+        double value;
+        const char *named;
+    } cases[] = {{8737, 0.0, "\"Scale factor of bin grid\" (8737) is 0"},
+                 {8738, 0.0, "\"Bin width on I-axis\" (8738) is 0"},
+                 {8739, -12.5, "\"Bin width on J-axis\" (8739) is -12.5"},
+                 {8741, 0.0, "\"Bin node increment on I-axis\" (8741) is 0"},
+                 {8742, -1.0, "\"Bin node increment on J-axis\" (8742) is -1"}};
+    for (const auto &c : cases)
+        for (int method : {9666, 1049})
+            for (bool reverse : {false, true}) {
+                SCOPED_TRACE(std::to_string(c.parameter) + " " + std::to_string(method) +
+                             (reverse ? " reverse" : ""));
+                BinGrid g(method, 5.0, 5.0, 1000.0, 2000.0, 1.0, 25.0, 25.0, 30.0);
+                for (CoordOpParmVal *value : g.op->parameterValues)
+                    if (value->parameterCode == c.parameter)
+                        value->value = c.value;
+                std::string error;
+                EXPECT_FALSE(Create(g.op, reverse, error));
+                EXPECT_EQ(error, std::string("bin grid\n\nThe value of parameter ") + c.named +
+                                     ", where it must be greater than 0: the transformation "
+                                     "cannot be computed with it.");
+            }
 }
 
 TEST(SeismicBinGrid, NeedsOneProjectedAndOneBinGridCRS)
