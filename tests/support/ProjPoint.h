@@ -123,10 +123,19 @@ inline void ExpectOnePosition(const KelvarinStation &s, double gridUnit, double 
                               const std::string &ellipsoid = "GRS80", double primeMeridian = 0.0)
 {
     SCOPED_TRACE(where);
-    const Geocentric xyz = GeocentricOf(ellipsoid, s.latitude, s.longitude + primeMeridian, s.height * heightUnit);
-    EXPECT_NEAR(s.X, xyz.X, kMetres);
-    EXPECT_NEAR(s.Y, xyz.Y, kMetres);
-    EXPECT_NEAR(s.Z, xyz.Z, kMetres);
+    if (s.geocen_uom_code == 0) {
+        // No height was read or kept, so no geocentric coordinates were computed.
+        EXPECT_EQ(s.height_uom_code, 0);
+        EXPECT_EQ(s.X, 0.0);
+        EXPECT_EQ(s.Y, 0.0);
+        EXPECT_EQ(s.Z, 0.0);
+    } else {
+        const Geocentric xyz =
+            GeocentricOf(ellipsoid, s.latitude, s.longitude + primeMeridian, s.height * heightUnit);
+        EXPECT_NEAR(s.X, xyz.X, kMetres);
+        EXPECT_NEAR(s.Y, xyz.Y, kMetres);
+        EXPECT_NEAR(s.Z, xyz.Z, kMetres);
+    }
     if (s.grid_crs_code == 0) {
         EXPECT_EQ(s.easting, 0.0);
         EXPECT_EQ(s.northing, 0.0);
