@@ -536,6 +536,7 @@ bool StationImport::ProcessFile()
     m_FirstRenamed.clear();
     m_FirstRenamedRecord = 0;
     m_OtherFormat.clear();
+    m_SPSRelations = 0;
 
     StationImportFileResult &result = m_Results.back();
     m_RecordNumber = 0;
@@ -551,6 +552,7 @@ bool StationImport::ProcessFile()
             m_OtherFormat = "record " + std::to_string(m_RecordNumber) + " is " + header;
             break;
         }
+        m_SPSRelations += m_Parms.input_file_type == ifSPS && !record.empty() && record[0] == 'X';
         // A receiver card holds three points, and is counted so.
         const bool receiverCard = m_Parms.input_file_type == ifP190 && IsP190ReceiverCard(record);
         result.receiver_cards = result.receiver_cards || receiverCard;
@@ -599,6 +601,9 @@ std::string StationImport::NoPointReason() const
 {
     const StationImportFileResult &result = m_Results.back();
     if (result.done > 0 || result.refused > 0)
+        return {};
+    // The relation file of an SPS set holds no point and is copied as it is into the converted set.
+    if (m_Mode == 1 && m_SPSRelations > 0)
         return {};
     if (m_RecordNumber == 0)
         return "it holds no records";

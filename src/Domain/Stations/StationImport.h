@@ -231,6 +231,9 @@ private:
     std::string m_HeaderCRSText;
     // Of the current file: the record that shows it to be of the other card format, said.
     std::string m_OtherFormat;
+    // SPS relation (X) records of the file being read: an SPS file of their own, copied through
+    // a conversion although it holds no point.
+    long m_SPSRelations = 0;
 
     // The run's files and state.
     bool m_Prepared = false;

@@ -1756,6 +1756,23 @@ TEST_F(StationImportTest, AFileOfAnotherFormatIsNotConvertedAndSaysWhy)
         }
     }
 
+    // The relation file of an SPS set holds no point, and is copied into the converted set.
+    const std::string relation = Card({{1, "X"}, {2, "TAPE01"}, {8, "   1011"}, {16, "LINE0001"}});
+    WriteBytes(Path("line01.x01"), Card({{1, "H00 SPS format version num."}, {33, "SPS V2.1"}}) + "\n" + relation +
+                                       "\n" + relation + "\n");
+    {
+        StationImportProcessParms p = Parms(1, 23031, 32631, 1311, ifSPS, "", {"line01.x01"});
+        p.parms.output_format = ofSPS;
+        ASSERT_TRUE(Run(p));
+        ASSERT_EQ(results.size(), 1u);
+        EXPECT_TRUE(results[0].written);
+        EXPECT_EQ(results[0].done, 0);
+        EXPECT_EQ(results[0].refused, 0);
+        EXPECT_EQ(results[0].skipped, 3);
+        const std::string copied = FileBytes(output("line01.x01"));
+        EXPECT_NE(copied.find(relation + "\r\n" + relation + "\r\n"), std::string::npos) << copied;
+    }
+
     // Imported, a P1/90 file given as SPS adds nothing either; without an output file there is
     // nothing to keep.
     fs::remove(output("line01.s01"));
@@ -1868,9 +1885,9 @@ TEST_F(StationImportTest, ADepthIsNoHeightAndCardElevationsAreWrittenAsRead)
     p.parms.output_format = ofP190;
     ASSERT_TRUE(Run(p));
     std::vector<std::string> cards = Lines(FileBytes(Path("d.out.p190")));
-    ASSERT_EQ(cards.size(), 5u);
-    EXPECT_EQ(cards[2].substr(25, 39), cards[3].substr(25, 39));
-    EXPECT_EQ(cards[2].substr(64), deep.substr(64));
+    ASSERT_EQ(cards.size(), 6u); // the three header lines, two main cards, a receiver card
+    EXPECT_EQ(cards[3].substr(25, 39), cards[4].substr(25, 39));
+    EXPECT_EQ(cards[3].substr(64), deep.substr(64));
 
     // Delimited output: name | height | easting, northing | elevation.
     p.parms.output_format = ofComma;
@@ -1879,12 +1896,12 @@ TEST_F(StationImportTest, ADepthIsNoHeightAndCardElevationsAreWrittenAsRead)
     prompter.answers = {StationImportPrompter::IdYes};
     ASSERT_TRUE(Run(p));
     const std::vector<std::string> lines = Lines(FileBytes(Path("d.out.p190")));
-    ASSERT_EQ(lines.size(), 6u); // the two warning lines, two main cards, two receiver groups
+    ASSERT_EQ(lines.size(), 7u); // the three header lines, two main cards, two receiver groups
     struct Row {
         std::size_t line, reference;
         const char *elevation;
     };
-    for (const Row &r : {Row{2, 0, "3000.000"}, Row{3, 0, ""}, Row{4, 2, "3000.000"}, Row{5, 3, ""}}) {
+    for (const Row &r : {Row{3, 0, "3000.000"}, Row{4, 0, ""}, Row{5, 2, "3000.000"}, Row{6, 3, ""}}) {
         const std::vector<std::string> f = Fields(lines[r.line]);
         ASSERT_EQ(f.size(), 5u) << lines[r.line];
         EXPECT_EQ(f[1], "") << lines[r.line];
@@ -1892,7 +1909,7 @@ TEST_F(StationImportTest, ADepthIsNoHeightAndCardElevationsAreWrittenAsRead)
         EXPECT_NEAR(TextToFloat(f[3], 0), expected[r.reference][3], 1e-3) << lines[r.line];
         EXPECT_EQ(f[4], r.elevation) << lines[r.line];
     }
-    EXPECT_EQ(lines[2].substr(lines[2].find(',')), lines[3].substr(lines[3].find(',')) + "3000.000");
+    EXPECT_EQ(lines[3].substr(lines[3].find(',')), lines[4].substr(lines[4].find(',')) + "3000.000");
 
     // Imported: depths as read, no height.
     TestSupport::TempDir own;
@@ -1920,9 +1937,9 @@ TEST_F(StationImportTest, ADepthIsNoHeightAndCardElevationsAreWrittenAsRead)
     sps.parms.output_geog = sps.parms.output_geocen = sps.parms.output_epoch = false;
     ASSERT_TRUE(Run(sps));
     const std::vector<std::string> records = Lines(FileBytes(Path("e.out.s01")));
-    ASSERT_EQ(records.size(), 3u);
-    const std::vector<std::string> f = Fields(records[2]);
-    ASSERT_EQ(f.size(), 5u) << records[2];
+    ASSERT_EQ(records.size(), 4u);
+    const std::vector<std::string> f = Fields(records[3]);
+    ASSERT_EQ(f.size(), 5u) << records[3];
     EXPECT_EQ(f[1], "");
     EXPECT_NEAR(TextToFloat(f[2], 0), 490528.6076, 1e-3);
     EXPECT_NEAR(TextToFloat(f[3], 0), 6194884.2772, 1e-3);
