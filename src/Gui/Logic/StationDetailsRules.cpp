@@ -326,6 +326,14 @@ void ShowGridFactors(StationSheet &sheet, double convergence, double scale)
     sheet.Show(sfScaleFactor, ScaleText(scale), held(scale));
 }
 
+// A station imported without a height holds none: no unit, and no X, Y, Z computed from one.
+bool NoHeightHeld(const KelvarinStation &s) { return s.height_uom_code == 0 && s.height == 0.0; }
+
+bool NoGeocentricHeld(const KelvarinStation &s)
+{
+    return s.geocen_uom_code == 0 && s.X == 0.0 && s.Y == 0.0 && s.Z == 0.0;
+}
+
 } // namespace
 
 void ShowStationInSheet(const KelvarinStation &s, const UnitLookup &unit, StationSheet &sheet)
@@ -352,15 +360,23 @@ void ShowStationInSheet(const KelvarinStation &s, const UnitLookup &unit, Statio
         if (Lookup(unit, Domain::EPSG::uomRadian))
             sheet.remembered[ulGeo] = Domain::EPSG::uomRadian;
     }
-    show(sfHeight, take(ulHeight, s.height_uom_code), s.height);
+    // A station without a height (none read, no unit) shows none, and no X, Y, Z computed from one.
+    const UOM *heightUnit = take(ulHeight, s.height_uom_code);
+    if (NoHeightHeld(s))
+        sheet.Show(sfHeight, std::string());
+    else
+        show(sfHeight, heightUnit, s.height);
     if (s.epoch == 0.0)
         sheet.Show(sfEpoch, std::string()); // the station has none
     else
         sheet.Show(sfEpoch, FloatToText(s.epoch), s.epoch);
     const UOM *cart = take(ulCart, s.geocen_uom_code);
-    show(sfX, cart, s.X);
-    show(sfY, cart, s.Y);
-    show(sfZ, cart, s.Z);
+    for (const auto &[field, value] : {std::pair{sfX, s.X}, std::pair{sfY, s.Y}, std::pair{sfZ, s.Z}}) {
+        if (NoGeocentricHeld(s))
+            sheet.Show(field, std::string());
+        else
+            show(field, cart, value);
+    }
     const UOM *grid = take(ulGrid, s.grid_uom_code);
     show(sfE, grid, s.easting);
     show(sfN, grid, s.northing);
@@ -410,9 +426,6 @@ StationOutcome ReadStationSheet(const StationSheet &sheet, bool gridHeld, const 
     auto angle = [&](StationField field, double &value) {
         return [&sheet, &value, field, geo] { return ReadText(sheet, field, geo, true, value); };
     };
-    auto number = [&](StationField field, const UOM *u, double &value) {
-        return [&sheet, &value, field, u] { return ReadText(sheet, field, u, false, value); };
-    };
     auto optional = [&](StationField field, const UOM *u, double none, double &value) {
         return [&sheet, &value, field, u, none] { return ReadOptional(sheet, field, u, none, value); };
     };
@@ -435,10 +448,18 @@ StationOutcome ReadStationSheet(const StationSheet &sheet, bool gridHeld, const 
             return dms ? ReadDMSField(sheet, field, value) : ReadText(sheet, field, nullptr, false, value);
         };
     };
+    // Without a unit an empty height, or empty X, Y, Z, are none: the station has no height.
+    auto length = [&](StationField field, StationUnitList list, const UOM *u, double &value) {
+        return [&sheet, &value, field, list, u] {
+            return sheet.selected[list] == 0 ? ReadOptional(sheet, field, u, 0.0, value)
+                                             : ReadText(sheet, field, u, false, value);
+        };
+    };
     StationOutcome outcome =
-        FirstRefusal(angle(sfLat, s.latitude), angle(sfLon, s.longitude), number(sfHeight, height, s.height),
-                     optional(sfEpoch, nullptr, 0.0, s.epoch), number(sfX, cart, s.X), number(sfY, cart, s.Y),
-                     number(sfZ, cart, s.Z), gridValue(sfE, grid, s.easting), gridValue(sfN, grid, s.northing),
+        FirstRefusal(angle(sfLat, s.latitude), angle(sfLon, s.longitude), length(sfHeight, ulHeight, height, s.height),
+                     optional(sfEpoch, nullptr, 0.0, s.epoch), length(sfX, ulCart, cart, s.X),
+                     length(sfY, ulCart, cart, s.Y), length(sfZ, ulCart, cart, s.Z), gridValue(sfE, grid, s.easting),
+                     gridValue(sfN, grid, s.northing),
                      gridValue(sfElevation, elevation, s.elevation), marker(sfConvergence, s.convergence, true),
                      marker(sfScaleFactor, s.scale_factor, false));
     if (!outcome.ok)
@@ -523,6 +544,12 @@ bool SheetMatchesStation(const StationSheet &sheet, bool gridHeld, const UnitLoo
 
 StationOutcome ComputeGeocentricTexts(StationSheet &sheet, CoordRefSys *geogCRS, const UnitLookup &unit)
 {
+    // No height, no unit for one: there is nothing to compute X, Y, Z from, and they stay empty.
+    if (sheet.selected[ulHeight] == 0 && TrimText(sheet[sfHeight]).empty()) {
+        for (const StationField field : {sfX, sfY, sfZ})
+            sheet.Show(field, std::string());
+        return {};
+    }
     UOM *geo = nullptr, *height = nullptr, *cart = nullptr;
     if (StationOutcome units = SelectedUnits(sheet, unit, {{ulGeo, &geo}, {ulHeight, &height}, {ulCart, &cart}});
         !units.ok)
