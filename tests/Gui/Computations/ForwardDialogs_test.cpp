@@ -858,12 +858,16 @@ protected:
         path = (folder / "project.stn").string();
         stations = std::make_unique<StationFile>(path, nullptr);
         ASSERT_TRUE(stations->Read());
-        // D alone has a grid CRS, on which a grid point saved as a copy of it is placed.
-        KelvarinStation d = Station("D", BuninyongLat - 0.2 * Degree, BuninyongLon + 0.1 * Degree, 9000, -20000);
-        d.grid_crs_code = 32631;
-        AddStations({Station("A", FlindersLat, FlindersLon, 1000, 2000),
-                     Station("B", FlindersLat + 0.01 * Degree, FlindersLon, 1000, 3111),
-                     Station("C", BuninyongLat, BuninyongLon, 1000 - 43981.27, 2000 + 32979.88), d});
+        // The four lie on one grid, on which the grid window computes between them and a grid
+        // point saved as a copy of one is placed.
+        KelvarinStation four[] = {
+            Station("A", FlindersLat, FlindersLon, 1000, 2000),
+            Station("B", FlindersLat + 0.01 * Degree, FlindersLon, 1000, 3111),
+            Station("C", BuninyongLat, BuninyongLon, 1000 - 43981.27, 2000 + 32979.88),
+            Station("D", BuninyongLat - 0.2 * Degree, BuninyongLon + 0.1 * Degree, 9000, -20000)};
+        for (KelvarinStation &s : four)
+            s.grid_crs_code = 32631;
+        AddStations({four[0], four[1], four[2], four[3]});
         geodetic = std::make_unique<Gui::TGeodeticForwardDialog>(nullptr, stations.get(), db.get());
         grid = std::make_unique<Gui::TGridForwardDialog>(nullptr, stations.get(), db.get());
         geodetic->show();
