@@ -363,6 +363,22 @@ TEST_F(StationDetailsRulesTest, EmptyMeansNoneOnlyWhereTheRecordHasANone)
     const StationOutcome outcome = ReadStationSheet(sheet, true, units.Lookup(), s);
     EXPECT_EQ(outcome.field, sfE);
     EXPECT_EQ(outcome.message, "Easting: a length in metre is required");
+
+    // A station imported without a height holds none (no unit) and no X, Y, Z: it shows none of
+    // them, computes none from a height it lacks, and is saved as it was.
+    KelvarinStation noHeight = Station();
+    noHeight.height = noHeight.X = noHeight.Y = noHeight.Z = 0.0;
+    noHeight.height_uom_code = noHeight.geocen_uom_code = 0;
+    StationSheet without = Shown(noHeight);
+    for (StationField field : {sfHeight, sfX, sfY, sfZ})
+        EXPECT_EQ(without[field], "") << StationFieldLabel(field);
+    EXPECT_TRUE(SheetMatchesStation(without, true, units.Lookup(), noHeight));
+    ASSERT_TRUE(ComputeGeocentricTexts(without, nullptr, units.Lookup()).ok);
+    for (StationField field : {sfX, sfY, sfZ})
+        EXPECT_EQ(without[field], "") << StationFieldLabel(field);
+    KelvarinStation saved = noHeight;
+    ASSERT_TRUE(ReadStationSheet(without, true, units.Lookup(), saved).ok);
+    EXPECT_EQ(std::memcmp(&saved, &noHeight, sizeof saved), 0);
 }
 
 TEST_F(StationDetailsRulesTest, GridLabelsFallBackToEastingAndNorthing)
