@@ -100,6 +100,13 @@ std::string CompleteStationPosition(KelvarinStation &station, StationGiven given
     else
         s.convergence = s.scale_factor = StationNotComputed;
 
+    // Without a height (none read or known, no unit) there is nothing to compute X, Y, Z from.
+    if (s.height_uom_code == 0) {
+        s.X = s.Y = s.Z = 0.0;
+        s.geocen_uom_code = 0;
+        station = s;
+        return {};
+    }
     double x = 0, y = 0, z = 0;
     std::string error;
     if (!EPSG::GeographicToGeocentric(geogCRS, s.latitude, s.longitude, ToBase(heightUnit, s.height), &x, &y, &z,

@@ -32,7 +32,8 @@ enum class StationGiven {
 // - from the grid: latitude and longitude by the inverse projection;
 // - from geographic coordinates: easting and northing in the grid unit (a record without a grid
 //   CRS holds none: 0 and 0);
-// then geocentric X, Y, Z in the geocentric unit, and the convergence and point scale factor at
+// then geocentric X, Y, Z in the geocentric unit (none, with no unit, for a record without a
+// height: one with no height unit), and the convergence and point scale factor at
 // the point (StationNotComputed where they cannot be computed). Name, units, height, elevation,
 // epoch and the text fields are kept.
 // Empty when done; otherwise why the position cannot be completed (it names the CRS or unit at

@@ -556,6 +556,10 @@ void TTwoPointDialog::SaveStation(KelvarinStation &record, Domain::StationGiven 
     const std::string unable = "Unable to save the station:\n\n";
     if (m_stationFile && record.geog_crs_code == 0)
         m_stationFile->SetDefaultCRS(record);
+    // A leg carries no height: the new point's height and elevation are not known, and are not
+    // the template's; without a height it has no geocentric coordinates either.
+    record.height = record.elevation = record.X = record.Y = record.Z = 0.0;
+    record.height_uom_code = record.elevation_uom_code = record.geocen_uom_code = 0;
     if (record.geog_crs_code == 0 && record.grid_crs_code == 0) {
         // No CRS to derive anything on: the point's own coordinates, and no factors.
         record.convergence = record.scale_factor = StationNotComputed;

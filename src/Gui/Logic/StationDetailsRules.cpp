@@ -380,7 +380,11 @@ void ShowStationInSheet(const KelvarinStation &s, const UnitLookup &unit, Statio
     const UOM *grid = take(ulGrid, s.grid_uom_code);
     show(sfE, grid, s.easting);
     show(sfN, grid, s.northing);
-    show(sfElevation, take(ulElevation, s.elevation_uom_code), s.elevation);
+    const UOM *elevationUnit = take(ulElevation, s.elevation_uom_code);
+    if (s.elevation_uom_code == 0 && s.elevation == 0.0)
+        sheet.Show(sfElevation, std::string()); // the station has none
+    else
+        show(sfElevation, elevationUnit, s.elevation);
     ShowGridFactors(sheet, s.convergence, s.scale_factor);
 }
 
@@ -434,6 +438,13 @@ StationOutcome ReadStationSheet(const StationSheet &sheet, bool gridHeld, const 
             return gridHeld ? ReadText(sheet, field, u, false, value) : ReadOptional(sheet, field, u, 0.0, value);
         };
     };
+    // Without a unit an empty elevation is none: the station has no elevation.
+    auto elevationValue = [&](const UOM *u, double &value) {
+        return [&sheet, &value, u, gridHeld] {
+            return gridHeld && sheet.selected[ulElevation] != 0 ? ReadText(sheet, sfElevation, u, false, value)
+                                                                : ReadOptional(sheet, sfElevation, u, 0.0, value);
+        };
+    };
     auto marker = [&](StationField field, double &value, bool dms) {
         return [&sheet, &value, field, dms]() -> StationOutcome {
             const std::string text = TrimText(sheet[field]);
@@ -460,7 +471,7 @@ StationOutcome ReadStationSheet(const StationSheet &sheet, bool gridHeld, const 
                      optional(sfEpoch, nullptr, 0.0, s.epoch), length(sfX, ulCart, cart, s.X),
                      length(sfY, ulCart, cart, s.Y), length(sfZ, ulCart, cart, s.Z), gridValue(sfE, grid, s.easting),
                      gridValue(sfN, grid, s.northing),
-                     gridValue(sfElevation, elevation, s.elevation), marker(sfConvergence, s.convergence, true),
+                     elevationValue(elevation, s.elevation), marker(sfConvergence, s.convergence, true),
                      marker(sfScaleFactor, s.scale_factor, false));
     if (!outcome.ok)
         return outcome;

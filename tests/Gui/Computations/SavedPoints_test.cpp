@@ -98,6 +98,16 @@ protected:
 
 } // namespace
 
+// A saved leg's point holds no height, elevation or geocentric coordinates: none are known.
+static void ExpectNoHeight(const KelvarinStation &s)
+{
+    EXPECT_EQ(s.height, 0.0);
+    EXPECT_EQ(s.height_uom_code, 0);
+    EXPECT_EQ(s.elevation, 0.0);
+    EXPECT_EQ(s.elevation_uom_code, 0);
+    EXPECT_EQ(s.geocen_uom_code, 0);
+}
+
 TEST_F(SavedPointsTest, AGridForwardLegSavedIsAStationOfTheNewPointOnly)
 {
     struct Case {
@@ -141,18 +151,20 @@ TEST_F(SavedPointsTest, AGridForwardLegSavedIsAStationOfTheNewPointOnly)
         EXPECT_EQ(saved.grid_crs_code, c.grid);
         EXPECT_EQ(saved.geog_crs_code, c.geog);
         ProjPoint::ExpectOnePosition(saved, c.unitMetres, c.unitMetres, "saved point");
-        // The template's name and what is no coordinate stay; its point is gone.
+        // The template's name and what is no coordinate stay; its point is gone, its height and
+        // elevation too (a leg carries none), and with them the geocentric coordinates.
         EXPECT_EQ(saved.GetName(), c.name);
         EXPECT_EQ(saved.GetRemarks(), "set out in 2019");
-        EXPECT_EQ(saved.height, 100.0);
+        ExpectNoHeight(saved);
         EXPECT_NE(saved.latitude, from.latitude);
-        EXPECT_NE(saved.X, from.X);
         EXPECT_NE(saved.scale_factor, from.scale_factor);
         // The details window that opens shows the saved point's factors.
         const auto windows = DetailsWindows();
         ASSERT_EQ(windows.size(), 1u);
         EXPECT_EQ(windows[0]->Convergence->text().toStdString(), Gui::ConvergenceText(saved.convergence));
         EXPECT_EQ(windows[0]->ScaleFactor->text().toStdString(), Gui::ScaleText(saved.scale_factor));
+        for (const QLineEdit *none : {windows[0]->Height, windows[0]->Elevation, windows[0]->X})
+            EXPECT_TRUE(none->text().isEmpty()) << none->objectName().toStdString();
         CloseDetailsWindows();
     }
 }
@@ -185,7 +197,7 @@ TEST_F(SavedPointsTest, AGeodeticForwardLegSavedIsAStationOfTheNewPointOnly)
     EXPECT_NEAR(saved.northing, grid.northing, ProjPoint::kMetres);
     ProjPoint::ExpectOnePosition(saved, 1.0, 1.0, "saved point");
     EXPECT_EQ(saved.GetName(), "U32-08");
-    EXPECT_EQ(saved.height, 250.0);
+    ExpectNoHeight(saved);
     EXPECT_EQ(saved.grid_crs_code, 25832);
 }
 
