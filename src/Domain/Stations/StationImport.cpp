@@ -1045,19 +1045,21 @@ bool StationImport::ConvertPoint(int group)
         case GeographicTransformation: {
             if (!op.transformation)
                 break;
-            op.transformation->SetCoordinateEpoch(op.epoch);
-            // Without a height the shift takes the elevation as the approximate height it needs,
-            // and keeps nothing of it: an elevation is not moved by a change of horizontal datum.
-            // A water depth is no height at all.
-            double height = op.height;
-            if (op.no_height)
-                height = op.no_elevation || m_Parms.input_file_type == ifP190 ? 0.0
-                                                                             : ToMetres(op.elevation, elevationUnit);
-            if (!op.transformation->TryTransform(latitude, longitude, height, op.X, op.Y, op.Z))
+            // A water depth is no height at all: a sounding without a height is shifted at 0.
+            std::optional<double> elevation;
+            if (!op.no_elevation && m_Parms.input_file_type != ifP190)
+                elevation = ToMetres(op.elevation, elevationUnit);
+            ShiftedPoint point{latitude, longitude, op.no_height ? std::nullopt : std::optional<double>(op.height),
+                               op.X, op.Y, op.Z, op.epoch};
+            if (!ShiftPoint(*op.transformation, point, elevation))
                 return fail("Error computing Geographic coordinate transformation",
                             op.transformation->GetErrorText());
-            if (!op.no_height)
-                op.height = height;
+            latitude = point.latitude;
+            longitude = point.longitude;
+            op.height = point.height.value_or(op.height);
+            op.X = point.X;
+            op.Y = point.Y;
+            op.Z = point.Z;
             if (m_OutputBaseCRS != nullptr)
                 station.geog_crs_code = CodeOf(m_OutputBaseCRS);
             break;

@@ -11,6 +11,7 @@
 #include "Domain/EPSG/Geodesy/Epsg_geo.h"
 #include "Domain/EPSG/Projections/Projection.h"
 #include "Domain/EPSG/Projections/ProjectionFactory.h"
+#include "Domain/EPSG/Transformations/CoordinateTransformation.h"
 
 namespace Domain {
 
@@ -118,6 +119,17 @@ std::string CompleteStationPosition(KelvarinStation &station, StationGiven given
     s.Z = FromBase(geocenUnit, z);
     station = s;
     return {};
+}
+
+bool ShiftPoint(EPSG::CoordinateTransformation &transformation, ShiftedPoint &point, std::optional<double> elevation)
+{
+    transformation.SetCoordinateEpoch(point.epoch);
+    double height = point.height.value_or(elevation.value_or(0.0));
+    if (!transformation.TryTransform(point.latitude, point.longitude, height, point.X, point.Y, point.Z))
+        return false;
+    if (point.height)
+        point.height = height;
+    return true;
 }
 
 } // namespace Domain

@@ -4,11 +4,13 @@
 // never keeps a value that belonged to another point.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "Domain/Stations/KelvarinStation.h"
 
 namespace Domain::EPSG {
+class CoordinateTransformation;
 class EPSG_DB;
 class Projection;
 } // namespace Domain::EPSG
@@ -39,5 +41,24 @@ enum class StationGiven {
 // Empty when done; otherwise why the position cannot be completed (it names the CRS or unit at
 // fault), and the record is left as it was.
 std::string CompleteStationPosition(KelvarinStation &station, StationGiven given, EPSG::EPSG_DB &db);
+
+// One point on its way to another geographic CRS.
+struct ShiftedPoint {
+    double latitude = 0.0, longitude = 0.0; // radians
+    std::optional<double> height;           // ellipsoidal, metres; none: the point has none
+    double X = 0.0, Y = 0.0, Z = 0.0;       // geocentric, metres (the input from a geocentric CRS)
+    double epoch = 0.0;                     // decimal year; 0: none
+};
+
+// Moves the point through `transformation` at its epoch, as every change of a station's CRS
+// does (the import, the file conversion, the station details window): latitude, longitude and
+// X, Y, Z take what the transformation gives, and so does the height of a point that has one.
+// A point without a height is shifted at the approximate height the shift needs, its elevation
+// in metres (none: 0), and keeps none: the height the shift gives it is nobody's measurement,
+// and an elevation (or a depth) is not moved by a change of horizontal datum. Its X, Y, Z then
+// belong to that approximate height, not to the point.
+// False when the transformation fails for the point (the reason in its GetErrorText).
+bool ShiftPoint(EPSG::CoordinateTransformation &transformation, ShiftedPoint &point,
+                std::optional<double> elevation);
 
 } // namespace Domain

@@ -672,25 +672,46 @@ StationOutcome ComputeGeographicFromGridTexts(StationSheet &sheet, CoordRefSys *
 
 namespace {
 
-// What a transformation of the sheet reads: the units, the epoch and the coordinates.
+// What a transformation of the sheet reads: the units, the epoch and the coordinates. A station
+// without a height (its field empty) is shifted at its elevation and needs no height or
+// geocentric unit: it holds no value in them.
 struct TransformInput {
     UOM *geo = nullptr, *height = nullptr, *cart = nullptr;
-    double epoch = 0.0, lat = 0.0, lon = 0.0, h = 0.0, x = 0.0, y = 0.0, z = 0.0;
+    Domain::ShiftedPoint point;
+    std::optional<double> elevation;
     bool fromGeocentric = false;
 };
 
 StationOutcome ReadTransformInput(const StationSheet &sheet, const CoordRefSys *fromCRS, const UnitLookup &unit,
                                   TransformInput &in)
 {
-    if (StationOutcome units =
-            SelectedUnits(sheet, unit, {{ulGeo, &in.geo}, {ulHeight, &in.height}, {ulCart, &in.cart}});
+    in.fromGeocentric = fromCRS && fromCRS->IsGeocentric();
+    const bool heightHeld = in.fromGeocentric || !TrimText(sheet[sfHeight]).empty();
+    if (StationOutcome units = heightHeld ? SelectedUnits(sheet, unit,
+                                                          {{ulGeo, &in.geo}, {ulHeight, &in.height}, {ulCart, &in.cart}})
+                                          : SelectedUnits(sheet, unit, {{ulGeo, &in.geo}});
         !units.ok)
         return units;
-    if (StationOutcome read = ReadOptional(sheet, sfEpoch, nullptr, 0.0, in.epoch); !read.ok)
+    Domain::ShiftedPoint &p = in.point;
+    if (StationOutcome read = ReadOptional(sheet, sfEpoch, nullptr, 0.0, p.epoch); !read.ok)
         return read;
-    in.fromGeocentric = fromCRS && fromCRS->IsGeocentric();
-    return in.fromGeocentric ? ReadGeocentric(sheet, unit, in.x, in.y, in.z)
-                             : ReadGeographic(sheet, unit, in.lat, in.lon, &in.h);
+    if (in.fromGeocentric) {
+        p.height = 0.0;
+        return ReadGeocentric(sheet, unit, p.X, p.Y, p.Z);
+    }
+    if (!heightHeld) {
+        double elevation = 0.0;
+        if (StationOutcome read = ReadOptional(sheet, sfElevation, TextUnit(sheet, ulElevation, unit), 0.0, elevation);
+            !read.ok)
+            return read;
+        if (!TrimText(sheet[sfElevation]).empty())
+            in.elevation = elevation;
+        return ReadGeographic(sheet, unit, p.latitude, p.longitude, nullptr);
+    }
+    double height = 0.0;
+    StationOutcome read = ReadGeographic(sheet, unit, p.latitude, p.longitude, &height);
+    p.height = height;
+    return read;
 }
 
 } // namespace
@@ -722,8 +743,8 @@ StationOutcome TransformTexts(StationSheet &sheet, Domain::EPSG::CoordOp *operat
         Domain::EPSG::CreateCoordinateTransformation(operation, reversed, error, databaseFolder));
     if (!transformation)
         return StationOutcome::Failed(error);
-    transformation->SetCoordinateEpoch(in.epoch);
-    if (!transformation->TryTransform(in.lat, in.lon, in.h, in.x, in.y, in.z)) {
+    Domain::ShiftedPoint &p = in.point;
+    if (!Domain::ShiftPoint(*transformation, p, in.elevation)) {
         const std::string reason = transformation->GetErrorText();
         return StationOutcome::Failed(reason.empty() ? std::string()
                                                      : "Coordinates not transformed: " + reason);
@@ -733,11 +754,19 @@ StationOutcome TransformTexts(StationSheet &sheet, Domain::EPSG::CoordOp *operat
         sheet.Show(sfLat0, TrimText(sheet[sfLat]), sheet.Held(sfLat));
         sheet.Show(sfLon0, TrimText(sheet[sfLon]), sheet.Held(sfLon));
         sheet.Show(sfHeight0, TrimText(sheet[sfHeight]), sheet.Held(sfHeight));
-        WriteGeographic(sheet, unit, in.lat, in.lon);
-        WriteBase(sheet, sfHeight, in.height, in.h);
+        WriteGeographic(sheet, unit, p.latitude, p.longitude);
+    }
+    if (!p.height) {
+        // No height before, none after, and no X, Y, Z computed from the one the shift took.
+        for (const StationField field : {sfHeight, sfX, sfY, sfZ})
+            sheet.Show(field, std::string());
+        return {};
+    }
+    if (!in.fromGeocentric) {
+        WriteBase(sheet, sfHeight, in.height, *p.height);
         Remember(sheet, ulHeight);
     }
-    WriteGeocentric(sheet, in.cart, in.x, in.y, in.z);
+    WriteGeocentric(sheet, in.cart, p.X, p.Y, p.Z);
     return {};
 }
 

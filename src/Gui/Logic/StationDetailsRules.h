@@ -191,12 +191,6 @@ StationOutcome ComputeGeographicFromGeocentricTexts(StationSheet &sheet,
 // (`scaleShown`). The height is kept.
 StationOutcome ComputeGeographicFromGridTexts(StationSheet &sheet, Domain::EPSG::CoordRefSys *gridCRS,
                                               const UnitLookup &unit, bool *scaleShown);
-// The coordinates from `fromCRS` through `operation` (reversed or not): from a geocentric CRS
-// X, Y, Z are read and written back; otherwise latitude, longitude and height are read (each
-// in the unit its text is in), the former texts go to the "previous" fields and the results
-// are written with X, Y, Z. Not ok when the transformation fails for the point, with its reason
-// where the transformation gives one ("Coordinates not transformed: outside the extent of grid
-// file ntf_r93.gsb"), else without a message.
 // Whether there is anything to transform from `fromCRS`: X, Y or Z from a geocentric CRS, else
 // latitude, longitude or height.
 bool HasCoordinatesToTransform(const StationSheet &sheet, const Domain::EPSG::CoordRefSys *fromCRS);
@@ -204,6 +198,14 @@ bool HasCoordinatesToTransform(const StationSheet &sheet, const Domain::EPSG::Co
 // its first refusal, or ok.
 StationOutcome ReadTransformTexts(const StationSheet &sheet, const Domain::EPSG::CoordRefSys *fromCRS,
                                   const UnitLookup &unit);
+// The coordinates from `fromCRS` through `operation` (reversed or not), as the import changes a
+// station's CRS (Domain::ShiftPoint): from a geocentric CRS X, Y, Z are read and written back;
+// otherwise latitude, longitude and height are read (each in the unit its text is in), the
+// former texts go to the "previous" fields and the results are written with X, Y, Z. A station
+// without a height (its field empty) needs no height or geocentric unit: it is shifted at its
+// elevation (none: 0) and keeps no height and no X, Y, Z. Not ok when the transformation fails
+// for the point, with its reason where the transformation gives one ("Coordinates not
+// transformed: outside the extent of grid file ntf_r93.gsb"), else without a message.
 StationOutcome TransformTexts(StationSheet &sheet, Domain::EPSG::CoordOp *operation, bool reversed,
                               const Domain::EPSG::CoordRefSys *fromCRS, const std::string &databaseFolder,
                               const UnitLookup &unit);

@@ -605,13 +605,18 @@ bool TStationDetails::ValidateFields()
         CRS->setFocus();
         return false;
     }
-    for (QComboBox *combo : {GeoUnits, HeightUnits}) {
-        if (combo->currentIndex() < 0) {
-            combo->setFocus();
-            return false;
-        }
+    // A unit is wanted only for a value the station holds: a station without a height has no
+    // height unit and no X, Y, Z.
+    if (GeoUnits->currentIndex() < 0) {
+        GeoUnits->setFocus();
+        return false;
     }
-    if (CartUnits->currentIndex() < 0) {
+    if (HeightUnits->currentIndex() < 0 && !Trimmed(Height).empty()) {
+        HeightUnits->setFocus();
+        return false;
+    }
+    const bool geocentricHeld = !Trimmed(X).empty() || !Trimmed(Y).empty() || !Trimmed(Z).empty();
+    if (CartUnits->currentIndex() < 0 && geocentricHeld) {
         PageControl->setCurrentWidget(CartSheet);
         CartUnits->setFocus();
         return false;
@@ -1144,9 +1149,11 @@ void TStationDetails::ChangeGeographicCRS()
         geogCRS_ = base;
         if (chosen->coordSys && chosen->coordSys->axis1) {
             // Through UOMChange: the texts follow their unit, so a height stays the same height.
+            // A station without a height takes no unit for one, nor for X, Y, Z computed from it.
             axisUnit = chosen->coordSys->axis1->uomCode;
-            for (QComboBox *combo : {HeightUnits, CartUnits})
-                SelectComboCode(combo, axisUnit);
+            if (!Trimmed(Height).empty() || (prevGeogCRS_ && prevGeogCRS_->IsGeocentric()))
+                for (QComboBox *combo : {HeightUnits, CartUnits})
+                    SelectComboCode(combo, axisUnit);
         }
     } else {
         geogCRS_ = chosen;
@@ -1196,17 +1203,19 @@ void TStationDetails::ChangeGeographicCRS()
         updating_ = true;
         for (QLineEdit *edit : {E, N, Convergence, ScaleFactor})
             ShowUnstoredText(edit, QString());
-        const int gridIndex = GridUnits->currentIndex();
-        for (QComboBox *combo : {GridUnits, ElevationUnits})
-            SelectComboCode(combo, axisUnit);
+        const int gridIndex = GridUnits->currentIndex(), elevationIndex = ElevationUnits->currentIndex();
+        SelectComboCode(GridUnits, axisUnit);
+        // An elevation follows the grid's unit; a station without one takes no unit for it.
+        if (!Trimmed(Elevation).empty())
+            SelectComboCode(ElevationUnits, axisUnit);
         if (noPosition) {
             SetColour({E, N, Convergence, ScaleFactor}, StaleColour);
             prevGridCRS_ = gridCRS_;
         } else if (ComputeGrid()) {
             gridDone = true;
         } else {
-            for (QComboBox *combo : {GridUnits, ElevationUnits})
-                combo->setCurrentIndex(gridIndex);
+            GridUnits->setCurrentIndex(gridIndex);
+            ElevationUnits->setCurrentIndex(elevationIndex);
         }
         updating_ = false;
     } else {

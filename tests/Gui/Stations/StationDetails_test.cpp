@@ -27,8 +27,10 @@
 #include "Gui/Database/SelectionDialogs.h"
 #include "Gui/Logic/EntitySearch.h"
 #include <QTimer>
+#include "Gui/Stations/ImportCoordinatesDialog.h"
 #include "Gui/Stations/StationDetails.h"
 #include "Gui/Stations/StationForm.h"
+#include "Gui/Stations/StationWindowHooks.h"
 #include "StationWindowFixture.h"
 #include "Utils/Stringutils.h"
 
@@ -1144,6 +1146,85 @@ TEST_F(StationDetailsTest, ConvergenceHasOneSignAndLetterOnEveryGrid)
         CloseAll();
         Gui::TakeMessageBoxRecords();
     }
+}
+
+// A sounding imported with an elevation and no height changes its CRS as the import would change
+// it: the datum shift takes the elevation as its approximate height and keeps nothing of it, and
+// nothing asks for a height or a unit for one. An elevation that does not read stops the change
+// first. PROJ's figures, ETRS89 / UTM zone 32N to DHDN / 3-degree Gauss-Kruger zone 3 through
+// DHDN to ETRS89 (2) (1776) reversed:
+//   echo "512345.678 5594321.123 -0.960 0" | cct -d 4 +proj=pipeline +step +inv +proj=utm +zone=32
+//       +ellps=GRS80 +step +proj=cart +ellps=GRS80 +step +inv +proj=helmert +x=598.1 +y=73.7
+//       +z=418.2 +rx=0.202 +ry=0.045 +rz=-2.455 +s=6.7 +convention=position_vector
+//       +step +inv +proj=cart +ellps=bessel +step +proj=tmerc +lon_0=9 +k=1 +x_0=3500000 +ellps=bessel
+//   3512424.6798 5596119.9707 (9.1751487597 50.5019344177 in degrees before the last step)
+TEST_F(StationDetailsTest, AStationWithoutAHeightChangesItsCRSAndStaysWithoutOne)
+{
+    Write(Path("soundings.csv"), "S0002,512345.678,5594321.123,-0.960\r\n");
+    StationImportParms p;
+    p.input_file_type = ifDelimited;
+    p.format_string = "nENv";
+    p.from_crs_code = 25832;
+    p.to_crs_code = 0;
+    Gui::SetStationTableOpener([](QWidget *, StationFile *, Domain::EPSG::EPSG_DB *) {});
+    {
+        Gui::TImportCoordinatesDialog dialog(nullptr, nullptr, file.get(), db, dir.Path().string(), &p, false);
+        dialog.show();
+        dialog.AddFiles({Path("soundings.csv")});
+        QTest::mouseClick(dialog.OkBtn, Qt::LeftButton);
+    }
+    Gui::SetStationTableOpener(nullptr);
+    ASSERT_EQ(file->GetCount(), 1);
+    ASSERT_EQ(file->GetStation(0).height_uom_code, 0);
+    ASSERT_EQ(file->GetStation(0).elevation, -0.96);
+    Gui::TakeMessageBoxRecords();
+
+    TStationDetails *w = Open(0, 2);
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->CRS->text(), "ETRS89 / UTM zone 32N");
+    Type(w->Elevation, "-0,960");
+    auto boxes = ChangeTo(w, db, 31467);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.rfind("Elevation: \"-0,960\"", 0), 0u) << boxes[0].text;
+    EXPECT_EQ(w->CRS->text(), "ETRS89 / UTM zone 32N");
+
+    Type(w->Elevation, "-0.960");
+    std::vector<int> listed;
+    ChooseInTheTransformationList(1776, &listed);
+    boxes = ChangeTo(w, db, 31467);
+    for (const auto &box : boxes)
+        ADD_FAILURE() << box.text;
+    ASSERT_NE(std::find(listed.begin(), listed.end(), 1776), listed.end());
+    EXPECT_EQ(w->CRS->text(), "DHDN / 3-degree Gauss-Kruger zone 3");
+    for (QLineEdit *edit : {w->Height, w->X, w->Y, w->Z, w->Height0})
+        EXPECT_TRUE(edit->text().isEmpty()) << edit->objectName().toStdString();
+    EXPECT_EQ(w->HeightUnits->currentIndex(), -1);
+    EXPECT_EQ(w->CartUnits->currentIndex(), -1);
+    EXPECT_EQ(w->Elevation->text(), "-0.960");
+    EXPECT_NEAR(Num(w->E), 3512424.6798, 1e-3);
+    EXPECT_NEAR(Num(w->N), 5596119.9707, 1e-3);
+
+    QTest::mouseClick(w->SaveBtn, Qt::LeftButton);
+    for (const auto &box : Gui::TakeMessageBoxRecords())
+        ADD_FAILURE() << box.text;
+    EXPECT_TRUE(w->IsUnchanged());
+    StationFile disk(Path("stations.stn"), nullptr);
+    ASSERT_TRUE(disk.Read());
+    const KelvarinStation &saved = disk.GetStation(0);
+    EXPECT_EQ(saved.geog_crs_code, 4314);
+    EXPECT_EQ(saved.grid_crs_code, 31467);
+    EXPECT_NEAR(saved.easting, 3512424.6798, 1e-3);
+    EXPECT_NEAR(saved.northing, 5596119.9707, 1e-3);
+    EXPECT_NEAR(saved.latitude * 180 / M_PI, 50.5019344177, 1e-8);
+    EXPECT_NEAR(saved.longitude * 180 / M_PI, 9.1751487597, 1e-8);
+    EXPECT_EQ(saved.height, 0.0);
+    EXPECT_EQ(saved.height_uom_code, 0);
+    EXPECT_EQ(saved.X, 0.0);
+    EXPECT_EQ(saved.Y, 0.0);
+    EXPECT_EQ(saved.Z, 0.0);
+    EXPECT_EQ(saved.geocen_uom_code, 0);
+    EXPECT_EQ(saved.elevation, -0.96);
+    EXPECT_EQ(saved.elevation_uom_code, 9001);
 }
 
 } // namespace
