@@ -1,6 +1,7 @@
 // The station details window on a real station file and the reference database: stale and fresh
 // fields, the computations against PROJ's figures, save, the close question, New/Copy/Delete,
 // navigation, the station held by code, and failed writes reported.
+#include <array>
 #include <cmath>
 #include <algorithm>
 #include <map>
@@ -1217,12 +1218,9 @@ TEST_F(StationDetailsTest, AStationWithoutAHeightChangesItsCRSAndStaysWithoutOne
     EXPECT_NEAR(saved.northing, 5596119.9707, 1e-3);
     EXPECT_NEAR(saved.latitude * 180 / M_PI, 50.5019344177, 1e-8);
     EXPECT_NEAR(saved.longitude * 180 / M_PI, 9.1751487597, 1e-8);
-    EXPECT_EQ(saved.height, 0.0);
-    EXPECT_EQ(saved.height_uom_code, 0);
-    EXPECT_EQ(saved.X, 0.0);
-    EXPECT_EQ(saved.Y, 0.0);
-    EXPECT_EQ(saved.Z, 0.0);
-    EXPECT_EQ(saved.geocen_uom_code, 0);
+    // No height, no unit for one, no X, Y, Z; the elevation as it was imported.
+    EXPECT_EQ((std::array<double, 4>{saved.height, saved.X, saved.Y, saved.Z}), (std::array<double, 4>{}));
+    EXPECT_EQ((std::array<int, 2>{saved.height_uom_code, saved.geocen_uom_code}), (std::array<int, 2>{}));
     EXPECT_EQ(saved.elevation, -0.96);
     EXPECT_EQ(saved.elevation_uom_code, 9001);
 }
