@@ -700,12 +700,15 @@ StationOutcome ReadTransformInput(const StationSheet &sheet, const CoordRefSys *
         return ReadGeocentric(sheet, unit, p.X, p.Y, p.Z);
     }
     if (!heightHeld) {
-        double elevation = 0.0;
-        if (StationOutcome read = ReadOptional(sheet, sfElevation, TextUnit(sheet, ulElevation, unit), 0.0, elevation);
-            !read.ok)
-            return read;
-        if (!TrimText(sheet[sfElevation]).empty())
+        // The approximate height in metres, from the elevation in the unit its text is in.
+        if (!TrimText(sheet[sfElevation]).empty()) {
+            double elevation = 0.0;
+            if (StationOutcome read =
+                    ReadStationField(sheet, sfElevation, TextUnit(sheet, ulElevation, unit), elevation);
+                !read.ok)
+                return read;
             in.elevation = elevation;
+        }
         return ReadGeographic(sheet, unit, p.latitude, p.longitude, nullptr);
     }
     double height = 0.0;

@@ -450,4 +450,56 @@ TEST_F(StationDetailsRulesTest, ATimeDependentTransformationNeedsTheStationsEpoc
     EXPECT_NE(sheet[sfLat], latitude); // 1.05 m along Z moves the latitude
 }
 
+// A station without a height is shifted at its elevation, read in the unit it is in (1000 m in
+// US survey feet), needs no unit for a height or for X, Y, Z, and keeps none of them. PROJ, DHDN
+// to ETRS89 (2) reversed, at 1000 m:
+//   echo "9.175 50.5 1000 0" | cct -d 10 +proj=pipeline +step +proj=unitconvert +xy_in=deg
+//       +xy_out=rad +step +proj=cart +ellps=GRS80 +step +inv +proj=helmert +x=598.1 +y=73.7
+//       +z=418.2 +rx=0.202 +ry=0.045 +rz=-2.455 +s=6.7 +convention=position_vector
+//       +step +inv +proj=cart +ellps=bessel +step +proj=unitconvert +xy_in=rad +xy_out=deg
+//   9.1760697765 50.5012033795 (at 0 m 50.5012035678, at 3280.833 m 50.5012029502: 2 and 5 cm off)
+TEST_F(StationDetailsRulesTest, AStationWithoutAHeightIsShiftedAtItsElevationAndKeepsNone)
+{
+    TransformationTest::Bank bank;
+    Domain::EPSG::Ellipsoid *bessel = bank.MakeEllipsoid(7004, "Bessel 1841", 6377397.155, 299.1528128);
+    Domain::EPSG::CoordOp *op =
+        bank.MakeOperation("DHDN to ETRS89 (2)", 9606, "Position Vector transformation (geog2D domain)",
+                           bank.Geographic("DHDN", bessel), bank.Geographic("ETRS89", bank.grs80));
+    const double values[] = {598.1, 73.7, 418.2, 0.202, 0.045, -2.455, 6.7};
+    for (int i = 0; i < 7; ++i)
+        bank.AddValue(op, 8605 + i, values[i], i < 3 ? bank.metre : i < 6 ? bank.arcSecond : bank.ppm);
+
+    KelvarinStation s = Station();
+    s.geog_uom_code = 9102;
+    s.latitude = 50.5 * Pi / 180;
+    s.longitude = 9.175 * Pi / 180;
+    s.height = s.X = s.Y = s.Z = 0.0;
+    s.height_uom_code = s.geocen_uom_code = 0;
+    s.elevation = 1000.0 / UsSurveyFoot;
+    s.elevation_uom_code = 9003;
+    s.epoch = 0.0;
+    StationSheet sheet = Shown(s);
+    const std::string elevation = sheet[sfElevation];
+    const StationOutcome outcome = TransformTexts(sheet, op, true, op->targetCRS, "", units.Lookup());
+    ASSERT_TRUE(outcome.ok) << outcome.message;
+    ASSERT_TRUE(sheet.Held(sfLat) && sheet.Held(sfLon));
+    EXPECT_NEAR(*sheet.Held(sfLat), 50.5012033795, 1e-8);
+    EXPECT_NEAR(*sheet.Held(sfLon), 9.1760697765, 1e-8);
+    for (const StationField field : {sfHeight, sfX, sfY, sfZ, sfHeight0})
+        EXPECT_EQ(sheet[field], "") << StationFieldLabel(field);
+    EXPECT_EQ(sheet[sfElevation], elevation);
+    EXPECT_EQ(sheet.selected[ulHeight], 0);
+    EXPECT_EQ(sheet.selected[ulCart], 0);
+
+    // An elevation that does not read is refused by name; nothing is shifted.
+    sheet = Shown(s);
+    sheet.Show(sfElevation, "1o00");
+    const std::string latitude = sheet[sfLat];
+    const StationOutcome refused = TransformTexts(sheet, op, true, op->targetCRS, "", units.Lookup());
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.field, sfElevation);
+    EXPECT_EQ(refused.message.rfind("Elevation: \"1o00\"", 0), 0u) << refused.message;
+    EXPECT_EQ(sheet[sfLat], latitude);
+}
+
 } // namespace
