@@ -1,6 +1,7 @@
 #include "Domain/EPSG/Database/StoredRecord.h"
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -19,10 +20,10 @@ constexpr char kColumnSeparator = '\x1f';
 constexpr char kRowSeparator = '\x1e';
 constexpr char kNull = '\x02';
 
-// Appends every row the statement selects. A column is its text and, for the numbers that text
-// would round (SQLite writes a real with 15 digits), its exact binary value as well.
-void AppendRows(DB::SQLite &sql, const std::string &select, int code, const char *usageTable,
-                std::string &out)
+// Runs the statement on the record's code (after the usage table name where it asks for one)
+// and hands each row it selects to `take`.
+void ForEachRow(DB::SQLite &sql, const std::string &select, int code, const char *usageTable,
+                const std::function<void(const DB::SQLiteResult &)> &take)
 {
     std::unique_ptr<DB::SQLiteQuery> query = sql.GetQuery(select);
     if (usageTable)
@@ -32,20 +33,30 @@ void AppendRows(DB::SQLite &sql, const std::string &select, int code, const char
     if (!row)
         return;
     do {
-        for (int column = 0; column < row->GetColumnCount(); ++column) {
-            if (row->IsNull(column)) {
+        take(*row);
+    } while (row->Next());
+}
+
+// Appends every row the statement selects. A column is its text and, for the numbers that text
+// would round (SQLite writes a real with 15 digits), its exact binary value as well.
+void AppendRows(DB::SQLite &sql, const std::string &select, int code, const char *usageTable,
+                std::string &out)
+{
+    ForEachRow(sql, select, code, usageTable, [&out](const DB::SQLiteResult &row) {
+        for (int column = 0; column < row.GetColumnCount(); ++column) {
+            if (row.IsNull(column)) {
                 out += kNull;
             } else {
-                out += row->GetString(column);
+                out += row.GetString(column);
                 char exact[40];
-                std::snprintf(exact, sizeof exact, "%a", row->GetDouble(column));
+                std::snprintf(exact, sizeof exact, "%a", row.GetDouble(column));
                 out += kColumnSeparator;
                 out += exact;
             }
             out += kColumnSeparator;
         }
         out += kRowSeparator;
-    } while (row->Next());
+    });
 }
 
 // The table name under which the usages of an entity type are kept; null for types without.
@@ -140,16 +151,9 @@ const std::vector<NamedRecord> &NamedRecordsOf(int entityType)
 void AppendMissing(DB::SQLite &sql, const std::string &select, int code, const char *usageTable,
                    const char *kind, std::vector<std::string> &out)
 {
-    std::unique_ptr<DB::SQLiteQuery> query = sql.GetQuery(select);
-    if (usageTable)
-        query->BindText(usageTable);
-    query->BindInt(code);
-    std::unique_ptr<DB::SQLiteResult> row = sql.ExecuteQuery(*query);
-    if (!row)
-        return;
-    do {
-        out.push_back(std::string(kind) + " " + row->GetString(0));
-    } while (row->Next());
+    ForEachRow(sql, select, code, usageTable, [&](const DB::SQLiteResult &row) {
+        out.push_back(std::string(kind) + " " + row.GetString(0));
+    });
 }
 
 } // namespace
