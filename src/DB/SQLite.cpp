@@ -124,10 +124,20 @@ SQLiteException SQLite::LostTransaction() const
                                      m_lostCode, reason);
 }
 
+SQLiteException SQLite::InUse(int resultCode)
+{
+    SQLiteException failure = SQLiteException::FileInUse(m_path, resultCode);
+    m_lastFailure = failure.GetReason();
+    return failure;
+}
+
 SQLiteException SQLite::Failure(const std::string &message)
 {
     sqlite3 *db = m_connection.get();
     SQLiteException failure(message, db);
+    // Inside a transaction a busy file loses the work: said in words, not in SQLite's code.
+    if (m_transactionDepth > 0 && SQLiteException::IsFileInUseCode(failure.GetResultCode()))
+        failure = SQLiteException::FileInUse(m_path, failure.GetResultCode());
     m_lastFailure = failure.GetReason();
     if (m_transactionDepth > 0 && m_lostReason.empty() &&
         (!IsInTransaction() || EndsTransaction(failure.GetResultCode()))) {
@@ -278,14 +288,26 @@ std::unique_ptr<SQLiteResult> SQLite::ExecuteQuery(SQLiteQuery &query)
     throw Failure("execute query sql " + Quoted(query.GetSQL()) + " failed");
 }
 
-void SQLite::BeginTransaction()
+void SQLite::BeginTransaction() { Begin(true); }
+
+void SQLite::BeginDeferredTransaction() { Begin(false); }
+
+void SQLite::Begin(bool immediate)
 {
     if (m_transactionDepth == 0) {
         m_lostReason.clear();
         m_lostCode = 0;
+        // The program's transactions write. On a connection that can write one takes the
+        // write lock at once (IMMEDIATE), so that a busy file is waited for (the busy timeout)
+        // here; a deferred one that has read would ask for the lock at its first write, which
+        // SQLite refuses at once, without waiting, to avoid a deadlock with the other writer.
+        const bool writes = immediate && m_mode == ReadWrite && !IsReadOnlyFile();
         try {
-            ExecuteCommand("BEGIN TRANSACTION;");
+            ExecuteCommand(writes ? "BEGIN IMMEDIATE TRANSACTION;" : "BEGIN TRANSACTION;");
         } catch (const std::exception &) {
+            const int code = m_connection ? sqlite3_errcode(m_connection.get()) : 0;
+            if (SQLiteException::IsFileInUseCode(code))
+                throw InUse(code);
             throw SQLiteException("begin transaction failed", m_connection.get());
         }
     } else {
@@ -312,8 +334,12 @@ void SQLite::EndTransaction()
     try {
         ExecuteCommand("END TRANSACTION;");
     } catch (const std::exception &) {
-        // Build the text before the rollback replaces SQLite's error state.
-        SQLiteException failure("end transaction failed", m_connection.get());
+        // Build the text before the rollback replaces SQLite's error state. A commit that
+        // could not get the file from its readers in time is said in words.
+        const int code = sqlite3_errcode(m_connection.get());
+        SQLiteException failure = SQLiteException::IsFileInUseCode(code)
+                                      ? InUse(code)
+                                      : SQLiteException("end transaction failed", m_connection.get());
         // A commit refused (busy, disk full) leaves the transaction open; roll it back so the
         // half-written work is not committed later by somebody else's END.
         if (IsInTransaction())

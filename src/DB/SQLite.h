@@ -95,7 +95,11 @@ public:
     std::unique_ptr<SQLiteResult> ExecuteQuery(SQLiteQuery &query);
 
     // Nesting transactions: only the outermost begin and the end that brings the depth back to
-    // 0 issue SQL; surplus ends are ignored.
+    // 0 issue SQL; surplus ends are ignored. On a connection that can write, the outermost begin
+    // takes the write lock at once (BEGIN IMMEDIATE), waiting up to the busy timeout for another
+    // connection's write to end. A begin, statement or end that still finds the file held by
+    // another connection raises SQLiteException::FileInUse, which names the file and says that
+    // nothing was saved.
     //
     // A transaction can end before its owner ends it: SQLite rolls the whole transaction back by
     // itself after some failures (a full disk, an I/O error, no memory), and after those and a
@@ -104,6 +108,10 @@ public:
     // 0: every statement, begin and inner end raises the reason of the first failure, so that
     // no later statement of the work runs outside a transaction and is kept on its own.
     void BeginTransaction();
+    // The same, but the outermost begin takes no lock until the work reads or writes (BEGIN
+    // DEFERRED): for work on a file of its own that reads another database attached to the
+    // connection, whose write lock an immediate begin would take as well.
+    void BeginDeferredTransaction();
     // Commits at depth 0. When the commit fails the transaction is rolled back, so that the
     // connection is never left inside a transaction that nobody will end. A lost transaction
     // raises at every level: at an inner one the work of that level is gone too.
@@ -139,6 +147,9 @@ private:
     // busy), loses the transaction (see BeginTransaction) and is kept as its reason.
     SQLiteException Failure(const std::string &message);
     SQLiteException LostTransaction() const;
+    // The failure of a write that another connection kept from the file; kept as the last one.
+    SQLiteException InUse(int resultCode);
+    void Begin(bool immediate);
 
     std::string m_path;
     int m_mode = ReadWrite;

@@ -29,6 +29,22 @@ SQLiteException SQLiteException::WithCode(const std::string &message, int result
     return failure;
 }
 
+SQLiteException SQLiteException::FileInUse(const std::string &path, int resultCode)
+{
+    const std::string text = "Another program is using the database file \"" + path +
+                             "\" (another copy of the program saving, or a backup), and it did "
+                             "not become free in time. Nothing was saved; try again in a moment.";
+    SQLiteException failure(text, resultCode);
+    failure.m_reason = text;
+    return failure;
+}
+
+bool SQLiteException::IsFileInUseCode(int resultCode) noexcept
+{
+    const int primary = resultCode & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
 SQLiteException SQLiteException::FromConnection(const std::string &message, sqlite3 *connection)
 {
     std::string text = "DB error: ";

@@ -25,6 +25,13 @@ public:
     static SQLiteException WithCode(const std::string &message, int resultCode,
                                     const std::string &reason);
 
+    // A write that could not get the file in time because another connection (another copy of
+    // the program, a backup) holds it: the text and the reason say so in words, name the file,
+    // and say that nothing was saved and to try again. `resultCode` is SQLite's busy code.
+    static SQLiteException FileInUse(const std::string &path, int resultCode);
+    // Whether a result code means that another connection held the file (busy or locked).
+    static bool IsFileInUseCode(int resultCode) noexcept;
+
     // SQLite's result code of the failure, 0 for the message form.
     int GetResultCode() const noexcept { return m_resultCode; }
     // What failed, in words, without the code: SQLite's message ("database or disk is full"),

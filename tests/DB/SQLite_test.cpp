@@ -2,6 +2,7 @@
 // texts, transactions with rollback and closing.
 #include "DB/SQLite.h"
 
+#include "support/HeldDatabaseFile.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -351,6 +352,94 @@ TEST_F(SQLiteMemory, FailedBeginLeavesTheDepthAlone)
     EXPECT_EQ(MessageOf([&] { db->BeginTransaction(); }).find("begin transaction failed"),
               std::string("DB error: ").size());
     EXPECT_EQ(db->GetTransactionDepth(), 0);
+}
+
+// Two connections on one file, as two copies of the program on a shared user database. The work
+// reads before it writes, as a save does (a new code, the stored record): a transaction begun
+// deferred would hold a read lock when it asks for the write lock, which SQLite refuses at once.
+class SQLiteSharedFile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        path = (dir / "shared.db").string();
+        SQLite setup(path, SQLite::ReadWrite);
+        setup.ExecuteScript("create table t (code integer primary key, name text);"
+                            "insert into t values (1, 'kept');");
+        setup.Close();
+        db = std::make_unique<SQLite>(path, SQLite::ReadWrite);
+        db->ExecuteScalar("pragma busy_timeout = 5000;");
+    }
+    void ReadThenWrite()
+    {
+        db->BeginTransaction();
+        const int next = db->ExecuteScalar("select max(code) + 1 from t");
+        db->ExecuteCommand("insert into t values (" + std::to_string(next) + ", 'mine');");
+        db->EndTransaction();
+    }
+    int Count(const std::string &where)
+    {
+        return db->ExecuteScalar("select count(*) from t where " + where);
+    }
+
+    TestSupport::TempDir dir;
+    std::string path;
+    std::unique_ptr<SQLite> db;
+};
+
+TEST_F(SQLiteSharedFile, AWriteWaitsForAnotherConnectionsWriteToEnd)
+{
+    TestSupport::HeldDatabaseFile other(path, "insert into t values (10, 'theirs');",
+                                        std::chrono::milliseconds(1500));
+    ASSERT_TRUE(other.IsHolding()) << other.Failure();
+    EXPECT_NO_THROW(ReadThenWrite());
+    EXPECT_TRUE(other.Finish()) << other.Failure();
+    EXPECT_EQ(Count("name = 'theirs'"), 1);
+    // Taken after the other's write: its code follows the other's.
+    EXPECT_EQ(Count("code = 11 and name = 'mine'"), 1);
+}
+
+TEST_F(SQLiteSharedFile, AFileHeldPastTheWaitIsNamedAndNothingIsWritten)
+{
+    db->ExecuteScalar("pragma busy_timeout = 100;");
+    TestSupport::HeldDatabaseFile other(path, "insert into t values (10, 'theirs');");
+    ASSERT_TRUE(other.IsHolding()) << other.Failure();
+    std::string text, reason;
+    try {
+        ReadThenWrite();
+    } catch (const SQLiteException &e) {
+        text = e.what();
+        reason = e.GetReason();
+    }
+    for (const std::string &said : {text, reason, db->GetLastFailure()}) {
+        EXPECT_NE(said.find("Another program is using the database file \"" + path + "\""),
+                  std::string::npos)
+            << said;
+        EXPECT_NE(said.find("Nothing was saved; try again"), std::string::npos) << said;
+        EXPECT_EQ(said.find("locked"), std::string::npos) << said;
+    }
+    EXPECT_EQ(db->GetTransactionDepth(), 0);
+    EXPECT_FALSE(db->IsInTransaction());
+    EXPECT_TRUE(other.Finish()) << other.Failure();
+    EXPECT_EQ(Count("name = 'mine'"), 0);
+    // Free again: the next save goes through.
+    EXPECT_NO_THROW(ReadThenWrite());
+    EXPECT_EQ(Count("name = 'mine'"), 1);
+}
+
+// A commit that cannot get the file from a reader in time is undone and said in the same words.
+TEST_F(SQLiteSharedFile, ACommitKeptFromTheFileByAReaderIsUndoneAndNamed)
+{
+    db->ExecuteScalar("pragma busy_timeout = 100;");
+    SQLite reader(path, SQLite::ReadOnly);
+    reader.ExecuteCommand("BEGIN TRANSACTION;");
+    ASSERT_EQ(reader.ExecuteScalar("select count(*) from t"), 1); // holds its read lock
+    db->BeginTransaction();
+    db->ExecuteCommand("insert into t values (2, 'mine');");
+    const std::string text = MessageOf([&] { db->EndTransaction(); });
+    EXPECT_NE(text.find("Another program is using the database file"), std::string::npos) << text;
+    EXPECT_FALSE(db->IsInTransaction());
+    reader.ExecuteCommand("END TRANSACTION;");
+    EXPECT_EQ(Count("name = 'mine'"), 0);
 }
 
 TEST(SQLiteClose, CloseWithALiveResultRaisesAndDestructionStaysQuiet)

@@ -747,9 +747,8 @@ bool TCoordOpDetails::SaveEntity()
     if (op->IsTransformation() && namesFile) {
         const std::string problem = SetUpRefusal(op, m_db->GetDatabaseFolder());
         if (!problem.empty())
-            WarningBox(GetEntityTypeName(etCoordOp) + " " + std::to_string(op->code) +
-                           " saved\n\nIt cannot be used yet:\n\n" + problem,
-                       MsgButtons::Ok);
+            ReportAfterSave(GetEntityTypeName(etCoordOp) + " " + std::to_string(op->code) +
+                            " saved\n\nIt cannot be used yet:\n\n" + problem);
     }
     return true;
 }

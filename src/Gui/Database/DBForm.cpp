@@ -390,8 +390,66 @@ int DBForm::GetNeighbourCode(EPSG_DAO *dao, int code, QObject *sender, QAbstract
     }
 }
 
+bool DBForm::RecordDeletedElsewhere()
+{
+    if (!m_db || !m_entity)
+        return false;
+    try {
+        return !StoredRecordExists(*m_db, m_entity->GetEntityType(), m_code);
+    } catch (const DB::SQLiteException &) {
+        return false; // the save itself then says why the file cannot be read
+    }
+}
+
+void DBForm::RefuseDeletedRecord()
+{
+    const std::string what = m_entity ? m_entity->GetEntityTypeName() + " " +
+                                            m_entity->GetCodeText() + " \"" +
+                                            m_entity->GetName() + "\""
+                                      : std::string("The record");
+    if (WarningBox(what +
+                       " was deleted in another window or by another copy of the program after "
+                       "this window showed it.\n\nNothing was saved: a deleted record is not "
+                       "written back. Close this window?",
+                   MsgButtons::YesNo) == MsgResult::Yes)
+        Release();
+}
+
+bool DBForm::SaveInTransaction(std::string &refusal, bool &deleted)
+{
+    // The transaction takes the write lock at its start: between the checks below and the
+    // commit no other copy of the program can delete the record or what it names.
+    TransactionGuard transaction(*m_db);
+    if (m_entity && !StoredRecordExists(*m_db, m_entity->GetEntityType(), m_code)) {
+        deleted = true;
+        return false;
+    }
+    if (!SaveEntity())
+        return false;
+    if (m_entity) {
+        const std::vector<std::string> missing =
+            MissingReferences(*m_db, m_entity->GetEntityType(), m_code);
+        if (!missing.empty()) {
+            std::string list;
+            for (const std::string &record : missing)
+                list += "\n    " + record;
+            refusal = m_entity->GetEntityTypeName() + " " + m_entity->GetCodeText() +
+                      " names records that the database no longer holds (deleted in another "
+                      "window or by another copy of the program):\n" +
+                      list + "\n\nNothing was saved. Choose them again.";
+            return false; // the guard undoes the rows
+        }
+    }
+    transaction.Commit();
+    return true;
+}
+
 bool DBForm::ValidateAndSave()
 {
+    if (m_entity && RecordDeletedElsewhere()) {
+        RefuseDeletedRecord();
+        return false;
+    }
     if (m_entity && RecordChangedElsewhere() &&
         WarningBox(m_entity->GetEntityTypeName() + " " + m_entity->GetCodeText() +
                        " was changed in another window after this window showed it.\n\nSave "
@@ -404,19 +462,40 @@ bool DBForm::ValidateAndSave()
     if (!ValidateFields() && WarningBox(BlankFieldQuestion(), MsgButtons::YesNo) != MsgResult::Yes)
         return false;
     bool saved = false;
+    bool deleted = false;
+    std::string refusal;
     DB::SQLite *connection = m_db ? m_db->GetSQLite() : nullptr;
     if (connection)
         connection->ClearLastFailure();
+    m_afterSave.clear();
     m_saving = true;
     try {
-        saved = SaveEntity();
+        saved = m_db && SaveInTransaction(refusal, deleted);
     } catch (const DB::SQLiteException &) {
         saved = false;
     }
     m_saving = false;
+    std::vector<std::string> afterSave;
+    afterSave.swap(m_afterSave);
+    if (deleted) {
+        RefuseDeletedRecord();
+        return false;
+    }
+    if (!saved && m_db && m_entity && !m_released) {
+        // The undone save may have changed the shared record object before it was refused or
+        // rolled back: the record is taken again as stored, the fields keep what the user
+        // typed, and the lists lose what the database no longer holds.
+        m_entity = nullptr;
+        LoadEntity(m_code);
+        if (!m_released) {
+            RebindFrames();
+            RefreshAllReferenceLists();
+        }
+    }
     if (!saved) {
         // The forms' saves catch the database's exceptions; the connection still knows why.
-        const std::string reason = connection ? connection->GetLastFailure() : std::string();
+        const std::string reason =
+            !refusal.empty() ? refusal : connection ? connection->GetLastFailure() : std::string();
         ErrorBox(reason.empty() ? std::string("UNABLE TO SAVE DATA")
                                 : "UNABLE TO SAVE DATA\n\n" + reason,
                  MsgButtons::Ok);
@@ -424,6 +503,8 @@ bool DBForm::ValidateAndSave()
     }
     if (m_entity)
         TakeShownState();
+    for (const std::string &text : afterSave)
+        WarningBox(text, MsgButtons::Ok);
     return true;
 }
 

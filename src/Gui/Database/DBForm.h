@@ -124,7 +124,11 @@ public:
                          QAbstractButton *previous);
     bool IsSaved() { return IsUnchanged(); }
     // Saves the fields; when the stored record was changed elsewhere since this form showed it,
-    // asks first whether to save over that change.
+    // asks first whether to save over that change. A record deleted elsewhere (another window,
+    // another copy of the program on the same file) is never written back: the form says so by
+    // name, saves nothing and offers to close. The save runs in one transaction that holds the
+    // file's write lock from its start, and is undone when what it stored names a record that
+    // the database no longer holds.
     bool ValidateAndSave();
     bool QuerySaveOnClose();
     // A read-only combo (Tag -1 or more) snaps back to the index in its Tag.
@@ -212,6 +216,10 @@ protected:
     // A failing check of ValidateFields that names its field: focuses the control and keeps it,
     // so that the question before the save says which field is blank. Always false.
     bool RefuseBlankField(QWidget *control);
+    // A message of SaveEntity for after the save (a record saved that cannot be used yet): shown
+    // once the save has committed, never while the transaction holds the file, and dropped when
+    // the save is undone.
+    void ReportAfterSave(const std::string &text) { m_afterSave.push_back(text); }
     // The Delete button of the pattern: EPSG records and records still used are refused with the
     // reason before the question, which names what goes with the record; a delete that fails
     // after it says why.
@@ -252,6 +260,15 @@ private:
     void FollowUntouchedFields(const QHash<QString, QString> &before);
     // The stored record as this form saw it last; true when it has been changed since.
     bool RecordChangedElsewhere();
+    // Whether the record this form shows has been deleted since it showed it; false when the
+    // database cannot tell.
+    bool RecordDeletedElsewhere();
+    // Says that the record was deleted and nothing was saved; closes the form when the user
+    // wants it.
+    void RefuseDeletedRecord();
+    // The save inside its transaction; `refusal` says why nothing was saved when it is not the
+    // database's own failure.
+    bool SaveInTransaction(std::string &refusal, bool &deleted);
     // Takes the record and every list again by code and shows them.
     void ReloadAndShowAll();
     // The frames take the record again (after a reload that may have replaced the object).
@@ -274,6 +291,7 @@ private:
     // The user answered the close question (AskBeforeClosing); the next close asks nothing.
     bool m_closeAnswered = false;
     std::vector<std::string> m_missingAfterSwitch;
+    std::vector<std::string> m_afterSave;
 };
 
 } // namespace Gui

@@ -217,10 +217,9 @@ bool TEllipsoidDetails::SaveEntity()
     ShowEntity();
     if (!computed)
         // The row is stored; only its constants cannot be worked out (its unit).
-        WarningBox("The ellipsoid was saved, but its constants cannot be computed from these "
-                   "values.\n\nCheck the semi-major axis, the inverse flattening, the semi-minor "
-                   "axis and the unit.",
-                   MsgButtons::Ok);
+        ReportAfterSave("The ellipsoid was saved, but its constants cannot be computed from "
+                        "these values.\n\nCheck the semi-major axis, the inverse flattening, the "
+                        "semi-minor axis and the unit.");
     return true;
 }
 

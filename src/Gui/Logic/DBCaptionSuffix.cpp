@@ -11,6 +11,6 @@ std::string DBCaptionSuffix(const Domain::EPSG::EPSG_DB *database)
     if (database->IsReference())
         suffix += "(EPSG Ref DB version " + Domain::DBVersion(database).VersionNumber + ")";
     else if (database->IsUser())
-        suffix += "(USER DB)";
+        suffix += database->IsReadOnly() ? "(USER DB, read-only)" : "(USER DB)";
     return suffix;
 }

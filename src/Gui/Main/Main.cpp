@@ -616,7 +616,12 @@ void TMain::UpdateProjectDisplay()
     mark(WorkFolder, folderMissing ? "This folder does not exist." : "");
     mark(DefaultStationFile, stationFault);
     StatusBarText->SetFullText(Q("Project: " + project_.name));
-    setWindowTitle(Q(GetMainWindowCaption(std::string()) + DBCaptionSuffix(activeDatabase_)));
+    // A user database that opened read-only is said in the caption also while the reference
+    // database is active: nothing the user makes can be saved to it.
+    const bool userReadOnly = userDatabase_ && userDatabase_->IsReadOnly() &&
+                              activeDatabase_ != userDatabase_.get();
+    setWindowTitle(Q(GetMainWindowCaption(std::string()) + DBCaptionSuffix(activeDatabase_) +
+                     (userReadOnly ? "    (USER DB read-only)" : "")));
 }
 
 std::string TMain::GetStatusText() const { return StatusBarText->FullText().toStdString(); }

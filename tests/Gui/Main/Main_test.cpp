@@ -243,7 +243,7 @@ TEST_F(MainWindowTest, FirstStartMakesANewProjectThatTheNextStartReopens)
 
 TEST_F(MainWindowTest, WithoutAReferenceDatabaseNoEndsTheRunAndNothingIsWritten)
 {
-    fs::remove_all(databases);
+    fs::remove(databases / "EPSG" / "epsg_v10.db");
     Gui::SetNextMessageBoxAnswer(Gui::MsgResult::No);
     auto main = Start();
     EXPECT_TRUE(main->StartupFailed());
@@ -259,6 +259,53 @@ TEST_F(MainWindowTest, WithoutAReferenceDatabaseNoEndsTheRunAndNothingIsWritten)
     EXPECT_EQ(Settings().find("Version"), std::string::npos);
     EXPECT_TRUE(fs::is_empty(projects));
     EXPECT_FALSE(fs::exists(databases / "EPSG" / "epsg_user_v10.db")); // none in a folder given up
+}
+
+// A databases folder that is gone (a share not connected) is named as a folder, and nothing is
+// made in its place.
+TEST_F(MainWindowTest, ADatabasesFolderThatIsGoneIsNamedAndNotMade)
+{
+    fs::remove_all(databases);
+    Gui::SetNextMessageBoxAnswer(Gui::MsgResult::No);
+    auto main = Start();
+    EXPECT_TRUE(main->StartupFailed());
+    EXPECT_EQ(Gui::LastMessageBox().kind, Gui::mkError);
+    EXPECT_EQ(Gui::LastMessageBox().text,
+              "The databases folder does not exist:\n\n" + databases.string() +
+                  "\n\nIs it on a network share that is not connected, or was it moved or "
+                  "renamed?\n\nWould you like to continue and specify a different database "
+                  "directory?");
+    main.reset();
+    EXPECT_FALSE(fs::exists(databases));
+}
+
+// A user database that can only be read (here: written by a newer release) opens read-only: the
+// box says so, not that it could not be opened, and the caption says so whichever database is
+// active.
+TEST_F(MainWindowTest, AReadOnlyUserDatabaseIsSaidToBeReadOnlyInTheBoxAndTheCaption)
+{
+    const fs::path userFile = databases / "EPSG" / "epsg_user_v10.db";
+    {
+        auto user = Domain::EPSG::EPSG_DB::CreateUserDB(userFile.string(), databases.string(), false);
+        ASSERT_FALSE(user->IsNotOpen());
+        user->GetSQLite()->ExecuteCommand("pragma user_version = 12;");
+    }
+    Gui::SetNextMessageBoxAnswer(Gui::MsgResult::Ok);
+    AnswerProjectDialog("New Project", "");
+    auto main = Start();
+    ASSERT_FALSE(main->StartupFailed());
+    EXPECT_EQ(Gui::LastMessageBox().kind, Gui::mkWarning);
+    const std::string &text = Gui::LastMessageBox().text;
+    EXPECT_EQ(text.rfind("The user database is opened read-only:\n\n" + userFile.string() + "\n\n", 0),
+              0u)
+        << text;
+    EXPECT_EQ(text.find("Unable to open"), std::string::npos) << text;
+    ASSERT_NE(main->GetUserDatabase(), nullptr);
+    EXPECT_TRUE(main->GetUserDatabase()->IsReadOnly());
+    EXPECT_EQ(main->windowTitle().toStdString(),
+              RefCaption(main->GetReferenceDatabase()) + "    (USER DB read-only)");
+    main->MainMenuDataDatabaseUserClick();
+    EXPECT_EQ(main->windowTitle().toStdString(), GetMainWindowCaption("") + "    (USER DB, read-only)");
 }
 
 TEST_F(MainWindowTest, YesAndAFolderWithTheDatabasesGoOnAndTheFolderIsKept)

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace Domain::EPSG {
 
@@ -18,5 +19,15 @@ class EPSG_DB;
 // type has no table or the database cannot be read; a record that is missing gives a text of its
 // own (no rows).
 std::string StoredRecordText(EPSG_DB &db, int entityType, int code);
+
+// Whether the record's own row is stored. Raises DB::SQLiteException when the database cannot be
+// read; an entity type without a table counts as stored.
+bool StoredRecordExists(EPSG_DB &db, int entityType, int code);
+
+// The records that the stored rows of a record name (its own row, its usages, an operation's
+// parameter values and steps, an ensemble's members) but that the database does not hold, each
+// as its kind and code ("projection 35002"), in the order of the columns. Empty when every
+// named record exists. Raises DB::SQLiteException when the database cannot be read.
+std::vector<std::string> MissingReferences(EPSG_DB &db, int entityType, int code);
 
 } // namespace Domain::EPSG

@@ -13,6 +13,22 @@ namespace Domain::EPSG {
 namespace {
 const char *const UserWarningText = "Unable to open user DB at path:\n\n";
 
+const char *const ReadOnlyHeadline = "The user database is opened read-only:\n\n";
+
+bool FolderExists(const std::string &path)
+{
+    std::error_code ec;
+    return std::filesystem::is_directory(std::filesystem::path(path), ec);
+}
+
+// A databases folder that is not there at all: a network share that is not connected, or a
+// folder moved or renamed. Said of the folder, not of a file in it.
+std::string MissingFolderText(const std::string &databasesFolder)
+{
+    return "The databases folder does not exist:\n\n" + databasesFolder +
+           "\n\nIs it on a network share that is not connected, or was it moved or renamed?";
+}
+
 std::string WithReason(const std::string &text, const std::string &reason)
 {
     return reason.empty() ? text : text + "\n\n" + reason;
@@ -37,6 +53,10 @@ std::unique_ptr<EPSG_DB> OpenReferenceDatabase(const std::string &databasesFolde
 {
     error.clear();
     path = GetEPSGDatabasePath(databasesFolder);
+    if (!FolderExists(databasesFolder)) {
+        error = MissingFolderText(databasesFolder);
+        return nullptr;
+    }
     auto db = EPSG_DB::CreateReferenceDB(path, databasesFolder);
     if (db->IsNotOpen()) {
         error = db->GetErrorMessage();
@@ -65,8 +85,12 @@ std::unique_ptr<EPSG_DB> OpenUserDatabase(const std::string &databasesFolder, st
         return nullptr;
     };
     try {
+        // Nothing is made in place of a missing databases folder (an unconnected share would
+        // get an empty database of its own on the local disk).
         if (!GetUserDatabasePath(databasesFolder, path, reason))
             return fail(reason);
+        if (!FolderExists(databasesFolder))
+            return fail(MissingFolderText(databasesFolder));
         // A new user has no EPSG folder yet: the user database is the first thing made there.
         std::error_code ec;
         std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
@@ -87,7 +111,8 @@ std::unique_ptr<EPSG_DB> OpenUserDatabase(const std::string &databasesFolder, st
             else if (CheckDatabasesFolder(databasesFolder, why))
                 why = "the file cannot be written";
             UserDatabaseProblem() = "The user database can only be read: " + why + ".";
-            warning = WithReason(UserWarningText + path, UserDatabaseProblem());
+            warning = ReadOnlyHeadline + path + "\n\n" + UserDatabaseProblem() +
+                      "\n\nIts records can be viewed and used; nothing can be saved to it.";
             return db;
         }
         EPSG_DB_Populator(db.get()).Populate();

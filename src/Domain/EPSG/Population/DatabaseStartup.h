@@ -20,12 +20,15 @@ struct StartupDatabases {
     std::string ReferencePath;
     std::string UserPath;
     std::string ReferenceError; // why the reference database is missing, empty when open
-    std::string UserWarning;    // "Unable to open user DB at path:\n\n" + path + the reason
+    // "Unable to open user DB at path:\n\n" + path + the reason; for a database opened
+    // read-only "The user database is opened read-only:\n\n" + path + the reason.
+    std::string UserWarning;
     UpgradeReport UserUpgrade;  // what the open did to an older user file
 };
 
 // Opens the reference database of a databases folder. Returns null and sets `error` when the
-// file is missing or cannot be opened.
+// file is missing or cannot be opened; a databases folder that does not exist at all (a share
+// not connected) is named as such.
 std::unique_ptr<EPSG_DB> OpenReferenceDatabase(const std::string &databasesFolder,
                                                std::string &path, std::string &error);
 
@@ -34,7 +37,9 @@ std::unique_ptr<EPSG_DB> OpenReferenceDatabase(const std::string &databasesFolde
 // Returns null and sets `warning` when either fails, naming in words what failed (a folder that
 // cannot be written, say); a failed population leaves the file as it was before the run. A file
 // that can only be read (read-only media), or one written by a newer release in a layout this
-// one does not know, is opened read-only, not populated, and comes back with the warning set.
+// one does not know, is opened read-only, not populated, and comes back with the warning set
+// (headed "The user database is opened read-only"). A databases folder that does not exist is
+// named, and nothing is created in its place.
 std::unique_ptr<EPSG_DB> OpenUserDatabase(const std::string &databasesFolder, std::string &path,
                                           std::string &warning);
 // The same; `upgrade` tells what was done to bring an older file up to the current layout, also

@@ -310,7 +310,9 @@ public:
         Configure();
         Attach();
         ReadDatasetVersion();
-        m_db.BeginTransaction();
+        // The new file is the builder's own; an immediate begin would also take the write lock
+        // of the attached dataset, which other builds may be reading.
+        m_db.BeginDeferredTransaction();
         m_db.ExecuteScript(GetSchemaScript());
         LoadReferenceRows(m_db, "epsg_coordinateaxisname", "ref_axisname",
                           PopulatorRows::CoordAxisNameStatements());

@@ -358,3 +358,46 @@ TEST(StoredRecordText, ChangesExactlyWithTheRecordsOwnRows)
     EXPECT_NE(StoredRecordText(*db, etEllipsoid, 7022), StoredRecordText(*db, etEllipsoid, 99999))
         << "a missing record reads as no rows";
 }
+
+// What a record's stored rows name but the database does not hold, by kind and code: the check
+// a save makes before it commits, so that no row refers to a record deleted meanwhile.
+TEST(MissingReferences, NameWhatTheRowsOfARecordReferToThatIsGone)
+{
+    struct Case {
+        const char *name;
+        int type, code;
+        const char *sql;
+        std::vector<std::string> missing;
+    } cases[] = {
+        {"nothing deleted", etCoordRefSys, 23031, "", {}},
+        {"the projection", etCoordRefSys, 23031,
+         "delete from epsg_coordoperation where coord_op_code = 16031", {"projection 16031"}},
+        {"the base CRS and the coordinate system", etCoordRefSys, 23031,
+         "delete from epsg_coordinatereferencesystem where coord_ref_sys_code = 4230;"
+         "delete from epsg_coordinatesystem where coord_sys_code = 4400",
+         {"coordinate system 4400", "base CRS 4230"}},
+        {"the extent and scope of its usage", etCoordRefSys, 4230,
+         "delete from epsg_extent where extent_code = 1296;"
+         "delete from epsg_scope where scope_code = 1027",
+         {"extent 1296", "scope 1027"}},
+        {"a datum's ellipsoid", etDatum, 6230,
+         "delete from epsg_ellipsoid where ellipsoid_code = 7022", {"ellipsoid 7022"}},
+        {"an ellipsoid's unit", etEllipsoid, 7022,
+         "delete from epsg_unitofmeasure where uom_code = 9001", {"unit 9001"}},
+        {"a step of a concatenated operation", etCoordOp, 8047,
+         "delete from epsg_coordoperation where coord_op_code = 1146", {"step 1146"}},
+        {"a parameter value's unit", etCoordOp, 16031,
+         "delete from epsg_unitofmeasure where uom_code = 9102", {"unit 9102"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto db = RefDb::Open();
+        if (*c.sql)
+            RefDb::Exec(*db, c.sql);
+        EXPECT_EQ(MissingReferences(*db, c.type, c.code), c.missing);
+        EXPECT_TRUE(StoredRecordExists(*db, c.type, c.code));
+    }
+    auto db = RefDb::Open();
+    RefDb::Exec(*db, "delete from epsg_coordinatereferencesystem where coord_ref_sys_code = 23031");
+    EXPECT_FALSE(StoredRecordExists(*db, etCoordRefSys, 23031));
+}

@@ -12,6 +12,7 @@
 #include "Domain/GeoFiles/GeoFileTestSupport.h"
 #include "ManagementFixture.h"
 #include "Utils/Stringutils.h"
+#include "support/HeldDatabaseFile.h"
 
 #include <filesystem>
 
@@ -31,6 +32,45 @@ protected:
         return path;
     }
 };
+
+// Another copy of the program writes to the user database while the file is imported: the
+// import waits for that write and goes through; held past the wait, the import names the file
+// as in use and writes nothing.
+TEST_F(GeoFileImportTest, AnImportWaitsForAnotherCopysWriteAndNamesAFileHeldLonger)
+{
+    const std::string path = WriteGeoFile(GeoFileTest::Ed50Utm31Lines());
+    const std::string theirs =
+        "update epsg_coordinatereferencesystem set remarks = 'theirs' where coord_ref_sys_code = "
+        "4326;";
+    CRSManager manager;
+    {
+        TestSupport::HeldDatabaseFile other(User().GetPath(), theirs,
+                                            std::chrono::milliseconds(1500));
+        ASSERT_TRUE(other.IsHolding()) << other.Failure();
+        EXPECT_TRUE(manager.ImportGeoFile(&User(), path, "ED50", "UTM 31N", "From ED50 to WGS 84",
+                                          "International 1924"))
+            << manager.GetLastError();
+        EXPECT_TRUE(other.Finish()) << other.Failure();
+    }
+    EXPECT_EQ(Count(User(), "epsg_coordinatereferencesystem where coord_ref_sys_name = "
+                            "'UTM 31N'"),
+              1);
+
+    User().GetSQLite()->ExecuteScalar("pragma busy_timeout = 100;"); // the wait, shortened
+    const int crsCount = Count(User(), "epsg_coordinatereferencesystem");
+    TestSupport::HeldDatabaseFile other(User().GetPath(), theirs);
+    ASSERT_TRUE(other.IsHolding()) << other.Failure();
+    EXPECT_FALSE(manager.ImportGeoFile(&User(), path, "ED50 again", "UTM 31N again",
+                                       "From ED50 to WGS 84 again", "International 1924"));
+    const std::string error = manager.GetLastError();
+    EXPECT_NE(error.find("Another program is using the database file \"" + User().GetPath() + "\""),
+              std::string::npos)
+        << error;
+    EXPECT_NE(error.find("Nothing was saved"), std::string::npos) << error;
+    EXPECT_EQ(error.find("locked"), std::string::npos) << error;
+    EXPECT_TRUE(other.Finish()) << other.Failure();
+    EXPECT_EQ(Count(User(), "epsg_coordinatereferencesystem"), crsCount);
+}
 
 TEST_F(GeoFileImportTest, Ed50FileIsImportedCheckedWalkedCopiedAndDeleted)
 {

@@ -42,6 +42,23 @@ TEST(DatabaseStartup, CreatesAndPopulatesTheUserDatabaseWithoutAReferenceDatabas
     EXPECT_EQ(333, CountRows(*dbs.User, "epsg_coordoperationparamusage"));
 }
 
+// A databases folder that is not there (a share not connected): both opens name the folder,
+// and nothing is made in its place.
+TEST(DatabaseStartup, AMissingDatabasesFolderIsNamedAndNotMade)
+{
+    TestSupport::TempDir dir;
+    const std::string folder = (dir.Path() / "share" / "Databases").string();
+    StartupDatabases dbs = OpenStartupDatabases(folder);
+    EXPECT_EQ(nullptr, dbs.Reference);
+    EXPECT_EQ(nullptr, dbs.User);
+    for (const std::string &text : {dbs.ReferenceError, dbs.UserWarning})
+        EXPECT_NE(std::string::npos,
+                  text.find("The databases folder does not exist:\n\n" + folder + "\n\n"))
+            << text;
+    EXPECT_EQ(std::string::npos, dbs.ReferenceError.find("Unable to find EPSG DB"));
+    EXPECT_FALSE(fs::exists(dir.Path() / "share"));
+}
+
 TEST(DatabaseStartup, AUserDatabaseThatCannotBeOpenedGivesTheWarningAndNoDatabase)
 {
     TestSupport::TempDir dir;
@@ -165,6 +182,7 @@ TEST(DatabaseStartup, AUserDatabaseOnAFullDiskOrOnReadOnlyMediaStillOpens)
     ASSERT_NE(nullptr, db) << warning;
     EXPECT_TRUE(db->IsReadOnly());
     EXPECT_GT(CountRows(*db, "epsg_coordinatesystem"), 0);
+    EXPECT_EQ(0u, warning.rfind("The user database is opened read-only:\n\n" + path, 0)) << warning;
     EXPECT_NE(std::string::npos, warning.find("The user database can only be read: the folder " +
                                               (volume.Path() / "EPSG").string() +
                                               " cannot be written (Read-only file system)."))
@@ -216,6 +234,8 @@ TEST(DatabaseStartup, AUserDatabaseOfANewerReleaseIsOnlyReadAndNeverWritten)
         EXPECT_FALSE(upgrade.upgraded);
         // The populator did not run: the emptied table stays empty.
         EXPECT_EQ(0, CountRows(*db, "epsg_coordinatesystem"));
+        EXPECT_EQ(0u, warning.rfind("The user database is opened read-only:\n\n" + path, 0))
+            << warning;
         EXPECT_NE(std::string::npos,
                   warning.find("The user database can only be read: it was written by a newer "
                                "release of the program (schema version 12; this release knows "

@@ -24,6 +24,7 @@
 #include "Domain/EPSG/Entities/Extent.h"
 #include "Domain/EPSG/Entities/PrimeMeridian.h"
 #include "Domain/EPSG/Entities/UOM.h"
+#include "support/HeldDatabaseFile.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -830,6 +831,22 @@ TEST_F(ReferenceDatabaseBuilderRefusals, AnExistingTargetIsReplacedOnlyWhenAsked
     EXPECT_EQ(db.ExecuteScalar("select count(*) from epsg_coordinatereferencesystem"),
               builder.GetInfo().crsCount);
     EXPECT_TRUE(NoLeftovers(out.parent_path(), "out.db"));
+}
+
+// The build only reads the dataset: it goes through while another connection holds the
+// dataset's write lock (as parallel builds and other programs reading it must be able to).
+TEST_F(ReferenceDatabaseBuilderRefusals, ABuildGoesThroughWhileAnotherConnectionHoldsTheDatasetsWriteLock) {
+    if (!fs::exists(kProjDataset))
+        GTEST_SKIP() << kProjDataset << " is not installed (apt-get install proj-data)";
+    const fs::path dataset = m_dir / "proj.db";
+    fs::copy_file(kProjDataset, dataset);
+    TestSupport::HeldDatabaseFile other(dataset.string(), "create table held (x integer);");
+    ASSERT_TRUE(other.IsHolding()) << other.Failure();
+    ReferenceDatabaseBuilder builder;
+    const fs::path out = m_dir / "out.db";
+    EXPECT_TRUE(builder.Build(dataset.string(), out.string(), false)) << builder.GetError();
+    EXPECT_TRUE(other.Finish()) << other.Failure();
+    EXPECT_TRUE(fs::exists(out));
 }
 
 TEST(StableAxisNameCode, SameNameSameCodeInTheReservedEPSGRange) {
