@@ -629,7 +629,8 @@ bool TCoordOpDetails::ReadNumberFields()
         given.value = cell ? cell->text().toStdString() : std::string();
         given.uomCode = RowUnitCode(row);
         int column = 1;
-        const std::string refusal = ParameterValueRefusal(*parm, given, m_db, parm->name, &column);
+        const std::string refusal =
+            ParameterValueRefusal(*parm, given, m_db, parm->name, &column, method->GetCode());
         if (!refusal.empty()) {
             Grid->setCurrentCell(row, column);
             return RefuseFieldWithMessage(Grid, refusal);

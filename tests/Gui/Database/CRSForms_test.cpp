@@ -210,6 +210,54 @@ TEST_F(WindowTest, OperationFormRefusesWhatCannotBeComputed)
     }
 }
 
+// The operation form stores no projection its method cannot compute with: a latitude beyond the
+// pole (in degrees or radians) or a scale factor of 0 is refused at the save by the parameter's
+// name, with the value and the range, its cell current; the stored row stays as it was.
+TEST_F(WindowTest, OperationFormRefusesAProjectionThatCannotCompute)
+{
+    const auto stored = [&] {
+        return Query("select group_concat(parameter_value || ' ' || uom_code, ', ') from (select "
+                     "parameter_value, uom_code from epsg_coordoperationparamvalue where coord_op_code = "
+                     "16031 order by parameter_code)");
+    };
+    const std::string before = stored();
+    struct Case {
+        int row; // 0 latitude of origin, 2 scale factor
+        const char *value;
+        int unit;
+        const char *refusal;
+    } const cases[] = {
+        {0, "91", 9102, "Latitude of natural origin: \"91\" is not a latitude from -90 to 90 degree"},
+        {0, "-95", 9102, "Latitude of natural origin: \"-95\" is not a latitude from -90 to 90 degree"},
+        {0, "1.5708", 9101, "Latitude of natural origin: \"1.5708\" is not a latitude from -1.57079633 to 1.57079633 radian"},
+        {2, "0", 9201, "Scale factor at natural origin: \"0\" is not a number greater than 0 in unity"},
+        {2, "-0.5", 9201, "Scale factor at natural origin: \"-0.5\" is not a number greater than 0 in unity"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.value);
+        Gui::TCoordOpDetails form(nullptr, user.get(), 0, 0, 16031);
+        ASSERT_EQ(form.Grid->rowCount(), 5);
+        form.Grid->item(c.row, 2)->setData(Qt::UserRole, c.unit);
+        form.Grid->item(c.row, 1)->setText(c.value);
+        form.Grid->setCurrentCell(4, 0);
+        Gui::QueueMessageBoxAnswer(Ok);
+        EXPECT_FALSE(form.ValidateAndSave());
+        EXPECT_EQ(Gui::LastMessageBox().text, c.refusal);
+        EXPECT_EQ(form.Grid->currentRow(), c.row);
+        EXPECT_EQ(form.Grid->currentColumn(), 1);
+        EXPECT_EQ(stored(), before);
+    }
+    // The pole itself is the origin of a polar Transverse Mercator: it is stored.
+    Gui::TCoordOpDetails form(nullptr, user.get(), 0, 0, 16031);
+    form.Grid->item(0, 2)->setData(Qt::UserRole, 9102);
+    form.Grid->item(0, 1)->setText("-90");
+    Gui::TakeMessageBoxRecords();
+    EXPECT_TRUE(form.ValidateAndSave()) << Gui::LastMessageBox().text;
+    EXPECT_EQ(Query("select parameter_value || ' ' || uom_code from epsg_coordoperationparamvalue where "
+                    "coord_op_code = 16031 and parameter_code = 8801"),
+              "-90.0 9102");
+}
+
 TEST_F(WindowTest, OperationUnitChooserConvertsTheValueOrPutsTheUnitBack)
 {
     Gui::TCoordOpDetails form(nullptr, user.get(), 0, 0, 16031);

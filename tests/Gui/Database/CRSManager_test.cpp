@@ -334,6 +334,98 @@ TEST_F(ManagerTest, ProjectedCRSWithANewProjectionThroughAllFourSteps)
               5);
 }
 
+// A new projection whose values its method cannot compute with is refused at Next, by the name
+// the grid shows, with the value and the range, the cell current; the service refuses the same at
+// the save (a caller other than the page); nothing is stored. Latitudes in degrees and in grads.
+TEST_F(ManagerTest, ANewProjectionThatCannotComputeIsRefusedAtNextAndAtSave)
+{
+    struct Case {
+        int method;
+        const char *parameter; // the row spoilt, by the name the grid shows
+        const char *value;
+        int unit;
+        const char *atNext;
+        const char *atSave;
+    } const cases[] = {
+        {9807, "Latitude of natural origin", "91", 9102,
+         "Latitude of natural origin: \"91\" is not a latitude from -90 to 90 degree",
+         "value 91 not from -90 to 90 degree for method parm 8801: Latitude of natural origin"},
+        {9807, "Latitude of natural origin", "-100.5", 9105,
+         "Latitude of natural origin: \"-100.5\" is not a latitude from -100 to 100 grad",
+         "value -100.5 not from -100 to 100 grad for method parm 8801: Latitude of natural origin"},
+        {9807, "Scale factor at natural origin", "0", 9201,
+         "Scale factor at natural origin: \"0\" is not a number greater than 0 in unity",
+         "value not greater than 0 for method parm 8805: Scale factor at natural origin"},
+        {9802, "Latitude of 1st standard parallel", "90", 9102,
+         "Latitude of 1st standard parallel: \"90\" is not a latitude between -90 and 90 degree, the poles "
+         "excluded",
+         "value 90 not between -90 and 90 degree, the poles excluded for method parm 8823: Latitude of 1st "
+         "standard parallel"},
+        {9805, "Latitude of 1st standard parallel", "-100", 9105,
+         "Latitude of 1st standard parallel: \"-100\" is not a latitude between -100 and 100 grad, the poles "
+         "excluded",
+         "value -100 not between -100 and 100 grad, the poles excluded for method parm 8823: Latitude of 1st "
+         "standard parallel"},
+    };
+    auto form = Open();
+    form->CRSPage->CRSName->setText("Refused grid");
+    form->CRSPage->TypeList("CRSType")->SetItemIndex(3);
+    form->CRSPage->RefreshCRSPage();
+    form->CRSPage->BaseGeographicCRSDB->button(0)->click();
+    PickCode(form->CRSPage->BaseGeographicCRS, 4230);
+    PickCode(form->CRSPage->ProjectedCS, 4400);
+    form->CRSPage->CRSProjectionExtentDB->button(0)->click();
+    form->CRSPage->CRSExtentDB->button(0)->click();
+    form->CRSPage->CRSWizardNextButton->click();
+    ASSERT_EQ(form->CRSPage->CRSWizardStep(), 1);
+    form->CRSPage->CRSProjectionName->setText("Refused projection");
+    QTableWidget *grid = form->CRSPage->CRSProjectionMethodParameters;
+    const int before = FreshCount("from epsg_coordoperation");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.method) + " " + c.parameter + " " + c.value);
+        PickCode(form->CRSPage->CRSProjectionMethod, c.method);
+        // Every row a value that computes, in degrees, unity and metres; then the one spoilt.
+        int spoilt = -1;
+        for (int r = 0; r < grid->rowCount(); ++r) {
+            const std::string name = grid->item(r, 0)->text().toStdString();
+            const bool angle = name.rfind("Latitude", 0) == 0 || name.rfind("Longitude", 0) == 0;
+            const bool scale = name.rfind("Scale factor", 0) == 0;
+            grid->item(r, 2)->setData(Qt::UserRole, angle ? 9102 : scale ? 9201 : 9001);
+            grid->item(r, 1)->setText(scale ? "1" : name.find("2nd standard") != std::string::npos ? "40" : "30");
+            if (name == c.parameter) {
+                spoilt = r;
+                grid->item(r, 2)->setData(Qt::UserRole, c.unit);
+                grid->item(r, 1)->setText(c.value);
+            }
+        }
+        ASSERT_GE(spoilt, 0);
+        grid->setCurrentCell(0, 0);
+        Gui::SetNextMessageBoxAnswer(Ok);
+        form->CRSPage->CRSWizardNextButton->click();
+        EXPECT_EQ(Gui::LastMessageBox().text, c.atNext);
+        EXPECT_EQ(Gui::LastMessageBox().kind, Gui::mkError);
+        EXPECT_EQ(form->CRSPage->CRSWizardStep(), 1);
+        EXPECT_EQ(grid->currentRow(), spoilt);
+        EXPECT_EQ(grid->currentColumn(), 1);
+
+        Domain::EPSG::CRSOptions options = form->CRSPage->BuildCRSOptions();
+        Domain::EPSG::CRSManager manager;
+        EXPECT_FALSE(manager.SaveNewCRS(fresh.get(), options));
+        EXPECT_EQ(manager.GetLastError(), c.atSave);
+        EXPECT_EQ(FreshCount("from epsg_coordoperation"), before);
+        EXPECT_EQ(FreshCount("from epsg_coordinatereferencesystem where coord_ref_sys_name = 'Refused grid'"), 0);
+
+        // Mended, the same definition passes the step.
+        const bool scale = std::string(c.parameter).rfind("Scale factor", 0) == 0;
+        grid->item(spoilt, 2)->setData(Qt::UserRole, scale ? 9201 : 9102);
+        grid->item(spoilt, 1)->setText(scale ? "1" : "30");
+        Gui::TakeMessageBoxRecords();
+        form->CRSPage->CRSWizardNextButton->click();
+        EXPECT_EQ(form->CRSPage->CRSWizardStep(), 2) << Gui::LastMessageBox().text;
+        form->CRSPage->CRSWizardBackButton->click();
+    }
+}
+
 // A copy made midway from the Manager's own Copy page shifts the lists: the wizard keeps the
 // base CRS chosen and the parameter values typed.
 TEST_F(ManagerTest, TheNewCRSWizardKeepsItsChoicesAcrossACopy)

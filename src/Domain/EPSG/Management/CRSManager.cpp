@@ -175,7 +175,8 @@ bool CRSManager::CheckCoordSysDimension(const EntitySource &source, const std::v
 }
 
 ParameterFault CRSManager::CheckParameterValue(const CoordOpParm &parameter,
-                                               const ParmOptions &given, EPSG_DB *units)
+                                               const ParmOptions &given, EPSG_DB *units,
+                                               int methodCode, std::string *range)
 {
     if (TrimText(given.value).empty())
         return ParameterFault::NoValue;
@@ -194,9 +195,17 @@ ParameterFault CRSManager::CheckParameterValue(const CoordOpParm &parameter,
     double value = 0.0;
     if (!unit->TryParseValueText(given.value, value))
         return ParameterFault::NotANumber;
-    // As set-up refuses it: a bin width of 0 puts every bin onto the origin.
-    return IsPositiveParameterCode(parameter.code) && !(value > 0.0) ? ParameterFault::NotPositive
-                                                                      : ParameterFault::None;
+    // As set-up refuses it: a bin width of 0 puts every bin onto the origin, a latitude of 91
+    // degrees is no place, and Lambert's standard parallel at the pole divides by zero.
+    const ParameterRangeFault fault =
+        CheckParameterRange(parameter.code, methodCode, unit->ConvertToBase(value));
+    if (fault == ParameterRangeFault::None)
+        return ParameterFault::None;
+    if (fault == ParameterRangeFault::NotPositive)
+        return ParameterFault::NotPositive;
+    if (range)
+        *range = ParameterRangeText(fault, unit);
+    return ParameterFault::OutOfRange;
 }
 
 bool CRSManager::ValidateMethodParameters(const EntitySource &source,
@@ -216,7 +225,8 @@ bool CRSManager::ValidateMethodParameters(const EntitySource &source,
         const ParmOptions given = entry != parameters.end() ? entry->second : ParmOptions();
         const std::string which =
             std::to_string(parm->code) + ": " + GetParameterShortName(parm->code);
-        switch (CheckParameterValue(*parm, given, db)) {
+        std::string range;
+        switch (CheckParameterValue(*parm, given, db, method->GetCode(), &range)) {
         case ParameterFault::None: continue;
         case ParameterFault::NoValue: m_lastError = "no value for method parm " + which; break;
         case ParameterFault::NoUnit:
@@ -230,6 +240,9 @@ bool CRSManager::ValidateMethodParameters(const EntitySource &source,
             break;
         case ParameterFault::NotPositive:
             m_lastError = "value not greater than 0 for method parm " + which;
+            break;
+        case ParameterFault::OutOfRange:
+            m_lastError = "value " + TrimText(given.value) + " not " + range + " for method parm " + which;
             break;
         }
         return false;
@@ -504,6 +517,9 @@ CoordOp *CRSManager::SaveNewProjectionAtOnce(EPSG_DB *target, const ProjectionOp
         m_lastError = "unable to save new Projection to database";
         return nullptr;
     }
+    // What set-up would refuse is not stored, from whichever caller.
+    if (!CheckDatabase(options.method) || !ValidateMethodParameters(options.method, options.parameterValues))
+        return nullptr;
     ForgetEarlierFailures(target);
     LogMark mark(m_log);
     TransactionGuard guard(*target);
