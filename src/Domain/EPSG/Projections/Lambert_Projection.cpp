@@ -3,6 +3,9 @@
 
 #include <cmath>
 
+#include "App/ApplicationConstants.h"
+#include "Domain/EPSG/Entities/CoordRefSys.h"
+
 #include "Domain/EPSG/Projections/ProjectionMath.h"
 #include "Utils/MathError.h"
 
@@ -85,6 +88,18 @@ void Lambert_Projection::ComputeConstants()
         mRef = m1;
         tRef = t1;
     }
+    // Standard parallels symmetric about the equator make ln m1 = ln m2: a cone of constant 0 (a
+    // cylinder), which these formulas cannot compute.
+    if (!(std::fabs(n) > 0.0)) {
+        SetError(m_CRS->GetName() + (m_Variant == VariantSP2
+                                         ? "\n\nThe standard parallels \"Latitude of 1st standard parallel\" (8823) "
+                                           "and \"Latitude of 2nd standard parallel\" (8824) lie symmetric about the "
+                                           "equator, where the cone's constant is 0: the projection cannot be "
+                                           "computed with them."
+                                         : "\n\nThe \"Latitude of natural origin\" (8801) lies on the equator, where "
+                                           "the cone's constant is 0: the projection cannot be computed with it."));
+        return;
+    }
     sign = n < 0.0 ? -1.0 : 1.0;
     // For 1SP the scale factor k0 is folded into F.
     F = mRef * k0 / (n * checked::pow(tRef, n));
@@ -120,16 +135,23 @@ bool Lambert_Projection::Forward(double latitude, double longitude, double *east
     // which needs one logarithm and one exponential where t^n needs a tangent and two powers. The
     // form (1 - sin(phi)) / cos(phi) of the same tangent avoids cancellation in the south.
     const double sinPhi = std::sin(latitude), cosPhi = std::cos(latitude);
-    const double lnT =
-        checked::log(ProjectionMath::TanHalfColatitude(sinPhi, cosPhi)) + ProjectionMath::EAtanh(m_e, m_e * sinPhi);
-    const double r = aF * checked::exp(n * lnT);
+    // At a pole the cosine of the double nearest pi/2 is a residue of 6e-17, which a flat cone
+    // (n = 0.02) raises to 0.44 in place of 0: the pole of the cone's hemisphere is its apex
+    // (t = 0, r = 0), the other pole lies at infinity and has no grid coordinates.
+    const bool atPole = std::fabs(latitude) >= HalfPi - PoleInputTolerance;
+    if (atPole && latitude * n <= 0.0)
+        return false;
+    const double r = atPole ? 0.0
+                            : aF * checked::exp(n * (checked::log(ProjectionMath::TanHalfColatitude(sinPhi, cosPhi)) +
+                                                     ProjectionMath::EAtanh(m_e, m_e * sinPhi)));
     const double theta = n * ReduceLongitude(longitude - lambdaOrigin);
     *easting = Estar + r * std::sin(theta);
     *northing = Nstar + rOrigin - r * std::cos(theta);
     if (scaleFlag) {
-        *convergence = -theta;
-        // k = r n / (a m(phi)), m(phi) = cos(phi) / sqrt(1 - e^2 sin^2(phi)).
-        *pointScale = r * n * std::sqrt(1.0 - m_e2 * sinPhi * sinPhi) / (m_a * cosPhi);
+        *convergence = atPole ? NotComputedDouble : -theta;
+        // k = r n / (a m(phi)), m(phi) = cos(phi) / sqrt(1 - e^2 sin^2(phi)); at the apex a limit
+        // that is infinite but for a cone of n = 1.
+        *pointScale = atPole ? NotComputedDouble : r * n * std::sqrt(1.0 - m_e2 * sinPhi * sinPhi) / (m_a * cosPhi);
     }
     return true;
 }
@@ -139,6 +161,12 @@ bool Lambert_Projection::Inverse(double easting, double northing, double *latitu
     const double dE = easting - Estar;
     const double dN = rOrigin - (northing - Nstar);
     const double rP = sign * std::sqrt(dE * dE + dN * dN);
+    // The apex is the pole of the cone's hemisphere (for n < 0, t = 0^(1/n) would be a pole error).
+    if (rP == 0.0) {
+        *latitude = sign * HalfPi;
+        *longitude = lambdaOrigin;
+        return true;
+    }
     const double tP = checked::pow(rP / (m_a * F), 1.0 / n);
     *latitude = conformal.LatitudeFromT(tP);
     // The cone's angle in its own quadrant (for n < 0 both coordinates of the radius change sign).
