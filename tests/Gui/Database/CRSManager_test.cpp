@@ -88,6 +88,23 @@ protected:
             dialog->OKBtnClick();
         });
     }
+    // A new projected CRS named `name` with a new projection, up to the projection's step: the
+    // base CRS (ED50, 4230) from the reference, the rest (the Cartesian CS 4400) from the user
+    // database.
+    static void ToTheProjectionStep(TCRSManagerForm &form, const char *name)
+    {
+        form.CRSPage->CRSName->setText(name);
+        form.CRSPage->TypeList("CRSType")->SetItemIndex(3);
+        form.CRSPage->RefreshCRSPage();
+        EXPECT_FALSE(form.CRSPage->ProjectedCRSOptionsPanel->isHidden());
+        form.CRSPage->BaseGeographicCRSDB->button(0)->click();
+        PickCode(form.CRSPage->BaseGeographicCRS, 4230);
+        PickCode(form.CRSPage->ProjectedCS, 4400);
+        // A database choice rebuilds the parameter rows, so the choices come first.
+        form.CRSPage->CRSProjectionExtentDB->button(0)->click();
+        form.CRSPage->CRSExtentDB->button(0)->click();
+        form.CRSPage->CRSWizardNextButton->click();
+    }
     void CopyFromReference(TCRSManagerForm &form, int type, int code)
     {
         form.CopyPage->TypeList("CopyEntityTypeList")->SelectByTag(type, 0);
@@ -283,18 +300,7 @@ TEST_F(ManagerTest, WithoutAUserDatabaseItsPagesAreOffAndSayWhy)
 TEST_F(ManagerTest, ProjectedCRSWithANewProjectionThroughAllFourSteps)
 {
     auto form = Open();
-    form->CRSPage->CRSName->setText("Site grid");
-    form->CRSPage->TypeList("CRSType")->SetItemIndex(3);
-    form->CRSPage->RefreshCRSPage();
-    EXPECT_FALSE(form->CRSPage->ProjectedCRSOptionsPanel->isHidden());
-    // The base CRS from the reference, the rest from the user database.
-    form->CRSPage->BaseGeographicCRSDB->button(0)->click();
-    PickCode(form->CRSPage->BaseGeographicCRS, 4230);
-    PickCode(form->CRSPage->ProjectedCS, 4400);
-    // A database choice rebuilds the parameter rows, so the choices come first.
-    form->CRSPage->CRSProjectionExtentDB->button(0)->click();
-    form->CRSPage->CRSExtentDB->button(0)->click();
-    form->CRSPage->CRSWizardNextButton->click();
+    ToTheProjectionStep(*form, "Site grid");
     EXPECT_EQ(form->CRSPage->CRSWizardStep(), 1);
     form->CRSPage->CRSProjectionName->setText("Site TM");
     PickCode(form->CRSPage->CRSProjectionMethod, 9807);
@@ -368,15 +374,7 @@ TEST_F(ManagerTest, ANewProjectionThatCannotComputeIsRefusedAtNextAndAtSave)
          "standard parallel"},
     };
     auto form = Open();
-    form->CRSPage->CRSName->setText("Refused grid");
-    form->CRSPage->TypeList("CRSType")->SetItemIndex(3);
-    form->CRSPage->RefreshCRSPage();
-    form->CRSPage->BaseGeographicCRSDB->button(0)->click();
-    PickCode(form->CRSPage->BaseGeographicCRS, 4230);
-    PickCode(form->CRSPage->ProjectedCS, 4400);
-    form->CRSPage->CRSProjectionExtentDB->button(0)->click();
-    form->CRSPage->CRSExtentDB->button(0)->click();
-    form->CRSPage->CRSWizardNextButton->click();
+    ToTheProjectionStep(*form, "Refused grid");
     ASSERT_EQ(form->CRSPage->CRSWizardStep(), 1);
     form->CRSPage->CRSProjectionName->setText("Refused projection");
     QTableWidget *grid = form->CRSPage->CRSProjectionMethodParameters;

@@ -4,7 +4,6 @@
 // and no parameter value of the reference database is refused for the kind of its unit.
 #include <gtest/gtest.h>
 
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +33,34 @@ protected:
         CoordRefSys *crs = User().CoordRefSysDAO->GetByCode(crsCode);
         EXPECT_NE(crs, nullptr) << crsCode;
         return std::unique_ptr<Projection>(crs ? CreateProjection(crs, error) : nullptr);
+    }
+    // California zone 3 (2227: US survey feet, angles in sexagesimal DMS) and Lambert zone II
+    // (27572: grads, on the Paris meridian) copied from the reference into the user database.
+    void CopyTheTwoGrids()
+    {
+        CRSManager manager;
+        ASSERT_EQ(manager.ImportEntity(&Ref(), &User(), etCoordRefSys, 2227), 2227) << manager.GetLastError();
+        ASSERT_EQ(manager.ImportEntity(&Ref(), &User(), etCoordRefSys, 27572), 27572) << manager.GetLastError();
+    }
+    // The user database's CRS sets up as copied; with `column` of one stored parameter value set
+    // to `value` right in the database its set-up is refused with `expected`; put back, it sets up.
+    void ExpectRefusedWhileStored(int crs, int conversion, int parameter, const std::string &column,
+                                  const std::string &value, const std::string &expected)
+    {
+        const std::string where = " where coord_op_code = " + std::to_string(conversion) +
+                                  " and parameter_code = " + std::to_string(parameter);
+        const std::string stored = Text(User(), "select " + column + " from epsg_coordoperationparamvalue" + where);
+        ASSERT_FALSE(stored.empty());
+        std::string error;
+        ASSERT_NE(SetUpProjection(crs, error), nullptr) << error;
+
+        Exec(User(), "update epsg_coordoperationparamvalue set " + column + " = " + value + where);
+        error.clear();
+        EXPECT_EQ(SetUpProjection(crs, error), nullptr);
+        EXPECT_EQ(error, expected);
+        Exec(User(), "update epsg_coordoperationparamvalue set " + column + " = " + stored + where);
+        error.clear();
+        EXPECT_NE(SetUpProjection(crs, error), nullptr) << error;
     }
 };
 
@@ -65,24 +92,11 @@ TEST_F(StoredParameterUnits, AProjectionWhoseStoredValueHasNoUsableUnitIsRefused
          "conversion \"SPCS83 California zone 3 (US Survey feet)\" (15309) is in degree, a unit of angle, where "
          "the parameter takes a unit of length"},
     };
-    CRSManager manager;
-    ASSERT_EQ(manager.ImportEntity(&Ref(), &User(), etCoordRefSys, 2227), 2227) << manager.GetLastError();
-    ASSERT_EQ(manager.ImportEntity(&Ref(), &User(), etCoordRefSys, 27572), 27572) << manager.GetLastError();
-    std::map<int, std::string> units; // the conversion's stored units, to put back
+    ASSERT_NO_FATAL_FAILURE(CopyTheTwoGrids());
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string where = " where coord_op_code = " + std::to_string(c.conversion) +
-                                  " and parameter_code = " + std::to_string(c.parameter);
-        const std::string stored = Text(User(), "select uom_code from epsg_coordoperationparamvalue" + where);
-        ASSERT_FALSE(stored.empty());
-        std::string error;
-        ASSERT_NE(SetUpProjection(c.crs, error), nullptr) << error; // as copied, it computes
-
-        Exec(User(), std::string("update epsg_coordoperationparamvalue set uom_code = ") + c.uom + where);
-        error.clear();
-        EXPECT_EQ(SetUpProjection(c.crs, error), nullptr);
-        EXPECT_EQ(error, c.expected + ": the projection cannot be computed until the value is given its unit.");
-        Exec(User(), "update epsg_coordoperationparamvalue set uom_code = " + stored + where);
+        ExpectRefusedWhileStored(c.crs, c.conversion, c.parameter, "uom_code", c.uom,
+                                 c.expected + ": the projection cannot be computed until the value is given its unit.");
     }
 }
 
@@ -109,25 +123,11 @@ TEST_F(StoredParameterUnits, AProjectionWhoseStoredValueIsOutOfItsRangeIsRefused
          "NTF (Paris) / Lambert zone II\n\nThe value of parameter \"Scale factor at natural origin\" (8805) of the "
          "conversion \"Lambert zone II\" (18082) is 0, where it must be greater than 0"},
     };
-    CRSManager manager;
-    ASSERT_EQ(manager.ImportEntity(&Ref(), &User(), etCoordRefSys, 2227), 2227) << manager.GetLastError();
-    ASSERT_EQ(manager.ImportEntity(&Ref(), &User(), etCoordRefSys, 27572), 27572) << manager.GetLastError();
+    ASSERT_NO_FATAL_FAILURE(CopyTheTwoGrids());
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string where = " where coord_op_code = " + std::to_string(c.conversion) +
-                                  " and parameter_code = " + std::to_string(c.parameter);
-        const std::string stored = Text(User(), "select parameter_value from epsg_coordoperationparamvalue" + where);
-        ASSERT_FALSE(stored.empty());
-        std::string error;
-        ASSERT_NE(SetUpProjection(c.crs, error), nullptr) << error;
-
-        Exec(User(), std::string("update epsg_coordoperationparamvalue set parameter_value = ") + c.value + where);
-        error.clear();
-        EXPECT_EQ(SetUpProjection(c.crs, error), nullptr);
-        EXPECT_EQ(error, c.expected + ": the projection cannot be computed with it.");
-        Exec(User(), "update epsg_coordoperationparamvalue set parameter_value = " + stored + where);
-        error.clear();
-        EXPECT_NE(SetUpProjection(c.crs, error), nullptr) << error;
+        ExpectRefusedWhileStored(c.crs, c.conversion, c.parameter, "parameter_value", c.value,
+                                 c.expected + ": the projection cannot be computed with it.");
     }
 }
 

@@ -242,7 +242,8 @@ TEST(ProjectionFactory, AValueWithoutAUsableUnitIsRefusedNamingTheParameterTheCo
 // with the value and the range it must lie in: a latitude beyond a pole gives numbers for no
 // place, a scale factor of 0 puts every point on the false origin (below 0 it mirrors the map),
 // and a standard parallel at a pole makes Mercator B's scale and Lambert's cone constant 0 or
-// 0/0 (the 1SP cone constant sin(phi0) at the equator too).
+// 0/0 (the 1SP cone constant sin(phi0) at the equator too). Whatever computes at its limit is set
+// up.
 TEST(ProjectionFactory, ADefinitionThatCannotComputeIsRefusedNamingTheParameterItsValueAndItsRange)
 {
     struct Case {
@@ -251,7 +252,7 @@ TEST(ProjectionFactory, ADefinitionThatCannotComputeIsRefusedNamingTheParameterI
         int code;
         double value;
         Domain::EPSG::UOM Units::*unit;
-        const char *fault;
+        const char *fault; // null: it is set up
     } const cases[] = {
         {"TM, origin at 91 N", Utm31N, 8801, 91.0, &Units::degree,
          "\"Latitude of natural origin\" (8801) of the conversion \"test conversion\" (19000) is 91 degree, where it must lie from -90 to 90 degree"},
@@ -295,6 +296,17 @@ TEST(ProjectionFactory, ADefinitionThatCannotComputeIsRefusedNamingTheParameterI
          "\"Latitude of natural origin\" (8801) of the conversion \"test conversion\" (19000) is 90 degree, where it must lie between -90 and 90 degree, the poles excluded"},
         {"Hotine, centre at the pole", [] { return RSOBorneo(true); }, 8811, -90.0, &Units::degree,
          "\"Latitude of projection centre\" (8811) of the conversion \"test conversion\" (19000) is -90 degree, where it must lie between -90 and 90 degree, the poles excluded"},
+        // Only what cannot compute is refused: the limits themselves where the formulas take them.
+        {"TM, origin at the north pole", Utm31N, 8801, 90.0, &Units::degree, nullptr},
+        {"TM, origin at the south pole in grad", Utm31N, 8801, -100.0, &Units::grad, nullptr},
+        {"LAEA, origin at the pole", LaeaEurope, 8801, -90.0, &Units::degree, nullptr},
+        {"Cassini, origin at the pole", TrinidadGrid, 8801, 90.0, &Units::dms, nullptr},
+        {"Lambert 2SP, false origin at the pole", TexasSouthCentral, 8821, 90.0, &Units::dms, nullptr},
+        {"Lambert 2SP, a parallel on the equator", TexasSouthCentral, 8823, 0.0, &Units::dms, nullptr},
+        {"Lambert 1SP, origin near the pole", JamaicaGrid, 8801, 89.9999, &Units::degree, nullptr},
+        {"Mercator B, parallel on the equator", CaspianSea, 8823, 0.0, &Units::degree, nullptr},
+        {"Albers, a parallel at the pole", AlbersNorth, 8824, 90.0, &Units::degree, nullptr},
+        {"Hotine, scale just above 0", [] { return RSOBorneo(false); }, 8815, 1e-9, &Units::unity, nullptr},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -304,42 +316,14 @@ TEST(ProjectionFactory, ADefinitionThatCannotComputeIsRefusedNamingTheParameterI
         value.uom = &(f->units.*c.unit);
         value.uomCode = value.uom->GetCode();
         std::string error;
-        EXPECT_EQ(Create(*f, error), nullptr);
+        const bool made = Create(*f, error) != nullptr;
+        if (c.fault == nullptr) {
+            EXPECT_TRUE(made) << error;
+            continue;
+        }
+        EXPECT_FALSE(made);
         EXPECT_EQ(error, std::string("test projected CRS\n\nThe value of parameter ") + c.fault +
                              ": the projection cannot be computed with it.");
-    }
-}
-
-// Only what cannot compute is refused: the limits themselves where the formulas take them.
-TEST(ProjectionFactory, LatitudesAtTheirLimitsThatComputeAreSetUp)
-{
-    struct Case {
-        const char *what;
-        Fixture (*make)();
-        int code;
-        double value;
-        Domain::EPSG::UOM Units::*unit;
-    } const cases[] = {
-        {"TM, origin at the north pole", Utm31N, 8801, 90.0, &Units::degree},
-        {"TM, origin at the south pole in grad", Utm31N, 8801, -100.0, &Units::grad},
-        {"LAEA, origin at the pole", LaeaEurope, 8801, -90.0, &Units::degree},
-        {"Cassini, origin at the pole", TrinidadGrid, 8801, 90.0, &Units::dms},
-        {"Lambert 2SP, false origin at the pole", TexasSouthCentral, 8821, 90.0, &Units::dms},
-        {"Lambert 2SP, a parallel on the equator", TexasSouthCentral, 8823, 0.0, &Units::dms},
-        {"Lambert 1SP, origin near the pole", JamaicaGrid, 8801, 89.9999, &Units::degree},
-        {"Mercator B, parallel on the equator", CaspianSea, 8823, 0.0, &Units::degree},
-        {"Albers, a parallel at the pole", AlbersNorth, 8824, 90.0, &Units::degree},
-        {"Hotine, scale slightly above 0", [] { return RSOBorneo(false); }, 8815, 1e-9, &Units::unity},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        Fixture f = c.make();
-        Domain::EPSG::CoordOpParmVal &value = f->Value(c.code);
-        value.value = c.value;
-        value.uom = &(f->units.*c.unit);
-        value.uomCode = value.uom->GetCode();
-        std::string error;
-        EXPECT_NE(Create(*f, error), nullptr) << error;
     }
 }
 
