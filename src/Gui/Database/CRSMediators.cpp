@@ -321,7 +321,15 @@ std::string ParmGridMediator::ParameterRefusal(int *row, int *column) const
             *row = static_cast<int>(i);
         return refusal;
     }
-    return std::string();
+    const std::string symmetric = CRSManager::StandardParallelsRefusal(m_method->GetCode(), parameters, m_db);
+    if (!symmetric.empty()) {
+        for (size_t i = 0; i < m_method->parameters.size(); ++i)
+            if (row && m_method->parameters[i]->code == 8824)
+                *row = static_cast<int>(i);
+        if (column)
+            *column = 1;
+    }
+    return symmetric;
 }
 
 void ParmGridMediator::UnitChanged(int row, int column)

@@ -342,7 +342,8 @@ TEST_F(ManagerTest, ProjectedCRSWithANewProjectionThroughAllFourSteps)
 
 // A new projection whose values its method cannot compute with is refused at Next, by the name
 // the grid shows, with the value and the range, the cell current; the service refuses the same at
-// the save (a caller other than the page); nothing is stored. Latitudes in degrees and in grads.
+// the save (a caller other than the page); nothing is stored. Latitudes in degrees and in grads,
+// and a pair of standard parallels that together make no cone.
 TEST_F(ManagerTest, ANewProjectionThatCannotComputeIsRefusedAtNextAndAtSave)
 {
     struct Case {
@@ -422,6 +423,33 @@ TEST_F(ManagerTest, ANewProjectionThatCannotComputeIsRefusedAtNextAndAtSave)
         EXPECT_EQ(form->CRSPage->CRSWizardStep(), 2) << Gui::LastMessageBox().text;
         form->CRSPage->CRSWizardBackButton->click();
     }
+    // Standard parallels symmetric about the equator: each value lies in its range, the pair
+    // makes a cone of constant 0. The 2nd parallel's cell is made current.
+    PickCode(form->CRSPage->CRSProjectionMethod, 9802);
+    int second = -1;
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        const std::string name = grid->item(r, 0)->text().toStdString();
+        grid->item(r, 2)->setData(Qt::UserRole, name.rfind("Latitude", 0) == 0 || name.rfind("Longitude", 0) == 0
+                                                    ? 9102
+                                                    : 9001);
+        grid->item(r, 1)->setText(name == "Latitude of 1st standard parallel"   ? "20"
+                                  : name == "Latitude of 2nd standard parallel" ? "-20"
+                                                                                : "0");
+        if (name == "Latitude of 2nd standard parallel")
+            second = r;
+    }
+    Gui::SetNextMessageBoxAnswer(Ok);
+    form->CRSPage->CRSWizardNextButton->click();
+    EXPECT_EQ(Gui::LastMessageBox().text,
+              "The standard parallels \"Latitude of 1st standard parallel\" (8823) and \"Latitude of 2nd standard "
+              "parallel\" (8824) lie symmetric about the equator, where the cone's constant is 0");
+    EXPECT_EQ(form->CRSPage->CRSWizardStep(), 1);
+    EXPECT_EQ(grid->currentRow(), second);
+    Domain::EPSG::CRSOptions options = form->CRSPage->BuildCRSOptions();
+    Domain::EPSG::CRSManager manager;
+    EXPECT_FALSE(manager.SaveNewCRS(fresh.get(), options));
+    EXPECT_EQ(manager.GetLastError(), "standard parallels symmetric about the equator for method parms 8823 and 8824");
+    EXPECT_EQ(FreshCount("from epsg_coordoperation"), before);
 }
 
 // A copy made midway from the Manager's own Copy page shifts the lists: the wizard keeps the

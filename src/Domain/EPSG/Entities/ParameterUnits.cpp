@@ -167,6 +167,14 @@ ParameterRangeFault CheckParameterRange(int parameterCode, int methodCode, doubl
     return ParameterRangeFault::None;
 }
 
+std::string SymmetricParallelsRefusal(int methodCode, double phi1, double phi2)
+{
+    if ((methodCode != 9802 && methodCode != 9822) || !(std::fabs(phi1 + phi2) < LimitTolerance))
+        return std::string();
+    return "The standard parallels \"Latitude of 1st standard parallel\" (8823) and \"Latitude of 2nd standard "
+           "parallel\" (8824) lie symmetric about the equator, where the cone's constant is 0";
+}
+
 std::string ParameterRangeText(ParameterRangeFault fault, const UOM *unit)
 {
     if (fault == ParameterRangeFault::None)

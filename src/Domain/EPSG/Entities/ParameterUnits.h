@@ -60,6 +60,13 @@ ParameterRangeFault CheckParameterRange(int parameterCode, int methodCode, doubl
 // excluded", "between -90 and 90 degree, the poles and the equator excluded"; empty for None.
 std::string ParameterRangeText(ParameterRangeFault fault, const UOM *unit);
 
+// Standard parallels (8823 and 8824, radians) of a conic method, Lambert conic conformal (2SP)
+// or Albers equal area, that lie symmetric about the equator make the cone's constant 0 (a
+// cylinder, which these formulas cannot compute): `The standard parallels "Latitude of 1st
+// standard parallel" (8823) and "Latitude of 2nd standard parallel" (8824) lie symmetric about
+// the equator, where the cone's constant is 0`; empty for every other method or pair.
+std::string SymmetricParallelsRefusal(int methodCode, double phi1, double phi2);
+
 // `The value of parameter "<name>" (<code>) is <value>, where it must be greater than 0` for a
 // value at or below 0 of a parameter that takes only positive values (IsPositiveParameterCode);
 // `... is 91 degree, where it must lie from -90 to 90 degree` for a latitude beyond a pole, and

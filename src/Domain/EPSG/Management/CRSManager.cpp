@@ -208,6 +208,23 @@ ParameterFault CRSManager::CheckParameterValue(const CoordOpParm &parameter,
     return ParameterFault::OutOfRange;
 }
 
+std::string CRSManager::StandardParallelsRefusal(int methodCode, const ParmOptionsMap &parameters,
+                                                 EPSG_DB *units)
+{
+    double phi[2] = {0.0, 0.0};
+    for (int i = 0; i < 2; ++i) {
+        const auto entry = parameters.find(8823 + i);
+        const UOM *unit = entry != parameters.end() && units != nullptr && units->UOMDAO && entry->second.uomCode != 0
+                              ? units->UOMDAO->GetByCode(entry->second.uomCode)
+                              : nullptr;
+        double value = 0.0;
+        if (unit == nullptr || !unit->TryParseValueText(entry->second.value, value))
+            return std::string();
+        phi[i] = unit->ConvertToBase(value);
+    }
+    return SymmetricParallelsRefusal(methodCode, phi[0], phi[1]);
+}
+
 bool CRSManager::ValidateMethodParameters(const EntitySource &source,
                                           const ParmOptionsMap &parameters)
 {
@@ -245,6 +262,11 @@ bool CRSManager::ValidateMethodParameters(const EntitySource &source,
             m_lastError = "value " + TrimText(given.value) + " not " + range + " for method parm " + which;
             break;
         }
+        return false;
+    }
+    // As set-up refuses them: a cone of constant 0.
+    if (!StandardParallelsRefusal(method->GetCode(), parameters, db).empty()) {
+        m_lastError = "standard parallels symmetric about the equator for method parms 8823 and 8824";
         return false;
     }
     return true;

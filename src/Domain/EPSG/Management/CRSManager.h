@@ -103,7 +103,8 @@ public:
     // method's database, of the parameter's kind, that reads it: "no value for method parm
     // <code>: <name>", "no unit of measure for ...", "a unit of angle is required for ...",
     // "invalid value for ...", "value not greater than 0 for ..." (IsPositiveParameterCode),
-    // "value 91 degree not from -90 to 90 degree for ..." (CheckParameterRange).
+    // "value 91 not from -90 to 90 degree for ..." (CheckParameterRange), "standard parallels
+    // symmetric about the equator for method parms 8823 and 8824" (StandardParallelsRefusal).
     bool ValidateMethodParameters(const EntitySource &method, const ParmOptionsMap &parameters);
     // The check of one value; `units` is the database the unit code is looked up in, `methodCode`
     // the method whose formulas take it (for the latitudes they cannot take at a pole). For
@@ -112,6 +113,11 @@ public:
     static ParameterFault CheckParameterValue(const CoordOpParm &parameter,
                                               const ParmOptions &given, EPSG_DB *units,
                                               int methodCode = 0, std::string *range = nullptr);
+    // SymmetricParallelsRefusal for the standard parallels given in `parameters`, each read in
+    // its unit of `units`; empty where either is missing or does not read (CheckParameterValue
+    // says why).
+    static std::string StandardParallelsRefusal(int methodCode, const ParmOptionsMap &parameters,
+                                                EPSG_DB *units);
     CoordOp *SaveNewProjection(EPSG_DB *target, const ProjectionOptions &options);
     bool SaveNewTransformation(EPSG_DB *target, TransformationOptions &options);
     // The source and target CRS exist; a transformation's method and parameter values pass

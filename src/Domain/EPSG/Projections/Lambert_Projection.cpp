@@ -5,6 +5,7 @@
 
 #include "App/ApplicationConstants.h"
 #include "Domain/EPSG/Entities/CoordRefSys.h"
+#include "Domain/EPSG/Entities/ParameterUnits.h"
 
 #include "Domain/EPSG/Projections/ProjectionMath.h"
 #include "Utils/MathError.h"
@@ -72,6 +73,12 @@ void Lambert_Projection::ComputeConstants()
         Nstar = FN;
         lambdaOrigin = lambda0;
     } else {
+        // Parallels symmetric about the equator make ln m1 = ln m2: a cone of constant 0.
+        const std::string symmetric = SymmetricParallelsRefusal(m_MethodCode, phi1, phi2);
+        if (!symmetric.empty()) {
+            SetError(m_CRS->GetName() + "\n\n" + symmetric + ": the projection cannot be computed with them.");
+            return;
+        }
         const double m1 = m(phi1), m2 = m(phi2);
         const double t1 = t(phi1), t2 = t(phi2);
         tOrigin = t(phiF);
@@ -88,16 +95,9 @@ void Lambert_Projection::ComputeConstants()
         mRef = m1;
         tRef = t1;
     }
-    // Standard parallels symmetric about the equator make ln m1 = ln m2: a cone of constant 0 (a
-    // cylinder), which these formulas cannot compute.
+    // A cone of constant 0 is a cylinder (the checks of the parameters keep it out).
     if (!(std::fabs(n) > 0.0)) {
-        SetError(m_CRS->GetName() + (m_Variant == VariantSP2
-                                         ? "\n\nThe standard parallels \"Latitude of 1st standard parallel\" (8823) "
-                                           "and \"Latitude of 2nd standard parallel\" (8824) lie symmetric about the "
-                                           "equator, where the cone's constant is 0: the projection cannot be "
-                                           "computed with them."
-                                         : "\n\nThe \"Latitude of natural origin\" (8801) lies on the equator, where "
-                                           "the cone's constant is 0: the projection cannot be computed with it."));
+        SetError(m_CRS->GetName() + "\n\nCannot compute projection constants");
         return;
     }
     sign = n < 0.0 ? -1.0 : 1.0;

@@ -146,19 +146,25 @@ TEST(LambertConic, ThePoleOfTheConesHemisphereIsItsApexTheOtherHasNoPoint)
     }
 }
 
-// Standard parallels symmetric about the equator give the cone constant 0: refused at set-up,
-// naming both parallels (they computed every point as not finite before).
+// Standard parallels symmetric about the equator give the cone constant 0 (a cylinder), in the
+// conformal cone as in the equal-area one: refused at set-up, naming both parallels (the
+// conformal one computed every point as not finite before). Both on the equator too.
 TEST(LambertConic, StandardParallelsSymmetricAboutTheEquatorAreRefused)
 {
-    auto f = std::make_unique<CRSFixture>(9802, "Lambert Conic Conformal (2SP)", 6378137.0, 298.257223563);
-    f->Degrees(8821, 0.0).Degrees(8822, 0.0).Degrees(8823, 20.0).Degrees(8824, -20.0);
-    f->Metres(8826, 0.0).Metres(8827, 0.0);
-    std::string error;
-    std::unique_ptr<Projection> p(CreateProjection(&f->crs, error));
-    EXPECT_EQ(p, nullptr);
-    EXPECT_EQ(error, "test projected CRS\n\nThe standard parallels \"Latitude of 1st standard parallel\" (8823) and "
-                     "\"Latitude of 2nd standard parallel\" (8824) lie symmetric about the equator, where the cone's "
-                     "constant is 0: the projection cannot be computed with them.");
+    for (const int method : {9802, 9822})
+        for (const double parallel : {20.0, 0.0}) {
+            SCOPED_TRACE(testing::Message() << method << " " << parallel);
+            auto f = std::make_unique<CRSFixture>(method, "conic", 6378137.0, 298.257223563);
+            f->Degrees(8821, 0.0).Degrees(8822, 0.0).Degrees(8823, parallel).Degrees(8824, -parallel);
+            f->Metres(8826, 0.0).Metres(8827, 0.0);
+            std::string error;
+            std::unique_ptr<Projection> p(CreateProjection(&f->crs, error));
+            EXPECT_EQ(p, nullptr);
+            EXPECT_EQ(error,
+                      "test projected CRS\n\nThe standard parallels \"Latitude of 1st standard parallel\" (8823) and "
+                      "\"Latitude of 2nd standard parallel\" (8824) lie symmetric about the equator, where the cone's "
+                      "constant is 0: the projection cannot be computed with them.");
+        }
 }
 
 TEST(LambertConic, LineScaleFactorIncludesTheScaleAtTheOrigin)
