@@ -198,7 +198,11 @@ std::string ParameterRangeRefusal(const CoordOpParmVal &value, const CoordOpMeth
 {
     if (IsFileParameterCode(value.parameterCode) || !value.fileName.empty() || !ParameterUnitFault(value).empty())
         return std::string();
-    const double base = value.uom != nullptr ? value.uom->ConvertToBase(value.value) : value.value;
+    // The sign of a value does not depend on its unit (and a unit without factors, a bin, would
+    // convert every number to 0): a positive-only value is checked as it stands.
+    const double base = value.uom != nullptr && !IsPositiveParameterCode(value.parameterCode)
+                            ? value.uom->ConvertToBase(value.value)
+                            : value.value;
     const int methodCode = method != nullptr ? method->GetCode() : value.methodCode;
     const ParameterRangeFault fault = CheckParameterRange(value.parameterCode, methodCode, base);
     if (fault == ParameterRangeFault::None)

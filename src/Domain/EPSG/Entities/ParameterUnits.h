@@ -50,6 +50,7 @@ std::string ParameterUnitRefusal(const CoordOpParmVal &value, const CoordOpMetho
 //                oblique Mercator, the origin of the oblique stereographic);
 //   AtPoleOrEquator  the same, and at the equator, where the cone constant sin(phi0) is 0
 //                (the latitude of natural origin of Lambert conic conformal 1SP).
+// A positive-only value may be given in its own unit: its sign is the unit's.
 // A value within 1e-12 rad of a limit counts as at the limit: the unit factors of the dataset
 // (pi to 15 digits) put 90 degrees a few units of rounding either side of pi/2.
 enum class ParameterRangeFault { None, NotPositive, BeyondPole, AtPole, AtPoleOrEquator };

@@ -197,8 +197,8 @@ ParameterFault CRSManager::CheckParameterValue(const CoordOpParm &parameter,
         return ParameterFault::NotANumber;
     // As set-up refuses it: a bin width of 0 puts every bin onto the origin, a latitude of 91
     // degrees is no place, and Lambert's standard parallel at the pole divides by zero.
-    const ParameterRangeFault fault =
-        CheckParameterRange(parameter.code, methodCode, unit->ConvertToBase(value));
+    const ParameterRangeFault fault = CheckParameterRange(
+        parameter.code, methodCode, IsPositiveParameterCode(parameter.code) ? value : unit->ConvertToBase(value));
     if (fault == ParameterRangeFault::None)
         return ParameterFault::None;
     if (fault == ParameterRangeFault::NotPositive)

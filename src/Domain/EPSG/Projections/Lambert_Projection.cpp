@@ -6,7 +6,6 @@
 #include "App/ApplicationConstants.h"
 #include "Domain/EPSG/Entities/CoordRefSys.h"
 #include "Domain/EPSG/Entities/ParameterUnits.h"
-
 #include "Domain/EPSG/Projections/ProjectionMath.h"
 #include "Utils/MathError.h"
 
