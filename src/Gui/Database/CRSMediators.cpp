@@ -274,11 +274,12 @@ ParmOptionsMap ParmGridMediator::GetParameters() const
 }
 
 std::string ParameterValueRefusal(const CoordOpParm &parm, const ParmOptions &given, EPSG_DB *db,
-                                  const std::string &name, int *column)
+                                  const std::string &name, int *column, int methodCode)
 {
     ParameterFault fault = ParameterFault::None;
+    std::string range;
     try {
-        fault = CRSManager::CheckParameterValue(parm, given, db);
+        fault = CRSManager::CheckParameterValue(parm, given, db, methodCode, &range);
     } catch (const DB::SQLiteException &) {
         fault = ParameterFault::NoUnit; // no unit could be read
     }
@@ -298,6 +299,8 @@ std::string ParameterValueRefusal(const CoordOpParm &parm, const ParmOptions &gi
     if (fault == ParameterFault::NotPositive)
         return FieldRefusal(name, given.value,
                             "a number greater than 0" + (unit ? " in " + unit->GetName() : std::string()));
+    if (fault == ParameterFault::OutOfRange)
+        return FieldRefusal(name, given.value, "a latitude " + range);
     return FieldRefusal(name, fault == ParameterFault::NoValue ? "" : given.value, expected);
 }
 
@@ -311,14 +314,22 @@ std::string ParmGridMediator::ParameterRefusal(int *row, int *column) const
         const QTableWidgetItem *nameItem = m_grid->item(static_cast<int>(i), 0);
         const std::string name = nameItem ? nameItem->text().toStdString() : parm->name;
         const std::string refusal =
-            ParameterValueRefusal(*parm, parameters.at(parm->code), m_db, name, column);
+            ParameterValueRefusal(*parm, parameters.at(parm->code), m_db, name, column, m_method->GetCode());
         if (refusal.empty())
             continue;
         if (row)
             *row = static_cast<int>(i);
         return refusal;
     }
-    return std::string();
+    const std::string symmetric = CRSManager::StandardParallelsRefusal(m_method->GetCode(), parameters, m_db);
+    if (!symmetric.empty()) {
+        for (size_t i = 0; i < m_method->parameters.size(); ++i)
+            if (row && m_method->parameters[i]->code == 8824)
+                *row = static_cast<int>(i);
+        if (column)
+            *column = 1;
+    }
+    return symmetric;
 }
 
 void ParmGridMediator::UnitChanged(int row, int column)

@@ -36,6 +36,7 @@
 #include "Domain/EPSG/Entities/OperationChain.h"
 #include "Domain/EPSG/Entities/UOM.h"
 #include "Domain/EPSG/Entities/Usage.h"
+#include "Domain/EPSG/Management/CRSManager.h"
 #include "Domain/EPSG/Transformations/CoordinateTransformationFactory.h"
 #include "Gui/Database/CRSMediators.h"
 #include "Gui/Database/ColumnControls.h"
@@ -611,6 +612,8 @@ bool TCoordOpDetails::ReadNumberFields()
         Load<CoordOpMethod>(m_db->CoordOpMethodDAO.get(), m_method->GetSelectedCode());
     if (!method)
         return true;
+    ParmOptionsMap typed;
+    int secondParallelRow = 0;
     for (size_t i = 0; i < method->parameters.size(); ++i) {
         const int row = static_cast<int>(i);
         const CoordOpParm *parm = method->parameters[i];
@@ -629,12 +632,22 @@ bool TCoordOpDetails::ReadNumberFields()
         given.value = cell ? cell->text().toStdString() : std::string();
         given.uomCode = RowUnitCode(row);
         int column = 1;
-        const std::string refusal = ParameterValueRefusal(*parm, given, m_db, parm->name, &column);
+        const std::string refusal =
+            ParameterValueRefusal(*parm, given, m_db, parm->name, &column, method->GetCode());
         if (!refusal.empty()) {
             Grid->setCurrentCell(row, column);
             return RefuseFieldWithMessage(Grid, refusal);
         }
+        typed[parm->code] = given;
+        if (parm->code == 8824)
+            secondParallelRow = row;
         m_parameterValues.push_back(value);
+    }
+    // As set-up refuses them: standard parallels symmetric about the equator.
+    const std::string symmetric = CRSManager::StandardParallelsRefusal(method->GetCode(), typed, m_db);
+    if (!symmetric.empty()) {
+        Grid->setCurrentCell(secondParallelRow, 1);
+        return RefuseFieldWithMessage(Grid, symmetric);
     }
     return true;
 }

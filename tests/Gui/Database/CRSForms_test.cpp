@@ -210,6 +210,136 @@ TEST_F(WindowTest, OperationFormRefusesWhatCannotBeComputed)
     }
 }
 
+// The operation form stores no projection its method cannot compute with: a latitude beyond the
+// pole (in degrees or radians) or a scale factor of 0 is refused at the save by the parameter's
+// name, with the value and the range, its cell current; the stored row stays as it was.
+TEST_F(WindowTest, OperationFormRefusesAProjectionThatCannotCompute)
+{
+    const auto stored = [&] {
+        return Query("select group_concat(parameter_value || ' ' || uom_code, ', ') from (select "
+                     "parameter_value, uom_code from epsg_coordoperationparamvalue where coord_op_code = "
+                     "16031 order by parameter_code)");
+    };
+    const std::string before = stored();
+    struct Case {
+        int row; // 0 latitude of origin, 2 scale factor
+        const char *value;
+        int unit;
+        const char *refusal;
+    } const cases[] = {
+        {0, "91", 9102, "Latitude of natural origin: \"91\" is not a latitude from -90 to 90 degree"},
+        {0, "-95", 9102, "Latitude of natural origin: \"-95\" is not a latitude from -90 to 90 degree"},
+        {0, "1.5708", 9101, "Latitude of natural origin: \"1.5708\" is not a latitude from -1.57079633 to 1.57079633 radian"},
+        {2, "0", 9201, "Scale factor at natural origin: \"0\" is not a number greater than 0 in unity"},
+        {2, "-0.5", 9201, "Scale factor at natural origin: \"-0.5\" is not a number greater than 0 in unity"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.value);
+        Gui::TCoordOpDetails form(nullptr, user.get(), 0, 0, 16031);
+        ASSERT_EQ(form.Grid->rowCount(), 5);
+        form.Grid->item(c.row, 2)->setData(Qt::UserRole, c.unit);
+        form.Grid->item(c.row, 1)->setText(c.value);
+        form.Grid->setCurrentCell(4, 0);
+        Gui::QueueMessageBoxAnswer(Ok);
+        EXPECT_FALSE(form.ValidateAndSave());
+        EXPECT_EQ(Gui::LastMessageBox().text, c.refusal);
+        EXPECT_EQ(form.Grid->currentRow(), c.row);
+        EXPECT_EQ(form.Grid->currentColumn(), 1);
+        EXPECT_EQ(stored(), before);
+    }
+    // The pole itself is the origin of a polar Transverse Mercator: it is stored.
+    Gui::TCoordOpDetails form(nullptr, user.get(), 0, 0, 16031);
+    form.Grid->item(0, 2)->setData(Qt::UserRole, 9102);
+    form.Grid->item(0, 1)->setText("-90");
+    Gui::TakeMessageBoxRecords();
+    EXPECT_TRUE(form.ValidateAndSave()) << Gui::LastMessageBox().text;
+    EXPECT_EQ(Query("select parameter_value || ' ' || uom_code from epsg_coordoperationparamvalue where "
+                    "coord_op_code = 16031 and parameter_code = 8801"),
+              "-90.0 9102");
+}
+
+namespace {
+// The user database with a Lambert conic conformal (2SP) conversion, 19000, of standard parallels
+// 20 and 40 degrees.
+class LambertConversionTest : public WindowTest {
+protected:
+    std::string ExtraUserRows() const override
+    {
+        std::string sql =
+            "INSERT INTO epsg_coordoperationmethod VALUES (9802, 'Lambert Conic Conformal (2SP)', 1, NULL, NULL,"
+            " NULL, 'EPSG', 'EPSG', '2024-06-01', '', 0);"
+            "INSERT INTO epsg_coordoperation VALUES (19000, 'Test Lambert', 'conversion', NULL, NULL, NULL, NULL,"
+            " NULL, '', NULL, 9802, NULL, NULL, '', 'EPSG', 'EPSG', '2024-06-01', '', 1, 0);";
+        const struct {
+            int code;
+            const char *name;
+            double value;
+            int unit;
+        } parameters[] = {{8821, "Latitude of false origin", 10.0, 9102},
+                          {8822, "Longitude of false origin", 5.0, 9102},
+                          {8823, "Latitude of 1st standard parallel", 20.0, 9102},
+                          {8824, "Latitude of 2nd standard parallel", 40.0, 9102},
+                          {8826, "Easting at false origin", 0.0, 9001},
+                          {8827, "Northing at false origin", 0.0, 9001}};
+        int order = 0;
+        for (const auto &p : parameters) {
+            const std::string code = std::to_string(p.code);
+            sql += "INSERT INTO epsg_coordoperationparam VALUES (" + code + ", '" + p.name +
+                   "', NULL, 'EPSG', 'EPSG', '2024-06-01', '', 0);"
+                   "INSERT INTO epsg_coordoperationparamusage VALUES (9802, " + code + ", " +
+                   std::to_string(++order) + ", 'No');"
+                   "INSERT INTO epsg_coordoperationparamvalue VALUES (19000, 9802, " + code + ", " +
+                   std::to_string(p.value) + ", NULL, " + std::to_string(p.unit) + ");";
+        }
+        return sql;
+    }
+};
+} // namespace
+
+// A cone's standard parallel at a pole, or two parallels symmetric about the equator, are refused
+// at the save by name; the 2nd parallel's cell is made current; the stored rows stay as they
+// were.
+TEST_F(LambertConversionTest, OperationFormRefusesParallelsThatMakeNoCone)
+{
+    const auto stored = [&] {
+        return Query("select group_concat(parameter_value, ', ') from (select parameter_value from "
+                     "epsg_coordoperationparamvalue where coord_op_code = 19000 order by parameter_code)");
+    };
+    const std::string before = stored();
+    ASSERT_EQ(before, "10.0, 5.0, 20.0, 40.0, 0.0, 0.0");
+    struct Case {
+        const char *first, *second;
+        const char *refusal;
+    } const cases[] = {
+        {"20", "90",
+         "Latitude of 2nd standard parallel: \"90\" is not a latitude between -90 and 90 degree, the poles excluded"},
+        {"-20", "20",
+         "The standard parallels \"Latitude of 1st standard parallel\" (8823) and \"Latitude of 2nd standard "
+         "parallel\" (8824) lie symmetric about the equator, where the cone's constant is 0"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.refusal);
+        Gui::TCoordOpDetails form(nullptr, user.get(), 0, 0, 19000);
+        ASSERT_EQ(form.Grid->rowCount(), 6);
+        ASSERT_EQ(form.Grid->item(3, 0)->text(), "Latitude of 2nd standard parallel");
+        form.Grid->item(2, 1)->setText(c.first);
+        form.Grid->item(3, 1)->setText(c.second);
+        form.Grid->setCurrentCell(0, 0);
+        Gui::QueueMessageBoxAnswer(Ok);
+        EXPECT_FALSE(form.ValidateAndSave());
+        EXPECT_EQ(Gui::LastMessageBox().text, c.refusal);
+        EXPECT_EQ(form.Grid->currentRow(), 3);
+        EXPECT_EQ(stored(), before);
+    }
+    // Parallels on either side of the equator that are not symmetric make a cone: saved.
+    Gui::TCoordOpDetails form(nullptr, user.get(), 0, 0, 19000);
+    form.Grid->item(2, 1)->setText("-20");
+    form.Grid->item(3, 1)->setText("30");
+    Gui::TakeMessageBoxRecords();
+    EXPECT_TRUE(form.ValidateAndSave()) << Gui::LastMessageBox().text;
+    EXPECT_EQ(stored(), "10.0, 5.0, -20.0, 30.0, 0.0, 0.0");
+}
+
 TEST_F(WindowTest, OperationUnitChooserConvertsTheValueOrPutsTheUnitBack)
 {
     Gui::TCoordOpDetails form(nullptr, user.get(), 0, 0, 16031);

@@ -88,6 +88,23 @@ protected:
             dialog->OKBtnClick();
         });
     }
+    // A new projected CRS named `name` with a new projection, up to the projection's step: the
+    // base CRS (ED50, 4230) from the reference, the rest (the Cartesian CS 4400) from the user
+    // database.
+    static void ToTheProjectionStep(TCRSManagerForm &form, const char *name)
+    {
+        form.CRSPage->CRSName->setText(name);
+        form.CRSPage->TypeList("CRSType")->SetItemIndex(3);
+        form.CRSPage->RefreshCRSPage();
+        EXPECT_FALSE(form.CRSPage->ProjectedCRSOptionsPanel->isHidden());
+        form.CRSPage->BaseGeographicCRSDB->button(0)->click();
+        PickCode(form.CRSPage->BaseGeographicCRS, 4230);
+        PickCode(form.CRSPage->ProjectedCS, 4400);
+        // A database choice rebuilds the parameter rows, so the choices come first.
+        form.CRSPage->CRSProjectionExtentDB->button(0)->click();
+        form.CRSPage->CRSExtentDB->button(0)->click();
+        form.CRSPage->CRSWizardNextButton->click();
+    }
     void CopyFromReference(TCRSManagerForm &form, int type, int code)
     {
         form.CopyPage->TypeList("CopyEntityTypeList")->SelectByTag(type, 0);
@@ -283,18 +300,7 @@ TEST_F(ManagerTest, WithoutAUserDatabaseItsPagesAreOffAndSayWhy)
 TEST_F(ManagerTest, ProjectedCRSWithANewProjectionThroughAllFourSteps)
 {
     auto form = Open();
-    form->CRSPage->CRSName->setText("Site grid");
-    form->CRSPage->TypeList("CRSType")->SetItemIndex(3);
-    form->CRSPage->RefreshCRSPage();
-    EXPECT_FALSE(form->CRSPage->ProjectedCRSOptionsPanel->isHidden());
-    // The base CRS from the reference, the rest from the user database.
-    form->CRSPage->BaseGeographicCRSDB->button(0)->click();
-    PickCode(form->CRSPage->BaseGeographicCRS, 4230);
-    PickCode(form->CRSPage->ProjectedCS, 4400);
-    // A database choice rebuilds the parameter rows, so the choices come first.
-    form->CRSPage->CRSProjectionExtentDB->button(0)->click();
-    form->CRSPage->CRSExtentDB->button(0)->click();
-    form->CRSPage->CRSWizardNextButton->click();
+    ToTheProjectionStep(*form, "Site grid");
     EXPECT_EQ(form->CRSPage->CRSWizardStep(), 1);
     form->CRSPage->CRSProjectionName->setText("Site TM");
     PickCode(form->CRSPage->CRSProjectionMethod, 9807);
@@ -332,6 +338,118 @@ TEST_F(ManagerTest, ProjectedCRSWithANewProjectionThroughAllFourSteps)
     EXPECT_EQ(FreshCount("from epsg_coordoperationparamvalue v join epsg_coordoperation o on "
                          "o.coord_op_code = v.coord_op_code where o.coord_op_name = 'Site TM'"),
               5);
+}
+
+// A new projection whose values its method cannot compute with is refused at Next, by the name
+// the grid shows, with the value and the range, the cell current; the service refuses the same at
+// the save (a caller other than the page); nothing is stored. Latitudes in degrees and in grads,
+// and a pair of standard parallels that together make no cone.
+TEST_F(ManagerTest, ANewProjectionThatCannotComputeIsRefusedAtNextAndAtSave)
+{
+    struct Case {
+        int method;
+        const char *parameter; // the row spoilt, by the name the grid shows
+        const char *value;
+        int unit;
+        const char *atNext;
+        const char *atSave;
+    } const cases[] = {
+        {9807, "Latitude of natural origin", "91", 9102,
+         "Latitude of natural origin: \"91\" is not a latitude from -90 to 90 degree",
+         "value 91 not from -90 to 90 degree for method parm 8801: Latitude of natural origin"},
+        {9807, "Latitude of natural origin", "-100.5", 9105,
+         "Latitude of natural origin: \"-100.5\" is not a latitude from -100 to 100 grad",
+         "value -100.5 not from -100 to 100 grad for method parm 8801: Latitude of natural origin"},
+        {9807, "Scale factor at natural origin", "0", 9201,
+         "Scale factor at natural origin: \"0\" is not a number greater than 0 in unity",
+         "value not greater than 0 for method parm 8805: Scale factor at natural origin"},
+        {9802, "Latitude of 1st standard parallel", "90", 9102,
+         "Latitude of 1st standard parallel: \"90\" is not a latitude between -90 and 90 degree, the poles "
+         "excluded",
+         "value 90 not between -90 and 90 degree, the poles excluded for method parm 8823: Latitude of 1st "
+         "standard parallel"},
+        {9805, "Latitude of 1st standard parallel", "-100", 9105,
+         "Latitude of 1st standard parallel: \"-100\" is not a latitude between -100 and 100 grad, the poles "
+         "excluded",
+         "value -100 not between -100 and 100 grad, the poles excluded for method parm 8823: Latitude of 1st "
+         "standard parallel"},
+    };
+    auto form = Open();
+    ToTheProjectionStep(*form, "Refused grid");
+    ASSERT_EQ(form->CRSPage->CRSWizardStep(), 1);
+    form->CRSPage->CRSProjectionName->setText("Refused projection");
+    QTableWidget *grid = form->CRSPage->CRSProjectionMethodParameters;
+    const int before = FreshCount("from epsg_coordoperation");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.method) + " " + c.parameter + " " + c.value);
+        PickCode(form->CRSPage->CRSProjectionMethod, c.method);
+        // Every row a value that computes, in degrees, unity and metres; then the one spoilt.
+        int spoilt = -1;
+        for (int r = 0; r < grid->rowCount(); ++r) {
+            const std::string name = grid->item(r, 0)->text().toStdString();
+            const bool angle = name.rfind("Latitude", 0) == 0 || name.rfind("Longitude", 0) == 0;
+            const bool scale = name.rfind("Scale factor", 0) == 0;
+            grid->item(r, 2)->setData(Qt::UserRole, angle ? 9102 : scale ? 9201 : 9001);
+            grid->item(r, 1)->setText(scale ? "1" : name.find("2nd standard") != std::string::npos ? "40" : "30");
+            if (name == c.parameter) {
+                spoilt = r;
+                grid->item(r, 2)->setData(Qt::UserRole, c.unit);
+                grid->item(r, 1)->setText(c.value);
+            }
+        }
+        ASSERT_GE(spoilt, 0);
+        grid->setCurrentCell(0, 0);
+        Gui::SetNextMessageBoxAnswer(Ok);
+        form->CRSPage->CRSWizardNextButton->click();
+        EXPECT_EQ(Gui::LastMessageBox().text, c.atNext);
+        EXPECT_EQ(Gui::LastMessageBox().kind, Gui::mkError);
+        EXPECT_EQ(form->CRSPage->CRSWizardStep(), 1);
+        EXPECT_EQ(grid->currentRow(), spoilt);
+        EXPECT_EQ(grid->currentColumn(), 1);
+
+        Domain::EPSG::CRSOptions options = form->CRSPage->BuildCRSOptions();
+        Domain::EPSG::CRSManager manager;
+        EXPECT_FALSE(manager.SaveNewCRS(fresh.get(), options));
+        EXPECT_EQ(manager.GetLastError(), c.atSave);
+        EXPECT_EQ(FreshCount("from epsg_coordoperation"), before);
+        EXPECT_EQ(FreshCount("from epsg_coordinatereferencesystem where coord_ref_sys_name = 'Refused grid'"), 0);
+
+        // Mended, the same definition passes the step.
+        const bool scale = std::string(c.parameter).rfind("Scale factor", 0) == 0;
+        grid->item(spoilt, 2)->setData(Qt::UserRole, scale ? 9201 : 9102);
+        grid->item(spoilt, 1)->setText(scale ? "1" : "30");
+        Gui::TakeMessageBoxRecords();
+        form->CRSPage->CRSWizardNextButton->click();
+        EXPECT_EQ(form->CRSPage->CRSWizardStep(), 2) << Gui::LastMessageBox().text;
+        form->CRSPage->CRSWizardBackButton->click();
+    }
+    // Standard parallels symmetric about the equator: each value lies in its range, the pair
+    // makes a cone of constant 0. The 2nd parallel's cell is made current.
+    PickCode(form->CRSPage->CRSProjectionMethod, 9802);
+    int second = -1;
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        const std::string name = grid->item(r, 0)->text().toStdString();
+        grid->item(r, 2)->setData(Qt::UserRole, name.rfind("Latitude", 0) == 0 || name.rfind("Longitude", 0) == 0
+                                                    ? 9102
+                                                    : 9001);
+        grid->item(r, 1)->setText(name == "Latitude of 1st standard parallel"   ? "20"
+                                  : name == "Latitude of 2nd standard parallel" ? "-20"
+                                                                                : "0");
+        if (name == "Latitude of 2nd standard parallel")
+            second = r;
+    }
+    Gui::SetNextMessageBoxAnswer(Ok);
+    form->CRSPage->CRSWizardNextButton->click();
+    EXPECT_EQ(Gui::LastMessageBox().text,
+              "The standard parallels \"Latitude of 1st standard parallel\" (8823) and \"Latitude of 2nd standard "
+              "parallel\" (8824) lie symmetric about the equator, where the cone's constant is 0");
+    EXPECT_EQ(form->CRSPage->CRSWizardStep(), 1);
+    EXPECT_EQ(grid->currentRow(), second);
+    Domain::EPSG::CRSOptions options = form->CRSPage->BuildCRSOptions();
+    Domain::EPSG::CRSManager manager;
+    EXPECT_FALSE(manager.SaveNewCRS(fresh.get(), options));
+    EXPECT_EQ(manager.GetLastError(), "standard parallels symmetric about the equator for method parms 8823 and 8824");
+    EXPECT_EQ(FreshCount("from epsg_coordoperation"), before);
 }
 
 // A copy made midway from the Manager's own Copy page shifts the lists: the wizard keeps the

@@ -55,7 +55,7 @@ constexpr int LatLonEvaluationPointMethods[] = {9645, 9646, 9647, 9648, 9649, 96
 constexpr int FileParameters[] = {1024, 1025, 1050, 8656, 8657, 8658, 8661,
                                   8662, 8664, 8665, 8666, 8727, 8732};
 constexpr CodeRange BinParameters[] = {{8733, 8734}, {8741, 8742}};
-constexpr CodeRange PositiveParameters[] = {{8737, 8739}, {8741, 8742}};
+constexpr CodeRange PositiveParameters[] = {{8737, 8739}, {8741, 8742}, {8805, 8805}, {8815, 8815}};
 
 constexpr int CoordDiffMethods[] = {9630, 9631, 9632, 9648, 9651, 9652, 9653, 9654};
 constexpr int LatitudeParameters[] = {8601, 8801, 8811, 8818, 8821, 8823, 8824, 8828};

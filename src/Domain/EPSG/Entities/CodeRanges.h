@@ -39,8 +39,9 @@ int GetParameterUnitType(int parameterCode);
 bool IsFileParameterCode(int parameterCode);
 
 // Parameters whose value must be greater than 0: the scale factor, the bin widths and the node
-// increments of a seismic bin grid (8737, 8738, 8739, 8741, 8742). At 0 every bin falls onto
-// the origin or the formulas divide by 0; below it the grid turns inside out.
+// increments of a seismic bin grid (8737, 8738, 8739, 8741, 8742), and the scale factors of the
+// map projections (8805 at the natural origin, 8815 on the initial line). At 0 every bin or
+// point falls onto the origin or the formulas divide by 0; below it the grid turns inside out.
 bool IsPositiveParameterCode(int parameterCode);
 
 // The methods whose source and target coordinate-difference units are shown and stored with the

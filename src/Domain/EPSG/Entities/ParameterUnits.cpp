@@ -1,6 +1,8 @@
 // The unit check of stored parameter values.
 #include "Domain/EPSG/Entities/ParameterUnits.h"
 
+#include <cmath>
+
 #include "Domain/EPSG/Entities/CodeRanges.h"
 #include "Domain/EPSG/Entities/CoordOpMethod.h"
 #include "Domain/EPSG/Entities/CoordOpParm.h"
@@ -114,13 +116,103 @@ std::string ParameterUnitRefusal(const CoordOpParmVal &value, const CoordOpMetho
            std::to_string(value.parameterCode) + ")" + of + " " + fault;
 }
 
-std::string ParameterRangeRefusal(const CoordOpParmVal &value, const CoordOpMethod *method)
+namespace {
+
+constexpr double HalfPi = 1.5707963267948966;
+// How near a limit a value counts as at it (see CheckParameterRange).
+constexpr double LimitTolerance = 1e-12;
+
+// Latitudes that are places: origins, projection centres, standard parallels (not the latitude
+// offsets of a transformation).
+constexpr int PlaceLatitudeParameters[] = {8801, 8811, 8821, 8823, 8824, 8832};
+
+// Per method, the latitudes whose formulas divide by zero at a pole (and, where said, at the
+// equator).
+struct PoleRule {
+    int method;
+    int parameter;
+    ParameterRangeFault fault;
+};
+constexpr PoleRule PoleRules[] = {
+    {9801, 8801, ParameterRangeFault::AtPoleOrEquator}, // Lambert 1SP: n = sin(phi0), t(phi0)^n
+    {9802, 8823, ParameterRangeFault::AtPole},          // Lambert 2SP: ln m1, ln t1
+    {9802, 8824, ParameterRangeFault::AtPole},
+    {9805, 8823, ParameterRangeFault::AtPole},          // Mercator B: k0 = m(phi1) = 0
+    {9809, 8801, ParameterRangeFault::AtPole},          // Oblique stereographic: (1 + sin) / (1 - sin)
+    {9812, 8811, ParameterRangeFault::AtPole},          // Hotine: D = B sqrt(1 - e^2) / cos(phic) ...
+    {9815, 8811, ParameterRangeFault::AtPole},
+};
+
+} // namespace
+
+ParameterRangeFault CheckParameterRange(int parameterCode, int methodCode, double baseValue)
 {
-    if (!IsPositiveParameterCode(value.parameterCode) || value.value > 0.0)
+    if (IsPositiveParameterCode(parameterCode))
+        return baseValue > 0.0 ? ParameterRangeFault::None : ParameterRangeFault::NotPositive;
+    bool place = false;
+    for (const int code : PlaceLatitudeParameters)
+        place = place || code == parameterCode;
+    if (!place)
+        return ParameterRangeFault::None;
+    const double size = std::fabs(baseValue);
+    if (!(size <= HalfPi + LimitTolerance))
+        return ParameterRangeFault::BeyondPole;
+    for (const PoleRule &rule : PoleRules) {
+        if (rule.method != methodCode || rule.parameter != parameterCode)
+            continue;
+        if (size >= HalfPi - LimitTolerance ||
+            (rule.fault == ParameterRangeFault::AtPoleOrEquator && size < LimitTolerance))
+            return rule.fault;
+    }
+    return ParameterRangeFault::None;
+}
+
+std::string SymmetricParallelsRefusal(int methodCode, double phi1, double phi2)
+{
+    if ((methodCode != 9802 && methodCode != 9822) || !(std::fabs(phi1 + phi2) < LimitTolerance))
         return std::string();
-    return "The value of parameter \"" + ParameterNameOf(method, value.parameterCode) + "\" (" +
-           std::to_string(value.parameterCode) + ") is " + FloatToText(value.value) +
-           ", where it must be greater than 0";
+    return "The standard parallels \"Latitude of 1st standard parallel\" (8823) and \"Latitude of 2nd standard "
+           "parallel\" (8824) lie symmetric about the equator, where the cone's constant is 0";
+}
+
+std::string ParameterRangeText(ParameterRangeFault fault, const UOM *unit)
+{
+    if (fault == ParameterRangeFault::None)
+        return std::string();
+    if (fault == ParameterRangeFault::NotPositive)
+        return "greater than 0";
+    // The pole in the value's own unit, rounded to what the unit's factor leaves of it (90
+    // degrees, 100 grad, 1.57079633 radian).
+    std::string limit = "90", unitName = "degrees";
+    if (unit != nullptr && unit->GetType() == utAngle) {
+        limit = FloatToText(std::round(unit->ConvertFromBase(HalfPi) * 1e8) / 1e8);
+        unitName = unit->GetName();
+    }
+    if (fault == ParameterRangeFault::BeyondPole)
+        return "from -" + limit + " to " + limit + " " + unitName;
+    return "between -" + limit + " and " + limit + " " + unitName +
+           (fault == ParameterRangeFault::AtPole ? ", the poles excluded" : ", the poles and the equator excluded");
+}
+
+std::string ParameterRangeRefusal(const CoordOpParmVal &value, const CoordOpMethod *method, const std::string &of)
+{
+    if (IsFileParameterCode(value.parameterCode) || !value.fileName.empty() || !ParameterUnitFault(value).empty())
+        return std::string();
+    // The sign of a value does not depend on its unit (and a unit without factors, a bin, would
+    // convert every number to 0): a positive-only value is checked as it stands.
+    const double base = value.uom != nullptr && !IsPositiveParameterCode(value.parameterCode)
+                            ? value.uom->ConvertToBase(value.value)
+                            : value.value;
+    const int methodCode = method != nullptr ? method->GetCode() : value.methodCode;
+    const ParameterRangeFault fault = CheckParameterRange(value.parameterCode, methodCode, base);
+    if (fault == ParameterRangeFault::None)
+        return std::string();
+    const std::string head = "The value of parameter \"" + ParameterNameOf(method, value.parameterCode) + "\" (" +
+                             std::to_string(value.parameterCode) + ")" + of + " is " + FloatToText(value.value);
+    if (fault == ParameterRangeFault::NotPositive)
+        return head + ", where it must be greater than 0";
+    return head + (value.uom != nullptr ? " " + value.uom->GetName() : std::string()) + ", where it must lie " +
+           ParameterRangeText(fault, value.uom);
 }
 
 } // namespace Domain::EPSG

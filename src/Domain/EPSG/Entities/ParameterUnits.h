@@ -38,9 +38,43 @@ std::string ParameterNameOf(const CoordOpMethod *method, int parameterCode);
 std::string ParameterUnitRefusal(const CoordOpParmVal &value, const CoordOpMethod *method,
                                  const std::string &of = std::string());
 
+// Why a parameter value, in base units (radians, unity), lies outside what the method's formulas
+// can compute with:
+//   NotPositive  at or below 0 where the parameter takes only positive values
+//                (IsPositiveParameterCode: a scale factor, a bin width);
+//   BeyondPole   a latitude (of an origin, a projection centre, a standard parallel) beyond
+//                +-90 degrees: no place on the ellipsoid;
+//   AtPole       a latitude at a pole where the method divides by the cosine there or by the
+//                logarithm of t = 0 (the standard parallel of Mercator variant B, the standard
+//                parallels of Lambert conic conformal 2SP, the projection centre of Hotine
+//                oblique Mercator, the origin of the oblique stereographic);
+//   AtPoleOrEquator  the same, and at the equator, where the cone constant sin(phi0) is 0
+//                (the latitude of natural origin of Lambert conic conformal 1SP).
+// A positive-only value may be given in its own unit: its sign is the unit's.
+// A value within 1e-12 rad of a limit counts as at the limit: the unit factors of the dataset
+// (pi to 15 digits) put 90 degrees a few units of rounding either side of pi/2.
+enum class ParameterRangeFault { None, NotPositive, BeyondPole, AtPole, AtPoleOrEquator };
+ParameterRangeFault CheckParameterRange(int parameterCode, int methodCode, double baseValue);
+
+// The range a value must lie in, with the limits in `unit` (degrees where it is null or no
+// angle): "greater than 0", "from -90 to 90 degree", "between -100 and 100 grad, the poles
+// excluded", "between -90 and 90 degree, the poles and the equator excluded"; empty for None.
+std::string ParameterRangeText(ParameterRangeFault fault, const UOM *unit);
+
+// Standard parallels (8823 and 8824, radians) of a conic method, Lambert conic conformal (2SP)
+// or Albers equal area, that lie symmetric about the equator make the cone's constant 0 (a
+// cylinder, which these formulas cannot compute): `The standard parallels "Latitude of 1st
+// standard parallel" (8823) and "Latitude of 2nd standard parallel" (8824) lie symmetric about
+// the equator, where the cone's constant is 0`; empty for every other method or pair.
+std::string SymmetricParallelsRefusal(int methodCode, double phi1, double phi2);
+
 // `The value of parameter "<name>" (<code>) is <value>, where it must be greater than 0` for a
-// value at or below 0 of a parameter that takes only positive values (IsPositiveParameterCode),
+// value at or below 0 of a parameter that takes only positive values (IsPositiveParameterCode);
+// `... is 91 degree, where it must lie from -90 to 90 degree` for a latitude beyond a pole, and
+// so on for every fault of CheckParameterRange (the method is the value's own, or `method`);
 // else empty. The sign does not depend on the unit: every unit converts by a positive factor.
-std::string ParameterRangeRefusal(const CoordOpParmVal &value, const CoordOpMethod *method);
+// A value without a usable unit is left to ParameterUnitRefusal. `of` as there.
+std::string ParameterRangeRefusal(const CoordOpParmVal &value, const CoordOpMethod *method,
+                                  const std::string &of = std::string());
 
 } // namespace Domain::EPSG

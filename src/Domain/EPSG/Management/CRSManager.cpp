@@ -175,7 +175,8 @@ bool CRSManager::CheckCoordSysDimension(const EntitySource &source, const std::v
 }
 
 ParameterFault CRSManager::CheckParameterValue(const CoordOpParm &parameter,
-                                               const ParmOptions &given, EPSG_DB *units)
+                                               const ParmOptions &given, EPSG_DB *units,
+                                               int methodCode, std::string *range)
 {
     if (TrimText(given.value).empty())
         return ParameterFault::NoValue;
@@ -194,9 +195,34 @@ ParameterFault CRSManager::CheckParameterValue(const CoordOpParm &parameter,
     double value = 0.0;
     if (!unit->TryParseValueText(given.value, value))
         return ParameterFault::NotANumber;
-    // As set-up refuses it: a bin width of 0 puts every bin onto the origin.
-    return IsPositiveParameterCode(parameter.code) && !(value > 0.0) ? ParameterFault::NotPositive
-                                                                      : ParameterFault::None;
+    // As set-up refuses it: a bin width of 0 puts every bin onto the origin, a latitude of 91
+    // degrees is no place, and Lambert's standard parallel at the pole divides by zero.
+    const ParameterRangeFault fault = CheckParameterRange(
+        parameter.code, methodCode, IsPositiveParameterCode(parameter.code) ? value : unit->ConvertToBase(value));
+    if (fault == ParameterRangeFault::None)
+        return ParameterFault::None;
+    if (fault == ParameterRangeFault::NotPositive)
+        return ParameterFault::NotPositive;
+    if (range)
+        *range = ParameterRangeText(fault, unit);
+    return ParameterFault::OutOfRange;
+}
+
+std::string CRSManager::StandardParallelsRefusal(int methodCode, const ParmOptionsMap &parameters,
+                                                 EPSG_DB *units)
+{
+    double phi[2] = {0.0, 0.0};
+    for (int i = 0; i < 2; ++i) {
+        const auto entry = parameters.find(8823 + i);
+        const UOM *unit = entry != parameters.end() && units != nullptr && units->UOMDAO && entry->second.uomCode != 0
+                              ? units->UOMDAO->GetByCode(entry->second.uomCode)
+                              : nullptr;
+        double value = 0.0;
+        if (unit == nullptr || !unit->TryParseValueText(entry->second.value, value))
+            return std::string();
+        phi[i] = unit->ConvertToBase(value);
+    }
+    return SymmetricParallelsRefusal(methodCode, phi[0], phi[1]);
 }
 
 bool CRSManager::ValidateMethodParameters(const EntitySource &source,
@@ -216,7 +242,8 @@ bool CRSManager::ValidateMethodParameters(const EntitySource &source,
         const ParmOptions given = entry != parameters.end() ? entry->second : ParmOptions();
         const std::string which =
             std::to_string(parm->code) + ": " + GetParameterShortName(parm->code);
-        switch (CheckParameterValue(*parm, given, db)) {
+        std::string range;
+        switch (CheckParameterValue(*parm, given, db, method->GetCode(), &range)) {
         case ParameterFault::None: continue;
         case ParameterFault::NoValue: m_lastError = "no value for method parm " + which; break;
         case ParameterFault::NoUnit:
@@ -231,7 +258,15 @@ bool CRSManager::ValidateMethodParameters(const EntitySource &source,
         case ParameterFault::NotPositive:
             m_lastError = "value not greater than 0 for method parm " + which;
             break;
+        case ParameterFault::OutOfRange:
+            m_lastError = "value " + TrimText(given.value) + " not " + range + " for method parm " + which;
+            break;
         }
+        return false;
+    }
+    // As set-up refuses them: a cone of constant 0.
+    if (!StandardParallelsRefusal(method->GetCode(), parameters, db).empty()) {
+        m_lastError = "standard parallels symmetric about the equator for method parms 8823 and 8824";
         return false;
     }
     return true;
@@ -504,6 +539,9 @@ CoordOp *CRSManager::SaveNewProjectionAtOnce(EPSG_DB *target, const ProjectionOp
         m_lastError = "unable to save new Projection to database";
         return nullptr;
     }
+    // What set-up would refuse is not stored, from whichever caller.
+    if (!CheckDatabase(options.method) || !ValidateMethodParameters(options.method, options.parameterValues))
+        return nullptr;
     ForgetEarlierFailures(target);
     LogMark mark(m_log);
     TransactionGuard guard(*target);

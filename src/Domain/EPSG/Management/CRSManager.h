@@ -70,6 +70,8 @@ enum class ParameterFault {
     WrongKind,  // a unit of another kind than the parameter takes (a latitude in metres)
     NotANumber, // a text that its unit does not read
     NotPositive, // at or below 0 where the parameter takes only positive values (a bin width)
+    OutOfRange,  // a latitude beyond a pole, or at one where the method divides by zero
+                 // (CheckParameterRange)
 };
 
 class CRSManagerListener {
@@ -100,11 +102,22 @@ public:
     // Every parameter of the method has a value and, unless it names a file, a unit of the
     // method's database, of the parameter's kind, that reads it: "no value for method parm
     // <code>: <name>", "no unit of measure for ...", "a unit of angle is required for ...",
-    // "invalid value for ...", "value not greater than 0 for ..." (IsPositiveParameterCode).
+    // "invalid value for ...", "value not greater than 0 for ..." (IsPositiveParameterCode),
+    // "value 91 not from -90 to 90 degree for ..." (CheckParameterRange), "standard parallels
+    // symmetric about the equator for method parms 8823 and 8824" (StandardParallelsRefusal).
     bool ValidateMethodParameters(const EntitySource &method, const ParmOptionsMap &parameters);
-    // The check of one value; `units` is the database the unit code is looked up in.
+    // The check of one value; `units` is the database the unit code is looked up in, `methodCode`
+    // the method whose formulas take it (for the latitudes they cannot take at a pole). For
+    // OutOfRange the range the value must lie in, in its unit, goes to `range`
+    // (ParameterRangeText: "from -90 to 90 degree").
     static ParameterFault CheckParameterValue(const CoordOpParm &parameter,
-                                              const ParmOptions &given, EPSG_DB *units);
+                                              const ParmOptions &given, EPSG_DB *units,
+                                              int methodCode = 0, std::string *range = nullptr);
+    // SymmetricParallelsRefusal for the standard parallels given in `parameters`, each read in
+    // its unit of `units`; empty where either is missing or does not read (CheckParameterValue
+    // says why).
+    static std::string StandardParallelsRefusal(int methodCode, const ParmOptionsMap &parameters,
+                                                EPSG_DB *units);
     CoordOp *SaveNewProjection(EPSG_DB *target, const ProjectionOptions &options);
     bool SaveNewTransformation(EPSG_DB *target, TransformationOptions &options);
     // The source and target CRS exist; a transformation's method and parameter values pass

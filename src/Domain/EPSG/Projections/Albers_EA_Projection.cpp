@@ -14,6 +14,7 @@
 
 #include "App/ApplicationConstants.h"
 #include "Domain/EPSG/Entities/CoordRefSys.h"
+#include "Domain/EPSG/Entities/ParameterUnits.h"
 #include "Utils/MathError.h"
 
 namespace Domain::EPSG {
@@ -40,6 +41,12 @@ void Albers_EA_Projection::ComputeConstants()
 {
     m_aa = m_a;
     m_ee = m_e;
+    // Parallels symmetric about the equator make m1 = m2: a cone of constant 0.
+    const std::string symmetric = SymmetricParallelsRefusal(m_MethodCode, m_phi1, m_phi2);
+    if (!symmetric.empty()) {
+        SetError(m_CRS->GetName() + "\n\n" + symmetric + ": the projection cannot be computed with them.");
+        return;
+    }
     try {
         m_authalic.Compute(m_ee);
         m_alpha0 = Alpha(m_phiF);

@@ -9,7 +9,8 @@
 // direction from grid north, atan2(dE/d phi, dN/d phi). At the origin they are 1 and 0; at a pole
 // they are reported as not computed.
 // A sphere (e = 0, where 1/(2e) divides by zero) is refused at set-up; a point that has no grid
-// coordinates (the antipode of the origin) makes Forward return false. The inverse adds one Newton
+// coordinates (the antipode of the origin, the opposite pole of a polar aspect) makes Forward
+// return false. The inverse adds one Newton
 // step to the guidance note's latitude series, which stops at e^6 and is otherwise good to about
 // 1.5 mm.
 #include "Domain/EPSG/Projections/Lambert_Az_EA_Projection.h"
@@ -80,9 +81,18 @@ bool Lambert_Az_EA_Projection::Forward(double latitude, double longitude, double
         return ForwardPolar(latitude, sinPhi, q, sinDL, cosDL, dLambda, easting, northing, scaleFlag, convergence,
                             pointScale);
     // beta = asin(q / qP) is needed only through its sine and cosine (cos(beta) >= 0); q exceeds
-    // qP only by rounding at a pole.
-    const double sinBeta = std::clamp(q * m_invQP, -1.0, 1.0);
-    const double cosBeta = std::sqrt((1.0 - sinBeta) * (1.0 + sinBeta));
+    // qP only by rounding at a pole. Near a pole sqrt((1 - s)(1 + s)) would turn one unit of
+    // rounding in s into 1.5e-8 rad (9 cm): there the cosine comes from qP - |q|, computed in
+    // the form that keeps its digits, as sqrt((qP - |q|)(qP + |q|)) / qP.
+    double sinBeta = 0.0, cosBeta = 0.0;
+    if (std::fabs(sinPhi) <= AuthalicLatitude::NearPoleSine) {
+        sinBeta = std::clamp(q * m_invQP, -1.0, 1.0);
+        cosBeta = std::sqrt((1.0 - sinBeta) * (1.0 + sinBeta));
+    } else {
+        const double d = m_authalic.QPMinusAbsQ(sinPhi, std::cos(latitude));
+        sinBeta = std::copysign(1.0 - d * m_invQP, sinPhi);
+        cosBeta = std::sqrt(d * (2.0 * m_qP - d)) * m_invQP;
+    }
     const double den = 1.0 + m_sinBetaO * sinBeta + m_cosBetaO * cosBeta * cosDL;
     // The antipode of the origin (den = 0) has no grid coordinates.
     if (!(den > 0.0))
@@ -128,7 +138,14 @@ bool Lambert_Az_EA_Projection::ForwardPolar(double latitude, double sinPhi, doub
                                             double dLambda, double *easting, double *northing, bool scaleFlag,
                                             double *convergence, double *pointScale) const
 {
-    const double rho = m_aa * checked::sqrt(std::max(0.0, m_qP - m_polar * q));
+    // The opposite pole is a circle, no point: it has no grid coordinates.
+    if (m_polar * latitude <= -(HalfPi - PoleInputTolerance))
+        return false;
+    // qP - q for the origin's hemisphere in the form that keeps its digits up to the pole.
+    const double qFromOrigin = m_polar * sinPhi > AuthalicLatitude::NearPoleSine
+                                   ? m_authalic.QPMinusAbsQ(sinPhi, std::cos(latitude))
+                                   : m_qP - m_polar * q;
+    const double rho = m_aa * checked::sqrt(std::max(0.0, qFromOrigin));
     *easting = m_FE + rho * sinDL;
     *northing = m_FN - m_polar * rho * cosDL;
     if (!scaleFlag)
@@ -153,12 +170,16 @@ bool Lambert_Az_EA_Projection::Inverse(double easting, double northing, double *
     const double dN = northing - m_FN;
     if (m_polar != 0) {
         const double rho = std::hypot(dE, dN);
-        const double ratio = 1.0 - rho * rho / (m_aa * m_aa * m_qP);
+        // sin(beta') = +-(1 - x), x = rho^2 / (a^2 qP); its cosine sqrt(x (2 - x)) and qP x, which
+        // is qP - |q'| in the origin's hemisphere, keep their digits near the origin, where
+        // asin(1 - x) would not.
+        const double x = rho * rho / (m_aa * m_aa * m_qP);
         // Beyond the circle of the opposite pole there is no point of the ellipsoid.
-        if (ratio < -1.0 - 1e-12)
+        if (x > 2.0 + 1e-12)
             return false;
-        const double betaPrime = m_polar * std::asin(std::max(-1.0, ratio));
-        *latitude = m_authalic.Latitude(betaPrime, m_qP * std::sin(betaPrime));
+        const double sinB = m_polar * (1.0 - x), cosB = std::sqrt(x * std::max(0.0, 2.0 - x));
+        const double fromPole = m_qP * std::min(x, std::max(0.0, 2.0 - x)); // qP - |q'|
+        *latitude = m_authalic.Latitude(std::atan2(sinB, cosB), sinB, cosB, m_qP * sinB, &fromPole);
         *longitude = rho == 0.0 ? m_lambdaO : ReduceLongitude(m_lambdaO + std::atan2(dE, -m_polar * dN));
         return true;
     }
@@ -174,13 +195,20 @@ bool Lambert_Az_EA_Projection::Inverse(double easting, double northing, double *
     if (!(h <= 1.0))
         RaiseMathError(MathErrorDomain, "asin", h, 0.0);
     const double sinC = 2.0 * h * std::sqrt((1.0 - h) * (1.0 + h)), cosC = 1.0 - 2.0 * h * h;
+    // sin(beta') and the two parts of cos(beta') along and across the origin's meridian,
+    // cos(beta') sin(dlambda) and cos(beta') cos(dlambda): their length is cos(beta') to full
+    // precision up to the pole, where sqrt(1 - sin^2(beta')) would keep only half the digits.
     const double sinBetaP = cosC * m_sinBetaO + m_D * dN * sinC * m_cosBetaO / rho;
-    const double betaPrime = checked::asin(sinBetaP);
-    const double cosBetaP = std::sqrt((1.0 - sinBetaP) * (1.0 + sinBetaP));
-    *latitude = m_authalic.Latitude(betaPrime, sinBetaP, cosBetaP, m_qP * sinBetaP);
+    const double across = dE * sinC / (m_D * rho);
+    const double along = m_cosBetaO * cosC - m_D * dN * m_sinBetaO * sinC / rho;
+    const double cosBetaP = std::hypot(across, along);
+    const double betaPrime = std::atan2(sinBetaP, cosBetaP);
+    const double unit = std::hypot(sinBetaP, cosBetaP);
+    const double sinB = sinBetaP / unit, cosB = cosBetaP / unit;
+    const double fromPole = m_qP * cosB * cosB / (1.0 + std::fabs(sinB)); // qP - |q'|
+    *latitude = m_authalic.Latitude(betaPrime, sinB, cosB, m_qP * sinB, &fromPole);
     // atan2 keeps the quadrant beyond 90 degrees of arc from the origin.
-    *longitude = ReduceLongitude(
-        m_lambdaO + std::atan2(dE * sinC, m_D * rho * m_cosBetaO * cosC - m_D * m_D * dN * m_sinBetaO * sinC));
+    *longitude = ReduceLongitude(m_lambdaO + std::atan2(across, along));
     return true;
 }
 

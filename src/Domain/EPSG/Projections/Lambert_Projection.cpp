@@ -3,6 +3,9 @@
 
 #include <cmath>
 
+#include "App/ApplicationConstants.h"
+#include "Domain/EPSG/Entities/CoordRefSys.h"
+#include "Domain/EPSG/Entities/ParameterUnits.h"
 #include "Domain/EPSG/Projections/ProjectionMath.h"
 #include "Utils/MathError.h"
 
@@ -69,6 +72,12 @@ void Lambert_Projection::ComputeConstants()
         Nstar = FN;
         lambdaOrigin = lambda0;
     } else {
+        // Parallels symmetric about the equator make ln m1 = ln m2: a cone of constant 0.
+        const std::string symmetric = SymmetricParallelsRefusal(m_MethodCode, phi1, phi2);
+        if (!symmetric.empty()) {
+            SetError(m_CRS->GetName() + "\n\n" + symmetric + ": the projection cannot be computed with them.");
+            return;
+        }
         const double m1 = m(phi1), m2 = m(phi2);
         const double t1 = t(phi1), t2 = t(phi2);
         tOrigin = t(phiF);
@@ -84,6 +93,11 @@ void Lambert_Projection::ComputeConstants()
         lambdaOrigin = lambdaF;
         mRef = m1;
         tRef = t1;
+    }
+    // A cone of constant 0 is a cylinder (the checks of the parameters keep it out).
+    if (!(std::fabs(n) > 0.0)) {
+        SetError(m_CRS->GetName() + "\n\nCannot compute projection constants");
+        return;
     }
     sign = n < 0.0 ? -1.0 : 1.0;
     // For 1SP the scale factor k0 is folded into F.
@@ -120,16 +134,23 @@ bool Lambert_Projection::Forward(double latitude, double longitude, double *east
     // which needs one logarithm and one exponential where t^n needs a tangent and two powers. The
     // form (1 - sin(phi)) / cos(phi) of the same tangent avoids cancellation in the south.
     const double sinPhi = std::sin(latitude), cosPhi = std::cos(latitude);
-    const double lnT =
-        checked::log(ProjectionMath::TanHalfColatitude(sinPhi, cosPhi)) + ProjectionMath::EAtanh(m_e, m_e * sinPhi);
-    const double r = aF * checked::exp(n * lnT);
+    // At a pole the cosine of the double nearest pi/2 is a residue of 6e-17, which a flat cone
+    // (n = 0.02) raises to 0.44 in place of 0: the pole of the cone's hemisphere is its apex
+    // (t = 0, r = 0), the other pole lies at infinity and has no grid coordinates.
+    const bool atPole = std::fabs(latitude) >= HalfPi - PoleInputTolerance;
+    if (atPole && latitude * n <= 0.0)
+        return false;
+    const double r = atPole ? 0.0
+                            : aF * checked::exp(n * (checked::log(ProjectionMath::TanHalfColatitude(sinPhi, cosPhi)) +
+                                                     ProjectionMath::EAtanh(m_e, m_e * sinPhi)));
     const double theta = n * ReduceLongitude(longitude - lambdaOrigin);
     *easting = Estar + r * std::sin(theta);
     *northing = Nstar + rOrigin - r * std::cos(theta);
     if (scaleFlag) {
-        *convergence = -theta;
-        // k = r n / (a m(phi)), m(phi) = cos(phi) / sqrt(1 - e^2 sin^2(phi)).
-        *pointScale = r * n * std::sqrt(1.0 - m_e2 * sinPhi * sinPhi) / (m_a * cosPhi);
+        *convergence = atPole ? NotComputedDouble : -theta;
+        // k = r n / (a m(phi)), m(phi) = cos(phi) / sqrt(1 - e^2 sin^2(phi)); at the apex a limit
+        // that is infinite but for a cone of n = 1.
+        *pointScale = atPole ? NotComputedDouble : r * n * std::sqrt(1.0 - m_e2 * sinPhi * sinPhi) / (m_a * cosPhi);
     }
     return true;
 }
@@ -139,6 +160,12 @@ bool Lambert_Projection::Inverse(double easting, double northing, double *latitu
     const double dE = easting - Estar;
     const double dN = rOrigin - (northing - Nstar);
     const double rP = sign * std::sqrt(dE * dE + dN * dN);
+    // The apex is the pole of the cone's hemisphere (for n < 0, t = 0^(1/n) would be a pole error).
+    if (rP == 0.0) {
+        *latitude = sign * HalfPi;
+        *longitude = lambdaOrigin;
+        return true;
+    }
     const double tP = checked::pow(rP / (m_a * F), 1.0 / n);
     *latitude = conformal.LatitudeFromT(tP);
     // The cone's angle in its own quadrant (for n < 0 both coordinates of the radius change sign).

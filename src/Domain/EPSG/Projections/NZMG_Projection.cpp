@@ -29,6 +29,12 @@ constexpr double DegreesPerRadianNZ = 57.29577951308232;
 constexpr double RadiansPerDegreeNZ = 0.017453292519943295;
 // The latitude difference is counted in units of 10^5 arc-seconds: 3600 / 10^5.
 constexpr double ArcSecondUnits = 0.036;
+// How far (metres) the forward projection of an inverse's result may lie from the grid point.
+constexpr double InverseCheckTolerance = 1e-3;
+// The inverse's iteration: at most this many steps, and none after one that moved z (radians of
+// the isometric latitude and longitude) by no more than the limit, 1e-4 mm on the ground.
+constexpr int MaxNewtonSteps = 20;
+constexpr double NewtonStepLimit = 1e-14;
 
 // The complex arithmetic of ComplexMultiply, ComplexAdd, ComplexScale and ComplexDivide
 // (Utils/Vectorutils.h), inline: the polynomials evaluate some forty of them per point.
@@ -152,12 +158,18 @@ bool NZMG_Projection::Inverse(double easting, double northing, double *latitude,
     const Complex zeta{(northing - m_FN) / m_a, (easting - m_FE) / m_a};
     // First guess z = sum Cn zeta^n.
     Complex z = Mul(Poly6(m_C, Powers(zeta)), zeta);
-    // Two Newton-Raphson steps: z = (zeta + sum (n-1) Bn z^n) / (sum n Bn z^(n-1)).
-    for (int step = 0; step < 2; ++step) {
+    // Newton-Raphson steps z = (zeta + sum (n-1) Bn z^n) / (sum n Bn z^(n-1)): the guidance
+    // note's two, which hold over New Zealand, and more while the step still moves z (farther
+    // out, where the first guess is poorer), up to a bound.
+    for (int step = 0; step < MaxNewtonSteps; ++step) {
         const Powers p(z);
         const Complex numerator = Add(Mul(Poly5(m_nB, p), p.z2), zeta);
         const Complex denominator = Poly6(m_dB, p);
-        z = Div(numerator, denominator);
+        const Complex next = Div(numerator, denominator);
+        const double moved = std::hypot(next.re - z.re, next.im - z.im);
+        z = next;
+        if (step >= 1 && !(moved > NewtonStepLimit))
+            break;
     }
     double lambda = m_lambda0 + z.im;
     if (lambda > Pi)
@@ -166,7 +178,15 @@ bool NZMG_Projection::Inverse(double easting, double northing, double *latitude,
         lambda += TwoPi;
     const double dPsi = z.re;
     const double sum = Poly9(m_D, dPsi);
-    *latitude = m_phi0 + RadiansPerDegreeNZ * (dPsi / ArcSecondUnits) * sum;
+    const double phi = m_phi0 + RadiansPerDegreeNZ * (dPsi / ArcSecondUnits) * sum;
+    // Far outside New Zealand the iteration can settle on another root of the polynomial and
+    // give a place on another continent: a result is one only where its forward projection
+    // gives the grid point back.
+    double E = 0.0, N = 0.0, unused = 0.0;
+    if (!Forward(phi, lambda, &E, &N, false, &unused, &unused) ||
+        !(std::hypot(E - easting, N - northing) <= InverseCheckTolerance))
+        return false;
+    *latitude = phi;
     *longitude = lambda;
     return true;
 }

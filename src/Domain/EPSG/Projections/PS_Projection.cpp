@@ -77,13 +77,16 @@ void PS_Projection::ComputeConstants()
         Nstar = FN;
     }
     K = std::sqrt(checked::pow(1.0 + m_e, 1.0 + m_e) * checked::pow(1.0 - m_e, 1.0 - m_e));
+    // A standard parallel at the pole makes m K / (2 t) the quotient 0 / 0; its limit there is 1,
+    // the scale of the pole itself (and the false origin of variant C is the pole).
+    const bool parallelAtPole = m_Variant != VariantA && std::fabs(phiF) >= HalfPi - PoleInputTolerance;
     if (m_Variant != VariantA) {
-        tF = t(phiF);
-        mF = m(phiF);
-        k0 = mF * K / (2.0 * tF);
+        tF = parallelAtPole ? 0.0 : t(phiF);
+        mF = parallelAtPole ? 0.0 : m(phiF);
+        k0 = parallelAtPole ? 1.0 : mF * K / (2.0 * tF);
     }
     rhoF = m_a * mF;
-    rhoFactor = (m_Variant == VariantC && south) ? rhoF / tF : 2.0 * m_a * k0 / K;
+    rhoFactor = (m_Variant == VariantC && south && !parallelAtPole) ? rhoF / tF : 2.0 * m_a * k0 / K;
     conformal.Compute(m_e2);
 }
 

@@ -104,6 +104,15 @@ void Projection::LoadParameters()
                      ": the projection cannot be computed until the value is given its unit.");
             return;
         }
+        // A value the formulas cannot take (a latitude beyond a pole, a scale factor of 0, a
+        // standard parallel at the pole of a cone) would give numbers that mean nothing.
+        const std::string range = ParameterRangeRefusal(
+            *value, conversion->method,
+            " of the conversion \"" + conversion->GetName() + "\" (" + std::to_string(conversion->GetCode()) + ")");
+        if (!range.empty()) {
+            SetError(m_CRS->GetName() + "\n\n" + range + ": the projection cannot be computed with it.");
+            return;
+        }
         const double base = value->uom != nullptr ? value->uom->ConvertToBase(value->value) : value->value;
         m_Parameters[static_cast<PC>(value->GetCode())] = base;
     }

@@ -266,6 +266,9 @@ protected:
     static constexpr double HalfPi = Pi / 2.0;
     // How far beyond a pole an inverse may land by rounding alone (about 0.6 mm).
     static constexpr double PoleRoundingTolerance = 1e-10;
+    // How near a pole a latitude is the pole itself: 90 degrees, through the unit factors of the
+    // dataset (pi to 15 digits), lands within 2e-15 rad of pi/2, 1e-8 mm on the ground.
+    static constexpr double PoleInputTolerance = 1e-14;
 
     CoordRefSys *m_CRS = nullptr;
     int m_RequiredParameterCount = 0;

@@ -4,7 +4,6 @@
 // and no parameter value of the reference database is refused for the kind of its unit.
 #include <gtest/gtest.h>
 
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +33,34 @@ protected:
         CoordRefSys *crs = User().CoordRefSysDAO->GetByCode(crsCode);
         EXPECT_NE(crs, nullptr) << crsCode;
         return std::unique_ptr<Projection>(crs ? CreateProjection(crs, error) : nullptr);
+    }
+    // California zone 3 (2227: US survey feet, angles in sexagesimal DMS) and Lambert zone II
+    // (27572: grads, on the Paris meridian) copied from the reference into the user database.
+    void CopyTheTwoGrids()
+    {
+        CRSManager manager;
+        ASSERT_EQ(manager.ImportEntity(&Ref(), &User(), etCoordRefSys, 2227), 2227) << manager.GetLastError();
+        ASSERT_EQ(manager.ImportEntity(&Ref(), &User(), etCoordRefSys, 27572), 27572) << manager.GetLastError();
+    }
+    // The user database's CRS sets up as copied; with `column` of one stored parameter value set
+    // to `value` right in the database its set-up is refused with `expected`; put back, it sets up.
+    void ExpectRefusedWhileStored(int crs, int conversion, int parameter, const std::string &column,
+                                  const std::string &value, const std::string &expected)
+    {
+        const std::string where = " where coord_op_code = " + std::to_string(conversion) +
+                                  " and parameter_code = " + std::to_string(parameter);
+        const std::string stored = Text(User(), "select " + column + " from epsg_coordoperationparamvalue" + where);
+        ASSERT_FALSE(stored.empty());
+        std::string error;
+        ASSERT_NE(SetUpProjection(crs, error), nullptr) << error;
+
+        Exec(User(), "update epsg_coordoperationparamvalue set " + column + " = " + value + where);
+        error.clear();
+        EXPECT_EQ(SetUpProjection(crs, error), nullptr);
+        EXPECT_EQ(error, expected);
+        Exec(User(), "update epsg_coordoperationparamvalue set " + column + " = " + stored + where);
+        error.clear();
+        EXPECT_NE(SetUpProjection(crs, error), nullptr) << error;
     }
 };
 
@@ -65,25 +92,65 @@ TEST_F(StoredParameterUnits, AProjectionWhoseStoredValueHasNoUsableUnitIsRefused
          "conversion \"SPCS83 California zone 3 (US Survey feet)\" (15309) is in degree, a unit of angle, where "
          "the parameter takes a unit of length"},
     };
-    CRSManager manager;
-    ASSERT_EQ(manager.ImportEntity(&Ref(), &User(), etCoordRefSys, 2227), 2227) << manager.GetLastError();
-    ASSERT_EQ(manager.ImportEntity(&Ref(), &User(), etCoordRefSys, 27572), 27572) << manager.GetLastError();
-    std::map<int, std::string> units; // the conversion's stored units, to put back
+    ASSERT_NO_FATAL_FAILURE(CopyTheTwoGrids());
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string where = " where coord_op_code = " + std::to_string(c.conversion) +
-                                  " and parameter_code = " + std::to_string(c.parameter);
-        const std::string stored = Text(User(), "select uom_code from epsg_coordoperationparamvalue" + where);
-        ASSERT_FALSE(stored.empty());
-        std::string error;
-        ASSERT_NE(SetUpProjection(c.crs, error), nullptr) << error; // as copied, it computes
-
-        Exec(User(), std::string("update epsg_coordoperationparamvalue set uom_code = ") + c.uom + where);
-        error.clear();
-        EXPECT_EQ(SetUpProjection(c.crs, error), nullptr);
-        EXPECT_EQ(error, c.expected + ": the projection cannot be computed until the value is given its unit.");
-        Exec(User(), "update epsg_coordoperationparamvalue set uom_code = " + stored + where);
+        ExpectRefusedWhileStored(c.crs, c.conversion, c.parameter, "uom_code", c.uom,
+                                 c.expected + ": the projection cannot be computed until the value is given its unit.");
     }
+}
+
+// A stored value its method's formulas cannot take (an older program's, or one edited in the
+// database) is refused when the CRS is set up, by parameter, conversion and CRS, with the value
+// in its own unit and the range: a standard parallel at the pole of California zone 3 (angles in
+// sexagesimal DMS), a latitude of 101 grad or a scale factor of 0 for Lambert zone II (grads).
+TEST_F(StoredParameterUnits, AProjectionWhoseStoredValueIsOutOfItsRangeIsRefusedAtSetUpByName)
+{
+    struct Case {
+        const char *what;
+        int crs, conversion, parameter;
+        const char *value;
+        std::string expected;
+    } const cases[] = {
+        {"a standard parallel at the pole", 2227, 15309, 8823, "90",
+         "NAD83 / California zone 3 (ftUS)\n\nThe value of parameter \"Latitude of 1st standard parallel\" (8823) of "
+         "the conversion \"SPCS83 California zone 3 (US Survey feet)\" (15309) is 90 sexagesimal DMS, where it must "
+         "lie between -90 and 90 sexagesimal DMS, the poles excluded"},
+        {"a latitude beyond the pole", 27572, 18082, 8801, "-101",
+         "NTF (Paris) / Lambert zone II\n\nThe value of parameter \"Latitude of natural origin\" (8801) of the "
+         "conversion \"Lambert zone II\" (18082) is -101 grad, where it must lie from -100 to 100 grad"},
+        {"a scale factor of 0", 27572, 18082, 8805, "0",
+         "NTF (Paris) / Lambert zone II\n\nThe value of parameter \"Scale factor at natural origin\" (8805) of the "
+         "conversion \"Lambert zone II\" (18082) is 0, where it must be greater than 0"},
+    };
+    ASSERT_NO_FATAL_FAILURE(CopyTheTwoGrids());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ExpectRefusedWhileStored(c.crs, c.conversion, c.parameter, "parameter_value", c.value,
+                                 c.expected + ": the projection cannot be computed with it.");
+    }
+}
+
+// No parameter value of the reference database lies outside the range its method computes
+// with: the range check refuses only what cannot be computed.
+TEST_F(StoredParameterUnits, NoValueOfTheReferenceDatabaseIsOutOfItsRange)
+{
+    std::vector<int> codes;
+    auto rows = Ref().GetSQLite()->ExecuteQuery("select coord_op_code from epsg_coordoperation order by 1");
+    for (bool more = rows != nullptr; more; more = rows->Next())
+        codes.push_back(rows->GetInt(0));
+    ASSERT_GT(codes.size(), 5000u);
+    std::vector<std::string> refused;
+    for (int code : codes) {
+        CoordOp *op = Ref().CoordOpDAO->GetByCode(code);
+        ASSERT_NE(op, nullptr) << code;
+        for (const CoordOpParmVal *value : op->parameterValues) {
+            const std::string refusal = value != nullptr ? ParameterRangeRefusal(*value, op->method) : std::string();
+            if (!refusal.empty())
+                refused.push_back(std::to_string(code) + " " + op->GetName() + ": " + refusal);
+        }
+    }
+    EXPECT_TRUE(refused.empty()) << refused.size() << " refused, the first: " << refused.front();
 }
 
 // Every parameter value of every conversion and transformation of the reference database has a

@@ -310,6 +310,67 @@ TEST(LambertAzimuthalEqualArea, RoundTripsOverEurope)
     ExpectRoundTrips(*p, 30.0, 75.0, -25.0, 45.0);
 }
 
+// An equal-area azimuthal grid is smooth through the pole: the grid distance from the pole's
+// image grows with the distance from the pole, in proportion close in. At the pole the sine of the
+// authalic latitude is 1 but for a unit of rounding, which sqrt(1 - s^2) turned into 1.5e-8 rad
+// (9 cm for LAEA Europe, from 90 down to 89.9999999 degrees); close to the origin of a polar
+// aspect, sqrt(qP - q) lost half its digits the same way.
+TEST(LambertAzimuthalEqualArea, GridIsSmoothUpToThePole)
+{
+    struct Case {
+        const char *what;
+        double lat0, lon0, pole;
+    } const cases[] = {
+        {"LAEA Europe, north pole", 52.0, 10.0, 90.0},
+        {"oblique aspect in the south, south pole", -40.0, 120.0, -90.0},
+        {"north polar aspect", 90.0, 0.0, 90.0},
+        {"south polar aspect", -90.0, 0.0, -90.0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto f = std::make_unique<CRSFixture>(9820, "Lambert Azimuthal Equal Area", 6378137.0, 298.257222101);
+        f->Degrees(8801, c.lat0).Degrees(8802, c.lon0).Metres(8806, 4321000.0).Metres(8807, 3210000.0);
+        auto p = Make(*f);
+        ASSERT_NE(p, nullptr);
+        for (const double lon : {0.0, 10.0, 100.0, -170.0}) {
+            SCOPED_TRACE(lon);
+            double E0 = 0, N0 = 0, E1 = 0, N1 = 0, E2 = 0, N2 = 0;
+            const double towards = c.pole > 0 ? -1.0 : 1.0;
+            ASSERT_TRUE(p->GeographicToGrid(c.pole * Deg, lon * Deg, &E0, &N0));
+            ASSERT_TRUE(p->GeographicToGrid((c.pole + towards * 1e-4) * Deg, lon * Deg, &E1, &N1));
+            ASSERT_TRUE(p->GeographicToGrid((c.pole + towards * 1e-7) * Deg, lon * Deg, &E2, &N2));
+            const double far = std::hypot(E1 - E0, N1 - N0), near = std::hypot(E2 - E0, N2 - N0);
+            EXPECT_NEAR(near, far * 1e-3, 1e-5) << "1e-7 degrees from the pole lies 1e-3 times as far as 1e-4";
+            // And back: the pole's grid point is the pole.
+            double phi = 0, lambda = 0;
+            ASSERT_TRUE(p->TryInverse(E0, N0, &phi, &lambda));
+            EXPECT_NEAR(phi, c.pole * Deg, 1e-15);
+            ASSERT_TRUE(p->TryInverse(E2, N2, &phi, &lambda));
+            EXPECT_NEAR(phi, (c.pole + towards * 1e-7) * Deg, 1e-14);
+        }
+    }
+}
+
+// The polar aspect's opposite pole is a circle, not a point: it has no grid coordinates, as the
+// oblique aspect's antipode has none.
+TEST(LambertAzimuthalEqualArea, PolarAspectRefusesTheOppositePole)
+{
+    for (const double pole : {90.0, -90.0}) {
+        SCOPED_TRACE(pole);
+        auto f = std::make_unique<CRSFixture>(9820, "Lambert Azimuthal Equal Area", 6378137.0, 298.257223563);
+        f->Degrees(8801, pole).Degrees(8802, 0.0).Metres(8806, 0.0).Metres(8807, 0.0);
+        auto p = Make(*f);
+        ASSERT_NE(p, nullptr);
+        double E = 1, N = 2;
+        EXPECT_FALSE(p->GeographicToGrid(-pole * Deg, 0.0, &E, &N));
+        EXPECT_FALSE(p->GeographicToGrid(-pole * 3.14159265358979 / 180.0, 1.0, &E, &N)) << "90 in EPSG's degree";
+        EXPECT_EQ(E, 1);
+        EXPECT_EQ(N, 2);
+        // Everywhere short of it there is a point.
+        EXPECT_TRUE(p->GeographicToGrid(-(pole - (pole > 0 ? 1e-6 : -1e-6)) * Deg, 0.0, &E, &N));
+    }
+}
+
 TEST(LambertAzimuthalEqualArea, SphereIsRefused)
 {
     auto f = std::make_unique<CRSFixture>(9820, "Lambert Azimuthal Equal Area", 6371000.0, 0.0);

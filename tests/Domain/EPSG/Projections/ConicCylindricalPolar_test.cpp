@@ -95,6 +95,78 @@ TEST(LambertConic, TwoEqualStandardParallelsMakeTheTangentCone)
     }
 }
 
+// The pole of the cone's hemisphere is its apex, one point for every longitude, whatever the
+// cone: t = 0 there. The cosine of the double nearest 90 degrees is 6e-17, not 0, and a cone
+// constant of 0.02 raised it to 0.44: the pole of the flat cone (parallels 0.5 and 2 degrees)
+// came out at N 164827532.9, the apex lying at 292411117.5 (PROJ). The other pole is at infinity.
+TEST(LambertConic, ThePoleOfTheConesHemisphereIsItsApexTheOtherHasNoPoint)
+{
+    struct Case {
+        const char *what;
+        double lat1, lat2, latF;
+        double apexN; // northing of the apex, where known; NaN otherwise
+    } const cases[] = {
+        {"flat cone", 0.5, 2.0, 0.0, 292411117.5},
+        {"flat southern cone", -0.5, -2.0, 0.0, -292411117.5},
+        {"cone of mid latitudes", 28.0, 30.5, 27.5, NAN},
+        {"southern cone of high latitudes", -70.0, -80.0, -75.0, NAN},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto f = std::make_unique<CRSFixture>(9802, "Lambert Conic Conformal (2SP)", 6378137.0, 298.257223563);
+        f->Degrees(8821, c.latF).Degrees(8822, 0.0).Degrees(8823, c.lat1).Degrees(8824, c.lat2);
+        f->Metres(8826, 0.0).Metres(8827, 0.0);
+        auto p = Make(f);
+        ASSERT_NE(p, nullptr);
+        const double pole = c.lat1 > 0 ? M_PI / 2 : -M_PI / 2;
+        double E0 = 0, N0 = 0, E = 0, N = 0;
+        ASSERT_TRUE(p->GeographicToGrid(pole, 0.0, &E0, &N0));
+        EXPECT_NEAR(E0, 0.0, 1e-9);
+        if (!std::isnan(c.apexN))
+            EXPECT_NEAR(N0, c.apexN, 0.1);
+        for (const double lon : {30.0, -120.0, 180.0}) {
+            ASSERT_TRUE(p->GeographicToGrid(pole, lon * Deg, &E, &N));
+            EXPECT_EQ(E, E0);
+            EXPECT_EQ(N, N0);
+        }
+        // 90 degrees through EPSG's degree factor is the pole too.
+        ASSERT_TRUE(p->GeographicToGrid(std::copysign(90.0 * 3.14159265358979 / 180.0, pole), 0.7, &E, &N));
+        EXPECT_EQ(N, N0);
+        double phi = 0, lambda = 0;
+        ASSERT_TRUE(p->TryInverse(E0, N0, &phi, &lambda));
+        EXPECT_EQ(phi, pole);
+        // Just short of the pole the grid point lies off the apex, towards the cone's origin.
+        ASSERT_TRUE(p->GeographicToGrid(pole - std::copysign(1e-6, pole), 0.0, &E, &N));
+        EXPECT_GT(std::fabs(N - N0), 0.0);
+        // The other pole has no grid coordinates.
+        E = 1, N = 2;
+        EXPECT_FALSE(p->GeographicToGrid(-pole, 0.0, &E, &N));
+        EXPECT_EQ(E, 1);
+        EXPECT_EQ(N, 2);
+    }
+}
+
+// Standard parallels symmetric about the equator give the cone constant 0 (a cylinder), in the
+// conformal cone as in the equal-area one: refused at set-up, naming both parallels (the
+// conformal one computed every point as not finite before). Both on the equator too.
+TEST(LambertConic, StandardParallelsSymmetricAboutTheEquatorAreRefused)
+{
+    for (const int method : {9802, 9822})
+        for (const double parallel : {20.0, 0.0}) {
+            SCOPED_TRACE(testing::Message() << method << " " << parallel);
+            auto f = std::make_unique<CRSFixture>(method, "conic", 6378137.0, 298.257223563);
+            f->Degrees(8821, 0.0).Degrees(8822, 0.0).Degrees(8823, parallel).Degrees(8824, -parallel);
+            f->Metres(8826, 0.0).Metres(8827, 0.0);
+            std::string error;
+            std::unique_ptr<Projection> p(CreateProjection(&f->crs, error));
+            EXPECT_EQ(p, nullptr);
+            EXPECT_EQ(error,
+                      "test projected CRS\n\nThe standard parallels \"Latitude of 1st standard parallel\" (8823) and "
+                      "\"Latitude of 2nd standard parallel\" (8824) lie symmetric about the equator, where the cone's "
+                      "constant is 0: the projection cannot be computed with them.");
+        }
+}
+
 TEST(LambertConic, LineScaleFactorIncludesTheScaleAtTheOrigin)
 {
     // A 1SP grid with k0 = 0.9996: a short line through the origin has scale k0, not 1.
@@ -502,6 +574,30 @@ TEST(PolarStereographic, VariantCFalseOriginOnTheStandardParallel)
             EXPECT_NEAR(lon, lo * Deg, 1e-12);
         }
     }
+}
+
+// A standard parallel at the pole is the limit of variants B and C: the grid of variant A with
+// a scale factor of 1 at the pole (the quotient m K / (2 t) is 0/0 there).
+TEST(PolarStereographic, StandardParallelAtThePoleIsVariantAWithUnitScale)
+{
+    Fixture b = AustralianAntarctic();
+    b->Value(8832).value = -90.0;
+    Fixture a = UpsSouth();
+    a->Value(8802).value = 70.0;
+    a->Value(8805).value = 1.0;
+    a->Value(8806).value = 6000000.0;
+    a->Value(8807).value = 6000000.0;
+    auto pb = Make(b), pa = Make(a);
+    ASSERT_NE(pb, nullptr);
+    ASSERT_NE(pa, nullptr);
+    for (const double lat : {-90.0, -80.0, -60.0})
+        for (const double lon : {0.0, 70.0, -150.0}) {
+            double Eb = 0, Nb = 0, Ea = 0, Na = 0;
+            ASSERT_TRUE(pb->GeographicToGrid(lat * Deg, lon * Deg, &Eb, &Nb));
+            ASSERT_TRUE(pa->GeographicToGrid(lat * Deg, lon * Deg, &Ea, &Na));
+            EXPECT_NEAR(Eb, Ea, 1e-6);
+            EXPECT_NEAR(Nb, Na, 1e-6);
+        }
 }
 
 TEST(PolarStereographic, LineScaleIsGridOverGeodesicDistance)

@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "Domain/EPSG/Projections/NZMG_Projection.h"
 #include "Domain/EPSG/Projections/OM_Projection.h"
@@ -209,6 +210,36 @@ TEST(NewZealandMapGrid, RoundTripsOverNewZealand)
     auto p = Make(*f);
     ASSERT_NE(p, nullptr);
     ExpectRoundTrips(*p, -47.5, -34.0, 166.0, 179.0);
+}
+
+// Far outside New Zealand the inverse's iteration can settle on another root of the polynomial:
+// 200000 / 100000, 6000 km from the islands, came back as a place in Asia (97.64 E 41.14 N),
+// whose forward projection lies thousands of kilometres from the grid point. Such a result is
+// refused; every result given projects back onto its grid point, and within 900 km of the origin
+// (the islands and their waters) every grid point has one.
+TEST(NewZealandMapGrid, InverseFarOutsideThatDoesNotProjectBackIsRefused)
+{
+    auto f = NZMGExample();
+    auto p = Make(*f);
+    ASSERT_NE(p, nullptr);
+    // The grid's false origin is 2510000 / 6023150 (the example's is 0 / 0).
+    const double FE = 2510000.0, FN = 6023150.0;
+    double phi = 1.0, lambda = 2.0;
+    for (const auto &[E, N] : {std::pair{200000.0, 100000.0}, std::pair{200000.0, 0.0}, std::pair{0.0, 100000.0}}) {
+        EXPECT_FALSE(p->TryInverse(E - FE, N - FN, &phi, &lambda)) << E << " " << N;
+        EXPECT_EQ(phi, 1.0);
+        EXPECT_EQ(lambda, 2.0);
+    }
+    for (double E = -6.0e6; E <= 6.0e6; E += 2.5e5)
+        for (double N = -6.0e6; N <= 6.0e6; N += 2.5e5) {
+            if (!p->TryInverse(E, N, &phi, &lambda)) {
+                EXPECT_GT(std::hypot(E, N), 0.9e6) << E << " " << N;
+                continue;
+            }
+            double Eb = 0, Nb = 0;
+            ASSERT_TRUE(p->GeographicToGrid(phi, lambda, &Eb, &Nb)) << E << " " << N;
+            EXPECT_LE(std::hypot(Eb - E, Nb - N), 1e-3) << E << " " << N;
+        }
 }
 
 TEST(NewZealandMapGrid, LineScaleIsTheMeanOfThreePointScales)

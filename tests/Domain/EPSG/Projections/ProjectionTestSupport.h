@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,7 @@ struct Units {
     Domain::EPSG::UOM clarkeLink{9039, "Clarke's link", 0, 9001, 0.201166195164, 1.0};
     Domain::EPSG::UOM radian{9101, "radian", 1, 9101, 1.0, 1.0};
     Domain::EPSG::UOM degree{9102, "degree", 1, 9101, 3.14159265358979, 180.0};
+    Domain::EPSG::UOM grad{9105, "grad", 1, 9101, 3.14159265358979, 200.0};
     Domain::EPSG::UOM dms{9110, "sexagesimal DMS", 1, 9101, 0.0, 0.0};
     Domain::EPSG::UOM unity{9201, "unity", 2, 9201, 1.0, 1.0};
 
@@ -56,7 +58,7 @@ struct Units {
             u->SetTargetUOM(u);
         for (Domain::EPSG::UOM *u : {&usFoot, &clarkeFoot, &clarkeLink})
             u->SetTargetUOM(&metre);
-        for (Domain::EPSG::UOM *u : {&degree, &dms})
+        for (Domain::EPSG::UOM *u : {&degree, &grad, &dms})
             u->SetTargetUOM(&radian);
     }
 };
@@ -136,6 +138,15 @@ public:
     CRSFixture &Degrees(int code, double value) { return Add(code, value, &units.degree); }
     CRSFixture &Metres(int code, double value) { return Add(code, value, &units.metre); }
     CRSFixture &Unity(int code, double value) { return Add(code, value, &units.unity); }
+
+    // The value of parameter `code` (a failed test where the fixture has none).
+    Domain::EPSG::CoordOpParmVal &Value(int code)
+    {
+        for (Domain::EPSG::CoordOpParmVal *value : conversion.parameterValues)
+            if (value->parameterCode == code)
+                return *value;
+        throw std::logic_error("no parameter " + std::to_string(code));
+    }
 
     // Sets the unit of the grid axes (the first axis's unit serves both coordinates).
     void SetAxisUnit(Domain::EPSG::UOM *unit)

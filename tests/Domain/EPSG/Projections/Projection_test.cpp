@@ -69,17 +69,31 @@ TEST(ProjectionFactory, RefusesWhatIsNoUsableProjectedCRS)
     }
 }
 
+// A projection whose constants raise a math error (the logarithm of 0), as a formula at the edge
+// of its domain does.
+class ConstantsRaise : public Projection {
+public:
+    explicit ConstantsRaise(CoordRefSys *crs) : Projection(crs) { m_RequiredParameterCount = 5; }
+    std::string GetName() const override { return "raises"; }
+    void ReadParameters() override {}
+    void ComputeConstants() override { checked::log(0.0); }
+    bool Forward(double, double, double *, double *, bool, double *, double *) const override { return false; }
+    bool Inverse(double, double, double *, double *) const override { return false; }
+    void PointScaleAndConvergence(double, double, double *, double *) const override {}
+    double LineScaleFactor(double, double, double, double) const override { return 0.0; }
+    double OriginLatitude() const override { return 0.0; }
+    double OriginLongitude() const override { return 0.0; }
+};
+
 TEST(ProjectionFactory, MathErrorsOfTheSetUpAreReportedNotThrown)
 {
-    // A standard parallel at the pole: the logarithm of t = 0 while the cone constant is computed.
-    Fixture f = TexasSouthCentral();
-    f->conversion.parameterValues[2]->value = 90.0; // 1st standard parallel, sexagesimal DMS
-    std::string error;
-    std::unique_ptr<Projection> p;
-    EXPECT_NO_THROW(p = Create(*f, error));
-    EXPECT_EQ(p, nullptr);
-    EXPECT_EQ(error.rfind("test projected CRS\n\nCannot compute projection constants: Math error type SING: log", 0), 0u)
-        << error;
+    Fixture f = Utm31N();
+    ConstantsRaise p(&f->crs);
+    ASSERT_FALSE(p.HasError());
+    EXPECT_NO_THROW(p.SetUp());
+    EXPECT_TRUE(p.HasError());
+    EXPECT_EQ(p.GetErrorText().rfind("test projected CRS\n\nCannot compute projection constants: Math error type SING: log", 0), 0u)
+        << p.GetErrorText();
 }
 
 TEST(ProjectionFactory, BuildsTheClassOfEveryProjectionMethod)
@@ -222,6 +236,95 @@ TEST(ProjectionFactory, AValueWithoutAUsableUnitIsRefusedNamingTheParameterTheCo
     std::string error;
     EXPECT_EQ(Create(*f, error), nullptr);
     EXPECT_NE(error.find("\"Its name in the database\" (8806)"), std::string::npos) << error;
+}
+
+// A definition the formulas cannot compute with is refused at set-up, by the parameter's name,
+// with the value and the range it must lie in: a latitude beyond a pole gives numbers for no
+// place, a scale factor of 0 puts every point on the false origin (below 0 it mirrors the map),
+// and a standard parallel at a pole makes Mercator B's scale and Lambert's cone constant 0 or
+// 0/0 (the 1SP cone constant sin(phi0) at the equator too). Whatever computes at its limit is set
+// up.
+TEST(ProjectionFactory, ADefinitionThatCannotComputeIsRefusedNamingTheParameterItsValueAndItsRange)
+{
+    struct Case {
+        const char *what;
+        Fixture (*make)();
+        int code;
+        double value;
+        Domain::EPSG::UOM Units::*unit;
+        const char *fault; // null: it is set up
+    } const cases[] = {
+        {"TM, origin at 91 N", Utm31N, 8801, 91.0, &Units::degree,
+         "\"Latitude of natural origin\" (8801) of the conversion \"test conversion\" (19000) is 91 degree, where it must lie from -90 to 90 degree"},
+        {"TM, origin at 95 S", Utm31N, 8801, -95.0, &Units::degree,
+         "\"Latitude of natural origin\" (8801) of the conversion \"test conversion\" (19000) is -95 degree, where it must lie from -90 to 90 degree"},
+        {"TM, origin at 101 grad", Utm31N, 8801, 101.0, &Units::grad,
+         "\"Latitude of natural origin\" (8801) of the conversion \"test conversion\" (19000) is 101 grad, where it must lie from -100 to 100 grad"},
+        {"LAEA, origin at 91 N", LaeaEurope, 8801, 91.0, &Units::degree,
+         "\"Latitude of natural origin\" (8801) of the conversion \"test conversion\" (19000) is 91 degree, where it must lie from -90 to 90 degree"},
+        {"Cassini, origin at 91 N", TrinidadGrid, 8801, 91.0, &Units::dms,
+         "\"Latitude of natural origin\" (8801) of the conversion \"test conversion\" (19000) is 91 sexagesimal DMS, where it must lie from -90 to 90 sexagesimal DMS"},
+        {"Polyconic, origin at 91 N", PolyconicExample, 8801, 91.0, &Units::degree,
+         "\"Latitude of natural origin\" (8801) of the conversion \"test conversion\" (19000) is 91 degree, where it must lie from -90 to 90 degree"},
+        {"Oblique stereographic, origin at 91 S", RDNew, 8801, -91.0, &Units::degree,
+         "\"Latitude of natural origin\" (8801) of the conversion \"test conversion\" (19000) is -91 degree, where it must lie from -90 to 90 degree"},
+        {"Albers, false origin at 91 S", AlbersSouth, 8821, -91.0, &Units::degree,
+         "\"Latitude of false origin\" (8821) of the conversion \"test conversion\" (19000) is -91 degree, where it must lie from -90 to 90 degree"},
+        {"Polar stereographic B, parallel at 95 S", AustralianAntarctic, 8832, -95.0, &Units::degree,
+         "\"Latitude of standard parallel\" (8832) of the conversion \"test conversion\" (19000) is -95 degree, where it must lie from -90 to 90 degree"},
+        {"TM, scale 0", Utm31N, 8805, 0.0, &Units::unity,
+         "\"Scale factor at natural origin\" (8805) of the conversion \"test conversion\" (19000) is 0, where it must be greater than 0"},
+        {"TM, scale -0.5", Utm31N, 8805, -0.5, &Units::unity,
+         "\"Scale factor at natural origin\" (8805) of the conversion \"test conversion\" (19000) is -0.5, where it must be greater than 0"},
+        {"Oblique stereographic, scale 0", RDNew, 8805, 0.0, &Units::unity,
+         "\"Scale factor at natural origin\" (8805) of the conversion \"test conversion\" (19000) is 0, where it must be greater than 0"},
+        {"Lambert 1SP, scale 0", JamaicaGrid, 8805, 0.0, &Units::unity,
+         "\"Scale factor at natural origin\" (8805) of the conversion \"test conversion\" (19000) is 0, where it must be greater than 0"},
+        {"Hotine, scale 0", [] { return RSOBorneo(false); }, 8815, 0.0, &Units::unity,
+         "\"Scale factor on initial line\" (8815) of the conversion \"test conversion\" (19000) is 0, where it must be greater than 0"},
+        {"Lambert 1SP, origin at the pole", JamaicaGrid, 8801, 90.0, &Units::degree,
+         "\"Latitude of natural origin\" (8801) of the conversion \"test conversion\" (19000) is 90 degree, where it must lie between -90 and 90 degree, the poles and the equator excluded"},
+        {"Lambert 1SP, origin on the equator", JamaicaGrid, 8801, 0.0, &Units::degree,
+         "\"Latitude of natural origin\" (8801) of the conversion \"test conversion\" (19000) is 0 degree, where it must lie between -90 and 90 degree, the poles and the equator excluded"},
+        {"Lambert 2SP, 1st parallel at the north pole", TexasSouthCentral, 8823, 90.0, &Units::dms,
+         "\"Latitude of 1st standard parallel\" (8823) of the conversion \"test conversion\" (19000) is 90 sexagesimal DMS, where it must lie between -90 and 90 sexagesimal DMS, the poles excluded"},
+        {"Lambert 2SP, 2nd parallel at the south pole", TexasSouthCentral, 8824, -100.0, &Units::grad,
+         "\"Latitude of 2nd standard parallel\" (8824) of the conversion \"test conversion\" (19000) is -100 grad, where it must lie between -100 and 100 grad, the poles excluded"},
+        {"Mercator B, parallel at the pole", CaspianSea, 8823, 90.0, &Units::degree,
+         "\"Latitude of 1st standard parallel\" (8823) of the conversion \"test conversion\" (19000) is 90 degree, where it must lie between -90 and 90 degree, the poles excluded"},
+        {"Oblique stereographic, origin at the pole", RDNew, 8801, 90.0, &Units::degree,
+         "\"Latitude of natural origin\" (8801) of the conversion \"test conversion\" (19000) is 90 degree, where it must lie between -90 and 90 degree, the poles excluded"},
+        {"Hotine, centre at the pole", [] { return RSOBorneo(true); }, 8811, -90.0, &Units::degree,
+         "\"Latitude of projection centre\" (8811) of the conversion \"test conversion\" (19000) is -90 degree, where it must lie between -90 and 90 degree, the poles excluded"},
+        // Only what cannot compute is refused: the limits themselves where the formulas take them.
+        {"TM, origin at the north pole", Utm31N, 8801, 90.0, &Units::degree, nullptr},
+        {"TM, origin at the south pole in grad", Utm31N, 8801, -100.0, &Units::grad, nullptr},
+        {"LAEA, origin at the pole", LaeaEurope, 8801, -90.0, &Units::degree, nullptr},
+        {"Cassini, origin at the pole", TrinidadGrid, 8801, 90.0, &Units::dms, nullptr},
+        {"Lambert 2SP, false origin at the pole", TexasSouthCentral, 8821, 90.0, &Units::dms, nullptr},
+        {"Lambert 2SP, a parallel on the equator", TexasSouthCentral, 8823, 0.0, &Units::dms, nullptr},
+        {"Lambert 1SP, origin near the pole", JamaicaGrid, 8801, 89.9999, &Units::degree, nullptr},
+        {"Mercator B, parallel on the equator", CaspianSea, 8823, 0.0, &Units::degree, nullptr},
+        {"Albers, a parallel at the pole", AlbersNorth, 8824, 90.0, &Units::degree, nullptr},
+        {"Hotine, scale just above 0", [] { return RSOBorneo(false); }, 8815, 1e-9, &Units::unity, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f = c.make();
+        Domain::EPSG::CoordOpParmVal &value = f->Value(c.code);
+        value.value = c.value;
+        value.uom = &(f->units.*c.unit);
+        value.uomCode = value.uom->GetCode();
+        std::string error;
+        const bool made = Create(*f, error) != nullptr;
+        if (c.fault == nullptr) {
+            EXPECT_TRUE(made) << error;
+            continue;
+        }
+        EXPECT_FALSE(made);
+        EXPECT_EQ(error, std::string("test projected CRS\n\nThe value of parameter ") + c.fault +
+                             ": the projection cannot be computed with it.");
+    }
 }
 
 TEST(ProjectionFactory, AScaleFactorStoredInMetresComputesAsTheNumberItIs)

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -28,6 +29,7 @@
 #include "Domain/EPSG/Entities/UOM.h"
 #include "Domain/EPSG/Projections/Projection.h"
 #include "Domain/EPSG/Projections/ProjectionFactory.h"
+#include "Domain/EPSG/Projections/ProjectionTestSupport.h"
 #include "ProjOracle.h"
 
 using namespace Domain::EPSG;
@@ -282,4 +284,109 @@ TEST_F(ProjectionsAgreeWithProj, EveryProjectedCRSOverItsAreaOfUse)
                 unsupported, projCannot, noBoundingBox, projCannotPoints);
     // A few faults of each method.
     EXPECT_TRUE(faults.empty()) << faults.size() << " disagreements, for example:\n" << FaultSample(faults, 6);
+}
+
+// The poles, where the formulas are at their limits: the pole of LAEA Europe (3035, oblique
+// aspect, where the cosine of the authalic latitude is all rounding), both polar aspects of
+// LAEA, flat Lambert cones (whose apex a residue of the cosine at 90 degrees moves by
+// thousands of kilometres) and ordinary ones, each at both poles and nearby, ours against
+// PROJ's. Where PROJ has no point (the opposite pole of a polar aspect or of a cone) we have
+// none either; elsewhere the grid coordinates agree within 1 mm and our inverse gives the point
+// back. The nearby points stay 100 m or more from the pole: closer in, PROJ's own forms lose
+// their digits (sin(89.9999999 degrees) is 1 in doubles).
+TEST_F(ProjectionsAgreeWithProj, PolesOfAzimuthalAndConicGrids)
+{
+    using ProjectionTest::CRSFixture;
+    const double wgsA = 6378137.0, wgsInvF = 298.257223563;
+    auto laea = [&](double lat0, double lon0) {
+        auto f = std::make_unique<CRSFixture>(9820, "Lambert Azimuthal Equal Area", wgsA, wgsInvF);
+        f->Degrees(8801, lat0).Degrees(8802, lon0).Metres(8806, 0.0).Metres(8807, 0.0);
+        return f;
+    };
+    auto lcc2 = [&](double lat1, double lat2, double latF, double lonF) {
+        auto f = std::make_unique<CRSFixture>(9802, "Lambert Conic Conformal (2SP)", wgsA, wgsInvF);
+        f->Degrees(8821, latF).Degrees(8822, lonF).Degrees(8823, lat1).Degrees(8824, lat2);
+        f->Metres(8826, 100000.0).Metres(8827, 200000.0);
+        return f;
+    };
+    struct Grid {
+        std::string name;
+        std::unique_ptr<CRSFixture> fixture; // null: the reference database's CRS `code`
+        int code;
+        std::string proj;
+    };
+    std::vector<Grid> grids;
+    grids.push_back({"LAEA Europe", nullptr, 3035,
+                     "+proj=laea +lat_0=52 +lon_0=10 +x_0=4321000 +y_0=3210000 +ellps=GRS80"});
+    grids.push_back({"LAEA north polar", laea(90.0, 0.0), 0, "+proj=laea +lat_0=90 +lon_0=0 +ellps=WGS84"});
+    grids.push_back({"LAEA south polar", laea(-90.0, 45.0), 0, "+proj=laea +lat_0=-90 +lon_0=45 +ellps=WGS84"});
+    grids.push_back({"flat Lambert cone, north", lcc2(0.5, 2.0, 0.0, 0.0), 0,
+                     "+proj=lcc +lat_1=0.5 +lat_2=2 +lat_0=0 +lon_0=0 +x_0=100000 +y_0=200000 +ellps=WGS84"});
+    grids.push_back({"flat Lambert cone, south", lcc2(-0.5, -2.0, 0.0, 30.0), 0,
+                     "+proj=lcc +lat_1=-0.5 +lat_2=-2 +lat_0=0 +lon_0=30 +x_0=100000 +y_0=200000 +ellps=WGS84"});
+    grids.push_back({"Lambert cone of mid latitudes", lcc2(28.0, 30.5, 27.5, -99.0), 0,
+                     "+proj=lcc +lat_1=28 +lat_2=30.5 +lat_0=27.5 +lon_0=-99 +x_0=100000 +y_0=200000 +ellps=WGS84"});
+    grids.push_back({"Lambert 1SP", ProjectionTest::JamaicaGrid(), 0,
+                     "+proj=lcc +lat_1=18 +lat_0=18 +lon_0=-77 +k_0=1 +x_0=250000 +y_0=150000 +a=6378206.4 "
+                     "+rf=294.97870"});
+    std::vector<std::string> faults;
+    int compared = 0, refusedByBoth = 0;
+    for (const Grid &grid : grids) {
+        SCOPED_TRACE(grid.name);
+        std::string error;
+        CoordRefSys *crs = grid.fixture ? &grid.fixture->crs : db->CoordRefSysDAO->GetByCode(grid.code);
+        ASSERT_NE(crs, nullptr);
+        std::unique_ptr<Projection> ours(CreateProjection(crs, error));
+        ASSERT_NE(ours, nullptr) << error;
+        PjPtr theirs(proj_create(ctx, grid.proj.c_str()));
+        ASSERT_NE(theirs, nullptr) << grid.proj;
+        for (const double lat : {90.0, 89.999, 89.9, 85.0, 45.0, -45.0, -85.0, -89.9, -89.999, -90.0})
+            for (const double lon : {0.0, 45.0, -135.0, 180.0}) {
+                std::ostringstream where;
+                where.precision(12);
+                where << grid.name << " at " << lat << " " << lon;
+                const PJ_COORD out = proj_trans(theirs.get(), PJ_FWD, proj_coord(lon * Deg, lat * Deg, 0.0, 0.0));
+                const bool projOk = std::isfinite(out.xy.x) && std::isfinite(out.xy.y) && out.xy.x != HUGE_VAL;
+                double E = 0, N = 0;
+                const bool ok = ours->GeographicToGrid(lat * Deg, lon * Deg, &E, &N);
+                if (!projOk) {
+                    if (ok)
+                        faults.push_back(where.str() + ": PROJ has no point, we give " + std::to_string(E) + " " +
+                                         std::to_string(N));
+                    else
+                        ++refusedByBoth;
+                    continue;
+                }
+                if (!ok) {
+                    faults.push_back(where.str() + ": we have no point, PROJ gives " + std::to_string(out.xy.x) + " " +
+                                     std::to_string(out.xy.y));
+                    continue;
+                }
+                ++compared;
+                const double difference = std::max(std::fabs(E - out.xy.x), std::fabs(N - out.xy.y));
+                if (!(difference <= ToleranceMetres)) {
+                    std::ostringstream text;
+                    text.precision(15);
+                    text << where.str() << ": ours " << E << " " << N << ", PROJ " << out.xy.x << " " << out.xy.y
+                         << " (" << difference << " m)";
+                    faults.push_back(text.str());
+                }
+                double latBack = 0, lonBack = 0;
+                if (!ours->TryInverse(E, N, &latBack, &lonBack)) {
+                    faults.push_back(where.str() + ": our inverse fails");
+                    continue;
+                }
+                const double dLon = std::remainder(lonBack - lon * Deg, 2.0 * M_PI) * std::cos(lat * Deg);
+                const double back = std::max(std::fabs(latBack - lat * Deg), std::fabs(dLon)) / Deg;
+                if (!(back <= RoundTripDegrees)) {
+                    std::ostringstream text;
+                    text.precision(15);
+                    text << where.str() << ": inverse gives " << latBack / Deg << " " << lonBack / Deg;
+                    faults.push_back(text.str());
+                }
+            }
+    }
+    EXPECT_GT(compared, 200);
+    EXPECT_EQ(refusedByBoth, 2 * 4 + 4 * 4); // the opposite poles of both polar aspects and of the four cones
+    EXPECT_TRUE(faults.empty()) << faults.size() << " disagreements:\n" << FaultSample(faults, 100);
 }
