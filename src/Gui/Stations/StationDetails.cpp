@@ -1,6 +1,5 @@
 #include "Gui/Stations/StationDetails.h"
 
-#include <algorithm>
 #include <cstring>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -607,35 +606,19 @@ bool TStationDetails::ValidateFields()
         return code == 0 ? QString(what)
                          : QString("%1 %2 (not in the active database)").arg(what).arg(code);
     };
-    // A unit is asked for only where the station holds a value: an empty height or elevation
-    // needs none.
-    const auto holds = [](std::initializer_list<const QLineEdit *> edits) {
-        return std::any_of(edits.begin(), edits.end(), [](const QLineEdit *e) { return !Trimmed(e).empty(); });
-    };
-    const auto noUnit = [](const QComboBox *combo) { return combo->currentIndex() < 0; };
-    struct Required {
-        bool missing;
-        QWidget *control;
-        QWidget *page; // the page that shows the control; null for the top of the window
-        QString name;
-    };
-    const Required checks[] = {
-        {!geogCRS_, CRS, nullptr, crsName("CRS", geogCode_)},
-        {gridCode_ != 0 && !gridCRS_, CRS, nullptr, crsName("Grid CRS", gridCode_)},
-        {noUnit(GeoUnits) && holds({Lat, Lon}), GeoUnits, nullptr, "Latitude and longitude unit"},
-        {noUnit(HeightUnits) && holds({Height}), HeightUnits, nullptr, "Height unit"},
-        {noUnit(CartUnits) && holds({X, Y, Z}), CartUnits, CartSheet, "Geocentric unit"},
-        {gridCode_ != 0 && noUnit(GridUnits) && holds({E, N}), GridUnits, GridSheet, "Grid unit"},
-        {gridCode_ != 0 && noUnit(ElevationUnits) && holds({Elevation}), ElevationUnits, GridSheet,
-         "Elevation unit"},
-    };
     bool valid = true;
-    for (const Required &check : checks) {
-        if (!check.missing)
-            continue;
-        if (valid && check.page) // the first field named has the focus, on its page
-            PageControl->setCurrentWidget(check.page);
-        Check(false, check.control, valid, check.name);
+    Check(geogCRS_ != nullptr, CRS, valid, crsName("CRS", geogCode_));
+    Check(gridCode_ == 0 || gridCRS_ != nullptr, CRS, valid, crsName("Grid CRS", gridCode_));
+    // A unit is asked for only where the station holds a value.
+    static const char *const unitNames[ulListCount] = {"Latitude and longitude unit", "Height unit",
+                                                       "Geocentric unit", "Grid unit", "Elevation unit"};
+    for (StationUnitList list : UnitsMissingForSave(Sheet(), gridCode_ != 0)) {
+        QComboBox *combo = UnitList(list);
+        // The first field named has the focus, on its page.
+        for (QWidget *page : {CartSheet, GridSheet})
+            if (valid && page->isAncestorOf(combo))
+                PageControl->setCurrentWidget(page);
+        Check(false, combo, valid, unitNames[list]);
     }
     return valid;
 }
