@@ -26,12 +26,14 @@
 #include "Domain/EPSG/Entities/Extent.h"
 #include "Domain/EPSG/Entities/Scope.h"
 #include "Domain/EPSG/Entities/Usage.h"
+#include "Domain/EPSG/Management/CRSManager.h"
 #include "Gui/Database/ColumnControls.h"
 #include "Gui/Database/DBFormFactory.h"
 #include "Gui/Database/EPSGImages.h"
 #include "Gui/Database/EntityFrames.h"
 #include "Gui/Database/ListControlMediators.h"
 #include "Gui/Database/SelectionDialogs.h"
+#include "Gui/MessageBoxes.h"
 #include "Gui/Shell/ListMediators.h"
 
 using namespace Domain::EPSG;
@@ -467,12 +469,50 @@ bool TCRSDetails::ValidateFields()
         {!CompoundPanel->isHidden() && m_horizontalCRS->GetItemIndex() < 0, HCompoundCRS},
         {!CompoundPanel->isHidden() && m_verticalCRS->GetItemIndex() < 0, VCompoundCRS},
     };
+    bool valid = true;
     for (const auto &[failed, control] : checks)
-        if (failed) {
-            control->setFocus();
-            return false;
-        }
-    return true;
+        Check(!failed, control, valid);
+    return valid;
+}
+
+bool TCRSDetails::CheckParts()
+{
+    if (!m_crs || !m_db)
+        return true;
+    // The parts as SaveEntity stores them: each in this form's database, 0 where none is chosen.
+    CRSOptions options;
+    options.kind = m_kind->GetItemIndex();
+    const auto chosen = [this](const ListControlMediator &list) {
+        return EntitySource(list.GetSelectedCode(), m_db);
+    };
+    if (options.kind == crsProjected) {
+        options.baseCRS = chosen(*m_baseCRS);
+        options.projection = chosen(*m_projection);
+        options.coordinateSystem = chosen(*m_coordSys);
+    } else if (options.kind == crsCompound) {
+        options.horizontalCRS = chosen(*m_horizontalCRS);
+        options.verticalCRS = chosen(*m_verticalCRS);
+    } else {
+        options.coordinateSystem = chosen(*m_coordSys);
+        EntitySource &datum = options.kind == crsVertical      ? options.verticalDatum
+                              : options.kind == crsEngineering ? options.engineeringDatum
+                                                               : options.geodeticDatum;
+        datum = chosen(*m_datum);
+    }
+    CRSManager manager;
+    bool fits = false;
+    try {
+        fits = manager.CheckCRSParts(options, true);
+    } catch (const DB::SQLiteException &e) {
+        ErrorBox(std::string("UNABLE TO SAVE DATA\n\n") + e.what(), MsgButtons::Ok);
+        return false;
+    }
+    if (fits)
+        return true;
+    ErrorBox(m_crs->GetEntityTypeName() + " " + m_crs->GetCodeText() + " cannot be saved as " +
+                 GetCRSKindName(options.kind) + ": " + manager.GetLastError(),
+             MsgButtons::Ok);
+    return false;
 }
 
 bool TCRSDetails::SaveEntity()

@@ -58,6 +58,9 @@ public:
     void ShowEntity() override;
     bool IsUnchanged() override;
     bool ValidateFields() override;
+    // The parts chosen fit the kind chosen, as a new CRS's must (a datum or coordinate system
+    // of another kind is refused by name); parts left blank are asked about by ValidateFields.
+    bool CheckParts() override;
     bool SaveEntity() override;
     virtual void ShowPanelsForKind();
 

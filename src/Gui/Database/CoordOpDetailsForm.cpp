@@ -655,25 +655,17 @@ bool TCoordOpDetails::ReadNumberFields()
 bool TCoordOpDetails::ValidateFields()
 {
     const int type = SelectedTypeIndex();
-    if (type != 0 && m_sourceCRS->GetItemIndex() < 0) {
-        SourceCRS->setCurrentText(QString());
-        SourceCRS->setFocus();
-        return false;
+    bool valid = true;
+    for (TColumnComboBox *crs : {SourceCRS, TargetCRS}) {
+        const bool chosen = (crs == SourceCRS ? m_sourceCRS : m_targetCRS)->GetItemIndex() >= 0;
+        if (type != 0 && !chosen) {
+            crs->setCurrentText(QString());
+            Check(false, crs, valid);
+        }
     }
-    if (type != 0 && m_targetCRS->GetItemIndex() < 0) {
-        TargetCRS->setCurrentText(QString());
-        TargetCRS->setFocus();
-        return false;
-    }
-    if (type == otConcatenated && m_step->GetItemIndex() < 0) {
-        Step->setFocus();
-        return false;
-    }
-    if (m_method->GetItemIndex() < 0) {
-        Method->setFocus();
-        return false;
-    }
-    return true;
+    Check(type != otConcatenated || m_step->GetItemIndex() >= 0, Step, valid);
+    Check(m_method->GetItemIndex() >= 0, Method, valid);
+    return valid;
 }
 
 bool TCoordOpDetails::SaveEntity()

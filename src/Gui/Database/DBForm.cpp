@@ -458,8 +458,7 @@ bool DBForm::ValidateAndSave()
         return false;
     if (!ReadNumberFields())
         return false; // the refusal named the field
-    m_blankField = nullptr;
-    if (!ValidateFields() && WarningBox(BlankFieldQuestion(), MsgButtons::YesNo) != MsgResult::Yes)
+    if (!CheckParts() || !ValidateOrAskToSave())
         return false;
     bool saved = false;
     bool deleted = false;
@@ -883,34 +882,64 @@ DBForm *DBForm::ShowOrBringTwinToFront(DBForm *form, const DBForm *except)
     return form;
 }
 
-bool DBForm::RefuseBlankField(QWidget *control)
+bool DBForm::RefuseBlankField(QWidget *control, const QString &name)
 {
-    control->setFocus();
-    m_blankField = control;
+    // The first field kept has the focus; one without a name counts too.
+    if (m_blankFields.isEmpty())
+        control->setFocus();
+    const QString field = BlankFieldName(control, name);
+    if (field.isEmpty() || !m_blankFields.contains(field))
+        m_blankFields.append(field);
     return false;
+}
+
+void DBForm::Check(bool ok, QWidget *control, bool &valid, const QString &name)
+{
+    if (ok)
+        return;
+    RefuseBlankField(control, name);
+    valid = false;
+}
+
+bool DBForm::ValidateOrAskToSave()
+{
+    m_blankFields.clear();
+    const bool valid = ValidateFields();
+    const std::string question = BlankFieldQuestion();
+    m_blankFields.clear();
+    return valid || WarningBox(question, MsgButtons::YesNo) == MsgResult::Yes;
+}
+
+QString DBForm::BlankFieldName(QWidget *control, const QString &name) const
+{
+    QString field = name;
+    // The label of the row that holds the control (a list sits in a row with its buttons).
+    for (QWidget *w = control; w != nullptr && w != this && field.isEmpty(); w = w->parentWidget()) {
+        QWidget *parent = w->parentWidget();
+        for (QFormLayout *form : {parent ? qobject_cast<QFormLayout *>(parent->layout()) : nullptr, EditLayout})
+            if (auto *label = form ? qobject_cast<QLabel *>(form->labelForField(w)) : nullptr) {
+                field = label->text().remove('&').simplified();
+                break;
+            }
+    }
+    if (field.endsWith(':'))
+        field.chop(1);
+    return field;
 }
 
 std::string DBForm::BlankFieldQuestion() const
 {
-    QString field;
-    // The label of the row that holds the control (a list sits in a row with its buttons).
-    for (QWidget *w = m_blankField; w != nullptr && w != this && EditLayout != nullptr && field.isEmpty();
-         w = w->parentWidget())
-        if (auto *label = qobject_cast<QLabel *>(EditLayout->labelForField(w)))
-            field = label->text().remove('&').trimmed();
-    if (field.endsWith(':'))
-        field.chop(1);
-    const std::string what = field.isEmpty() ? std::string("One or more fields are blank or invalid.")
-                                             : field.toStdString() + " is blank or invalid.";
+    QStringList named = m_blankFields;
+    named.removeAll(QString());
+    std::string what;
+    if (named.isEmpty()) {
+        what = "One or more fields are blank or invalid.";
+    } else {
+        for (int i = 0; i < named.size(); ++i)
+            what += (i == 0 ? "" : i + 1 == named.size() ? " and " : ", ") + named[i].toStdString();
+        what += named.size() == 1 ? " is blank or invalid." : " are blank or invalid.";
+    }
     return what + "\n\nContinue with save?";
-}
-
-void DBForm::Check(bool ok, QWidget *control, bool &valid)
-{
-    if (ok)
-        return;
-    control->setFocus();
-    valid = false;
 }
 
 bool DBForm::ConfirmAndDelete(int entityType)

@@ -15,6 +15,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <string>
@@ -88,6 +89,10 @@ public:
     // Reads the number fields strictly before a save; a field that does not hold a whole number
     // (or a value the record cannot take) is refused with a message and nothing is saved.
     virtual bool ReadNumberFields() { return true; }
+    // Refuses, with a message that names the part, a record whose parts do not go together (a
+    // CRS whose datum or coordinate system is not of its kind); called by ValidateAndSave after
+    // ReadNumberFields and before the question about blank fields. True when it may be saved.
+    virtual bool CheckParts() { return true; }
     // Stores the record from the fields; called by ValidateAndSave only, after ReadNumberFields
     // has read them, so it takes the values read there.
     virtual bool SaveEntity() { return true; }
@@ -211,11 +216,16 @@ protected:
     {
         return new Form(GetApplicationMainForm(), db, left, top, code);
     }
-    // One check of ValidateFields: a failing one focuses its control and clears `valid`.
-    static void Check(bool ok, QWidget *control, bool &valid);
-    // A failing check of ValidateFields that names its field: focuses the control and keeps it,
-    // so that the question before the save says which field is blank. Always false.
-    bool RefuseBlankField(QWidget *control);
+    // A failing check of ValidateFields: the field is kept for the question before the save,
+    // which names it by the label of its row or by `name`; the first field kept has the focus.
+    // Always false.
+    bool RefuseBlankField(QWidget *control, const QString &name = QString());
+    // One check of ValidateFields: a failing one is kept as RefuseBlankField keeps it and clears
+    // `valid`.
+    void Check(bool ok, QWidget *control, bool &valid, const QString &name = QString());
+    // ValidateFields; when it fails, the question that names each blank or invalid field.
+    // True when the save goes ahead (the fields are valid, or the user said Yes).
+    bool ValidateOrAskToSave();
     // A message of SaveEntity for after the save (a record saved that cannot be used yet): shown
     // once the save has committed, never while the transaction holds the file, and dropped when
     // the save is undone.
@@ -244,10 +254,13 @@ protected:
     TEntityMetaFrame *m_metaFrame = nullptr;
 
 private:
-    // The question of a save whose ValidateFields failed: "Ellipsoid is blank or invalid." when a
-    // check named its field (RefuseBlankField), else the general text.
+    // The question of a save whose ValidateFields failed, naming the fields its checks kept:
+    // "Ellipsoid is blank or invalid.", "Ellipsoid and Extent are blank or invalid."; the general
+    // text when no check named one.
     std::string BlankFieldQuestion() const;
-    QWidget *m_blankField = nullptr;
+    // The name of a field in that question: `name`, else the label of its row.
+    QString BlankFieldName(QWidget *control, const QString &name) const;
+    QStringList m_blankFields;
     void OpenNewRecord(int entityType, Domain::EPSG::Entity *record);
     // Whether a notice must leave the fields as the user typed them.
     bool KeepsEditsThroughChange();

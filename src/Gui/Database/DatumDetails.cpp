@@ -224,17 +224,13 @@ bool TDatumDetails::ValidateFields()
     // The type chosen, not the one stored: a new datum is stored as geodetic until it is saved
     // as the engineering or vertical datum it is made to be.
     const int type = m_type->GetItemIndex();
-    if (m_datum && (type == dtGeodetic || type == dtDynamicGeodetic)) {
-        if (m_ellipsoid->GetItemIndex() < 0)
-            return RefuseBlankField(Ellipsoid);
-        if (m_primeMeridian->GetItemIndex() < 0)
-            return RefuseBlankField(PrimeMeridian);
-    }
-    if (m_type->GetItemIndex() < 0)
-        return RefuseBlankField(Type);
-    if (m_extent->GetItemIndex() < 0)
-        return RefuseBlankField(Extent);
-    return true;
+    const bool geodetic = m_datum && (type == dtGeodetic || type == dtDynamicGeodetic);
+    bool valid = true;
+    Check(!geodetic || m_ellipsoid->GetItemIndex() >= 0, Ellipsoid, valid);
+    Check(!geodetic || m_primeMeridian->GetItemIndex() >= 0, PrimeMeridian, valid);
+    Check(type >= 0, Type, valid);
+    Check(m_extent->GetItemIndex() >= 0, Extent, valid);
+    return valid;
 }
 
 bool TDatumDetails::ReadNumberFields()

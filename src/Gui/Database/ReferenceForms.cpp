@@ -165,14 +165,8 @@ bool TCoordAxisDetails::IsUnchanged()
 bool TCoordAxisDetails::ValidateFields()
 {
     bool valid = true;
-    if (m_name->GetItemIndex() < 0) {
-        Name->setFocus();
-        valid = false;
-    }
-    if (m_uom->GetItemIndex() < 0) {
-        UOM->setFocus();
-        valid = false;
-    }
+    Check(m_name->GetItemIndex() >= 0, Name, valid);
+    Check(m_uom->GetItemIndex() >= 0, UOM, valid);
     return valid;
 }
 
@@ -564,7 +558,7 @@ bool TCoordSysDetails::IsUnchanged()
 bool TCoordSysDetails::ValidateFields()
 {
     bool valid = true;
-    auto check = [&valid](bool ok, QWidget *control) { Check(ok, control, valid); };
+    auto check = [this, &valid](bool ok, QWidget *control) { Check(ok, control, valid); };
     check(m_type->GetItemIndex() >= 0, Type);
     check(m_dimension->GetItemIndex() >= 0, Dimension);
     const int d = m_dimension->GetItemIndex();

@@ -144,13 +144,13 @@ bool TEllipsoidDetails::IsUnchanged()
 
 bool TEllipsoidDetails::ValidateFields()
 {
-    if (m_uom->GetItemIndex() < 0) {
-        UOM->setFocus();
-        return false;
-    }
-    const int given = !SMA->text().isEmpty() + !InvFlattening->text().isEmpty() +
-                      !SMinA->text().isEmpty();
-    return !SMA->text().isEmpty() && given >= 2;
+    bool valid = true;
+    Check(m_uom->GetItemIndex() >= 0, UOM, valid);
+    // The semi-major axis and one of the other two define the ellipsoid.
+    Check(!SMA->text().isEmpty(), SMA, valid);
+    if (InvFlattening->text().isEmpty() && SMinA->text().isEmpty())
+        Check(false, InvFlattening, valid, "Inv. Flattening or Semi-minor Axis");
+    return valid;
 }
 
 bool TEllipsoidDetails::ReadNumberFields()
@@ -295,10 +295,7 @@ bool TPrimeMeridianDetails::IsUnchanged()
 
 bool TPrimeMeridianDetails::ValidateFields()
 {
-    if (m_uom->GetItemIndex() >= 0)
-        return true;
-    UOM->setFocus();
-    return false;
+    return m_uom->GetItemIndex() >= 0 || RefuseBlankField(UOM);
 }
 
 bool TPrimeMeridianDetails::ReadNumberFields()
@@ -416,7 +413,7 @@ bool TUOMDetails::IsUnchanged()
 bool TUOMDetails::ValidateFields()
 {
     bool valid = true;
-    auto check = [&valid](bool ok, QWidget *control) { Check(ok, control, valid); };
+    auto check = [this, &valid](bool ok, QWidget *control) { Check(ok, control, valid); };
     check(m_type->GetItemIndex() >= 0, Type);
     check(m_target->GetItemIndex() >= 0, Target);
     check(!FactorB->text().trimmed().isEmpty(), FactorB);

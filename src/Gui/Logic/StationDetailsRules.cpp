@@ -410,6 +410,23 @@ std::pair<std::string, std::string> GridAxisLabels(const CoordRefSys *crs)
 
 // ---- Saving ----------------------------------------------------------------------------------------
 
+std::vector<StationUnitList> UnitsMissingForSave(const StationSheet &sheet, bool gridHeld)
+{
+    std::vector<StationUnitList> missing;
+    for (int l = 0; l < ulListCount; ++l) {
+        const auto list = static_cast<StationUnitList>(l);
+        if (sheet.selected[list] != 0 || (!gridHeld && (list == ulGrid || list == ulElevation)))
+            continue;
+        // The fields the station holds (the previous position is only shown).
+        for (StationField field : {sfLat, sfLon, sfHeight, sfX, sfY, sfZ, sfE, sfN, sfElevation})
+            if (UnitListOfField(field) == list && !TrimText(sheet[field]).empty()) {
+                missing.push_back(list);
+                break;
+            }
+    }
+    return missing;
+}
+
 StationOutcome ReadStationSheet(const StationSheet &sheet, bool gridHeld, const UnitLookup &unit,
                                 KelvarinStation &station)
 {

@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "Domain/Stations/KelvarinStation.h"
 
@@ -152,6 +153,11 @@ void ShowStationInSheet(const KelvarinStation &station, const UnitLookup &unit, 
 std::pair<std::string, std::string> GridAxisLabels(const Domain::EPSG::CoordRefSys *crs);
 
 // ---- Saving ----------------------------------------------------------------------------------------
+
+// The unit lists a save wants and lacks: those without a unit selected whose fields hold a value
+// (an empty height or elevation needs no unit); the grid's and the elevation's only when the
+// station has a grid CRS (`gridHeld`). In list order.
+std::vector<StationUnitList> UnitsMissingForSave(const StationSheet &sheet, bool gridHeld);
 
 // The sheet's values and unit codes into `station` (its other fields untouched), every number
 // read strictly; refused, `station` is left as it was. Latitude and longitude are stored in

@@ -539,6 +539,8 @@ void TStationDetails::ShowEntity()
     // Nothing of the station shown before stays: its CRS names and its previous position go.
     for (QLineEdit *edit : {CRS, Projection, CRS0, Lat0, Lon0, Height0})
         edit->clear();
+    geogCode_ = s.geog_crs_code;
+    gridCode_ = s.grid_crs_code;
     geogCRS_ = prevGeogCRS_ = CRSByCode(s.geog_crs_code);
     if (geogCRS_)
         SetText(CRS, geogCRS_->GetName());
@@ -585,9 +587,7 @@ bool TStationDetails::IsUnchangedFrom(const KelvarinStation &s)
 {
     if (Name->text().toStdString() != s.GetName())
         return false;
-    if (geogCRS_ && geogCRS_->GetCode() != s.geog_crs_code)
-        return false;
-    if (gridCRS_ && gridCRS_->GetCode() != s.grid_crs_code)
+    if (geogCode_ != s.geog_crs_code || gridCode_ != s.grid_crs_code)
         return false;
     if (!SheetMatchesStation(Sheet(), gridCRS_ != nullptr, Units(), s))
         return false;
@@ -601,36 +601,26 @@ bool TStationDetails::IsUnchangedFrom(const KelvarinStation &s)
 
 bool TStationDetails::ValidateFields()
 {
-    if (!geogCRS_) {
-        CRS->setFocus();
-        return false;
+    // A CRS the active database lacks is named by its code; a save keeps it.
+    const auto crsName = [](const char *what, int code) {
+        return code == 0 ? QString(what)
+                         : QString("%1 %2 (not in the active database)").arg(what).arg(code);
+    };
+    bool valid = true;
+    Check(geogCRS_ != nullptr, CRS, valid, crsName("CRS", geogCode_));
+    Check(gridCode_ == 0 || gridCRS_ != nullptr, CRS, valid, crsName("Grid CRS", gridCode_));
+    // A unit is asked for only where the station holds a value.
+    static const char *const unitNames[ulListCount] = {"Latitude and longitude unit", "Height unit",
+                                                       "Geocentric unit", "Grid unit", "Elevation unit"};
+    for (StationUnitList list : UnitsMissingForSave(Sheet(), gridCode_ != 0)) {
+        QComboBox *combo = UnitList(list);
+        // The first field named has the focus, on its page.
+        for (QWidget *page : {CartSheet, GridSheet})
+            if (valid && page->isAncestorOf(combo))
+                PageControl->setCurrentWidget(page);
+        Check(false, combo, valid, unitNames[list]);
     }
-    // A unit is wanted only for a value the station holds: a station without a height has no
-    // height unit and no X, Y, Z.
-    if (GeoUnits->currentIndex() < 0) {
-        GeoUnits->setFocus();
-        return false;
-    }
-    if (HeightUnits->currentIndex() < 0 && !Trimmed(Height).empty()) {
-        HeightUnits->setFocus();
-        return false;
-    }
-    const bool geocentricHeld = !Trimmed(X).empty() || !Trimmed(Y).empty() || !Trimmed(Z).empty();
-    if (CartUnits->currentIndex() < 0 && geocentricHeld) {
-        PageControl->setCurrentWidget(CartSheet);
-        CartUnits->setFocus();
-        return false;
-    }
-    if (gridCRS_) {
-        for (QComboBox *combo : {GridUnits, ElevationUnits}) {
-            if (combo->currentIndex() < 0) {
-                PageControl->setCurrentWidget(GridSheet);
-                combo->setFocus();
-                return false;
-            }
-        }
-    }
-    return true;
+    return valid;
 }
 
 bool TStationDetails::SaveEntity()
@@ -644,9 +634,8 @@ bool TStationDetails::SaveEntity()
     if (const StationOutcome read = ReadStationSheet(Sheet(), gridCRS_ != nullptr, Units(), s); !read.ok)
         return Refuse(read);
     CopyToStationName(s.name, Trimmed(Name));
-    if (geogCRS_)
-        s.geog_crs_code = geogCRS_->GetCode();
-    s.grid_crs_code = gridCRS_ ? gridCRS_->GetCode() : 0;
+    s.geog_crs_code = geogCode_;
+    s.grid_crs_code = gridCode_;
     s.SetRemarks(GetTrimmedControlText(Remarks));
     s.SetInformationSource(GetTrimmedControlText(InformationSource));
     s.SetDataSource(Trimmed(DataSource));
@@ -676,9 +665,7 @@ bool TStationDetails::SaveStation()
             !read.ok)
             return Refuse(read);
     }
-    if (!ValidateFields() &&
-        WarningBox("One or more fields are blank or invalid.\n\nContinue with save?", MsgButtons::YesNo) !=
-            MsgResult::Yes)
+    if (!ValidateOrAskToSave())
         return false;
     // The station as stored now is not the one shown: another copy of the program changed it.
     if (HasStation() && std::memcmp(&shown_, &Stored(), sizeof shown_) != 0 &&
@@ -710,13 +697,8 @@ void TStationDetails::RefreshEntityList(int entityType)
         // The CRS the coordinates are in is taken again by its code, as the others are.
         if (prevGeogCRS_)
             prevGeogCRS_ = CRSByCode(prevGeogCRS_->GetCode());
-        if (geogCRS_) {
-            geogCRS_ = CRSByCode(geogCRS_->GetCode());
-            SetText(CRS, NameOf(geogCRS_));
-        } else {
-            CRS->clear();
-        }
-        gridCRS_ = HasStation() ? CRSByCode(Stored().grid_crs_code) : nullptr;
+        geogCRS_ = CRSByCode(geogCode_);
+        gridCRS_ = CRSByCode(gridCode_);
         // A station without a grid CRS keeps showing its geographic CRS.
         SetText(CRS, gridCRS_ ? gridCRS_->GetName() : NameOf(geogCRS_));
     } else if (entityType == 3) {
@@ -951,21 +933,22 @@ void TStationDetails::DatabaseSwitched()
     updating_ = true;
     FillUnitLists();
     // The CRSs by code; the fields keep what they show, edits included.
-    const auto again = [this](CoordRefSys *crs) -> CoordRefSys * {
-        if (!crs)
-            return nullptr;
-        CoordRefSys *found = CRSByCode(crs->GetCode());
-        if (!found)
+    // By the code the window holds: a CRS that the former database lacked is found again in
+    // one that has it.
+    const auto again = [this](CoordRefSys *crs, int code) -> CoordRefSys * {
+        CoordRefSys *found = CRSByCode(code);
+        if (!found && crs)
             NoteMissingAfterSwitch("Coordinate Reference System " + crs->GetCodeText() + " " +
                                    crs->GetName());
         return found;
     };
+    const auto codeOf = [](const CoordRefSys *crs) { return crs ? crs->GetCode() : 0; };
     // A CRS named twice (the previous one is the current one until a change) is told once.
     CoordRefSys *const geog = geogCRS_, *const grid = gridCRS_;
-    geogCRS_ = again(geog);
-    gridCRS_ = again(grid);
-    prevGeogCRS_ = prevGeogCRS_ == geog ? geogCRS_ : again(prevGeogCRS_);
-    prevGridCRS_ = prevGridCRS_ == grid ? gridCRS_ : again(prevGridCRS_);
+    geogCRS_ = again(geog, geogCode_);
+    gridCRS_ = again(grid, gridCode_);
+    prevGeogCRS_ = prevGeogCRS_ == geog ? geogCRS_ : again(prevGeogCRS_, codeOf(prevGeogCRS_));
+    prevGridCRS_ = prevGridCRS_ == grid ? gridCRS_ : again(prevGridCRS_, codeOf(prevGridCRS_));
     SetText(CRS, gridCRS_ ? gridCRS_->GetName() : NameOf(geogCRS_));
     SetText(Projection, gridCRS_ && gridCRS_->projection ? gridCRS_->projection->GetName() : "");
     updating_ = wasUpdating;
@@ -1195,6 +1178,10 @@ void TStationDetails::ChangeGeographicCRS()
             prevGeogCRS_ = geogCRS_;
         }
     }
+
+    // The change goes ahead: the station is in the chosen CRS from now on.
+    geogCode_ = geogCRS_->GetCode();
+    gridCode_ = projected ? chosen->GetCode() : 0;
 
     // A grid is computed from a latitude and longitude, when there are any.
     const bool noPosition = Trimmed(Lat).empty() && Trimmed(Lon).empty();

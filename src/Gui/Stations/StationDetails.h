@@ -182,6 +182,11 @@ private:
     Domain::EPSG::CoordRefSys *prevGeogCRS_ = nullptr;
     Domain::EPSG::CoordRefSys *gridCRS_ = nullptr;
     Domain::EPSG::CoordRefSys *prevGridCRS_ = nullptr;
+    // The CRSs the station is in, by code: those it was shown with until a CRS change goes
+    // ahead. A code the active database lacks (a CRS of the other database) stays and is saved
+    // as it is; the CRSs above are these codes looked up in the active database.
+    int geogCode_ = 0;
+    int gridCode_ = 0;
     StationFile *stationFile_ = nullptr;
     KelvarinStation shown_; // the record as ShowEntity last showed it
 };

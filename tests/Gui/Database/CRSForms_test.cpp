@@ -1,5 +1,6 @@
 // The CRS and operation forms on the reference fixture (read-only) and a user database holding
-// the same rows, rows checked in SQLite.
+// the same rows, and on the reference built from the EPSG dataset with a user database of copies
+// from it; rows checked in SQLite.
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -8,7 +9,10 @@
 #include <QTest>
 
 #include "PickCode.h"
+#include "RealDatabaseWindows.h"
 #include "WindowFixture.h"
+#include "Domain/EPSG/Entities/EntityTypes.h"
+#include "Domain/EPSG/Management/CRSManager.h"
 #include "Domain/EPSG/Database/Tables/CoordOpParmVal_EPSG_DAO.h"
 #include "Gui/Database/CRSForms.h"
 #include "Gui/Database/ColumnControls.h"
@@ -60,6 +64,47 @@ TEST_F(WindowTest, GeographicCRSChangedToProjectedLosesItsDatum)
                     "'/' || projection_conv_code from epsg_coordinatereferencesystem where "
                     "coord_ref_sys_code = 4230"),
               "0/4400/4326/16031");
+}
+
+// A CRS re-typed to a kind its parts do not fit is refused by name at save, before any question,
+// and nothing is stored: a vertical CRS made geographic 2D still has its vertical datum. Given a
+// geodetic datum, its coordinate system left blank is named by the question and may be saved.
+using CRSKindWindowTest = RealDatabaseWindowTest;
+TEST_F(CRSKindWindowTest, ACRSWhosePartsDoNotFitItsKindIsRefusedByName)
+{
+    using namespace Domain::EPSG;
+    CRSManager manager;
+    const int code = manager.ImportEntity(&Ref(), &User(), etCoordRefSys, 5703); // NAVD88 height
+    ASSERT_NE(code, 0) << manager.GetLastError();
+    ASSERT_NE(manager.ImportEntity(&Ref(), &User(), etDatum, 6230), 0) << manager.GetLastError();
+    const auto row = [this, code] {
+        return ManagementTest::Text(User(), "select coord_ref_sys_kind || '/' || ifnull(coord_sys_code, 0) || '/' || "
+                                            "ifnull(datum_code, 0) from epsg_coordinatereferencesystem where "
+                                            "coord_ref_sys_code = " +
+                                                std::to_string(code));
+    };
+    const std::string stored = row();
+    ASSERT_EQ(stored, "vertical/6499/5103");
+
+    Gui::TCRSDetails form(nullptr, &User(), 0, 0, code);
+    form.Type->setCurrentIndex(crsGeographic2D);
+    emit form.Type->activated(crsGeographic2D);
+    Gui::QueueMessageBoxAnswer(Yes); // were the blank coordinate system asked about first
+    QTest::mouseClick(form.findChild<QPushButton *>("SaveBtn"), Qt::LeftButton);
+    Gui::ClearNextMessageBoxAnswer();
+    const auto boxes = Gui::TakeMessageBoxRecords();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].kind, Gui::mkError);
+    EXPECT_EQ(boxes[0].text, "Coordinate Reference System " + std::to_string(code) +
+                                 " cannot be saved as geographic 2D: datum 5103 is type vertical but expected "
+                                 "geodetic or dynamic geodetic");
+    EXPECT_EQ(row(), stored);
+
+    PickCode(form.Datum, 6230);
+    Gui::QueueMessageBoxAnswer(Yes);
+    QTest::mouseClick(form.findChild<QPushButton *>("SaveBtn"), Qt::LeftButton);
+    EXPECT_EQ(Gui::LastMessageBox().text, "Coordinate System is blank or invalid.\n\nContinue with save?");
+    EXPECT_EQ(row(), "geographic 2D/0/6230");
 }
 
 TEST_F(WindowTest, EditedScopeSharedWithAnotherUsageGetsARecordOfItsOwn)

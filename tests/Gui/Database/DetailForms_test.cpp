@@ -177,21 +177,36 @@ TEST_F(WindowTest, CloseQuestionStoresKeepsOrDiscards)
     }
 }
 
-// Yes with an invalid field asks again; No there keeps the form open.
+// Yes with an invalid field asks again, naming each blank field, the first of them focused; No
+// there keeps the form open.
 TEST_F(WindowTest, InvalidFieldsAskBeforeSaving)
 {
-    auto *axis = new Gui::TCoordAxisDetails(nullptr, user.get(), 0, 0, 1);
-    QPointer<DBForm> guard(axis);
-    axis->UOM->setCurrentIndex(-1);
-    axis->Order->setText("");
-    Gui::QueueMessageBoxAnswer(Yes);
-    Gui::QueueMessageBoxAnswer(No);
-    EXPECT_FALSE(axis->close());
-    const auto boxes = Gui::TakeMessageBoxRecords();
-    ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[1].text, "One or more fields are blank or invalid.\n\nContinue with save?");
-    EXPECT_FALSE(guard.isNull());
-    delete axis;
+    const struct {
+        bool nameBlank;
+        const char *question;
+    } cases[] = {
+        {false, "Unit of Measure is blank or invalid.\n\nContinue with save?"},
+        {true, "Name and Unit of Measure are blank or invalid.\n\nContinue with save?"},
+    };
+    for (const auto &c : cases) {
+        auto *axis = new Gui::TCoordAxisDetails(nullptr, user.get(), 0, 0, 1);
+        QPointer<DBForm> guard(axis);
+        axis->UOM->setCurrentIndex(-1);
+        if (c.nameBlank)
+            axis->Name->setCurrentIndex(-1);
+        axis->Order->setText("");
+        Gui::QueueMessageBoxAnswer(Yes);
+        Gui::QueueMessageBoxAnswer(No);
+        EXPECT_FALSE(axis->close());
+        const auto boxes = Gui::TakeMessageBoxRecords();
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_EQ(boxes[1].text, c.question);
+        QWidget *first = c.nameBlank ? static_cast<QWidget *>(axis->Name) : axis->UOM;
+        QWidget *focused = axis->focusWidget();
+        EXPECT_TRUE(focused == first || first->isAncestorOf(focused));
+        EXPECT_FALSE(guard.isNull());
+        delete axis;
+    }
 }
 
 TEST_F(WindowTest, NewAndCopyStoreUserRecordsAndOpenThemCascaded)

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -379,6 +380,41 @@ TEST_F(StationDetailsRulesTest, EmptyMeansNoneOnlyWhereTheRecordHasANone)
     KelvarinStation saved = noHeight;
     ASSERT_TRUE(ReadStationSheet(without, true, units.Lookup(), saved).ok);
     EXPECT_EQ(std::memcmp(&saved, &noHeight, sizeof saved), 0);
+}
+
+// A save wants a unit only for a value the station holds: a station without a height or an
+// elevation needs none for them, a previous position is only shown, and the grid's lists count
+// only with a grid CRS.
+TEST_F(StationDetailsRulesTest, ASaveWantsAUnitOnlyForAValueTheStationHolds)
+{
+    KelvarinStation bare = Station();
+    bare.height = bare.elevation = 0.0;
+    bare.height_uom_code = bare.elevation_uom_code = 0;
+    const StationSheet shown = Shown(bare);
+    ASSERT_EQ(shown.selected[ulHeight], 0);
+    ASSERT_EQ(shown.selected[ulElevation], 0);
+    struct Case {
+        const char *what;
+        StationField field;
+        const char *text;
+        bool gridHeld;
+        std::vector<StationUnitList> missing;
+    } cases[] = {
+        {"nothing typed", sfEpoch, "", true, {}},
+        {"a height typed", sfHeight, "3", true, {ulHeight}},
+        {"blanks only", sfHeight, "  ", true, {}},
+        {"a previous height", sfHeight0, "100", true, {}},
+        {"an elevation typed", sfElevation, "12.5", true, {ulElevation}},
+        {"an elevation without a grid CRS", sfElevation, "12.5", false, {}},
+    };
+    for (const Case &c : cases) {
+        StationSheet sheet = shown;
+        sheet[c.field] = c.text;
+        EXPECT_EQ(UnitsMissingForSave(sheet, c.gridHeld), c.missing) << c.what;
+    }
+    StationSheet noAngleUnit = shown;
+    noAngleUnit.selected[ulGeo] = 0;
+    EXPECT_EQ(UnitsMissingForSave(noAngleUnit, true), std::vector<StationUnitList>{ulGeo});
 }
 
 TEST_F(StationDetailsRulesTest, GridLabelsFallBackToEastingAndNorthing)

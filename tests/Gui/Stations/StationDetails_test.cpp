@@ -3,6 +3,7 @@
 // navigation, the station held by code, and failed writes reported.
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <algorithm>
 #include <map>
 #include <set>
@@ -398,7 +399,7 @@ TEST_F(StationDetailsTest, ShowingAStationAgainLeavesNothingOfTheOneBefore)
     Type(w->Name, "A2");
     Gui::QueueMessageBoxAnswer(Gui::MsgResult::Yes);
     QTest::mouseClick(w->SaveBtn, Qt::LeftButton);
-    EXPECT_EQ(Gui::LastMessageBox().text, "One or more fields are blank or invalid.\n\nContinue with save?");
+    EXPECT_EQ(Gui::LastMessageBox().text, "Height unit is blank or invalid.\n\nContinue with save?");
     StationFile disk(Path("stations.stn"), nullptr);
     ASSERT_TRUE(disk.Read());
     EXPECT_EQ(disk.GetStation(0).GetName(), "A2");
@@ -631,6 +632,135 @@ TEST_F(StationDetailsTest, ChangingToAProjectedCRSComputesTheGridAtOnce)
     QTest::mouseClick(w->SaveBtn, Qt::LeftButton);
     EXPECT_EQ(file->GetStation(0).grid_crs_code, 32631);
     EXPECT_EQ(file->GetStation(0).geog_crs_code, 4326);
+}
+
+// The station as stored on disk now.
+KelvarinStation OnDisk(const std::string &path)
+{
+    StationFile disk(path, nullptr);
+    EXPECT_TRUE(disk.Read());
+    return disk.GetCount() > 0 ? disk.GetStation(0) : KelvarinStation();
+}
+
+// The record is `before` byte for byte but for its name, which is `name`.
+void ExpectOnlyTheNameChanged(const KelvarinStation &saved, const KelvarinStation &before, const std::string &name)
+{
+    EXPECT_EQ(saved.GetName(), name);
+    KelvarinStation expected = before;
+    std::memcpy(expected.name, saved.name, sizeof expected.name);
+    EXPECT_EQ(std::memcmp(&expected, &saved, sizeof saved), 0)
+        << "geog " << saved.geog_crs_code << " grid " << saved.grid_crs_code;
+}
+
+// A station on the user database's own CRSs (a geographic CRS and a grid on it) while the
+// reference database is active, which cannot show them: a save changes only what the user
+// changed, and keeps both CRS codes, every unit and every number as stored; the question before
+// it names the CRSs it could not show. So too in a window that showed them on the user database
+// and followed a switch to the reference. A CRS the user changes is saved as changed.
+TEST_F(StationDetailsTest, ASaveKeepsTheCRSsTheActiveDatabaseCannotShow)
+{
+    auto user = NewUserDatabase();
+    ASSERT_NE(user, nullptr);
+    Domain::EPSG::CRSManager manager;
+    Domain::EPSG::CRSOptions geographic;
+    geographic.kind = Domain::EPSG::crsGeographic2D;
+    geographic.name = "Site ED50";
+    geographic.geodeticDatum = Domain::EPSG::EntitySource(6230, db);
+    geographic.coordinateSystem = Domain::EPSG::EntitySource(6422, db);
+    ASSERT_TRUE(manager.SaveNewCRS(user.get(), geographic)) << manager.GetLastError();
+    const int geogCode = geographic.result->GetCode();
+    Domain::EPSG::CRSOptions grid;
+    grid.kind = Domain::EPSG::crsProjected;
+    grid.name = "Site grid";
+    grid.baseCRS = Domain::EPSG::EntitySource(geogCode, user.get());
+    grid.projection = Domain::EPSG::EntitySource(16031, db);
+    grid.coordinateSystem = Domain::EPSG::EntitySource(4400, db);
+    ASSERT_TRUE(manager.SaveNewCRS(user.get(), grid)) << manager.GetLastError();
+    const int gridCode = grid.result->GetCode();
+    ASSERT_EQ(db->CoordRefSysDAO->GetByCode(geogCode), nullptr);
+    ASSERT_EQ(db->CoordRefSysDAO->GetByCode(gridCode), nullptr);
+    for (int unit : {9001, 9003, 9102}) // the station's units, in both databases
+        manager.ImportEntity(db, user.get(), 15, unit);
+
+    KelvarinStation s = Ed50Station("A", 50.123456789012, 2.25, 100.123456789);
+    s.geog_crs_code = geogCode;
+    s.grid_crs_code = gridCode;
+    s.grid_uom_code = s.elevation_uom_code = 9003; // US survey feet
+    s.easting = 1465895.123456789;
+    s.northing = 18354695.987654321;
+    s.elevation = 269.786205833333;
+    ASSERT_EQ(Add(s), 0);
+    const KelvarinStation before = OnDisk(Path("stations.stn"));
+
+    TStationDetails *w = Open(0);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->CRS->text().isEmpty());
+    Type(w->Name, "A2");
+    Gui::TakeMessageBoxRecords();
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Yes);
+    QTest::mouseClick(w->SaveBtn, Qt::LeftButton);
+    const std::string code = std::to_string(geogCode), gridText = std::to_string(gridCode);
+    EXPECT_EQ(Gui::LastMessageBox().text, "CRS " + code + " (not in the active database) and Grid CRS " +
+                                              gridText +
+                                              " (not in the active database) are blank or invalid.\n\n"
+                                              "Continue with save?");
+    ExpectOnlyTheNameChanged(OnDisk(Path("stations.stn")), before, "A2");
+    EXPECT_TRUE(w->IsUnchanged());
+
+    // Shown on the user database, then on the reference again, which the window says lacks them.
+    EXPECT_TRUE(BoxesOf([&] { Gui::DBForm::FollowActiveDatabase(user.get()); }).empty());
+    EXPECT_EQ(w->CRS->text(), "Site grid");
+    EXPECT_EQ(w->Projection->text(), "UTM zone 31N");
+    const auto boxes = BoxesOf([&] { Gui::DBForm::FollowActiveDatabase(db); });
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("Coordinate Reference System " + gridText + " Site grid"), std::string::npos)
+        << boxes[0].text;
+    Type(w->Name, "A3");
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Yes);
+    QTest::mouseClick(w->SaveBtn, Qt::LeftButton);
+    ExpectOnlyTheNameChanged(OnDisk(Path("stations.stn")), before, "A3");
+
+    // A change the user makes is saved: to a geographic CRS, the station has no grid.
+    ChangeTo(w, db, 4230);
+    EXPECT_EQ(w->CRS->text(), "ED50");
+    Gui::TakeMessageBoxRecords();
+    QTest::mouseClick(w->SaveBtn, Qt::LeftButton);
+    EXPECT_TRUE(Gui::TakeMessageBoxRecords().empty());
+    EXPECT_EQ(OnDisk(Path("stations.stn")).geog_crs_code, 4230);
+    EXPECT_EQ(OnDisk(Path("stations.stn")).grid_crs_code, 0);
+}
+
+// A station imported without a height or an elevation holds none, so it needs no unit for them:
+// its save asks nothing and keeps both without a unit. A value typed there without a unit is
+// asked about, naming the unit.
+TEST_F(StationDetailsTest, AnEmptyHeightOrElevationNeedsNoUnit)
+{
+    KelvarinStation s = Ed50Station("A", 50.0, 2.25, 0);
+    s.height_uom_code = 0;
+    s.elevation_uom_code = 0;
+    s.elevation = 0;
+    s.easting = 446806.9484;
+    s.northing = 5594607.6725;
+    ASSERT_EQ(Add(s), 0);
+    const KelvarinStation before = OnDisk(Path("stations.stn"));
+    TStationDetails *w = Open(0, 2);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->Height->text().isEmpty());
+    ASSERT_TRUE(w->Elevation->text().isEmpty());
+    Type(w->Name, "A2");
+    Gui::TakeMessageBoxRecords();
+    QTest::mouseClick(w->SaveBtn, Qt::LeftButton);
+    EXPECT_TRUE(Gui::TakeMessageBoxRecords().empty());
+    ExpectOnlyTheNameChanged(OnDisk(Path("stations.stn")), before, "A2");
+
+    Type(w->Elevation, "12.5");
+    Type(w->Height, "3");
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::No);
+    QTest::mouseClick(w->SaveBtn, Qt::LeftButton);
+    EXPECT_EQ(Gui::LastMessageBox().text,
+              "Height unit and Elevation unit are blank or invalid.\n\nContinue with save?");
+    EXPECT_EQ(w->focusWidget(), w->HeightUnits);
+    ExpectOnlyTheNameChanged(OnDisk(Path("stations.stn")), before, "A2");
 }
 
 // A change to a CRS that no transformation reaches from the station's, or for which none of several

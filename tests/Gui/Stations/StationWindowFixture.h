@@ -122,16 +122,22 @@ protected:
     }
     int Add(KelvarinStation s) { return file->AddStation(s); }
 
-    // A user database in the test folder with a copy of the projected CRS, whose conversion UTM
-    // zone 31N (16031) has a false easting 1 m larger than the reference's; null on failure.
-    std::unique_ptr<Domain::EPSG::EPSG_DB> UserCopyWithEastingOneMetreMore(int crsCode)
+    // An empty user database in the test folder; null on failure.
+    std::unique_ptr<Domain::EPSG::EPSG_DB> NewUserDatabase()
     {
         const std::filesystem::path folder = dir.Path() / "user";
         std::filesystem::create_directories(folder);
         auto user = Domain::EPSG::EPSG_DB::CreateUserDB((folder / "epsg_user_v10.db").string(),
                                                         folder.string(), false);
-        if (!user || user->IsNotOpen() ||
-            Domain::EPSG::CRSManager().ImportEntity(db, user.get(), 7, crsCode) == 0)
+        return user && !user->IsNotOpen() ? std::move(user) : nullptr;
+    }
+
+    // A user database in the test folder with a copy of the projected CRS, whose conversion UTM
+    // zone 31N (16031) has a false easting 1 m larger than the reference's; null on failure.
+    std::unique_ptr<Domain::EPSG::EPSG_DB> UserCopyWithEastingOneMetreMore(int crsCode)
+    {
+        auto user = NewUserDatabase();
+        if (!user || Domain::EPSG::CRSManager().ImportEntity(db, user.get(), 7, crsCode) == 0)
             return nullptr;
         user->GetSQLite()->ExecuteCommand(
             "update epsg_coordoperationparamvalue set parameter_value = 500001 where "

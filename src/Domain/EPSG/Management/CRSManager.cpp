@@ -98,6 +98,15 @@ std::string TableOfType(int entityType)
 // (SimpleFilter 31).
 const std::vector<int> EngineeringCoordSysTypes = {0, 11};
 
+// "a", "a or b", "a, b or c".
+std::string OneOf(const std::vector<int> &types, std::string (*name)(int))
+{
+    std::string text;
+    for (std::size_t i = 0; i < types.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == types.size() ? " or " : ", ") + name(types[i]);
+    return text;
+}
+
 } // namespace
 
 CRSManager::CRSManager(CRSManagerListener *listener) : m_listener(listener) {}
@@ -158,12 +167,8 @@ bool CRSManager::CheckCoordSysDimension(const EntitySource &source, const std::v
         return false;
     }
     if (std::find(types.begin(), types.end(), cs->type) == types.end()) {
-        std::string expected;
-        for (std::size_t i = 0; i < types.size(); ++i)
-            expected += (i == 0 ? "" : i + 1 == types.size() ? " or " : ", ") +
-                        GetCSTypeName(types[i]);
         m_lastError = "coordinate system " + code + " is type " + GetCSTypeName(cs->type) +
-                      " but expected " + expected;
+                      " but expected " + OneOf(types, GetCSTypeName);
         return false;
     }
     if (cs->dimension != dimension) {
@@ -272,60 +277,167 @@ bool CRSManager::ValidateMethodParameters(const EntitySource &source,
     return true;
 }
 
-bool CRSManager::ValidateCRSOptions(const CRSOptions &o)
+namespace {
+
+// One part of a CRS: where it comes from, the table it is looked up in (0: only its database is
+// checked) and its name in messages. An optional part is checked only when it is given.
+struct CRSPart {
+    const EntitySource *source;
+    int entityType;
+    std::string name;
+    bool optional = false;
+};
+
+// What a CRS of the options' kind is made of, in the order the parts are checked, and the type
+// and dimension its coordinate system must have and the types its datum may have.
+struct CRSKindParts {
+    std::vector<CRSPart> parts;
+    const EntitySource *coordSys = nullptr;
+    std::vector<int> coordSysTypes;
+    int dimension = 0;
+    const EntitySource *datum = nullptr;
+    std::vector<int> datumTypes;
+};
+
+// A geodetic datum realised over time serves a geographic or geocentric CRS as a geodetic datum
+// does. An ensemble counts as a datum of its members' type (CheckDatumType).
+const std::vector<int> GeodeticDatumTypes = {dtGeodetic, dtDynamicGeodetic};
+
+CRSKindParts PartsOfKind(const CRSOptions &o)
 {
-    auto dao = [](const EntitySource &s, int type) -> EPSG_DAO * {
-        return s.database ? s.database->GetDAO(type) : nullptr;
-    };
-    auto exists = [&](const EntitySource &s, int type, const std::string &part) {
-        return CheckCodeExists(s.code, dao(s, type), part);
-    };
+    CRSKindParts k;
     switch (o.kind) {
     case crsCompound:
-        return CheckDatabase(o.horizontalCRS) && CheckDatabase(o.verticalCRS) &&
-               exists(o.horizontalCRS, etCoordRefSys, "horizontal CRS") &&
-               exists(o.verticalCRS, etCoordRefSys, "vertical CRS");
+        k.parts = {{&o.horizontalCRS, etCoordRefSys, "horizontal CRS"},
+                   {&o.verticalCRS, etCoordRefSys, "vertical CRS"}};
+        break;
     case crsEngineering:
-        return CheckDatabase(o.engineeringDatum) && CheckDatabase(o.coordinateSystem) &&
-               exists(o.engineeringDatum, etDatum, "engineering datum") &&
-               exists(o.coordinateSystem, etCoordSys, "engineering coordinate system") &&
-               CheckCoordSysDimension(o.coordinateSystem, EngineeringCoordSysTypes, 2);
+        k.parts = {{&o.engineeringDatum, etDatum, "engineering datum"},
+                   {&o.coordinateSystem, etCoordSys, "engineering coordinate system"}};
+        k.coordSysTypes = EngineeringCoordSysTypes;
+        k.dimension = 2;
+        k.datum = &o.engineeringDatum;
+        k.datumTypes = {dtEngineering};
+        break;
     case crsGeographic2D:
     case crsGeographic3D: {
         const bool is3D = o.kind == crsGeographic3D;
-        return CheckDatabase(o.geodeticDatum) && CheckDatabase(o.coordinateSystem) &&
-               exists(o.geodeticDatum, etDatum, "geographic datum") &&
-               exists(o.coordinateSystem, etCoordSys,
-                      is3D ? "ellipsoidal 3D coordinate system"
-                           : "ellipsoidal 2D coordinate system") &&
-               CheckCoordSysDimension(o.coordinateSystem, 3, is3D ? 3 : 2);
+        k.parts = {{&o.geodeticDatum, etDatum, "geographic datum"},
+                   {&o.coordinateSystem, etCoordSys,
+                    is3D ? "ellipsoidal 3D coordinate system" : "ellipsoidal 2D coordinate system"}};
+        k.coordSysTypes = {3};
+        k.dimension = is3D ? 3 : 2;
+        k.datum = &o.geodeticDatum;
+        k.datumTypes = GeodeticDatumTypes;
+        break;
     }
+    case crsGeocentric:
+        k.parts = {{&o.geodeticDatum, etDatum, "geodetic datum"},
+                   {&o.coordinateSystem, etCoordSys, "cartesian 3D coordinate system"}};
+        k.coordSysTypes = {0};
+        k.dimension = 3;
+        k.datum = &o.geodeticDatum;
+        k.datumTypes = GeodeticDatumTypes;
+        break;
     case crsProjected:
-        if (!o.newProjection)
-            return CheckDatabase(o.baseCRS) && CheckDatabase(o.projection) &&
-                   CheckDatabase(o.coordinateSystem) &&
-                   exists(o.baseCRS, etCoordRefSys, "base geographic CRS") &&
-                   exists(o.projection, etCoordOp, "projection") &&
-                   exists(o.coordinateSystem, etCoordSys, "cartesian 2D coordinate system") &&
-                   CheckCoordSysDimension(o.coordinateSystem, 0, 2);
-        return CheckDatabase(o.baseCRS) && CheckDatabase(o.coordinateSystem) &&
-               CheckDatabase(o.projectionOptions.method) &&
-               (o.projectionOptions.extent.code == 0 ||
-                CheckDatabase(o.projectionOptions.extent)) &&
-               exists(o.baseCRS, etCoordRefSys, "base geographic CRS") &&
-               exists(o.projectionOptions.method, etCoordOpMethod, "projection method") &&
-               exists(o.coordinateSystem, etCoordSys, "cartesian 2D coordinate system") &&
-               CheckCoordSysDimension(o.coordinateSystem, 0, 2) &&
-               ValidateMethodParameters(o.projectionOptions.method,
-                                        o.projectionOptions.parameterValues);
+        if (o.newProjection)
+            k.parts = {{&o.baseCRS, etCoordRefSys, "base geographic CRS"},
+                       {&o.projectionOptions.method, etCoordOpMethod, "projection method"},
+                       {&o.projectionOptions.extent, 0, "", true},
+                       {&o.coordinateSystem, etCoordSys, "cartesian 2D coordinate system"}};
+        else
+            k.parts = {{&o.baseCRS, etCoordRefSys, "base geographic CRS"},
+                       {&o.projection, etCoordOp, "projection"},
+                       {&o.coordinateSystem, etCoordSys, "cartesian 2D coordinate system"}};
+        k.coordSysTypes = {0};
+        k.dimension = 2;
+        break;
     case crsVertical:
-        return CheckDatabase(o.verticalDatum) && CheckDatabase(o.coordinateSystem) &&
-               exists(o.verticalDatum, etDatum, "vertical datum") &&
-               exists(o.coordinateSystem, etCoordSys, "vertical coordinate system") &&
-               CheckCoordSysDimension(o.coordinateSystem, 9, 1);
-    default:
-        return false; // geocentric, image, derived: not made here
+        k.parts = {{&o.verticalDatum, etDatum, "vertical datum"},
+                   {&o.coordinateSystem, etCoordSys, "vertical coordinate system"}};
+        k.coordSysTypes = {9};
+        k.dimension = 1;
+        k.datum = &o.verticalDatum;
+        k.datumTypes = {dtVertical};
+        break;
+    default: break; // image, derived: nothing to check
     }
+    if (!k.coordSysTypes.empty())
+        k.coordSys = &o.coordinateSystem;
+    return k;
+}
+
+} // namespace
+
+bool CRSManager::ValidateCRSOptions(const CRSOptions &o)
+{
+    switch (o.kind) {
+    case crsCompound:
+    case crsEngineering:
+    case crsGeographic2D:
+    case crsGeographic3D:
+    case crsProjected:
+    case crsVertical: break;
+    default: return false; // geocentric, image, derived: not made here
+    }
+    if (!CheckCRSParts(o, false))
+        return false;
+    return o.kind != crsProjected || !o.newProjection ||
+           ValidateMethodParameters(o.projectionOptions.method,
+                                    o.projectionOptions.parameterValues);
+}
+
+bool CRSManager::CheckCRSParts(const CRSOptions &o, bool blanksAllowed)
+{
+    const CRSKindParts k = PartsOfKind(o);
+    const auto given = [blanksAllowed](const CRSPart &part) {
+        return part.source->code != 0 || (!blanksAllowed && !part.optional);
+    };
+    for (const CRSPart &part : k.parts)
+        if (given(part) && !CheckDatabase(*part.source))
+            return false;
+    for (const CRSPart &part : k.parts)
+        if (part.entityType != 0 && given(part) &&
+            !CheckCodeExists(part.source->code, part.source->database->GetDAO(part.entityType),
+                             part.name))
+            return false;
+    if (k.coordSys && (k.coordSys->code != 0 || !blanksAllowed) &&
+        !CheckCoordSysDimension(*k.coordSys, k.coordSysTypes, k.dimension))
+        return false;
+    return !k.datum || (k.datum->code == 0 && blanksAllowed) || CheckDatumType(*k.datum, k.datumTypes);
+}
+
+bool CRSManager::CheckDatumType(const EntitySource &source, const std::vector<int> &types)
+{
+    Datum *datum = source.database && source.database->DatumDAO
+                       ? source.database->DatumDAO->GetByCode(source.code)
+                       : nullptr;
+    const std::string code = std::to_string(source.code);
+    if (datum == nullptr) {
+        m_lastError = "unable to find datum with code " + code;
+        return false;
+    }
+    // An ensemble is of the type of its members (WGS 84 of dynamic geodetic realisations, a
+    // height ensemble of vertical ones); one without members is not judged.
+    int type = datum->type;
+    std::string typeText = GetDatumTypeName(type);
+    if (type == dtEnsemble) {
+        const auto members = source.database->DatumEnsembleMemberDAO
+                                 ? source.database->DatumEnsembleMemberDAO->GetMembersOfEnsemble(source.code)
+                                 : std::vector<DatumEnsembleMember *>();
+        const Datum *member = members.empty() || members.front() == nullptr
+                                  ? nullptr
+                                  : source.database->DatumDAO->GetByCode(members.front()->datumCode);
+        if (member == nullptr)
+            return true;
+        type = member->type;
+        typeText += " of " + GetDatumTypeName(type);
+    }
+    if (std::find(types.begin(), types.end(), type) != types.end())
+        return true;
+    m_lastError = "datum " + code + " is type " + (typeText.empty() ? "unknown" : typeText) +
+                  " but expected " + OneOf(types, GetDatumTypeName);
+    return false;
 }
 
 bool CRSManager::ValidateTransformationOptions(const TransformationOptions &o)

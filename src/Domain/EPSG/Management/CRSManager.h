@@ -92,6 +92,15 @@ public:
     // ---- New records
     bool SaveNewCRS(EPSG_DB *target, CRSOptions &options);
     bool ValidateCRSOptions(const CRSOptions &options);
+    // The parts the options name fit a CRS of their kind: each is in its database, a coordinate
+    // system has the type and number of axes of the kind, a datum is of a type the kind takes
+    // (no vertical datum under a geographic CRS). With `blanksAllowed` a part not given (code 0)
+    // is passed over, as a stored record may lack one; a kind that is not made here has its
+    // parts checked as well (a geocentric CRS: a geodetic datum, a cartesian 3D system).
+    bool CheckCRSParts(const CRSOptions &options, bool blanksAllowed);
+    // "datum <code> is type vertical but expected geodetic or dynamic geodetic"; an ensemble is
+    // of its members' type ("type ensemble of dynamic geodetic").
+    bool CheckDatumType(const EntitySource &datum, const std::vector<int> &types);
     bool CheckDatabase(const EntitySource &source);
     bool CheckCodeExists(int code, EPSG_DAO *dao, const std::string &partName);
     bool CheckCoordSysDimension(const EntitySource &coordSys, int type, int dimension);

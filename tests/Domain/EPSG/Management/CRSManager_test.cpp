@@ -314,6 +314,48 @@ TEST_F(CRSManagerTest, GeographicCRSOnAReferenceDatumCopiesTheDatumAndWritesItsU
     EXPECT_EQ(listener.crss[0], std::make_pair(EPSG_DB::UserMode, 40000));
 }
 
+// A datum or coordinate system of another kind than the CRS's is refused by name, by the new-CRS
+// validation (every part required) and by the check of a stored record's parts (a part not
+// given may be left blank); an ensemble is judged by its members.
+TEST_F(CRSManagerTest, PartsOfAnotherKindAreRefusedByNameAndBlankPartsMayBeLeft)
+{
+    const std::string geodetic = " but expected geodetic or dynamic geodetic";
+    struct Case {
+        const char *what;
+        int kind;
+        int datum;
+        int coordSys;
+        bool blanksAllowed;
+        std::string message; // empty: the parts fit
+    } cases[] = {
+        {"a vertical datum under a geographic CRS", crsGeographic2D, 5103, 0, true,
+         "datum 5103 is type vertical" + geodetic},
+        {"the same as a new CRS", crsGeographic2D, 5103, 6422, false, "datum 5103 is type vertical" + geodetic},
+        {"a vertical datum under a geocentric CRS", crsGeocentric, 5103, 6500, true,
+         "datum 5103 is type vertical" + geodetic},
+        {"WGS 84 under a vertical CRS", crsVertical, 6326, 0, true,
+         "datum 6326 is type ensemble of dynamic geodetic but expected vertical"},
+        {"a vertical CS under a geographic 3D CRS", crsGeographic3D, 6230, 6499, true,
+         "coordinate system 6499 is type vertical but expected ellipsoidal"},
+        {"a blank CS and datum of a stored record", crsGeographic2D, 0, 0, true, ""},
+        {"a blank datum of a new CRS", crsGeographic2D, 0, 6422, false, "code not given for geographic datum"},
+        {"WGS 84 under a geographic CRS", crsGeographic2D, 6326, 6422, false, ""},
+        {"a height ensemble under a vertical CRS", crsVertical, 1288, 6499, false, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        CRSOptions options;
+        options.kind = c.kind;
+        (c.kind == crsVertical ? options.verticalDatum : options.geodeticDatum) = EntitySource(c.datum, &Ref());
+        options.coordinateSystem = EntitySource(c.coordSys, &Ref());
+        CRSManager manager;
+        const bool fits =
+            c.blanksAllowed ? manager.CheckCRSParts(options, true) : manager.ValidateCRSOptions(options);
+        EXPECT_EQ(fits, c.message.empty());
+        EXPECT_EQ(manager.GetLastError(), c.message);
+    }
+}
+
 TEST_F(CRSManagerTest, ProjectedCRSWithANewTransverseMercatorProjection)
 {
     CRSManager manager;
