@@ -74,6 +74,7 @@ TCreateCRSPage::TCreateCRSPage(QWidget *parent, const CRSManagerContext &context
     markers->setFixedHeight(18);
     detailsLayout->addWidget(markers, 0, Qt::AlignRight);
     m_markers.push_back(std::make_unique<DBImageMediator>(markers));
+    markers->hide(); // each database choice shows its own markers
     const auto optionPanel = [&](const char *name) {
         auto *panel = new QWidget(details);
         panel->setObjectName(name);
@@ -136,6 +137,7 @@ TCreateCRSPage::TCreateCRSPage(QWidget *parent, const CRSManagerContext &context
                                                 "CRSProjectionInfoDBPanel", "CRSProjection",
                                                 "CRSProjectionEntityMetaPanel");
     m_markers.push_back(std::make_unique<DBImageMediator>(projectionInfo.markers));
+    projectionInfo.markers->hide();
     CRSProjectionExtent = projectionInfo.extent;
     CRSProjectionExtentDB = projectionInfo.extentChoice;
     CRSProjectionScope = projectionInfo.scope;
@@ -146,6 +148,7 @@ TCreateCRSPage::TCreateCRSPage(QWidget *parent, const CRSManagerContext &context
     const InfoStep crsInfo = AddInfoStep(CRSWizardPanel, "CRSWizardCRSInfoPanel",
                                          "CRSInfoDBImagePanel", "CRS", "CRSEntityMetaPanel");
     m_markers.push_back(std::make_unique<DBImageMediator>(crsInfo.markers));
+    crsInfo.markers->hide();
     CRSExtent = crsInfo.extent;
     CRSExtentDB = crsInfo.extentChoice;
     CRSScope = crsInfo.scope;

@@ -99,6 +99,16 @@ TEST_F(VerticalWindowTest, CompoundSearchOffersWhatItsListHoldsAndRefusesTheRest
     if (IsSkipped())
         return;
     Gui::TCreateCRSPage &page = CompoundPage();
+    // Each database choice names its items beside them, by marker and caption.
+    for (QButtonGroup *choice : {page.HCompoundCRSDB, page.VCompoundCRSDB, page.CRSExtentDB}) {
+        ASSERT_EQ(choice->buttons().size(), 3);
+        QStringList captions;
+        for (int i = 0; i < 3; ++i) {
+            captions << choice->button(i)->text();
+            EXPECT_FALSE(choice->button(i)->icon().isNull()) << i;
+        }
+        EXPECT_EQ(captions, (QStringList{"EPSG", "User", "Working"}));
+    }
     // The parts come from the reference database.
     page.HCompoundCRSDB->button(0)->click();
     page.VCompoundCRSDB->button(0)->click();
@@ -195,6 +205,25 @@ TEST_F(VerticalWindowTest, InspectorTreeListsDeprecatedOperationsOnlyWhenAsked)
     EXPECT_EQ(listed(), all);
     form.ShowDeprecated->click();
     EXPECT_EQ(listed(), live);
+}
+
+// The Inspector's header shows a long name whole where the window has room for it, and cuts it
+// only where the room ends.
+TEST_F(VerticalWindowTest, InspectorHeaderCutsANameOnlyWhereItsRoomEnds)
+{
+    if (IsSkipped())
+        return;
+    Gui::TCRSInspectorForm form(nullptr, &Ref(), "", 0);
+    form.show();
+    form.InspectCode(5972);
+    form.Frame()->SelectNode(0);
+    const Gui::TEllipsLabel &name = *form.Frame()->EntityName;
+    ASSERT_EQ(name.FullText(), "ETRS89 / UTM zone 32N + NN2000 height");
+    EXPECT_EQ(name.text(), name.FullText());
+    form.resize(form.minimumSizeHint().width(), form.height());
+    QTRY_VERIFY(name.width() < name.fontMetrics().horizontalAdvance(name.FullText()));
+    EXPECT_NE(name.text(), name.FullText());
+    EXPECT_EQ(name.toolTip(), name.FullText());
 }
 
 // A new datum's caption follows the type chosen, before the save; saved without an extent it
