@@ -34,19 +34,11 @@ using Gui::TCRSManagerForm;
 
 namespace {
 
-class VerticalWindowTest : public RealDatabaseWindowTest {
+class VerticalWindowTest : public ManagerWindowTest {
 protected:
-    void TearDown() override
-    {
-        m_form.reset();
-        GuiTest::FlushDeferredDeletes();
-        Gui::ClearNextMessageBoxAnswer();
-        RealDatabases::TearDown();
-    }
     Gui::TCreateCRSPage &CompoundPage()
     {
-        m_form = std::make_unique<TCRSManagerForm>(nullptr, &Ref(), &User(), nullptr, nullptr);
-        Gui::TCreateCRSPage &page = *m_form->CRSPage;
+        Gui::TCreateCRSPage &page = *Manager().CRSPage;
         page.TypeList("CRSType")->SelectByTag(0, 0);
         emit page.CRSType->activated(page.CRSType->currentIndex());
         return page;
@@ -88,8 +80,6 @@ protected:
                 dialog.EntityList->SetItemIndex(row);
         QTest::mouseClick(dialog.OkBtn, Qt::LeftButton);
     }
-
-    std::unique_ptr<TCRSManagerForm> m_form;
 };
 
 } // namespace
