@@ -137,7 +137,6 @@ TCreateCRSPage::TCreateCRSPage(QWidget *parent, const CRSManagerContext &context
                                                 "CRSProjectionInfoDBPanel", "CRSProjection",
                                                 "CRSProjectionEntityMetaPanel");
     m_markers.push_back(std::make_unique<DBImageMediator>(projectionInfo.markers));
-    projectionInfo.markers->hide();
     CRSProjectionExtent = projectionInfo.extent;
     CRSProjectionExtentDB = projectionInfo.extentChoice;
     CRSProjectionScope = projectionInfo.scope;
@@ -148,7 +147,6 @@ TCreateCRSPage::TCreateCRSPage(QWidget *parent, const CRSManagerContext &context
     const InfoStep crsInfo = AddInfoStep(CRSWizardPanel, "CRSWizardCRSInfoPanel",
                                          "CRSInfoDBImagePanel", "CRS", "CRSEntityMetaPanel");
     m_markers.push_back(std::make_unique<DBImageMediator>(crsInfo.markers));
-    crsInfo.markers->hide();
     CRSExtent = crsInfo.extent;
     CRSExtentDB = crsInfo.extentChoice;
     CRSScope = crsInfo.scope;

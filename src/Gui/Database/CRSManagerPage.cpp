@@ -260,6 +260,7 @@ TCRSManagerPage::InfoStep TCRSManagerPage::AddInfoStep(QStackedWidget *wizard,
     step.markers->setObjectName(markersName);
     step.markers->setFixedSize(90, 18);
     form->addRow(QString(), step.markers);
+    form->setRowVisible(step.markers, false); // the extent's database choice shows its markers
     const std::string extentName = prefix + "Extent", scopeName = prefix + "Scope";
     step.extent = AddListRow(panel, extentName.c_str(), "Extent:", nullptr, &step.extentDisplay,
                              &step.extentChoice)
