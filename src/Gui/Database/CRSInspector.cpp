@@ -88,7 +88,8 @@ TCRSInspectorFrame::TCRSInspectorFrame(QWidget *owner, QWidget *parent, EPSG_DB 
     auto *header = new QHBoxLayout(HeaderPanel);
     auto *namePanel = new QWidget(HeaderPanel);
     namePanel->setObjectName("EntityNamePanel");
-    namePanel->setFixedWidth(348);
+    // The names take the header's width beside the Save button; they are cut only where it ends.
+    namePanel->setMinimumWidth(348);
     auto *nameLayout = new QVBoxLayout(namePanel);
     nameLayout->setContentsMargins(0, 0, 0, 0);
     QFont bold("Tahoma");
@@ -100,10 +101,11 @@ TCRSInspectorFrame::TCRSInspectorFrame(QWidget *owner, QWidget *parent, EPSG_DB 
     EntityName->setObjectName("EntityName");
     for (TEllipsLabel *label : {EntityType, EntityName}) {
         label->setFont(bold);
+        // Its width comes from the panel, never from the (cut) text it shows.
+        label->setSizePolicy(QSizePolicy::Ignored, label->sizePolicy().verticalPolicy());
         nameLayout->addWidget(label);
     }
-    header->addWidget(namePanel);
-    header->addStretch(1);
+    header->addWidget(namePanel, 1);
     SaveButton = new QPushButton("Save", HeaderPanel);
     SaveButton->setObjectName("SaveButton");
     SaveButton->setEnabled(false);
@@ -190,6 +192,16 @@ void TCRSInspectorFrame::AllEntitiesChanged()
     ShowCRS(m_currentCode, true);
 }
 
+void TCRSInspectorFrame::SetShowDeprecated(bool show)
+{
+    if (show == m_showDeprecated)
+        return;
+    m_showDeprecated = show;
+    m_operationIndex.reset();
+    if (m_currentCode != 0)
+        ShowCRS(m_currentCode, true);
+}
+
 void TCRSInspectorFrame::DatabaseClosed()
 {
     m_operationIndex.reset();
@@ -248,7 +260,7 @@ void TCRSInspectorFrame::ShowCRS(int code, bool keepExpansion)
         return;
     m_currentCode = code;
     if (!m_operationIndex)
-        m_operationIndex = std::make_unique<OperationSummaryIndex>(m_db);
+        m_operationIndex = std::make_unique<OperationSummaryIndex>(m_db, m_showDeprecated);
     {
         const OperationSummaryIndex::Use use(m_operationIndex.get());
         CoordRefSysTreeWalker walker(crs, crs->name, m_db);
@@ -544,7 +556,10 @@ TCRSInspectorForm::TCRSInspectorForm(QWidget *owner, EPSG_DB *db, const QString 
                               ShowDeprecated->isChecked()));
     });
     connect(QuickCodeGoButton, &QPushButton::clicked, this, [this] { QuickCodeGoButtonClick(); });
-    connect(ShowDeprecated, &QCheckBox::clicked, this, [this] { RefreshCRSList(); });
+    connect(ShowDeprecated, &QCheckBox::clicked, this, [this] {
+        RefreshCRSList();
+        m_frame->SetShowDeprecated(ShowDeprecated->isChecked());
+    });
     ShowEntity();
 }
 

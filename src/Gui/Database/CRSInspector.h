@@ -75,6 +75,8 @@ public:
     const std::vector<Domain::EPSG::TreeNode> &Nodes() const { return m_nodes; }
     DBForm *CurrentForm() const { return m_currentForm; }
     int CurrentCode() const { return m_currentCode; }
+    // Deprecated operations are listed only while the window's "Show Deprecated" is ticked.
+    void SetShowDeprecated(bool show);
     // The cached form of an entity, null when none is cached.
     DBForm *CachedForm(int entityType, int code) const;
     // The tree item that stands for node `index` (made, with its siblings, when asked for).
@@ -115,6 +117,7 @@ private:
     QTreeWidgetItem *MakeItem(int index, QTreeWidgetItem *parent);
     void MakeChildren(int index);
     int m_currentCode = 0;
+    bool m_showDeprecated = false;
     int m_treeWidthPercent = 30;
     bool m_widthApplied = false;
     QWidget *m_owner;

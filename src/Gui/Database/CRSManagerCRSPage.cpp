@@ -74,6 +74,7 @@ TCreateCRSPage::TCreateCRSPage(QWidget *parent, const CRSManagerContext &context
     markers->setFixedHeight(18);
     detailsLayout->addWidget(markers, 0, Qt::AlignRight);
     m_markers.push_back(std::make_unique<DBImageMediator>(markers));
+    markers->hide(); // each database choice shows its own markers
     const auto optionPanel = [&](const char *name) {
         auto *panel = new QWidget(details);
         panel->setObjectName(name);
@@ -218,18 +219,35 @@ TCreateCRSPage::TCreateCRSPage(QWidget *parent, const CRSManagerContext &context
         connect(button, &QPushButton::clicked, this, [this, type = type, list = list, choice = choice] {
             ShowSelected(List(list), type, choice ? ChoiceDB(choice) : DefaultDB());
         });
-    const std::tuple<QPushButton *, const char *, const char *, int, QButtonGroup *, bool> searches[] = {
-        {selectH, "HCompoundCRS", "Select Horizontal Coordinate Reference System", 1, HCompoundCRSDB, true},
-        {selectV, "VCompoundCRS", "Select Vertical Coordinate Reference System", 6, VCompoundCRSDB, true},
-        {selectBase, "BaseGeographicCRS", "Select Base Geographic Coordinate Reference System", 1, BaseGeographicCRSDB, true},
-        {SelectProjectionButton, "Projection", "Select Projection", 1, ProjectionDB, false}};
-    for (const auto &[button, list, caption, scope, choice, crs] : searches)
-        connect(button, &QPushButton::clicked, this,
-                [this, list = list, caption = caption, scope = scope, choice = choice, crs = crs] {
-                    const int code = crs ? SelectCRS(caption, scope, ChoiceDB(choice), ShowDeprecated())
-                                         : SelectCoordOp(caption, scope, ChoiceDB(choice), ShowDeprecated());
-                    List(list)->SelectCode(code);
-                });
+    // Each search offers the kinds its list holds (the horizontal CRS of a compound: geographic
+    // 2D or projected); a pick the list does not hold is refused by name, never dropped.
+    struct Search {
+        QPushButton *button;
+        const char *list;
+        const char *caption;
+        int scope;
+        QButtonGroup *choice;
+        bool crs;
+        const char *holds;
+    };
+    const Search searches[] = {
+        {selectH, "HCompoundCRS", "Select Horizontal Coordinate Reference System", 3, HCompoundCRSDB, true,
+         "geographic 2D and projected CRSs"},
+        {selectV, "VCompoundCRS", "Select Vertical Coordinate Reference System", 6, VCompoundCRSDB, true,
+         "vertical CRSs"},
+        {selectBase, "BaseGeographicCRS", "Select Base Geographic Coordinate Reference System", 1,
+         BaseGeographicCRSDB, true, "geographic 2D and 3D CRSs"},
+        {SelectProjectionButton, "Projection", "Select Projection", 1, ProjectionDB, false, "conversions"}};
+    for (const Search &search : searches)
+        connect(search.button, &QPushButton::clicked, this, [this, search] {
+            EPSG_DB *db = ChoiceDB(search.choice);
+            const int code = search.crs ? SelectCRS(search.caption, search.scope, db, ShowDeprecated())
+                                        : SelectCoordOp(search.caption, search.scope, db, ShowDeprecated());
+            ListControlMediator *list = List(search.list);
+            list->SelectCode(code);
+            if (code != 0 && list->GetSelectedCode() != code)
+                RefusePick(db, search.crs ? etCoordRefSys : etCoordOp, code, search.holds);
+        });
     connect(CRSWizardNextButton, &QPushButton::clicked, this, [this] { CRSWizardNextButtonClick(); });
     connect(CRSWizardBackButton, &QPushButton::clicked, this, [this] { CRSWizardBackButtonClick(); });
     connect(CRSWizardCancelButton, &QPushButton::clicked, this, [this] {
@@ -448,6 +466,25 @@ void TCreateCRSPage::CRSWizardBackButtonClick()
         TypeList("CRSType")->GetSelectedTag() == 3 && NewProjection->isChecked();
     m_crsStep = CRSWizardBack(m_crsStep, stepped);
     ShowCRSWizardStep();
+}
+
+void TCreateCRSPage::RefusePick(EPSG_DB *db, int entityType, int code, const std::string &holds)
+{
+    std::string name = std::to_string(code);
+    std::vector<EntitySummary> found;
+    try {
+        if (EPSG_DAO *dao = db ? db->GetDAO(entityType) : nullptr)
+            dao->GetSummaries(found, FilterFieldByCode(dao->GetCodeColumn(), code));
+    } catch (const DB::SQLiteException &) {
+        found.clear();
+    }
+    if (!found.empty()) {
+        name = "\"" + found.front().name + "\" (code " + std::to_string(code);
+        if (!found.front().description.empty())
+            name += ", " + found.front().description;
+        name += ")";
+    }
+    WarningBox(name + " cannot be chosen here: this list holds " + holds + ".", MsgButtons::Ok);
 }
 
 TCreateCRSPage::~TCreateCRSPage() = default;

@@ -61,6 +61,9 @@ public:
     QPlainTextEdit *CRSScope, *CRSProjectionScope;
 
 private:
+    // Tells that the record a search returned is not one its list can take, by its name.
+    void RefusePick(Domain::EPSG::EPSG_DB *db, int entityType, int code, const std::string &holds);
+
     int m_crsStep = 0;
     std::vector<std::unique_ptr<DBImageMediator>> m_markers;
     std::unique_ptr<ParmGridMediator> m_crsParms;

@@ -258,10 +258,10 @@ void TCopyDataPage::CopyEntity(int entityType, int code, const std::string &name
     const std::string typeName = GetEntityTypeName(entityType);
     const std::string label = name.empty() ? typeName + ": " : typeName + ": \"" + name + "\"";
     if (newCode != 0)
-        InformationBox("Successfully imported:\n\n" + label + " ( code " + std::to_string(newCode) +
-                       " )");
+        InformationBox("Successfully imported:\n\n" + label + " (code " + std::to_string(newCode) +
+                       ")");
     else
-        ErrorBox("Unable to import:\n\n" + label + " ( code " + std::to_string(code) + " )\n\n" +
+        ErrorBox("Unable to import:\n\n" + label + " (code " + std::to_string(code) + ")\n\n" +
                  Manager()->GetLastError());
 }
 

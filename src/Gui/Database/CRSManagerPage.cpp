@@ -224,8 +224,17 @@ TCRSManagerPage::ListRow TCRSManagerPage::AddListRow(QWidget *parent, const char
     QWidget *row = combo->parentWidget();
     QButtonGroup *group = nullptr;
     if (choice) {
-        row->layout()->addWidget(
-            RadioRow(row, group, {"", "", ""}, "", (std::string(name) + "DB").c_str()));
+        // Each item says which database it is, by its marker and a caption beside it.
+        row->layout()->addWidget(RadioRow(row, group, {"EPSG", "User", "Working"}, "",
+                                          (std::string(name) + "DB").c_str()));
+        TEPSG_ImagesForm::ActivateImages();
+        const auto &markers = TEPSG_ImagesForm::Instance().DBImageList_16;
+        const char *hints[3] = {"EPSG DB", "User DB", "Working DB"};
+        for (int i = 0; i < 3; ++i) {
+            if (i < markers.size())
+                group->button(i)->setIcon(markers[i]);
+            group->button(i)->setToolTip(hints[i]);
+        }
         *choice = group;
     }
     if (rowWidget)
@@ -251,6 +260,7 @@ TCRSManagerPage::InfoStep TCRSManagerPage::AddInfoStep(QStackedWidget *wizard,
     step.markers->setObjectName(markersName);
     step.markers->setFixedSize(90, 18);
     form->addRow(QString(), step.markers);
+    form->setRowVisible(step.markers, false); // the extent's database choice shows its markers
     const std::string extentName = prefix + "Extent", scopeName = prefix + "Scope";
     step.extent = AddListRow(panel, extentName.c_str(), "Extent:", nullptr, &step.extentDisplay,
                              &step.extentChoice)

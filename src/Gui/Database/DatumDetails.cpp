@@ -83,7 +83,11 @@ TDatumDetails::TDatumDetails(QWidget *owner, EPSG_DB *db, int left, int top, int
                    m_db);
     });
     // An engineering or vertical datum has no ellipsoid: its rows go as the type is chosen.
-    connect(Type, &QComboBox::activated, this, [this] { ShowEllipsoidRows(m_type->GetItemIndex()); });
+    // The caption names the type shown, before the datum is saved too.
+    connect(Type, &QComboBox::activated, this, [this] {
+        ShowEllipsoidRows(m_type->GetItemIndex());
+        ShowCaption(m_type->GetItemIndex());
+    });
     connect(NewBtn, &QPushButton::clicked, this, [this] { NewDatumRecord(nullptr); });
     connect(CopyBtn, &QPushButton::clicked, this, [this] { NewDatumRecord(m_datum); });
     connect(SaveBtn, &QPushButton::clicked, this, [this] { ValidateAndSave(); });
@@ -149,10 +153,7 @@ void TDatumDetails::ShowEntity()
         return;
     const Datum &d = *m_datum;
     m_type->SetItemIndex(d.type);
-    QString typeName = QString::fromStdString(GetDatumTypeName(d.type));
-    if (!typeName.isEmpty())
-        typeName[0] = typeName[0].toUpper();
-    setWindowTitle(typeName + " Datum: " + QString::fromStdString(d.name));
+    ShowCaption(d.type);
     Origin->setPlainText(QString::fromStdString(d.originDescription));
     if (ShowsFrameEpoch())
         ShowStoredNumber(PublicationDate, d.frameReferenceEpoch);
@@ -191,6 +192,16 @@ void TDatumDetails::ShowEntity()
     PublicationDate->setReadOnly(!editable);
     AnchorEpoch->setReadOnly(!editable);
     SetRecordButtonsEnabled(editable);
+}
+
+void TDatumDetails::ShowCaption(int type)
+{
+    if (!m_datum)
+        return;
+    QString typeName = QString::fromStdString(GetDatumTypeName(type));
+    if (!typeName.isEmpty())
+        typeName[0] = typeName[0].toUpper();
+    setWindowTitle(typeName + " Datum: " + QString::fromStdString(m_datum->name));
 }
 
 void TDatumDetails::ShowEllipsoidRows(int type)
@@ -287,7 +298,18 @@ bool TDatumDetails::SaveEntity()
     try {
         TransactionGuard transaction(*m_db);
         bool saved = m_db->DatumDAO->Save(datum);
-        if (saved && v10) {
+        if (saved && v10 && extentCode == 0) {
+            // A usage ties a record to an extent: a datum without one gets no usage row, and a
+            // row of an earlier save that points at no extent goes.
+            Usage_EPSG_DAO *usages = m_db->UsageDAO.get();
+            for (int code : usages->GetUsageCodesOfObject(Usage_EPSG_DAO::DatumTable, datum->code)) {
+                const Usage *usage = usages->GetByCode(code);
+                if (saved && usage && usage->extentCode == 0)
+                    saved = usages->DeleteByCode(code);
+            }
+            if (saved)
+                datum->extent = nullptr;
+        } else if (saved && v10) {
             Usage_EPSG_DAO *usages = m_db->UsageDAO.get();
             const bool isNew =
                 usages->GetUsageCodesOfObject(Usage_EPSG_DAO::DatumTable, datum->code).empty();

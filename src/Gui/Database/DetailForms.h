@@ -249,6 +249,7 @@ private:
     bool ShowsFrameEpoch() const;
     // The ellipsoid and prime meridian rows, shown for the types that have them.
     void ShowEllipsoidRows(int type);
+    void ShowCaption(int type);
     double m_frameEpoch = 0;
     std::optional<double> m_anchorEpoch;
     // The frame reference (or publication) epoch and the anchor epoch hold what is stored.

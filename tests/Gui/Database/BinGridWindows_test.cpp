@@ -54,7 +54,7 @@ const std::map<int, std::string> Example = {
     {8733, "1"},      {8734, "1"},       {8735, "456781"}, {8736, "5836723"}, {8737, "0.99984"},
     {8738, "25"},     {8739, "12.5"},    {8740, "20"},     {8741, "1"},       {8742, "1"}};
 
-class BinGridWindowsTest : public RealDatabaseWindowTest {
+class BinGridWindowsTest : public ManagerWindowTest {
 protected:
     void SetUp() override
     {
@@ -66,19 +66,6 @@ protected:
             << manager.GetLastError();
         ASSERT_EQ(manager.ImportEntity(&Ref(), &User(), etDatum, 6230), 6230)
             << manager.GetLastError();
-    }
-    void TearDown() override
-    {
-        m_form.reset();
-        GuiTest::FlushDeferredDeletes();
-        Gui::ClearNextMessageBoxAnswer();
-        RealDatabases::TearDown();
-    }
-    TCRSManagerForm &Manager()
-    {
-        if (!m_form)
-            m_form = std::make_unique<TCRSManagerForm>(nullptr, &Ref(), &User(), nullptr, nullptr);
-        return *m_form;
     }
     int Scalar(const std::string &sql) { return User().GetSQLite()->ExecuteScalar(sql); }
 
@@ -190,8 +177,6 @@ protected:
         return std::unique_ptr<CoordinateTransformation>(CreateCoordinateTransformation(
             operation, reverse, error, User().GetDatabaseFolder()));
     }
-
-    std::unique_ptr<TCRSManagerForm> m_form;
 };
 
 } // namespace

@@ -146,7 +146,7 @@ TEST_F(ManagerTest, CopyingAProjectedCRSStoresEverythingItNeeds)
     CopyFromReference(*form, 7, 23031);
     EXPECT_EQ(Gui::LastMessageBox().text,
               "Successfully imported:\n\nCoordinate Reference System: \"ED50 / UTM zone 31N\" "
-              "( code 23031 )");
+              "(code 23031)");
     EXPECT_EQ(FreshCount("from epsg_coordinatereferencesystem where coord_ref_sys_code in (23031, 4230)"), 2);
     EXPECT_EQ(FreshCount("from epsg_datum where datum_code = 6230"), 1);
     EXPECT_EQ(FreshCount("from epsg_ellipsoid where ellipsoid_code = 7022"), 1);
@@ -250,7 +250,7 @@ TEST_F(ManagerTest, AFailedCopyLeavesNothingBehindAndSaysWhy)
         CopyFromReference(*form, 7, 23031);
         EXPECT_EQ(Gui::LastMessageBox().text,
                   "Unable to import:\n\nCoordinate Reference System: \"ED50 / UTM zone 31N\" "
-                  "( code 23031 )\n\nunable to import Coordinate Reference System 23031: " +
+                  "(code 23031)\n\nunable to import Coordinate Reference System 23031: " +
                       std::string(c.reason));
         EXPECT_EQ(FreshCount("from epsg_coordinatereferencesystem where coord_ref_sys_code in (23031, 4230)"), 0);
         EXPECT_EQ(FreshCount("from epsg_ellipsoid where ellipsoid_code = 7022"), 0);

@@ -51,15 +51,8 @@ constexpr double Pi = 3.14159265358979323846;
 constexpr double Degree = Pi / 180.0;
 constexpr double ArcSecond = Degree / 3600.0;
 
-class TransformationPageTest : public RealDatabaseWindowTest {
+class TransformationPageTest : public ManagerWindowTest {
 protected:
-    void TearDown() override
-    {
-        m_form.reset();
-        GuiTest::FlushDeferredDeletes();
-        Gui::ClearNextMessageBoxAnswer();
-        RealDatabases::TearDown();
-    }
 
     // Copies records of the reference into the user database, where the page picks them.
     void Copy(int entityType, std::initializer_list<int> codes)
@@ -71,9 +64,7 @@ protected:
     }
     TCreateTransformationPage &Page()
     {
-        if (!m_form)
-            m_form = std::make_unique<TCRSManagerForm>(nullptr, &Ref(), &User(), nullptr, nullptr);
-        return *m_form->TransformationPage;
+        return *Manager().TransformationPage;
     }
     // The first step of a transformation by a method, its rows filled by parameter code (a
     // value as typed; the unit as the page proposes it).
@@ -132,8 +123,6 @@ protected:
         return std::unique_ptr<CoordinateTransformation>(
             CreateCoordinateTransformation(operation, false, error, User().GetDatabaseFolder()));
     }
-
-    std::unique_ptr<TCRSManagerForm> m_form;
 };
 
 // ---- The test's own closed formulas ------------------------------------------------------------

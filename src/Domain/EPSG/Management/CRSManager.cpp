@@ -935,6 +935,31 @@ bool DeleteUsagesOf(EPSG_DB &db, int entityType, int code)
     return true;
 }
 
+// The scope rows that the usages of a record point at, each once.
+std::vector<int> ScopesOf(EPSG_DB &db, int entityType, int code)
+{
+    std::vector<int> scopes;
+    if (!HasUsages(db, entityType))
+        return scopes;
+    for (int usage : db.UsageDAO->GetUsageCodesOfObject(TableOfType(entityType), code))
+        if (const Usage *row = db.UsageDAO->GetByCode(usage))
+            if (row->scopeCode != 0 &&
+                std::find(scopes.begin(), scopes.end(), row->scopeCode) == scopes.end())
+                scopes.push_back(row->scopeCode);
+    return scopes;
+}
+
+// Deletes the scopes that no usage points at any more (those of usages just deleted).
+bool DeleteUnusedScopes(EPSG_DB &db, const std::vector<int> &scopes)
+{
+    for (int scope : scopes)
+        if (db.GetSQLite()->ExecuteScalar("select count(*) from epsg_usage where scope_code = " +
+                                          std::to_string(scope)) == 0 &&
+            db.ScopeDAO->Exists(scope) && !db.ScopeDAO->DeleteByCode(scope))
+            return false;
+    return true;
+}
+
 bool IsDeletableType(int entityType)
 {
     switch (entityType) {
@@ -1058,6 +1083,49 @@ std::vector<std::pair<int, int>> PartsOf(EPSG_DB &db, int entityType, int code)
     return parts;
 }
 
+// The entity type whose records a usage row's object table holds.
+int TypeOfTable(const std::string &table)
+{
+    for (int type : {etCoordOp, etCoordRefSys, etDatum})
+        if (TableOfType(type) == table)
+            return type;
+    return 0;
+}
+
+// Names each scope that goes with the plan's usages at the first entry that uses it: a scope
+// whose every usage belongs to the chosen records and their operations goes with them; one that
+// the dependents' usages share as well goes with the dependents (when they are deleted too).
+void NameScopes(EPSG_DB &db, DeletePlan &plan)
+{
+    if (!db.UsageDAO || !db.ScopeDAO || db.GetDataModel() == EPSG_DB::DataModelV9)
+        return;
+    std::vector<int> named;
+    const auto going = [&plan](int type, int code, bool withDependents) {
+        return Holds(plan.records, type, code) || Holds(plan.operations, type, code) ||
+               (withDependents && Holds(plan.dependents, type, code));
+    };
+    for (const bool withDependents : {false, true})
+        for (auto *list : {&plan.records, &plan.operations, &plan.dependents}) {
+            if ((list == &plan.dependents) != withDependents)
+                continue;
+            for (DeletePlanEntry &entry : *list)
+                for (int scope :
+                     ScopesOf(db, entry.record.entityType, entry.record.summary.code)) {
+                    if (std::find(named.begin(), named.end(), scope) != named.end())
+                        continue;
+                    std::vector<Usage *> usages;
+                    db.UsageDAO->GetByFilter(usages, FilterFieldByCode("scope_code", scope));
+                    if (std::all_of(usages.begin(), usages.end(), [&](const Usage *usage) {
+                            return going(TypeOfTable(usage->objectTableName), usage->objectCode,
+                                         withDependents);
+                        })) {
+                        ++entry.scopes;
+                        named.push_back(scope);
+                    }
+                }
+        }
+}
+
 } // namespace
 
 std::vector<UsageSummary> DeletePlan::NamedUsers() const
@@ -1159,6 +1227,7 @@ DeletePlan CRSManager::PlanDelete(EPSG_DB *db, int entityType, const std::vector
             }
         }
     }
+    NameScopes(*db, plan);
     return plan;
 }
 
@@ -1172,6 +1241,9 @@ std::string CRSManager::FormatPlanEntry(const DeletePlanEntry &entry)
     if (entry.usages > 0)
         rows += (rows.empty() ? "" : ", ") + std::to_string(entry.usages) +
                 (entry.usages == 1 ? " usage" : " usages");
+    if (entry.scopes > 0)
+        rows += (rows.empty() ? "" : ", ") + std::to_string(entry.scopes) +
+                (entry.scopes == 1 ? " scope" : " scopes");
     return rows.empty() ? text : text + " (with " + rows + ")";
 }
 
@@ -1212,7 +1284,9 @@ bool CRSManager::DeleteInOrder(EPSG_DB *db, const std::vector<UsageSummary> &ent
                 later.push_back(entry);
                 continue;
             }
-            if (!DeleteUsagesOf(*db, type, code) || !DeleteRow(*db, type, code)) {
+            const std::vector<int> scopes = ScopesOf(*db, type, code);
+            if (!DeleteUsagesOf(*db, type, code) || !DeleteRow(*db, type, code) ||
+                !DeleteUnusedScopes(*db, scopes)) {
                 m_lastError = "Unable to delete " + GetEntityTypeName(type) + " code " +
                               std::to_string(code) + " from database";
                 return false;

@@ -33,6 +33,7 @@ struct DeletePlanEntry {
     UsageSummary record;
     int parameterValues = 0; // an operation's parameter values
     int usages = 0;          // its epsg_usage rows (extent and scope)
+    int scopes = 0;          // epsg_scope rows of those usages that no usage left behind uses
 };
 
 // What a delete takes, worked out before anything is deleted, so that the question put to the

@@ -167,14 +167,15 @@ namespace {
 const OperationSummaryIndex *g_activeIndex = nullptr; // the GUI thread's walks only
 }
 
-OperationSummaryIndex::OperationSummaryIndex(EPSG_DB *db) : m_db(db)
+OperationSummaryIndex::OperationSummaryIndex(EPSG_DB *db, bool includeDeprecated) : m_db(db)
 {
     if (!db || db->IsNotOpen())
         return;
     try {
         auto rows = db->GetSQLite()->ExecuteQuery(
-            "select coord_op_code, coord_op_name, deprecated, source_crs_code, target_crs_code "
-            "from epsg_coordoperation order by coord_op_code");
+            std::string("select coord_op_code, coord_op_name, deprecated, source_crs_code, "
+                        "target_crs_code from epsg_coordoperation ") +
+            (includeDeprecated ? "" : "where deprecated = 0 ") + "order by coord_op_code");
         if (!rows)
             return;
         do {

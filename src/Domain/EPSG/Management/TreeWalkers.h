@@ -115,10 +115,11 @@ ZELQ_TREE_WALKER(UOMTreeWalker, UOM)
 // drops it when the database tells of a change.
 class OperationSummaryIndex {
 public:
-    // Reads every operation of the database (an unreadable table gives an empty index).
-    explicit OperationSummaryIndex(EPSG_DB *db);
+    // Reads every operation of the database, or only those in use when deprecated ones are
+    // left out (an unreadable table gives an empty index).
+    explicit OperationSummaryIndex(EPSG_DB *db, bool includeDeprecated = true);
     EPSG_DB *Database() const { return m_db; }
-    // The operations whose source or target is the CRS, deprecated ones included, by code.
+    // The operations whose source or target is the CRS, by code.
     const std::vector<EntitySummary> &Find(int crsCode) const;
 
     class Use {

@@ -597,7 +597,7 @@ TEST_F(CRSManagerTest, DeleteRefusesWhileUsedAndTakesOperationsAndUsagesAlong)
     const DeletePlan plan = manager.PlanDelete(&User(), etCoordRefSys, {4230});
     ASSERT_FALSE(plan.Refused()) << plan.error << CRSManager::UsedByText("4230", plan.NamedUsers());
     EXPECT_NE(CRSManager::GoesWithText(plan).find("Coordinate Operation: 35000 - My ED50 to WGS 84 "
-                                                  "(with 7 parameter values, 1 usage)"),
+                                                  "(with 7 parameter values, 1 usage, 1 scope)"),
               std::string::npos)
         << CRSManager::GoesWithText(plan);
     ASSERT_TRUE(manager.ExecuteDelete(&User(), plan, true)) << manager.GetLastError();
@@ -715,7 +715,7 @@ TEST_F(CRSManagerTest, DeletingACopiedWgs84NamesItsTransformationAndOffersItsEns
     ASSERT_FALSE(plan.Refused()) << plan.error;
     EXPECT_EQ(PlanLines(plan.operations),
               (std::vector<std::string>{"Coordinate Operation: 35000 - My ED50 to WGS 84 (with 7 "
-                                        "parameter values, 1 usage)"}));
+                                        "parameter values, 1 usage, 1 scope)"}));
     EXPECT_NE(CRSManager::GoesWithText(plan).find("Coordinate Operation: 35000"), std::string::npos);
     // The ensemble, its seven member datums and their ellipsoid; Greenwich stays for ED50.
     std::vector<int> datums, ellipsoids, meridians;
@@ -757,8 +757,8 @@ TEST_F(CRSManagerTest, DeletingACopiedProjectedCRSWithItsDependentsLeavesNothing
     ASSERT_FALSE(plan.Refused()) << plan.error;
     const std::vector<std::string> offered = PlanLines(plan.dependents);
     for (const char *line : {"Coordinate Reference System: 4289 - Amersfoort",
-                             "Coordinate Operation: 19914 - RD New (with 5 parameter values, 1 usage)",
-                             "Datum: 6289 - Amersfoort (with 1 usage)",
+                             "Coordinate Operation: 19914 - RD New (with 5 parameter values, 1 usage, 1 scope)",
+                             "Datum: 6289 - Amersfoort (with 1 usage, 1 scope)",
                              "Ellipsoid: 7004 - Bessel 1841"})
         EXPECT_NE(std::find_if(offered.begin(), offered.end(),
                                [line](const std::string &o) { return o.rfind(line, 0) == 0; }),
@@ -775,8 +775,80 @@ TEST_F(CRSManagerTest, DeletingACopiedProjectedCRSWithItsDependentsLeavesNothing
         << manager.GetLastError();
     for (const char *table : {"epsg_coordinatereferencesystem", "epsg_coordoperation",
                               "epsg_coordoperationparamvalue", "epsg_datum", "epsg_ellipsoid",
-                              "epsg_primemeridian", "epsg_extent", "epsg_usage"})
+                              "epsg_primemeridian", "epsg_extent", "epsg_usage", "epsg_scope"})
         EXPECT_EQ(Count(User(), table), 0) << table;
+}
+
+// A usage's scope row goes with the last usage that points at it, and the question names it
+// first: a compound CRS deleted with the vertical CRS only it uses leaves no scope unused, and a
+// scope that a record left behind still uses stays.
+TEST_F(CRSManagerTest, DeletingACompoundWithItsVerticalCRSTakesTheScopesOnlyTheyUsed)
+{
+    CRSManager manager;
+    CRSOptions vertical;
+    vertical.kind = crsVertical;
+    vertical.name = "Chart datum depth";
+    vertical.scope = "Hydrography.";
+    vertical.verticalDatum = EntitySource(1096, &Ref()); // Norway Normal Null 2000
+    vertical.coordinateSystem = EntitySource(6498, &Ref()); // depth, metres
+    vertical.extent = EntitySource(1352, &Ref());
+    ASSERT_TRUE(manager.SaveNewCRS(&User(), vertical)) << manager.GetLastError();
+    const int verticalCode = vertical.result->code;
+    CRSOptions compound;
+    compound.kind = crsCompound;
+    compound.name = "UTM 32N + chart datum depth";
+    compound.scope = "Soundings.";
+    compound.horizontalCRS = EntitySource(25832, &Ref());
+    compound.verticalCRS = EntitySource(verticalCode, &User());
+    compound.extent = EntitySource(1352, &Ref());
+    ASSERT_TRUE(manager.SaveNewCRS(&User(), compound)) << manager.GetLastError();
+    const int compoundCode = compound.result->code;
+    // Another user CRS shares the vertical CRS's scope row: that row stays.
+    CRSOptions other = GeographicOnED50();
+    ASSERT_TRUE(manager.SaveNewCRS(&User(), other)) << manager.GetLastError();
+    Exec(User(), "update epsg_usage set scope_code = (select scope_code from epsg_usage where "
+                 "object_code = " + std::to_string(verticalCode) + ") where object_code = " +
+                 std::to_string(other.result->code));
+    const int scopesBefore = Count(User(), "epsg_scope");
+    const std::string unused =
+        "epsg_scope where scope_code not in (select scope_code from epsg_usage)";
+    ASSERT_EQ(Count(User(), unused), 1) << "the other CRS's own scope, no longer used";
+    Exec(User(), "delete from " + unused);
+
+    const DeletePlan plan = manager.PlanDelete(&User(), etCoordRefSys, {compoundCode});
+    ASSERT_FALSE(plan.Refused()) << plan.error;
+    EXPECT_NE(CRSManager::GoesWithText(plan).find(
+                  "Coordinate Reference System: " + std::to_string(compoundCode) +
+                  " - UTM 32N + chart datum depth (with 1 usage, 1 scope)"),
+              std::string::npos)
+        << CRSManager::GoesWithText(plan);
+    const std::string question = CRSManager::DependentsQuestion(plan);
+    EXPECT_NE(question.find("Coordinate Reference System: " + std::to_string(verticalCode) +
+                            " - Chart datum depth (with 1 usage)\n"),
+              std::string::npos)
+        << question;
+
+    ASSERT_TRUE(manager.ExecuteDelete(&User(), plan, true)) << manager.GetLastError();
+    EXPECT_EQ(Count(User(), "epsg_coordinatereferencesystem where coord_ref_sys_code in (" +
+                                std::to_string(compoundCode) + ", " +
+                                std::to_string(verticalCode) + ")"),
+              0);
+    EXPECT_EQ(Count(User(), unused), 0);
+    EXPECT_EQ(Count(User(), "epsg_scope where scope in ('Soundings.', 'Hydrography.')"), 1)
+        << "the shared one stays";
+    EXPECT_LT(Count(User(), "epsg_scope"), scopesBefore);
+
+    // Without the shared use, the vertical CRS's scope is named with it and goes too.
+    CRSOptions again = vertical;
+    again.name = "Chart datum depth 2";
+    ASSERT_TRUE(manager.SaveNewCRS(&User(), again)) << manager.GetLastError();
+    const DeletePlan alone = manager.PlanDelete(&User(), etCoordRefSys, {again.result->code});
+    ASSERT_EQ(alone.records.size(), 1u);
+    EXPECT_EQ(CRSManager::FormatPlanEntry(alone.records[0]),
+              "Coordinate Reference System: " + std::to_string(again.result->code) +
+                  " - Chart datum depth 2 (with 1 usage, 1 scope)");
+    ASSERT_TRUE(manager.ExecuteDelete(&User(), alone, false)) << manager.GetLastError();
+    EXPECT_EQ(Count(User(), unused), 0);
 }
 
 // A transformation serves on its own: the delete of a chain never offers it as a part, also
