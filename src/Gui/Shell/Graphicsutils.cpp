@@ -9,7 +9,11 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
+#include <QShortcut>
 #include <QDialog>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QTabWidget>
 #include <QScrollArea>
 #include <QStyle>
 #include <QTimer>
@@ -79,6 +83,31 @@ bool IsPlacedWindow(const QWidget *w)
     return type == Qt::Window || type == Qt::Dialog || type == Qt::Sheet || type == Qt::Tool;
 }
 
+constexpr char CentredProperty[] = "centredWhenShown";
+
+// Centres its window on the first show, then goes.
+class CentringOnShow : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched == parent()) {
+            auto *form = static_cast<QWidget *>(watched);
+            const QRect area = AvailableAreaOf(form);
+            const QMargins margins = FrameMargins(form);
+            const QSize frame = form->size().grownBy(margins);
+            MoveFrameTo(form, area.topLeft() + QPoint((area.width() - frame.width()) / 2,
+                                                      (area.height() - frame.height()) / 2));
+            KeepFormOnScreen(form);
+            form->removeEventFilter(this);
+            deleteLater();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 // Keeps every window on its screen as it is shown, and once more a moment later, when the
 // window manager has framed it and the frame's size is known.
 class WindowPlacementGuard : public QObject {
@@ -99,7 +128,9 @@ protected:
                 // Any other window that nothing placed opens beside the main window rather than
                 // over it, where the window manager tends to put the windows a window owns.
                 QWidget *main = GetApplicationMainForm();
-                if (!w->testAttribute(Qt::WA_Moved) && !overItsParent && main && w != main && main->isVisible() &&
+                const bool centres = w->property(CentredProperty).toBool();
+                if (!w->testAttribute(Qt::WA_Moved) && !overItsParent && !centres && main && w != main &&
+                    main->isVisible() &&
                     !main->isMaximized() && !w->property("shownBefore").toBool())
                     PlaceFormBeside(w, main, 0, 0);
                 w->setProperty("shownBefore", true);
@@ -127,6 +158,14 @@ Qt::WindowFlags OwnedWindowFlags()
 {
     return Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
            Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
+}
+
+void CentreWhenShown(QWidget *form)
+{
+    if (!form || form->property(CentredProperty).toBool())
+        return;
+    form->setProperty(CentredProperty, true);
+    form->installEventFilter(new CentringOnShow(form));
 }
 
 QRect FitRectInto(const QRect &frame, const QRect &area)
@@ -228,6 +267,93 @@ void InstallWindowPlacementGuard()
         guard = new WindowPlacementGuard(qApp);
         guard->setObjectName(QStringLiteral("WindowPlacementGuard"));
         qApp->installEventFilter(guard);
+    }
+}
+
+void AddCloseKeys(QWidget *window, const std::function<void()> &close)
+{
+    if (!window)
+        return;
+    // Each key once: a key bound twice in one window is ambiguous and does nothing.
+    QList<QKeySequence> keys{QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)};
+    for (const QKeySequence &key : QKeySequence::keyBindings(QKeySequence::Close))
+        if (!key.isEmpty() && !keys.contains(key))
+            keys.append(key);
+    for (const QKeySequence &key : keys) {
+        auto *shortcut = new QShortcut(key, window);
+        shortcut->setContext(Qt::WindowShortcut);
+        QObject::connect(shortcut, &QShortcut::activated, window, close);
+    }
+}
+
+namespace {
+
+void CollectByLayout(QLayout *layout, QList<QWidget *> &out);
+
+// The widget, or the controls of the group it is.
+void CollectWidget(QWidget *w, QList<QWidget *> &out)
+{
+    if (auto *tabs = qobject_cast<QTabWidget *>(w)) {
+        out.append(tabs);
+        for (int i = 0; i < tabs->count(); ++i)
+            CollectWidget(tabs->widget(i), out);
+    } else if (auto *scroll = qobject_cast<QScrollArea *>(w); scroll && scroll->widget()) {
+        CollectWidget(scroll->widget(), out);
+    } else if (w->layout() && !w->focusProxy()) {
+        if (w->focusPolicy() & Qt::TabFocus)
+            out.append(w); // a group that takes the focus itself (a checkable group box)
+        CollectByLayout(w->layout(), out);
+    } else {
+        out.append(w);
+    }
+}
+
+void CollectByLayout(QLayout *layout, QList<QWidget *> &out)
+{
+    struct Placed {
+        int row, column, index;
+        QLayoutItem *item;
+    };
+    QList<Placed> items;
+    for (int i = 0; i < layout->count(); ++i) {
+        int row = i, column = 0;
+        if (auto *grid = qobject_cast<QGridLayout *>(layout)) {
+            int rowSpan = 1, columnSpan = 1;
+            grid->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
+            row += rowSpan - 1;
+        } else if (auto *form = qobject_cast<QFormLayout *>(layout)) {
+            QFormLayout::ItemRole role = QFormLayout::LabelRole;
+            form->getItemPosition(i, &row, &role);
+            column = role == QFormLayout::LabelRole ? 0 : 1;
+        }
+        items.append({row, column, i, layout->itemAt(i)});
+    }
+    std::stable_sort(items.begin(), items.end(), [](const Placed &a, const Placed &b) {
+        return a.row != b.row ? a.row < b.row : a.column < b.column;
+    });
+    for (const Placed &placed : items) {
+        if (QWidget *w = placed.item->widget())
+            CollectWidget(w, out);
+        else if (QLayout *inner = placed.item->layout())
+            CollectByLayout(inner, out);
+    }
+}
+
+} // namespace
+
+void OrderTabsByLayout(QWidget *window)
+{
+    if (!window || !window->layout())
+        return;
+    QList<QWidget *> order;
+    CollectByLayout(window->layout(), order);
+    QWidget *previous = nullptr;
+    for (QWidget *w : order) {
+        if (!(w->focusPolicy() & Qt::TabFocus) && !w->focusProxy())
+            continue;
+        if (previous)
+            QWidget::setTabOrder(previous, w);
+        previous = w;
     }
 }
 
