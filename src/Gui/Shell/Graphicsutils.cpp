@@ -58,6 +58,11 @@ void ScrollContents(QWidget *form)
     if (!layout || qobject_cast<QMainWindow *>(form) || form->property("scrollsContents").toBool())
         return;
     form->setProperty("scrollsContents", true);
+    // Moving the controls to another parent would put them in the Tab order as the layout holds
+    // them, not as the window ordered them: the order is taken down and set again after.
+    QList<QPointer<QWidget>> tabOrder;
+    for (QWidget *w = form->nextInFocusChain(); w && w != form; w = w->nextInFocusChain())
+        tabOrder.append(w);
     auto *content = new QWidget;
     content->setObjectName("ScrolledContents");
     content->setLayout(layout); // takes the layout and the widgets it manages off the window
@@ -65,11 +70,20 @@ void ScrollContents(QWidget *form)
     scroll->setObjectName("ContentsScrollArea");
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    scroll->setFocusPolicy(Qt::NoFocus); // no stop of its own: Tab goes from control to control
     scroll->setWidget(content);
     auto *outer = new QVBoxLayout(form);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scroll);
     form->setMinimumSize(0, 0);
+    QWidget *previous = nullptr;
+    for (const QPointer<QWidget> &w : tabOrder) {
+        if (!w || !form->isAncestorOf(w) || !(w->focusPolicy() & Qt::TabFocus))
+            continue;
+        if (previous)
+            QWidget::setTabOrder(previous, w);
+        previous = w;
+    }
     // A window already on the screen (as it is when it is placed while being shown) does not show
     // what is added to it: its contents would stay hidden. What the window itself hid stays hidden.
     if (form->isVisible())
