@@ -50,6 +50,19 @@ QMargins FrameMargins(const QWidget *form)
     return main && main != form && main->isVisible() ? marginsOf(main) : own;
 }
 
+// Tab goes through the controls in this order; those that take no Tab stop are passed over.
+void ChainTabOrder(const QList<QWidget *> &controls)
+{
+    QWidget *previous = nullptr;
+    for (QWidget *w : controls) {
+        if (!(w->focusPolicy() & Qt::TabFocus) && !w->focusProxy())
+            continue;
+        if (previous)
+            QWidget::setTabOrder(previous, w);
+        previous = w;
+    }
+}
+
 // Moves the window's contents into a scroll area filling the window, so that the window can be
 // made smaller than its contents. Done once per window.
 void ScrollContents(QWidget *form)
@@ -76,14 +89,11 @@ void ScrollContents(QWidget *form)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scroll);
     form->setMinimumSize(0, 0);
-    QWidget *previous = nullptr;
-    for (const QPointer<QWidget> &w : tabOrder) {
-        if (!w || !form->isAncestorOf(w) || !(w->focusPolicy() & Qt::TabFocus))
-            continue;
-        if (previous)
-            QWidget::setTabOrder(previous, w);
-        previous = w;
-    }
+    QList<QWidget *> stillThere;
+    for (const QPointer<QWidget> &w : tabOrder)
+        if (w && form->isAncestorOf(w))
+            stillThere.append(w);
+    ChainTabOrder(stillThere);
     // A window already on the screen (as it is when it is placed while being shown) does not show
     // what is added to it: its contents would stay hidden. What the window itself hid stays hidden.
     if (form->isVisible())
@@ -361,14 +371,7 @@ void OrderTabsByLayout(QWidget *window)
         return;
     QList<QWidget *> order;
     CollectByLayout(window->layout(), order);
-    QWidget *previous = nullptr;
-    for (QWidget *w : order) {
-        if (!(w->focusPolicy() & Qt::TabFocus) && !w->focusProxy())
-            continue;
-        if (previous)
-            QWidget::setTabOrder(previous, w);
-        previous = w;
-    }
+    ChainTabOrder(order);
 }
 
 QWidget *FindOpenWindow(const std::function<bool(QWidget *)> &matches)
