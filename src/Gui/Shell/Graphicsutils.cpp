@@ -112,13 +112,22 @@ constexpr char CentredProperty[] = "centredWhenShown";
 // Centres its window on the first show, then goes.
 class CentringOnShow : public QObject {
 public:
-    using QObject::QObject;
+    explicit CentringOnShow(QWidget *form) : QObject(form), movedBefore_(form->testAttribute(Qt::WA_Moved)) {}
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Show && watched == parent()) {
             auto *form = static_cast<QWidget *>(watched);
+            // A window placed since it was asked to centre (the next station's window takes the
+            // place of the one before) stays where it was placed.
+            form->setProperty(CentredProperty, false); // done: from now on placed as any window
+            if (!movedBefore_ && form->testAttribute(Qt::WA_Moved)) {
+                KeepFormOnScreen(form);
+                form->removeEventFilter(this);
+                deleteLater();
+                return QObject::eventFilter(watched, event);
+            }
             const QRect area = AvailableAreaOf(form);
             const QMargins margins = FrameMargins(form);
             const QSize frame = form->size().grownBy(margins);
@@ -130,6 +139,9 @@ protected:
         }
         return QObject::eventFilter(watched, event);
     }
+
+private:
+    bool movedBefore_;
 };
 
 // Keeps every window on its screen as it is shown, and once more a moment later, when the
@@ -152,13 +164,14 @@ protected:
                 // Any other window that nothing placed opens beside the main window rather than
                 // over it, where the window manager tends to put the windows a window owns.
                 QWidget *main = GetApplicationMainForm();
+                // A window that centres itself as it shows (CentreWhenShown) is placed by that.
                 const bool centres = w->property(CentredProperty).toBool();
                 if (!w->testAttribute(Qt::WA_Moved) && !overItsParent && !centres && main && w != main &&
                     main->isVisible() &&
                     !main->isMaximized() && !w->property("shownBefore").toBool())
                     PlaceFormBeside(w, main, 0, 0);
                 w->setProperty("shownBefore", true);
-                if (!overItsParent)
+                if (!overItsParent && !centres)
                     KeepFormOnScreen(w);
                 QPointer<QWidget> later(w);
                 QTimer::singleShot(150, w, [later] {
