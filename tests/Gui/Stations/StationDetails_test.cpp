@@ -374,6 +374,27 @@ TEST_F(StationDetailsTest, EscapeAndTheCloseKeyAskAsCloseDoes)
     EXPECT_EQ(WindowOf(34000), nullptr);
 }
 
+// Tab goes down the rows of the top area, each field before its unit and "..." button, then into
+// the page shown and to the button bar.
+TEST_F(StationDetailsTest, TabFollowsTheRows)
+{
+    ASSERT_EQ(Add(Ed50Station("A", 50.0, 2.25, 100)), 0);
+    TStationDetails *w = Open(0, 2);
+    ASSERT_NE(w, nullptr);
+    const QStringList order = GuiTest::TabOrderFrom(w->Name);
+    EXPECT_EQ(order.mid(0, 12),
+              (QStringList{"Name", "CRS", "CRSButton", "SelectGeogCRSButton", "Lat", "GeoUnits", "GeoUnitsBtn", "Lon",
+                           "Height", "HeightUnits", "HeightUnitsBtn", "Epoch"}));
+    const auto at = [&order](const char *name) { return order.indexOf(name); };
+    EXPECT_LT(at("Epoch"), at("E"));
+    EXPECT_LT(at("E"), at("N"));
+    EXPECT_LT(at("N"), at("GridUnits"));
+    EXPECT_LT(at("GridUnits"), at("Elevation"));
+    EXPECT_LT(at("Elevation"), at("GridComputeButton"));
+    EXPECT_LT(at("GridComputeButton"), at("NewBtn"));
+    EXPECT_LT(at("NewBtn"), at("CloseBtn"));
+}
+
 TEST_F(StationDetailsTest, CopyTakesTheStoredRecordAndOpensTenPixelsDownAndRight)
 {
     ASSERT_EQ(Add(Ed50Station("A", 50.0, 2.25, 100)), 0);
