@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QPointer>
+#include <QStringList>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -97,6 +98,28 @@ inline QApplication *EnsureApplication()
 inline bool WaitFor(const std::function<bool()> &condition, int timeoutMs = 30000)
 {
     return QTest::qWaitFor(condition, timeoutMs);
+}
+
+// The controls Tab visits, by object name, from `first` (given the focus) round to it again, or
+// for at most `limit` presses. The window is shown and made active first, as the user has it.
+inline QStringList TabOrderFrom(QWidget *first, int limit = 60)
+{
+    QWidget *window = first->window();
+    window->show();
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window))
+        return {"(window not active)"};
+    first->setFocus(Qt::TabFocusReason);
+    QStringList names;
+    QWidget *at = QApplication::focusWidget();
+    for (int i = 0; at && i < limit; ++i) {
+        names << at->objectName();
+        QTest::keyClick(at, Qt::Key_Tab);
+        at = QApplication::focusWidget();
+        if (at == first)
+            break;
+    }
+    return names;
 }
 
 // Runs `action` on the first modal window for which `matches` holds, once, while the code under

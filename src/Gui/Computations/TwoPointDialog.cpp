@@ -33,6 +33,7 @@
 #include "Gui/Logic/ListPicks.h"
 #include "Gui/Logic/StationDetailsRules.h"
 #include "Gui/MessageBoxes.h"
+#include "Gui/Shell/Graphicsutils.h"
 #include "Gui/Stations/StationForm.h"
 #include "Gui/StoredNumbers.h"
 #include "Gui/UiHooks.h"
@@ -91,9 +92,9 @@ void TTwoPointDialog::BuildFrame(const char *caption, int width, int height)
     bottom->addWidget(CloseBtn);
     layout->addLayout(bottom);
     resize(width, height);
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->geometry().center() - rect().center());
+    CentreWhenShown(this);
     connect(CloseBtn, &QPushButton::clicked, this, &TTwoPointDialog::CloseBtnClick);
+    AddCloseKeys(this, [this] { CloseBtnClick(); });
 }
 
 QGridLayout *TTwoPointDialog::Grid(QGroupBox *group) const
@@ -403,13 +404,15 @@ bool TTwoPointDialog::ComputeDirection(QObject *sender, int &from, int &to, bool
 }
 
 namespace {
-// A list as wide as a name of 20 characters, not as its longest name (some unit and ellipsoid names
-// run to 40): the three groups then fit a screen 1,280 pixels wide, and the open list shows every
-// name whole. The point's unit lists keep their width, so "degree minute second hemisphere" shows.
-void FitToNames(QComboBox *combo)
+// A list as wide as a short name, not as its longest one (unit and ellipsoid names run to 40
+// characters): the three groups then keep about the window's designed width, which fits the
+// screen of a scaled laptop; the open list shows every name whole.
+void FitToNames(QComboBox *combo, int characters = 7)
 {
     combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    combo->setMinimumContentsLength(20);
+    combo->setMinimumContentsLength(characters);
+    // A name cut short in the closed list is read whole in its tip.
+    QObject::connect(combo, &QComboBox::currentTextChanged, combo, [combo](const QString &text) { combo->setToolTip(text); });
 }
 } // namespace
 
@@ -422,7 +425,7 @@ void TTwoPointDialog::BuildPointGroup(int point, const char *firstName, const ch
     const std::string n = std::to_string(point + 1);
     auto *station = new QComboBox(group);
     station->setObjectName(QString::fromStdString("Station" + n));
-    FitToNames(station);
+    FitToNames(station, 12);
     station->setMaxVisibleItems(12);
     SetTag(station, point);
     QToolButton *stationBtn = DetailButton(group, ("Station" + n + "FormBtn").c_str(), "Station Details");
@@ -430,6 +433,7 @@ void TTwoPointDialog::BuildPointGroup(int point, const char *firstName, const ch
     second = ResultEdit(group, (secondName + n).c_str());
     auto *units = new QComboBox(group);
     units->setObjectName(QString::fromStdString("Units" + n));
+    FitToNames(units);
     QToolButton *unitsBtn = DetailButton(group, ("Units" + n + "FormBtn").c_str(), "UOM Details");
 
     QGridLayout *grid = Grid(group);
@@ -522,6 +526,8 @@ void TTwoPointDialog::ConnectControls(std::initializer_list<QLineEdit *> edits)
         connect(b, &QPushButton::clicked, this, [this, b] { ComputeBtnClick(b); });
     for (QPushButton *b : {Save1Btn, Save2Btn})
         connect(b, &QPushButton::clicked, this, [this, b] { SaveBtnClick(b); });
+    // The buttons were made with the frame, before the fields they use.
+    OrderTabsByLayout(this);
 }
 
 QComboBox *TTwoPointDialog::UnitBoxOfButton(QObject *button) const

@@ -316,10 +316,8 @@ void DBForm::PlaceAt(int top, int left)
         move(left, top);
         return;
     }
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(width() / 2, height() / 2));
-    }
+    // Centred at the size its layout gives it when it shows, not at the size it has now.
+    CentreWhenShown(this);
 }
 
 void DBForm::PrepareForEmbedding()

@@ -147,8 +147,8 @@ TDBTable::TDBTable(QWidget *owner, StationFile *stations, EPSG_DB *db)
     MainMenu = new QMenuBar(this);
     MainMenu->setObjectName("MainMenu");
     layout->setMenuBar(MainMenu);
-    QMenu *file = MainMenu->addMenu("File");
-    connect(file->addAction("Dump Table to File"), &QAction::triggered, this, [this] {
+    QMenu *file = MainMenu->addMenu("&File");
+    connect(file->addAction("&Dump Table to File"), &QAction::triggered, this, [this] {
         QFileDialog dialog(this, "Save", windowTitle() + ".csv",
                            "Comma Separated Values (csv) (*.csv);;All files (*.*)");
         dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -156,16 +156,16 @@ TDBTable::TDBTable(QWidget *owner, StationFile *stations, EPSG_DB *db)
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
             DumpTable(dialog.selectedFiles().first().toStdString());
     });
-    connect(file->addAction("Exit"), &QAction::triggered, this, &QWidget::close);
-    DataMenu = MainMenu->addMenu("Data");
-    QMenu *search = MainMenu->addMenu("Search");
-    connect(search->addAction("Find"), &QAction::triggered, this, [this] {
+    connect(file->addAction("E&xit"), &QAction::triggered, this, &QWidget::close);
+    DataMenu = MainMenu->addMenu("&Data");
+    QMenu *search = MainMenu->addMenu("&Search");
+    connect(search->addAction("&Find"), &QAction::triggered, this, [this] {
         if (SearchDialog)
             SearchDialog->ShowFind();
     });
-    QMenu *filter = MainMenu->addMenu("Filter");
-    connect(filter->addAction("Filter"), &QAction::triggered, this, [this] { FilterClick(); });
-    connect(filter->addAction("Remove Filter"), &QAction::triggered, this,
+    QMenu *filter = MainMenu->addMenu("F&ilter");
+    connect(filter->addAction("&Filter"), &QAction::triggered, this, [this] { FilterClick(); });
+    connect(filter->addAction("&Remove Filter"), &QAction::triggered, this,
             [this] { RemoveFilterClick(); });
 
     Toolbar = new QWidget(this);
@@ -672,6 +672,23 @@ bool TDBTable::DumpTable(const std::string &path)
     return true;
 }
 
+void TDBTable::ShowFocusedRow()
+{
+    if (!m_model || m_model->rowCount() == 0)
+        return;
+    // The grid taking the focus shows where it is: its current row (the first when it has none)
+    // picked and scrolled into view, unless rows are picked already.
+    QModelIndex current = Grid->currentIndex();
+    if (!current.isValid())
+        current = m_model->index(0, 0);
+    if (!Grid->selectionModel()->hasSelection())
+        Grid->selectionModel()->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect |
+                                                             QItemSelectionModel::Rows);
+    else if (!Grid->currentIndex().isValid())
+        Grid->selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+    Grid->scrollTo(Grid->currentIndex());
+}
+
 bool TDBTable::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
@@ -688,6 +705,8 @@ bool TDBTable::eventFilter(QObject *watched, QEvent *event)
             ShowRowForm();
             return true;
         }
+    } else if (event->type() == QEvent::FocusIn && watched == Grid) {
+        ShowFocusedRow();
     } else if (event->type() == QEvent::KeyRelease && watched == Grid &&
                static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete && DeleteBtn->isEnabled()) {
         DeleteBtnClick();

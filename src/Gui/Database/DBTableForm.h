@@ -92,6 +92,8 @@ protected:
 
 private:
     void Redisplay();
+    // The grid has the focus: its current row picked (when none is) and in view.
+    void ShowFocusedRow();
     // The keys of the record rows (column 1), from row 1 on.
     std::vector<std::string> RowKeys() const;
     // Selects the grid rows (counted from 0 after the heading row) and makes `current` the current

@@ -17,7 +17,12 @@ using DataMenuHandler = std::function<void(int type)>;
 QAction *AddDataMenuItem(QMenu *parent, int type, const DataMenuHandler &onClick,
                          const QIcon *icon);
 // Appends the "DATA TABLE" submenu and the top items to the Data menu; data model 0 lists the
-// version 9 tables, any other the version 10 tables.
+// version 9 tables, any other the version 10 tables. Every item then has an underlined letter
+// (MarkMenuKeys).
 void BuildDataMenu(QMenu *dataMenu, const DataMenuHandler &onClick, int dataModel);
+
+// Gives each item of the menu (and of its submenus) an underlined letter, one of its own where
+// the captions allow (Gui/Logic/MenuKeys.h); the letters items already have are kept.
+void MarkMenuKeys(QMenu *menu);
 
 } // namespace Gui

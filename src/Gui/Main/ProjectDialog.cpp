@@ -18,6 +18,7 @@
 #include "Gui/Logic/ProjectRules.h"
 #include "Gui/MessageBoxes.h"
 #include "Gui/Shell/Dialogutils.h"
+#include "Gui/Shell/Graphicsutils.h"
 #include "Utils/Pathutils.h"
 #include "Utils/Stringutils.h"
 
@@ -122,6 +123,8 @@ void TProjectDialogForm::Build()
     connect(SelectStationFileBtn, &QPushButton::clicked, this,
             &TProjectDialogForm::SelectStationFileBtnClick);
     connect(SelectCRSBtn, &QPushButton::clicked, this, &TProjectDialogForm::SelectCRSBtnClick);
+    // The fields moved into their rows with their Select buttons: Tab as the rows stand.
+    OrderTabsByLayout(this);
 }
 
 void TProjectDialogForm::ShowProject()

@@ -9,7 +9,11 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
+#include <QShortcut>
 #include <QDialog>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QTabWidget>
 #include <QScrollArea>
 #include <QStyle>
 #include <QTimer>
@@ -46,6 +50,19 @@ QMargins FrameMargins(const QWidget *form)
     return main && main != form && main->isVisible() ? marginsOf(main) : own;
 }
 
+// Tab goes through the controls in this order; those that take no Tab stop are passed over.
+void ChainTabOrder(const QList<QWidget *> &controls)
+{
+    QWidget *previous = nullptr;
+    for (QWidget *w : controls) {
+        if (!(w->focusPolicy() & Qt::TabFocus) && !w->focusProxy())
+            continue;
+        if (previous)
+            QWidget::setTabOrder(previous, w);
+        previous = w;
+    }
+}
+
 // Moves the window's contents into a scroll area filling the window, so that the window can be
 // made smaller than its contents. Done once per window.
 void ScrollContents(QWidget *form)
@@ -54,6 +71,11 @@ void ScrollContents(QWidget *form)
     if (!layout || qobject_cast<QMainWindow *>(form) || form->property("scrollsContents").toBool())
         return;
     form->setProperty("scrollsContents", true);
+    // Moving the controls to another parent would put them in the Tab order as the layout holds
+    // them, not as the window ordered them: the order is taken down and set again after.
+    QList<QPointer<QWidget>> tabOrder;
+    for (QWidget *w = form->nextInFocusChain(); w && w != form; w = w->nextInFocusChain())
+        tabOrder.append(w);
     auto *content = new QWidget;
     content->setObjectName("ScrolledContents");
     content->setLayout(layout); // takes the layout and the widgets it manages off the window
@@ -61,11 +83,17 @@ void ScrollContents(QWidget *form)
     scroll->setObjectName("ContentsScrollArea");
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    scroll->setFocusPolicy(Qt::NoFocus); // no stop of its own: Tab goes from control to control
     scroll->setWidget(content);
     auto *outer = new QVBoxLayout(form);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scroll);
     form->setMinimumSize(0, 0);
+    QList<QWidget *> stillThere;
+    for (const QPointer<QWidget> &w : tabOrder)
+        if (w && form->isAncestorOf(w))
+            stillThere.append(w);
+    ChainTabOrder(stillThere);
     // A window already on the screen (as it is when it is placed while being shown) does not show
     // what is added to it: its contents would stay hidden. What the window itself hid stays hidden.
     if (form->isVisible())
@@ -78,6 +106,43 @@ bool IsPlacedWindow(const QWidget *w)
     const Qt::WindowType type = w->windowType();
     return type == Qt::Window || type == Qt::Dialog || type == Qt::Sheet || type == Qt::Tool;
 }
+
+constexpr char CentredProperty[] = "centredWhenShown";
+
+// Centres its window on the first show, then goes.
+class CentringOnShow : public QObject {
+public:
+    explicit CentringOnShow(QWidget *form) : QObject(form), movedBefore_(form->testAttribute(Qt::WA_Moved)) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched == parent()) {
+            auto *form = static_cast<QWidget *>(watched);
+            // A window placed since it was asked to centre (the next station's window takes the
+            // place of the one before) stays where it was placed.
+            form->setProperty(CentredProperty, false); // done: from now on placed as any window
+            if (!movedBefore_ && form->testAttribute(Qt::WA_Moved)) {
+                KeepFormOnScreen(form);
+                form->removeEventFilter(this);
+                deleteLater();
+                return QObject::eventFilter(watched, event);
+            }
+            const QRect area = AvailableAreaOf(form);
+            const QMargins margins = FrameMargins(form);
+            const QSize frame = form->size().grownBy(margins);
+            MoveFrameTo(form, area.topLeft() + QPoint((area.width() - frame.width()) / 2,
+                                                      (area.height() - frame.height()) / 2));
+            KeepFormOnScreen(form);
+            form->removeEventFilter(this);
+            deleteLater();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool movedBefore_;
+};
 
 // Keeps every window on its screen as it is shown, and once more a moment later, when the
 // window manager has framed it and the frame's size is known.
@@ -99,11 +164,14 @@ protected:
                 // Any other window that nothing placed opens beside the main window rather than
                 // over it, where the window manager tends to put the windows a window owns.
                 QWidget *main = GetApplicationMainForm();
-                if (!w->testAttribute(Qt::WA_Moved) && !overItsParent && main && w != main && main->isVisible() &&
+                // A window that centres itself as it shows (CentreWhenShown) is placed by that.
+                const bool centres = w->property(CentredProperty).toBool();
+                if (!w->testAttribute(Qt::WA_Moved) && !overItsParent && !centres && main && w != main &&
+                    main->isVisible() &&
                     !main->isMaximized() && !w->property("shownBefore").toBool())
                     PlaceFormBeside(w, main, 0, 0);
                 w->setProperty("shownBefore", true);
-                if (!overItsParent)
+                if (!overItsParent && !centres)
                     KeepFormOnScreen(w);
                 QPointer<QWidget> later(w);
                 QTimer::singleShot(150, w, [later] {
@@ -127,6 +195,14 @@ Qt::WindowFlags OwnedWindowFlags()
 {
     return Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
            Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
+}
+
+void CentreWhenShown(QWidget *form)
+{
+    if (!form || form->property(CentredProperty).toBool())
+        return;
+    form->setProperty(CentredProperty, true);
+    form->installEventFilter(new CentringOnShow(form));
 }
 
 QRect FitRectInto(const QRect &frame, const QRect &area)
@@ -229,6 +305,86 @@ void InstallWindowPlacementGuard()
         guard->setObjectName(QStringLiteral("WindowPlacementGuard"));
         qApp->installEventFilter(guard);
     }
+}
+
+void AddCloseKeys(QWidget *window, const std::function<void()> &close)
+{
+    if (!window)
+        return;
+    // Each key once: a key bound twice in one window is ambiguous and does nothing.
+    QList<QKeySequence> keys{QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)};
+    for (const QKeySequence &key : QKeySequence::keyBindings(QKeySequence::Close))
+        if (!key.isEmpty() && !keys.contains(key))
+            keys.append(key);
+    for (const QKeySequence &key : keys) {
+        auto *shortcut = new QShortcut(key, window);
+        shortcut->setContext(Qt::WindowShortcut);
+        QObject::connect(shortcut, &QShortcut::activated, window, close);
+    }
+}
+
+namespace {
+
+void CollectByLayout(QLayout *layout, QList<QWidget *> &out);
+
+// The widget, or the controls of the group it is.
+void CollectWidget(QWidget *w, QList<QWidget *> &out)
+{
+    if (auto *tabs = qobject_cast<QTabWidget *>(w)) {
+        out.append(tabs);
+        for (int i = 0; i < tabs->count(); ++i)
+            CollectWidget(tabs->widget(i), out);
+    } else if (auto *scroll = qobject_cast<QScrollArea *>(w); scroll && scroll->widget()) {
+        CollectWidget(scroll->widget(), out);
+    } else if (w->layout() && !w->focusProxy()) {
+        if (w->focusPolicy() & Qt::TabFocus)
+            out.append(w); // a group that takes the focus itself (a checkable group box)
+        CollectByLayout(w->layout(), out);
+    } else {
+        out.append(w);
+    }
+}
+
+void CollectByLayout(QLayout *layout, QList<QWidget *> &out)
+{
+    struct Placed {
+        int row, column, index;
+        QLayoutItem *item;
+    };
+    QList<Placed> items;
+    for (int i = 0; i < layout->count(); ++i) {
+        int row = i, column = 0;
+        if (auto *grid = qobject_cast<QGridLayout *>(layout)) {
+            int rowSpan = 1, columnSpan = 1;
+            grid->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
+            row += rowSpan - 1;
+        } else if (auto *form = qobject_cast<QFormLayout *>(layout)) {
+            QFormLayout::ItemRole role = QFormLayout::LabelRole;
+            form->getItemPosition(i, &row, &role);
+            column = role == QFormLayout::LabelRole ? 0 : 1;
+        }
+        items.append({row, column, i, layout->itemAt(i)});
+    }
+    std::stable_sort(items.begin(), items.end(), [](const Placed &a, const Placed &b) {
+        return a.row != b.row ? a.row < b.row : a.column < b.column;
+    });
+    for (const Placed &placed : items) {
+        if (QWidget *w = placed.item->widget())
+            CollectWidget(w, out);
+        else if (QLayout *inner = placed.item->layout())
+            CollectByLayout(inner, out);
+    }
+}
+
+} // namespace
+
+void OrderTabsByLayout(QWidget *window)
+{
+    if (!window || !window->layout())
+        return;
+    QList<QWidget *> order;
+    CollectByLayout(window->layout(), order);
+    ChainTabOrder(order);
 }
 
 QWidget *FindOpenWindow(const std::function<bool(QWidget *)> &matches)

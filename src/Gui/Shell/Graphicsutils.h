@@ -38,6 +38,10 @@ void PlaceFormBesideMainForm(QWidget *form, int dx, int dy);
 // (KeepFormOnScreen), which may move it further or make it smaller.
 void PlaceFormBeside(QWidget *form, const QWidget *reference, int dx, int dy);
 
+// Centres the window in the available area of its screen when it is first shown, at the size it
+// has then, which its layout has given it; not at the size it had while it was being built.
+void CentreWhenShown(QWidget *form);
+
 // The frame rectangle moved, and where it is larger first shrunk, so that it lies inside `area`.
 QRect FitRectInto(const QRect &frame, const QRect &area);
 // The available area (screen less panels and task bars) of the screen the window is on.
@@ -57,6 +61,17 @@ void KeepFormOnScreen(QWidget *form);
 // From here on every window of the program is kept on its screen as it is shown (and once more
 // when the window manager has given it its frame). Installed once, by the main window.
 void InstallWindowPlacementGuard();
+
+// Escape and the platform's close key (Ctrl+W) do what the window's Close or cancel button does:
+// `close` runs, with its questions about unsaved edits. A drop-down list or menu that is open
+// takes the key first, as it does in any dialog.
+void AddCloseKeys(QWidget *window, const std::function<void()> &close);
+
+// Orders Tab through the window's controls as its layouts place them: a box layout's items in
+// turn, a grid's and a form's row by row, each row left to right (an item spanning rows after
+// the rows it spans), each group (a widget with a layout of its own, a tab page) whole before
+// the next. Controls outside the layouts keep their places after them.
+void OrderTabsByLayout(QWidget *window);
 
 // The first open window that `matches`, or null.
 QWidget *FindOpenWindow(const std::function<bool(QWidget *)> &matches);

@@ -15,6 +15,7 @@
 #include "Gui/MessageBoxes.h"
 #include "Gui/Shell/Dialogutils.h"
 #include "Gui/Shell/FindReplaceDialogs.h"
+#include "Gui/Shell/Graphicsutils.h"
 #include "Gui/Shell/LogTextCore.h"
 #include "Utils/Pathutils.h"
 
@@ -134,6 +135,17 @@ void TLogView::Build(bool plainText)
     connect(PopupMenuSaveAs, &QAction::triggered, this, &TLogView::PopupMenuSaveAsClick);
     connect(PopupMenuOpen, &QAction::triggered, this, &TLogView::PopupMenuOpenClick);
     connect(PopupMenuClose, &QAction::triggered, this, &QWidget::close);
+    // Escape first puts away what it ends in any text window (a running filter, the find and
+    // replace dialogs); with none of them it closes the viewer, as Close does.
+    AddCloseKeys(this, [this] {
+        if (core_->Busy()) {
+            core_->StopFilter = true;
+        } else if (core_->FindDialog->isVisible() || core_->ReplaceDialog->isVisible()) {
+            core_->CloseDialogs();
+        } else {
+            close();
+        }
+    });
 
     Gui::LogTextCore::MakeFileDialogs(this, OpenDialog, SaveDialog);
     OpenDialog->setNameFilters(Gui::QtNameFilters(ViewFilter));

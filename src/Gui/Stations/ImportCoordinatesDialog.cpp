@@ -35,6 +35,7 @@
 #include "Gui/FieldReaders.h"
 #include "Gui/Logic/SelectionRules.h"
 #include "Gui/MessageBoxes.h"
+#include "Gui/Shell/Graphicsutils.h"
 #include "Gui/Shell/Dialogutils.h"
 #include "Gui/Shell/LogViewForm.h"
 #include "Gui/Shell/WinParmsMediator.h"
@@ -126,7 +127,7 @@ TImportCoordinatesDialog::TImportCoordinatesDialog(QWidget *owner, ImportCoordin
 
     // ---- Formats
     InputFileType = new TRadioGroup("Input File Format",
-                                    {"Fixed width fields", "Delimited fields", "UKOOA P1/90", "SPS"}, 1, this);
+                                    {"Fixed width fields", "Delimited fields", "UKOOA P1/90", "SPS"}, 2, this);
     InputFileType->setObjectName("InputFileType");
     OutputFormatChoice = new TRadioGroup(
         "Output File Format", {"Space separated", "Comma separated", "Tab separated", "UKOOA P1/90", "SPS"}, 2,
@@ -217,7 +218,9 @@ TImportCoordinatesDialog::TImportCoordinatesDialog(QWidget *owner, ImportCoordin
     optionsLayout->addWidget(OutputFields);
     optionsLayout->addWidget(OutputMask);
     optionsLayout->addStretch(1);
-    layout->addLayout(optionsLayout, 0, 2, 3, 1);
+    // The options stand beside the files, the CRSs, the preview and the format rows, so that the
+    // window is no taller than the higher of its two columns: it fits a laptop's screen.
+    layout->addLayout(optionsLayout, 0, 2, 4, 1);
     auto *crs = new QGridLayout;
     crs->addWidget(FileCoordRefSys, 0, 0);
     crs->addWidget(FromCRS, 0, 1);
@@ -258,6 +261,8 @@ TImportCoordinatesDialog::TImportCoordinatesDialog(QWidget *owner, ImportCoordin
     buttons->addWidget(CancelBtn);
     layout->addLayout(buttons, 4, 0, 1, 3);
     resize(884, 712);
+    // Tab goes down the left column, then down the options, then to the buttons.
+    OrderTabsByLayout(this);
 
     // ---- Events
     connect(AddFilesBtn, &QPushButton::clicked, this, [this] { AddFilesBtnClick(); });

@@ -74,6 +74,10 @@ QComboBox *MakeCombo(QWidget *parent, const char *name, int tag)
     auto *combo = new QComboBox(parent);
     combo->setObjectName(name);
     combo->setEditable(false);
+    // As wide as a usual unit name, not as the longest (some run to 40 characters), which would
+    // widen the window past its design; the open list shows every name whole.
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setMinimumContentsLength(12);
     SetTag(combo, tag);
     return combo;
 }
@@ -94,7 +98,6 @@ QPushButton *MakeComputeButton(QWidget *parent, const char *name)
     palette.setColor(QPalette::ButtonText, Qt::red);
     button->setPalette(palette);
     button->setEnabled(false);
-    button->setMinimumHeight(90);
     return button;
 }
 
@@ -107,6 +110,15 @@ QWidget *UnitRow(QWidget *parent, QWidget *field, QPushButton *button)
     layout->addWidget(field, 1);
     layout->addWidget(button);
     return row;
+}
+
+// A page's fields with its compute button at their right, as the top area has its own: the
+// button as large as its caption, and the page no taller than its fields.
+void BesideFields(QWidget *page, QFormLayout *fields, QPushButton *compute)
+{
+    auto *layout = new QHBoxLayout(page);
+    layout->addLayout(fields, 1);
+    layout->addWidget(compute, 0, Qt::AlignTop);
 }
 
 } // namespace
@@ -196,7 +208,7 @@ TStationDetails::TStationDetails(QWidget *owner, int page, int stationIndex, int
 
     CartSheet = new QWidget;
     CartSheet->setObjectName("CartSheet");
-    auto *cart = new QFormLayout(CartSheet);
+    auto *cart = new QFormLayout;
     X = MakeEdit(CartSheet, "X");
     Y = MakeEdit(CartSheet, "Y");
     Z = MakeEdit(CartSheet, "Z");
@@ -207,11 +219,11 @@ TStationDetails::TStationDetails(QWidget *owner, int page, int stationIndex, int
     cart->addRow("Y:", Y);
     cart->addRow("Z:", Z);
     cart->addRow("Units:", UnitRow(CartSheet, CartUnits, CartUnitsBtn));
-    cart->addRow(CartComputeButton);
+    BesideFields(CartSheet, cart, CartComputeButton);
 
     GridSheet = new QWidget;
     GridSheet->setObjectName("GridSheet");
-    auto *gridPage = new QFormLayout(GridSheet);
+    auto *gridPage = new QFormLayout;
     Projection = MakeReadOnly(GridSheet, "Projection");
     ProjectionBtn = MakeButton(GridSheet, "ProjectionBtn", "...", "Projection Details");
     Axis1 = new QLabel("Easting:", GridSheet);
@@ -242,7 +254,7 @@ TStationDetails::TStationDetails(QWidget *owner, int page, int stationIndex, int
     gridPage->addRow("Units:", UnitRow(GridSheet, ElevationUnits, ElevationUnitsBtn));
     gridPage->addRow("Convergence:", Convergence);
     gridPage->addRow("Scale Factor:", ScaleFactor);
-    gridPage->addRow(GridComputeButton);
+    BesideFields(GridSheet, gridPage, GridComputeButton);
 
     GeneralSheet = new QWidget;
     GeneralSheet->setObjectName("GeneralSheet");
@@ -321,6 +333,9 @@ TStationDetails::TStationDetails(QWidget *owner, int page, int stationIndex, int
     connect(CopyBtn, &QPushButton::clicked, this, [this] { CopyBtnClick(); });
     connect(DeleteBtn, &QPushButton::clicked, this, [this] { DeleteBtnClick(); });
     connect(CloseBtn, &QPushButton::clicked, this, [this] { CloseBtnClick(); });
+    AddCloseKeys(this, [this] { CloseBtnClick(); });
+    // The unit boxes moved into their rows with their "..." buttons: Tab as the rows stand.
+    OrderTabsByLayout(this);
     connect(PreviousBtn, &QPushButton::clicked, this, [this] { NextPrevBtnClick(false); });
     connect(NextBtn, &QPushButton::clicked, this, [this] { NextPrevBtnClick(true); });
 

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
@@ -1090,3 +1091,48 @@ TEST_F(StationPicksTest, AStationChangedElsewhereIsShownAgainUnlessItsPointWasTy
     EXPECT_EQ(grid->E2->text(), QString::number(1000 - 43981.27 + 250, 'g', 15));
     ExpectPick(grid->Station1, CodeB, "B");
 }
+
+namespace {
+
+// Escape and Ctrl+W do what Close does in both forward/inverse windows, from whatever field has
+// the focus.
+TEST_F(ForwardDialogsTest, EscapeAndTheCloseKeyCloseTheWindows)
+{
+    for (const QKeyCombination key : {QKeyCombination(Qt::Key_Escape), QKeyCombination(Qt::CTRL | Qt::Key_W)}) {
+        QPointer<Gui::TTwoPointDialog> dialogs[] = {new Gui::TGeodeticForwardDialog(nullptr, stations.get(), db.get()),
+                                                    new Gui::TGridForwardDialog(nullptr, stations.get(), db.get())};
+        for (const QPointer<Gui::TTwoPointDialog> &dialog : dialogs) {
+            SCOPED_TRACE(dialog->windowTitle().toStdString() + " " + QKeySequence(key).toString().toStdString());
+            dialog->show();
+            dialog->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+            dialog->Distance->setFocus();
+            QTest::keyClick(dialog->Distance, key.key(), key.keyboardModifiers());
+            EXPECT_FALSE(dialog->isVisible());
+            Flush();
+            EXPECT_TRUE(dialog.isNull());
+            delete dialog.data();
+        }
+    }
+}
+
+// Tab goes through each group top to bottom, its fields before the buttons that use them, then
+// to the next group and Close.
+TEST_F(ForwardDialogsTest, TabFollowsTheGroups)
+{
+    Gui::TGridForwardDialog grid(nullptr, stations.get(), db.get());
+    EXPECT_EQ(GuiTest::TabOrderFrom(grid.Station1),
+              (QStringList{"Station1", "Station1FormBtn", "E1", "N1", "Units1", "Units1FormBtn", "Compute1Btn",
+                           "Save1Btn", "Distance", "DistanceUnits", "DistanceUnitsFormBtn", "Azimuth",
+                           "AzimuthUnits", "AzimuthUnitsFormBtn", "ScaleFactor", "Compute12Btn", "Compute21Btn",
+                           "Station2", "Station2FormBtn", "E2", "N2", "Units2", "Units2FormBtn", "Compute2Btn",
+                           "Save2Btn", "CloseBtn"}));
+    Gui::TGeodeticForwardDialog geodetic(nullptr, stations.get(), db.get());
+    const QStringList order = GuiTest::TabOrderFrom(geodetic.Station1);
+    EXPECT_EQ(order.mid(0, 10), (QStringList{"Station1", "Station1FormBtn", "Lat1", "Lon1", "Units1", "Units1FormBtn",
+                                             "Ellipsoid1", "Ellipsoid1FormBtn", "Compute1Btn", "Save1Btn"}));
+    EXPECT_FALSE(order.contains("BackAzimuth")); // read only, no tab stop
+    EXPECT_EQ(order.back(), "CloseBtn");
+}
+
+} // namespace

@@ -4,9 +4,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 
+#include <QAction>
 #include <QHeaderView>
+#include <QMenu>
+#include <QMenuBar>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -19,6 +23,7 @@
 #include "Domain/Stations/KelvarinStation.h"
 #include "Domain/Stations/StationFile.h"
 #include "Gui/Database/DBTableForm.h"
+#include "Gui/Logic/MenuKeys.h"
 #include "Gui/Shell/GridDialogs.h"
 #include "support/StationFiles.h"
 
@@ -361,3 +366,57 @@ TEST_F(TableTest, AQueryThatFailsShowsItsErrorAndTheHeadingsOnly)
     EXPECT_EQ(table.Table().RowCount(), 1);
     EXPECT_FALSE(table.DeleteBtn->isEnabled());
 }
+
+namespace {
+
+// Each menu of the window opens with a letter of its own, and each item in a menu has one.
+TEST_F(TableTest, MenusAndItemsHaveLettersOfTheirOwn)
+{
+    TDBTable table(nullptr, stations.get(), user.get());
+    table.ShowTable(27, true);
+    std::set<char> menuKeys;
+    for (QAction *menu : table.MainMenu->actions()) {
+        const char key = Gui::MenuKeyOf(menu->text().toStdString());
+        EXPECT_NE(key, 0) << menu->text().toStdString();
+        EXPECT_TRUE(menuKeys.insert(key).second) << menu->text().toStdString();
+        ASSERT_NE(menu->menu(), nullptr);
+        std::set<char> itemKeys;
+        for (QAction *item : menu->menu()->actions()) {
+            if (item->isSeparator())
+                continue;
+            const char itemKey = Gui::MenuKeyOf(item->text().toStdString());
+            EXPECT_NE(itemKey, 0) << item->text().toStdString();
+            EXPECT_TRUE(itemKeys.insert(itemKey).second) << item->text().toStdString();
+        }
+    }
+    EXPECT_EQ(menuKeys, (std::set<char>{'F', 'D', 'S', 'I'}));
+}
+
+// Tab into the grid shows where the focus is: a row is picked and in view.
+TEST_F(TableTest, TheGridShowsItsFocusedRow)
+{
+    for (int i = 0; i < 40; ++i)
+        ASSERT_GE(stations->AddNewStation(), 0);
+    TDBTable table(nullptr, stations.get(), user.get());
+    table.ShowTable(27, true);
+    table.resize(600, 300);
+    table.show();
+    table.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&table));
+    table.Grid->clearSelection();
+    table.QuickCode->setFocus(Qt::TabFocusReason);
+    table.Grid->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(table.Grid->hasFocus());
+    ASSERT_TRUE(table.Grid->currentIndex().isValid());
+    EXPECT_TRUE(table.Grid->selectionModel()->isRowSelected(table.Grid->currentIndex().row()));
+
+    // A current row scrolled away comes back into view when the grid takes the focus again.
+    table.QuickCode->setFocus(Qt::TabFocusReason);
+    table.Grid->selectRow(39);
+    table.Grid->scrollToTop();
+    table.Grid->setFocus(Qt::TabFocusReason);
+    const QRect row = table.Grid->visualRect(table.Grid->currentIndex());
+    EXPECT_TRUE(table.Grid->viewport()->rect().intersects(row)) << row.y();
+}
+
+} // namespace

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
+#include <set>
 
 #include "WindowFixture.h"
 #include "Domain/EPSG/Database/Tables/CoordRefSys_EPSG_DAO.h"
@@ -22,6 +23,7 @@
 #include "Gui/Shell/Graphicsutils.h"
 #include "Gui/Database/SelectionDialogs.h"
 #include "Gui/Logic/DataTables.h"
+#include "Gui/Logic/MenuKeys.h"
 #include "Gui/Logic/EntitySearch.h"
 #include "Domain/EPSG/Database/Tables/UOM_EPSG_DAO.h"
 
@@ -236,24 +238,47 @@ TEST_F(WindowTest, ListMediatorSelectsByCodeAndKeepsTheRecordOnRefill)
     EXPECT_EQ(mediator.GetSelectedCode(), 0);
 }
 
+// A menu caption as shown: its letter mark taken out, a doubled ampersand shown once.
+std::string Shown(const QAction *action)
+{
+    std::string shown;
+    const std::string text = action->text().toStdString();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '&' && i + 1 < text.size())
+            ++i;
+        shown += text[i];
+    }
+    return shown;
+}
+
+// Every item of the Data menu and of its table list has an underlined letter; in the Data menu
+// itself no two items share one.
 TEST_F(WindowTest, DataMenuListsTheTablesOfTheModel)
 {
     for (auto [model, count] : {std::pair{0, 23}, std::pair{2, 30}}) {
         QMenu data;
-        data.addMenu("DATABASE");
+        data.addMenu("D&ATABASE");
         std::vector<int> clicked;
         Gui::BuildDataMenu(&data, [&clicked](int type) { clicked.push_back(type); }, model);
         const auto actions = data.actions();
         ASSERT_EQ(actions.size(), 1 + 1 + 7);
         QMenu *tables = actions[1]->menu();
         ASSERT_NE(tables, nullptr);
-        EXPECT_EQ(actions[1]->text(), "DATA TABLE");
+        EXPECT_EQ(Shown(actions[1]), "DATA TABLE");
         EXPECT_EQ(tables->actions().size(), count);
-        EXPECT_EQ(actions[2]->text(), "Coordinate Reference System");
-        EXPECT_EQ(actions[8]->text(), "Station");
+        EXPECT_EQ(Shown(actions[2]), "Coordinate Reference System");
+        EXPECT_EQ(Shown(actions[8]), "Station");
+        EXPECT_EQ(actions[0]->text(), "D&ATABASE");
+        std::set<char> keys;
+        for (QAction *action : actions) {
+            const char key = Gui::MenuKeyOf(action->text().toStdString());
+            EXPECT_NE(key, 0) << action->text().toStdString();
+            EXPECT_TRUE(keys.insert(key).second) << action->text().toStdString();
+        }
         for (QAction *action : tables->actions()) {
             const int type = action->data().toInt();
-            EXPECT_EQ(action->text().toStdString(), DataTableName(type));
+            EXPECT_EQ(Shown(action), DataTableName(type));
+            EXPECT_NE(Gui::MenuKeyOf(action->text().toStdString()), 0) << Shown(action);
             EXPECT_EQ(action->icon().isNull(), !Gui::DataMenuItemHasIcon(type)) << type;
         }
         tables->actions()[model == 0 ? 2 : 21]->trigger();

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
 
 #include <QAction>
@@ -37,6 +38,7 @@
 #include "App/KelvarinProject.h"
 #include "Domain/EPSG/Entities/CoordRefSys.h"
 #include "Domain/Stations/StationFile.h"
+#include "Gui/Logic/MenuKeys.h"
 #include "Gui/Shell/Graphicsutils.h"
 #include "Domain/EPSG/Database/DBVersion.h"
 #include "Domain/EPSG/Database/EPSG_DB.h"
@@ -923,7 +925,8 @@ TEST_F(OpenWindowsTest, ExitCancelledAtAnEditLeavesEveryWindowOpenAsItWas)
         << manager.GetLastError();
     main->CRSManagerButton->click();
     for (QAction *item : main->MainMenuDataMenu->findChildren<QAction *>())
-        if (item->text() == "Coordinate Reference System" || item->text() == "Ellipsoid")
+        if (const QString shown = item->text().remove('&');
+            shown == "Coordinate Reference System" || shown == "Ellipsoid")
             item->trigger();
     main->MainMenuToolsCRSInspector->trigger();
     main->MainMenuDataDatabaseUser->trigger();
@@ -998,7 +1001,8 @@ TEST_F(OpenWindowsTest, ExitWithDataTableWindowsOpenReleasesThemInOrder)
     main->MainMenuStationTable->trigger();
     const QList<QAction *> tables = main->MainMenuDataMenu->findChildren<QAction *>();
     for (QAction *item : tables)
-        if (item->text() == "Coordinate Reference System" || item->text() == "Ellipsoid")
+        if (const QString shown = item->text().remove('&');
+            shown == "Coordinate Reference System" || shown == "Ellipsoid")
             item->trigger();
     // Each column is as wide as its texts (the names are the longest), and stays resizable.
     int checked = 0;
@@ -1469,7 +1473,7 @@ TEST_F(ProjectSwitchTest, EveryCommandThatChangesTheStationFileClosesItsWindows)
     ASSERT_FALSE(main->StartupFailed());
     Gui::TDBTable *ellipsoids = nullptr;
     for (QAction *item : main->MainMenuDataMenu->findChildren<QAction *>())
-        if (item->text() == "Ellipsoid")
+        if (item->text().remove('&') == "Ellipsoid")
             item->trigger();
     for (Gui::TDBTable *table : main->findChildren<Gui::TDBTable *>())
         ellipsoids = table;
@@ -1846,9 +1850,15 @@ TEST_F(MainWindowTest, DatabaseCommandsOpenTheirWindowsOnTheActiveDatabase)
     const QList<QAction *> data = main->MainMenuDataMenu->actions();
     ASSERT_GT(data.size(), 2);
     EXPECT_EQ(data[0]->menu(), main->MainMenuDataDatabaseMenu);
+    // Each item has an underlined letter no other item of the menu has.
     QStringList captions;
-    for (QAction *item : data)
-        captions << item->text();
+    std::set<char> keys;
+    for (QAction *item : data) {
+        captions << QString(item->text()).remove('&');
+        const char key = Gui::MenuKeyOf(item->text().toStdString());
+        EXPECT_NE(key, 0) << item->text().toStdString();
+        EXPECT_TRUE(keys.insert(key).second) << item->text().toStdString();
+    }
     EXPECT_TRUE(captions.contains("DATA TABLE")) << captions.join("|").toStdString();
 
     main->StationBtn->click();

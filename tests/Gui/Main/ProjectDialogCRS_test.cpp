@@ -127,3 +127,15 @@ TEST(ProjectDialogCRS, FieldsSetThroughTheirButtonsAreReadOnlyAndLookIt)
     EXPECT_EQ(dialog.GetProject().WorkFolder, "");
     EXPECT_EQ(dialog.GetProject().CRS_Code, 0);
 }
+
+// Tab goes down the rows, each field before its Select button, and ends at OK and Cancel.
+TEST(ProjectDialogCRS, TabFollowsTheRows)
+{
+    GuiTest::EnsureApplication();
+    TestSupport::TempDir dir;
+    auto db = DatabaseFiles::OpenReference(DatabaseFiles::WriteReferenceFile(dir.Path()));
+    Gui::TProjectDialogForm dialog(nullptr, db.get());
+    EXPECT_EQ(GuiTest::TabOrderFrom(dialog.Name),
+              (QStringList{"Name", "WorkFolder", "SelectWorkFolderBtn", "StationFile", "SelectStationFileBtn",
+                           "CRS", "SelectCRSBtn", "OkBtn", "CancelBtn"}));
+}

@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -11,6 +12,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QScreen>
+#include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -93,6 +95,32 @@ TEST_F(PlacementTest, OnTheWorkAreaIsOffsetFromItsCorner)
     EXPECT_EQ(form.pos(), work.topLeft());
     PlaceFormOnWorkArea(&form, 7, 9);
     EXPECT_EQ(form.pos(), work.topLeft() + QPoint(7, 9));
+}
+
+// A window asked to centre is centred at the size it has when it shows (its layout may have grown
+// it since), in the available area, not put beside the main window as other windows are; one
+// placed after the asking stays where it was placed.
+TEST_F(PlacementTest, CentredAtTheSizeItShowsWith)
+{
+    main.show();
+    InstallWindowPlacementGuard();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget grown;
+    grown.resize(100, 80);
+    CentreWhenShown(&grown);
+    grown.resize(300, 200); // what its layout did after
+    grown.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grown));
+    EXPECT_LE(std::abs(grown.frameGeometry().center().x() - area.center().x()), 1);
+    EXPECT_LE(std::abs(grown.frameGeometry().center().y() - area.center().y()), 1);
+
+    QWidget placed;
+    placed.resize(100, 80);
+    CentreWhenShown(&placed);
+    placed.move(40, 30);
+    placed.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&placed));
+    EXPECT_EQ(placed.pos(), QPoint(40, 30));
 }
 
 TEST_F(PlacementTest, CloseAllOtherFormsLeavesOnlyTheMainForm)

@@ -691,3 +691,39 @@ TEST(LogView, PastedRichTextKeepsItsStylesInRichTextModeOnly)
 }
 
 } // namespace
+
+namespace {
+
+// Shows the window and waits until it takes the keyboard, as a window the user has just opened.
+void ShowActive(QWidget *w)
+{
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+}
+
+// Escape (and the close key, Ctrl+W) first puts the find and replace dialogs away, then closes the
+// viewer as its Close item does.
+TEST(LogView, EscapeClosesTheFindDialogThenTheViewer)
+{
+    GuiTest::EnsureApplication();
+    for (const QKeyCombination key : {QKeyCombination(Qt::Key_Escape), QKeyCombination(Qt::CTRL | Qt::Key_W)}) {
+        QPointer<TLogView> view = new TLogView(nullptr);
+        view->AddLine("station A");
+        ShowActive(view);
+        view->Core()->OpenFind();
+        ASSERT_TRUE(view->Core()->FindDialog->isVisible());
+        view->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(view));
+        QTest::keyClick(view->MainLog, key.key(), key.keyboardModifiers());
+        EXPECT_FALSE(view->Core()->FindDialog->isVisible());
+        ASSERT_TRUE(view && view->isVisible());
+
+        QTest::keyClick(view->MainLog, key.key(), key.keyboardModifiers());
+        GuiTest::FlushDeferredDeletes();
+        EXPECT_TRUE(view.isNull()) << "still open after " << QKeySequence(key).toString().toStdString();
+        delete view.data();
+    }
+}
+
+} // namespace

@@ -1336,3 +1336,29 @@ TEST_F(ImportExportTest, AStationImportedWithoutAHeightOpensAndClosesUntouched)
 }
 
 } // namespace
+
+namespace {
+
+// Tab goes down the left column (files, CRSs, output, preview, format rows), then down the
+// options beside it, then to the buttons; also where the window is too small for its contents
+// and they scroll.
+TEST_F(ImportExportTest, TabGoesDownEachColumnInTurn)
+{
+    TImportCoordinatesDialog *dialog = Dialog(true, 4230, 4326);
+    const QStringList order = GuiTest::TabOrderFrom(dialog->FileList);
+    const auto at = [&order](const char *name) { return order.indexOf(name); };
+    for (const char *name : {"AddFilesBtn", "SelectToCRSBtn", "OutputFolder", "RichEdit", "Format", "StartRecord",
+                             "OutputEpoch", "OkBtn", "CancelBtn"})
+        ASSERT_GE(at(name), 0) << name;
+    EXPECT_LT(at("AddFilesBtn"), at("FromCRSBtn"));
+    EXPECT_LT(at("SelectToCRSBtn"), at("OutputFolder"));
+    EXPECT_LT(at("StartRecord"), order.indexOf(QRegularExpression("^Output(Name|Geog)$")));
+    EXPECT_LT(at("OutputEpoch"), at("FormatBtn"));
+    EXPECT_LT(at("FormatBtn"), at("OkBtn"));
+    EXPECT_EQ(order.back(), "CancelBtn");
+    // No format radio (they have no names) comes between the files and the CRSs.
+    for (qsizetype i = at("AddFilesBtn"); i < at("FromCRSBtn"); ++i)
+        EXPECT_NE(order[i], "") << "an unnamed control at " << i;
+}
+
+} // namespace

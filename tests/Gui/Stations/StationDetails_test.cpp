@@ -340,6 +340,65 @@ TEST_F(StationDetailsTest, ClosingWithChangesAsksAndCancelKeepsTheWindow)
     EXPECT_EQ(Read(Path("stations.stn")), before);
 }
 
+// Escape and Ctrl+W do what Close does: with an edit not saved they ask first, and Cancel keeps
+// the window with the edit.
+TEST_F(StationDetailsTest, EscapeAndTheCloseKeyAskAsCloseDoes)
+{
+    ASSERT_EQ(Add(Ed50Station("A", 50.0, 2.25, 100)), 0);
+    const std::string before = Read(Path("stations.stn"));
+    TStationDetails *w = Open(0);
+    ASSERT_NE(w, nullptr);
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    Type(w->Height, "7");
+
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Cancel);
+    QTest::keyClick(w->Height, Qt::Key_Escape);
+    auto boxes = Gui::TakeMessageBoxRecords();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.rfind("Record not saved", 0), 0u) << boxes[0].text;
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->Height->text(), "7");
+
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::No);
+    QTest::keyClick(w->Name, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_EQ(Gui::TakeMessageBoxRecords().size(), 1u);
+    Flush();
+    EXPECT_EQ(WindowOf(34000), nullptr);
+    EXPECT_EQ(Read(Path("stations.stn")), before);
+
+    // Nothing edited: Escape closes at once.
+    w = Open(0);
+    ASSERT_NE(w, nullptr);
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    QTest::keyClick(w->Lat, Qt::Key_Escape);
+    EXPECT_TRUE(Gui::TakeMessageBoxRecords().empty());
+    Flush();
+    EXPECT_EQ(WindowOf(34000), nullptr);
+}
+
+// Tab goes down the rows of the top area, each field before its unit and "..." button, then into
+// the page shown and to the button bar.
+TEST_F(StationDetailsTest, TabFollowsTheRows)
+{
+    ASSERT_EQ(Add(Ed50Station("A", 50.0, 2.25, 100)), 0);
+    TStationDetails *w = Open(0, 2);
+    ASSERT_NE(w, nullptr);
+    const QStringList order = GuiTest::TabOrderFrom(w->Name);
+    EXPECT_EQ(order.mid(0, 12),
+              (QStringList{"Name", "CRS", "CRSButton", "SelectGeogCRSButton", "Lat", "GeoUnits", "GeoUnitsBtn", "Lon",
+                           "Height", "HeightUnits", "HeightUnitsBtn", "Epoch"}));
+    const auto at = [&order](const char *name) { return order.indexOf(name); };
+    EXPECT_LT(at("Epoch"), at("E"));
+    EXPECT_LT(at("E"), at("N"));
+    EXPECT_LT(at("N"), at("GridUnits"));
+    EXPECT_LT(at("GridUnits"), at("Elevation"));
+    EXPECT_LT(at("Elevation"), at("GridComputeButton"));
+    EXPECT_LT(at("GridComputeButton"), at("NewBtn"));
+    EXPECT_LT(at("NewBtn"), at("CloseBtn"));
+}
+
 TEST_F(StationDetailsTest, CopyTakesTheStoredRecordAndOpensTenPixelsDownAndRight)
 {
     ASSERT_EQ(Add(Ed50Station("A", 50.0, 2.25, 100)), 0);

@@ -1,0 +1,173 @@
+// The windows a field user opens most, on the screens of scaled laptops: 1366 x 768 at 125%
+// (1093 x 614 logical pixels) and 1920 x 1080 at 150% (1280 x 720). The offscreen screen is made
+// that size before the application starts; the size comes from LAPTOP_SCREEN ("1280x720"), or is
+// the smaller one. The main window stands at the top left and the placement guard is installed,
+// as in the program.
+//
+// Each window opens inside the screen at about the size it was designed for (for the font in
+// use), its contents not put into a scroll area, every button it shows whole in view and no
+// button stretched beyond the height its text needs.
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include <QAbstractButton>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "Gui/Computations/GeodeticForwardDialog.h"
+#include "Gui/Computations/GridForwardDialog.h"
+#include "Gui/Shell/Graphicsutils.h"
+#include "Gui/Shell/LogViewForm.h"
+#include "Gui/Stations/ExportCoordinatesDialog.h"
+#include "Gui/Stations/ImportCoordinatesDialog.h"
+#include "Gui/Stations/StationDetails.h"
+#include "Gui/Stations/StationForm.h"
+#include "StationWindowFixture.h"
+
+namespace {
+
+QSize LaptopScreen()
+{
+    const char *given = std::getenv("LAPTOP_SCREEN");
+    if (given && std::string(given) == "1280x720")
+        return {1280, 720};
+    return {1093, 614};
+}
+
+// Runs before main (and so before the application starts): the offscreen screen of that size.
+const bool screenMade = [] {
+    static TestSupport::TempDir dir;
+    const QSize size = LaptopScreen();
+    const std::string config = (dir / "screen.json").string();
+    std::ofstream(config) << R"({"screens": [{"name": "Laptop", "x": 0, "y": 0, "width": )" << size.width()
+                          << R"(, "height": )" << size.height()
+                          << R"(, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
+    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + QByteArray::fromStdString(config));
+    return true;
+}();
+
+struct Observer : Gui::ImportCoordinatesDialogObserver, Gui::ExportCoordinatesDialogObserver {
+    void ImportParmsChanged(const StationImportParms &) override {}
+    void ExportParmsChanged(const StationExportParms &) override {}
+};
+
+class LaptopScreenTest : public StationWindowTest {
+protected:
+    void SetUp() override
+    {
+        StationWindowTest::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_EQ(QGuiApplication::primaryScreen()->geometry().size(), LaptopScreen());
+        main = new QMainWindow;
+        main->setWindowTitle("Main");
+        main->resize(472, 320);
+        main->move(0, 0);
+        SetApplicationMainForm(main);
+        main->show();
+        InstallWindowPlacementGuard();
+        Add(Ed50Station("Pillar 1", 50.5, 2.25, 100));
+        Add(Ed50Station("Pillar 2", 50.6, 2.35, 110));
+    }
+    void TearDown() override
+    {
+        StationWindowTest::TearDown();
+        SetApplicationMainForm(nullptr);
+        delete main;
+    }
+
+    // The window, once shown and placed as the guard places it, against the screen and its
+    // design: inside the available area, its contents unscrolled, each shown button whole in
+    // view and no taller than its text needs, and at most `slack` times its designed size.
+    static void ExpectFitsTheScreen(QWidget *w, QSize designed)
+    {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        KeepFormOnScreen(w); // as the guard does again once the window manager has framed it
+        QCoreApplication::processEvents();
+        const QRect area = w->screen()->availableGeometry();
+        const std::string name = w->objectName().toStdString();
+        EXPECT_TRUE(area.contains(w->frameGeometry()))
+            << name << " at " << w->frameGeometry().x() << "," << w->frameGeometry().y() << " "
+            << w->frameGeometry().width() << " x " << w->frameGeometry().height();
+        EXPECT_EQ(w->findChild<QScrollArea *>("ContentsScrollArea"), nullptr) << name << " scrolls";
+        // The designs are for a font 13 pixels high; a larger font takes room in proportion, and
+        // the style pads buttons, lists and group boxes somewhat more than the design did.
+        const double about = 1.3 * std::max(1.0, QFontMetrics(w->font()).height() / 13.0);
+        EXPECT_LE(w->width(), designed.width() * about) << name << " width " << w->width();
+        EXPECT_LE(w->height(), designed.height() * about) << name << " height " << w->height();
+        for (QAbstractButton *b : w->findChildren<QAbstractButton *>()) {
+            if (!b->isVisible() || b->objectName().isEmpty())
+                continue;
+            const std::string button = name + "." + b->objectName().toStdString();
+            EXPECT_EQ(b->visibleRegion().boundingRect(), b->rect()) << button << " not whole in view";
+            EXPECT_LE(b->height(), b->sizeHint().height() + 4) << button << " stretched";
+        }
+    }
+
+    QMainWindow *main = nullptr;
+    Observer observer;
+};
+
+TEST_F(LaptopScreenTest, ForwardInverseWindowsFitAtTheirDesignedSize)
+{
+    auto *grid = new Gui::TGridForwardDialog(main, file.get(), db);
+    grid->show();
+    ExpectFitsTheScreen(grid, {592, 417});
+    auto *geodetic = new Gui::TGeodeticForwardDialog(main, file.get(), db);
+    geodetic->show();
+    ExpectFitsTheScreen(geodetic, {592, 393});
+}
+
+TEST_F(LaptopScreenTest, StationDetailsFitsOnEveryPage)
+{
+    ASSERT_TRUE(Gui::ShowStationForm(nullptr, 2, 0, 0, 0, db, file.get()));
+    Gui::TStationDetails *details = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<Gui::TStationDetails *>(w))
+            details = d;
+    ASSERT_NE(details, nullptr);
+    for (int page = 0; page < details->PageControl->count(); ++page) {
+        details->PageControl->setCurrentIndex(page);
+        SCOPED_TRACE(details->PageControl->tabText(page).toStdString());
+        ExpectFitsTheScreen(details, {562, 520});
+    }
+}
+
+TEST_F(LaptopScreenTest, ImportConversionAndExportFit)
+{
+    for (const bool conversion : {false, true}) {
+        StationImportParms p;
+        auto *dialog = new Gui::TImportCoordinatesDialog(nullptr, &observer, file.get(), db, dir.Path().string(),
+                                                         &p, conversion);
+        dialog->show();
+        SCOPED_TRACE(conversion ? "conversion" : "import");
+        ExpectFitsTheScreen(dialog, {884, 712});
+        delete dialog;
+    }
+    StationExportParms p;
+    auto *exporter = new Gui::TExportCoordinatesDialog(nullptr, &observer, dir.Path().string(), file.get(), db, &p);
+    exporter->show();
+    ExpectFitsTheScreen(exporter, {888, 510});
+    delete exporter;
+}
+
+TEST_F(LaptopScreenTest, LogViewerFits)
+{
+    auto *view = new TLogView(main);
+    view->AddLine("station A");
+    view->show();
+    ExpectFitsTheScreen(view, {752, 308});
+}
+
+} // namespace
