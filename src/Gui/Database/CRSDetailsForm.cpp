@@ -9,6 +9,7 @@
 
 #include "DB/SQLite.h"
 #include "DB/SQLiteException.h"
+#include "Domain/EPSG/Database/StoredRecord.h"
 #include "Domain/EPSG/Database/Tables/Area_EPSG_DAO.h"
 #include "Domain/EPSG/Database/Tables/CoordOp_EPSG_DAO.h"
 #include "Domain/EPSG/Database/Tables/CoordRefSys_EPSG_DAO.h"
@@ -482,26 +483,29 @@ bool TCRSDetails::CheckParts()
     // The parts as SaveEntity stores them: each in this form's database, 0 where none is chosen.
     CRSOptions options;
     options.kind = m_kind->GetItemIndex();
-    const auto chosen = [this](const ListControlMediator &list) {
-        return EntitySource(list.GetSelectedCode(), m_db);
+    // A part deleted by another copy since the list showed it is judged as blank here: the save
+    // itself names it as gone and undoes what it wrote, and the lists lose it.
+    const auto chosen = [this](const ListControlMediator &list, int entityType) {
+        const int code = list.GetSelectedCode();
+        return EntitySource(code != 0 && StoredRecordExists(*m_db, entityType, code) ? code : 0, m_db);
     };
-    if (options.kind == crsProjected) {
-        options.baseCRS = chosen(*m_baseCRS);
-        options.projection = chosen(*m_projection);
-        options.coordinateSystem = chosen(*m_coordSys);
-    } else if (options.kind == crsCompound) {
-        options.horizontalCRS = chosen(*m_horizontalCRS);
-        options.verticalCRS = chosen(*m_verticalCRS);
-    } else {
-        options.coordinateSystem = chosen(*m_coordSys);
-        EntitySource &datum = options.kind == crsVertical      ? options.verticalDatum
-                              : options.kind == crsEngineering ? options.engineeringDatum
-                                                               : options.geodeticDatum;
-        datum = chosen(*m_datum);
-    }
     CRSManager manager;
     bool fits = false;
     try {
+        if (options.kind == crsProjected) {
+            options.baseCRS = chosen(*m_baseCRS, etCoordRefSys);
+            options.projection = chosen(*m_projection, etCoordOp);
+            options.coordinateSystem = chosen(*m_coordSys, etCoordSys);
+        } else if (options.kind == crsCompound) {
+            options.horizontalCRS = chosen(*m_horizontalCRS, etCoordRefSys);
+            options.verticalCRS = chosen(*m_verticalCRS, etCoordRefSys);
+        } else {
+            options.coordinateSystem = chosen(*m_coordSys, etCoordSys);
+            EntitySource &datum = options.kind == crsVertical      ? options.verticalDatum
+                                  : options.kind == crsEngineering ? options.engineeringDatum
+                                                                   : options.geodeticDatum;
+            datum = chosen(*m_datum, etDatum);
+        }
         fits = manager.CheckCRSParts(options, true);
     } catch (const DB::SQLiteException &e) {
         ErrorBox(std::string("UNABLE TO SAVE DATA\n\n") + e.what(), MsgButtons::Ok);
