@@ -1264,6 +1264,7 @@ TEST(ProjectDialog, AnEmptyNameIsRefusedAndAnExistingProjectIsReplacedOnlyWhenCo
         EXPECT_FALSE(dialog.IsOk());
         EXPECT_EQ(Gui::LastMessageBox().kind, Gui::mkWarning);
         EXPECT_NE(Gui::LastMessageBox().text.find((dir / "Other.prj").string()), std::string::npos);
+        EXPECT_EQ(Gui::LastMessageBox().buttons, Gui::MsgButtons::YesNo | Gui::MsgButtons::DefaultSecond);
         EXPECT_EQ(ReadFile(dir / "Other.prj"), otherFile);
         Gui::QueueMessageBoxAnswer(Gui::MsgResult::Yes);
         dialog.OkBtn->click();
