@@ -388,4 +388,9 @@ int ErrorBox(const QString &text, int buttons) { return TaskMessageBox(text, mkE
 int ErrorBox(const std::string &text, int buttons) { return TaskMessageBox(text, mkError, buttons); }
 int ErrorBox(const char *text, int buttons) { return TaskMessageBox(text, mkError, buttons); }
 
+int DestructiveQuestion(const std::string &text, int buttons, MessageKind kind)
+{
+    return TaskMessageBox(text, kind, buttons | MsgButtons::DefaultSecond);
+}
+
 } // namespace Gui

@@ -58,6 +58,11 @@ int ErrorBox(const QString &text, int buttons = MsgButtons::Ok);
 int ErrorBox(const std::string &text, int buttons = MsgButtons::Ok);
 int ErrorBox(const char *text, int buttons = MsgButtons::Ok);
 
+// A question whose Yes (or OK) deletes, replaces or drops something: the text names what would
+// go, and the safe answer (No, or Cancel) is the default button, so that Enter keeps it. A warning
+// unless `kind` says otherwise.
+int DestructiveQuestion(const std::string &text, int buttons, MessageKind kind = mkWarning);
+
 // ---- Test seam ---------------------------------------------------------------------------------
 // A queue of answers: while it holds any, a box is not shown but answers the oldest (a MsgResult
 // code) at once, and is recorded. SetNextMessageBoxAnswer queues one answer.
@@ -81,6 +86,7 @@ std::vector<MessageBoxRecord> TakeMessageBoxRecords();
 } // namespace Gui
 
 // The boxes are called without qualification throughout the windows.
+using Gui::DestructiveQuestion;
 using Gui::ErrorBox;
 using Gui::InformationBox;
 using Gui::TaskMessageBox;

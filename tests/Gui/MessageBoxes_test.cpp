@@ -155,6 +155,32 @@ TEST_F(MessageBoxesTest, RealBoxTitlesButtonsAndResults)
     }
 }
 
+// A question whose Yes deletes, replaces or drops something: Enter gives the safe answer, in
+// every button set and kind it is asked with.
+TEST_F(MessageBoxesTest, ADestructiveQuestionAnswersEnterWithTheSafeButton)
+{
+    struct Case {
+        int buttons;
+        MessageKind kind;
+        int expected;
+        const char *title;
+    } cases[] = {
+        {MsgButtons::YesNo, mkWarning, MsgResult::No, "Warning"},
+        {MsgButtons::YesNoCancel, mkWarning, MsgResult::No, "Warning"},
+        {MsgButtons::OkCancel, mkWarning, MsgResult::Cancel, "Warning"},
+        {MsgButtons::YesNo, mkError, MsgResult::No, "Error"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.buttons);
+        SeenBox seen;
+        WhenBoxShows(seen, PressEnter);
+        EXPECT_EQ(c.expected, DestructiveQuestion("Station 7 A will be permanently deleted\n\n CONFIRM DELETE?",
+                                                  c.buttons, c.kind));
+        ASSERT_TRUE(seen.found);
+        EXPECT_EQ(QString::fromUtf8(c.title), seen.title);
+    }
+}
+
 TEST_F(MessageBoxesTest, WrappersChooseTheirKind)
 {
     struct Case {

@@ -78,6 +78,55 @@ bool SameFile(const fs::path &a, const fs::path &b)
     return !ec && ca == cb;
 }
 
+// A path as it names a file on a disk that does not tell case apart (FAT): absolute, without "."
+// and "..", its letters in lower case (ASCII, Latin-1, Latin Extended-A, Greek and Cyrillic).
+std::string CaseFoldedPath(const std::string &path)
+{
+    std::error_code ec;
+    fs::path whole = fs::absolute(fs::path(path), ec);
+    if (ec)
+        whole = fs::path(path);
+    const std::string text = whole.lexically_normal().string();
+    std::string folded;
+    folded.reserve(text.size());
+    const auto put = [&folded](char32_t c) {
+        if (c < 0x80) {
+            folded += static_cast<char>(c);
+        } else if (c < 0x800) {
+            folded += static_cast<char>(0xC0 | (c >> 6));
+            folded += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            folded += static_cast<char>(0xE0 | (c >> 12));
+            folded += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            folded += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : 0;
+        if (length == 0 || i + length > text.size()) { // four-byte or broken sequences stay as they are
+            folded += text[i++];
+            continue;
+        }
+        char32_t c = length == 1 ? lead : length == 2 ? (lead & 0x1F) : (lead & 0x0F);
+        for (std::size_t k = 1; k < length; ++k)
+            c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        if ((c >= U'A' && c <= U'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7) || (c >= 0x391 && c <= 0x3AB) ||
+            (c >= 0x410 && c <= 0x42F))
+            c += 0x20;
+        else if (c >= 0x400 && c <= 0x40F)
+            c += 0x50;
+        else if (c == 0x178)
+            c = 0xFF;
+        else if (c >= 0x100 && c <= 0x17F && c != 0x130 && c != 0x131 && c != 0x138 && c != 0x149 && c != 0x17F &&
+                 ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E) ? c % 2 == 1 : c % 2 == 0))
+            c += 1;
+        put(c);
+        i += length;
+    }
+    return folded;
+}
+
 // The operation a run applies, as its summaries name it.
 std::string TransformationText(const EPSG::CoordOp *operation, bool reversed)
 {
@@ -134,8 +183,9 @@ int StationImport::Warning(const std::string &text, int buttons)
 {
     if (m_Prompter != nullptr)
         return m_Prompter->WarningBox(text, buttons);
-    return buttons == StationImportPrompter::YesNoCancel ? StationImportPrompter::IdCancel
-                                                         : StationImportPrompter::IdNo;
+    return (buttons & ~StationImportPrompter::DefaultSecond) == StationImportPrompter::YesNoCancel
+               ? StationImportPrompter::IdCancel
+               : StationImportPrompter::IdNo;
 }
 
 int StationImport::Information(const std::string &text, int buttons)
@@ -210,6 +260,17 @@ bool StationImport::Prepare()
                       StationImportPrompter::Ok);
                 return false;
             }
+        }
+        // Nor over another input of the run, which would then be read as converted.
+        for (const std::string &input : m_InputFiles) {
+            const std::string output = OutputPathFor(input);
+            for (const std::string &other : m_InputFiles)
+                if (CaseFoldedPath(other) == CaseFoldedPath(output) || SameFile(other, output)) {
+                    Error("The converted file of\n\n" + input + "\n\nwould replace the input file\n\n" + other +
+                              "\n\nGive another file name modifier or another output folder.",
+                          StationImportPrompter::Ok);
+                    return false;
+                }
         }
     }
 
@@ -325,6 +386,7 @@ bool StationImport::Run()
     m_ReadsGeocentric = reads(flX) && reads(flY) && reads(flZ);
     m_ReadsEpoch = reads(flEpoch);
     m_ReplaceAll = false;
+    m_Written.clear();
     const std::string notDone = m_Mode == 1 ? "not converted: " : "not imported: ";
     for (std::size_t i = 0; i < m_InputFiles.size(); ++i) {
         const Open opened = OpenFiles(i);
@@ -412,12 +474,27 @@ StationImport::Open StationImport::OpenFiles(std::size_t index)
     }
 
     const std::string output = OutputPathFor(m_InputPath);
+    // Two inputs of one name (from two folders, or differing only in case) have one output: the
+    // first keeps it, and the second is refused rather than written over it.
+    if (const std::string *first = WrittenFrom(output)) {
+        m_Reader.Close();
+        notRun(output, "not converted: its converted file " + output + " holds the points of " + *first +
+                           ", converted in this run, and was kept; convert this file into another folder or "
+                           "with another file name modifier");
+        return Open::Skip;
+    }
     std::error_code ec;
     const bool several = m_InputFiles.size() > 1;
     if (fs::exists(output, ec) && (index == 0 || !m_ReplaceAll)) {
+        // Yes replaces files: No is the default, and the question names them.
+        constexpr int buttons = StationImportPrompter::YesNoCancel | StationImportPrompter::DefaultSecond;
+        std::string existing;
+        for (const std::string &path : ExistingOutputsFrom(index))
+            existing += path + "\n";
         const int answer =
-            several ? Warning("Replace all existing files?", StationImportPrompter::YesNoCancel)
-                    : Warning("File exists: " + output + " \n\nOverwrite?", StationImportPrompter::YesNoCancel);
+            several ? Warning("These files exist and would be replaced:\n\n" + existing + "\nReplace all existing files?",
+                              buttons)
+                    : Warning("File exists: " + output + " \n\nOverwrite?", buttons);
         if (answer == StationImportPrompter::IdYes) {
             m_ReplaceAll = several;
         } else if (answer == StationImportPrompter::IdNo && several) {
@@ -436,7 +513,7 @@ StationImport::Open StationImport::OpenFiles(std::size_t index)
     m_Output = std::make_unique<AtomicFileWriter>(output);
     std::string error;
     if (!m_Output->Open(error)) {
-        Error("Unable to open output file:\n\n" + output, StationImportPrompter::Ok);
+        Error("Unable to open output file:\n\n" + output + "\n\n" + error, StationImportPrompter::Ok);
         m_Output.reset();
         m_Reader.Close();
         notRun(output, "not converted: unable to open the output file " + output + " (" + error + ")");
@@ -448,6 +525,32 @@ StationImport::Open StationImport::OpenFiles(std::size_t index)
     result.transformation = m_TransformationText;
     m_Results.push_back(result);
     return Open::Go;
+}
+
+const std::string *StationImport::WrittenFrom(const std::string &output) const
+{
+    const std::string folded = CaseFoldedPath(output);
+    for (const auto &[written, input] : m_Written)
+        if (CaseFoldedPath(written) == folded || SameFile(written, output))
+            return &input;
+    return nullptr;
+}
+
+std::vector<std::string> StationImport::ExistingOutputsFrom(std::size_t index) const
+{
+    std::vector<std::string> existing, folded;
+    for (std::size_t i = index; i < m_InputFiles.size(); ++i) {
+        const std::string output = OutputPathFor(m_InputFiles[i]);
+        std::error_code ec;
+        if (!fs::exists(output, ec) || WrittenFrom(output) != nullptr)
+            continue;
+        const std::string key = CaseFoldedPath(output);
+        if (std::find(folded.begin(), folded.end(), key) != folded.end())
+            continue;
+        folded.push_back(key);
+        existing.push_back(output);
+    }
+    return existing;
 }
 
 bool StationImport::ReadRecord(std::string &record)
@@ -669,6 +772,7 @@ bool StationImport::CloseFiles()
             return false;
         }
         result.written = true;
+        m_Written.emplace_back(path, result.input);
         Summarise();
         return true;
     }

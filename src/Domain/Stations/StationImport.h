@@ -60,6 +60,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Domain/Stations/CoordinateFormats.h"
@@ -88,6 +89,8 @@ public:
 class StationImportPrompter {
 public:
     static constexpr int Ok = 0, YesNoCancel = 3, YesNo = 4;                 // buttons
+    // Added to the buttons of a question whose Yes replaces a file: No is its default answer.
+    static constexpr int DefaultSecond = 0x100;
     static constexpr int IdOk = 1, IdCancel = 2, IdYes = 6, IdNo = 7;        // results
 
     virtual ~StationImportPrompter() = default;
@@ -152,6 +155,11 @@ public:
 private:
     enum class Open { Go, Skip, Stop };
     Open OpenFiles(std::size_t index);
+    // The input whose converted file this run wrote as `output` (also under a name that differs
+    // only in case: one file on a FAT disk), or null when it wrote none there.
+    const std::string *WrittenFrom(const std::string &output) const;
+    // The existing files that the outputs of the inputs from `index` on would replace, once each.
+    std::vector<std::string> ExistingOutputsFrom(std::size_t index) const;
     // After a stop at file `index`: a line for that file (unless it has one) saying `why`, and one
     // for each file after it, so that every file of the run is accounted for.
     void AccountForFilesNotRun(std::size_t index, const std::string &why);
@@ -238,6 +246,8 @@ private:
     // The run's files and state.
     bool m_Prepared = false;
     bool m_ReplaceAll = false;
+    // The converted files this run wrote, each with its input.
+    std::vector<std::pair<std::string, std::string>> m_Written;
     long m_RecordNumber = 0;
     // The stations of the current input file, written as they come and added to the station file
     // when it is done.

@@ -449,10 +449,10 @@ bool DBForm::ValidateAndSave()
         return false;
     }
     if (m_entity && RecordChangedElsewhere() &&
-        WarningBox(m_entity->GetEntityTypeName() + " " + m_entity->GetCodeText() +
-                       " was changed in another window after this window showed it.\n\nSave "
-                       "what this window shows over that change?",
-                   MsgButtons::YesNo) != MsgResult::Yes)
+        DestructiveQuestion(m_entity->GetEntityTypeName() + " " + m_entity->GetCodeText() +
+                                " was changed in another window after this window showed it.\n\nSave "
+                                "what this window shows over that change?",
+                            MsgButtons::YesNo) != MsgResult::Yes)
         return false;
     if (!ReadNumberFields())
         return false; // the refusal named the field
@@ -960,7 +960,10 @@ bool DBForm::ConfirmAndDelete(int entityType)
     }
     // The question names all the delete takes; nothing else is deleted.
     bool withDependents = false;
-    if (!AskDeletePlan(WithAlsoDeleted("This record will be permanently deleted\n\n CONFIRM DELETE?",
+    const std::string record = m_entity ? m_entity->GetEntityTypeName() + " " + m_entity->GetCodeText() + " \"" +
+                                              m_entity->GetName() + "\""
+                                        : "Record " + std::to_string(m_code);
+    if (!AskDeletePlan(WithAlsoDeleted(record + " will be permanently deleted\n\n CONFIRM DELETE?",
                                        CRSManager::GoesWithText(plan)),
                        MsgButtons::YesNo, plan, withDependents))
         return false;

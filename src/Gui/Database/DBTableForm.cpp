@@ -551,6 +551,22 @@ bool TDBTable::DeleteStations(const std::vector<int> &codes)
     return true;
 }
 
+std::string TDBTable::StationsNamed(const std::vector<int> &codes) const
+{
+    // Row numbers change with the sort: the question names the stations themselves.
+    constexpr std::size_t kNamedAtMost = 20;
+    std::string text = ":\n";
+    for (std::size_t i = 0; i < codes.size() && i < kNamedAtMost; ++i) {
+        const int position = m_stations->IndexOfCode(codes[i]);
+        text += "\nStation " + std::to_string(codes[i]);
+        if (position >= 0 && position < m_stations->GetCount() && !m_stations->GetStation(position).GetName().empty())
+            text += " " + m_stations->GetStation(position).GetName();
+    }
+    if (codes.size() > kNamedAtMost)
+        text += "\nand " + std::to_string(codes.size() - kNamedAtMost) + " more stations";
+    return text;
+}
+
 void TDBTable::DeleteBtnClick()
 {
     if (m_table.RowCount() <= 1 || m_table.Cell(1, 0).empty())
@@ -582,7 +598,9 @@ void TDBTable::DeleteBtnClick()
         return;
     }
     // A record that others still name stays: the first such record is shown with its users.
-    const std::string question = DeleteRowsQuestion(m_table.Cell(first, 0), m_table.Cell(last, 0));
+    std::string question = DeleteRowsQuestion(m_table.Cell(first, 0), m_table.Cell(last, 0));
+    if (m_type == 27)
+        question = WithAlsoDeleted(question, StationsNamed(codes));
     CRSManager manager;
     DeletePlan plan;
     bool withDependents = false;
@@ -609,7 +627,7 @@ void TDBTable::DeleteBtnClick()
         if (!AskDeletePlan(WithAlsoDeleted(question, CRSManager::GoesWithText(plan)),
                            MsgButtons::OkCancel, plan, withDependents))
             return;
-    } else if (WarningBox(question, MsgButtons::OkCancel) != MsgResult::Ok) {
+    } else if (DestructiveQuestion(question, MsgButtons::OkCancel) != MsgResult::Ok) {
         return;
     }
     m_deleting = true;

@@ -91,6 +91,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // ":" and a line "Station <code> <name>" for each station of `codes` (at most 20, then how
+    // many more), as the delete question names them.
+    std::string StationsNamed(const std::vector<int> &codes) const;
     void Redisplay();
     // The grid has the focus: its current row picked (when none is) and in view.
     void ShowFocusedRow();

@@ -9,12 +9,12 @@ bool AskDeletePlan(const std::string &question, int buttons, const Domain::EPSG:
                    bool &withDependents)
 {
     withDependents = false;
-    const int answer = WarningBox(question, buttons);
+    const int answer = DestructiveQuestion(question, buttons);
     if (answer != MsgResult::Yes && answer != MsgResult::Ok)
         return false;
     const std::string dependents = Domain::EPSG::CRSManager::DependentsQuestion(plan);
     if (!dependents.empty())
-        withDependents = WarningBox(dependents, MsgButtons::YesNo) == MsgResult::Yes;
+        withDependents = DestructiveQuestion(dependents, MsgButtons::YesNo) == MsgResult::Yes;
     return true;
 }
 

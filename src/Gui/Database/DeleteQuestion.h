@@ -14,7 +14,7 @@ namespace Gui {
 
 // False when the user declined the delete; `withDependents` tells the answer to the second
 // question (false when there was none). `buttons` are the first question's (Yes/No or
-// OK/Cancel); Yes or OK goes on.
+// OK/Cancel); Yes or OK goes on. No (or Cancel) is the default answer of both.
 bool AskDeletePlan(const std::string &question, int buttons, const Domain::EPSG::DeletePlan &plan,
                    bool &withDependents);
 

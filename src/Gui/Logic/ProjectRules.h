@@ -27,4 +27,8 @@ struct DefaultCRSChoice {
 // another kind, or a projected one without a geographic base is refused. Null is refused.
 DefaultCRSChoice ChooseDefaultGeographicCRS(const Domain::EPSG::CoordRefSys *picked);
 
+// The caption of the search in which the project's default CRS is picked.
+inline constexpr const char *DefaultCRSSearchCaption =
+    "Select Default Geographic CRS, or a Projected CRS for Its Geographic CRS";
+
 } // namespace Gui

@@ -154,7 +154,7 @@ bool TProjectDialogForm::MayTakeName(const std::string &name)
     std::error_code ec;
     if (!std::filesystem::exists(path, ec))
         return true;
-    return WarningBox("Project " + fileName + " exists:\n\n" + path + "\n\nReplace it?", MsgButtons::YesNo) ==
+    return DestructiveQuestion("Project " + fileName + " exists:\n\n" + path + "\n\nReplace it?", MsgButtons::YesNo) ==
            MsgResult::Yes;
 }
 
@@ -202,8 +202,9 @@ void TProjectDialogForm::SelectStationFileBtnClick()
 
 void TProjectDialogForm::SelectCRSBtnClick()
 {
-    const int code = SelectCRS("Select Default Geographic Coordinate Reference System", 5,
-                               database_, true);
+    // The search lists every CRS: a geographic one is taken, a projected one gives its
+    // geographic CRS; the caption says both.
+    const int code = SelectCRS(DefaultCRSSearchCaption, 5, database_, true);
     if (code == 0)
         return;
     const Domain::EPSG::CoordRefSys *picked = nullptr;

@@ -41,6 +41,9 @@ TLogView::TLogView(QWidget *owner, bool plainText, const std::string &fileName)
 {
     Build(plainText);
     SetFile(fileName);
+    // Named after its file until the caller names it otherwise.
+    if (!fileName.empty())
+        setWindowTitle(QString::fromStdString(fileName));
 }
 
 void TLogView::Build(bool plainText)
@@ -257,7 +260,7 @@ bool TLogView::PopupMenuSaveAsClick()
     }
     // 6. The viewer's file becomes the new one only once it is written.
     if (QFileInfo::exists(path) &&
-        WarningBox(path.toStdString() + "\n\nOverwrite existing file?", Gui::MsgButtons::YesNo) !=
+        DestructiveQuestion(path.toStdString() + "\n\nOverwrite existing file?", Gui::MsgButtons::YesNo) !=
             Gui::MsgResult::Yes)
         return false;
     // 7.
@@ -285,7 +288,7 @@ void TLogView::PopupMenuOpenClick()
     QString error;
     QFile probe(path);
     if (!probe.open(QIODevice::ReadOnly)) {
-        ErrorBox("Unable to open file:\n\n" + path.toStdString());
+        ErrorBox("Unable to open file:\n\n" + path.toStdString() + "\n\n" + probe.errorString().toStdString());
         return;
     }
     probe.close();

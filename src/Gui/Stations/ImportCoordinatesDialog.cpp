@@ -74,6 +74,21 @@ bool Has(const std::string &format, char letter) { return format.find(letter) !=
 
 // What the easting and northing label says of an output CRS without grid coordinates, whose
 // fields are written empty.
+// The caption of the viewer of a run's messages: the window's caption and the files the run read
+// ("Coordinate File Conversion messages: a.csv and 2 more files").
+std::string RunMessagesCaption(const std::string &windowCaption, const std::vector<std::string> &inputs)
+{
+    std::string caption = windowCaption + " messages";
+    if (inputs.empty())
+        return caption;
+    caption += ": " + std::filesystem::path(inputs.front()).filename().string();
+    if (inputs.size() == 2)
+        caption += " and 1 more file";
+    else if (inputs.size() > 2)
+        caption += " and " + std::to_string(inputs.size() - 1) + " more files";
+    return caption;
+}
+
 std::string NoGridUnit() { return "no grid"; }
 std::string NoGridLabel() { return "Easting Northing (" + NoGridUnit() + ")"; }
 
@@ -818,6 +833,7 @@ void TImportCoordinatesDialog::RunImport()
 
     std::vector<std::string> messages;
     std::vector<Domain::StationImportFileResult> results;
+    runErrorShown_ = false;
     {
         Domain::StationImport engine(run, m_db, stationFile_, this, this);
         if (engine.Prepare()) {
@@ -833,6 +849,7 @@ void TImportCoordinatesDialog::RunImport()
     if (!messages.empty()) {
         logView_ = new TLogView(nullptr);
         logView_->setAttribute(Qt::WA_DeleteOnClose);
+        logView_->setWindowTitle(Q(RunMessagesCaption(windowTitle().toStdString(), run.input_files)));
         logView_->AddLines(messages);
         logView_->show();
     }
@@ -857,7 +874,9 @@ void TImportCoordinatesDialog::ReportConversion(const std::vector<Domain::Statio
             last = r.output;
     }
     if (last.empty()) {
-        if (!text.empty())
+        // A run that stopped on an error has said why in its error box; the log viewer holds the
+        // summary. A second box would only repeat the reason under "Information".
+        if (!text.empty() && !runErrorShown_)
             Gui::InformationBox(text);
         return;
     }
@@ -878,7 +897,11 @@ void TImportCoordinatesDialog::ImportProgress(int percent)
         ProgressBar->setValue(percent);
 }
 
-int TImportCoordinatesDialog::ErrorBox(const std::string &text, int buttons) { return Gui::ErrorBox(text, buttons); }
+int TImportCoordinatesDialog::ErrorBox(const std::string &text, int buttons)
+{
+    runErrorShown_ = true;
+    return Gui::ErrorBox(text, buttons);
+}
 int TImportCoordinatesDialog::WarningBox(const std::string &text, int buttons)
 {
     return Gui::WarningBox(text, buttons);

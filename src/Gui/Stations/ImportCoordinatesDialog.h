@@ -161,6 +161,8 @@ private:
     std::vector<FileRow> files_;
     int sortTags_[3] = {1, 1, 1};
     bool closing_ = false;
+    // The run has shown an error box (which gave its reason).
+    bool runErrorShown_ = false;
     QPointer<TLogView> logView_;
     QPointer<TLogView> fileView_;
 };

@@ -549,7 +549,7 @@ void TStationDetails::ShowEntity()
     SetText(DataSource, s.GetDataSource());
     SetText(RevisionDate, s.GetRevisionDate());
     SetText(Name, s.GetName());
-    setWindowTitle("Station: " + Name->text());
+    ShowCaption();
 
     // Nothing of the station shown before stays: its CRS names and its previous position go.
     for (QLineEdit *edit : {CRS, Projection, CRS0, Lat0, Lon0, Height0})
@@ -684,9 +684,10 @@ bool TStationDetails::SaveStation()
         return false;
     // The station as stored now is not the one shown: another copy of the program changed it.
     if (HasStation() && std::memcmp(&shown_, &Stored(), sizeof shown_) != 0 &&
-        WarningBox("Station " + std::to_string(stationCode_) + " was changed by another copy of the program in " +
-                       stationFile_->GetFileName() + " since it was shown here.\n\nWrite over that change?",
-                   MsgButtons::YesNo) != MsgResult::Yes)
+        DestructiveQuestion("Station " + std::to_string(stationCode_) +
+                                " was changed by another copy of the program in " + stationFile_->GetFileName() +
+                                " since it was shown here.\n\nWrite over that change?",
+                            MsgButtons::YesNo) != MsgResult::Yes)
         return false;
     refused_ = false;
     if (SaveEntity())
@@ -752,7 +753,13 @@ void TStationDetails::StationFileChanged(int position)
 
 // ---- Change handlers -----------------------------------------------------------------------------
 
-void TStationDetails::NameChange() { setWindowTitle("Station: " + Name->text()); }
+void TStationDetails::NameChange() { ShowCaption(); }
+
+void TStationDetails::ShowCaption()
+{
+    // The code tells a station from its copy, which has the same name.
+    setWindowTitle("Station " + QString::number(stationCode_) + ": " + Name->text());
+}
 
 void TStationDetails::CRSChange()
 {
@@ -885,7 +892,7 @@ void TStationDetails::DeleteBtnClick()
         ErrorBox("Unable to delete the station\n\n" + stationFile_->GetReadOnlyReason(), MsgButtons::Ok);
         return;
     }
-    if (WarningBox("This record will be permanently deleted\n\n CONFIRM DELETE?", MsgButtons::YesNo) !=
+    if (DestructiveQuestion(StationNamed() + " will be permanently deleted\n\n CONFIRM DELETE?", MsgButtons::YesNo) !=
         MsgResult::Yes)
         return;
     if (!HasStation()) {
@@ -930,14 +937,19 @@ void TStationDetails::PlaceLikeThis(TStationDetails *form, QPoint offset) const
 
 void TStationDetails::CloseBtnClick() { close(); }
 
-std::string TStationDetails::UnsavedQuestion() const
+std::string TStationDetails::StationNamed() const
 {
-    // Several station windows may ask at once (at Exit): each says which station and file.
     std::string station = "Station " + std::to_string(stationCode_);
     if (HasStation() && !Stored().GetName().empty())
         station += " " + Stored().GetName();
+    return station;
+}
+
+std::string TStationDetails::UnsavedQuestion() const
+{
+    // Several station windows may ask at once (at Exit): each says which station and file.
     const std::string file = stationFile_ ? stationFile_->GetFileName() : std::string();
-    return "Record not saved\n\n" + station + (file.empty() ? "" : "\nin " + file) + "\n\n Save now?";
+    return "Record not saved\n\n" + StationNamed() + (file.empty() ? "" : "\nin " + file) + "\n\n Save now?";
 }
 
 void TStationDetails::DatabaseSwitched()
@@ -975,9 +987,9 @@ bool TStationDetails::QueryCloseEdits()
         return true;
     // Only a question whose answer can be carried out: a file that cannot be written offers no save.
     if (stationFile_ && stationFile_->IsReadOnly())
-        return WarningBox("Record not saved\n\nStation " + std::to_string(stationCode_) + " cannot be saved: " +
-                              stationFile_->GetReadOnlyReason() + "\n\nLeave it without saving?",
-                          MsgButtons::YesNo) == MsgResult::Yes;
+        return DestructiveQuestion("Record not saved\n\n" + StationNamed() + " cannot be saved: " +
+                                       stationFile_->GetReadOnlyReason() + "\n\nLeave it without saving?",
+                                   MsgButtons::YesNo) == MsgResult::Yes;
     switch (WarningBox(UnsavedQuestion(), MsgButtons::YesNoCancel)) {
     case MsgResult::Yes: return SaveStation();
     case MsgResult::No: return true;
@@ -1179,7 +1191,7 @@ void TStationDetails::ChangeGeographicCRS()
             const std::string question = why + "\n\nYes: change to " + chosen->GetName() +
                                          " and clear the coordinates.\nNo: keep the station in " + formerName +
                                          " with its coordinates.";
-            if (ErrorBox(question, MsgButtons::YesNo) != MsgResult::Yes) {
+            if (DestructiveQuestion(question, MsgButtons::YesNo, Gui::mkError) != MsgResult::Yes) {
                 stayAsBefore();
                 return;
             }

@@ -172,6 +172,10 @@ private:
     void ShowCRSName();
     // "Record not saved", naming the station (code and stored name) and its file, "Save now?".
     std::string UnsavedQuestion() const;
+    // "Station <code> <name>" as the questions name the station.
+    std::string StationNamed() const;
+    // "Station <code>: <name shown>".
+    void ShowCaption();
 
     bool updating_ = false;
     int stationIndex_ = -1;

@@ -324,6 +324,7 @@ TEST_F(StationImportTest, ExistingOutputIsAskedAboutAndSurvivesAFailedRun)
     ASSERT_EQ(prompter.boxes.size(), 1u);
     EXPECT_EQ(prompter.boxes[0].kind, 'W');
     EXPECT_EQ(prompter.boxes[0].text, "File exists: " + Path("a.out.csv") + " \n\nOverwrite?");
+    EXPECT_EQ(prompter.boxes[0].buttons, StationImportPrompter::YesNoCancel | StationImportPrompter::DefaultSecond);
     EXPECT_EQ(FileBytes(Path("a.out.csv")), "precious");
 
     // Yes, but the disk fills up: the error names the file and the old content stays.
@@ -354,7 +355,9 @@ TEST_F(StationImportTest, SeveralInputsAskOnceAndAMissingSecondFileStopsTheRun)
     prompter.answers = {StationImportPrompter::IdYes};
     ASSERT_TRUE(Run(Parms(1, 4326, 4326, 0, ifDelimited, "nDdz", {"a.csv", "b.csv"})));
     ASSERT_EQ(prompter.boxes.size(), 1u);
-    EXPECT_EQ(prompter.boxes[0].text, "Replace all existing files?");
+    EXPECT_EQ(prompter.boxes[0].text, "These files exist and would be replaced:\n\n" + Path("a.out.csv") + "\n" +
+                                          Path("b.out.csv") + "\n\nReplace all existing files?");
+    EXPECT_EQ(prompter.boxes[0].buttons, StationImportPrompter::YesNoCancel | StationImportPrompter::DefaultSecond);
     EXPECT_EQ(FileBytes(Path("b.out.csv")).substr(0, 2), "q,");
 
     prompter.boxes.clear();

@@ -215,6 +215,9 @@ TEST_F(ManagerTest, DeleteQuestionNamesTheOperationsOfTheCRSBeforeTheAnswer)
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_NE(boxes[1].text.find("Datum: 6230 - European Datum 1950"), std::string::npos)
         << boxes[1].text;
+    // Both questions delete on Yes: Enter answers No.
+    for (const auto &box : boxes)
+        EXPECT_EQ(box.buttons, Gui::MsgButtons::YesNo | Gui::MsgButtons::DefaultSecond) << box.text;
     for (const char *gone : {"from epsg_coordinatereferencesystem where coord_ref_sys_code = 4230",
                              "from epsg_coordoperation where coord_op_code = 35000",
                              "from epsg_datum where datum_code = 6230",

@@ -257,7 +257,9 @@ TEST_F(TableTest, StationTableDeleteAndDump)
     table.SelectRows(2, 2);
     Gui::SetNextMessageBoxAnswer(Ok);
     table.DeleteBtn->click();
-    EXPECT_EQ(Gui::LastMessageBox().text, "Record 2 will be permanently deleted\n\n CONFIRM DELETE?");
+    // The question names the station (its row number changes with the sort), and Enter keeps it.
+    EXPECT_EQ(Gui::LastMessageBox().text, "Record 2 will be permanently deleted:\n\nStation 34001\n\n CONFIRM DELETE?");
+    EXPECT_EQ(Gui::LastMessageBox().buttons, Gui::MsgButtons::OkCancel | Gui::MsgButtons::DefaultSecond);
     EXPECT_EQ(stations->GetCount(), 1);
     EXPECT_EQ(table.RecordCount(), 1);
 }
@@ -283,7 +285,9 @@ TEST_F(TableTest, PickedStationsFollowTheirRecordsWhenAnotherCopyChangesTheFile)
              other.EditStation(2).SetName("D2");
              ASSERT_TRUE(other.WriteAndNotify(2));
          },
-         {"C", "D2"}, "Records 2 to 3 will be permanently deleted\n\n CONFIRM DELETE?", {"B", "E"}},
+         {"C", "D2"},
+         "Records 2 to 3 will be permanently deleted:\n\nStation 34002 C\nStation 34003 D2\n\n CONFIRM DELETE?",
+         {"B", "E"}},
         {"X put in between C and D",
          [](StationFile &other, const std::string &path) {
              std::vector<KelvarinStation> records = other.GetRecords();
@@ -293,7 +297,7 @@ TEST_F(TableTest, PickedStationsFollowTheirRecordsWhenAnotherCopyChangesTheFile)
              records.insert(records.begin() + 3, x);
              TestSupport::WriteStationFileAsAnotherProgram(path, records);
          },
-         {"C"}, "Record 3 will be permanently deleted\n\n CONFIRM DELETE?", {"A", "B", "X", "D", "E"}},
+         {"C"}, "Record 3 will be permanently deleted:\n\nStation 34002 C\n\n CONFIRM DELETE?", {"A", "B", "X", "D", "E"}},
         {"C and D deleted",
          [](StationFile &other, const std::string &) {
              ASSERT_TRUE(other.DeleteStation(2));

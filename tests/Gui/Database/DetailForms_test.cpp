@@ -265,8 +265,10 @@ TEST_F(WindowTest, DeleteRemovesTheRowAndClosesItsForms)
     EXPECT_EQ(Count("from epsg_ellipsoid where ellipsoid_code = 33001"), 1);
     Gui::QueueMessageBoxAnswer(Yes);
     QTest::mouseClick(first->findChild<QPushButton *>("DeleteBtn"), Qt::LeftButton);
-    EXPECT_EQ(Gui::TakeMessageBoxRecords().back().text,
-              "This record will be permanently deleted\n\n CONFIRM DELETE?");
+    // The question names the record, and Enter keeps it.
+    const Gui::MessageBoxRecord asked = Gui::TakeMessageBoxRecords().back();
+    EXPECT_EQ(asked.text, "Ellipsoid 33001 \"Test spheroid\" will be permanently deleted\n\n CONFIRM DELETE?");
+    EXPECT_EQ(asked.buttons, Gui::MsgButtons::YesNo | Gui::MsgButtons::DefaultSecond);
     EXPECT_EQ(Count("from epsg_ellipsoid where ellipsoid_code = 33001"), 0);
     Flush();
     EXPECT_TRUE(a.isNull());

@@ -538,6 +538,8 @@ TEST_F(RecordTest, TypedTextSurvivesChangesMadeElsewhereAndSaveAsksBeforeOverwri
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].text.find("40200 was changed in another window"), std::string::npos)
         << boxes[0].text;
+    // Yes writes over the other window's change: Enter answers No.
+    EXPECT_EQ(boxes[0].buttons, Gui::MsgButtons::YesNo | Gui::MsgButtons::DefaultSecond);
     EXPECT_EQ(Query("select datum_name from epsg_datum where datum_code = 40200"), "User datum");
     EXPECT_EQ(name->text(), "User datum A");
 

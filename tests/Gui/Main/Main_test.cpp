@@ -1315,6 +1315,7 @@ TEST(ProjectDialog, AnEmptyNameIsRefusedAndAnExistingProjectIsReplacedOnlyWhenCo
         EXPECT_FALSE(dialog.IsOk());
         EXPECT_EQ(Gui::LastMessageBox().kind, Gui::mkWarning);
         EXPECT_NE(Gui::LastMessageBox().text.find((dir / "Other.prj").string()), std::string::npos);
+        EXPECT_EQ(Gui::LastMessageBox().buttons, Gui::MsgButtons::YesNo | Gui::MsgButtons::DefaultSecond);
         EXPECT_EQ(ReadFile(dir / "Other.prj"), otherFile);
         Gui::QueueMessageBoxAnswer(Gui::MsgResult::Yes);
         dialog.OkBtn->click();
@@ -1673,7 +1674,9 @@ TEST_F(ProjectSwitchTest, StationsOfAReadOnlyFileSayWhyTheyCannotBeChanged)
     auto boxes = Gui::TakeMessageBoxRecords();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].text.find("Leave it without saving?"), std::string::npos) << boxes[0].text;
-    EXPECT_EQ(boxes[0].buttons, Gui::MsgButtons::YesNo);
+    // It names the record it would drop, and Enter keeps it.
+    EXPECT_EQ(boxes[0].text.rfind("Record not saved\n\nStation ", 0), 0u) << boxes[0].text;
+    EXPECT_EQ(boxes[0].buttons, Gui::MsgButtons::YesNo | Gui::MsgButtons::DefaultSecond);
     EXPECT_TRUE(details->isVisible());
     Gui::QueueMessageBoxAnswer(Gui::MsgResult::Yes);
     details->close();
@@ -1777,6 +1780,7 @@ TEST_F(ProjectSwitchTest, WindowsShowWhatAnotherCopyWroteAndSaveOnlyOverWhatThey
     auto boxes = Gui::TakeMessageBoxRecords();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].text.find("was changed by another copy of the program"), std::string::npos) << boxes[0].text;
+    EXPECT_EQ(boxes[0].buttons, Gui::MsgButtons::YesNo | Gui::MsgButtons::DefaultSecond);
     EXPECT_EQ(StationNames(StationsOf("A"))[1], "A02 there");
     Gui::QueueMessageBoxAnswer(Gui::MsgResult::Yes);
     details->SaveBtn->click();

@@ -38,7 +38,8 @@ TEST(ProjectDialogCRS, SelectPicksTheDefaultCRSInTheSearch)
         QTest::mouseClick(search->OkBtn, Qt::LeftButton);
     });
     QTest::mouseClick(dialog.SelectCRSBtn, Qt::LeftButton);
-    EXPECT_EQ(title, "Select Default Geographic Coordinate Reference System");
+    // The search lists projected CRSs too, and its caption says what one of them gives.
+    EXPECT_EQ(title, "Select Default Geographic CRS, or a Projected CRS for Its Geographic CRS");
     EXPECT_EQ(kinds, (QStringList{"RECENTLY USED", "ALL"}));
     EXPECT_EQ(dialog.CRS->text(), "ED50 (geographic 2D)");
     dialog.Name->setText("Site");

@@ -296,6 +296,7 @@ TEST(LogView, SaveAsWithRichTextChosenWritesAnRtfFile)
     Gui::SetNextMessageBoxAnswer(Gui::MsgResult::No);
     EXPECT_FALSE(view.PopupMenuSaveAsClick()) << view.FileName;
     EXPECT_EQ(Gui::LastMessageBox().text, (dir / "notes.txt").string() + "\n\nOverwrite existing file?");
+    EXPECT_EQ(Gui::LastMessageBox().buttons, Gui::MsgButtons::YesNo | Gui::MsgButtons::DefaultSecond);
     EXPECT_EQ(ReadAll(dir / "notes.txt"), "old");
     // The viewer's file is still the one it saved.
     EXPECT_EQ(view.FileName, (dir / "report.rtf").string());
@@ -308,6 +309,7 @@ TEST(LogView, OpenFileTakesThePathIntoTheCaption)
     TestSupport::TempDir dir;
     WriteAll(dir / "a.log", "first\r\nsecond\r\n");
     TLogView view(nullptr, true, "none.log");
+    EXPECT_EQ(view.windowTitle(), "none.log"); // named after its file, not "LogView"
     view.setWindowTitle("Report none.log");
     view.OpenFile((dir / "missing.log").string()); // nothing happens
     EXPECT_EQ(view.FileName, "none.log");

@@ -33,6 +33,7 @@
 #include "Gui/Logic/StationDetailsRules.h"
 #include "StationTestSupport.h"
 #include "StationWindowFixture.h"
+#include "support/Volumes.h"
 #include "Utils/Stringutils.h"
 
 namespace {
@@ -444,20 +445,41 @@ TEST_F(ImportExportTest, NoTransformationBetweenDatumsStopsTheRun)
     EXPECT_FALSE(fs::exists(Path("a.out.csv")));
 }
 
-TEST_F(ImportExportTest, AConversionOntoItsOwnInputShowsAnErrorBox)
+// A conversion whose output would be one of its inputs (its own, or another of the run, which
+// would then be read as converted: also by a name that differs only in case) writes nothing.
+TEST_F(ImportExportTest, AConversionOntoAnInputShowsAnErrorBox)
 {
-    Write(Path("a.csv"), "P1,50.5,2.25,100\r\n");
-    TImportCoordinatesDialog *dialog = Dialog(true, 4326, 32631);
-    dialog->AddFiles({Path("a.csv")});
-    dialog->OutputOptionChoice->Item(0)->click();
-    dialog->OutputFolder->setText("");
-    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
-    QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
-    const auto boxes = Gui::TakeMessageBoxRecords();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].kind, Gui::mkError);
-    EXPECT_NE(boxes[0].text.find("would replace its input"), std::string::npos) << boxes[0].text;
-    EXPECT_EQ(Read(Path("a.csv")), "P1,50.5,2.25,100\r\n");
+    struct Case {
+        std::vector<const char *> inputs;
+        const char *modifier;
+        const char *said;
+    } cases[] = {
+        {{"a.csv"}, "", "would replace its input file:\n\n"},
+        {{"a.csv", "a.out.csv"}, ".out", "would replace the input file\n\n"},
+        {{"b.csv", "B.OUT.CSV"}, ".out", "would replace the input file\n\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.inputs.back());
+        std::vector<std::string> inputs;
+        for (const char *name : c.inputs) {
+            inputs.push_back(Path(name));
+            Write(inputs.back(), "P1,50.5,2.25,100\r\n");
+        }
+        TImportCoordinatesDialog *dialog = Dialog(true, 4326, 32631);
+        dialog->AddFiles(inputs);
+        dialog->OutputOptionChoice->Item(0)->click();
+        dialog->OutputFolder->setText(c.modifier);
+        Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+        QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
+        const auto boxes = Gui::TakeMessageBoxRecords();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].kind, Gui::mkError);
+        EXPECT_NE(boxes[0].text.find(c.said + inputs.back()), std::string::npos) << boxes[0].text;
+        for (const std::string &input : inputs)
+            EXPECT_EQ(Read(input), "P1,50.5,2.25,100\r\n");
+        EXPECT_FALSE(fs::exists(Path("a.out.out.csv")));
+        dialog->close();
+    }
 }
 
 // The closing boxes of a conversion and of an export ask before opening the written file: Enter
@@ -676,6 +698,8 @@ TEST_F(ImportExportTest, TheRunsMessagesAreShownInALogViewer)
     ASSERT_NE(dialog->GetLogView(), nullptr);
     EXPECT_TRUE(dialog->GetLogView()->isVisible());
     EXPECT_FALSE(dialog->GetLogView()->MainLog->toPlainText().isEmpty());
+    // Its caption says whose messages they are.
+    EXPECT_EQ(dialog->GetLogView()->windowTitle(), "Import Stations messages: points.csv");
     EXPECT_FALSE(dialog->ProgressBar->isVisible());
     ASSERT_EQ(tablesOpened.size(), 1u);
 }
@@ -899,8 +923,12 @@ TEST_F(ImportExportTest, ATenFileRunNamesTheFilesItSkipped)
     QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
     const auto boxes = Gui::TakeMessageBoxRecords();
     ASSERT_EQ(boxes.size(), 3u);
-    EXPECT_EQ(boxes[0].text, "Replace all existing files?");
-    EXPECT_EQ(boxes[1].text, "Replace all existing files?");
+    // Each question names the existing files it would replace; Enter keeps them.
+    EXPECT_EQ(boxes[0].text, "These files exist and would be replaced:\n\n" + Path("f3.out.csv") + "\n" +
+                                 Path("f7.out.csv") + "\n\nReplace all existing files?");
+    EXPECT_EQ(boxes[1].text,
+              "These files exist and would be replaced:\n\n" + Path("f7.out.csv") + "\n\nReplace all existing files?");
+    EXPECT_EQ(boxes[0].buttons, Gui::MsgButtons::YesNoCancel | Gui::MsgButtons::DefaultSecond);
     const std::vector<std::string> lines = SplitText(boxes[2].text, '\n', false);
     ASSERT_GE(lines.size(), 10u) << boxes[2].text;
     for (int i = 0; i < 10; ++i) {
@@ -913,6 +941,93 @@ TEST_F(ImportExportTest, ATenFileRunNamesTheFilesItSkipped)
     }
     EXPECT_EQ(Read(Path("f3.out.csv")), "kept 3");
     EXPECT_EQ(Read(Path("f7.out.csv")), "kept 7");
+}
+
+// Two inputs with one output into one "New folder": two crews' "points.csv", and names that
+// differ only in case (one file on a FAT stick, ASCII or accented). The first input's converted
+// file is written and kept; the second input is refused by name; the closing box says so, and the
+// folder holds that one file with the first input's point. An output that existed before the
+// run is named in the question, whose default is No.
+TEST_F(ImportExportTest, TwoInputsWithOneOutputNeverReplaceWhatTheRunWrote)
+{
+    struct Case {
+        const char *first, *second;
+        bool existedBefore;
+    };
+    const Case cases[] = {
+        {"Site 12/Control.csv", "work/CONTROL.CSV", false},
+        {"Site 12/Control.csv", "work/CONTROL.CSV", true},
+        {"crew a/points.csv", "crew b/points.csv", false},
+        {"Größe/Büro.csv", "work/BÜRO.CSV", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.first) + " + " + c.second + (c.existedBefore ? ", existing" : ""));
+        fs::remove_all(Path("Out Put"));
+        for (const char *name : {c.first, c.second})
+            fs::create_directories(fs::path(Path(name)).parent_path());
+        Write(Path(c.first), "P1,50.5,2.25,100\r\n");
+        Write(Path(c.second), "P2,51.0,3.5,12\r\n");
+        const std::string out = Path("Out Put/" + fs::path(c.first).filename().string());
+        const std::string secondOut = Path("Out Put/" + fs::path(c.second).filename().string());
+        if (c.existedBefore) {
+            fs::create_directories(Path("Out Put"));
+            Write(out, "old\r\n");
+        }
+        TImportCoordinatesDialog *dialog = Dialog(true, 4326, 32631, "nDdz");
+        dialog->AddFiles({Path(c.first), Path(c.second)});
+        dialog->OutputOptionChoice->Item(1)->click();
+        dialog->OutputFolder->setText(QString::fromStdString(Path("Out Put")));
+        if (c.existedBefore)
+            Gui::QueueMessageBoxAnswer(Gui::MsgResult::Yes);
+        Gui::QueueMessageBoxAnswer(Gui::MsgResult::No);
+        QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
+        const auto boxes = Gui::TakeMessageBoxRecords();
+        ASSERT_EQ(boxes.size(), c.existedBefore ? 2u : 1u);
+        if (c.existedBefore) {
+            EXPECT_EQ(boxes[0].kind, Gui::mkWarning);
+            EXPECT_EQ(boxes[0].text, "These files exist and would be replaced:\n\n" + out +
+                                         "\n\nReplace all existing files?");
+            EXPECT_EQ(boxes[0].buttons, Gui::MsgButtons::YesNoCancel | Gui::MsgButtons::DefaultSecond);
+        }
+        EXPECT_EQ(boxes.back().text,
+                  Path(c.first) + ": 1 records read: 1 converted into " + out +
+                      ", 0 refused, 0 skipped; transformation: none\n" + Path(c.second) +
+                      ": not converted: its converted file " + secondOut + " holds the points of " + Path(c.first) +
+                      ", converted in this run, and was kept; convert this file into another folder or with "
+                      "another file name modifier\n\nView file now?");
+        std::vector<std::string> onDisk;
+        for (const auto &entry : fs::directory_iterator(Path("Out Put")))
+            onDisk.push_back(entry.path().string());
+        ASSERT_EQ(onDisk, std::vector<std::string>{out});
+        EXPECT_EQ(Read(out).substr(0, 3), "P1,") << Read(out);
+        dialog->close();
+    }
+}
+
+// A conversion that cannot write beside its input (a read-only stick) says so once, in an error
+// box that gives the reason; no second box repeats it.
+TEST_F(ImportExportTest, AnOutputThatCannotBeOpenedIsOneErrorWithItsReason)
+{
+    TestSupport::SmallVolume stick(1 << 20);
+    if (!stick.IsMounted())
+        GTEST_SKIP() << stick.Why();
+    const std::string input = (stick.Path() / "a.csv").string();
+    Write(input, "P1,50.5,2.25,100\r\n");
+    if (!stick.Remount(1 << 20, true))
+        GTEST_SKIP() << "the volume cannot be made read-only";
+    TImportCoordinatesDialog *dialog = Dialog(true, 4326, 32631);
+    dialog->AddFiles({input});
+    dialog->OutputOptionChoice->Item(0)->click();
+    dialog->OutputFolder->setText(".out");
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+    QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
+    const auto boxes = Gui::TakeMessageBoxRecords();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].kind, Gui::mkError);
+    const std::string output = (stick.Path() / "a.out.csv").string();
+    EXPECT_EQ(boxes[0].text.rfind("Unable to open output file:\n\n" + output + "\n\n", 0), 0u) << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find("Read-only file system"), std::string::npos) << boxes[0].text;
+    EXPECT_FALSE(fs::exists(output));
 }
 
 // With NAD83 / California zone 3 (ftUS) as the output CRS the output fields name US survey feet

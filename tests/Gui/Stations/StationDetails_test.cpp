@@ -195,7 +195,7 @@ TEST_F(StationDetailsTest, SaveReachesTheDiskAndAUnitChangeIsAnEdit)
     EXPECT_NE(w->Lat->text(), "50");
     EXPECT_FALSE(w->IsUnchanged());
     Type(w->Name, "Base pillar");
-    EXPECT_EQ(w->windowTitle(), "Station: Base pillar");
+    EXPECT_EQ(w->windowTitle(), "Station 34000: Base pillar");
     Type(w->Epoch, "2024.5");
     QTest::mouseClick(w->SaveBtn, Qt::LeftButton);
     EXPECT_TRUE(w->IsUnchanged());
@@ -417,6 +417,9 @@ TEST_F(StationDetailsTest, CopyTakesTheStoredRecordAndOpensTenPixelsDownAndRight
     TStationDetails *opened = WindowOf(copy.code);
     ASSERT_NE(opened, nullptr);
     EXPECT_EQ(opened->pos(), at + QPoint(10, 10));
+    // The copy's caption names its own code: the two windows are told apart.
+    EXPECT_EQ(first->windowTitle(), "Station 34000: edited, not saved");
+    EXPECT_EQ(opened->windowTitle(), "Station " + QString::number(copy.code) + ": A");
     EXPECT_FALSE(opened->NextBtn->isEnabled()); // the last station
     EXPECT_TRUE(opened->PreviousBtn->isEnabled());
 
@@ -496,8 +499,10 @@ TEST_F(StationDetailsTest, NextReplacesTheWindowAndDeleteClosesIt)
     Flush();
     EXPECT_EQ(file->GetCount(), 1);
     EXPECT_EQ(WindowOf(34001), nullptr);
-    EXPECT_EQ(Gui::TakeMessageBoxRecords().back().text,
-              "This record will be permanently deleted\n\n CONFIRM DELETE?");
+    // The question names the station, and Enter keeps it.
+    const Gui::MessageBoxRecord asked = Gui::TakeMessageBoxRecords().back();
+    EXPECT_EQ(asked.text, "Station 34001 B will be permanently deleted\n\n CONFIRM DELETE?");
+    EXPECT_EQ(asked.buttons, Gui::MsgButtons::YesNo | Gui::MsgButtons::DefaultSecond);
 }
 
 // "<" and ">" open the next station where this window stands, in its size and on the page it
@@ -861,6 +866,7 @@ TEST_F(StationDetailsTest, ACRSChangeWithoutATransformationAsksOnceAndNoChangesN
             });
         const auto boxes = ChangeTo(w, db, c.target, c.answer);
         ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].buttons, Gui::MsgButtons::YesNo | Gui::MsgButtons::DefaultSecond); // Yes clears
         EXPECT_EQ(boxes[0].text, c.why + "\n\nYes: change to " + c.targetName +
                                      " and clear the coordinates.\nNo: keep the station in ED50 with its "
                                      "coordinates.");
