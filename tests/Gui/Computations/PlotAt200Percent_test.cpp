@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 #include "ComputationsFixture.h"
@@ -47,6 +49,11 @@ TEST(PlotAt200Percent, LinesAreOneWholeDevicePixelWide)
     const QImage &image = plot.PlotImage();
     EXPECT_EQ(image.devicePixelRatio(), 2.0);
     EXPECT_EQ(image.size(), plot.Image->size() * 2);
+    // The image fills the view without scroll bars, as at 100%.
+    EXPECT_TRUE(GuiTest::WaitFor([&plot] {
+        return !plot.ImageBase->horizontalScrollBar()->isVisible() &&
+               !plot.ImageBase->verticalScrollBar()->isVisible();
+    }));
     // Halfway between A and B (the bottom side) and between D and C (the top side).
     const Domain::PlotPositions &at = plot.Positions();
     for (const auto &[from, to] : {std::pair{0, 1}, std::pair{3, 2}}) {
