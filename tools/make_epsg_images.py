@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the pictures of the EPSG windows as XPM files (plain text that Qt reads without
-plugins) into src/Gui/Database/images: database cylinders, the copy arrow, the deprecated mark,
+plugins) into src/Gui/Database/images, each at its size and at twice it: database cylinders, the copy arrow, the deprecated mark,
 integrity status marks and button glyphs. Run it again after changing a shape."""
 import math
 import os
@@ -95,18 +95,22 @@ def clear_mark(x, y, px):
 def main():
     os.makedirs(OUT, exist_ok=True)
     colours = {'reference': '#4682B4', 'user': '#3CAA50', 'working': '#E6A028'}
-    for size in (16, 48, 96):
+    # Each picture at its size and at twice it, so that a screen at 200% gets a sharp one.
+    for size in (16, 32, 48, 64, 96, 192):
         for name, colour in colours.items():
             write('db_%s_%d' % (name, size), size, cylinder, colour, '#1F3A52')
         write('db_copy_%d' % size, size, arrow, '#5A5A5A')
-    write('deprecated_16', 16, cross, '#C82828')
-    write('status_errors_16', 16, cross, '#C82828')
-    write('status_clean_16', 16, tick, '#289628')
-    write('status_unchecked_16', 16, dot, '#B4B4B4')
-    write('status_errors_24', 24, cross, '#C82828')
-    write('status_clean_24', 24, tick, '#289628')
-    write('button_crs_24', 24, globe, '#A8C8E8', '#305070')
-    write('button_clear_24', 24, clear_mark, '#505050')
+    for size in (16, 32):
+        write('deprecated_%d' % size, size, cross, '#C82828')
+        write('status_errors_%d' % size, size, cross, '#C82828')
+        write('status_clean_%d' % size, size, tick, '#289628')
+        write('status_unchecked_%d' % size, size, dot, '#B4B4B4')
+    for size in (24, 48):
+        write('status_errors_%d' % size, size, cross, '#C82828')
+        write('status_clean_%d' % size, size, tick, '#289628')
+    for size in (24, 48):
+        write('button_crs_%d' % size, size, globe, '#A8C8E8', '#305070')
+        write('button_clear_%d' % size, size, clear_mark, '#505050')
     return 0
 
 

@@ -51,6 +51,24 @@ std::string FolderOf(const std::string &path)
     return folder;
 }
 
+// The window's status line: a message longer than the window is wider goes on over more lines,
+// read whole, where the bar's own single line would cut it.
+class WrappingStatusBar : public QStatusBar {
+public:
+    explicit WrappingStatusBar(QWidget *parent) : QStatusBar(parent)
+    {
+        auto *text = new QLabel(this);
+        text->setObjectName("StatusText");
+        text->setWordWrap(true);
+        text->setTextFormat(Qt::PlainText);
+        addPermanentWidget(text, 1);
+        connect(this, &QStatusBar::messageChanged, text, &QLabel::setText);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {} // the label shows the message
+};
+
 } // namespace
 
 TNetAdjust::TNetAdjust(QWidget *owner, const std::string &workFolder, EPSG::EPSG_DB *db)
@@ -135,7 +153,7 @@ void TNetAdjust::BuildForm()
     layout->addLayout(form);
     layout->addStretch();
 
-    StatusBar = new QStatusBar(this);
+    StatusBar = new WrappingStatusBar(this);
     StatusBar->setObjectName("StatusBar");
     layout->addWidget(StatusBar);
 

@@ -308,10 +308,14 @@ void TNetworkPlot::DrawPlot(bool relayout)
 {
     m_viewWidth = std::max(ImageBase->width() - 4, 1);
     m_viewHeight = std::max(ImageBase->height() - 4, 1);
-    if (relayout || m_image.isNull()) {
+    // The image has the pixels of the screen (twice the plot's at 200%), so that the cosmetic
+    // pens draw each line one device pixel wide on whole device pixels and the text is sharp.
+    const qreal ratio = std::max<qreal>(1.0, devicePixelRatioF());
+    if (relayout || m_image.isNull() || m_image.devicePixelRatio() != ratio) {
         m_canvasWidth = m_plotWidth = m_viewWidth;
         m_canvasHeight = m_plotHeight = m_viewHeight;
-        m_image = QImage(m_canvasWidth, m_canvasHeight, QImage::Format_RGB32);
+        m_image = QImage(QSize(m_canvasWidth, m_canvasHeight) * ratio, QImage::Format_RGB32);
+        m_image.setDevicePixelRatio(ratio);
         ImageBase->horizontalScrollBar()->setValue(0);
         ImageBase->verticalScrollBar()->setValue(0);
     }
@@ -329,7 +333,7 @@ void TNetworkPlot::DrawPlot(bool relayout)
 void TNetworkPlot::ShowImage()
 {
     Image->setPixmap(QPixmap::fromImage(m_image));
-    Image->resize(m_image.size());
+    Image->resize(m_image.deviceIndependentSize().toSize());
 }
 
 void TNetworkPlot::DrawOn(QPainter &canvas, int pixelsPerInch)

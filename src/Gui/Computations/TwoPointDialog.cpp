@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "Gui/Colours.h"
 #include "Domain/EPSG/Database/EPSG_DB.h"
 #include "Domain/EPSG/Database/Tables/CoordRefSys_EPSG_DAO.h"
 #include "Domain/EPSG/Database/Tables/UOM_EPSG_DAO.h"
@@ -121,9 +122,7 @@ QLineEdit *TTwoPointDialog::ResultEdit(QWidget *parent, const char *name)
 
 void TTwoPointDialog::SetColour(QLineEdit *edit, const QColor &colour)
 {
-    QPalette palette = edit->palette();
-    palette.setColor(QPalette::Base, colour);
-    edit->setPalette(palette);
+    PaintField(edit, colour);
 }
 
 void TTwoPointDialog::StationFileChanged(int)

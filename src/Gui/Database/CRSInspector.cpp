@@ -1,7 +1,10 @@
 #include "Gui/Database/CRSInspector.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -84,7 +87,9 @@ TCRSInspectorFrame::TCRSInspectorFrame(QWidget *owner, QWidget *parent, EPSG_DB 
     detailsLayout->setContentsMargins(8, 0, 0, 0);
     HeaderPanel = new QWidget(details);
     HeaderPanel->setObjectName("HeaderPanel");
-    HeaderPanel->setFixedHeight(48);
+    // As high as its two lines need in the font in use (48 pixels at least, as designed).
+    HeaderPanel->setMinimumHeight(48);
+    HeaderPanel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *header = new QHBoxLayout(HeaderPanel);
     auto *namePanel = new QWidget(HeaderPanel);
     namePanel->setObjectName("EntityNamePanel");
@@ -92,9 +97,10 @@ TCRSInspectorFrame::TCRSInspectorFrame(QWidget *owner, QWidget *parent, EPSG_DB 
     namePanel->setMinimumWidth(348);
     auto *nameLayout = new QVBoxLayout(namePanel);
     nameLayout->setContentsMargins(0, 0, 0, 0);
+    // The heading in bold and a little larger than the window's text, whatever font that is.
     QFont bold("Tahoma");
     bold.setBold(true);
-    bold.setPixelSize(15);
+    bold.setPointSizeF(std::max(11.25, QFontInfo(font()).pointSizeF() * 1.125));
     EntityType = new TEllipsLabel(namePanel);
     EntityType->setObjectName("EntityType");
     EntityName = new TEllipsLabel(namePanel);

@@ -1,5 +1,7 @@
 #include "Gui/Database/ColumnControls.h"
 
+#include "Gui/Colours.h"
+
 #include <QHeaderView>
 #include <QSignalBlocker>
 #include <QWheelEvent>
@@ -51,8 +53,12 @@ void SetTag(QObject *control, int tag)
 }
 
 namespace {
-const QColor CodeBlue(0, 0, 255);
+// The blue of the code columns, readable on the list's ground (light or dark).
+QColor CodeBlue(const QWidget *list)
+{
+    return ReadableOn(QColor(0, 0, 255), list->palette().color(QPalette::Base));
 }
+} // namespace
 
 // ---- TColumnComboBox ----------------------------------------------------------------------------
 
@@ -109,7 +115,7 @@ QList<QStandardItem *> TColumnComboBox::MakeRow(const QStringList &texts, const 
         auto *item = new QStandardItem(column < texts.size() ? texts[column] : QString());
         item->setEditable(false);
         if (m_styles[column] == csBlue)
-            item->setForeground(CodeBlue);
+            item->setForeground(CodeBlue(this));
         if (m_styles[column] == csImage && !image.isNull())
             item->setIcon(image);
         row.append(item);
@@ -218,7 +224,7 @@ void TColumnListBox::AddRow(const QStringList &texts, const QIcon &image)
     for (int column = 0; column < m_styles.size(); ++column) {
         item->setText(column, column < texts.size() ? texts[column] : QString());
         if (m_styles[column] == csBlue)
-            item->setForeground(column, CodeBlue);
+            item->setForeground(column, CodeBlue(this));
         if (m_styles[column] == csImage && !image.isNull())
             item->setIcon(column, image);
     }

@@ -13,10 +13,18 @@ namespace Gui {
 namespace {
 
 // The pictures live in the program's resources (EPSGImages.qrc, written by
-// tools/make_epsg_images.py).
-QIcon Image(const char *name)
+// tools/make_epsg_images.py), each at its size and at twice it: the icon gives a screen at 200%
+// the larger one, drawn pixel for pixel, where it would otherwise blow up the smaller.
+QIcon Image(const char *name, int size)
 {
-    return QIcon(QPixmap(QStringLiteral(":/epsg/") + QLatin1String(name)));
+    const QString base = QStringLiteral(":/epsg/") + QLatin1String(name) + QLatin1Char('_');
+    QIcon icon;
+    for (const int pixels : {size, 2 * size}) {
+        const QPixmap pixmap(base + QString::number(pixels));
+        if (!pixmap.isNull())
+            icon.addPixmap(pixmap);
+    }
+    return icon;
 }
 
 std::unique_ptr<TEPSG_ImagesForm> &Holder()
@@ -30,16 +38,18 @@ std::unique_ptr<TEPSG_ImagesForm> &Holder()
 TEPSG_ImagesForm::TEPSG_ImagesForm()
 {
     InitEPSGImages();
-    ButtonsImageList_24 = {Image("button_crs_24"), Image("button_clear_24")};
-    DBImageList_96 = {Image("db_reference_96"), Image("db_user_96"), Image("db_working_96"),
-                      Image("db_copy_96")};
-    DBImageList_48 = {Image("db_reference_48"), Image("db_user_48"), Image("db_working_48"),
-                      Image("db_copy_48")};
-    DBImageList_16 = {Image("db_reference_16"), Image("db_user_16"), Image("db_working_16")};
-    EntityImageList_16 = {Image("deprecated_16")};
-    IntegrityStatusImageList_16 = {Image("status_errors_16"), Image("status_clean_16"),
-                                   Image("status_unchecked_16")};
-    StatusImageList = {Image("status_errors_24"), Image("status_clean_24")};
+    ButtonsImageList_24 = {Image("button_crs", 24), Image("button_clear", 24)};
+    DBImageList_96 = {Image("db_reference", 96), Image("db_user", 96), Image("db_working", 96),
+                      Image("db_copy", 96)};
+    DBImageList_48 = {Image("db_reference", 48), Image("db_user", 48), Image("db_working", 48),
+                      Image("db_copy", 48)};
+    DBImageList_32 = {Image("db_reference", 32), Image("db_user", 32), Image("db_working", 32),
+                      Image("db_copy", 32)};
+    DBImageList_16 = {Image("db_reference", 16), Image("db_user", 16), Image("db_working", 16)};
+    EntityImageList_16 = {Image("deprecated", 16)};
+    IntegrityStatusImageList_16 = {Image("status_errors", 16), Image("status_clean", 16),
+                                   Image("status_unchecked", 16)};
+    StatusImageList = {Image("status_errors", 24), Image("status_clean", 24)};
 }
 
 void TEPSG_ImagesForm::ActivateImages()

@@ -1,6 +1,7 @@
 // The pictures of the EPSG windows, made once on first use and kept for the run: button glyphs,
 // database pictures (0 reference, 1 user, 2 working, 3 the copy arrow), list images (0 marks a
 // deprecated row) and integrity status pictures (0 errors found, 1 no errors, 2 not checked).
+// Each icon holds its picture at the list's size and at twice it, for screens at 200%.
 #pragma once
 
 #include <QIcon>
@@ -21,6 +22,8 @@ public:
     QList<QIcon> ButtonsImageList_24;
     QList<QIcon> DBImageList_96;
     QList<QIcon> DBImageList_48;
+    // The database pictures at the size of the main window's toolbar icons.
+    QList<QIcon> DBImageList_32;
     QList<QIcon> DBImageList_16;
     QList<QIcon> EntityImageList_16;
     QList<QIcon> IntegrityStatusImageList_16;

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "Domain/EPSG/Entities/Entity.h"
+#include "Gui/Colours.h"
 #include "Gui/Database/ColumnControls.h"
 #include "Gui/Database/DBForm.h"
 #include "Gui/Database/EPSGImages.h"
@@ -126,7 +127,10 @@ void TEntityIDFrame::ShowEntity(Entity *entity, bool editable)
     Name->setText(name);
     LongName->setPlainText(name);
     m_deprecated->SetValue(entity->metadata.deprecated);
-    DeprecatedLabel->setStyleSheet(entity->metadata.deprecated ? "color: red" : "color: black");
+    if (entity->metadata.deprecated)
+        SetTextColour(DeprecatedLabel, WarningColour(DeprecatedLabel->palette().color(QPalette::Window)));
+    else
+        ResetTextColour(DeprecatedLabel);
     Name->setReadOnly(!editable);
     LongName->setReadOnly(!editable);
     SetTag(Deprecated, editable ? -2 : m_deprecated->GetItemIndex());

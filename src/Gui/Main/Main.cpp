@@ -20,9 +20,11 @@
 #include <QVBoxLayout>
 
 #include "App/ApplicationConstants.h"
+#include "Gui/Colours.h"
 #include "Gui/Database/CRSInspector.h"
 #include "Gui/Database/CRSManagerForm.h"
 #include "Gui/Database/DBForm.h"
+#include "Gui/Database/EPSGImages.h"
 #include "Gui/Database/DBFormFactory.h"
 #include "Gui/Database/DBTableForm.h"
 #include "Gui/Database/DataMenu.h"
@@ -448,6 +450,9 @@ void TMain::BuildToolbar()
                                     QStyle::SP_FileDialogContentsView, &TMain::CRSInspectorBtnClick);
     CRSManagerButton = AddToolButton("CRSManagerButton", "CRS Manager", QStyle::SP_DriveNetIcon,
                                      &TMain::CRSManagerButtonClick);
+    // The style's drive picture comes small (blown up, soft, on a screen at 200%): the database
+    // picture of the manager's own pages, at the toolbar's size and at twice it.
+    CRSManagerButton->setIcon(Gui::TEPSG_ImagesForm::Instance().DBImageList_32.value(0));
     row->addStretch(1);
 }
 
@@ -609,7 +614,10 @@ void TMain::UpdateProjectDisplay()
                                          ? currentStationFile_->GetReadOnlyReason()
                                          : std::string();
     const auto mark = [](Gui::TElidedLabel *label, const std::string &fault) {
-        label->setStyleSheet(fault.empty() ? QString() : QString("color: #b00000"));
+        if (fault.empty())
+            Gui::ResetTextColour(label);
+        else
+            Gui::SetTextColour(label, Gui::WarningColour(label->palette().color(QPalette::Window)));
         if (!fault.empty())
             label->setToolTip(label->FullText() + "\n\n" + Q(fault));
     };

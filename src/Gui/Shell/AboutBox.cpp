@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "App/ApplicationConstants.h"
+#include "Gui/Colours.h"
 #include "Utils/DateTime.h"
 #include "Utils/Systemutils.h"
 #include "Utils/Versioninfoutils.h"
@@ -27,7 +28,7 @@ QLabel *Link(QWidget *parent, const QString &text, const char *name)
     QFont f("Tahoma");
     f.setUnderline(true);
     l->setFont(f);
-    l->setStyleSheet("color: blue;");
+    SetTextColour(l, LinkColour(l->palette()));
     return l;
 }
 

@@ -14,6 +14,8 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QTabWidget>
+#include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QScrollArea>
 #include <QStyle>
 #include <QTimer>
@@ -572,6 +574,58 @@ void ScaleFontToMonitor(QWidget *control)
     else if (font.pixelSize() > 0)
         font.setPixelSize(ScaleFontSize(font.pixelSize(), GetControlPixelsPerInch(control)));
     control->setFont(font);
+}
+
+bool DrawsFixedPitch(const QFont &font)
+{
+    // Measured, not asked: the font system does not mark every monospaced face as one.
+    const QFontMetricsF metrics(font);
+    const qreal width = metrics.horizontalAdvance(QLatin1Char('W'));
+    for (const char letter : {'i', 'l', '.', 'M', '0'})
+        if (metrics.horizontalAdvance(QLatin1Char(letter)) != width)
+            return false;
+    return width > 0;
+}
+
+QFont FixedPitchFont(const QFont &preferred, const QFont &desktopFixed)
+{
+    const auto sized = [&preferred](QFont font) {
+        if (preferred.pixelSize() > 0)
+            font.setPixelSize(preferred.pixelSize());
+        else if (preferred.pointSizeF() > 0)
+            font.setPointSizeF(preferred.pointSizeF());
+        return font;
+    };
+    if (DrawsFixedPitch(preferred))
+        return preferred;
+    const QFont desktop = sized(desktopFixed);
+    if (DrawsFixedPitch(desktop))
+        return desktop;
+    for (const QString &family : QFontDatabase::families()) {
+        if (!QFontDatabase::isFixedPitch(family))
+            continue;
+        QFont font = sized(QFont(family));
+        font.setStyleHint(QFont::Monospace);
+        font.setFixedPitch(true);
+        if (DrawsFixedPitch(font))
+            return font;
+    }
+    return preferred;
+}
+
+QFont FixedPitchFont(const QFont &preferred)
+{
+    return FixedPitchFont(preferred, QFontDatabase::systemFont(QFontDatabase::FixedFont));
+}
+
+QFont FixedPitchFont(int pixelSize)
+{
+    QFont font(QStringLiteral("Courier New"));
+    font.setStyleHint(QFont::Monospace);
+    font.setFixedPitch(true);
+    if (pixelSize > 0)
+        font.setPixelSize(pixelSize);
+    return FixedPitchFont(font);
 }
 
 void DrawEllipse(QPainter &canvas, int cx, int cy, float a, float b, float orientation)

@@ -9,6 +9,7 @@
 
 #include <functional>
 
+#include <QFont>
 #include <QRect>
 #include <Qt>
 
@@ -106,6 +107,19 @@ int GetControlPixelsPerInch(const QWidget *control);
 void ScaleControlToMonitor(QWidget *control);
 // Font size := ScaleFontSize(size, GetControlPixelsPerInch).
 void ScaleFontToMonitor(QWidget *control);
+
+// Whether the font draws every letter in the same width (measured: the font system does not mark
+// every monospaced face as one).
+bool DrawsFixedPitch(const QFont &font);
+// A fixed-pitch font for texts in columns (card files, reports): `preferred` when the system
+// draws it with a fixed pitch, else the desktop's fixed font when it is one (it may be unset and
+// stand in for the proportional one), else the first fixed-pitch family installed. The pixel size
+// of `preferred` is kept when it has one, else its point size.
+QFont FixedPitchFont(const QFont &preferred);
+// FixedPitchFont with the desktop's fixed font given: the choice itself, open to tests.
+QFont FixedPitchFont(const QFont &preferred, const QFont &desktopFixed);
+// "Courier New" at `pixelSize` (the application's font size when 0 or less), by FixedPitchFont.
+QFont FixedPitchFont(int pixelSize);
 
 // Draws the outline of MakeEllipseOutline (Gui/Logic/Drawing.h) with the painter's pen.
 void DrawEllipse(QPainter &canvas, int cx, int cy, float a, float b, float orientation);

@@ -4,8 +4,6 @@
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFontDatabase>
-#include <QFontInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QStackedLayout>
@@ -56,22 +54,15 @@ void TLogView::Build(bool plainText)
     MainPanel = new QWidget(this);
     MainPanel->setObjectName("MainPanel");
     MainPanel->setAutoFillBackground(true);
-    QPalette white = MainPanel->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    MainPanel->setPalette(white);
+    // The panel (and so the corner between the scroll bars) in the colours of a text field, light
+    // or dark as the desktop has them.
+    MainPanel->setBackgroundRole(QPalette::Base);
+    MainPanel->setForegroundRole(QPalette::Text);
     MainLog = new Gui::LogTextEdit(MainPanel);
     MainLog->setObjectName("MainLog");
-    // Fixed width, so that the columns of card files (80-column P1/90 and SPS cards) line up:
-    // where "Courier New" is missing and stands in for a proportional font, the system's own
-    // fixed-width font.
-    QFont font("Courier New");
-    font.setStyleHint(QFont::Monospace);
-    font.setFixedPitch(true);
-    font.setPixelSize(12);
-    if (!QFontInfo(font).fixedPitch()) {
-        font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        font.setPixelSize(12);
-    }
+    // Fixed width, so that the columns of card files (80-column P1/90 and SPS cards) and of the
+    // reports line up, also where "Courier New" is missing and the desktop names no fixed font.
+    const QFont font = FixedPitchFont(12);
     MainLog->setFont(font);
     MainLog->setLineWrapMode(QPlainTextEdit::NoWrap);
     MainLog->setTabChangesFocus(false);

@@ -37,6 +37,7 @@
 #include "Gui/MessageBoxes.h"
 #include "Gui/Shell/Graphicsutils.h"
 #include "Gui/Shell/Dialogutils.h"
+#include "Gui/Shell/Graphicsutils.h"
 #include "Gui/Shell/LogViewForm.h"
 #include "Gui/Shell/WinParmsMediator.h"
 #include "Gui/Stations/OutputFieldsBox.h"
@@ -196,12 +197,12 @@ TImportCoordinatesDialog::TImportCoordinatesDialog(QWidget *owner, ImportCoordin
     RichEdit = new QPlainTextEdit(this);
     RichEdit->setObjectName("RichEdit");
     RichEdit->setReadOnly(true);
-    RichEdit->setFont(QFont("Courier New"));
+    RichEdit->setFont(FixedPitchFont(0));
     RichEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
     FormatLabel = new QLabel("Format:", this);
     Format = new QLineEdit(this);
     Format->setObjectName("Format");
-    Format->setFont(QFont("Courier New"));
+    Format->setFont(FixedPitchFont(0));
     DelimiterLabel = new QLabel("Delimiter (^t for tab):", this);
     Delimiter = new QLineEdit(this);
     Delimiter->setObjectName("Delimiter");

@@ -1,5 +1,6 @@
 #include "Gui/Stations/StationDetails.h"
 
+#include <algorithm>
 #include <cstring>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -27,6 +28,7 @@
 #include "Domain/EPSG/Entities/CoordRefSys.h"
 #include "Domain/EPSG/Entities/CoordSys.h"
 #include "Domain/EPSG/Entities/UOM.h"
+#include "Gui/Colours.h"
 #include "Gui/Database/ColumnControls.h"
 #include "Gui/Database/DBFormFactory.h"
 #include "Gui/Database/SelectionDialogs.h"
@@ -91,12 +93,25 @@ QPushButton *MakeButton(QWidget *parent, const char *name, const QString &text,
     return button;
 }
 
+// A compute button: as high as the lines of its caption need in the font in use, 90 pixels at
+// least as designed; never squeezed below that, so that no line is cut.
+class ComputeButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+    QSize sizeHint() const override
+    {
+        QSize size = QPushButton::sizeHint();
+        size.setHeight(std::max(size.height(), 90));
+        return size;
+    }
+    QSize minimumSizeHint() const override { return {QPushButton::minimumSizeHint().width(), sizeHint().height()}; }
+};
+
 QPushButton *MakeComputeButton(QWidget *parent, const char *name)
 {
-    QPushButton *button = MakeButton(parent, name, QString());
-    QPalette palette = button->palette();
-    palette.setColor(QPalette::ButtonText, Qt::red);
-    button->setPalette(palette);
+    auto *button = new ComputeButton(parent);
+    button->setObjectName(name);
+    SetTextColour(button, Qt::red);
     button->setEnabled(false);
     return button;
 }
@@ -411,11 +426,8 @@ CoordRefSys *TStationDetails::CRSByCode(int code) const
 
 void TStationDetails::SetColour(std::initializer_list<QLineEdit *> edits, const QColor &colour)
 {
-    for (QLineEdit *edit : edits) {
-        QPalette palette = edit->palette();
-        palette.setColor(QPalette::Base, colour);
-        edit->setPalette(palette);
-    }
+    for (QLineEdit *edit : edits)
+        PaintField(edit, colour);
 }
 
 bool TStationDetails::IsFresh(const QLineEdit *edit) { return edit->palette().color(QPalette::Base) == FreshColour; }

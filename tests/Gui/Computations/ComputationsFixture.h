@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "DatabaseFiles.h"
+#include "Domain/Computations/NetworkData.h"
 #include "GuiTestApp.h"
 #include "Gui/Database/SelectionDialogs.h"
 #include "Gui/MessageBoxes.h"
@@ -47,6 +48,28 @@ inline const char *GeodesyRows()
            "INSERT INTO epsg_coordinatereferencesystem VALUES (4283, 'GDA94', NULL,"
            " 'geographic 2D', 6422, 6283, NULL, NULL, NULL, NULL, '', NULL, 'EPSG', 'EPSG',"
            " '2024-06-01', '', 0, 1);";
+}
+
+// A node of a plotted network at easting e, northing n (metres).
+inline Domain::NetNode Node(int id, const char *name, double e, double n)
+{
+    Domain::NetNode node;
+    node.id = id;
+    node.name = name;
+    node.easting = e;
+    node.northing = n;
+    node.uom_code = 9001;
+    return node;
+}
+
+// A distance observed between two nodes of a plotted network (their indexes).
+inline Domain::NetObservation Line(int from, int to)
+{
+    Domain::NetObservation obs;
+    obs.from_index = from;
+    obs.to_index = to;
+    obs.type = Domain::otDist;
+    return obs;
 }
 
 // A choice in a list as the user makes it (the list's activated signal), by row or by code.

@@ -27,6 +27,7 @@
 #include "Gui/Computations/GridForwardDialog.h"
 #include "Gui/Database/SelectionDialogs.h"
 #include "Gui/Stations/StationDetails.h"
+#include "Readability.h"
 #include "support/StationFiles.h"
 
 using namespace ComputationsTest;
@@ -1136,3 +1137,39 @@ TEST_F(ForwardDialogsTest, TabFollowsTheGroups)
 }
 
 } // namespace
+// On a dark desktop and on a light one the boxes of both windows read as they are drawn: computed
+// (fresh) and edited-away (stale) values keep dark letters on their light grounds, at 4.5:1 or more.
+TEST_F(ForwardDialogsTest, FreshAndStaleBoxesReadOnDarkAndLightDesktops)
+{
+    AddStations({Station("A", FlindersLat, FlindersLon, 1000, 2000)});
+    for (const auto &[desktop, palette] : GuiTest::Desktops()) {
+        GuiTest::ApplicationPalette applied(palette);
+
+        Gui::TGeodeticForwardDialog geodetic(nullptr, stations.get(), db.get());
+        geodetic.show();
+        PlaceFlindersAndBuninyong(geodetic);
+        QTest::mouseClick(geodetic.Compute12Btn, Qt::LeftButton);
+        ASSERT_EQ(geodetic.Distance->palette().color(QPalette::Base), Gui::FreshColour);
+        for (QLineEdit *edit : {geodetic.Lat1, geodetic.Distance, geodetic.Azimuth})
+            GuiTest::ExpectReadable(edit, desktop + ", fresh");
+        geodetic.Lat2->setText("-37");
+        ASSERT_EQ(geodetic.Distance->palette().color(QPalette::Base), Gui::StaleColour);
+        for (QLineEdit *edit : {geodetic.Distance, geodetic.Azimuth})
+            GuiTest::ExpectReadable(edit, desktop + ", stale");
+
+        Gui::TGridForwardDialog grid(nullptr, stations.get(), db.get());
+        grid.show();
+        Choose(grid.Station2, 0);
+        grid.E1->setText("1000");
+        grid.N1->setText("2000");
+        grid.Distance->setText("100");
+        grid.Azimuth->setText("0");
+        QTest::mouseClick(grid.Compute2Btn, Qt::LeftButton);
+        ASSERT_EQ(grid.N2->palette().color(QPalette::Base), Gui::FreshColour);
+        for (QLineEdit *edit : {grid.E2, grid.N2, grid.Distance})
+            GuiTest::ExpectReadable(edit, desktop + ", fresh");
+        grid.N1->setText("2001");
+        ASSERT_EQ(grid.Distance->palette().color(QPalette::Base), Gui::StaleColour);
+        GuiTest::ExpectReadable(grid.Distance, desktop + ", stale");
+    }
+}

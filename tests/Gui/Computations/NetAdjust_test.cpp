@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -21,6 +22,7 @@
 #include "Gui/Computations/NetAdjustForm.h"
 #include "Gui/Computations/NetworkPlot.h"
 #include "Gui/Shell/LogViewForm.h"
+#include "Readability.h"
 #include "support/TestSupport.h"
 
 using namespace ComputationsTest;
@@ -410,4 +412,35 @@ TEST_F(NetAdjustTest, ARunThatDidNotConvergeSaysItsResultsAreNotFinal)
     EXPECT_TRUE(window->Plot()->DrawnNotice().isEmpty());
     EXPECT_EQ(window->StatusBar->currentMessage().toStdString(),
               "Converged after 3 passes, 1 observation auto-rejected");
+}
+
+// A status message longer than the window is wide goes on over more lines, the window as designed
+// and with a larger font (14 pt): every word is shown, none cut at the window's edge.
+TEST_F(NetAdjustTest, TheStatusLineShowsALongMessageWhole)
+{
+    for (const int points : {0, 14}) {
+        SCOPED_TRACE(points ? "14 pt" : "the usual font");
+        const QFont font = GuiTest::FontOfPoints(points);
+        GuiTest::ApplicationFont applied(font);
+        auto window = MakeWindow();
+        window->show();
+        const auto path = dir / ("blunder" + std::to_string(points) + ".txt");
+        std::filesystem::copy_file(TestSupport::DataDir() / "computations/grid6_blunder.txt", path);
+        ImportFile(*window, path.string());
+        window->MaxIterations->setText("1");
+        Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+        QTest::mouseClick(window->ComputeBtn, Qt::LeftButton);
+        Gui::TakeMessageBoxRecords();
+
+        const QString message = window->StatusBar->currentMessage();
+        auto *line = window->StatusBar->findChild<QLabel *>("StatusText");
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->text(), message);
+        ASSERT_GT(line->fontMetrics().horizontalAdvance(message), window->width()); // longer than the window
+        EXPECT_TRUE(GuiTest::WaitFor([&] {
+            return line->isVisible() && line->height() >= line->heightForWidth(line->width()) &&
+                   line->geometry().right() < window->StatusBar->width();
+        })) << line->height() << " < " << line->heightForWidth(line->width());
+        window->close();
+    }
 }

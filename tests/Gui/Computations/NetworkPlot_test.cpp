@@ -24,26 +24,6 @@ using Domain::NodeEllipse;
 
 namespace {
 
-NetNode Node(int id, const char *name, double e, double n)
-{
-    NetNode node;
-    node.id = id;
-    node.name = name;
-    node.easting = e;
-    node.northing = n;
-    node.uom_code = 9001;
-    return node;
-}
-
-NetObservation Line(int from, int to)
-{
-    NetObservation obs;
-    obs.from_index = from;
-    obs.to_index = to;
-    obs.type = Domain::otDist;
-    return obs;
-}
-
 // Answers the caption dialog with a text and OK.
 void AnswerCaption(const std::string &text)
 {

@@ -1,7 +1,10 @@
 // The CRS Inspector on the reference fixture (read-only) and a writable user database.
 #include <map>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QFontInfo>
+#include <QLabel>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -11,6 +14,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include "Readability.h"
 #include "WindowFixture.h"
 #include "Domain/EPSG/Database/Tables/CoordOp_EPSG_DAO.h"
 #include "Domain/EPSG/Database/Tables/CoordRefSys_EPSG_DAO.h"
@@ -314,4 +318,28 @@ TEST(InspectorOnAnUpgradedDatabase, AnOwnCRSShowsTheExtentOfItsOldAreaOfUse)
     ASSERT_NE(combo, nullptr);
     EXPECT_TRUE(combo->currentText().contains("Survey block K"))
         << combo->currentText().toStdString();
+}
+
+// The bold heading "Coordinate Reference System:" / name is as high as its two lines in the font
+// in use, the desktop's usual one and a larger one (14 pt): neither line loses its bottom.
+TEST_F(WindowTest, InspectorHeadingIsAsHighAsItsLinesInTheFontInUse)
+{
+    for (const int points : {0, 14}) {
+        SCOPED_TRACE(points ? "14 pt" : "the usual font");
+        const QFont font = GuiTest::FontOfPoints(points);
+        GuiTest::ApplicationFont applied(font);
+        TCRSInspectorForm form(nullptr, ref.get(), "", 4230);
+        form.show();
+        auto &frame = *form.Frame();
+        frame.SelectNode(0);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        EXPECT_EQ(frame.EntityType->FullText(), "Coordinate Reference System:");
+        EXPECT_EQ(frame.EntityName->FullText(), "ED50");
+        EXPECT_GT(QFontInfo(frame.EntityName->font()).pointSizeF(), QFontInfo(font).pointSizeF());
+        for (QLabel *line : {static_cast<QLabel *>(frame.EntityType), static_cast<QLabel *>(frame.EntityName)}) {
+            const QRect inHeader(line->mapTo(frame.HeaderPanel, QPoint(0, 0)), line->size());
+            EXPECT_GE(line->height(), line->fontMetrics().height()) << line->objectName().toStdString();
+            EXPECT_TRUE(frame.HeaderPanel->rect().contains(inHeader)) << line->objectName().toStdString();
+        }
+    }
 }

@@ -12,6 +12,7 @@
 #include <QWheelEvent>
 #include <set>
 
+#include "Readability.h"
 #include "WindowFixture.h"
 #include "Domain/EPSG/Database/Tables/CoordRefSys_EPSG_DAO.h"
 #include "Domain/EPSG/Entities/CoordOp.h"
@@ -338,7 +339,8 @@ TEST_F(WindowTest, EveryPictureComesFromTheResources)
         const QList<QIcon> *list;
         int count, size;
     } cases[] = {{&images.ButtonsImageList_24, 2, 24},       {&images.DBImageList_96, 4, 96},
-                 {&images.DBImageList_48, 4, 48},            {&images.DBImageList_16, 3, 16},
+                 {&images.DBImageList_48, 4, 48},            {&images.DBImageList_32, 4, 32},
+                 {&images.DBImageList_16, 3, 16},
                  {&images.EntityImageList_16, 1, 16},        {&images.IntegrityStatusImageList_16, 3, 16},
                  {&images.StatusImageList, 2, 24}};
     for (const Case &c : cases) {
@@ -346,6 +348,11 @@ TEST_F(WindowTest, EveryPictureComesFromTheResources)
         for (const QIcon &icon : *c.list) {
             ASSERT_FALSE(icon.isNull());
             EXPECT_EQ(icon.availableSizes().value(0), QSize(c.size, c.size));
+            // On a screen at 200% the icon gives a picture of twice the pixels, its own, not
+            // the small one blown up.
+            EXPECT_TRUE(icon.availableSizes().contains(QSize(2 * c.size, 2 * c.size)));
+            const QPixmap sharp = icon.pixmap(QSize(c.size, c.size), 2.0);
+            EXPECT_EQ(sharp.size(), QSize(2 * c.size, 2 * c.size));
         }
     }
 }
@@ -364,4 +371,28 @@ TEST_F(WindowTest, SearchDialogShowsItsFilterWholeOnTheScreen)
     });
     EXPECT_GE(dialog->EntityFilter->height(), dialog->EntityFilter->sizeHint().height());
     EXPECT_TRUE(dialog->screen()->availableGeometry().contains(dialog->frameGeometry()));
+}
+
+// The blue code column of the lists reads on the list's ground, light or dark, at 4.5:1 or more,
+// as drawn, and stays blue.
+TEST(ColumnListBox, TheBlueCodeColumnReadsOnDarkAndLightDesktops)
+{
+    GuiTest::EnsureApplication();
+    for (const auto &[desktop, palette] : GuiTest::Desktops()) {
+        GuiTest::ApplicationPalette applied(palette);
+        Gui::TColumnListBox list;
+        list.AddColumn(80, Gui::csBlue);
+        list.AddColumn(200, 0);
+        list.AddRow({"1133", "ED50 to WGS 84 (1)"}, QIcon());
+        list.resize(300, 100);
+        list.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+        list.clearSelection();
+        list.setCurrentItem(nullptr);
+        const QRect code = list.visualItemRect(list.topLevelItem(0)).intersected(QRect(0, 0, 80, 1000));
+        const GuiTest::RenderedText read = GuiTest::ReadRenderedText(list.viewport(), 0, code);
+        EXPECT_GE(read.contrast, Gui::MinTextContrast)
+            << desktop << ": " << read.text.name().toStdString() << " on " << read.ground.name().toStdString();
+        EXPECT_NEAR(read.text.hslHue(), 240, 4) << desktop << ": " << read.text.name().toStdString();
+    }
 }

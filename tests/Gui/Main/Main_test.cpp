@@ -65,6 +65,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include "GuiTestApp.h"
+#include "Readability.h"
 #include "Utils/Systemutils.h"
 #include "Utils/UiHooks.h"
 #include "support/TestSupport.h"
@@ -1985,4 +1986,50 @@ TEST_F(UserDatabaseStartTest, AUserDatabaseOfANewerReleaseIsReadOnlyAndLeftByteF
     EXPECT_TRUE(problem->text().contains("written by a newer release")) << problem->text().toStdString();
     main.reset();
     EXPECT_TRUE(ReadFile(user) == bytes) << "the newer file was written";
+}
+
+// A work folder that is gone is marked in a warning red that reads on the window, dark or light,
+// at 4.5:1 or more; once the folder is back the path takes the window's text colour again.
+TEST_F(MainWindowTest, AMissingWorkFolderIsMarkedInARedThatReadsOnDarkAndLightDesktops)
+{
+    KelvarinProject site;
+    site.name = "Site";
+    site.WorkFolder = (dir / "gone").string();
+    site.StationFile = (dir / "a.stn").string();
+    SaveProject(site);
+    for (const auto &[desktop, palette] : GuiTest::Desktops()) {
+        GuiTest::ApplicationPalette applied(palette);
+        auto main = Start({"Site"});
+        ASSERT_FALSE(main->StartupFailed());
+        main->show();
+        const GuiTest::RenderedText read = GuiTest::ReadRenderedText(main->WorkFolder, 0);
+        EXPECT_GE(read.contrast, Gui::MinTextContrast)
+            << desktop << ": " << read.text.name().toStdString() << " on " << read.ground.name().toStdString();
+        const QColor hsv = read.text.toHsv();
+        EXPECT_TRUE(hsv.hue() <= 10 || hsv.hue() >= 350) << desktop << ": " << read.text.name().toStdString();
+        EXPECT_GT(hsv.saturation(), 100) << desktop << ": " << read.text.name().toStdString();
+
+        fs::create_directories(dir / "gone");
+        main->UpdateProjectDisplay();
+        EXPECT_EQ(main->WorkFolder->palette().color(QPalette::WindowText), palette.color(QPalette::WindowText))
+            << desktop;
+        fs::remove_all(dir / "gone");
+    }
+}
+
+// The CRS Manager's toolbar picture is as large as the toolbar's others and has its own pixels on
+// a screen at 200%: not a small picture blown up.
+TEST_F(MainWindowTest, TheCRSManagerToolbarPictureIsSharpAt200Percent)
+{
+    KelvarinProject site;
+    site.name = "Site";
+    SaveProject(site);
+    auto main = Start({"Site"});
+    ASSERT_FALSE(main->StartupFailed());
+    const QToolButton *button = main->CRSManagerButton;
+    EXPECT_EQ(button->iconSize(), main->StationBtn->iconSize());
+    const QSize size = button->iconSize();
+    EXPECT_TRUE(button->icon().availableSizes().contains(size));
+    EXPECT_TRUE(button->icon().availableSizes().contains(size * 2));
+    EXPECT_EQ(button->icon().pixmap(size, 2.0).size(), size * 2);
 }

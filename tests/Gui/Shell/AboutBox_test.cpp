@@ -10,6 +10,7 @@
 #include "Utils/UiHooks.h"
 #include "Utils/Systemutils.h"
 #include "Utils/Versioninfoutils.h"
+#include "Readability.h"
 #include "ShellTest.h"
 
 namespace {
@@ -52,6 +53,37 @@ TEST(AboutBox, ShowsTheProgramAndOpensTheAddressesNotTheTexts)
     EXPECT_FALSE(undated.BuildDate->isVisible());
     EXPECT_FALSE(undated.BuildDateCaption->isVisible());
     EXPECT_TRUE(undated.WebLink->isVisible());
+}
+
+// The links take the desktop's link colour, drawn at 4.5:1 or more on the box: as it stands where
+// it reads, made lighter or darker (still blue) where the desktop's own would not.
+TEST(AboutBox, LinksReadInTheDesktopsLinkColourOnDarkAndLightDesktops)
+{
+    GuiTest::EnsureApplication();
+    QPalette darkWithPlainBlue = GuiTest::DarkPalette();
+    darkWithPlainBlue.setColor(QPalette::Link, QColor(0, 0, 255));
+    const struct {
+        const char *desktop;
+        QPalette palette;
+        bool linkReads;
+    } cases[] = {{"dark", GuiTest::DarkPalette(), true},
+                 {"dark with plain blue links", darkWithPlainBlue, false},
+                 {"light", GuiTest::LightPalette(), true}};
+    for (const auto &c : cases) {
+        GuiTest::ApplicationPalette applied(c.palette);
+        Gui::TAboutBox box(nullptr, "x");
+        box.show();
+        for (QLabel *link : {box.WebLink, box.EmailLink}) {
+            const GuiTest::RenderedText read = GuiTest::ReadRenderedText(link, 0);
+            EXPECT_GE(read.contrast, Gui::MinTextContrast)
+                << c.desktop << ": " << read.text.name().toStdString() << " on " << read.ground.name().toStdString();
+            const QColor shown = link->palette().color(QPalette::WindowText);
+            if (c.linkReads) {
+                EXPECT_EQ(shown, c.palette.color(QPalette::Link)) << c.desktop;
+            }
+            EXPECT_NEAR(shown.hslHue(), c.palette.color(QPalette::Link).hslHue(), 2) << c.desktop;
+        }
+    }
 }
 
 } // namespace

@@ -34,6 +34,8 @@
 #include "Gui/Shell/DialogForm.h"
 #include "Gui/Shell/FindReplaceDialogs.h"
 #include "Gui/Shell/LogTextCore.h"
+#include "Gui/Shell/Graphicsutils.h"
+#include "Readability.h"
 #include "ShellTest.h"
 #include "support/TestSupport.h"
 
@@ -449,6 +451,42 @@ TEST(LogView, CardFilesAreShownInAFixedWidthFont)
         }
         EXPECT_GT(widths[0], 0.0);
         EXPECT_DOUBLE_EQ(widths[0], widths[1]) << "80 narrow and 80 wide letters take the same width";
+    }
+}
+
+// The fixed-width font is asked for, not taken on trust: where neither the preferred font nor the
+// desktop's fixed font (unset, standing in for the proportional one) has a fixed pitch, an
+// installed fixed-pitch family serves, at the size asked for.
+TEST(LogView, AFixedPitchFontIsFoundWhereTheDesktopNamesNone)
+{
+    GuiTest::EnsureApplication();
+    QFont proportional(QStringLiteral("DejaVu Sans"));
+    proportional.setPixelSize(12);
+    QFont desktop(QStringLiteral("DejaVu Serif"));
+    ASSERT_FALSE(DrawsFixedPitch(proportional));
+    ASSERT_FALSE(DrawsFixedPitch(desktop));
+    const QFont chosen = FixedPitchFont(proportional, desktop);
+    EXPECT_TRUE(DrawsFixedPitch(chosen)) << chosen.family().toStdString();
+    EXPECT_EQ(chosen.pixelSize(), 12);
+    EXPECT_TRUE(DrawsFixedPitch(FixedPitchFont(12)));
+}
+
+// On a dark desktop the viewer is dark all over: the corner between its scroll bars, too, is
+// painted in the desktop's window colour, not left white.
+TEST(LogView, TheCornerBetweenTheScrollBarsFollowsTheDesktop)
+{
+    GuiTest::EnsureApplication();
+    for (const auto &[desktop, palette] : GuiTest::Desktops()) {
+        GuiTest::ApplicationPalette applied(palette);
+        TLogView view(nullptr, true, "none.log");
+        view.show();
+        QScrollBar *across = view.MainLog->horizontalScrollBar();
+        QScrollBar *down = view.MainLog->verticalScrollBar();
+        ASSERT_TRUE(GuiTest::WaitFor([&] { return across->isVisible() && down->isVisible(); }));
+        const QPoint corner(down->mapTo(&view, down->rect().center()).x(),
+                            across->mapTo(&view, across->rect().center()).y());
+        const QColor shown = view.grab(QRect(corner, QSize(1, 1))).toImage().pixelColor(0, 0);
+        EXPECT_EQ(shown, palette.color(QPalette::Window)) << desktop << ": " << shown.name().toStdString();
     }
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QComboBox>
 #include <QLabel>
 #include <QLayout>
@@ -33,6 +34,7 @@
 #include "Gui/Stations/StationDetails.h"
 #include "Gui/Stations/StationForm.h"
 #include "Gui/Stations/StationWindowHooks.h"
+#include "Readability.h"
 #include "StationWindowFixture.h"
 #include "Utils/Stringutils.h"
 
@@ -1421,3 +1423,61 @@ TEST_F(StationDetailsTest, AStationWithoutAHeightChangesItsCRSAndStaysWithoutOne
 }
 
 } // namespace
+
+// On a dark desktop and on a light one the values read as they are drawn: fresh and stale fields
+// keep dark letters on their light grounds, and the compute buttons' red is one that stands out
+// from the button; each at 4.5:1 or more.
+TEST_F(StationDetailsTest, FreshAndStaleValuesAndTheComputeButtonsReadOnDarkAndLightDesktops)
+{
+    ASSERT_EQ(Add(Ed50Station("A", 50.0, 2.25, 100)), 0);
+    for (const auto &[desktop, palette] : GuiTest::Desktops()) {
+        GuiTest::ApplicationPalette applied(palette);
+        TStationDetails *w = Open(0, 1);
+        ASSERT_NE(w, nullptr);
+        // The buttons' letters are red, 4.5:1 or more on the desktop's button colour (the style
+        // shades the button about it).
+        const auto expectRedOnButton = [&desktop, &palette](QPushButton *button) {
+            const QColor red = GuiTest::ReadRenderedText(button).text;
+            EXPECT_GE(Gui::ContrastRatio(red, palette.color(QPalette::Button)), Gui::MinTextContrast)
+                << desktop << ", " << button->objectName().toStdString() << ": " << red.name().toStdString();
+            EXPECT_TRUE(red.hslHue() <= 10 || red.hslHue() >= 350) << desktop << ": " << red.name().toStdString();
+            EXPECT_GT(red.hslSaturation(), 100) << desktop << ": " << red.name().toStdString();
+        };
+        for (QLineEdit *edit : {w->Lat, w->Lon, w->Height, w->X})
+            GuiTest::ExpectReadable(edit, desktop + ", fresh");
+
+        Type(w->Lat, "50.5");
+        ASSERT_TRUE(TStationDetails::IsStale(w->X));
+        GuiTest::ExpectReadable(w->X, desktop + ", stale");
+        expectRedOnButton(w->GeoComputeButton);
+        w->PageControl->setCurrentWidget(w->GridSheet);
+        for (QLineEdit *edit : {w->E, w->N})
+            GuiTest::ExpectReadable(edit, desktop + ", stale");
+
+        QTest::mouseClick(w->GeoComputeButton, Qt::LeftButton);
+        ASSERT_TRUE(TStationDetails::IsFresh(w->E));
+        for (QLineEdit *edit : {w->E, w->N, w->Lat})
+            GuiTest::ExpectReadable(edit, desktop + ", computed");
+        Type(w->E, "446000");
+        expectRedOnButton(w->GridComputeButton);
+        CloseAll();
+    }
+}
+
+// With a larger system font (14 pt) every line of the compute buttons is drawn whole, inside the
+// button: the first and last lines are not cut by its edges.
+TEST_F(StationDetailsTest, ComputeButtonsAreAsHighAsTheirLinesInALargerFont)
+{
+    ASSERT_EQ(Add(Ed50Station("A", 50.0, 2.25, 100)), 0);
+    GuiTest::ApplicationFont applied(GuiTest::FontOfPoints(14));
+    TStationDetails *w = Open(0, 1);
+    ASSERT_NE(w, nullptr);
+    w->PageControl->setCurrentWidget(w->CartSheet);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    for (QPushButton *button : {w->GeoComputeButton, w->CartComputeButton}) {
+        const int lines = static_cast<int>(button->text().count('\n')) + 1;
+        const QFontMetrics metrics(button->font());
+        EXPECT_GE(button->height(), lines * metrics.height()) << button->objectName().toStdString();
+        EXPECT_GE(button->height(), button->sizeHint().height()) << button->objectName().toStdString();
+    }
+}
