@@ -241,8 +241,10 @@ bool LabelPlacer::Place(int column, int row, int textWidth, int textHeight,
     for (const LabelPosition &p : positions) {
         const int x = column + p.dx + p.kx * textWidth;
         const int y = row + p.dy + p.ky * textHeight;
-        const int x0 = std::max(x, 0);
-        const int x1 = std::min(x + textWidth, m_width);
+        // A label that would pass the right edge is moved in to end at it; one that would pass
+        // the left edge starts at it, its box cut.
+        const int x0 = std::max(std::min(x, m_width - textWidth), 0);
+        const int x1 = std::min(std::min(x, x0) + textWidth, m_width);
         const int y0 = std::max(y, 0);
         const int y1 = std::min(y + textHeight, m_height);
         bool free = true;

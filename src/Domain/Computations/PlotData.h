@@ -134,8 +134,8 @@ inline constexpr LabelPosition DefaultLabelPositions[4] = {
     {-2, 2, -1, 0}, {2, -2, 0, -1}, {2, 2, 0, 0}, {-2, -2, -1, -1}};
 
 // Places labels without overlap on a plot of width x height pixels: each label takes the first
-// of the four places whose box covers no pixel taken by an earlier label. Boxes are cut at the
-// plot's edges.
+// of the four places whose box covers no pixel taken by an earlier label. A box that would pass
+// the plot's right edge is moved in to end at it; one that would pass the left edge is cut there.
 class LabelPlacer {
 public:
     LabelPlacer(int width, int height);

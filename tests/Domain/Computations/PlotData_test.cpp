@@ -167,6 +167,12 @@ TEST(PlotData, LabelsTakeTheFirstFreePlace)
     ASSERT_TRUE(placer.Place(1, 80, 20, 10, DefaultLabelPositions, left, top));
     EXPECT_EQ(left, 0);
     EXPECT_EQ(top, 82);
+    // At the right edge the text is moved in to end at the last column, and takes those pixels.
+    const LabelPosition right[4] = {{2, 2, 0, 0}, {2, 2, 0, 0}, {2, 2, 0, 0}, {2, 2, 0, 0}};
+    ASSERT_TRUE(placer.Place(95, 10, 20, 10, right, left, top));
+    EXPECT_EQ(left, 80);
+    EXPECT_EQ(top, 12);
+    EXPECT_FALSE(placer.Place(78, 10, 2, 10, right, left, top)); // its first column is taken
 }
 
 TEST(PlotData, CountsInViewAndNodesUnderTheMouse)
