@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -76,6 +77,116 @@ QToolButton *MakeButton(QWidget *parent, const char *name, const QString &text,
     return button;
 }
 
+// Lays its items out left to right and starts a new row where the next one would pass the right
+// edge, so that a row of controls keeps its width at any font and shows every item whole. Each
+// item takes its preferred size; a row is as high as its highest item, which the others are
+// centred on.
+class WrappingRowLayout : public QLayout {
+public:
+    explicit WrappingRowLayout(QWidget *parent, int spacing) : QLayout(parent) { setSpacing(spacing); }
+    ~WrappingRowLayout() override
+    {
+        while (QLayoutItem *item = takeAt(0))
+            delete item;
+    }
+
+    void addItem(QLayoutItem *item) override { m_items.append(item); }
+    int count() const override { return static_cast<int>(m_items.size()); }
+    QLayoutItem *itemAt(int index) const override { return m_items.value(index); }
+    QLayoutItem *takeAt(int index) override
+    {
+        return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
+    }
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return Arrange(QRect(0, 0, width, 0), false); }
+    void setGeometry(const QRect &rect) override
+    {
+        QLayout::setGeometry(rect);
+        Arrange(rect, true);
+    }
+    // All on one row.
+    QSize sizeHint() const override
+    {
+        QSize size;
+        for (const QLayoutItem *item : Visible()) {
+            const QSize hint = item->sizeHint();
+            size.rwidth() += (size.width() > 0 ? spacing() : 0) + hint.width();
+            size.setHeight(std::max(size.height(), hint.height()));
+        }
+        return size.grownBy(contentsMargins());
+    }
+    // Each item on a row of its own.
+    QSize minimumSize() const override
+    {
+        QSize size;
+        for (const QLayoutItem *item : Visible()) {
+            size.setWidth(std::max(size.width(), item->sizeHint().width()));
+            size.setHeight(std::max(size.height(), item->sizeHint().height()));
+        }
+        return size.grownBy(contentsMargins());
+    }
+
+private:
+    QList<QLayoutItem *> Visible() const
+    {
+        QList<QLayoutItem *> visible;
+        for (QLayoutItem *item : m_items)
+            if (!item->isEmpty())
+                visible.append(item);
+        return visible;
+    }
+    // Places the items in `rect` (when `place`); returns the height they take, margins included.
+    int Arrange(const QRect &rect, bool place) const
+    {
+        const QRect area = rect.marginsRemoved(contentsMargins());
+        const QList<QLayoutItem *> items = Visible();
+        int top = area.top();
+        for (qsizetype first = 0; first < items.size();) {
+            qsizetype end = first;
+            int width = 0, height = 0;
+            for (; end < items.size(); ++end) {
+                const QSize hint = items[end]->sizeHint();
+                const int next = width + (end > first ? spacing() : 0) + hint.width();
+                if (end > first && next > area.width())
+                    break;
+                width = next;
+                height = std::max(height, hint.height());
+            }
+            int left = area.left();
+            for (qsizetype i = first; place && i < end; ++i) {
+                const QSize hint = items[i]->sizeHint();
+                items[i]->setGeometry(QRect(QPoint(left, top + (height - hint.height()) / 2), hint));
+                left += hint.width() + spacing();
+            }
+            top += height + spacing();
+            first = end;
+        }
+        if (!items.isEmpty())
+            top -= spacing();
+        const QMargins m = contentsMargins();
+        return top - area.top() + m.top() + m.bottom();
+    }
+
+    QList<QLayoutItem *> m_items;
+};
+
+// A status bar panel: as wide as designed, or as its text when that is wider, and narrower
+// still when the window is, so that the panels never hold the window wider than it is made.
+class StatusPanel : public QLabel {
+public:
+    StatusPanel(QWidget *parent, int designedWidth) : QLabel(parent), m_designedWidth(designedWidth) {}
+    QSize sizeHint() const override
+    {
+        const QSize hint = QLabel::sizeHint();
+        return QSize(std::max(m_designedWidth, hint.width()), hint.height());
+    }
+    QSize minimumSizeHint() const override { return QSize(0, QLabel::minimumSizeHint().height()); }
+
+private:
+    int m_designedWidth;
+};
+
 } // namespace
 
 // ---- Construction ---------------------------------------------------------------------------------
@@ -90,6 +201,8 @@ TNetworkPlot::TNetworkPlot(QWidget *owner) : QWidget(owner, OwnedWindowFlags())
     BuildForm();
     m_plotWidth = Image->width();
     m_plotHeight = Image->height();
+    // The window takes the size its layout gives it before it is placed by that size.
+    layout()->activate();
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
         move(area.left() + (area.right() - area.left()) + 1 - frameGeometry().width(), area.top());
@@ -141,16 +254,27 @@ void TNetworkPlot::BuildForm()
     options->addSeparator();
     FileExit = options->addAction("Exit");
 
+    // The tool bar's three panels go on as many rows as the window's width needs, so that the
+    // ellipse legend is whole inside the window at any font.
     ToolBar = new QWidget(this);
     ToolBar->setObjectName("ToolBar");
-    auto *bar = new QHBoxLayout(ToolBar);
+    auto *bar = new WrappingRowLayout(ToolBar, 8);
     bar->setContentsMargins(2, 2, 2, 2);
-    ZoomOriginalBtn = MakeButton(ToolBar, "ZoomOriginalBtn", "Z", "Zoom Out", false, false);
-    TrueScaleBtn = MakeButton(ToolBar, "TrueScaleBtn", "=", "Both axes same scale", true, false);
-    ZoomOutYBtn = MakeButton(ToolBar, "ZoomOutYBtn", "Y", "Zoom Out Y", false, false);
-    ZoomOutXBtn = MakeButton(ToolBar, "ZoomOutXBtn", "X", "Zoom Out X", false, false);
-    PlotHeightsBtn = MakeButton(ToolBar, "PlotHeightsBtn", "H", "Plot Heights", true, false);
-    PlotLabelsBtn = MakeButton(ToolBar, "PlotLabelsBtn", "L", "Plot Labels", true, true);
+    const auto panel = [this, bar](const char *name) {
+        auto *widget = new QWidget(ToolBar);
+        widget->setObjectName(name);
+        auto *row = new QHBoxLayout(widget);
+        row->setContentsMargins(0, 0, 0, 0);
+        bar->addWidget(widget);
+        return std::pair{widget, row};
+    };
+    const auto [buttonPanel, buttons] = panel("Panel1");
+    ZoomOriginalBtn = MakeButton(buttonPanel, "ZoomOriginalBtn", "Z", "Zoom Out", false, false);
+    TrueScaleBtn = MakeButton(buttonPanel, "TrueScaleBtn", "=", "Both axes same scale", true, false);
+    ZoomOutYBtn = MakeButton(buttonPanel, "ZoomOutYBtn", "Y", "Zoom Out Y", false, false);
+    ZoomOutXBtn = MakeButton(buttonPanel, "ZoomOutXBtn", "X", "Zoom Out X", false, false);
+    PlotHeightsBtn = MakeButton(buttonPanel, "PlotHeightsBtn", "H", "Plot Heights", true, false);
+    PlotLabelsBtn = MakeButton(buttonPanel, "PlotLabelsBtn", "L", "Plot Labels", true, true);
     QFont letters("Times New Roman");
     letters.setPixelSize(13);
     letters.setBold(true);
@@ -158,31 +282,30 @@ void TNetworkPlot::BuildForm()
     PlotLabelsBtn->setFont(letters);
     for (QToolButton *b : {ZoomOriginalBtn, TrueScaleBtn, ZoomOutYBtn, ZoomOutXBtn,
                            PlotHeightsBtn, PlotLabelsBtn})
-        bar->addWidget(b);
-    bar->addSpacing(8);
-    bar->addWidget(new QLabel("Nodes:", ToolBar));
-    NumVisNodes = new QLabel("0", ToolBar);
+        buttons->addWidget(b);
+    const auto [nodePanel, counts] = panel("NodePanel");
+    counts->addWidget(new QLabel("Nodes:", nodePanel));
+    NumVisNodes = new QLabel("0", nodePanel);
     NumVisNodes->setObjectName("NumVisNodes");
-    bar->addWidget(NumVisNodes);
-    bar->addWidget(new QLabel("Obs:", ToolBar));
-    NumGoodObs = new QLabel("0", ToolBar);
+    counts->addWidget(NumVisNodes);
+    counts->addWidget(new QLabel("Obs:", nodePanel));
+    NumGoodObs = new QLabel("0", nodePanel);
     NumGoodObs->setObjectName("NumGoodObs");
-    bar->addWidget(NumGoodObs);
-    bar->addSpacing(8);
-    bar->addWidget(new QLabel("Ellipse:", ToolBar));
+    counts->addWidget(NumGoodObs);
+    const auto [ellipsePanel, legend] = panel("EllipsePanel");
+    legend->addWidget(new QLabel("Ellipse:", ellipsePanel));
     const char *between[4] = {"<5<", "<10<", "<20<", nullptr};
     for (int i = 0; i < 4; ++i) {
-        Ellipse[i] = new QLabel(ToolBar);
+        Ellipse[i] = new QLabel(ellipsePanel);
         Ellipse[i]->setObjectName(QString("Ellipse%1").arg(i));
         Ellipse[i]->setFixedSize(12, 12);
         Ellipse[i]->setAutoFillBackground(true);
         Ellipse[i]->setStyleSheet(QString("background-color: %1").arg(m_ellipseColours[i].name()));
         Ellipse[i]->installEventFilter(this);
-        bar->addWidget(Ellipse[i]);
+        legend->addWidget(Ellipse[i]);
         if (between[i])
-            bar->addWidget(new QLabel(between[i], ToolBar));
+            legend->addWidget(new QLabel(between[i], ellipsePanel));
     }
-    bar->addStretch();
     layout->addWidget(ToolBar);
 
     ImageBase = new QScrollArea(this);
@@ -203,8 +326,7 @@ void TNetworkPlot::BuildForm()
     StatusBar->setSizeGripEnabled(false);
     const int widths[7] = {100, 100, 65, 65, 80, 80, 50};
     for (int i = 0; i < 7; ++i) {
-        Panels[i] = new QLabel(StatusBar);
-        Panels[i]->setMinimumWidth(widths[i]);
+        Panels[i] = new StatusPanel(StatusBar, widths[i]);
         StatusBar->addWidget(Panels[i]);
     }
     layout->addWidget(StatusBar);
@@ -231,7 +353,7 @@ void TNetworkPlot::BuildForm()
     SaveDialog->setOption(QFileDialog::DontUseNativeDialog);
     SaveDialog->setOption(QFileDialog::DontConfirmOverwrite, false);
 
-    resize(506, 310 + MainMenu->sizeHint().height() + ToolBar->sizeHint().height() +
+    resize(506, 310 + MainMenu->sizeHint().height() + ToolBar->heightForWidth(506) +
                     StatusBar->sizeHint().height());
 
     connect(ZoomOriginalBtn, &QToolButton::clicked, this, &TNetworkPlot::ZoomOriginalBtnClick);
@@ -280,8 +402,11 @@ void TNetworkPlot::PlotNetwork(const std::vector<NetNode> &nodes,
     m_shown.assign(nodes.size(), true);
     m_hoverList.clear();
     m_zoomed = false;
-    if (!isVisible())
+    if (!isVisible()) {
         show();
+        // Now that the window has its frame, the frame too is kept on the screen.
+        KeepFormOnScreen(this);
+    }
     DrawPlot(true);
 }
 
@@ -368,11 +493,30 @@ void TNetworkPlot::DrawNotice(QPainter &canvas)
     const QString text = QString::fromStdString(m_notice);
     const int margin = metrics.height() / 3;
     const int top = PageStyle() ? m_layout.margins.top / 4 + m_titleBandHeight + margin : margin;
-    const int left = PageStyle() ? (3 * m_layout.margins.left) / 4 + margin : margin;
-    const QRect box(left, top, metrics.horizontalAdvance(text) + 2 * margin, metrics.height() + margin);
+    int left = PageStyle() ? (3 * m_layout.margins.left) / 4 + margin : margin;
+    const int right = PageStyle() ? m_canvasWidth - m_layout.margins.right / 2 - margin
+                                  : m_canvasWidth - margin;
+    // A notice wider than the drawing goes on over more lines, each within it; where a page
+    // is too narrow for its longest word it takes the width of the whole drawing.
+    int room = right - left - 2 * margin;
+    int longestWord = 0;
+    for (const QString &word : text.split(' ', Qt::SkipEmptyParts))
+        longestWord = std::max(longestWord, metrics.horizontalAdvance(word));
+    if (room < longestWord) {
+        left = margin;
+        room = m_canvasWidth - 4 * margin;
+    }
+    room = std::max(room, metrics.averageCharWidth());
+    int flags = Qt::AlignCenter | Qt::TextWordWrap;
+    QRect textBox = metrics.boundingRect(QRect(0, 0, room, 0), flags, text);
+    if (textBox.width() > room) {
+        flags = Qt::AlignCenter | Qt::TextWrapAnywhere;
+        textBox = metrics.boundingRect(QRect(0, 0, room, 0), flags, text);
+    }
+    const QRect box(left, top, textBox.width() + 2 * margin, textBox.height() + margin);
     canvas.fillRect(box, m_background);
     canvas.setPen(m_fontColour);
-    canvas.drawText(box, Qt::AlignCenter, text);
+    canvas.drawText(box, flags, text);
     m_drawnNotice = box;
 }
 

@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QFileDialog>
 #include <QStatusBar>
 #include "Gui/Shell/LogTextCore.h"
@@ -441,6 +443,71 @@ TEST_F(NetAdjustTest, TheStatusLineShowsALongMessageWhole)
             return line->isVisible() && line->height() >= line->heightForWidth(line->width()) &&
                    line->geometry().right() < window->StatusBar->width();
         })) << line->height() << " < " << line->heightForWidth(line->width());
+        window->close();
+    }
+}
+
+namespace {
+
+// The plot window's tool bar as the user sees it: every control whole inside the window, each
+// text as wide as it is in its font, and each ellipse legend square drawn in its class colour.
+void ExpectToolBarInside(Gui::TNetworkPlot *plot)
+{
+    const QImage shot = plot->grab().toImage();
+    const qreal ratio = shot.devicePixelRatio();
+    for (QWidget *control : plot->ToolBar->findChildren<QWidget *>()) {
+        if (!control->isVisible())
+            continue;
+        const QRect at(control->mapTo(plot, QPoint(0, 0)), control->size());
+        EXPECT_TRUE(plot->rect().contains(at))
+            << control->metaObject()->className() << " " << control->objectName().toStdString()
+            << " at " << at.left() << ".." << at.right() << " in a window " << plot->width() << " wide";
+        if (auto *label = qobject_cast<QLabel *>(control); label && !label->text().isEmpty())
+            EXPECT_GE(label->contentsRect().width(), label->fontMetrics().horizontalAdvance(label->text()))
+                << label->text().toStdString();
+    }
+    for (int i = 0; i < 4; ++i) {
+        const QPoint centre = plot->Ellipse[i]->mapTo(plot, plot->Ellipse[i]->rect().center());
+        EXPECT_EQ(shot.pixelColor((QPointF(centre) * ratio).toPoint()), plot->EllipseColour(i))
+            << "legend square " << i;
+    }
+}
+
+} // namespace
+
+// The plot of an adjusted network opens at its designed width inside the screen with the usual
+// font and with larger ones (12 and 14 pt): its tool bar goes on over more rows, so that the
+// ellipse legend is whole inside the window; so too when the user makes the window narrower.
+TEST_F(NetAdjustTest, TheEllipseLegendStaysInsideThePlotAtAnyFont)
+{
+    for (const int points : {0, 12, 14}) {
+        SCOPED_TRACE(points ? std::to_string(points) + " pt" : "the usual font");
+        GuiTest::ApplicationFont applied(GuiTest::FontOfPoints(points));
+        auto window = MakeWindow();
+        window->show();
+        const auto path = dir / ("legend" + std::to_string(points) + ".txt");
+        std::filesystem::copy_file(TestSupport::DataDir() / "computations/grid6_blunder.txt", path);
+        ImportFile(*window, path.string());
+        QTest::mouseClick(window->ComputeBtn, Qt::LeftButton);
+        ASSERT_TRUE(window->GetResult().converged);
+        Gui::TNetworkPlot *plot = window->Plot();
+        ASSERT_TRUE(plot->HasEllipses());
+        ASSERT_TRUE(GuiTest::WaitFor([plot] { return plot->isVisible() && plot->ToolBar->isVisible(); }));
+
+        EXPECT_EQ(plot->width(), 506);
+        const QRect screen = plot->screen()->availableGeometry();
+        EXPECT_TRUE(screen.contains(plot->geometry()))
+            << plot->geometry().left() << ".." << plot->geometry().right() << " on a screen to "
+            << screen.right();
+        ExpectToolBarInside(plot);
+
+        plot->resize(340, 320);
+        ASSERT_TRUE(GuiTest::WaitFor([plot] { return plot->width() == 340; })) << plot->width();
+        QCoreApplication::processEvents();
+        ExpectToolBarInside(plot);
+        // The image is drawn for the view that is left under the tool bar's rows.
+        EXPECT_EQ(plot->PlotImage().deviceIndependentSize().toSize(),
+                  plot->ImageBase->size() - QSize(4, 4));
         window->close();
     }
 }

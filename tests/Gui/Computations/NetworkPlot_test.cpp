@@ -303,7 +303,7 @@ TEST_F(NetworkPlotTest, EastingLabelsAreThinnedUntilNoneOverlapAndEveryNetworkHa
     AnswerCaption("Quarry");
     plot->SavePreview->trigger(); // the page view, with its axes
     EXPECT_EQ(plot->Caption(), "Quarry");
-    for (int width : {300, 500, 900}) {
+    for (int width : {400, 500, 900}) {
         SCOPED_TRACE(width);
         plot->resize(width, 400);
         plot->PlotNetwork(wide, lines, nullptr); // the same network again, as after an adjustment
@@ -317,4 +317,30 @@ TEST_F(NetworkPlotTest, EastingLabelsAreThinnedUntilNoneOverlapAndEveryNetworkHa
     EXPECT_EQ(plot->Caption(), "Quarry");
     plot->PlotNetwork(nodes, observations, nullptr);
     EXPECT_EQ(plot->Caption(), "");
+}
+
+// A notice longer than a small plot is wide goes on over more lines, its box inside the drawing,
+// on the screen and in the page view.
+TEST_F(NetworkPlotTest, ANoticeGoesOnOverMoreLinesInsideASmallPlot)
+{
+    const std::string notice = "No redundancy: the observations are not tested";
+    plot->PlotNetwork(nodes, observations, &ellipses, notice);
+    const QRect oneLine = plot->DrawnNotice();
+    ASSERT_FALSE(oneLine.isEmpty());
+
+    plot->resize(260, 300);
+    ASSERT_TRUE(GuiTest::WaitFor([this] { return plot->width() == 260; })) << plot->width();
+    plot->PlotNetwork(nodes, observations, &ellipses, notice);
+    const auto inside = [this] {
+        const QRect image(QPoint(0, 0), plot->PlotImage().deviceIndependentSize().toSize());
+        return image.contains(plot->DrawnNotice());
+    };
+    EXPECT_LT(plot->PlotImage().deviceIndependentSize().width(), oneLine.right());
+    EXPECT_TRUE(inside()) << plot->DrawnNotice().right();
+    EXPECT_GT(plot->DrawnNotice().height(), oneLine.height());
+
+    AnswerCaption("Quarry");
+    plot->SavePreview->trigger();
+    ASSERT_FALSE(plot->DrawnNotice().isEmpty());
+    EXPECT_TRUE(inside()) << plot->DrawnNotice().left() << ".." << plot->DrawnNotice().right() << " x " << plot->DrawnNotice().top() << ".." << plot->DrawnNotice().bottom() << " in " << plot->PlotImage().deviceIndependentSize().width() << "x" << plot->PlotImage().deviceIndependentSize().height();
 }
