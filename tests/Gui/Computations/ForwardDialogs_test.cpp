@@ -274,6 +274,29 @@ TEST_F(ForwardDialogsTest, GeodeticInverseRefusesStationsOfTwoPrimeMeridians)
     EXPECT_NEAR(Parse(9001, dialog.Distance), 54972.271, 0.0006);
 }
 
+// A station on a CRS the database lacks (one of the other database) has no ellipsoid here: its
+// point shows the CRS's code in place of one, never the ellipsoid of the station chosen before,
+// and a computation from it is refused naming that CRS.
+TEST_F(ForwardDialogsTest, GeodeticStationOnACRSTheDatabaseLacksNamesItAndComputesNothing)
+{
+    KelvarinStation elsewhere = Station("Elsewhere", BuninyongLat, BuninyongLon);
+    elsewhere.geog_crs_code = 40000;
+    AddStations({Station("Flinders Peak", FlindersLat, FlindersLon), elsewhere});
+    Gui::TGeodeticForwardDialog dialog(nullptr, stations.get(), db.get());
+    Choose(dialog.Station1, 0);
+    ASSERT_EQ(Gui::GetSelectedComboCode(dialog.Ellipsoid1), 7019);
+    Choose(dialog.Station1, 1);
+    EXPECT_EQ(dialog.Ellipsoid1->currentIndex(), -1);
+    EXPECT_EQ(dialog.Ellipsoid1->placeholderText(), "Ellipsoid of CRS 40000 (not in the active database)");
+    Choose(dialog.Station2, 0);
+    Gui::TakeMessageBoxRecords();
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+    QTest::mouseClick(dialog.Compute12Btn, Qt::LeftButton);
+    EXPECT_EQ(Gui::LastMessageBox().text,
+              "Invalid Ellipsoid\n\nEllipsoid 1: Ellipsoid of CRS 40000 (not in the active database)");
+    EXPECT_EQ(dialog.Distance->text(), "");
+}
+
 TEST_F(ForwardDialogsTest, GeodeticSaveAddsAUserStation)
 {
     KelvarinStation flinders = Station("Flinders Peak", FlindersLat, FlindersLon);
