@@ -448,6 +448,25 @@ TEST_F(ForwardDialogsTest, GridScaleFactorOfCoincidentStationsCannotBeComputed)
     EXPECT_EQ(dialog.ScaleFactor->text(), QString::number(plane / 54972.271, 'f', 6));
 }
 
+// Two stations on one grid whose positions are on a CRS the database lacks: the plane distance
+// is theirs, the scale factor needs that CRS's ellipsoid and is refused naming the CRS.
+TEST_F(ForwardDialogsTest, GridScaleFactorOnACRSTheDatabaseLacksNamesIt)
+{
+    KelvarinStation a = Station("A", FlindersLat, FlindersLon, 1000, 2000);
+    KelvarinStation b = Station("B", BuninyongLat, BuninyongLon, 1030, 2040);
+    a.geog_crs_code = b.geog_crs_code = 40000;
+    AddStations({a, b});
+    Gui::TGridForwardDialog dialog(nullptr, stations.get(), db.get());
+    Choose(dialog.Station1, 0);
+    Choose(dialog.Station2, 1);
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+    QTest::mouseClick(dialog.Compute12Btn, Qt::LeftButton);
+    EXPECT_EQ(Gui::LastMessageBox().text,
+              "Cannot compute scale factor\n\nStation 1: CRS 40000 (not in the active database)");
+    EXPECT_EQ(dialog.Distance->text(), "50.000");
+    EXPECT_EQ(dialog.ScaleFactor->text(), "");
+}
+
 TEST_F(ForwardDialogsTest, StationButtonsOpenTheChosenStationsDetails)
 {
     AddStations({Station("A", FlindersLat, FlindersLon, 1000, 2000),
