@@ -117,7 +117,7 @@ std::string GridName(const StationGrid &grid)
     if (grid.code == 0)
         return "no grid CRS";
     if (grid.crs == nullptr)
-        return "CRS " + std::to_string(grid.code) + " (not in the database)";
+        return "CRS " + std::to_string(grid.code) + " (not in the active database)";
     return "CRS " + grid.crs->GetCodeAndName(" ");
 }
 

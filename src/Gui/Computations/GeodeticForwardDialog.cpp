@@ -26,6 +26,7 @@
 #include "Gui/Database/DBFormFactory.h"
 #include "Gui/Database/SelectionDialogs.h"
 #include "Gui/FieldReaders.h"
+#include "Gui/Logic/StationDetailsRules.h"
 #include "Gui/MessageBoxes.h"
 
 using namespace Domain::EPSG;
@@ -115,9 +116,16 @@ void TGeodeticForwardDialog::ShowStationValues(int point, const KelvarinStation 
         ShowBaseValue(LatBox(point), shown, record.latitude, vfLatitude);
         ShowBaseValue(LonBox(point), shown, record.longitude, vfLongitude);
     }
+    QComboBox *box = EllipsoidBox(point);
+    const QSignalBlocker block(box);
     if (Ellipsoid *ellipsoid = EllipsoidOfCRS(record.geog_crs_code)) {
-        const QSignalBlocker block(EllipsoidBox(point));
-        SelectComboCode(EllipsoidBox(point), ellipsoid->GetCode());
+        box->setPlaceholderText(QString());
+        SelectComboCode(box, ellipsoid->GetCode());
+    } else if (record.geog_crs_code != 0) {
+        // A CRS of the other database: its code stands in the box, and the ellipsoid shown for
+        // the station before is not taken for its own.
+        box->setPlaceholderText(QString::fromStdString("Ellipsoid of " + NotInActiveDatabaseText("CRS", record.geog_crs_code)));
+        box->setCurrentIndex(-1);
     }
 }
 
@@ -176,7 +184,9 @@ void TGeodeticForwardDialog::ComputeBtnClick(QObject *sender)
     QComboBox *fromEllipsoid = EllipsoidBox(f);
     QComboBox *toEllipsoid = EllipsoidBox(t);
     if (fromEllipsoid->currentIndex() < 0) {
-        RefuseFieldWithMessage(fromEllipsoid, "Invalid Ellipsoid\n\nEllipsoid " + from + ": none is chosen");
+        const std::string missing = fromEllipsoid->placeholderText().toStdString();
+        RefuseFieldWithMessage(fromEllipsoid, "Invalid Ellipsoid\n\nEllipsoid " + from + ": " +
+                                                  (missing.empty() ? "none is chosen" : missing));
         return;
     }
     if (toEllipsoid->currentIndex() != fromEllipsoid->currentIndex()) {

@@ -25,6 +25,7 @@
 #include "Gui/Database/DBFormFactory.h"
 #include "Gui/Database/SelectionDialogs.h"
 #include "Gui/FieldReaders.h"
+#include "Gui/Logic/StationDetailsRules.h"
 #include "Gui/MessageBoxes.h"
 #include "Gui/UiHooks.h"
 
@@ -57,17 +58,21 @@ TGridForwardDialog::TGridForwardDialog(QWidget *owner, StationFile *stationFile,
 
 TGridForwardDialog::~TGridForwardDialog() = default;
 
+const CoordRefSys *TGridForwardDialog::CRSOfCode(int code) const
+{
+    EPSG_DB *db = GetDatabase();
+    if (!db || !db->CoordRefSysDAO || code == 0)
+        return nullptr;
+    try {
+        return db->CoordRefSysDAO->GetByCode(code);
+    } catch (const std::exception &) {
+        return nullptr;
+    }
+}
+
 Domain::StationGrid TGridForwardDialog::GridOfStation(const KelvarinStation &station) const
 {
-    Domain::StationGrid grid{station.grid_crs_code, nullptr};
-    EPSG_DB *db = GetDatabase();
-    if (!db || !db->CoordRefSysDAO || grid.code == 0)
-        return grid;
-    try {
-        grid.crs = db->CoordRefSysDAO->GetByCode(grid.code);
-    } catch (const std::exception &) {
-    }
-    return grid;
+    return {station.grid_crs_code, CRSOfCode(station.grid_crs_code)};
 }
 
 bool TGridForwardDialog::IsStationPoint(const KelvarinStation &station, double easting,
@@ -251,6 +256,11 @@ void TGridForwardDialog::ComputeBtnClick(QObject *sender)
                                                      distance, factor)) {
                 ScaleFactor->setText(QString::number(factor, 'f', 6));
                 factorComputed = true;
+            } else if (!ellipsoid && first->geog_crs_code != 0 &&
+                       !CRSOfCode(first->geog_crs_code)) {
+                // The station's position is on a CRS of the other database.
+                ErrorBox("Cannot compute scale factor\n\nStation 1: " +
+                         NotInActiveDatabaseText("CRS", first->geog_crs_code));
             } else {
                 ErrorBox("Cannot compute scale factor");
             }

@@ -44,6 +44,8 @@ private:
     bool IsStationPoint(const KelvarinStation &station, double easting, double northing) const;
     // The station's projected CRS, looked up in the database.
     Domain::StationGrid GridOfStation(const KelvarinStation &station) const;
+    // The CRS of the code in the database; null when it lacks it, and for 0.
+    const Domain::EPSG::CoordRefSys *CRSOfCode(int code) const;
 };
 
 } // namespace Gui

@@ -62,38 +62,45 @@ int FillStationTable(TextTable &grid, const StationFile &stations, EPSG_DB *db)
         grid.SetCell(r, 0, std::to_string(r)); // numbered from 1, as the other tables
         grid.SetCell(r, 1, std::to_string(s.code));
         grid.SetCell(r, 2, s.GetName());
-        if (const CoordRefSys *crs = Find<CoordRefSys>(crsDAO, s.geog_crs_code)) {
-            const CoordRefSys *base = crs->GetProjectedBaseCRS();
-            grid.SetCell(r, 3, base ? base->GetName() : crs->GetName());
-        }
+        // A CRS or unit the database lacks (one of the other database) is named by its code,
+        // and the values in that unit are shown as they are stored.
+        const auto crsCell = [&](int column, int code, bool base) {
+            if (const CoordRefSys *crs = Find<CoordRefSys>(crsDAO, code)) {
+                const CoordRefSys *shown = base && crs->GetProjectedBaseCRS() ? crs->GetProjectedBaseCRS() : crs;
+                grid.SetCell(r, column, shown->GetName());
+            } else if (code != 0) {
+                grid.SetCell(r, column, NotInActiveDatabaseText("CRS", code));
+            }
+        };
+        // The values of `columns` in the unit of `code`, and its name in `unitColumn`; nothing
+        // for a station without that unit.
+        const auto unitCells = [&](int code, int unitColumn, std::initializer_list<std::pair<int, double>> columns) {
+            const UOM *unit = Find<UOM>(uomDAO, code);
+            if (!unit && code == 0)
+                return;
+            for (const auto &[column, value] : columns)
+                grid.SetCell(r, column, StationValueText(unit, value, axNone));
+            grid.SetCell(r, unitColumn, unit ? unit->GetName() : NotInActiveDatabaseText("Unit", code));
+        };
+        crsCell(3, s.geog_crs_code, true);
         if (const UOM *unit = Find<UOM>(uomDAO, s.geog_uom_code)) {
             grid.SetCell(r, 4, unit->FormatBaseValue(s.latitude, 1));
             grid.SetCell(r, 5, unit->FormatBaseValue(s.longitude, 2));
             grid.SetCell(r, 6, unit->GetName());
+        } else if (s.geog_uom_code != 0) {
+            // Held in radians whatever unit shows them, as the station details show them.
+            grid.SetCell(r, 4, StationValueText(nullptr, s.latitude, axNone));
+            grid.SetCell(r, 5, StationValueText(nullptr, s.longitude, axNone));
+            grid.SetCell(r, 6, NotInActiveDatabaseText("Unit", s.geog_uom_code) + ": shown in radians");
         }
-        if (const UOM *unit = Find<UOM>(uomDAO, s.height_uom_code)) {
-            grid.SetCell(r, 7, StationValueText(unit, s.height, axNone));
-            grid.SetCell(r, 8, unit->GetName());
-        }
+        unitCells(s.height_uom_code, 8, {{7, s.height}});
         if (s.epoch != 0.0) // 0: the station has no epoch
             grid.SetCell(r, 9, General(s.epoch));
-        if (const UOM *unit = Find<UOM>(uomDAO, s.geocen_uom_code)) {
-            grid.SetCell(r, 10, StationValueText(unit, s.X, axNone));
-            grid.SetCell(r, 11, StationValueText(unit, s.Y, axNone));
-            grid.SetCell(r, 12, StationValueText(unit, s.Z, axNone));
-            grid.SetCell(r, 13, unit->GetName());
-        }
-        if (const CoordRefSys *gridCRS = Find<CoordRefSys>(crsDAO, s.grid_crs_code)) {
-            grid.SetCell(r, 14, gridCRS->GetName());
-            if (const UOM *unit = Find<UOM>(uomDAO, s.grid_uom_code)) {
-                grid.SetCell(r, 15, StationValueText(unit, s.easting, axNone));
-                grid.SetCell(r, 16, StationValueText(unit, s.northing, axNone));
-                grid.SetCell(r, 17, unit->GetName());
-            }
-            if (const UOM *unit = Find<UOM>(uomDAO, s.elevation_uom_code)) {
-                grid.SetCell(r, 18, StationValueText(unit, s.elevation, axNone));
-                grid.SetCell(r, 19, unit->GetName());
-            }
+        unitCells(s.geocen_uom_code, 13, {{10, s.X}, {11, s.Y}, {12, s.Z}});
+        if (s.grid_crs_code != 0) {
+            crsCell(14, s.grid_crs_code, false);
+            unitCells(s.grid_uom_code, 17, {{15, s.easting}, {16, s.northing}});
+            unitCells(s.elevation_uom_code, 19, {{18, s.elevation}});
             // As the station details show them: one sign and letter of convergence everywhere.
             grid.SetCell(r, 20, ConvergenceText(s.convergence));
             grid.SetCell(r, 21, ScaleText(s.scale_factor));

@@ -388,6 +388,11 @@ void ShowStationInSheet(const KelvarinStation &s, const UnitLookup &unit, Statio
     ShowGridFactors(sheet, s.convergence, s.scale_factor);
 }
 
+std::string NotInActiveDatabaseText(const std::string &what, int code)
+{
+    return what + " " + std::to_string(code) + " (not in the active database)";
+}
+
 std::pair<std::string, std::string> GridAxisLabels(const CoordRefSys *crs)
 {
     std::string first, second;

@@ -148,6 +148,9 @@ std::string ScaleText(double scale);
 // is remembered, so a unit chosen later converts them; for the other lists nothing is remembered,
 // and a unit the user then selects is the unit the numbers are read in.
 void ShowStationInSheet(const KelvarinStation &station, const UnitLookup &unit, StationSheet &sheet);
+// What stands in a field for a stored code the active database lacks (a CRS or unit of the
+// other database): "CRS 40001 (not in the active database)" for `what` "CRS" and 40001.
+std::string NotInActiveDatabaseText(const std::string &what, int code);
 // The labels of the grid page's easting and northing fields for a projected CRS: the names of
 // its east (or west) and north (or south) axes, "Easting" and "Northing" when it has none.
 std::pair<std::string, std::string> GridAxisLabels(const Domain::EPSG::CoordRefSys *crs);

@@ -18,6 +18,7 @@
 #include "Domain/EPSG/Database/Tables/CoordRefSys_EPSG_DAO.h"
 #include "Domain/EPSG/Entities/CoordRefSys.h"
 #include "Domain/Stations/StationExport.h"
+#include "Gui/Logic/StationDetailsRules.h"
 #include "Gui/MessageBoxes.h"
 #include "Gui/Shell/Dialogutils.h"
 #include "Gui/Shell/LogViewForm.h"
@@ -146,7 +147,11 @@ std::string TExportCoordinatesDialog::CRSCaption(const KelvarinStation &station)
         station.grid_crs_code != 0 ? m_db->CoordRefSysDAO->GetByCode(station.grid_crs_code) : nullptr;
     if (!crs && station.geog_crs_code != 0)
         crs = m_db->CoordRefSysDAO->GetByCode(station.geog_crs_code);
-    return crs ? crs->GetDisplayText() : std::string();
+    if (crs)
+        return crs->GetDisplayText();
+    // A CRS of the other database, by its code.
+    const int code = station.grid_crs_code != 0 ? station.grid_crs_code : station.geog_crs_code;
+    return code != 0 ? NotInActiveDatabaseText("CRS", code) : std::string();
 }
 
 void TExportCoordinatesDialog::DatabaseSwitched() { FillStationLists(true); }

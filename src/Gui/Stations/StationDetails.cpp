@@ -535,10 +535,48 @@ void TStationDetails::UpdateNavigation()
 
 void TStationDetails::ShowCRSName()
 {
+    // The grid CRS is the one shown when the station has one, found or not.
+    const int code = gridCode_ != 0 ? gridCode_ : geogCode_;
+    const CoordRefSys *crs = gridCode_ != 0 ? gridCRS_ : geogCRS_;
+    SetText(CRS, crs ? crs->GetName() : code != 0 ? NotInActiveDatabaseText("CRS", code) : std::string());
+    // The field shows the start of a name longer than itself; its tip shows it whole.
+    CRS->setToolTip(CRS->text());
+}
+
+void TStationDetails::ShowProjectionName()
+{
     if (gridCRS_)
-        SetText(CRS, gridCRS_->GetName());
+        SetText(Projection, gridCRS_->projection ? gridCRS_->projection->GetName() : std::string());
     else
-        SetText(CRS, NameOf(geogCRS_));
+        SetText(Projection, gridCode_ != 0 ? "Projection of " + NotInActiveDatabaseText("CRS", gridCode_)
+                                           : std::string());
+    Projection->setToolTip(Projection->text());
+}
+
+void TStationDetails::ShowMissingUnits()
+{
+    for (int l = 0; l < ulListCount; ++l) {
+        QComboBox *combo = UnitList(static_cast<StationUnitList>(l));
+        const int code = unitCodes_[l];
+        std::string text;
+        if (code != 0 && !UnitByCode(code)) {
+            text = NotInActiveDatabaseText("Unit", code);
+            // Latitude and longitude without their unit are shown as held, in radians.
+            if (l == ulGeo && GetTag(combo) == Domain::EPSG::uomRadian)
+                text += ": shown in radians";
+        }
+        // Seen only while the list has no choice; it is no item, so nothing can pick it.
+        combo->setPlaceholderText(Q(text));
+    }
+}
+
+std::string TStationDetails::MissingCRSReason(bool grid) const
+{
+    if (geogCode_ != 0 && !geogCRS_)
+        return NotInActiveDatabaseText("CRS", geogCode_);
+    if (grid && gridCode_ != 0 && !gridCRS_)
+        return NotInActiveDatabaseText("Grid CRS", gridCode_);
+    return {};
 }
 
 // ---- Showing the stored record -----------------------------------------------------------------
@@ -569,14 +607,10 @@ void TStationDetails::ShowEntity()
     geogCode_ = s.geog_crs_code;
     gridCode_ = s.grid_crs_code;
     geogCRS_ = prevGeogCRS_ = CRSByCode(s.geog_crs_code);
-    if (geogCRS_)
-        SetText(CRS, geogCRS_->GetName());
     gridCRS_ = prevGridCRS_ = CRSByCode(s.grid_crs_code);
-    if (gridCRS_) {
-        SetText(CRS, gridCRS_->GetName());
-        if (gridCRS_->projection)
-            SetText(Projection, gridCRS_->projection->GetName());
-    }
+    ShowCRSName();
+    ShowProjectionName();
+    unitCodes_ = {s.geog_uom_code, s.height_uom_code, s.geocen_uom_code, s.grid_uom_code, s.elevation_uom_code};
 
     StationSheet sheet = Sheet();
     ShowStationInSheet(s, Units(), sheet);
@@ -594,7 +628,9 @@ void TStationDetails::ShowEntity()
                       sfScaleFactor});
     if (UnitByCode(s.grid_uom_code))
         ShowGridAxisLabels(gridCRS_);
+    ShowMissingUnits();
     shown_ = s;
+    shownSheet_ = Sheet();
     updating_ = wasUpdating;
 }
 
@@ -612,11 +648,15 @@ bool TStationDetails::IsUnchanged()
 
 bool TStationDetails::IsUnchangedFrom(const KelvarinStation &s)
 {
+    // The grid's fields count whenever the station has a grid CRS, found in this database or not.
+    return ShowsRecordFields(s) && SheetMatchesStation(Sheet(), gridCode_ != 0, Units(), s);
+}
+
+bool TStationDetails::ShowsRecordFields(const KelvarinStation &s) const
+{
     if (Name->text().toStdString() != s.GetName())
         return false;
     if (geogCode_ != s.geog_crs_code || gridCode_ != s.grid_crs_code)
-        return false;
-    if (!SheetMatchesStation(Sheet(), gridCRS_ != nullptr, Units(), s))
         return false;
     if (Remarks->toPlainText().toStdString() != s.GetRemarks() ||
         InformationSource->toPlainText().toStdString() != s.GetInformationSource() ||
@@ -626,12 +666,20 @@ bool TStationDetails::IsUnchangedFrom(const KelvarinStation &s)
     return Deprecated->currentIndex() == static_cast<int>(s.deprecated);
 }
 
+bool TStationDetails::ShowsWhatItShowed()
+{
+    if (!ShowsRecordFields(shown_))
+        return false;
+    const StationSheet sheet = Sheet();
+    return sheet.text == shownSheet_.text && sheet.selected == shownSheet_.selected &&
+           sheet.remembered == shownSheet_.remembered;
+}
+
 bool TStationDetails::ValidateFields()
 {
     // A CRS the active database lacks is named by its code; a save keeps it.
     const auto crsName = [](const char *what, int code) {
-        return code == 0 ? QString(what)
-                         : QString("%1 %2 (not in the active database)").arg(what).arg(code);
+        return code == 0 ? QString(what) : Q(NotInActiveDatabaseText(what, code));
     };
     bool valid = true;
     Check(geogCRS_ != nullptr, CRS, valid, crsName("CRS", geogCode_));
@@ -728,9 +776,9 @@ void TStationDetails::RefreshEntityList(int entityType)
         geogCRS_ = CRSByCode(geogCode_);
         gridCRS_ = CRSByCode(gridCode_);
         // A station without a grid CRS keeps showing its geographic CRS.
-        SetText(CRS, gridCRS_ ? gridCRS_->GetName() : NameOf(geogCRS_));
+        ShowCRSName();
     } else if (entityType == 3) {
-        SetText(Projection, gridCRS_ && gridCRS_->projection ? gridCRS_->projection->GetName() : "");
+        ShowProjectionName();
     }
 }
 
@@ -789,7 +837,7 @@ void TStationDetails::GeoChange(QObject *sender)
     if (updating_ || !edit || edit->text().isEmpty())
         return;
     SetColour({X, Y, Z}, StaleColour);
-    if (edit != Height && gridCRS_) {
+    if (edit != Height && gridCode_ != 0) {
         SetColour({E, N, Convergence, ScaleFactor}, StaleColour);
         GeoComputeButton->setText(BothCaption);
     } else if (!GeoComputeButton->isEnabled()) {
@@ -970,7 +1018,23 @@ void TStationDetails::DatabaseSwitched()
         return;
     const bool wasUpdating = updating_;
     updating_ = true;
+    // A window showing its station as it was shown shows it again from the active database:
+    // names and units that database holds, the codes of those it lacks.
+    const bool showAgain = HasStation() && ShowsWhatItShowed();
+    // A unit chosen before stands in its list when this database lacks it.
+    for (int l = 0; l < ulListCount; ++l)
+        if (const int code = GetSelectedComboCode(UnitList(static_cast<StationUnitList>(l))); code != 0)
+            unitCodes_[l] = code;
     FillUnitLists();
+    if (showAgain) {
+        CoordRefSys *const geog = geogCRS_, *const grid = gridCRS_;
+        ShowEntity();
+        for (const auto &[was, now] : {std::pair{geog, geogCRS_}, std::pair{grid, gridCRS_}})
+            if (was && !now)
+                NoteMissingAfterSwitch("Coordinate Reference System " + was->GetCodeText() + " " + was->GetName());
+        updating_ = wasUpdating;
+        return;
+    }
     // The CRSs by code; the fields keep what they show, edits included.
     // By the code the window holds: a CRS that the former database lacked is found again in
     // one that has it.
@@ -988,8 +1052,9 @@ void TStationDetails::DatabaseSwitched()
     gridCRS_ = again(grid, gridCode_);
     prevGeogCRS_ = prevGeogCRS_ == geog ? geogCRS_ : again(prevGeogCRS_, codeOf(prevGeogCRS_));
     prevGridCRS_ = prevGridCRS_ == grid ? gridCRS_ : again(prevGridCRS_, codeOf(prevGridCRS_));
-    SetText(CRS, gridCRS_ ? gridCRS_->GetName() : NameOf(geogCRS_));
-    SetText(Projection, gridCRS_ && gridCRS_->projection ? gridCRS_->projection->GetName() : "");
+    ShowCRSName();
+    ShowProjectionName();
+    ShowMissingUnits();
     updating_ = wasUpdating;
 }
 
@@ -1013,6 +1078,8 @@ bool TStationDetails::QueryCloseEdits()
 
 bool TStationDetails::ComputeGeocentric()
 {
+    if (const std::string missing = MissingCRSReason(false); !missing.empty())
+        return Refuse(StationOutcome::Failed("Unable to compute\n\n" + missing));
     StationSheet sheet = Sheet();
     if (const StationOutcome outcome = ComputeGeocentricTexts(sheet, geogCRS_, Units()); !outcome.ok)
         return Refuse(outcome);
@@ -1024,6 +1091,8 @@ bool TStationDetails::ComputeGeocentric()
 
 bool TStationDetails::ComputeGrid()
 {
+    if (const std::string missing = MissingCRSReason(true); !missing.empty())
+        return Refuse(StationOutcome::Failed("Unable to compute\n\n" + missing));
     StationSheet sheet = Sheet();
     const StationConfirm confirm = [](const std::string &question) {
         return WarningBox(question, MsgButtons::OkCancel) != MsgResult::Cancel;
@@ -1043,6 +1112,10 @@ bool TStationDetails::ComputeGrid()
 
 void TStationDetails::ComputeGeographicFromGeocentric()
 {
+    if (const std::string missing = MissingCRSReason(false); !missing.empty()) {
+        Refuse(StationOutcome::Failed("Unable to compute\n\n" + missing));
+        return;
+    }
     StationSheet sheet = Sheet();
     if (const StationOutcome outcome = ComputeGeographicFromGeocentricTexts(sheet, geogCRS_, Units());
         !outcome.ok) {
@@ -1055,7 +1128,7 @@ void TStationDetails::ComputeGeographicFromGeocentric()
     SetColour({Lat, Lon, Height, X, Y, Z}, FreshColour);
     CartComputeButton->setEnabled(false);
     GeoComputeButton->setEnabled(false);
-    if (gridCRS_ && !ComputeGrid()) {
+    if (gridCode_ != 0 && !ComputeGrid()) {
         GeoComputeButton->setText(GridCaption);
         GeoComputeButton->setEnabled(true);
     }
@@ -1064,6 +1137,10 @@ void TStationDetails::ComputeGeographicFromGeocentric()
 
 void TStationDetails::ComputeGeographicFromGrid()
 {
+    if (const std::string missing = MissingCRSReason(true); !missing.empty()) {
+        Refuse(StationOutcome::Failed("Unable to compute\n\n" + missing));
+        return;
+    }
     StationSheet sheet = Sheet();
     bool scaleShown = false;
     if (const StationOutcome outcome = ComputeGeographicFromGridTexts(sheet, gridCRS_, Units(), &scaleShown);
@@ -1185,21 +1262,27 @@ void TStationDetails::ChangeGeographicCRS()
     const bool hadCoordinates = HasCoordinatesToTransform(former, nullptr);
 
     refused_ = false;
-    if (prevGeogCRS_ && prevGeogCRS_->GetCode() != geogCRS_->GetCode()) {
+    // Coordinates in a CRS the active database lacks: nothing transforms them from it, and they
+    // are not taken for coordinates of the new CRS.
+    const bool fromMissing = !prevGeogCRS_ && geogCode_ != 0 && geogCode_ != geogCRS_->GetCode();
+    if (fromMissing || (prevGeogCRS_ && prevGeogCRS_->GetCode() != geogCRS_->GetCode())) {
+        std::string why;
         if (!HasCoordinatesToTransform(Sheet(), prevGeogCRS_)) {
             // Nothing to transform: the coordinates typed next are in the new CRS.
             prevGeogCRS_ = geogCRS_;
+        } else if (fromMissing) {
+            why = "Unable to transform the coordinates from " + NotInActiveDatabaseText("CRS", geogCode_);
         } else if (const StationOutcome read = ReadTransformTexts(Sheet(), prevGeogCRS_, Units()); !read.ok) {
             // A coordinate that does not read is said before anything is transformed or asked,
             // and nothing changes, not even the CRS, until it reads.
             Refuse(read);
             stayAsBefore();
             return;
-        } else if (std::string why; !TransformToNewGeographicCRS(why)) {
-            if (refused_) {
-                stayAsBefore();
-                return;
-            }
+        } else if (!TransformToNewGeographicCRS(why) && refused_) {
+            stayAsBefore();
+            return;
+        }
+        if (!why.empty()) {
             const std::string question = why + "\n\nYes: change to " + chosen->GetName() +
                                          " and clear the coordinates.\nNo: keep the station in " + formerName +
                                          " with its coordinates.";
@@ -1271,8 +1354,7 @@ void TStationDetails::ChangeGeographicCRS()
     // The names, written by the window: the fields have their colours already.
     updating_ = true;
     ShowCRSName();
-    if (gridCRS_ && gridCRS_->projection)
-        SetText(Projection, gridCRS_->projection->GetName());
+    ShowProjectionName();
     updating_ = false;
     if (geogCRS_->IsGeocentric() && !Trimmed(X).empty())
         ComputeGeographicFromGeocentric();

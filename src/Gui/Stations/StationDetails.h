@@ -11,6 +11,7 @@
 // they wrote or refused.
 #pragma once
 
+#include <array>
 #include <string>
 
 #include <QColor>
@@ -169,7 +170,20 @@ private:
     // Shows what an operation refused or could not do (the refused field's page shown and the
     // field focused); false.
     bool Refuse(const StationOutcome &outcome);
+    // The CRS field: the grid CRS's name, else the geographic CRS's; a CRS the station holds
+    // that the active database lacks as its code (NotInActiveDatabaseText), never blank.
     void ShowCRSName();
+    // The projection of the grid CRS, or what stands for it when the grid CRS is not found.
+    void ShowProjectionName();
+    // A unit list without a choice (a unit code the active database lacks) shows that code.
+    void ShowMissingUnits();
+    // The reason a computation needing the geographic CRS (and the grid CRS with `grid`) cannot
+    // be done when the station's CRS is not in the active database; empty when it can.
+    std::string MissingCRSReason(bool grid) const;
+    // Whether the window shows what ShowEntity last showed, nothing edited or computed since.
+    bool ShowsWhatItShowed();
+    // Whether the fields outside the sheet (name, CRS codes, texts, deprecated) equal the record's.
+    bool ShowsRecordFields(const KelvarinStation &record) const;
     // "Record not saved", naming the station (code and stored name) and its file, "Save now?".
     std::string UnsavedQuestion() const;
     // "Station <code> <name>" as the questions name the station.
@@ -193,6 +207,10 @@ private:
     int gridCode_ = 0;
     StationFile *stationFile_ = nullptr;
     KelvarinStation shown_; // the record as ShowEntity last showed it
+    StationSheet shownSheet_; // the fields and unit lists as ShowEntity last showed them
+    // The unit code each list stands for: the stored one, or the one chosen before a database
+    // switch; shown in a list whose unit the active database lacks.
+    std::array<int, ulListCount> unitCodes_{};
 };
 
 } // namespace Gui

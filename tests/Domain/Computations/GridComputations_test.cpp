@@ -176,6 +176,6 @@ TEST(GridComputations, StationsAreOnOneGridOnlyOnOnePlane)
     EXPECT_TRUE(OnOneGrid({0, nullptr}, {0, nullptr}));
 
     EXPECT_EQ(GridName(utm), "CRS 32631 WGS 84 / UTM zone 31N");
-    EXPECT_EQ(GridName({90016, nullptr}), "CRS 90016 (not in the database)");
+    EXPECT_EQ(GridName({90016, nullptr}), "CRS 90016 (not in the active database)");
     EXPECT_EQ(GridName({0, nullptr}), "no grid CRS");
 }

@@ -274,6 +274,29 @@ TEST_F(ForwardDialogsTest, GeodeticInverseRefusesStationsOfTwoPrimeMeridians)
     EXPECT_NEAR(Parse(9001, dialog.Distance), 54972.271, 0.0006);
 }
 
+// A station on a CRS the database lacks (one of the other database) has no ellipsoid here: its
+// point shows the CRS's code in place of one, never the ellipsoid of the station chosen before,
+// and a computation from it is refused naming that CRS.
+TEST_F(ForwardDialogsTest, GeodeticStationOnACRSTheDatabaseLacksNamesItAndComputesNothing)
+{
+    KelvarinStation elsewhere = Station("Elsewhere", BuninyongLat, BuninyongLon);
+    elsewhere.geog_crs_code = 40000;
+    AddStations({Station("Flinders Peak", FlindersLat, FlindersLon), elsewhere});
+    Gui::TGeodeticForwardDialog dialog(nullptr, stations.get(), db.get());
+    Choose(dialog.Station1, 0);
+    ASSERT_EQ(Gui::GetSelectedComboCode(dialog.Ellipsoid1), 7019);
+    Choose(dialog.Station1, 1);
+    EXPECT_EQ(dialog.Ellipsoid1->currentIndex(), -1);
+    EXPECT_EQ(dialog.Ellipsoid1->placeholderText(), "Ellipsoid of CRS 40000 (not in the active database)");
+    Choose(dialog.Station2, 0);
+    Gui::TakeMessageBoxRecords();
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+    QTest::mouseClick(dialog.Compute12Btn, Qt::LeftButton);
+    EXPECT_EQ(Gui::LastMessageBox().text,
+              "Invalid Ellipsoid\n\nEllipsoid 1: Ellipsoid of CRS 40000 (not in the active database)");
+    EXPECT_EQ(dialog.Distance->text(), "");
+}
+
 TEST_F(ForwardDialogsTest, GeodeticSaveAddsAUserStation)
 {
     KelvarinStation flinders = Station("Flinders Peak", FlindersLat, FlindersLon);
@@ -423,6 +446,25 @@ TEST_F(ForwardDialogsTest, GridScaleFactorOfCoincidentStationsCannotBeComputed)
     QTest::mouseClick(dialog.Compute12Btn, Qt::LeftButton);
     const double plane = std::hypot(43981.27, 32979.88);
     EXPECT_EQ(dialog.ScaleFactor->text(), QString::number(plane / 54972.271, 'f', 6));
+}
+
+// Two stations on one grid whose positions are on a CRS the database lacks: the plane distance
+// is theirs, the scale factor needs that CRS's ellipsoid and is refused naming the CRS.
+TEST_F(ForwardDialogsTest, GridScaleFactorOnACRSTheDatabaseLacksNamesIt)
+{
+    KelvarinStation a = Station("A", FlindersLat, FlindersLon, 1000, 2000);
+    KelvarinStation b = Station("B", BuninyongLat, BuninyongLon, 1030, 2040);
+    a.geog_crs_code = b.geog_crs_code = 40000;
+    AddStations({a, b});
+    Gui::TGridForwardDialog dialog(nullptr, stations.get(), db.get());
+    Choose(dialog.Station1, 0);
+    Choose(dialog.Station2, 1);
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+    QTest::mouseClick(dialog.Compute12Btn, Qt::LeftButton);
+    EXPECT_EQ(Gui::LastMessageBox().text,
+              "Cannot compute scale factor\n\nStation 1: CRS 40000 (not in the active database)");
+    EXPECT_EQ(dialog.Distance->text(), "50.000");
+    EXPECT_EQ(dialog.ScaleFactor->text(), "");
 }
 
 TEST_F(ForwardDialogsTest, StationButtonsOpenTheChosenStationsDetails)

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -84,6 +85,52 @@ TEST_F(DataTableRowsTest, StationRowsShowGridColumnsOnlyWithAGridCRS)
     EXPECT_EQ(grid.Cell(2, 21), "NOT COMPUTED");
     EXPECT_EQ(grid.Cell(2, 26), "No");
     EXPECT_EQ(Gui::CodesOfRows(grid, 1, 2), (std::vector<int>{34000, 34001}));
+}
+
+// A station on CRSs and units of another database (a user database's own codes) shows their
+// codes where a name stands and its values as stored, never a blank row: the grid columns too.
+TEST_F(DataTableRowsTest, CRSsAndUnitsTheDatabaseLacksAreShownByTheirCodes)
+{
+    StationFile stations((dir.Path() / "Default.stn").string(), nullptr);
+    stations.Read();
+    KelvarinStation s;
+    s.SetName("elsewhere");
+    s.geog_crs_code = 40000;
+    s.geog_uom_code = 40010;
+    s.latitude = 0.875;
+    s.longitude = -0.0625;
+    s.height_uom_code = 40011;
+    s.height = 12.5;
+    s.grid_crs_code = 40001;
+    s.grid_uom_code = 9001;
+    s.easting = 1465895.123456789;
+    s.northing = 18354695.987654321;
+    s.elevation_uom_code = 9003; // US survey feet, which this database lacks
+    s.elevation = 269.786205833333;
+    s.convergence = StationNotComputed;
+    s.scale_factor = 0.9996;
+    ASSERT_GE(stations.AddStation(s), 0);
+
+    Gui::TextTable grid;
+    ASSERT_EQ(Gui::FillStationTable(grid, stations, ref.get()), 1);
+    const std::map<int, std::string> expected = {
+        {3, "CRS 40000 (not in the active database)"},
+        {4, "0.875"},
+        {5, "-0.0625"},
+        {6, "Unit 40010 (not in the active database): shown in radians"},
+        {7, "12.5"},
+        {8, "Unit 40011 (not in the active database)"},
+        {13, ""}, // no geocentric unit: none held
+        {14, "CRS 40001 (not in the active database)"},
+        {15, "1465895.123"},
+        {16, "18354695.988"},
+        {17, "metre"},
+        {18, "269.786205833333"},
+        {19, "Unit 9003 (not in the active database)"},
+        {20, "NOT COMPUTED"},
+    };
+    for (const auto &[column, text] : expected)
+        EXPECT_EQ(grid.Cell(1, column), text) << grid.Cell(0, column);
 }
 
 TEST_F(DataTableRowsTest, NadconFilesWithUnreadableHeadersLeaveBlankRows)

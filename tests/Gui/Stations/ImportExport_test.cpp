@@ -1,6 +1,7 @@
 // The import/conversion dialog and the export dialog on real coordinate files, a real station
 // file and the reference database: imports and conversions end to end, every check of a run as
 // one table, the stop without a transformation, and exports.
+#include <map>
 #include <functional>
 #include <tuple>
 
@@ -541,6 +542,28 @@ TEST_F(ImportExportTest, ExportWithCommaToATxtNameWritesTheCsvFile)
     EXPECT_EQ(dialog->GetViewer()->windowTitle().toStdString(), Path("out.csv"));
     ASSERT_EQ(observer.exports.size(), 1u);
     EXPECT_EQ(observer.exports[0].delimiter, ',');
+}
+
+// A station on a CRS the database lacks (one of the other database) shows that CRS by its code
+// in the export lists: its grid CRS when it has one, else its geographic CRS.
+TEST_F(ImportExportTest, TheExportListsShowACRSTheDatabaseLacksByItsCode)
+{
+    KelvarinStation onGrid = Ed50Station("G", 50.5, 2.25, 100), geographic = onGrid;
+    onGrid.geog_crs_code = 40000;
+    onGrid.grid_crs_code = 40001;
+    geographic.SetName("H");
+    geographic.geog_crs_code = 40000;
+    geographic.grid_crs_code = 0;
+    Add(onGrid);
+    Add(geographic);
+    TExportCoordinatesDialog *dialog = NameExportOf({"A"});
+    ASSERT_EQ(dialog->AvailableFrame->GetCount(), 3);
+    std::map<std::string, std::string> crsOf;
+    for (int row = 0; row < 3; ++row)
+        crsOf[dialog->AvailableFrame->StationListData(row, 1)] = dialog->AvailableFrame->StationListData(row, 2);
+    EXPECT_EQ(crsOf["G"], "CRS 40001 (not in the active database)");
+    EXPECT_EQ(crsOf["H"], "CRS 40000 (not in the active database)");
+    EXPECT_NE(crsOf["A"].find("ED50"), std::string::npos) << crsOf["A"];
 }
 
 // The choice is kept by station code: stations added or deleted meanwhile do not shift it.

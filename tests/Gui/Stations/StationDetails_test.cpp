@@ -68,8 +68,55 @@ void Type(QLineEdit *edit, const QString &text)
 
 double Num(const QLineEdit *edit) { return edit->text().toDouble(); }
 
+KelvarinStation OnDisk(const std::string &path);
+
+// A user database with CRSs of its own, which the reference database lacks: geographic
+// "Site ED50" on ED50's datum and "Site grid" on it with UTM zone 31N, and `units` copied from the
+// reference. A station on them (the file's first) with its grid and elevation in US survey feet.
+struct SiteStation {
+    std::unique_ptr<Domain::EPSG::EPSG_DB> user;
+    int geogCode = 0, gridCode = 0;
+    KelvarinStation before; // as on disk
+};
+
 class StationDetailsTest : public StationWindowTest {
 protected:
+    void MakeSiteStation(SiteStation &site, std::initializer_list<int> units)
+    {
+        site.user = NewUserDatabase();
+        ASSERT_NE(site.user, nullptr);
+        Domain::EPSG::CRSManager manager;
+        Domain::EPSG::CRSOptions geographic;
+        geographic.kind = Domain::EPSG::crsGeographic2D;
+        geographic.name = "Site ED50";
+        geographic.geodeticDatum = Domain::EPSG::EntitySource(6230, db);
+        geographic.coordinateSystem = Domain::EPSG::EntitySource(6422, db);
+        ASSERT_TRUE(manager.SaveNewCRS(site.user.get(), geographic)) << manager.GetLastError();
+        site.geogCode = geographic.result->GetCode();
+        Domain::EPSG::CRSOptions grid;
+        grid.kind = Domain::EPSG::crsProjected;
+        grid.name = "Site grid";
+        grid.baseCRS = Domain::EPSG::EntitySource(site.geogCode, site.user.get());
+        grid.projection = Domain::EPSG::EntitySource(16031, db);
+        grid.coordinateSystem = Domain::EPSG::EntitySource(4400, db);
+        ASSERT_TRUE(manager.SaveNewCRS(site.user.get(), grid)) << manager.GetLastError();
+        site.gridCode = grid.result->GetCode();
+        ASSERT_EQ(db->CoordRefSysDAO->GetByCode(site.geogCode), nullptr);
+        ASSERT_EQ(db->CoordRefSysDAO->GetByCode(site.gridCode), nullptr);
+        for (int unit : units)
+            manager.ImportEntity(db, site.user.get(), 15, unit);
+
+        KelvarinStation s = Ed50Station("A", 50.123456789012, 2.25, 100.123456789);
+        s.geog_crs_code = site.geogCode;
+        s.grid_crs_code = site.gridCode;
+        s.grid_uom_code = s.elevation_uom_code = 9003; // US survey feet
+        s.easting = 1465895.123456789;
+        s.northing = 18354695.987654321;
+        s.elevation = 269.786205833333;
+        ASSERT_EQ(Add(s), 0);
+        site.before = OnDisk(Path("stations.stn"));
+    }
+
     TStationDetails *Open(int position, int page = 0)
     {
         EXPECT_TRUE(Gui::ShowStationForm(nullptr, page, position, 100, 200, db, file.get()));
@@ -725,42 +772,15 @@ void ExpectOnlyTheNameChanged(const KelvarinStation &saved, const KelvarinStatio
 // and followed a switch to the reference. A CRS the user changes is saved as changed.
 TEST_F(StationDetailsTest, ASaveKeepsTheCRSsTheActiveDatabaseCannotShow)
 {
-    auto user = NewUserDatabase();
-    ASSERT_NE(user, nullptr);
-    Domain::EPSG::CRSManager manager;
-    Domain::EPSG::CRSOptions geographic;
-    geographic.kind = Domain::EPSG::crsGeographic2D;
-    geographic.name = "Site ED50";
-    geographic.geodeticDatum = Domain::EPSG::EntitySource(6230, db);
-    geographic.coordinateSystem = Domain::EPSG::EntitySource(6422, db);
-    ASSERT_TRUE(manager.SaveNewCRS(user.get(), geographic)) << manager.GetLastError();
-    const int geogCode = geographic.result->GetCode();
-    Domain::EPSG::CRSOptions grid;
-    grid.kind = Domain::EPSG::crsProjected;
-    grid.name = "Site grid";
-    grid.baseCRS = Domain::EPSG::EntitySource(geogCode, user.get());
-    grid.projection = Domain::EPSG::EntitySource(16031, db);
-    grid.coordinateSystem = Domain::EPSG::EntitySource(4400, db);
-    ASSERT_TRUE(manager.SaveNewCRS(user.get(), grid)) << manager.GetLastError();
-    const int gridCode = grid.result->GetCode();
-    ASSERT_EQ(db->CoordRefSysDAO->GetByCode(geogCode), nullptr);
-    ASSERT_EQ(db->CoordRefSysDAO->GetByCode(gridCode), nullptr);
-    for (int unit : {9001, 9003, 9102}) // the station's units, in both databases
-        manager.ImportEntity(db, user.get(), 15, unit);
-
-    KelvarinStation s = Ed50Station("A", 50.123456789012, 2.25, 100.123456789);
-    s.geog_crs_code = geogCode;
-    s.grid_crs_code = gridCode;
-    s.grid_uom_code = s.elevation_uom_code = 9003; // US survey feet
-    s.easting = 1465895.123456789;
-    s.northing = 18354695.987654321;
-    s.elevation = 269.786205833333;
-    ASSERT_EQ(Add(s), 0);
-    const KelvarinStation before = OnDisk(Path("stations.stn"));
+    SiteStation site;
+    MakeSiteStation(site, {9001, 9003, 9102}); // the station's units, in both databases
+    ASSERT_FALSE(HasFatalFailure());
+    auto &user = site.user;
+    const int geogCode = site.geogCode, gridCode = site.gridCode;
+    const KelvarinStation before = site.before;
 
     TStationDetails *w = Open(0);
     ASSERT_NE(w, nullptr);
-    EXPECT_TRUE(w->CRS->text().isEmpty());
     Type(w->Name, "A2");
     Gui::TakeMessageBoxRecords();
     Gui::QueueMessageBoxAnswer(Gui::MsgResult::Yes);
@@ -786,14 +806,94 @@ TEST_F(StationDetailsTest, ASaveKeepsTheCRSsTheActiveDatabaseCannotShow)
     QTest::mouseClick(w->SaveBtn, Qt::LeftButton);
     ExpectOnlyTheNameChanged(OnDisk(Path("stations.stn")), before, "A3");
 
-    // A change the user makes is saved: to a geographic CRS, the station has no grid.
-    ChangeTo(w, db, 4230);
+    // A change the user makes is saved: to a geographic CRS, the station has no grid. Its
+    // coordinates, in a CRS this database lacks, cannot be transformed: the change asks, No
+    // leaves the station as it was, Yes clears them for coordinates of the new CRS.
+    const std::vector<Gui::MessageBoxRecord> asked = ChangeTo(w, db, 4230, Gui::MsgResult::No);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].text, "Unable to transform the coordinates from CRS " + code +
+                                 " (not in the active database)\n\nYes: change to ED50 and clear the "
+                                 "coordinates.\nNo: keep the station in CRS " +
+                                 gridText + " (not in the active database) with its coordinates.");
+    EXPECT_EQ(w->CRS->text().toStdString(), "CRS " + gridText + " (not in the active database)");
+    EXPECT_TRUE(w->IsUnchanged());
+    ChangeTo(w, db, 4230, Gui::MsgResult::Yes);
     EXPECT_EQ(w->CRS->text(), "ED50");
+    EXPECT_TRUE(w->Lat->text().isEmpty());
+    EXPECT_TRUE(w->Projection->text().isEmpty());
+    Type(w->Lat, "50.5");
+    Type(w->Lon, "2.25");
+    Type(w->Height, "100");
+    QTest::mouseClick(w->GeoComputeButton, Qt::LeftButton);
     Gui::TakeMessageBoxRecords();
     QTest::mouseClick(w->SaveBtn, Qt::LeftButton);
     EXPECT_TRUE(Gui::TakeMessageBoxRecords().empty());
-    EXPECT_EQ(OnDisk(Path("stations.stn")).geog_crs_code, 4230);
-    EXPECT_EQ(OnDisk(Path("stations.stn")).grid_crs_code, 0);
+    const KelvarinStation saved = OnDisk(Path("stations.stn"));
+    EXPECT_EQ(saved.geog_crs_code, 4230);
+    EXPECT_EQ(saved.grid_crs_code, 0);
+    EXPECT_NEAR(saved.latitude * 180 / M_PI, 50.5, 1e-12);
+    EXPECT_NEAR(saved.X, ExpectedX, 1e-3);
+}
+
+// Where the active database lacks a CRS or unit the station holds, its field shows the stored
+// code, not a blank: the CRS and projection fields on the reference database, a unit list on a
+// database without that unit. Showing them is no edit, the computations that need them say why
+// they cannot be done, and the database that holds them shows their names again.
+TEST_F(StationDetailsTest, TheCRSsAndUnitsTheActiveDatabaseLacksAreShownByTheirCodes)
+{
+    SiteStation site;
+    MakeSiteStation(site, {9001, 9102}); // US survey feet only in the reference database
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string grid = std::to_string(site.gridCode), geog = std::to_string(site.geogCode);
+    const std::string missingGrid = "CRS " + grid + " (not in the active database)";
+    const std::string missingFeet = "Unit 9003 (not in the active database)";
+    TStationDetails *w = Open(0, 2);
+    ASSERT_NE(w, nullptr);
+    const auto expectShown = [&](const std::string &crs, const std::string &projection, const std::string &units) {
+        EXPECT_EQ(w->CRS->text().toStdString(), crs);
+        EXPECT_EQ(w->CRS->toolTip(), w->CRS->text()) << "a text longer than its field is shown whole";
+        EXPECT_EQ(w->Projection->text().toStdString(), projection);
+        for (QComboBox *list : {w->GridUnits, w->ElevationUnits}) {
+            const bool missing = units == missingFeet;
+            EXPECT_EQ(list->currentIndex() < 0, missing) << list->objectName().toStdString();
+            EXPECT_EQ((missing ? list->placeholderText() : list->currentText()).toStdString(), units);
+        }
+        EXPECT_TRUE(w->IsUnchanged());
+    };
+    expectShown(missingGrid, "Projection of " + missingGrid, "US survey foot");
+    EXPECT_EQ(w->E->text(), "1465895.123");
+
+    // A computation that needs the CRS says which is missing, and computes nothing.
+    Type(w->E, "1465895.123");
+    Gui::TakeMessageBoxRecords();
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+    QTest::mouseClick(w->GridComputeButton, Qt::LeftButton);
+    EXPECT_EQ(Gui::LastMessageBox().text, "Unable to compute\n\nCRS " + geog + " (not in the active database)");
+    EXPECT_EQ(w->Lat->text().toStdString(), "50.12345679");
+
+    // The user database: the CRS names, and the unit it lacks by its code, its values as stored.
+    BoxesOf([&] { Gui::DBForm::FollowActiveDatabase(site.user.get()); });
+    ASSERT_EQ(w->GetDatabase(), site.user.get());
+    expectShown("Site grid", "UTM zone 31N", missingFeet);
+    EXPECT_EQ(w->Elevation->text(), "269.786205833333");
+    // Back on the reference database: the unit's name again, the CRSs by code.
+    BoxesOf([&] { Gui::DBForm::FollowActiveDatabase(db); });
+    expectShown(missingGrid, "Projection of " + missingGrid, "US survey foot");
+    EXPECT_EQ(w->Elevation->text(), "269.786");
+
+    // Saved on either database, the station keeps every code and value byte for byte.
+    Type(w->Name, "A2");
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Yes);
+    QTest::mouseClick(w->SaveBtn, Qt::LeftButton);
+    ExpectOnlyTheNameChanged(OnDisk(Path("stations.stn")), site.before, "A2");
+    BoxesOf([&] { Gui::DBForm::FollowActiveDatabase(site.user.get()); });
+    EXPECT_EQ(w->CRS->text(), "Site grid");
+    Type(w->Name, "A3");
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Yes);
+    QTest::mouseClick(w->SaveBtn, Qt::LeftButton);
+    EXPECT_EQ(Gui::LastMessageBox().text, "Grid unit and Elevation unit are blank or invalid.\n\nContinue with save?");
+    ExpectOnlyTheNameChanged(OnDisk(Path("stations.stn")), site.before, "A3");
+    BoxesOf([&] { Gui::DBForm::FollowActiveDatabase(db); });
 }
 
 // A station imported without a height or an elevation holds none, so it needs no unit for them:
