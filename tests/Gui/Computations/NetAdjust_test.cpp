@@ -494,20 +494,24 @@ TEST_F(NetAdjustTest, TheEllipseLegendStaysInsideThePlotAtAnyFont)
         ASSERT_TRUE(plot->HasEllipses());
         ASSERT_TRUE(GuiTest::WaitFor([plot] { return plot->isVisible() && plot->ToolBar->isVisible(); }));
 
-        EXPECT_EQ(plot->width(), 506);
+        // Placed once it is shown: at its designed width, inside the screen.
         const QRect screen = plot->screen()->availableGeometry();
-        EXPECT_TRUE(screen.contains(plot->geometry()))
-            << plot->geometry().left() << ".." << plot->geometry().right() << " on a screen to "
-            << screen.right();
+        EXPECT_TRUE(GuiTest::WaitFor(
+            [&] { return plot->width() == 506 && screen.contains(plot->geometry()); }))
+            << plot->width() << " wide, " << plot->geometry().left() << ".."
+            << plot->geometry().right() << " on a screen to " << screen.right();
         ExpectToolBarInside(plot);
 
         plot->resize(340, 320);
         ASSERT_TRUE(GuiTest::WaitFor([plot] { return plot->width() == 340; })) << plot->width();
-        QCoreApplication::processEvents();
+        // The image is drawn for the view that is left under the tool bar's rows, once the
+        // layout has settled at the new width.
+        const auto drawnForView = [plot] {
+            return plot->PlotImage().deviceIndependentSize().toSize() == plot->ImageBase->size() - QSize(4, 4);
+        };
+        EXPECT_TRUE(GuiTest::WaitFor(drawnForView))
+            << plot->PlotImage().width() << " for a view " << plot->ImageBase->width();
         ExpectToolBarInside(plot);
-        // The image is drawn for the view that is left under the tool bar's rows.
-        EXPECT_EQ(plot->PlotImage().deviceIndependentSize().toSize(),
-                  plot->ImageBase->size() - QSize(4, 4));
         window->close();
     }
 }
