@@ -531,11 +531,8 @@ bool CRSManager::SaveUsage(EPSG_DB *target, const std::string &objectTable, int 
 {
     // A usage ties the record to an extent: without one none is written, and a scope given
     // without one is refused rather than lost.
-    const std::string refusal = ScopeWithoutExtentRefusal(extent.code, scopeText);
-    if (!refusal.empty()) {
-        m_lastError = refusal;
+    if (!CheckUsage(extent, scopeText, "Scope"))
         return false;
-    }
     if (extent.code == 0)
         return true;
     int extentCode = 0;
@@ -971,7 +968,6 @@ std::vector<int> ScopesOf(EPSG_DB &db, int entityType, int code)
                 scopes.push_back(row->scopeCode);
     return scopes;
 }
-
 
 bool IsDeletableType(int entityType)
 {
