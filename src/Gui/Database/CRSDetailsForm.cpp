@@ -9,6 +9,7 @@
 
 #include "DB/SQLite.h"
 #include "DB/SQLiteException.h"
+#include "Domain/EPSG/Database/RecordUsage.h"
 #include "Domain/EPSG/Database/StoredRecord.h"
 #include "Domain/EPSG/Database/Tables/Area_EPSG_DAO.h"
 #include "Domain/EPSG/Database/Tables/CoordOp_EPSG_DAO.h"
@@ -34,6 +35,7 @@
 #include "Gui/Database/EntityFrames.h"
 #include "Gui/Database/ListControlMediators.h"
 #include "Gui/Database/SelectionDialogs.h"
+#include "Gui/FieldReaders.h"
 #include "Gui/MessageBoxes.h"
 #include "Gui/Shell/ListMediators.h"
 
@@ -41,42 +43,21 @@ using namespace Domain::EPSG;
 
 namespace Gui {
 
-bool SaveUsageWithScope(EPSG_DB &db, Usage *usage, bool isNew, int extentCode,
-                        const std::string &scopeText, Extent **extent, Scope **scopeOut)
+std::string ShownScopeText(const EPSG_DB *db, const Domain::EPSG::Scope *scope,
+                           const std::string &recordText)
 {
-    usage->extentCode = extentCode;
-    Scope *scope = usage->scopeCode ? db.ScopeDAO->GetByCode(usage->scopeCode) : nullptr;
-    bool newScope = scope == nullptr;
-    if (scope && scope->scope != scopeText) {
-        // Other usages that share the record keep their text: this usage gets its own.
-        const int sharing = db.GetSQLite()->ExecuteScalar(
-            "select count(*) from epsg_usage where scope_code = " + std::to_string(scope->code) +
-            " and usage_code <> " + std::to_string(usage->code));
-        if (sharing > 0) {
-            scope = nullptr;
-            newScope = true;
-        }
-    }
-    std::unique_ptr<Scope> created;
-    if (newScope) {
-        created = std::make_unique<Scope>();
-        created->code = db.ScopeDAO->GetNewCode();
-        scope = created.get();
-    }
-    scope->scope = scopeText;
-    if (!db.ScopeDAO->Save(scope))
-        return false;
-    created.release(); // the cache holds it now
-    usage->scopeCode = scope->code;
-    std::unique_ptr<Usage> pending(isNew ? usage : nullptr);
-    if (!db.UsageDAO->Save(usage))
-        return false;
-    pending.release();
-    if (extent)
-        *extent = extentCode != 0 ? db.ExtentDAO->GetByCode(extentCode) : nullptr;
-    if (scopeOut)
-        *scopeOut = scope;
-    return true;
+    if (db && db->IsV10DataModel())
+        return scope ? scope->scope : std::string();
+    return recordText;
+}
+
+bool RefuseScopeWithoutExtent(EPSG_DB *db, int extentCode, QPlainTextEdit *scope)
+{
+    if (!db || !db->IsV10DataModel())
+        return true; // the record's own row keeps its scope text, with or without an area
+    const std::string refusal =
+        ScopeWithoutExtentRefusal(extentCode, scope->toPlainText().toStdString());
+    return refusal.empty() || RefuseFieldWithMessage(scope, refusal);
 }
 
 namespace {
@@ -160,13 +141,6 @@ namespace {
 DBForm *CreateCRSForm(EPSG_DB *db, int left, int top, int code)
 {
     return new TCRSDetails(nullptr, db, left, top, code);
-}
-
-// A usage of the object: its first one, or a new one (not stored yet).
-Usage *UsageOf(EPSG_DB &db, const char *table, int code, bool &isNew)
-{
-    isNew = db.UsageDAO->GetUsageCodesOfObject(table, code).empty();
-    return db.UsageDAO->GetUsageOfObject(table, code);
 }
 } // namespace
 
@@ -396,8 +370,8 @@ void TCRSDetails::ShowEntity()
     auto *extentLabel = static_cast<QLabel *>(EditLayout->labelForField(Extent->parentWidget()));
     if (m_db->IsV10DataModel()) {
         extentLabel->setText("Extent:");
-        if (crs.extent)
-            m_extent->SelectCode(crs.extent->code);
+        // A record without a usage shows no extent, also after one that had one.
+        m_extent->SelectCode(crs.extent ? crs.extent->code : 0);
     } else {
         extentLabel->setText("Area of Use:");
         m_extent->SelectCode(crs.areaOfUseCode);
@@ -423,7 +397,7 @@ void TCRSDetails::ShowEntity()
         m_operations->Fill(operations);
         m_operations->SetItemIndex(-1);
     }
-    Scope->setPlainText(QString::fromStdString(crs.GetScopeText()));
+    Scope->setPlainText(QString::fromStdString(ShownScopeText(m_db, crs.scope, crs.scopeText)));
     ShowFrames();
     const bool editable = IsEditable();
     for (TColumnComboBox *combo :
@@ -456,7 +430,7 @@ bool TCRSDetails::IsUnchanged()
     if (!CompoundPanel->isHidden() && (m_horizontalCRS->DiffersFrom(crs.horizontalCRS) ||
                                        m_verticalCRS->DiffersFrom(crs.verticalCRS)))
         return false;
-    return Scope->toPlainText().toStdString() == crs.GetScopeText();
+    return Scope->toPlainText().toStdString() == ShownScopeText(m_db, crs.scope, crs.scopeText);
 }
 
 bool TCRSDetails::ValidateFields()
@@ -480,6 +454,8 @@ bool TCRSDetails::CheckParts()
 {
     if (!m_crs || !m_db)
         return true;
+    if (!RefuseScopeWithoutExtent(m_db, m_extent->GetSelectedCode(), Scope))
+        return false;
     // The parts as SaveEntity stores them: each in this form's database, 0 where none is chosen.
     CRSOptions options;
     options.kind = m_kind->GetItemIndex();
@@ -551,12 +527,9 @@ bool TCRSDetails::SaveEntity()
             crs->datumCode = m_datum->GetSelectedCode();
         }
         bool saved = m_db->CoordRefSysDAO->Save(crs);
-        if (saved && v10) {
-            bool isNew = false;
-            Usage *usage = UsageOf(*m_db, Usage_EPSG_DAO::CRSTable, crs->code, isNew);
-            saved = SaveUsageWithScope(*m_db, usage, isNew, extentCode, scopeText, &crs->extent,
-                                       &crs->scope);
-        }
+        if (saved && v10)
+            saved = SaveFirstUsage(*m_db, Usage_EPSG_DAO::CRSTable, crs->code,
+                                   UsageFields{extentCode, scopeText}, &crs->extent, &crs->scope);
         if (!saved) {
             *crs = before;
             return false; // the guard rolls the rows back

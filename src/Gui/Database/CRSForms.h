@@ -1,7 +1,7 @@
 // The detail forms of a coordinate reference system and of a coordinate operation. Both follow
 // the pattern of DBForm and keep the record, its usage and its scope in one transaction: a save
 // stores all three or nothing. A scope record that other usages share is left as it is; the
-// edited usage gets a scope record of its own.
+// edited usage gets a scope record of its own. A record saved without an extent has no usage.
 #pragma once
 
 #include <memory>
@@ -37,14 +37,15 @@ TColumnComboBox *AddPanelComboRow(QWidget *panel, const char *name, const QStrin
                                   QPushButton **button, const char *buttonName,
                                   const QString &hint);
 
-// Saves the usage of a record with its extent and scope text inside the caller's transaction.
-// `isNew` tells that the usage is not stored yet (it is freed on failure). False on failure.
-// On success the record's `extent` and `scope`, when given, point at what was stored, so that
-// the record, every form that shows it and the next save agree with the database.
-bool SaveUsageWithScope(Domain::EPSG::EPSG_DB &db, Domain::EPSG::Usage *usage, bool isNew,
-                        int extentCode, const std::string &scopeText,
-                        Domain::EPSG::Extent **extent = nullptr,
-                        Domain::EPSG::Scope **scope = nullptr);
+// The scope text a window shows and compares: in a database with usages that of the record's
+// usage (none without one; the record's own scope column is not what such a window saves), else
+// the record's own.
+std::string ShownScopeText(const Domain::EPSG::EPSG_DB *db, const Domain::EPSG::Scope *scope,
+                           const std::string &recordText);
+
+// A scope typed without an extent cannot be stored in a database with usages (a usage needs
+// both): refused by name, with the focus on the scope field. True when it may be saved.
+bool RefuseScopeWithoutExtent(Domain::EPSG::EPSG_DB *db, int extentCode, QPlainTextEdit *scope);
 
 class TCRSDetails : public DBForm {
     Q_OBJECT
@@ -102,6 +103,7 @@ public:
     bool IsUnchanged() override;
     bool ValidateFields() override;
     bool ReadNumberFields() override;
+    bool CheckParts() override;
     bool SaveEntity() override;
 
     void FillParameterGrid(int operationCode, int methodCode);

@@ -453,6 +453,11 @@ void TCreateCRSPage::CRSWizardNextButtonClick()
     // The projection's values are refused on their own step, by the names the grid shows.
     if (stepped && m_crsStep == 1 && !AcceptParameters(*m_crsParms, CRSProjectionMethodParameters))
         return;
+    // A scope is stored with its extent: one typed without is refused on its own step.
+    if (stepped && m_crsStep == 2 && !AcceptScope("CRSProjectionExtent", CRSProjectionScope))
+        return;
+    if (m_crsStep == 3 && !AcceptScope("CRSExtent", CRSScope))
+        return;
     bool create = false;
     m_crsStep = CRSWizardNext(m_crsStep, stepped, create);
     if (create)

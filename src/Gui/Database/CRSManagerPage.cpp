@@ -16,6 +16,7 @@
 #include "DB/SQLiteException.h"
 #include "Domain/EPSG/Database/EPSG_DB.h"
 #include "Domain/EPSG/Database/Filters.h"
+#include "Domain/EPSG/Database/RecordUsage.h"
 #include "Gui/Database/CRSForms.h"
 #include "Gui/Database/CRSMediators.h"
 #include "Gui/Database/ColumnControls.h"
@@ -23,6 +24,7 @@
 #include "Gui/Database/EPSGImages.h"
 #include "Domain/EPSG/Management/CRSManager.h"
 #include "Gui/Database/ListControlMediators.h"
+#include "Gui/FieldReaders.h"
 #include "Gui/MessageBoxes.h"
 #include "Gui/Shell/Dialogutils.h"
 #include "Gui/Shell/ListMediators.h"
@@ -120,6 +122,13 @@ bool TCRSManagerPage::AcceptParameters(const ParmGridMediator &parameters, QTabl
     grid->setCurrentCell(row, column);
     grid->setFocus(Qt::OtherFocusReason);
     return false;
+}
+
+bool TCRSManagerPage::AcceptScope(const char *extentList, QPlainTextEdit *scope) const
+{
+    const std::string refusal = ScopeWithoutExtentRefusal(List(extentList)->GetSelectedCode(),
+                                                          scope->toPlainText().toStdString());
+    return refusal.empty() || RefuseFieldWithMessage(scope, refusal);
 }
 
 bool TCRSManagerPage::CreateAndReport(EPSG_DB *target, const std::string &label,

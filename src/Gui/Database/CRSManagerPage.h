@@ -85,6 +85,10 @@ protected:
     // first parameter whose value cannot be stored (as the grid shows its name) and with its cell
     // current, when there is one.
     static bool AcceptParameters(const ParmGridMediator &parameters, QTableWidget *grid);
+    // The scope of a general-information step: false, after an error box that names it and with
+    // the focus on it, when it is typed without an extent chosen in `extentList` (a usage needs
+    // both; the scope is never dropped in silence).
+    bool AcceptScope(const char *extentList, QPlainTextEdit *scope) const;
     // Runs `save` (which saves into the target) and tells how it went: "New <kind> "<name>"
     // successfully created in <label>", or why it was not. True when saved. After a save,
     // `usable` may name what keeps the new record from being used yet (a grid file missing);

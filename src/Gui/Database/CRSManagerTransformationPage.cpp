@@ -360,6 +360,8 @@ void TCreateTransformationPage::TransformationWizardNextButtonClick()
     if (m_transformationStep == 0 && TransformationTypeTrans->isChecked() &&
         !AcceptParameters(*m_transformationParms, TransformationMethodParameters))
         return;
+    if (m_transformationStep == 1 && !AcceptScope("TransformationExtent", TransformationScope))
+        return;
     bool create = false;
     m_transformationStep = TransformationWizardNext(m_transformationStep, create);
     if (create)

@@ -14,6 +14,7 @@
 #include <QTableWidget>
 
 #include "DB/SQLiteException.h"
+#include "Domain/EPSG/Database/RecordUsage.h"
 #include "Domain/EPSG/Database/Tables/Area_EPSG_DAO.h"
 #include "Domain/EPSG/Database/Tables/CoordOpMethod_EPSG_DAO.h"
 #include "Domain/EPSG/Database/Tables/CoordOpParmVal_EPSG_DAO.h"
@@ -285,14 +286,14 @@ void TCoordOpDetails::ShowEntity()
     m_sourceCRS->SelectCode(op.sourceCRSCode);
     m_targetCRS->SelectCode(op.targetCRSCode);
     Version->setText(QString::fromStdString(op.version));
-    Scope->setPlainText(QString::fromStdString(op.GetScopeText()));
+    Scope->setPlainText(QString::fromStdString(ShownScopeText(m_db, op.scope, op.scopeText)));
     m_sourceUOM->SelectCode(op.sourceDiffUOMCode);
     m_targetUOM->SelectCode(op.targetDiffUOMCode);
     auto *extentLabel = static_cast<QLabel *>(EditLayout->labelForField(Extent->parentWidget()));
     if (m_db->IsV10DataModel()) {
         extentLabel->setText("Extent:");
-        if (op.extent)
-            m_extent->SelectCode(op.extent->code);
+        // A record without a usage shows no extent, also after one that had one.
+        m_extent->SelectCode(op.extent ? op.extent->code : 0);
     } else {
         extentLabel->setText("Area of Use:");
         m_extent->SelectCode(op.areaOfUseCode);
@@ -532,7 +533,7 @@ bool TCoordOpDetails::IsUnchanged()
         return false;
     if (m_db->IsV10DataModel() ? m_extent->DiffersFrom(op.extent) : m_extent->DiffersFrom(op.areaOfUse))
         return false;
-    if (Scope->toPlainText().toStdString() != op.GetScopeText())
+    if (Scope->toPlainText().toStdString() != ShownScopeText(m_db, op.scope, op.scopeText))
         return false;
     if (!UOMPanel->isHidden() &&
         (m_sourceUOM->DiffersFrom(op.sourceDiffUOM) || m_targetUOM->DiffersFrom(op.targetDiffUOM)))
@@ -668,6 +669,11 @@ bool TCoordOpDetails::ValidateFields()
     return valid;
 }
 
+bool TCoordOpDetails::CheckParts()
+{
+    return !m_op || RefuseScopeWithoutExtent(m_db, m_extent->GetSelectedCode(), Scope);
+}
+
 bool TCoordOpDetails::SaveEntity()
 {
     if (!m_op || !m_db)
@@ -727,13 +733,9 @@ bool TCoordOpDetails::SaveEntity()
         }
         bool saved = m_db->CoordOpDAO->Save(op);
         fresh.clear(); // handed to the value cache by the save
-        if (saved && v10) {
-            const bool isNew =
-                m_db->UsageDAO->GetUsageCodesOfObject(Usage_EPSG_DAO::CoordOpTable, op->code).empty();
-            Usage *usage = m_db->UsageDAO->GetUsageOfCoordOp(op->code);
-            saved = SaveUsageWithScope(*m_db, usage, isNew, extentCode, scopeText, &op->extent,
-                                       &op->scope);
-        }
+        if (saved && v10)
+            saved = SaveFirstUsage(*m_db, Usage_EPSG_DAO::CoordOpTable, op->code,
+                                   UsageFields{extentCode, scopeText}, &op->extent, &op->scope);
         if (!saved) {
             *op = before;
             return false;

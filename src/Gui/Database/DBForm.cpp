@@ -26,6 +26,7 @@
 #include "Domain/EPSG/Database/Tables/CoordRefSys_EPSG_DAO.h"
 #include "Domain/EPSG/Database/Tables/Datum_EPSG_DAO.h"
 #include "Domain/EPSG/Database/Tables/Ellipsoid_EPSG_DAO.h"
+#include "Domain/EPSG/Database/RecordUsage.h"
 #include "Domain/EPSG/Database/Tables/Usage_EPSG_DAO.h"
 #include "Domain/EPSG/Entities/CoordOp.h"
 #include "Domain/EPSG/Entities/CoordOpParmVal.h"
@@ -544,17 +545,19 @@ void DBForm::closeEvent(QCloseEvent *event)
 namespace {
 
 // The copy of a CRS, datum or operation of a database with usages is used where its source is:
-// a usage of its own with the source's extent and a scope of its own with the source's text.
+// a usage of its own with the source's extent and a scope of its own with the source's text. A
+// source without an extent gives the copy no usage (a usage needs an extent).
 template <class T>
 bool CopyUsage(EPSG_DB &db, const char *usageTable, const T &source, int copyCode)
 {
     if constexpr (std::is_same_v<T, Ellipsoid>) {
         return true; // an ellipsoid has no usage
     } else {
-        if (!usageTable || !db.IsV10DataModel() || !db.UsageDAO)
+        if (!usageTable || !db.IsV10DataModel() || !db.UsageDAO || !source.extent)
             return true;
-        const int extentCode = source.extent ? source.extent->code : 0;
-        const std::string scopeText = source.scope ? source.scope->scope : std::string();
+        const int extentCode = source.extent->code;
+        // A source whose usage names no scope row gives the copy's scope as not known.
+        const std::string scopeText = source.scope ? source.scope->scope : UnknownScopeText;
         CRSManager manager;
         return manager.SaveUsage(&db, usageTable, copyCode, EntitySource(extentCode, &db),
                                  scopeText);

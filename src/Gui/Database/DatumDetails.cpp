@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "DB/SQLiteException.h"
+#include "Domain/EPSG/Database/RecordUsage.h"
 #include "Domain/EPSG/Database/Tables/Area_EPSG_DAO.h"
 #include "Domain/EPSG/Database/Tables/Datum_EPSG_DAO.h"
 #include "Domain/EPSG/Database/Tables/Ellipsoid_EPSG_DAO.h"
@@ -170,8 +171,8 @@ void TDatumDetails::ShowEntity()
     if (m_db->IsV10DataModel()) {
         dateLabel->setText("Publication Date:");
         extentLabel->setText("Extent:");
-        if (d.extent)
-            m_extent->SelectCode(d.extent->code);
+        // A record without a usage shows no extent, also after one that had one.
+        m_extent->SelectCode(d.extent ? d.extent->code : 0);
     } else {
         dateLabel->setText("Realization Epoch:");
         extentLabel->setText("Area of Use:");
@@ -298,30 +299,12 @@ bool TDatumDetails::SaveEntity()
     try {
         TransactionGuard transaction(*m_db);
         bool saved = m_db->DatumDAO->Save(datum);
-        if (saved && v10 && extentCode == 0) {
-            // A usage ties a record to an extent: a datum without one gets no usage row, and a
-            // row of an earlier save that points at no extent goes.
-            Usage_EPSG_DAO *usages = m_db->UsageDAO.get();
-            for (int code : usages->GetUsageCodesOfObject(Usage_EPSG_DAO::DatumTable, datum->code)) {
-                const Usage *usage = usages->GetByCode(code);
-                if (saved && usage && usage->extentCode == 0)
-                    saved = usages->DeleteByCode(code);
-            }
-            if (saved)
-                datum->extent = nullptr;
-        } else if (saved && v10) {
-            Usage_EPSG_DAO *usages = m_db->UsageDAO.get();
-            const bool isNew =
-                usages->GetUsageCodesOfObject(Usage_EPSG_DAO::DatumTable, datum->code).empty();
-            std::unique_ptr<Usage> pending(isNew ? usages->GetUsageOfDatum(datum->code) : nullptr);
-            Usage *usage = isNew ? pending.get() : usages->GetUsageOfDatum(datum->code);
-            usage->extentCode = extentCode;
-            saved = usages->Save(usage);
-            if (saved) {
-                pending.release(); // the cache holds it now
-                datum->extent = extentCode != 0 ? m_db->ExtentDAO->GetByCode(extentCode) : nullptr;
-            }
-        }
+        // Without an extent the datum has no usage; with one, a usage whose scope (the window
+        // has no scope field) is kept, or is not known when it has none.
+        if (saved && v10)
+            saved = SaveFirstUsage(*m_db, Usage_EPSG_DAO::DatumTable, datum->code,
+                                   UsageFields{extentCode, std::nullopt}, &datum->extent,
+                                   &datum->scope);
         if (!saved) {
             *datum = before;
             return false; // the guard rolls the rows back

@@ -13,6 +13,7 @@
 
 #include <QButtonGroup>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -275,6 +276,44 @@ TEST_F(TransformationPageTest, TypingIntoAParameterCellEditsIt)
     EXPECT_EQ(ManagementTest::Text(User(), "select parameter_value from epsg_coordoperationparamvalue where "
                                            "coord_op_code = " + std::to_string(code) + " and parameter_code = 8605"),
               "7.25");
+}
+
+// A scope typed without an extent is refused by name at Create: the page stays on its step with
+// the text and nothing is saved. Cleared, the transformation is made, with no usage row.
+TEST_F(TransformationPageTest, AScopeWithoutAnExtentIsRefusedAtCreate)
+{
+    Copy(etCoordRefSys, {4258, 4326});
+    FillTransformation("scoped", 4258, 4326, 1054, Tfm.Texts());
+    Gui::TakeMessageBoxRecords();
+    Page().TransformationWizardNextButton->click();
+    ASSERT_EQ(Page().TransformationWizardStep(), 1);
+    ASSERT_EQ(Page().TransformationExtent->currentIndex(), -1);
+    Page().TransformationScope->setPlainText("Site survey.");
+    Gui::QueueMessageBoxAnswer(Ok);
+    Page().TransformationWizardNextButton->click();
+    Gui::ClearNextMessageBoxAnswer();
+    auto boxes = Gui::TakeMessageBoxRecords();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text,
+              "Scope: an extent is needed for a scope; choose an extent or clear the scope");
+    EXPECT_EQ(Page().TransformationWizardStep(), 1);
+    EXPECT_EQ(Page().TransformationScope->toPlainText(), "Site survey.");
+    EXPECT_EQ(CodeOf("scoped"), 0);
+
+    Page().TransformationScope->clear();
+    Gui::QueueMessageBoxAnswer(Ok);
+    Page().TransformationWizardNextButton->click();
+    Gui::ClearNextMessageBoxAnswer();
+    boxes = Gui::TakeMessageBoxRecords();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "New transformation \"scoped\" successfully created in User DB");
+    const int code = CodeOf("scoped");
+    ASSERT_NE(code, 0);
+    EXPECT_EQ(ManagementTest::Count(User(), "epsg_usage where object_table_name = "
+                                            "'epsg_coordoperation' and object_code = " +
+                                                std::to_string(code)),
+              0);
+    EXPECT_EQ(ManagementTest::Count(User(), "epsg_scope where scope = 'Site survey.'"), 0);
 }
 
 // A value the transformation could not be computed with is refused at Next, by the parameter's

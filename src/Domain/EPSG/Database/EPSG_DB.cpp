@@ -24,6 +24,7 @@
 #include "Domain/EPSG/Database/Tables/Usage_EPSG_DAO.h"
 #include "Utils/Fileutils.h"
 #include "Utils/Pathutils.h"
+#include "Utils/Stringutils.h"
 
 namespace fs = std::filesystem;
 
@@ -613,8 +614,16 @@ void EPSG_DB::CopyFromV9Backup(UpgradeReport &report)
     int nextUsageCode = UsageDAO->GetNewCode();
     auto addUsage = [&](const std::string &table, int code, const std::string &name,
                         int areaCode, const std::string &scopeText) {
-        if (areaCode == 0)
-            return; // it had no area of use
+        if (areaCode == 0) {
+            // It had no area of use; a scope needs an extent to make a usage, so a scope it had
+            // is named (the text stays in the record's own row).
+            if (!TrimText(scopeText).empty())
+                report.notCarried.push_back(
+                    {table, code, name,
+                     "it has no area of use, so its scope \"" + scopeText +
+                         "\" has no usage (the text stays in its own row)"});
+            return;
+        }
         ++usageCount.read;
         if (extentCodes.count(areaCode) == 0) {
             report.notCarried.push_back(

@@ -10,6 +10,7 @@
 
 #include "Domain/EPSG/Database/EPSG_DB.h"
 #include "Domain/EPSG/Database/Filters.h"
+#include "Domain/EPSG/Database/RecordUsage.h"
 #include "Domain/EPSG/Database/Tables/Area_EPSG_DAO.h"
 #include "Domain/EPSG/Database/Tables/CoordOpMethod_EPSG_DAO.h"
 #include "Domain/EPSG/Database/Tables/CoordOp_EPSG_DAO.h"
@@ -380,11 +381,22 @@ bool CRSManager::ValidateCRSOptions(const CRSOptions &o)
     case crsVertical: break;
     default: return false; // geocentric, image, derived: not made here
     }
-    if (!CheckCRSParts(o, false))
+    if (!CheckCRSParts(o, false) || !CheckUsage(o.extent, o.scope, "Scope"))
         return false;
     return o.kind != crsProjected || !o.newProjection ||
-           ValidateMethodParameters(o.projectionOptions.method,
-                                    o.projectionOptions.parameterValues);
+           (ValidateMethodParameters(o.projectionOptions.method,
+                                     o.projectionOptions.parameterValues) &&
+            CheckUsage(o.projectionOptions.extent, o.projectionOptions.scope, "Projection scope"));
+}
+
+bool CRSManager::CheckUsage(const EntitySource &extent, const std::string &scope,
+                            const std::string &field)
+{
+    const std::string refusal = ScopeWithoutExtentRefusal(extent.code, scope, field);
+    if (refusal.empty())
+        return true;
+    m_lastError = refusal;
+    return false;
 }
 
 bool CRSManager::CheckCRSParts(const CRSOptions &o, bool blanksAllowed)
@@ -448,6 +460,8 @@ bool CRSManager::ValidateTransformationOptions(const TransformationOptions &o)
     if (!CheckDatabase(o.sourceCRS) || !exists(o.sourceCRS, etCoordRefSys, "source CRS"))
         return false;
     if (!CheckDatabase(o.targetCRS) || !exists(o.targetCRS, etCoordRefSys, "target CRS"))
+        return false;
+    if (!CheckUsage(o.extent, o.scope, "Scope"))
         return false;
     if (o.operationType == otConcatenated) {
         for (const EntitySource &step : o.steps)
@@ -515,6 +529,12 @@ bool CRSManager::TakePart(EPSG_DB *target, const EntitySource &source, int entit
 bool CRSManager::SaveUsage(EPSG_DB *target, const std::string &objectTable, int objectCode,
                            const EntitySource &extent, const std::string &scopeText)
 {
+    // A usage ties the record to an extent: without one none is written, and a scope given
+    // without one is refused rather than lost.
+    if (!CheckUsage(extent, scopeText, "Scope"))
+        return false;
+    if (extent.code == 0)
+        return true;
     int extentCode = 0;
     if (!TakePart(target, extent, etExtent, extentCode))
         return false;
@@ -947,17 +967,6 @@ std::vector<int> ScopesOf(EPSG_DB &db, int entityType, int code)
                 std::find(scopes.begin(), scopes.end(), row->scopeCode) == scopes.end())
                 scopes.push_back(row->scopeCode);
     return scopes;
-}
-
-// Deletes the scopes that no usage points at any more (those of usages just deleted).
-bool DeleteUnusedScopes(EPSG_DB &db, const std::vector<int> &scopes)
-{
-    for (int scope : scopes)
-        if (db.GetSQLite()->ExecuteScalar("select count(*) from epsg_usage where scope_code = " +
-                                          std::to_string(scope)) == 0 &&
-            db.ScopeDAO->Exists(scope) && !db.ScopeDAO->DeleteByCode(scope))
-            return false;
-    return true;
 }
 
 bool IsDeletableType(int entityType)

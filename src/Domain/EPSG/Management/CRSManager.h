@@ -99,6 +99,8 @@ public:
     // is passed over, as a stored record may lack one; a kind that is not made here has its
     // parts checked as well (a geocentric CRS: a geodetic datum, a cartesian 3D system).
     bool CheckCRSParts(const CRSOptions &options, bool blanksAllowed);
+    // A scope is stored with an extent: one given without an extent is refused, `field` named.
+    bool CheckUsage(const EntitySource &extent, const std::string &scope, const std::string &field);
     // "datum <code> is type vertical but expected geodetic or dynamic geodetic"; an ensemble is
     // of its members' type ("type ensemble of dynamic geodetic").
     bool CheckDatumType(const EntitySource &datum, const std::vector<int> &types);
@@ -143,7 +145,9 @@ public:
     bool ImportFromReference(EPSG_DB *target, int code, EPSG_DB *source, const std::string &label,
                              int entityType, int &targetCode);
     // A new Scope and a Usage that ties the object to its extent (copied first when it lies in
-    // another database) and scope. False when the extent cannot be copied or a row not saved.
+    // another database) and scope. Without an extent nothing is written (a usage needs one), and
+    // a scope given without one is refused by name. False when refused, when the extent cannot
+    // be copied or a row not saved.
     bool SaveUsage(EPSG_DB *target, const std::string &objectTable, int objectCode,
                    const EntitySource &extent, const std::string &scope);
     // Copies a chosen record between databases, with the log as the history of earlier copies.

@@ -6,6 +6,7 @@
 
 #include "Domain/EPSG/Database/DBVersion.h"
 #include "Domain/EPSG/Database/EPSG_DB.h"
+#include "Domain/EPSG/Database/RecordUsage.h"
 #include "Domain/EPSG/Database/Tables/Area_EPSG_DAO.h"
 #include "Domain/EPSG/Database/Tables/CoordAxisName_EPSG_DAO.h"
 #include "Domain/EPSG/Database/Tables/CoordAxis_EPSG_DAO.h"
@@ -575,9 +576,29 @@ int Importer::ImportUsage(int code, int targetObjectCode)
                            to.objectCode = targetObjectCode;
                            to.extentCode = Reference(from.extentCode, etExtent);
                            to.scopeCode = from.scopeCode == 0
-                                              ? 0
+                                              ? UnknownScope(preferredScope)
                                               : ImportScope(from.scopeCode, preferredScope);
                        });
+}
+
+int Importer::UnknownScope(int preferredCode)
+{
+    // A usage that names no scope row gets one of its own: the one it has in the target, or a
+    // new one.
+    if (m_failed || !m_target->ScopeDAO)
+        return 0;
+    if (Scope *kept = preferredCode != 0 ? m_target->ScopeDAO->GetByCode(preferredCode) : nullptr;
+        kept != nullptr && kept->scope == UnknownScopeText)
+        return kept->code;
+    auto scope = std::make_unique<Scope>();
+    scope->code = preferredCode;
+    scope->scope = UnknownScopeText;
+    Scope *saved = m_target->ScopeDAO->SaveNew(scope.release());
+    if (saved == nullptr) {
+        m_failed = true;
+        return 0;
+    }
+    return saved->code;
 }
 
 void Importer::ImportFirstUsage(const std::string &tableName, int sourceObjectCode,
@@ -587,9 +608,12 @@ void Importer::ImportFirstUsage(const std::string &tableName, int sourceObjectCo
         return;
     std::vector<Usage *> usages;
     m_source->UsageDAO->GetByFilter(usages, UsageTableFilter(tableName, sourceObjectCode));
-    if (usages.empty())
-        return;
-    ImportUsage(usages.front()->code, targetObjectCode);
+    // A usage ties the record to an extent: one that names none is not carried over.
+    for (const Usage *usage : usages)
+        if (usage != nullptr && usage->extentCode != 0) {
+            ImportUsage(usage->code, targetObjectCode);
+            return;
+        }
 }
 
 } // namespace Domain::EPSG

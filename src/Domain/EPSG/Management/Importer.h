@@ -68,7 +68,8 @@ public:
     // The code an earlier copy of a user-coded record received (0 when none, or when the
     // copy was deleted since); an EPSG code comes back unchanged.
     int FindPreviousTargetCode(int code, int entityType) const;
-    // Copies the first usage (lowest usage code) of a source object onto the target object.
+    // Copies the first usage (lowest usage code) that names an extent of a source object onto
+    // the target object; a source usage without a scope row gets one reading "Not known.".
     void ImportFirstUsage(const std::string &tableName, int sourceObjectCode,
                           int targetObjectCode);
 
@@ -86,6 +87,8 @@ private:
     void StampDataSource(EntityMetaData &metadata);
     // A referenced record: imported, or 0 when the reference is empty.
     int Reference(int code, int entityType);
+    // The scope row of a copied usage whose source names none (0 when it cannot be saved).
+    int UnknownScope(int preferredCode);
 
     EPSG_DB *m_source; // not owned
     EPSG_DB *m_target; // not owned

@@ -106,6 +106,37 @@ TEST(EPSG_DB_UpgradeFromV9, EveryRecordKeepsItsAreaOfUseAsExtentAndScope)
     EXPECT_EQ(db->GetSQLite()->ExecuteScalar("select count(*) from epsg_usage"), 11);
 }
 
+// A usage needs an extent: a record without an area of use gets none, and a scope it had is
+// named in the report rather than dropped without a word (the text stays in its own row).
+TEST(EPSG_DB_UpgradeFromV9, AScopeWithoutAnAreaOfUseIsNamed)
+{
+    TestSupport::TempDir dir;
+    const fs::path file = dir / "epsg_user_v10.db";
+    MakeDatabaseFromFixture(file, "user_v9.sql");
+    {
+        DB::SQLite old(file.string(), DB::SQLite::ReadWrite);
+        old.ExecuteScript("update epsg_coordinatereferencesystem set area_of_use_code = 0 where "
+                          "coord_ref_sys_code = 40001;"
+                          "update epsg_datum set area_of_use_code = 0, datum_scope = ' ' where "
+                          "datum_code = 42001;");
+        old.Close();
+    }
+    auto db = EPSG_DB::CreateUserDB(file.string(), dir.Path().string(), false);
+    ASSERT_FALSE(db->IsNotOpen()) << db->GetErrorMessage();
+    const UpgradeReport &report = db->GetUpgradeReport();
+    ASSERT_TRUE(report.upgraded);
+    EXPECT_EQ(Named(report.notCarried),
+              std::vector<std::string>{"epsg_coordinatereferencesystem 40001 Block K / local grid"});
+    ASSERT_EQ(report.notCarried.size(), 1u);
+    EXPECT_NE(report.notCarried[0].reason.find("scope \"Cadastral survey.\" has no usage"),
+              std::string::npos)
+        << report.notCarried[0].reason;
+    EXPECT_EQ(db->GetSQLite()->ExecuteScalar("select count(*) from epsg_usage where "
+                                             "object_code in (40001, 42001) or extent_code = 0"),
+              0);
+    EXPECT_EQ(db->CoordRefSysDAO->GetByCode(40001)->scopeText, "Cadastral survey.");
+}
+
 TEST(EPSG_DB_UpgradeFromV9, DuplicateCodesKeepTheFirstRowAndNameTheOthers)
 {
     TestSupport::TempDir dir;

@@ -277,6 +277,7 @@ protected:
         options.sourceCRS = EntitySource(source, sourceDb);
         options.targetCRS = EntitySource(4326, &Ref());
         options.method = EntitySource(9606, &Ref());
+        options.extent = EntitySource(1262, &Ref());
         const std::pair<int, const char *> values[] = {{8605, "-87"},  {8606, "-98"},
                                                       {8607, "-121"}, {8608, "1.5"},
                                                       {8609, "0"},    {8610, "0"},
@@ -367,6 +368,7 @@ TEST_F(CRSManagerTest, ProjectedCRSWithANewTransverseMercatorProjection)
     ProjectionOptions &tm = options.projectionOptions;
     tm.name = "Site TM";
     tm.method = EntitySource(9807, &Ref());
+    tm.extent = EntitySource(1262, &Ref());
     const std::pair<int, std::pair<const char *, int>> values[] = {
         {8801, {"0", 9102}},      {8802, {"3 30 0 E", 9108}}, {8805, {"0.9996", 9201}},
         {8806, {"500000", 9001}}, {8807, {"0", 9001}}};
@@ -384,10 +386,77 @@ TEST_F(CRSManagerTest, ProjectedCRSWithANewTransverseMercatorProjection)
     ASSERT_EQ(crs->projection->parameterValues.size(), 5u);
     EXPECT_DOUBLE_EQ(crs->projection->parameterValues[1]->value, 3.5);
     EXPECT_DOUBLE_EQ(crs->projection->parameterValues[2]->value, 0.9996);
-    // The base CRS was copied and logged; the conversion and the CRS each have a usage.
+    // The base CRS was copied and logged; the conversion has a usage of its extent, the CRS
+    // (given none) no usage at all.
     ASSERT_EQ(manager.GetLog().size(), 1u);
     EXPECT_EQ(manager.GetLog()[0].sourceCode, 4230);
-    EXPECT_EQ(Count(User(), "epsg_usage where object_code in (35000, 40000)"), 2);
+    EXPECT_EQ(Text(User(), "select group_concat(object_code || '|' || extent_code) from epsg_usage "
+                           "where object_code in (35000, 40000)"),
+              "35000|1262");
+}
+
+// A usage ties a new record to an extent: without one nothing is written but the record, and a
+// scope given without one is refused by its name with nothing written at all.
+TEST_F(CRSManagerTest, ANewRecordWithoutAnExtentHasNoUsageAndAScopeAloneIsRefused)
+{
+    const auto rows = [this] {
+        return Count(User(), "epsg_coordinatereferencesystem") +
+               Count(User(), "epsg_coordoperation") + Count(User(), "epsg_usage") +
+               Count(User(), "epsg_scope");
+    };
+    struct Case {
+        const char *what;
+        std::function<bool(CRSManager &)> save;
+        std::string refusal; // empty: saved, with no usage
+    };
+    const std::string scope = ": an extent is needed for a scope; choose an extent or clear the scope";
+    const auto crs = [this](const char *scopeText) {
+        CRSOptions options = GeographicOnED50();
+        options.extent = EntitySource();
+        options.scope = scopeText;
+        return options;
+    };
+    const auto projected = [this](const char *scopeText) {
+        CRSOptions options;
+        options.kind = crsProjected;
+        options.name = "ED50 / Site TM";
+        options.baseCRS = EntitySource(4230, &Ref());
+        options.coordinateSystem = EntitySource(4400, &User());
+        options.extent = EntitySource(1262, &Ref());
+        options.newProjection = true;
+        options.projectionOptions.name = "Site TM";
+        options.projectionOptions.method = EntitySource(9807, &Ref());
+        options.projectionOptions.scope = scopeText;
+        for (auto [code, unit] : {std::pair{8801, 9102}, {8802, 9102}, {8805, 9201}, {8806, 9001}, {8807, 9001}})
+            options.projectionOptions.parameterValues[code] = Typed(code == 8805 ? "1" : "0", unit);
+        return options;
+    };
+    const auto transformation = [this](const char *scopeText) {
+        TransformationOptions options = PositionVector(4230, &Ref());
+        options.extent = EntitySource();
+        options.scope = scopeText;
+        return options;
+    };
+    const Case cases[] = {
+        {"a CRS with a scope", [&](CRSManager &m) { auto o = crs("Site survey."); return m.SaveNewCRS(&User(), o); }, "Scope" + scope},
+        {"a new projection with a scope", [&](CRSManager &m) { auto o = projected("Site grid."); return m.SaveNewCRS(&User(), o); }, "Projection scope" + scope},
+        {"a transformation with a scope", [&](CRSManager &m) { auto o = transformation("Site survey."); return m.SaveNewTransformation(&User(), o); }, "Scope" + scope},
+        {"a CRS with blanks for a scope", [&](CRSManager &m) { auto o = crs(" \n"); return m.SaveNewCRS(&User(), o); }, ""},
+        {"a transformation without a scope", [&](CRSManager &m) { auto o = transformation(""); return m.SaveNewTransformation(&User(), o); }, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const int before = rows();
+        const int usages = Count(User(), "epsg_usage where object_code >= 35000");
+        CRSManager manager;
+        EXPECT_EQ(c.save(manager), c.refusal.empty());
+        EXPECT_EQ(manager.GetLastError(), c.refusal);
+        if (!c.refusal.empty())
+            EXPECT_EQ(rows(), before);
+        EXPECT_EQ(Count(User(), "epsg_usage where object_code >= 35000"), usages);
+        EXPECT_FALSE(User().IsInTransaction());
+    }
+    EXPECT_EQ(Count(User(), "epsg_usage where extent_code = 0 or scope_code = 0"), 0);
 }
 
 TEST_F(CRSManagerTest, AValueIsStoredInTheUnitItWasTypedInWhereverTheUnitLies)
@@ -434,6 +503,7 @@ TEST_F(CRSManagerTest, TheNewCodeIsTakenAfterAUserCodedPartWasCopied)
     options.baseCRS = EntitySource(40000, &Working());
     options.projection = EntitySource(16031, &Ref());
     options.coordinateSystem = EntitySource(4400, &User());
+    options.extent = EntitySource(1262, &Ref());
     ASSERT_TRUE(manager.SaveNewCRS(&User(), options)) << manager.GetLastError();
     EXPECT_EQ(options.result->code, 40001);
     EXPECT_EQ(options.result->baseCRSCode, 40000);

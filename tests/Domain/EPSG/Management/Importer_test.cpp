@@ -290,6 +290,27 @@ TEST_F(ImporterTest, DataSourceOfACopy)
     }
 }
 
+// A usage ties a record to an extent and a scope: a copy carries none that names no extent (as
+// an earlier version left them), and gives one that names no scope row a scope of its own, not
+// known.
+TEST_F(ImporterTest, ACopyCarriesNoUsageWithoutAnExtentAndNoneWithoutAScope)
+{
+    ASSERT_EQ(Importer(&Ref(), &User()).Import(4230, etCoordRefSys), 4230);
+    ASSERT_EQ(Importer(&Ref(), &User()).Import(1262, etExtent), 1262);
+    Exec(User(), "update epsg_usage set extent_code = 0 where object_table_name in "
+                 "('epsg_coordinatereferencesystem', 'epsg_datum');"
+                 "insert into epsg_usage values (99001, 'epsg_coordinatereferencesystem', 4230, "
+                 "1262, 0);");
+    User().ResetCaches();
+    ASSERT_EQ(Importer(&User(), &Working()).Import(4230, etCoordRefSys), 4230);
+    EXPECT_EQ(Text(Working(), "select group_concat(u.object_table_name || ':' || u.object_code || "
+                              "':' || u.extent_code || '/' || ifnull(s.scope, '<none>'), ';') "
+                              "from epsg_usage u left join epsg_scope s on s.scope_code = "
+                              "u.scope_code"),
+              "epsg_coordinatereferencesystem:4230:1262/Not known.");
+    EXPECT_EQ(Count(Working(), "epsg_datum where datum_code = 6230"), 1);
+}
+
 TEST_F(ImporterTest, UsageTableFilterBindsTheTableName)
 {
     std::vector<Usage *> usages;

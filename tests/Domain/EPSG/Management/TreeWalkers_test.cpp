@@ -2,6 +2,9 @@
 // of hand-made entities for the cases real data does not show.
 #include "Domain/EPSG/Management/TreeWalkers.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "Domain/EPSG/Database/Tables/CoordOp_EPSG_DAO.h"
 #include "Domain/EPSG/Database/Tables/CoordRefSys_EPSG_DAO.h"
 #include "Domain/EPSG/Entities/CoordOp.h"
@@ -11,6 +14,8 @@
 #include "Domain/EPSG/Entities/CoordSys.h"
 #include "Domain/EPSG/Entities/Extent.h"
 #include "Domain/EPSG/Entities/UOM.h"
+#include "Domain/EPSG/Database/Filters.h"
+#include "Domain/EPSG/Management/CRSManager.h"
 #include "ManagementFixture.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +102,48 @@ TEST_F(TreeWalkerTest, ProjectedCRSOfTheReferenceDatabase)
     EXPECT_LT(bare.size(), nodes.size());
 }
 
+
+// A CRS made without an extent has no usage: its tree has no extent node and no mark, and the
+// search by extent passes it over while the list of all CRSs holds it.
+TEST_F(TreeWalkerTest, ACRSWithoutAUsageIsWalkedAndListedWithoutAnExtent)
+{
+    CRSManager manager;
+    CRSOptions options;
+    options.kind = crsGeographic2D;
+    options.name = "No extent";
+    options.geodeticDatum = EntitySource(6230, &Ref());
+    options.coordinateSystem = EntitySource(6422, &Ref());
+    ASSERT_TRUE(manager.SaveNewCRS(&User(), options)) << manager.GetLastError();
+    const int code = options.result->code;
+    ASSERT_EQ(Count(User(), "epsg_usage where object_table_name = "
+                            "'epsg_coordinatereferencesystem' and object_code = " +
+                                std::to_string(code)),
+              0);
+    User().ResetCaches();
+    CoordRefSys *crs = User().CoordRefSysDAO->GetByCode(code);
+    ASSERT_NE(crs, nullptr);
+    EXPECT_EQ(crs->extent, nullptr);
+    EXPECT_EQ(crs->scope, nullptr);
+    std::vector<TreeNode> nodes;
+    CoordRefSysTreeWalker(crs, crs->name, &User()).Walk(nodes, 0);
+    const std::vector<std::string> lines = Render(nodes);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "No extent: " + std::to_string(code));
+    EXPECT_EQ(lines[1], "  Coordinate System: 6422");
+    EXPECT_EQ(nodes[0].integrityStatus, 0);
+
+    const auto listed = [this, code](const std::optional<Filter> &filter) {
+        std::vector<EntitySummary> list;
+        if (filter)
+            User().CoordRefSysDAO->GetSummaries(list, *filter);
+        else
+            User().CoordRefSysDAO->GetSummaries(list);
+        return std::any_of(list.begin(), list.end(),
+                           [code](const EntitySummary &row) { return row.code == code; });
+    };
+    EXPECT_TRUE(listed(std::nullopt));
+    EXPECT_FALSE(listed(FilterCRSByExtent(1262)));
+}
 TEST(TreeWalker, NullEntityCyclesAndConcatenatedSteps)
 {
     std::vector<TreeNode> nodes;
