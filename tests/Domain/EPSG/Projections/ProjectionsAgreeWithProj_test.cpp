@@ -292,8 +292,15 @@ TEST_F(ProjectionsAgreeWithProj, EveryProjectedCRSOverItsAreaOfUse)
 // thousands of kilometres) and ordinary ones, each at both poles and nearby, ours against
 // PROJ's. Where PROJ has no point (the opposite pole of a polar aspect or of a cone) we have
 // none either; elsewhere the grid coordinates agree within 1 mm and our inverse gives the point
-// back. The nearby points stay 100 m or more from the pole: closer in, PROJ's own forms lose
-// their digits (sin(89.9999999 degrees) is 1 in doubles).
+// back. Close to a pole PROJ's forms take the distance from it from sin(phi) (1 for 89.9999999
+// degrees, 1.1 cm from the pole) or from qP - q, a difference of two numbers near 2 good to a few
+// units in their last place (2^-51): that moves its point by up to a^2 2^-49 / rho, rho the
+// distance from the pole, and never further than the pole itself (ours agree with the pole's
+// radius of curvature times the colatitude there). The comparison allows PROJ that much more,
+// times the grid's scale there (our grid distance from the pole over the ground distance).
+// Near the opposite pole of a polar aspect, the rim of its disc, the grid distance changes with
+// the square of the colatitude chi, so no inverse can give the latitude back closer than about
+// 2^-50 / chi.
 TEST_F(ProjectionsAgreeWithProj, PolesOfAzimuthalAndConicGrids)
 {
     using ProjectionTest::CRSFixture;
@@ -314,12 +321,13 @@ TEST_F(ProjectionsAgreeWithProj, PolesOfAzimuthalAndConicGrids)
         std::unique_ptr<CRSFixture> fixture; // null: the reference database's CRS `code`
         int code;
         std::string proj;
+        int polar = 0; // 1 or -1: the pole at the centre of a polar aspect
     };
     std::vector<Grid> grids;
     grids.push_back({"LAEA Europe", nullptr, 3035,
                      "+proj=laea +lat_0=52 +lon_0=10 +x_0=4321000 +y_0=3210000 +ellps=GRS80"});
-    grids.push_back({"LAEA north polar", laea(90.0, 0.0), 0, "+proj=laea +lat_0=90 +lon_0=0 +ellps=WGS84"});
-    grids.push_back({"LAEA south polar", laea(-90.0, 45.0), 0, "+proj=laea +lat_0=-90 +lon_0=45 +ellps=WGS84"});
+    grids.push_back({"LAEA north polar", laea(90.0, 0.0), 0, "+proj=laea +lat_0=90 +lon_0=0 +ellps=WGS84", 1});
+    grids.push_back({"LAEA south polar", laea(-90.0, 45.0), 0, "+proj=laea +lat_0=-90 +lon_0=45 +ellps=WGS84", -1});
     grids.push_back({"flat Lambert cone, north", lcc2(0.5, 2.0, 0.0, 0.0), 0,
                      "+proj=lcc +lat_1=0.5 +lat_2=2 +lat_0=0 +lon_0=0 +x_0=100000 +y_0=200000 +ellps=WGS84"});
     grids.push_back({"flat Lambert cone, south", lcc2(-0.5, -2.0, 0.0, 30.0), 0,
@@ -340,7 +348,8 @@ TEST_F(ProjectionsAgreeWithProj, PolesOfAzimuthalAndConicGrids)
         ASSERT_NE(ours, nullptr) << error;
         PjPtr theirs(proj_create(ctx, grid.proj.c_str()));
         ASSERT_NE(theirs, nullptr) << grid.proj;
-        for (const double lat : {90.0, 89.999, 89.9, 85.0, 45.0, -45.0, -85.0, -89.9, -89.999, -90.0})
+        for (const double lat : {90.0, 89.9999999, 89.999999, 89.99999, 89.9999, 89.999, 89.9, 85.0, 45.0, -45.0,
+                                 -85.0, -89.9, -89.999, -89.9999, -89.99999, -89.999999, -89.9999999, -90.0})
             for (const double lon : {0.0, 45.0, -135.0, 180.0}) {
                 std::ostringstream where;
                 where.precision(12);
@@ -363,8 +372,24 @@ TEST_F(ProjectionsAgreeWithProj, PolesOfAzimuthalAndConicGrids)
                     continue;
                 }
                 ++compared;
+                // A polar aspect's scale is 1 at its pole: within a few hundred metres of it the grid
+                // distance is the pole's radius of curvature a / sqrt(1 - e^2) times the colatitude.
+                const double colatitude = M_PI / 2.0 - std::fabs(lat * Deg);
+                if (grid.polar * lat > 0.0 && colatitude < 1e-5) {
+                    const double e2 = (2.0 - 1.0 / wgsInvF) / wgsInvF;
+                    const double expected = wgsA / std::sqrt(1.0 - e2) * colatitude;
+                    if (!(std::fabs(std::hypot(E, N) - expected) <= 1e-6))
+                        faults.push_back(where.str() + ": " + std::to_string(std::hypot(E, N)) + " m from the pole, not " +
+                                         std::to_string(expected));
+                }
                 const double difference = std::max(std::fabs(E - out.xy.x), std::fabs(N - out.xy.y));
-                if (!(difference <= ToleranceMetres)) {
+                const double fromPole = wgsA * colatitude;
+                double poleE = 0, poleN = 0, scale = 1.0;
+                if (fromPole > 0.0 && ours->GeographicToGrid(std::copysign(M_PI / 2.0, lat), lon * Deg, &poleE, &poleN))
+                    scale = std::max(1.0, std::hypot(E - poleE, N - poleN) / fromPole);
+                const double theirRounding =
+                    fromPole > 0.0 ? scale * std::min(fromPole, wgsA * wgsA * std::ldexp(1.0, -49) / fromPole) : 0.0;
+                if (!(difference <= ToleranceMetres + theirRounding)) {
                     std::ostringstream text;
                     text.precision(15);
                     text << where.str() << ": ours " << E << " " << N << ", PROJ " << out.xy.x << " " << out.xy.y
@@ -378,7 +403,8 @@ TEST_F(ProjectionsAgreeWithProj, PolesOfAzimuthalAndConicGrids)
                 }
                 const double dLon = std::remainder(lonBack - lon * Deg, 2.0 * M_PI) * std::cos(lat * Deg);
                 const double back = std::max(std::fabs(latBack - lat * Deg), std::fabs(dLon)) / Deg;
-                if (!(back <= RoundTripDegrees)) {
+                const double rim = grid.polar * lat < 0.0 && colatitude > 0.0 ? std::ldexp(1.0, -50) / colatitude / Deg : 0.0;
+                if (!(back <= RoundTripDegrees + rim)) {
                     std::ostringstream text;
                     text.precision(15);
                     text << where.str() << ": inverse gives " << latBack / Deg << " " << lonBack / Deg;
@@ -386,7 +412,7 @@ TEST_F(ProjectionsAgreeWithProj, PolesOfAzimuthalAndConicGrids)
                 }
             }
     }
-    EXPECT_GT(compared, 200);
+    EXPECT_GT(compared, 400);
     EXPECT_EQ(refusedByBoth, 2 * 4 + 4 * 4); // the opposite poles of both polar aspects and of the four cones
     EXPECT_TRUE(faults.empty()) << faults.size() << " disagreements:\n" << FaultSample(faults, 100);
 }
