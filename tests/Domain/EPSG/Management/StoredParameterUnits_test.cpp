@@ -4,6 +4,7 @@
 // and no parameter value of the reference database is refused for the kind of its unit.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,6 +62,23 @@ protected:
         Exec(User(), "update epsg_coordoperationparamvalue set " + column + " = " + stored + where);
         error.clear();
         EXPECT_NE(SetUpProjection(crs, error), nullptr) << error;
+    }
+    // Calls `visit` with every parameter value of every coordinate operation of the reference
+    // database.
+    void ForEachReferenceValue(const std::function<void(const CoordOp &, const CoordOpParmVal &)> &visit)
+    {
+        std::vector<int> codes;
+        auto rows = Ref().GetSQLite()->ExecuteQuery("select coord_op_code from epsg_coordoperation order by 1");
+        for (bool more = rows != nullptr; more; more = rows->Next())
+            codes.push_back(rows->GetInt(0));
+        ASSERT_GT(codes.size(), 5000u);
+        for (int code : codes) {
+            CoordOp *op = Ref().CoordOpDAO->GetByCode(code);
+            ASSERT_NE(op, nullptr) << code;
+            for (const CoordOpParmVal *value : op->parameterValues)
+                if (value != nullptr)
+                    visit(*op, *value);
+        }
     }
 };
 
@@ -135,21 +153,12 @@ TEST_F(StoredParameterUnits, AProjectionWhoseStoredValueIsOutOfItsRangeIsRefused
 // with: the range check refuses only what cannot be computed.
 TEST_F(StoredParameterUnits, NoValueOfTheReferenceDatabaseIsOutOfItsRange)
 {
-    std::vector<int> codes;
-    auto rows = Ref().GetSQLite()->ExecuteQuery("select coord_op_code from epsg_coordoperation order by 1");
-    for (bool more = rows != nullptr; more; more = rows->Next())
-        codes.push_back(rows->GetInt(0));
-    ASSERT_GT(codes.size(), 5000u);
     std::vector<std::string> refused;
-    for (int code : codes) {
-        CoordOp *op = Ref().CoordOpDAO->GetByCode(code);
-        ASSERT_NE(op, nullptr) << code;
-        for (const CoordOpParmVal *value : op->parameterValues) {
-            const std::string refusal = value != nullptr ? ParameterRangeRefusal(*value, op->method) : std::string();
-            if (!refusal.empty())
-                refused.push_back(std::to_string(code) + " " + op->GetName() + ": " + refusal);
-        }
-    }
+    ASSERT_NO_FATAL_FAILURE(ForEachReferenceValue([&](const CoordOp &op, const CoordOpParmVal &value) {
+        const std::string refusal = ParameterRangeRefusal(value, op.method);
+        if (!refusal.empty())
+            refused.push_back(std::to_string(op.GetCode()) + " " + op.GetName() + ": " + refusal);
+    }));
     EXPECT_TRUE(refused.empty()) << refused.size() << " refused, the first: " << refused.front();
 }
 
@@ -159,27 +168,16 @@ TEST_F(StoredParameterUnits, NoValueOfTheReferenceDatabaseIsOutOfItsRange)
 // a file name needs none.
 TEST_F(StoredParameterUnits, NoValueOfTheReferenceDatabaseIsRefusedForTheKindOfItsUnit)
 {
-    std::vector<int> codes;
-    auto rows = Ref().GetSQLite()->ExecuteQuery("select coord_op_code from epsg_coordoperation order by 1");
-    for (bool more = rows != nullptr; more; more = rows->Next())
-        codes.push_back(rows->GetInt(0));
-    ASSERT_GT(codes.size(), 5000u);
     long values = 0, withoutUnit = 0;
     std::vector<std::string> refused;
-    for (int code : codes) {
-        CoordOp *op = Ref().CoordOpDAO->GetByCode(code);
-        ASSERT_NE(op, nullptr) << code;
-        for (const CoordOpParmVal *value : op->parameterValues) {
-            if (value == nullptr)
-                continue;
-            ++values;
-            const std::string refusal = ParameterUnitRefusal(*value, op->method);
-            if (value->uomCode == 0 && value->fileName.empty() && !refusal.empty())
-                ++withoutUnit;
-            else if (!refusal.empty())
-                refused.push_back(std::to_string(code) + " " + op->GetName() + ": " + refusal);
-        }
-    }
+    ASSERT_NO_FATAL_FAILURE(ForEachReferenceValue([&](const CoordOp &op, const CoordOpParmVal &value) {
+        ++values;
+        const std::string refusal = ParameterUnitRefusal(value, op.method);
+        if (value.uomCode == 0 && value.fileName.empty() && !refusal.empty())
+            ++withoutUnit;
+        else if (!refusal.empty())
+            refused.push_back(std::to_string(op.GetCode()) + " " + op.GetName() + ": " + refusal);
+    }));
     std::printf("%ld parameter values, %ld stored without a unit\n", values, withoutUnit);
     EXPECT_GT(values, 10000);
     EXPECT_TRUE(refused.empty()) << refused.size() << " refused, the first: " << refused.front();
