@@ -379,8 +379,8 @@ TEST_F(ProjectionsAgreeWithProj, PolesOfAzimuthalAndConicGrids)
                     const double e2 = (2.0 - 1.0 / wgsInvF) / wgsInvF;
                     const double expected = wgsA / std::sqrt(1.0 - e2) * colatitude;
                     if (!(std::fabs(std::hypot(E, N) - expected) <= 1e-6))
-                        faults.push_back(where.str() + ": " + std::to_string(std::hypot(E, N)) + " m from the pole, not " +
-                                         std::to_string(expected));
+                        faults.push_back(where.str() + ": " + std::to_string(std::hypot(E, N)) +
+                                         " m from the pole, not " + std::to_string(expected));
                 }
                 const double difference = std::max(std::fabs(E - out.xy.x), std::fabs(N - out.xy.y));
                 const double fromPole = wgsA * colatitude;
@@ -403,7 +403,8 @@ TEST_F(ProjectionsAgreeWithProj, PolesOfAzimuthalAndConicGrids)
                 }
                 const double dLon = std::remainder(lonBack - lon * Deg, 2.0 * M_PI) * std::cos(lat * Deg);
                 const double back = std::max(std::fabs(latBack - lat * Deg), std::fabs(dLon)) / Deg;
-                const double rim = grid.polar * lat < 0.0 && colatitude > 0.0 ? std::ldexp(1.0, -50) / colatitude / Deg : 0.0;
+                const double rim =
+                    grid.polar * lat < 0.0 && colatitude > 0.0 ? std::ldexp(1.0, -50) / colatitude / Deg : 0.0;
                 if (!(back <= RoundTripDegrees + rim)) {
                     std::ostringstream text;
                     text.precision(15);
