@@ -705,8 +705,9 @@ bool TStationDetails::SaveEntity()
         return false;
     const KelvarinStation before = Stored();
     KelvarinStation s = before;
-    // Every number reads whole, or nothing is stored.
-    if (const StationOutcome read = ReadStationSheet(Sheet(), gridCRS_ != nullptr, Units(), s); !read.ok)
+    // Every number reads whole, or nothing is stored. The grid's fields are held whenever the
+    // station has a grid CRS, found in the active database or not.
+    if (const StationOutcome read = ReadStationSheet(Sheet(), gridCode_ != 0, Units(), s); !read.ok)
         return Refuse(read);
     CopyToStationName(s.name, Trimmed(Name));
     s.geog_crs_code = geogCode_;
@@ -736,7 +737,7 @@ bool TStationDetails::SaveStation()
     refused_ = false;
     if (HasStation()) {
         KelvarinStation scratch = Stored();
-        if (const StationOutcome read = ReadStationSheet(Sheet(), gridCRS_ != nullptr, Units(), scratch);
+        if (const StationOutcome read = ReadStationSheet(Sheet(), gridCode_ != 0, Units(), scratch);
             !read.ok)
             return Refuse(read);
     }

@@ -793,6 +793,16 @@ TEST_F(StationDetailsTest, ASaveKeepsTheCRSsTheActiveDatabaseCannotShow)
     ExpectOnlyTheNameChanged(OnDisk(Path("stations.stn")), before, "A2");
     EXPECT_TRUE(w->IsUnchanged());
 
+    // The grid CRS not found is still the station's: an easting emptied is refused, never
+    // stored as 0 under it.
+    Type(w->E, "");
+    Gui::TakeMessageBoxRecords();
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+    QTest::mouseClick(w->SaveBtn, Qt::LeftButton);
+    EXPECT_EQ(Gui::LastMessageBox().text, FieldRefusal("Easting", "", "a length in US survey foot"));
+    ExpectOnlyTheNameChanged(OnDisk(Path("stations.stn")), before, "A2");
+    w->ShowEntity();
+
     // Shown on the user database, then on the reference again, which the window says lacks them.
     EXPECT_TRUE(BoxesOf([&] { Gui::DBForm::FollowActiveDatabase(user.get()); }).empty());
     EXPECT_EQ(w->CRS->text(), "Site grid");
