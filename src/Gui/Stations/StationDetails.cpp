@@ -559,12 +559,9 @@ void TStationDetails::ShowMissingUnits()
         QComboBox *combo = UnitList(static_cast<StationUnitList>(l));
         const int code = unitCodes_[l];
         std::string text;
-        if (code != 0 && !UnitByCode(code)) {
-            text = NotInActiveDatabaseText("Unit", code);
-            // Latitude and longitude without their unit are shown as held, in radians.
-            if (l == ulGeo && GetTag(combo) == Domain::EPSG::uomRadian)
-                text += ": shown in radians";
-        }
+        // Latitude and longitude without their unit are shown as held, in radians.
+        if (code != 0 && !UnitByCode(code))
+            text = MissingUnitText(code, l == ulGeo && GetTag(combo) == Domain::EPSG::uomRadian);
         // Seen only while the list has no choice; it is no item, so nothing can pick it.
         combo->setPlaceholderText(Q(text));
     }
