@@ -1052,6 +1052,14 @@ void TStationDetails::DatabaseSwitched()
     prevGridCRS_ = prevGridCRS_ == grid ? gridCRS_ : again(prevGridCRS_, codeOf(prevGridCRS_));
     ShowCRSName();
     ShowProjectionName();
+    // A list the former database left without a choice takes the unit it stands for again where
+    // this database has it: its texts are in that unit.
+    for (int l = 0; l < ulListCount; ++l) {
+        QComboBox *combo = UnitList(static_cast<StationUnitList>(l));
+        const QSignalBlocker block(combo);
+        if (combo->currentIndex() < 0)
+            SelectComboCode(combo, unitCodes_[l]);
+    }
     ShowMissingUnits();
     updating_ = wasUpdating;
 }
