@@ -15,6 +15,7 @@
 #include "Utils/Cp1252.h"
 #include "Utils/Stringutils.h"
 #include "Utils/UiHooks.h"
+#include "Utils/Utf8.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -89,28 +90,13 @@ std::string CaseFoldedPath(const std::string &path)
     const std::string text = whole.lexically_normal().string();
     std::string folded;
     folded.reserve(text.size());
-    const auto put = [&folded](char32_t c) {
-        if (c < 0x80) {
-            folded += static_cast<char>(c);
-        } else if (c < 0x800) {
-            folded += static_cast<char>(0xC0 | (c >> 6));
-            folded += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            folded += static_cast<char>(0xE0 | (c >> 12));
-            folded += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            folded += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    };
     for (std::size_t i = 0; i < text.size();) {
-        const unsigned char lead = static_cast<unsigned char>(text[i]);
-        const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : 0;
-        if (length == 0 || i + length > text.size()) { // four-byte or broken sequences stay as they are
-            folded += text[i++];
+        const std::size_t at = i;
+        char32_t c = 0;
+        if (!DecodeUtf8(text, i, c)) { // a broken sequence stays as it is
+            folded += text[at];
             continue;
         }
-        char32_t c = length == 1 ? lead : length == 2 ? (lead & 0x1F) : (lead & 0x0F);
-        for (std::size_t k = 1; k < length; ++k)
-            c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
         if ((c >= U'A' && c <= U'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7) || (c >= 0x391 && c <= 0x3AB) ||
             (c >= 0x410 && c <= 0x42F))
             c += 0x20;
@@ -121,8 +107,7 @@ std::string CaseFoldedPath(const std::string &path)
         else if (c >= 0x100 && c <= 0x17F && c != 0x130 && c != 0x131 && c != 0x138 && c != 0x149 && c != 0x17F &&
                  ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E) ? c % 2 == 1 : c % 2 == 0))
             c += 1;
-        put(c);
-        i += length;
+        AppendUtf8(folded, c);
     }
     return folded;
 }

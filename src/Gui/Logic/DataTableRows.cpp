@@ -80,7 +80,7 @@ int FillStationTable(TextTable &grid, const StationFile &stations, EPSG_DB *db)
                 return;
             for (const auto &[column, value] : columns)
                 grid.SetCell(r, column, StationValueText(unit, value, axNone));
-            grid.SetCell(r, unitColumn, unit ? unit->GetName() : NotInActiveDatabaseText("Unit", code));
+            grid.SetCell(r, unitColumn, unit ? unit->GetName() : MissingUnitText(code, false));
         };
         crsCell(3, s.geog_crs_code, true);
         if (const UOM *unit = Find<UOM>(uomDAO, s.geog_uom_code)) {
@@ -91,7 +91,7 @@ int FillStationTable(TextTable &grid, const StationFile &stations, EPSG_DB *db)
             // Held in radians whatever unit shows them, as the station details show them.
             grid.SetCell(r, 4, StationValueText(nullptr, s.latitude, axNone));
             grid.SetCell(r, 5, StationValueText(nullptr, s.longitude, axNone));
-            grid.SetCell(r, 6, NotInActiveDatabaseText("Unit", s.geog_uom_code) + ": shown in radians");
+            grid.SetCell(r, 6, MissingUnitText(s.geog_uom_code, true));
         }
         unitCells(s.height_uom_code, 8, {{7, s.height}});
         if (s.epoch != 0.0) // 0: the station has no epoch

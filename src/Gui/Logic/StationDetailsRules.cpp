@@ -393,6 +393,11 @@ std::string NotInActiveDatabaseText(const std::string &what, int code)
     return what + " " + std::to_string(code) + " (not in the active database)";
 }
 
+std::string MissingUnitText(int code, bool inRadians)
+{
+    return NotInActiveDatabaseText("Unit", code) + (inRadians ? ": shown in radians" : "");
+}
+
 std::pair<std::string, std::string> GridAxisLabels(const CoordRefSys *crs)
 {
     std::string first, second;

@@ -151,6 +151,9 @@ void ShowStationInSheet(const KelvarinStation &station, const UnitLookup &unit, 
 // What stands in a field for a stored code the active database lacks (a CRS or unit of the
 // other database): "CRS 40001 (not in the active database)" for `what` "CRS" and 40001.
 std::string NotInActiveDatabaseText(const std::string &what, int code);
+// What stands for a stored unit code the active database lacks: "Unit 9003 (not in the active
+// database)"; for latitude and longitude shown as held, in radians (`inRadians`), it says so.
+std::string MissingUnitText(int code, bool inRadians);
 // The labels of the grid page's easting and northing fields for a projected CRS: the names of
 // its east (or west) and north (or south) axes, "Easting" and "Northing" when it has none.
 std::pair<std::string, std::string> GridAxisLabels(const Domain::EPSG::CoordRefSys *crs);

@@ -35,7 +35,6 @@
 #include "Gui/FieldReaders.h"
 #include "Gui/Logic/SelectionRules.h"
 #include "Gui/MessageBoxes.h"
-#include "Gui/Shell/Graphicsutils.h"
 #include "Gui/Shell/Dialogutils.h"
 #include "Gui/Shell/Graphicsutils.h"
 #include "Gui/Shell/LogViewForm.h"
@@ -73,8 +72,6 @@ public:
 
 bool Has(const std::string &format, char letter) { return format.find(letter) != std::string::npos; }
 
-// What the easting and northing label says of an output CRS without grid coordinates, whose
-// fields are written empty.
 // The caption of the viewer of a run's messages: the window's caption and the files the run read
 // ("Coordinate File Conversion messages: a.csv and 2 more files").
 std::string RunMessagesCaption(const std::string &windowCaption, const std::vector<std::string> &inputs)
@@ -90,6 +87,8 @@ std::string RunMessagesCaption(const std::string &windowCaption, const std::vect
     return caption;
 }
 
+// What the easting and northing label says of an output CRS without grid coordinates, whose
+// fields are written empty.
 std::string NoGridUnit() { return "no grid"; }
 std::string NoGridLabel() { return "Easting Northing (" + NoGridUnit() + ")"; }
 

@@ -559,12 +559,9 @@ void TStationDetails::ShowMissingUnits()
         QComboBox *combo = UnitList(static_cast<StationUnitList>(l));
         const int code = unitCodes_[l];
         std::string text;
-        if (code != 0 && !UnitByCode(code)) {
-            text = NotInActiveDatabaseText("Unit", code);
-            // Latitude and longitude without their unit are shown as held, in radians.
-            if (l == ulGeo && GetTag(combo) == Domain::EPSG::uomRadian)
-                text += ": shown in radians";
-        }
+        // Latitude and longitude without their unit are shown as held, in radians.
+        if (code != 0 && !UnitByCode(code))
+            text = MissingUnitText(code, l == ulGeo && GetTag(combo) == Domain::EPSG::uomRadian);
         // Seen only while the list has no choice; it is no item, so nothing can pick it.
         combo->setPlaceholderText(Q(text));
     }
@@ -705,8 +702,9 @@ bool TStationDetails::SaveEntity()
         return false;
     const KelvarinStation before = Stored();
     KelvarinStation s = before;
-    // Every number reads whole, or nothing is stored.
-    if (const StationOutcome read = ReadStationSheet(Sheet(), gridCRS_ != nullptr, Units(), s); !read.ok)
+    // Every number reads whole, or nothing is stored. The grid's fields are held whenever the
+    // station has a grid CRS, found in the active database or not.
+    if (const StationOutcome read = ReadStationSheet(Sheet(), gridCode_ != 0, Units(), s); !read.ok)
         return Refuse(read);
     CopyToStationName(s.name, Trimmed(Name));
     s.geog_crs_code = geogCode_;
@@ -736,7 +734,7 @@ bool TStationDetails::SaveStation()
     refused_ = false;
     if (HasStation()) {
         KelvarinStation scratch = Stored();
-        if (const StationOutcome read = ReadStationSheet(Sheet(), gridCRS_ != nullptr, Units(), scratch);
+        if (const StationOutcome read = ReadStationSheet(Sheet(), gridCode_ != 0, Units(), scratch);
             !read.ok)
             return Refuse(read);
     }
@@ -1054,6 +1052,14 @@ void TStationDetails::DatabaseSwitched()
     prevGridCRS_ = prevGridCRS_ == grid ? gridCRS_ : again(prevGridCRS_, codeOf(prevGridCRS_));
     ShowCRSName();
     ShowProjectionName();
+    // A list the former database left without a choice takes the unit it stands for again where
+    // this database has it: its texts are in that unit.
+    for (int l = 0; l < ulListCount; ++l) {
+        QComboBox *combo = UnitList(static_cast<StationUnitList>(l));
+        const QSignalBlocker block(combo);
+        if (combo->currentIndex() < 0)
+            SelectComboCode(combo, unitCodes_[l]);
+    }
     ShowMissingUnits();
     updating_ = wasUpdating;
 }

@@ -9,6 +9,7 @@
 #include <numbers>
 #include <vector>
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -59,6 +60,18 @@ KelvarinStation Station(const char *name, double lat, double lon, double e = 0, 
     record.easting = e;
     record.northing = n;
     return record;
+}
+
+// The message a click on `button` gives, answered with OK: the last one said by that click, none
+// when it says nothing.
+std::string MessageOnClick(QAbstractButton *button)
+{
+    Gui::TakeMessageBoxRecords();
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+    QTest::mouseClick(button, Qt::LeftButton);
+    const std::vector<Gui::MessageBoxRecord> said = Gui::TakeMessageBoxRecords();
+    Gui::ClearNextMessageBoxAnswer();
+    return said.empty() ? std::string() : said.back().text;
 }
 
 // The one details window open, on that station, at that page.
@@ -213,9 +226,7 @@ TEST_F(ForwardDialogsTest, GeodeticToPointTextsAreReadInTheirOwnUnit)
 TEST_F(ForwardDialogsTest, GeodeticErrorsLeaveTheDialogUsable)
 {
     Gui::TGeodeticForwardDialog dialog(nullptr, stations.get(), db.get());
-    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
-    QTest::mouseClick(dialog.Compute12Btn, Qt::LeftButton);
-    EXPECT_EQ(Gui::LastMessageBox().text, "Invalid Ellipsoid\n\nEllipsoid 1: none is chosen");
+    EXPECT_EQ(MessageOnClick(dialog.Compute12Btn), "Invalid Ellipsoid\n\nEllipsoid 1: none is chosen");
     EXPECT_EQ(dialog.focusWidget(), dialog.Ellipsoid1);
 
     ChooseCode(dialog.Ellipsoid1, 7019);
@@ -262,9 +273,7 @@ TEST_F(ForwardDialogsTest, GeodeticInverseRefusesStationsOfTwoPrimeMeridians)
     Choose(dialog.Station1, 0);
     Choose(dialog.Station2, 1);
     EXPECT_EQ(Gui::GetSelectedComboCode(dialog.Ellipsoid2), 7019);
-    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
-    QTest::mouseClick(dialog.Compute12Btn, Qt::LeftButton);
-    EXPECT_EQ(Gui::LastMessageBox().text,
+    EXPECT_EQ(MessageOnClick(dialog.Compute12Btn),
               "Prime meridians differ\n\nThe longitude of station 1 is counted from Greenwich, that of station 2 "
               "from Paris: the two stations cannot be computed together.");
     EXPECT_EQ(dialog.Distance->text(), "");
@@ -289,10 +298,7 @@ TEST_F(ForwardDialogsTest, GeodeticStationOnACRSTheDatabaseLacksNamesItAndComput
     EXPECT_EQ(dialog.Ellipsoid1->currentIndex(), -1);
     EXPECT_EQ(dialog.Ellipsoid1->placeholderText(), "Ellipsoid of CRS 40000 (not in the active database)");
     Choose(dialog.Station2, 0);
-    Gui::TakeMessageBoxRecords();
-    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
-    QTest::mouseClick(dialog.Compute12Btn, Qt::LeftButton);
-    EXPECT_EQ(Gui::LastMessageBox().text,
+    EXPECT_EQ(MessageOnClick(dialog.Compute12Btn),
               "Invalid Ellipsoid\n\nEllipsoid 1: Ellipsoid of CRS 40000 (not in the active database)");
     EXPECT_EQ(dialog.Distance->text(), "");
 }
@@ -312,9 +318,7 @@ TEST_F(ForwardDialogsTest, GeodeticSaveAddsAUserStation)
     QTest::mouseClick(dialog.Compute2Btn, Qt::LeftButton);
 
     // Saving point 1 has no template on side 2.
-    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
-    QTest::mouseClick(dialog.Save1Btn, Qt::LeftButton);
-    EXPECT_EQ(Gui::LastMessageBox().text,
+    EXPECT_EQ(MessageOnClick(dialog.Save1Btn),
               "Unknown Coordinate Reference System\n\nStation 2: no station is chosen to copy the CRS from");
     EXPECT_EQ(stations->GetCount(), 1);
     EXPECT_TRUE(DetailsWindows().empty());
@@ -402,9 +406,7 @@ TEST_F(ForwardDialogsTest, GridForwardOf100MetresNorth)
 
     // Without a unit the numbers are in none: nothing is saved under another station's unit.
     dialog.Units1->setCurrentIndex(-1);
-    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
-    QTest::mouseClick(dialog.Save1Btn, Qt::LeftButton);
-    EXPECT_EQ(Gui::LastMessageBox().text,
+    EXPECT_EQ(MessageOnClick(dialog.Save1Btn),
               "Select Unit of Measure for Grid Coordinates\n\nUnits 1: no unit of the database is chosen");
     EXPECT_EQ(stations->GetCount(), 2);
 }
@@ -431,9 +433,7 @@ TEST_F(ForwardDialogsTest, GridScaleFactorOfCoincidentStationsCannotBeComputed)
     Choose(dialog.Station1, 0);
     Choose(dialog.Station2, 1);
     dialog.ScaleFactor->setText("keep");
-    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
-    QTest::mouseClick(dialog.Compute12Btn, Qt::LeftButton);
-    EXPECT_EQ(Gui::LastMessageBox().text, "Cannot compute scale factor");
+    EXPECT_EQ(MessageOnClick(dialog.Compute12Btn), "Cannot compute scale factor");
     EXPECT_EQ(dialog.Distance->text(), "50.000");
     // What the box held is no factor of these stations: it goes, and the box is not fresh.
     EXPECT_EQ(dialog.ScaleFactor->text(), "");
@@ -459,9 +459,7 @@ TEST_F(ForwardDialogsTest, GridScaleFactorOnACRSTheDatabaseLacksNamesIt)
     Gui::TGridForwardDialog dialog(nullptr, stations.get(), db.get());
     Choose(dialog.Station1, 0);
     Choose(dialog.Station2, 1);
-    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
-    QTest::mouseClick(dialog.Compute12Btn, Qt::LeftButton);
-    EXPECT_EQ(Gui::LastMessageBox().text,
+    EXPECT_EQ(MessageOnClick(dialog.Compute12Btn),
               "Cannot compute scale factor\n\nStation 1: CRS 40000 (not in the active database)");
     EXPECT_EQ(dialog.Distance->text(), "50.000");
     EXPECT_EQ(dialog.ScaleFactor->text(), "");
@@ -580,19 +578,14 @@ TEST_F(ForwardDialogsTest, GeodeticComputationsRefuseTextsThatAreNoValues)
     // The message names the field and quotes what was typed.
     fillGood();
     d.Lat1->setText("4x8 abc");
-    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
-    QTest::mouseClick(d.Compute2Btn, Qt::LeftButton);
-    EXPECT_EQ(Gui::LastMessageBox().text,
+    EXPECT_EQ(MessageOnClick(d.Compute2Btn),
               "Latitude 1: \"4x8 abc\" is not an angle in degree minute second hemisphere");
 
     // Saving a point whose text is no angle adds no station.
     AddStations({Station("Flinders Peak", FlindersLat, FlindersLon)});
     Choose(d.Station1, 0);
     d.Lat2->setText("1o000");
-    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
-    QTest::mouseClick(d.Save2Btn, Qt::LeftButton);
-    EXPECT_EQ(Gui::LastMessageBox().text,
-              "Latitude 2: \"1o000\" is not an angle in degree minute second hemisphere");
+    EXPECT_EQ(MessageOnClick(d.Save2Btn), "Latitude 2: \"1o000\" is not an angle in degree minute second hemisphere");
     EXPECT_EQ(stations->GetCount(), 1);
     EXPECT_TRUE(DetailsWindows().empty());
 }
@@ -623,14 +616,10 @@ TEST_F(ForwardDialogsTest, GridComputationsRefuseTextsThatAreNoValues)
     fillGood();
     ChooseCode(d.Units1, 9002);
     d.N1->setText("12,5");
-    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
-    QTest::mouseClick(d.Compute12Btn, Qt::LeftButton);
-    EXPECT_EQ(Gui::LastMessageBox().text, "Northing 1: \"12,5\" is not a length in foot");
+    EXPECT_EQ(MessageOnClick(d.Compute12Btn), "Northing 1: \"12,5\" is not a length in foot");
 
     // Saving a point whose text is no number adds no station.
-    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
-    QTest::mouseClick(d.Save1Btn, Qt::LeftButton);
-    EXPECT_EQ(Gui::LastMessageBox().text, "Northing 1: \"12,5\" is not a length in foot");
+    EXPECT_EQ(MessageOnClick(d.Save1Btn), "Northing 1: \"12,5\" is not a length in foot");
     EXPECT_EQ(stations->GetCount(), 0);
     EXPECT_TRUE(DetailsWindows().empty());
 }
@@ -719,9 +708,7 @@ TEST_F(ForwardDialogsTest, AValueTheLastComputationDidNotGiveIsNeverShownFresh)
     EXPECT_EQ(grid.ScaleFactor->text(), factor);
     EXPECT_TRUE(fresh(grid.ScaleFactor));
     Choose(grid.Station2, 2);
-    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
-    QTest::mouseClick(grid.Compute12Btn, Qt::LeftButton);
-    EXPECT_EQ(Gui::LastMessageBox().text, "Cannot compute scale factor");
+    EXPECT_EQ(MessageOnClick(grid.Compute12Btn), "Cannot compute scale factor");
     EXPECT_EQ(grid.ScaleFactor->text(), "");
     EXPECT_FALSE(fresh(grid.ScaleFactor));
     EXPECT_TRUE(fresh(grid.Distance));
@@ -1072,9 +1059,7 @@ TEST_F(StationPicksTest, AChosenStationDeletedElsewhereLeavesNoStationAndIsSaid)
     EXPECT_TRUE(grid->ScaleFactor->text().isEmpty());
 
     // The geodetic save needs a station to copy; the grid save makes a station of its own.
-    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
-    QTest::mouseClick(geodetic->Save2Btn, Qt::LeftButton);
-    EXPECT_EQ(Gui::LastMessageBox().text,
+    EXPECT_EQ(MessageOnClick(geodetic->Save2Btn),
               "Unknown Coordinate Reference System\n\nStation 1: no station is chosen to copy the CRS from");
     ASSERT_EQ(OnDisk().size(), 3u);
     Gui::TakeMessageBoxRecords();
@@ -1086,9 +1071,7 @@ TEST_F(StationPicksTest, AChosenStationDeletedElsewhereLeavesNoStationAndIsSaid)
     CloseDetailsWindows();
 
     // Point 1's details button has no station to open, and says so.
-    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
-    QTest::mouseClick(grid->Station1FormBtn, Qt::LeftButton);
-    EXPECT_EQ(Gui::LastMessageBox().text, "Station Details\n\nStation 1: no station is chosen");
+    EXPECT_EQ(MessageOnClick(grid->Station1FormBtn), "Station Details\n\nStation 1: no station is chosen");
     EXPECT_TRUE(DetailsWindows().empty());
     Gui::TakeMessageBoxRecords();
 

@@ -793,6 +793,16 @@ TEST_F(StationDetailsTest, ASaveKeepsTheCRSsTheActiveDatabaseCannotShow)
     ExpectOnlyTheNameChanged(OnDisk(Path("stations.stn")), before, "A2");
     EXPECT_TRUE(w->IsUnchanged());
 
+    // The grid CRS not found is still the station's: an easting emptied is refused, never
+    // stored as 0 under it.
+    Type(w->E, "");
+    Gui::TakeMessageBoxRecords();
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+    QTest::mouseClick(w->SaveBtn, Qt::LeftButton);
+    EXPECT_EQ(Gui::LastMessageBox().text, FieldRefusal("Easting", "", "a length in US survey foot"));
+    ExpectOnlyTheNameChanged(OnDisk(Path("stations.stn")), before, "A2");
+    w->ShowEntity();
+
     // Shown on the user database, then on the reference again, which the window says lacks them.
     EXPECT_TRUE(BoxesOf([&] { Gui::DBForm::FollowActiveDatabase(user.get()); }).empty());
     EXPECT_EQ(w->CRS->text(), "Site grid");
@@ -894,6 +904,18 @@ TEST_F(StationDetailsTest, TheCRSsAndUnitsTheActiveDatabaseLacksAreShownByTheirC
     EXPECT_EQ(Gui::LastMessageBox().text, "Grid unit and Elevation unit are blank or invalid.\n\nContinue with save?");
     ExpectOnlyTheNameChanged(OnDisk(Path("stations.stn")), site.before, "A3");
     BoxesOf([&] { Gui::DBForm::FollowActiveDatabase(db); });
+
+    // So too in a window with an edit, which keeps its fields as they are across the switches.
+    Type(w->Name, "A4");
+    BoxesOf([&] { Gui::DBForm::FollowActiveDatabase(site.user.get()); });
+    EXPECT_EQ(w->GridUnits->currentIndex(), -1);
+    EXPECT_EQ(w->GridUnits->placeholderText().toStdString(), missingFeet);
+    BoxesOf([&] { Gui::DBForm::FollowActiveDatabase(db); });
+    for (QComboBox *list : {w->GridUnits, w->ElevationUnits})
+        EXPECT_EQ(list->currentText().toStdString(), "US survey foot") << list->objectName().toStdString();
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Yes);
+    QTest::mouseClick(w->SaveBtn, Qt::LeftButton);
+    ExpectOnlyTheNameChanged(OnDisk(Path("stations.stn")), site.before, "A4");
 }
 
 // A station imported without a height or an elevation holds none, so it needs no unit for them:
