@@ -11,13 +11,11 @@
 #include <QComboBox>
 #include <QEventLoop>
 #include <QFormLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -27,6 +25,7 @@
 #include "Gui/Computations/NetworkPlot.h"
 #include "Gui/FieldReaders.h"
 #include "Gui/MessageBoxes.h"
+#include "Gui/Shell/Graphicsutils.h"
 #include "Gui/Shell/LogViewForm.h"
 #include "Utils/Fileutils.h"
 
@@ -158,8 +157,8 @@ void TNetAdjust::BuildForm()
     layout->addWidget(StatusBar);
 
     resize(397, 278 + MainMenu->sizeHint().height());
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->geometry().center() - rect().center());
+    // Centred in the free area of its own screen, at the size its layout gives it.
+    CentreWhenShown(this);
 
     connect(Exit1, &QAction::triggered, this, &TNetAdjust::Exit1Click);
     connect(ImportfromFile1, &QAction::triggered, this, &TNetAdjust::ImportfromFile1Click);

@@ -112,10 +112,11 @@ TAboutBox::TAboutBox(QWidget *owner, const std::string &caption, double buildDat
 
     ButtonsPanel = new QWidget(this);
     ButtonsPanel->setObjectName("ButtonsPanel");
-    ButtonsPanel->setFixedHeight(49);
+    // As designed, and larger where the desktop's font needs it for the button's text.
+    ButtonsPanel->setMinimumHeight(49);
     OKButton = new QPushButton(tr("OK"), ButtonsPanel);
     OKButton->setObjectName("OKButton");
-    OKButton->setFixedSize(82, 25);
+    OKButton->setMinimumSize(82, 25);
     OKButton->setDefault(true);
     auto *bl = new QHBoxLayout(ButtonsPanel);
     bl->addStretch(1);

@@ -124,17 +124,12 @@ protected:
             // A window placed since it was asked to centre (the next station's window takes the
             // place of the one before) stays where it was placed.
             form->setProperty(CentredProperty, false); // done: from now on placed as any window
-            if (!movedBefore_ && form->testAttribute(Qt::WA_Moved)) {
-                KeepFormOnScreen(form);
-                form->removeEventFilter(this);
-                deleteLater();
-                return QObject::eventFilter(watched, event);
+            if (movedBefore_ || !form->testAttribute(Qt::WA_Moved)) {
+                const QRect area = AvailableAreaOf(form);
+                const QSize frame = form->size().grownBy(FrameMargins(form));
+                MoveFrameTo(form, area.topLeft() + QPoint((area.width() - frame.width()) / 2,
+                                                          (area.height() - frame.height()) / 2));
             }
-            const QRect area = AvailableAreaOf(form);
-            const QMargins margins = FrameMargins(form);
-            const QSize frame = form->size().grownBy(margins);
-            MoveFrameTo(form, area.topLeft() + QPoint((area.width() - frame.width()) / 2,
-                                                      (area.height() - frame.height()) / 2));
             KeepFormOnScreen(form);
             form->removeEventFilter(this);
             deleteLater();

@@ -86,4 +86,20 @@ TEST(AboutBox, LinksReadInTheDesktopsLinkColourOnDarkAndLightDesktops)
     }
 }
 
+// The OK button keeps its designed size at the usual fonts and grows to its text at a large one.
+TEST(AboutBox, OkButtonIsSizedToItsTextAtALargeDesktopFont)
+{
+    GuiTest::EnsureApplication();
+    for (const int points : {0, 24}) {
+        GuiTest::ApplicationFont applied(GuiTest::FontOfPoints(points));
+        Gui::TAboutBox box(nullptr, "x");
+        box.show();
+        const QSize needed = box.OKButton->sizeHint().expandedTo(QSize(82, 25));
+        EXPECT_TRUE(GuiTest::WaitFor([&] {
+            return box.OKButton->size() == needed && box.ButtonsPanel->rect().contains(box.OKButton->geometry());
+        })) << "at " << points << " pt: " << box.OKButton->width() << "x" << box.OKButton->height() << ", needs "
+            << needed.width() << "x" << needed.height();
+    }
+}
+
 } // namespace
