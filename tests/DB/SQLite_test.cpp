@@ -388,6 +388,8 @@ protected:
 
 TEST_F(SQLiteSharedFile, AWriteWaitsForAnotherConnectionsWriteToEnd)
 {
+    // A wait far longer than the hold: the result does not hang on how busy the machine is.
+    db->ExecuteScalar("pragma busy_timeout = 60000;");
     TestSupport::HeldDatabaseFile other(path, "insert into t values (10, 'theirs');",
                                         std::chrono::milliseconds(1500));
     ASSERT_TRUE(other.IsHolding()) << other.Failure();

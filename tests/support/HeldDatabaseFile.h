@@ -17,7 +17,8 @@ namespace TestSupport {
 class HeldDatabaseFile {
 public:
     // Returns once the other connection holds the write lock and has written `sql`. With
-    // `holdFor` it commits by itself after that time; without, when Release is called.
+    // `holdFor` it commits by itself that time after this returns; without, when Finish is
+    // called.
     HeldDatabaseFile(const std::string &path, const std::string &sql,
                      std::optional<std::chrono::milliseconds> holdFor = std::nullopt)
     {
@@ -31,6 +32,9 @@ public:
                 std::unique_lock<std::mutex> lock(mutex_);
                 state_ = State::Holding;
                 changed_.notify_all();
+                // The time runs from the constructor's return, so that the file is still held
+                // however late the constructor's thread wakes.
+                changed_.wait(lock, [this] { return started_ || released_; });
                 if (holdFor)
                     changed_.wait_for(lock, *holdFor, [this] { return released_; });
                 else
@@ -48,15 +52,21 @@ public:
         });
         std::unique_lock<std::mutex> lock(mutex_);
         changed_.wait(lock, [this] { return state_ != State::Starting; });
+        held_ = state_ == State::Holding;
+        started_ = true;
+        lock.unlock();
+        changed_.notify_all();
     }
     ~HeldDatabaseFile() { Finish(); }
     HeldDatabaseFile(const HeldDatabaseFile &) = delete;
     HeldDatabaseFile &operator=(const HeldDatabaseFile &) = delete;
 
+    // Whether the other connection took the write lock and wrote (it may have committed since,
+    // when it was given a time).
     bool IsHolding() const
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        return state_ == State::Holding;
+        return held_;
     }
     // Lets the other connection commit and waits until it has; true when its write was kept.
     bool Finish()
@@ -83,6 +93,8 @@ private:
     std::condition_variable changed_;
     State state_ = State::Starting;
     bool released_ = false;
+    bool started_ = false;
+    bool held_ = false;
     std::string failure_;
     std::thread thread_;
 };

@@ -213,11 +213,12 @@ void DBForm::FollowUntouchedFields(const QHash<QString, QString> &before)
     m_shownFields = shown;
 }
 
-bool DBForm::RecordChangedElsewhere()
+bool DBForm::RecordChangedElsewhere(std::string &stored)
 {
     if (!m_recordTaken || !m_db || !m_entity)
         return false;
-    return StoredRecordText(*m_db, m_entity->GetEntityType(), m_code) != m_shownRecord;
+    stored = StoredRecordText(*m_db, m_entity->GetEntityType(), m_code);
+    return stored != m_shownRecord;
 }
 
 void DBForm::RebindFrames()
@@ -406,21 +407,33 @@ void DBForm::RefuseDeletedRecord()
                                             m_entity->GetCodeText() + " \"" +
                                             m_entity->GetName() + "\""
                                       : std::string("The record");
-    if (WarningBox(what +
-                       " was deleted in another window or by another copy of the program after "
-                       "this window showed it.\n\nNothing was saved: a deleted record is not "
-                       "written back. Close this window?",
-                   MsgButtons::YesNo) == MsgResult::Yes)
+    // Closing drops what the window shows: No, keeping it open, is the default.
+    if (DestructiveQuestion(what +
+                                " was deleted in another window or by another copy of the program "
+                                "after this window showed it.\n\nNothing was saved: a deleted "
+                                "record is not written back. Close this window?",
+                            MsgButtons::YesNo) == MsgResult::Yes)
         Release();
 }
 
-bool DBForm::SaveInTransaction(std::string &refusal, bool &deleted)
+bool DBForm::SaveInTransaction(const std::string &overwritten, std::string &refusal,
+                               bool &deleted, std::string &saved)
 {
     // The transaction takes the write lock at its start: between the checks below and the
-    // commit no other copy of the program can delete the record or what it names.
+    // commit no other copy of the program can delete or change the record or what it names.
     TransactionGuard transaction(*m_db);
     if (m_entity && !StoredRecordExists(*m_db, m_entity->GetEntityType(), m_code)) {
         deleted = true;
+        return false;
+    }
+    // Changed again after the check before the save (while its question was open, say): the
+    // save would write over a change the user has not seen.
+    if (m_entity && m_recordTaken &&
+        StoredRecordText(*m_db, m_entity->GetEntityType(), m_code) != overwritten) {
+        refusal = m_entity->GetEntityTypeName() + " " + m_entity->GetCodeText() +
+                  " was changed in another window or by another copy of the program while "
+                  "this window was about to save it.\n\nNothing was saved. Save again to decide "
+                  "about that change.";
         return false;
     }
     if (!SaveEntity())
@@ -438,6 +451,8 @@ bool DBForm::SaveInTransaction(std::string &refusal, bool &deleted)
                       list + "\n\nNothing was saved. Choose them again.";
             return false; // the guard undoes the rows
         }
+        // The record as this save leaves it, read before another copy can change it.
+        saved = StoredRecordText(*m_db, m_entity->GetEntityType(), m_code);
     }
     transaction.Commit();
     return true;
@@ -449,7 +464,10 @@ bool DBForm::ValidateAndSave()
         RefuseDeletedRecord();
         return false;
     }
-    if (m_entity && RecordChangedElsewhere() &&
+    // The stored record this save may write over: as the form showed it, or as the user saw
+    // it changed elsewhere and chose to save over it.
+    std::string overwritten = m_shownRecord;
+    if (m_entity && RecordChangedElsewhere(overwritten) &&
         DestructiveQuestion(m_entity->GetEntityTypeName() + " " + m_entity->GetCodeText() +
                                 " was changed in another window after this window showed it.\n\nSave "
                                 "what this window shows over that change?",
@@ -462,13 +480,14 @@ bool DBForm::ValidateAndSave()
     bool saved = false;
     bool deleted = false;
     std::string refusal;
+    std::string savedRecord;
     DB::SQLite *connection = m_db ? m_db->GetSQLite() : nullptr;
     if (connection)
         connection->ClearLastFailure();
     m_afterSave.clear();
     m_saving = true;
     try {
-        saved = m_db && SaveInTransaction(refusal, deleted);
+        saved = m_db && SaveInTransaction(overwritten, refusal, deleted, savedRecord);
     } catch (const DB::SQLiteException &) {
         saved = false;
     }
@@ -499,8 +518,11 @@ bool DBForm::ValidateAndSave()
                  MsgButtons::Ok);
         return false;
     }
-    if (m_entity)
+    if (m_entity) {
         TakeShownState();
+        // Not as read now: a change another copy made since the commit is not taken as seen.
+        m_shownRecord = savedRecord;
+    }
     for (const std::string &text : afterSave)
         WarningBox(text, MsgButtons::Ok);
     return true;

@@ -271,17 +271,21 @@ private:
     // After a refresh of a form with edits: the fields the user had not touched count as shown
     // with their new values, so that only the user's own changes make the form edited.
     void FollowUntouchedFields(const QHash<QString, QString> &before);
-    // The stored record as this form saw it last; true when it has been changed since.
-    bool RecordChangedElsewhere();
+    // The stored record as this form saw it last; true when it has been changed since. `stored`
+    // takes the record as stored now.
+    bool RecordChangedElsewhere(std::string &stored);
     // Whether the record this form shows has been deleted since it showed it; false when the
     // database cannot tell.
     bool RecordDeletedElsewhere();
     // Says that the record was deleted and nothing was saved; closes the form when the user
     // wants it.
     void RefuseDeletedRecord();
-    // The save inside its transaction; `refusal` says why nothing was saved when it is not the
-    // database's own failure.
-    bool SaveInTransaction(std::string &refusal, bool &deleted);
+    // The save inside its transaction, which refuses it when the stored record is no longer
+    // `overwritten` (the record the user chose to save over); `refusal` says why nothing was
+    // saved when it is not the database's own failure. `saved` takes the stored record as the
+    // save leaves it.
+    bool SaveInTransaction(const std::string &overwritten, std::string &refusal, bool &deleted,
+                           std::string &saved);
     // Takes the record and every list again by code and shows them.
     void ReloadAndShowAll();
     // The frames take the record again (after a reload that may have replaced the object).

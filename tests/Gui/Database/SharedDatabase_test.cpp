@@ -3,6 +3,7 @@
 // thread of its own). A details window never writes back a record the other copy deleted, never
 // stores a reference to a record it deleted, and a save waits for the other copy's write.
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -152,11 +153,61 @@ TEST_F(SharedDatabaseTest, ASaveNamingARecordDeletedByAnotherCopyIsUndone)
     delete form;
 }
 
+// The other copy changes the record again while the question about its first change is open:
+// the Yes given to the first change does not write over the second, which the user has not seen.
+TEST_F(SharedDatabaseTest, AChangeMadeWhileTheQuestionIsOpenIsNotWrittenOver)
+{
+    Gui::TCRSDetails *form = OpenEditedDeltaGrid();
+    auto otherCopy = DatabaseFiles::OpenUser(user->GetPath());
+    const auto setRemarks = [&](const std::string &text) {
+        otherCopy->GetSQLite()->ExecuteCommand(
+            "update epsg_coordinatereferencesystem set remarks = '" + text +
+            "' where coord_ref_sys_code = 40003;");
+    };
+    const auto remarks = [&] {
+        return Query("select remarks from epsg_coordinatereferencesystem where "
+                     "coord_ref_sys_code = 40003");
+    };
+    setRemarks("first");
+    bool asked = false;
+    GuiTest::WhenModalOpens([&](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        ASSERT_NE(box, nullptr);
+        asked = box->text().contains("was changed in another window");
+        setRemarks("second");
+        Gui::QueueMessageBoxAnswer(Ok); // the refusal that follows
+        box->button(QMessageBox::Yes)->click();
+    });
+    Click(form, "SaveBtn");
+    EXPECT_TRUE(asked);
+    auto boxes = Gui::TakeMessageBoxRecords();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("while this window was about to save it"), std::string::npos)
+        << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find("Nothing was saved"), std::string::npos) << boxes[0].text;
+    EXPECT_EQ(DeltaGridRows(), "Delta Grid|35002; usages 1");
+    EXPECT_EQ(remarks(), "second");
+    EXPECT_FALSE(form->IsSaved());
+
+    // Saved again, the question is asked about what is stored now, and Yes saves.
+    Gui::QueueMessageBoxAnswer(Yes);
+    Click(form, "SaveBtn");
+    boxes = Gui::TakeMessageBoxRecords();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("was changed in another window"), std::string::npos)
+        << boxes[0].text;
+    EXPECT_EQ(DeltaGridRows(), "Delta Grid 2|35002; usages 1");
+    EXPECT_TRUE(form->IsSaved());
+    delete form;
+}
+
 // The other copy holds the file for a moment to write: this window's save waits and then goes
 // through, and both writes are kept.
 TEST_F(SharedDatabaseTest, ASaveDuringAnotherCopysWriteWaitsForIt)
 {
     Gui::TCRSDetails *form = OpenEditedDeltaGrid();
+    // The wait, lengthened far past the hold: the result does not hang on how busy the machine is.
+    user->GetSQLite()->ExecuteScalar("pragma busy_timeout = 60000;");
     TestSupport::HeldDatabaseFile other(
         user->GetPath(),
         "update epsg_coordinatereferencesystem set remarks = 'theirs' where coord_ref_sys_code = "
