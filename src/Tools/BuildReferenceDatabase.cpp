@@ -7,6 +7,9 @@
 // <default databases folder>/EPSG/epsg_v10.db. An existing target is left alone unless --force
 // is given; with --if-missing an existing reference database (at the default place also one of
 // the older name epsg.db, which the program opens as well) is no error: nothing is done.
+// A replacement names the release it replaced and the new one; the replaced file is not kept.
+// Every run first removes what killed builds for the target left; one ended by SIGINT, SIGTERM
+// or SIGHUP removes its own file before it goes.
 // Exit status 0 on success (or nothing to do), 1 on a failed build, 2 on a usage error.
 #include "App/ApplicationConstants.h"
 #include "BuildInfo.h"
@@ -15,14 +18,44 @@
 
 #include <filesystem>
 
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include <signal.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr const char *kReferenceFileName = "epsg_v10.db";
+
+// The file of the running build, removed by the handler of the signals that end a run.
+char g_building[4096];
+char g_buildingJournal[4096 + 16];
+
+extern "C" void RemoveBuildingFileAndEnd(int signal) {
+    ::unlink(g_building);
+    ::unlink(g_buildingJournal);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+void RemoveBuildingFileWhenEnded(const std::string &target) {
+    const std::string building = Domain::EPSG::ReferenceBuildingPath(target);
+    const std::string journal = building + "-journal";
+    if (journal.size() >= sizeof g_building)
+        return;
+    std::memcpy(g_building, building.c_str(), building.size() + 1);
+    std::memcpy(g_buildingJournal, journal.c_str(), journal.size() + 1);
+    struct sigaction action = {};
+    action.sa_handler = RemoveBuildingFileAndEnd;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(signal, &action, nullptr);
+}
 
 void PrintUsage(std::ostream &out) {
     out << "usage: zelq_build_refdb [--force | --if-missing] <EPSG dataset in PROJ's SQLite layout> "
@@ -71,21 +104,40 @@ int main(int argc, char **argv) {
                                          ? target
                                          : Domain::EPSG::GetEPSGDatabasePath(DefaultDatabasesPath());
         if (std::filesystem::exists(existing, ec)) {
+            Domain::EPSG::RemoveStaleReferenceBuilds(target);
             std::cout << "A reference database exists at " << existing << "; it is kept.\n";
             return 0;
         }
     }
 
+    RemoveBuildingFileWhenEnded(target);
     Domain::EPSG::ReferenceDatabaseBuilder builder;
     if (!builder.Build(paths[0], target, force)) {
-        std::cerr << "zelq_build_refdb: " << builder.GetError() << "\n";
+        std::cerr << "zelq_build_refdb: " << builder.GetError();
+        if (builder.GetFailure() == Domain::EPSG::ReferenceDatabaseBuilder::Failure::TargetExists)
+            std::cerr << ". To replace it, run again with --force (the file replaced is not kept)";
+        std::cerr << "\n";
         return 1;
     }
     const Domain::EPSG::ReferenceDatabaseInfo &info = builder.GetInfo();
-    std::cout << "Reference database written to " << target << "\n"
-              << info.attribution << "\n"
+    const std::string release = Domain::EPSG::ReleaseText(info.versionNumber, info.versionDate);
+    if (!info.replacedFile) {
+        std::cout << "Reference database " << release << " written to " << target << "\n";
+    } else if (!info.replacedVersionNumber.empty()) {
+        std::cout << "Reference database at " << target << ": "
+                  << Domain::EPSG::ReleaseText(info.replacedVersionNumber,
+                                               info.replacedVersionDate)
+                  << " replaced by " << release << "\n";
+    } else {
+        std::cout << "Reference database at " << target
+                  << ": a file that named no EPSG release replaced by " << release << "\n";
+    }
+    std::cout << info.attribution << "\n"
               << info.crsCount << " CRSs, " << info.datumCount << " datums, "
               << info.ellipsoidCount << " ellipsoids, " << info.operationCount
               << " coordinate operations.\n";
+    if (info.replacedFile)
+        std::cout << "The replaced file is not kept: to go back, build again with --force from "
+                     "the older dataset.\n";
     return 0;
 }

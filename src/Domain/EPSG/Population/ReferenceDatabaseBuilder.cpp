@@ -6,7 +6,10 @@
 #include "Domain/EPSG/Entities/EntityTypes.h"
 #include "Domain/EPSG/Database/Schema.h"
 
+#include <cerrno>
+#include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -16,6 +19,9 @@
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace Domain::EPSG {
@@ -28,6 +34,16 @@ namespace fs = std::filesystem;
 class DatasetError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// A dataset in a major version of PROJ's layout that the builder does not read.
+class LayoutError : public std::runtime_error {
+public:
+    explicit LayoutError(const std::string &found)
+        : std::runtime_error("it is in PROJ's database layout " + found +
+                             " (DATABASE.LAYOUT.VERSION.MAJOR " + found +
+                             " in its metadata), and the builder reads layout " +
+                             std::to_string(ReadablePROJLayoutMajor) + " only") {}
 };
 
 // Tables without which a file is not an EPSG dataset in PROJ's layout.
@@ -392,9 +408,16 @@ private:
             version.erase(0, 1);
         m_info.versionNumber = version;
         m_info.versionDate = FormatDateText(parsed);
+        // Files made before the layout was numbered carry no version: they are layout 1.
         m_layoutVersion = ScalarText(m_db, select, "DATABASE.LAYOUT.VERSION.MAJOR");
-        if (!m_layoutVersion.empty())
+        if (!m_layoutVersion.empty()) {
+            int major = 0;
+            const char *end = m_layoutVersion.data() + m_layoutVersion.size();
+            const auto [stop, ec] = std::from_chars(m_layoutVersion.data(), end, major);
+            if (ec != std::errc() || stop != end || major != ReadablePROJLayoutMajor)
+                throw LayoutError(m_layoutVersion);
             m_layoutVersion += "." + ScalarText(m_db, select, "DATABASE.LAYOUT.VERSION.MINOR");
+        }
     }
 
     void CopyUnits() {
@@ -1031,44 +1054,202 @@ int StableAxisNameCode(const std::string &name) {
     return 61000000 + static_cast<int>(hash % 1000000u);
 }
 
+namespace {
+
+constexpr const char *kBuildingInfix = ".building-";
+
+// The process id of a name "<output file name>.building-<pid>[-journal|-wal|-shm]" of the
+// output's file name, with whether it is a journal; 0 for any other name.
+pid_t BuildingProcess(const std::string &name, const std::string &outputName, bool &journal) {
+    const std::string prefix = outputName + kBuildingInfix;
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
+        return 0;
+    std::string rest = name.substr(prefix.size());
+    journal = false;
+    for (const char *suffix : {"-journal", "-wal", "-shm"}) {
+        const std::string text = suffix;
+        if (rest.size() > text.size() && rest.compare(rest.size() - text.size(), text.size(), text) == 0) {
+            rest.erase(rest.size() - text.size());
+            journal = true;
+            break;
+        }
+    }
+    long long pid = 0;
+    const auto [stop, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
+    if (ec != std::errc() || stop != rest.data() + rest.size() || pid <= 0 ||
+        pid != static_cast<pid_t>(pid) || rest[0] == '+' || rest[0] == '0')
+        return 0;
+    return static_cast<pid_t>(pid);
+}
+
+bool ProcessRuns(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
+
+// Whether a build holds the lock of `path`. A file system without locks holds none.
+bool IsHeldByABuild(const std::string &path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
+}
+
+// The file being built, created and locked before SQLite opens it, so that other builds for the
+// same target leave it alone while this one runs. Removed (with any journal) unless Keep() was
+// called after it was renamed into place.
+class BuildingFile {
+public:
+    explicit BuildingFile(std::string path) : m_path(std::move(path)) {}
+    ~BuildingFile() {
+        if (!m_kept)
+            Remove();
+        // Closed last: closing another descriptor of a file drops the process's SQLite locks.
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    BuildingFile(const BuildingFile &) = delete;
+    BuildingFile &operator=(const BuildingFile &) = delete;
+
+    // False with `error` set when the file cannot be made.
+    bool Create(std::string &error) {
+        Remove();
+        m_fd = ::open(m_path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (m_fd < 0) {
+            error = "cannot create \"" + m_path + "\": " + std::strerror(errno);
+            return false;
+        }
+        ::flock(m_fd, LOCK_EX | LOCK_NB); // a file system without locks: the process id guards it
+        return true;
+    }
+    const std::string &Path() const { return m_path; }
+    void Keep() { m_kept = true; }
+
+private:
+    void Remove() {
+        std::error_code ec;
+        for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+            fs::remove(m_path + suffix, ec);
+    }
+
+    std::string m_path;
+    int m_fd = -1;
+    bool m_kept = false;
+};
+
+} // namespace
+
+std::string ReleaseText(const std::string &versionNumber, const std::string &versionDate) {
+    return "v" + versionNumber + (versionDate.empty() ? std::string() : " (" + versionDate + ")");
+}
+
+bool ReadReferenceRelease(const std::string &path, std::string &versionNumber,
+                          std::string &versionDate) {
+    versionNumber.clear();
+    versionDate.clear();
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec) || fs::file_size(path, ec) == 0)
+        return false;
+    try {
+        DB::SQLite db(path, DB::SQLite::ReadOnly);
+        if (db.ExecuteScalar("select count(*) from sqlite_master where type = 'table' and"
+                             " name = 'epsg_versionhistory'") <= 0)
+            return false;
+        auto result = db.ExecuteQuery("select version_number, version_date from"
+                                      " epsg_versionhistory order by version_history_code desc"
+                                      " limit 1");
+        if (!result)
+            return false;
+        versionNumber = result->GetString(0);
+        versionDate = result->GetString(1);
+    } catch (const std::exception &) {
+        versionNumber.clear();
+        versionDate.clear();
+        return false;
+    }
+    if (!versionNumber.empty() && (versionNumber[0] == 'v' || versionNumber[0] == 'V'))
+        versionNumber.erase(0, 1);
+    return !versionNumber.empty();
+}
+
+std::string ReferenceBuildingPath(const std::string &outputPath) {
+    return outputPath + kBuildingInfix + std::to_string(::getpid());
+}
+
+void RemoveStaleReferenceBuilds(const std::string &outputPath) {
+    const fs::path output(outputPath);
+    const std::string outputName = output.filename().string();
+    const fs::path folder = output.parent_path().empty() ? fs::path(".") : output.parent_path();
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        bool journal = false;
+        const pid_t pid = BuildingProcess(name, outputName, journal);
+        if (pid == 0 || ProcessRuns(pid))
+            continue;
+        const std::string building =
+            (folder / (outputName + kBuildingInfix + std::to_string(pid))).string();
+        if (IsHeldByABuild(building))
+            continue;
+        std::error_code ignored;
+        fs::remove(it->path(), ignored);
+    }
+}
+
+bool ReferenceDatabaseBuilder::Fail(Failure failure, std::string error) {
+    m_failure = failure;
+    m_error = std::move(error);
+    return false;
+}
+
 bool ReferenceDatabaseBuilder::Build(const std::string &datasetPath,
                                      const std::string &outputPath, bool overwrite) {
     m_error.clear();
+    m_failure = Failure::None;
     m_info = ReferenceDatabaseInfo();
     std::error_code ec;
-    if (datasetPath.empty() || !fs::is_regular_file(datasetPath, ec)) {
-        m_error = "cannot find the EPSG dataset \"" + datasetPath + "\"";
-        return false;
-    }
-    if (outputPath.empty()) {
-        m_error = "no path given for the reference database";
-        return false;
-    }
-    if (fs::exists(outputPath, ec) && !overwrite) {
-        m_error = "a reference database already exists at \"" + outputPath +
-                  "\"; it is left as it is";
-        return false;
-    }
-    if (fs::exists(outputPath, ec) && fs::equivalent(datasetPath, outputPath, ec)) {
-        m_error = "the reference database cannot replace the EPSG dataset it is read from";
-        return false;
-    }
+    if (datasetPath.empty() || !fs::is_regular_file(datasetPath, ec))
+        return Fail(Failure::Dataset, "cannot find the EPSG dataset \"" + datasetPath + "\"");
+    if (fs::file_size(datasetPath, ec) == 0 && !ec)
+        return Fail(Failure::Dataset, "\"" + datasetPath +
+                                          "\" is empty: it is no EPSG dataset (a download or"
+                                          " copy that did not finish?)");
+    if (outputPath.empty())
+        return Fail(Failure::Other, "no path given for the reference database");
+    RemoveStaleReferenceBuilds(outputPath);
+
+    // The release of the database in place, for the refusal and for the report of what a
+    // replacement replaced.
+    const bool targetExists = fs::exists(outputPath, ec);
+    std::string oldNumber, oldDate;
+    const bool oldNamed = targetExists && ReadReferenceRelease(outputPath, oldNumber, oldDate);
+    const std::string existing =
+        oldNamed ? "a reference database (" + ReleaseText(oldNumber, oldDate) + ")"
+                 : std::string("a file");
+    const std::string kept = "; the reference database at \"" + outputPath +
+                             "\" is left as it is";
+    if (targetExists && !overwrite)
+        return Fail(Failure::TargetExists,
+                    existing + " already exists at \"" + outputPath + "\"; it is left as it is");
+    if (targetExists && fs::equivalent(datasetPath, outputPath, ec))
+        return Fail(Failure::Dataset,
+                    "the reference database cannot replace the EPSG dataset it is read from");
     const fs::path folder = fs::path(outputPath).parent_path();
     if (!folder.empty() && !fs::is_directory(folder, ec)) {
         fs::create_directories(folder, ec);
-        if (ec) {
-            m_error = "cannot create the folder \"" + folder.string() + "\": " + ec.message();
-            return false;
-        }
+        if (ec)
+            return Fail(Failure::Other,
+                        "cannot create the folder \"" + folder.string() + "\": " + ec.message());
     }
 
     // Written beside the target and renamed into place, so that a reader never sees a half
     // database and a failed run leaves the previous file (if any) as it was.
-    const std::string temporary = outputPath + ".building-" + std::to_string(::getpid());
-    fs::remove(temporary, ec);
+    BuildingFile building(ReferenceBuildingPath(outputPath));
+    std::string error;
+    if (!building.Create(error))
+        return Fail(Failure::Other, error + (targetExists ? kept : std::string()));
     ReferenceDatabaseInfo info;
     try {
-        DB::SQLite db(temporary, DB::SQLite::ReadWrite);
+        DB::SQLite db(building.Path(), DB::SQLite::ReadWrite);
         try {
             Builder builder(db, datasetPath);
             info = builder.Run();
@@ -1078,31 +1259,31 @@ bool ReferenceDatabaseBuilder::Build(const std::string &datasetPath,
             throw;
         }
         db.Close();
+    } catch (const LayoutError &e) {
+        return Fail(Failure::Dataset, "\"" + datasetPath + "\" is refused: " + e.what() +
+                                          (targetExists ? kept : std::string()));
     } catch (const DatasetError &e) {
-        fs::remove(temporary, ec);
-        m_error = "\"" + datasetPath + "\" is not an EPSG dataset in PROJ's SQLite layout: " +
-                  e.what();
-        return false;
+        return Fail(Failure::Dataset, "\"" + datasetPath +
+                                          "\" is not an EPSG dataset in PROJ's SQLite layout: " +
+                                          e.what() + (targetExists ? kept : std::string()));
     } catch (const std::exception &e) {
-        fs::remove(temporary, ec);
-        m_error = "unable to build the reference database from \"" + datasetPath + "\": " +
-                  e.what();
-        return false;
+        return Fail(Failure::Other, "unable to build the reference database from \"" +
+                                        datasetPath + "\": " + e.what() +
+                                        (targetExists ? kept : std::string()));
     }
-    if (!overwrite && fs::exists(outputPath, ec)) {
-        fs::remove(temporary, ec);
-        m_error = "a reference database already exists at \"" + outputPath +
-                  "\"; it is left as it is";
-        return false;
-    }
-    fs::rename(temporary, outputPath, ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-        m_error = "cannot move the reference database into place at \"" + outputPath +
-                  "\": " + ec.message();
-        return false;
-    }
+    if (!overwrite && fs::exists(outputPath, ec))
+        return Fail(Failure::TargetExists,
+                    "a file appeared at \"" + outputPath + "\" during the build; it is left as it is");
+    // What is replaced is read again: another run may have put a newer file there meanwhile.
+    info.replacedFile = fs::exists(outputPath, ec);
+    if (info.replacedFile)
+        ReadReferenceRelease(outputPath, info.replacedVersionNumber, info.replacedVersionDate);
+    fs::rename(building.Path(), outputPath, ec);
+    if (ec)
+        return Fail(Failure::Other, "cannot move the reference database into place at \"" +
+                                        outputPath + "\": " + ec.message() +
+                                        (targetExists ? kept : std::string()));
+    building.Keep();
     m_info = info;
     return true;
 }

@@ -40,8 +40,15 @@
 // conventional reference systems, formulas and examples of methods, and the interpolation CRS of
 // grid transformations.
 //
-// The database is written to a temporary file beside the target and renamed into place only
-// when every step succeeded, so a failed run leaves no half database behind.
+// The builder reads layout 1 of PROJ's SQLite layout (DATABASE.LAYOUT.VERSION.MAJOR 1, any
+// minor version; a dataset whose metadata names no layout version is taken as layout 1). A
+// dataset of another major layout version is refused, since its tables may carry other meanings.
+//
+// The database is written to a file beside the target, "<target>.building-<process id>", and
+// renamed into place only when every step succeeded, so a failed run leaves no half database
+// behind. The file is locked while its build runs; a build that was killed leaves it, and every
+// later build for the same target removes it (with its SQLite journal files) once its process no
+// longer runs and no build holds its lock.
 #pragma once
 
 #include <string>
@@ -61,7 +68,15 @@ struct ReferenceDatabaseInfo {
     int datumCount = 0;
     int ellipsoidCount = 0;
     int operationCount = 0;
+    // The file that the build replaced: none, or one with its release (empty when that file
+    // names none, for instance when it is no reference database).
+    bool replacedFile = false;
+    std::string replacedVersionNumber;
+    std::string replacedVersionDate;
 };
+
+// The major version of PROJ's SQLite layout that the builder reads.
+inline constexpr int ReadablePROJLayoutMajor = 1;
 
 class ReferenceDatabaseBuilder {
 public:
@@ -71,13 +86,40 @@ public:
     // written to `outputPath` then.
     bool Build(const std::string &datasetPath, const std::string &outputPath, bool overwrite);
 
+    // Why the last Build failed.
+    enum class Failure {
+        None,
+        TargetExists, // the output file exists and `overwrite` was false
+        Dataset,      // the dataset is missing, empty or not an EPSG dataset of a readable layout
+        Other,        // the output could not be written
+    };
+
     const std::string &GetError() const { return m_error; }
+    Failure GetFailure() const { return m_failure; }
     const ReferenceDatabaseInfo &GetInfo() const { return m_info; }
 
 private:
+    bool Fail(Failure failure, std::string error);
+
     std::string m_error;
+    Failure m_failure = Failure::None;
     ReferenceDatabaseInfo m_info;
 };
+
+// "v10.076 (2022-08-31)": a release by its version number (without the leading "v") and date.
+std::string ReleaseText(const std::string &versionNumber, const std::string &versionDate);
+
+// The release recorded in the version history of the reference database at `path`: false when
+// the file cannot be read as one or names no release.
+bool ReadReferenceRelease(const std::string &path, std::string &versionNumber,
+                          std::string &versionDate);
+
+// The file a build for `outputPath` by this process writes before it is renamed into place.
+std::string ReferenceBuildingPath(const std::string &outputPath);
+
+// Removes what killed builds for `outputPath` left beside it: "<output>.building-<pid>" files and
+// their SQLite journals whose process no longer runs and that no build holds locked.
+void RemoveStaleReferenceBuilds(const std::string &outputPath);
 
 // The dataset's tables beyond the schema's that every built reference database holds.
 std::vector<std::string> DatasetTableNames();
