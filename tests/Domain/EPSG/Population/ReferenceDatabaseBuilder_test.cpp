@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -39,7 +40,14 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -767,11 +775,26 @@ TEST_F(ReferenceDatabaseBuilderRefusals, InputThatIsNoPROJLayoutEPSGDatasetIsRef
         "create table conversion_table (x); create table extent (x); create table scope (x);"
         "create table usage (x);"
         "insert into metadata values ('PROJ.VERSION', '9.1.1');");
+    std::ofstream(m_dir / "empty.db", std::ios::binary).flush();
+    const fs::path layout2 = MakeSQLite(
+        "layout2.db",
+        "create table metadata (key text, value text);"
+        "create table unit_of_measure (x); create table ellipsoid (x);"
+        "create table prime_meridian (x); create table geodetic_datum (x);"
+        "create table coordinate_system (x); create table axis (x);"
+        "create table geodetic_crs (x); create table projected_crs (x);"
+        "create table conversion_table (x); create table extent (x); create table scope (x);"
+        "create table usage (x);"
+        "insert into metadata values ('EPSG.VERSION', 'v10.200');"
+        "insert into metadata values ('EPSG.DATE', '2026-01-02');"
+        "insert into metadata values ('DATABASE.LAYOUT.VERSION.MAJOR', 2);");
     const Case cases[] = {
         {"missing file", m_dir / "absent.db", "cannot find the EPSG dataset"},
+        {"empty file", m_dir / "empty.db", "\" is empty"},
         {"text file", m_dir / "text.db", "is not an EPSG dataset in PROJ's SQLite layout"},
         {"other schema", ours, "the table \"metadata\" is missing"},
         {"no EPSG version", noVersion, "EPSG.VERSION"},
+        {"layout 2", layout2, "layout 2 (DATABASE.LAYOUT.VERSION.MAJOR 2"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -780,6 +803,7 @@ TEST_F(ReferenceDatabaseBuilderRefusals, InputThatIsNoPROJLayoutEPSGDatasetIsRef
         EXPECT_FALSE(builder.Build(c.input.string(), out.string(), false));
         EXPECT_NE(builder.GetError().find(c.expectedText), std::string::npos)
             << builder.GetError();
+        EXPECT_EQ(builder.GetFailure(), ReferenceDatabaseBuilder::Failure::Dataset);
         EXPECT_FALSE(fs::exists(out));
         EXPECT_TRUE(NoLeftovers(m_dir.Path(), ""));
     }
@@ -848,6 +872,300 @@ TEST_F(ReferenceDatabaseBuilderRefusals, ABuildGoesThroughWhileAnotherConnection
     EXPECT_TRUE(other.Finish()) << other.Failure();
     EXPECT_TRUE(fs::exists(out));
 }
+
+// A copy of proj.db with its metadata changed by `script` (release, layout version).
+fs::path ProjDatasetCopy(const fs::path &path, const std::string &script) {
+    fs::copy_file(kProjDataset, path);
+    DB::SQLite db(path.string(), DB::SQLite::ReadWrite);
+    db.ExecuteScript(script);
+    db.Close();
+    return path;
+}
+
+std::string SetMetadata(const std::string &key, const std::string &value) {
+    return "update metadata set value = '" + value + "' where key = '" + key + "';";
+}
+
+// The names in `folder` that a build for another file put there.
+std::vector<std::string> BuildingFiles(const fs::path &folder) {
+    std::vector<std::string> names;
+    for (const auto &entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().find(".building-") != std::string::npos)
+            names.push_back(entry.path().filename().string());
+    return names;
+}
+
+// The id of a process that has ended.
+pid_t EndedProcessId() {
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+TEST_F(ReferenceDatabaseBuilderRefusals, ADatasetOfAnotherMajorLayoutIsRefusedAlsoWithForce) {
+    if (!fs::exists(kProjDataset))
+        GTEST_SKIP() << kProjDataset << " is not installed (apt-get install proj-data)";
+    // Layout 1 of any minor version is read.
+    const fs::path out = m_dir / "EPSG" / "out.db";
+    ReferenceDatabaseBuilder builder;
+    ASSERT_TRUE(builder.Build(
+        ProjDatasetCopy(m_dir / "minor.db", SetMetadata("DATABASE.LAYOUT.VERSION.MINOR", "9"))
+            .string(),
+        out.string(), false))
+        << builder.GetError();
+    const std::string before = ReadFile(out);
+
+    int copies = 0;
+    for (const std::string major : {"2", "0", "1.5", "two"}) {
+        SCOPED_TRACE(major);
+        const fs::path dataset =
+            ProjDatasetCopy(m_dir / ("layout" + std::to_string(++copies) + ".db"),
+                            SetMetadata("DATABASE.LAYOUT.VERSION.MAJOR", major));
+        EXPECT_FALSE(builder.Build(dataset.string(), out.string(), true));
+        EXPECT_EQ(builder.GetFailure(), ReferenceDatabaseBuilder::Failure::Dataset);
+        EXPECT_NE(builder.GetError().find("layout " + major + " (DATABASE.LAYOUT.VERSION.MAJOR " +
+                                          major + " in its metadata)"),
+                  std::string::npos)
+            << builder.GetError();
+        EXPECT_NE(builder.GetError().find("reads layout 1 only"), std::string::npos);
+        EXPECT_NE(builder.GetError().find("\"" + out.string() + "\" is left as it is"),
+                  std::string::npos)
+            << builder.GetError();
+        EXPECT_EQ(ReadFile(out), before);
+        EXPECT_TRUE(BuildingFiles(out.parent_path()).empty());
+
+        const fs::path fresh = m_dir / "fresh.db";
+        EXPECT_FALSE(builder.Build(dataset.string(), fresh.string(), true));
+        EXPECT_FALSE(fs::exists(fresh));
+    }
+}
+
+// What builds that were killed left beside the target is removed by any later run for that
+// target, also one that is refused; only the builder's own names of ended processes are.
+TEST_F(ReferenceDatabaseBuilderRefusals, LeftoversOfKilledBuildsAreRemovedByTheNextRun) {
+    const std::string ended = std::to_string(EndedProcessId());
+    const std::string running = std::to_string(::getppid());
+    struct Case {
+        std::string name;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"out.db.building-" + ended, true},
+        {"out.db.building-" + ended + "-journal", true},
+        {"out.db.building-" + ended + "-wal", true},
+        {"out.db.building-" + ended + "-shm", true},
+        {"out.db.building-" + running, false},          // its process still runs
+        {"out.db.building-" + ended + ".notes", false},  // not a name the builder makes
+        {"out.db.building-abc", false},
+        {"out.db.building-", false},
+        {"other.db.building-" + ended, false},           // another target's
+    };
+    for (const Case &c : cases)
+        std::ofstream(m_dir / c.name, std::ios::binary) << "page";
+    const fs::path out = m_dir / "out.db";
+    std::ofstream(out, std::ios::binary) << "the reference database in place";
+
+    ReferenceDatabaseBuilder builder;
+    EXPECT_FALSE(builder.Build((m_dir / "absent-dataset.db").string(), out.string(), false));
+    for (const Case &c : cases)
+        EXPECT_TRUE(fs::exists(m_dir / c.name)) << c.name << ": a dataset that is missing ends "
+                                                              "the run before the target is looked at";
+
+    std::ofstream(m_dir / "dataset.db", std::ios::binary) << "a dataset";
+    EXPECT_FALSE(builder.Build((m_dir / "dataset.db").string(), out.string(), false));
+    EXPECT_EQ(builder.GetFailure(), ReferenceDatabaseBuilder::Failure::TargetExists);
+    for (const Case &c : cases)
+        EXPECT_EQ(fs::exists(m_dir / c.name), !c.removed) << c.name;
+    EXPECT_EQ(ReadFile(out), "the reference database in place");
+}
+
+// ---------------------------------------------------------------------------------------------
+// The command-line tool, run as a child process as a user runs it.
+
+#ifdef ZELQ_BUILD_REFDB_TOOL
+
+class ReferenceDatabaseBuilderTool : public ::testing::Test {
+protected:
+    struct Run {
+        int exitCode = -1; // -1 when the tool did not exit by itself
+        std::string output;  // standard output and standard error
+    };
+
+    void SetUp() override {
+        if (!fs::exists(kProjDataset))
+            GTEST_SKIP() << kProjDataset << " is not installed (apt-get install proj-data)";
+    }
+
+    // Starts the tool with `arguments`; its output goes to a file of the test's folder.
+    pid_t Start(const std::vector<std::string> &arguments) {
+        const std::string logPath = (m_dir / "tool.log").string();
+        std::vector<std::string> words{ZELQ_BUILD_REFDB_TOOL};
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        std::vector<char *> argv;
+        for (std::string &word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const int fd = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            if (fd < 0 || ::dup2(fd, 1) < 0 || ::dup2(fd, 2) < 0)
+                ::_exit(127);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        return child;
+    }
+
+    Run Finish(pid_t child) {
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        Run run;
+        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.output = ReadFile(m_dir / "tool.log");
+        return run;
+    }
+
+    Run RunTool(const std::vector<std::string> &arguments) { return Finish(Start(arguments)); }
+
+    TestSupport::TempDir m_dir;
+};
+
+// A surveyor moves from the dataset of one release to a newer one: the tool says how to replace
+// the database in place, then what it replaced, and refuses unfit datasets by their fault.
+TEST_F(ReferenceDatabaseBuilderTool, SaysHowToReplaceWhatItReplacedAndWhyItRefuses) {
+    const fs::path older = ProjDatasetCopy(
+        m_dir / "older.db",
+        SetMetadata("EPSG.VERSION", "v10.076") + SetMetadata("EPSG.DATE", "2022-08-31"));
+    const fs::path newer = ProjDatasetCopy(
+        m_dir / "newer.db",
+        SetMetadata("EPSG.VERSION", "v10.098") + SetMetadata("EPSG.DATE", "2023-11-24"));
+    const std::string out = (m_dir / "EPSG" / "epsg_v10.db").string();
+
+    Run run = RunTool({older.string(), out});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("v10.076 (2022-08-31) written to " + out), std::string::npos)
+        << run.output;
+    const std::string built = ReadFile(out);
+
+    run = RunTool({newer.string(), out});
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find("(v10.076 (2022-08-31)) already exists at \"" + out +
+                              "\"; it is left as it is"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("run again with --force"), std::string::npos) << run.output;
+    EXPECT_EQ(ReadFile(out), built);
+
+    std::ofstream(m_dir / "empty.db", std::ios::binary).flush();
+    const fs::path layout2 = ProjDatasetCopy(
+        m_dir / "layout2.db", SetMetadata("DATABASE.LAYOUT.VERSION.MAJOR", "2") +
+                                  SetMetadata("DATABASE.LAYOUT.VERSION.MINOR", "2"));
+    struct Refusal {
+        fs::path dataset;
+        const char *expected;
+    };
+    for (const Refusal &refusal : {Refusal{m_dir / "empty.db", "empty.db\" is empty"},
+                                   Refusal{layout2, "layout 2 (DATABASE.LAYOUT.VERSION.MAJOR 2"}}) {
+        SCOPED_TRACE(refusal.dataset.string());
+        run = RunTool({"--force", refusal.dataset.string(), out});
+        EXPECT_EQ(run.exitCode, 1) << run.output;
+        EXPECT_NE(run.output.find(refusal.expected), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("metadata\" is missing"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("PROJ layout 2.2"), std::string::npos) << run.output;
+        EXPECT_EQ(ReadFile(out), built);
+    }
+
+    run = RunTool({"--force", newer.string(), out});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("v10.076 (2022-08-31) replaced by v10.098 (2023-11-24)"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("older dataset"), std::string::npos) << run.output;
+    std::string number, date;
+    ASSERT_TRUE(ReadReferenceRelease(out, number, date));
+    EXPECT_EQ(ReleaseText(number, date), "v10.098 (2023-11-24)");
+    EXPECT_TRUE(BuildingFiles(fs::path(out).parent_path()).empty());
+}
+
+// A build ended part way leaves nothing once the next run is done, and the database in place
+// stays as it was. Ended by a signal it can catch, it removes its file itself.
+TEST_F(ReferenceDatabaseBuilderTool, AKilledBuildLeavesNothingAndTheDatabaseInPlaceWhole) {
+    const fs::path out = m_dir / "epsg_v10.db";
+    const std::string before = "the reference database in place";
+    for (int signal : {SIGKILL, SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(::strsignal(signal));
+        // Retried when the build was through before the signal came.
+        bool killedPartWay = false;
+        for (int attempt = 0; attempt < 5 && !killedPartWay; ++attempt) {
+            std::ofstream(out, std::ios::binary | std::ios::trunc) << before;
+            const pid_t child = Start({"--force", kProjDataset, out.string()});
+            const fs::path building = out.string() + ".building-" + std::to_string(child);
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            int status = 0;
+            bool ended = false;
+            while (!fs::exists(building) && std::chrono::steady_clock::now() < giveUp) {
+                if (::waitpid(child, &status, WNOHANG) == child) {
+                    ended = true;
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            if (!ended) {
+                ::kill(child, signal);
+                ::waitpid(child, &status, 0);
+            }
+            killedPartWay = WIFSIGNALED(status) && WTERMSIG(status) == signal &&
+                            ReadFile(out) == before;
+            if (killedPartWay) {
+                // Only a build killed outright leaves its file for the next run.
+                EXPECT_EQ(BuildingFiles(m_dir.Path()).empty(), signal != SIGKILL);
+            }
+        }
+        ASSERT_TRUE(killedPartWay) << "no build could be ended part way";
+        EXPECT_EQ(ReadFile(out), before);
+
+        const Run next = RunTool({kProjDataset, out.string()});
+        EXPECT_EQ(next.exitCode, 1) << next.output;
+        EXPECT_TRUE(BuildingFiles(m_dir.Path()).empty());
+        EXPECT_EQ(ReadFile(out), before);
+    }
+}
+
+// A build that still runs keeps its file while another run for the same target cleans up.
+TEST_F(ReferenceDatabaseBuilderTool, ARunningBuildKeepsItsFileWhileAnotherRunCleansUp) {
+    const fs::path out = m_dir / "epsg_v10.db";
+    std::ofstream(out, std::ios::binary) << "the reference database in place";
+    const pid_t child = Start({"--force", kProjDataset, out.string()});
+    const fs::path building = out.string() + ".building-" + std::to_string(child);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int status = 0;
+    while (!fs::exists(building) && std::chrono::steady_clock::now() < giveUp &&
+           ::waitpid(child, &status, WNOHANG) == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ::kill(child, SIGSTOP);
+    if (!fs::exists(building)) {
+        ::kill(child, SIGCONT);
+        Finish(child);
+        FAIL() << "the build was through before it could be stopped";
+    }
+
+    ReferenceDatabaseBuilder other;
+    EXPECT_FALSE(other.Build(kProjDataset, out.string(), false));
+    EXPECT_EQ(other.GetFailure(), ReferenceDatabaseBuilder::Failure::TargetExists);
+    EXPECT_TRUE(fs::exists(building));
+
+    ::kill(child, SIGCONT);
+    const Run run = Finish(child);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    std::string number, date;
+    EXPECT_TRUE(ReadReferenceRelease(out.string(), number, date));
+    EXPECT_TRUE(BuildingFiles(m_dir.Path()).empty());
+}
+
+#endif
 
 TEST(StableAxisNameCode, SameNameSameCodeInTheReservedEPSGRange) {
     for (const std::string name : {"Local height", "Plant East", "x", ""}) {
