@@ -1167,6 +1167,46 @@ TEST_F(ReferenceDatabaseBuilderTool, ARunningBuildKeepsItsFileWhileAnotherRunCle
 
 #endif
 
+// Seeds for the builder's fuzz target: the smallest dataset that gets past every check of the
+// layout, and a reference database whose release is read before it is replaced.
+TEST(FuzzSeeds, ReferenceBuilderDataset) {
+    const fs::path folder = TestSupport::FuzzSeedFolder("ReferenceDatabaseBuilder_fuzzer");
+    if (folder.empty())
+        GTEST_SKIP() << "ZELQ_FUZZ_SEED_DIR is not set";
+    const fs::path dataset = folder / "dataset.db";
+    fs::remove(dataset);
+    {
+        DB::SQLite db(dataset.string(), DB::SQLite::ReadWrite);
+        db.ExecuteScript(
+            "create table metadata (key text, value text);"
+            "insert into metadata values ('EPSG.VERSION', 'v10.098');"
+            "insert into metadata values ('EPSG.DATE', '2023-11-24');"
+            "insert into metadata values ('DATABASE.LAYOUT.VERSION.MAJOR', 1);"
+            "insert into metadata values ('DATABASE.LAYOUT.VERSION.MINOR', 2);"
+            "create table unit_of_measure (auth_name, code, name, type, conv_factor, deprecated);"
+            "insert into unit_of_measure values ('EPSG', '9001', 'metre', 'length', 1, 0);"
+            "create table ellipsoid (x); create table prime_meridian (x);"
+            "create table geodetic_datum (x); create table coordinate_system (x);"
+            "create table axis (x); create table geodetic_crs (x); create table projected_crs (x);"
+            "create table conversion_table (x); create table extent (x); create table scope (x);"
+            "create table usage (x);");
+    }
+    EXPECT_TRUE(fs::exists(dataset));
+    const fs::path reference = folder / "reference.db";
+    fs::remove(reference);
+    {
+        DB::SQLite db(reference.string(), DB::SQLite::ReadWrite);
+        db.ExecuteScript("create table epsg_versionhistory (version_history_code INTEGER,"
+                         " version_date DATE, version_number TEXT, version_remarks TEXT,"
+                         " superceded_by TEXT, supercedes TEXT);"
+                         "insert into epsg_versionhistory values"
+                         " (1, '2022-08-31', '10.076', null, null, null);");
+    }
+    std::string number, date;
+    EXPECT_TRUE(ReadReferenceRelease(reference.string(), number, date));
+    EXPECT_EQ(ReleaseText(number, date), "v10.076 (2022-08-31)");
+}
+
 TEST(StableAxisNameCode, SameNameSameCodeInTheReservedEPSGRange) {
     for (const std::string name : {"Local height", "Plant East", "x", ""}) {
         const int code = StableAxisNameCode(name);
