@@ -70,6 +70,15 @@ std::string ReadFile(const fs::path &path) {
     return text.str();
 }
 
+// The tables of PROJ's layout beside "metadata" and "unit_of_measure" that a dataset must have,
+// without their columns: enough to pass the builder's first checks.
+const std::string kOtherLayoutTables =
+    "create table ellipsoid (x); create table prime_meridian (x);"
+    "create table geodetic_datum (x); create table coordinate_system (x); create table axis (x);"
+    "create table geodetic_crs (x); create table projected_crs (x);"
+    "create table conversion_table (x); create table extent (x); create table scope (x);"
+    "create table usage (x);";
+
 // ---------------------------------------------------------------------------------------------
 // The database built once from proj.db and shared by the tests of this suite.
 
@@ -768,23 +777,15 @@ TEST_F(ReferenceDatabaseBuilderRefusals, InputThatIsNoPROJLayoutEPSGDatasetIsRef
     const fs::path noVersion = MakeSQLite(
         "noversion.db",
         "create table metadata (key text, value text);"
-        "create table unit_of_measure (x); create table ellipsoid (x);"
-        "create table prime_meridian (x); create table geodetic_datum (x);"
-        "create table coordinate_system (x); create table axis (x);"
-        "create table geodetic_crs (x); create table projected_crs (x);"
-        "create table conversion_table (x); create table extent (x); create table scope (x);"
-        "create table usage (x);"
+        "create table unit_of_measure (x);" +
+            kOtherLayoutTables +
         "insert into metadata values ('PROJ.VERSION', '9.1.1');");
     std::ofstream(m_dir / "empty.db", std::ios::binary).flush();
     const fs::path layout2 = MakeSQLite(
         "layout2.db",
         "create table metadata (key text, value text);"
-        "create table unit_of_measure (x); create table ellipsoid (x);"
-        "create table prime_meridian (x); create table geodetic_datum (x);"
-        "create table coordinate_system (x); create table axis (x);"
-        "create table geodetic_crs (x); create table projected_crs (x);"
-        "create table conversion_table (x); create table extent (x); create table scope (x);"
-        "create table usage (x);"
+        "create table unit_of_measure (x);" +
+            kOtherLayoutTables +
         "insert into metadata values ('EPSG.VERSION', 'v10.200');"
         "insert into metadata values ('EPSG.DATE', '2026-01-02');"
         "insert into metadata values ('DATABASE.LAYOUT.VERSION.MAJOR', 2);");
@@ -817,13 +818,9 @@ TEST_F(ReferenceDatabaseBuilderRefusals, AFailedBuildLeavesTheExistingDatabaseUn
         "create table metadata (key text, value text);"
         "insert into metadata values ('EPSG.VERSION', 'v10.999');"
         "insert into metadata values ('EPSG.DATE', '2024-01-02');"
-        "create table unit_of_measure (auth_name, code); create table ellipsoid (x);"
-        "insert into unit_of_measure values ('EPSG', 9001);"
-        "create table prime_meridian (x); create table geodetic_datum (x);"
-        "create table coordinate_system (x); create table axis (x);"
-        "create table geodetic_crs (x); create table projected_crs (x);"
-        "create table conversion_table (x); create table extent (x); create table scope (x);"
-        "create table usage (x);");
+        "create table unit_of_measure (auth_name, code);"
+        "insert into unit_of_measure values ('EPSG', 9001);" +
+            kOtherLayoutTables);
     const fs::path out = m_dir / "out.db";
     std::ofstream(out, std::ios::binary) << "the user's own reference database";
     const std::string before = ReadFile(out);
@@ -1184,12 +1181,8 @@ TEST(FuzzSeeds, ReferenceBuilderDataset) {
             "insert into metadata values ('DATABASE.LAYOUT.VERSION.MAJOR', 1);"
             "insert into metadata values ('DATABASE.LAYOUT.VERSION.MINOR', 2);"
             "create table unit_of_measure (auth_name, code, name, type, conv_factor, deprecated);"
-            "insert into unit_of_measure values ('EPSG', '9001', 'metre', 'length', 1, 0);"
-            "create table ellipsoid (x); create table prime_meridian (x);"
-            "create table geodetic_datum (x); create table coordinate_system (x);"
-            "create table axis (x); create table geodetic_crs (x); create table projected_crs (x);"
-            "create table conversion_table (x); create table extent (x); create table scope (x);"
-            "create table usage (x);");
+            "insert into unit_of_measure values ('EPSG', '9001', 'metre', 'length', 1, 0);" +
+            kOtherLayoutTables);
     }
     EXPECT_TRUE(fs::exists(dataset));
     const fs::path reference = folder / "reference.db";
