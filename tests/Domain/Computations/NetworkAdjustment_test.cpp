@@ -48,7 +48,10 @@ TEST(NetworkAdjustment, AgreesWithTheIndependentAdjustment)
     // 0.5 m in one distance is rejected (or reweighted); heights has stations far apart in
     // height, where bearings must be differentiated on the plane; cartesian holds every type from
     // X to DZ; grid48 is large enough for the factor of its normal matrix to be sparse, so the
-    // cofactors come from the selected inverse, not a full one.
+    // cofactors come from the selected inverse, not a full one; trilateration and intersection
+    // have one degree of freedom and a blunder that no test can localise, held_later is held by
+    // the coordinates of its last two stations, and held_later_blunder adds a station whose
+    // distances hold a blunder that is.
     const Case cases[] = {
         {"sample", "sample.txt"},
         {"grid6", "grid6.txt"},
@@ -57,6 +60,11 @@ TEST(NetworkAdjustment, AgreesWithTheIndependentAdjustment)
         {"heights", "heights.txt"},
         {"cartesian", "cartesian.txt"},
         {"grid48", "grid48.txt"},
+        {"trilateration", "trilateration.txt"},
+        {"trilateration_weight", "trilateration.txt"},
+        {"intersection", "intersection.txt"},
+        {"held_later", "held_later.txt"},
+        {"held_later_blunder", "held_later_blunder.txt"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.fixture);
@@ -277,35 +285,57 @@ TEST(NetworkAdjustment, ARunStoppedByThePassLimitSaysItDidNotConverge)
         << ConvergenceText(three);
 }
 
-// A file that observes no coordinate is held at its first node by what the reader adds; the
-// report names the node and the SDs, since every ellipse is relative to them.
+// The reader completes the datum that a file's own observations leave incomplete, on its first
+// two nodes; the report lists what it added, and what it holds, since every ellipse is relative
+// to it. A file that holds its own datum gets no such section.
 TEST(NetworkAdjustment, TheReportNamesTheDatumTheReaderAdded)
 {
-    TestSupport::TempDir dir;
-    const auto data = dir / "free.txt";
-    Network network = ReadText("[NODES]\n1 A 9001 0 0 0\n2 B 9001 100 0 0\n3 C 9001 0 100 0\n"
-                               "[OBSERVATIONS]\n1 2 DIST 9001 100 0.01\n2 3 DIST 9001 141.42 0.01\n"
-                               "3 1 DIST 9001 100 0.01\n");
-    AdjustmentReportSettings report;
-    report.data_file_path = data.string();
-    const AdjustmentResult result = AdjustNetwork(network, AdjustmentOptions{}, Units(), report);
-    ASSERT_TRUE(result.solved);
-    const std::string text = ReadFile(result.report_file_name);
-    EXPECT_NE(text.find("\nDATUM ADDED BY THE READER (the file observes none of these):\n"
-                        "   3 A EAST SD 0.100 m\n"
-                        "   4 A NORTH SD 0.100 m\n"
-                        "   5 A to B BRNG SD 0.001 rad\n"
-                        "The network is held at node A; its error ellipses are relative to this node.\n"
-                        "\nITERATION 1\n"),
-              std::string::npos)
-        << text;
-
-    // A file with its own control has no such section.
-    TestSupport::TempDir other;
-    Network controlled = ReadDataFile("grid6.txt");
-    report.data_file_path = (other / "grid6.txt").string();
-    const AdjustmentResult held = AdjustNetwork(controlled, AdjustmentOptions{}, Units(), report);
-    EXPECT_EQ(ReadFile(held.report_file_name).find("DATUM ADDED"), std::string::npos);
+    const std::string nodes = "[NODES]\n1 A 9001 0 0 0\n2 B 9001 100 0 0\n3 C 9001 0 100 0\n"
+                              "[OBSERVATIONS]\n1 2 DIST 9001 100 0.01\n2 3 DIST 9001 141.42 0.01\n"
+                              "3 1 DIST 9001 100 0.01\n";
+    struct Case {
+        const char *what;
+        std::string text;
+        const char *section; // empty: none
+    };
+    const Case cases[] = {
+        {"no coordinate observed", nodes,
+         "\nDATUM ADDED BY THE READER (the file's own observations leave it incomplete):\n"
+         "   3 A EAST SD 0.100 m\n"
+         "   4 A NORTH SD 0.100 m\n"
+         "   5 A to B BRNG SD 0.001 rad\n"
+         "The network is held at node A; its error ellipses are relative to this node.\n"
+         "Its orientation is held by the bearing from A to B that their start coordinates give.\n"
+         "\nITERATION 1\n"},
+        {"one node's coordinates observed", nodes + "3 3 EAST 9001 0 0.001\n3 3 NORTH 9001 100 0.001\n",
+         "\nDATUM ADDED BY THE READER (the file's own observations leave it incomplete):\n"
+         "   5 A to B BRNG SD 0.001 rad\n"
+         "Its orientation is held by the bearing from A to B that their start coordinates give.\n"
+         "\nITERATION 1\n"},
+        {"eastings at two northings, no northing", nodes + "2 2 EAST 9001 100 0.001\n3 3 EAST 9001 0 0.001\n",
+         "\nDATUM ADDED BY THE READER (the file's own observations leave it incomplete):\n"
+         "   5 A NORTH SD 0.100 m\n"
+         "Its northings are held at node A.\n"
+         "\nITERATION 1\n"},
+        {"two nodes' coordinates observed",
+         nodes + "2 2 EAST 9001 100 0.001\n2 2 NORTH 9001 0 0.001\n3 3 EAST 9001 0 0.001\n"
+                 "3 3 NORTH 9001 100 0.001\n",
+         ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TestSupport::TempDir dir;
+        Network network = ReadText(c.text);
+        AdjustmentReportSettings report;
+        report.data_file_path = (dir / "net.txt").string();
+        const AdjustmentResult result = AdjustNetwork(network, AdjustmentOptions{}, Units(), report);
+        ASSERT_TRUE(result.solved) << result.error;
+        const std::string text = ReadFile(result.report_file_name);
+        if (*c.section == '\0')
+            EXPECT_EQ(text.find("DATUM ADDED"), std::string::npos) << text;
+        else
+            EXPECT_NE(text.find(c.section), std::string::npos) << text;
+    }
 }
 
 TEST(NetworkAdjustment, NeverScalesWithoutRedundancy)
