@@ -1,6 +1,7 @@
 // The least-squares adjustment against an independent adjustment of the same data files
 // (tools/adjust_network_check.py, dense numpy algebra from the observation equations), the
 // format description's worked example, and the cases where the adjustment must stop or hold back.
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -335,6 +336,75 @@ TEST(NetworkAdjustment, TheReportNamesTheDatumTheReaderAdded)
             EXPECT_EQ(text.find("DATUM ADDED"), std::string::npos) << text;
         else
             EXPECT_NE(text.find(c.section), std::string::npos) << text;
+    }
+}
+
+// Small networks against their least-squares solutions (tools/adjust_network_check.py, kept here
+// as a table), adjusted with the window's defaults but a tight criterion. Two have one degree of
+// freedom, where every testable |w| is the same: a blunder shows but no observation can be blamed
+// for it, so none is rejected and the run says so. held_later is held by the EAST/NORTH of its
+// last two stations: the file orients it, the reader adds nothing, and nothing pulls it towards
+// the start values of its first two. In held_later_blunder a blunder the data do single out is
+// still rejected.
+TEST(NetworkAdjustment, RejectsOnlyWhatTheDataLocaliseAndAddsOnlyTheMissingDatum)
+{
+    struct Case {
+        const char *data;
+        int observations; // after reading: none is added to any of these
+        int dof;
+        double variance_factor;
+        std::vector<int> unlocalised; // rows sharing the largest |w|, not rejected
+        double shared_w;              // their |w|
+        int rejected;                 // -1: none
+        std::vector<std::array<double, 2>> nodes;
+    };
+    const Case cases[] = {
+        {"trilateration.txt", 9, 1, 75.82801634, {4, 5, 6, 7, 8}, 8.707928361, -1,
+         {{1000.0, 1000.0}, {2400.0, 1100.0}, {1900.0821409, 2300.0069212},
+          {1099.9301938, 2099.9783649}}},
+        // The held northings are tested too: their w is the others' to seven digits.
+        {"intersection.txt", 7, 1, 150.0436252, {1, 3, 4, 5, 6}, 12.24922957, -1,
+         {{5000.0, 8000.0}, {5900.0, 7600.0}, {5550.0275978, 8699.9921337}}},
+        {"held_later.txt", 10, 2, 0.2504116884, {}, 0.0, -1,
+         {{3200.0018069, 4100.0030979}, {4100.0036430, 4299.9991726},
+          {2999.9998589, 2999.9999882}, {4200.0001411, 3100.0000118}}},
+        {"held_later_blunder.txt", 14, 3, 0.557836386, {}, 0.0, 11,
+         {{3200.0002934, 4099.9999288}, {4099.9999807, 4300.0006532},
+          {3619.9995854, 3740.0041710}, {2999.9999171, 2999.9999931},
+          {4200.0000829, 3100.0000069}}},
+    };
+    AdjustmentOptions options; // Auto-Reject at 99.9 %
+    options.convergence = 1e-6;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.data);
+        Network network = ReadDataFile(c.data);
+        ASSERT_EQ(network.ObservationCount(), c.observations);
+        for (const NetObservation &obs : network.observations)
+            EXPECT_NE(obs.record, 0) << obs.label << " added by the reader";
+
+        const AdjustmentResult result = Adjust(network, options);
+        ASSERT_TRUE(result.solved) << result.error;
+        EXPECT_TRUE(result.converged);
+        EXPECT_EQ(result.degrees_of_freedom, c.dof);
+        EXPECT_NEAR(result.variance_factor, c.variance_factor, 1e-8 * c.variance_factor);
+        EXPECT_EQ(result.blunder_not_localised, !c.unlocalised.empty());
+        EXPECT_EQ(result.unlocalised, c.unlocalised);
+        for (const int o : c.unlocalised) {
+            EXPECT_NEAR(std::fabs(result.w_stats[static_cast<std::size_t>(o)]), c.shared_w, 1e-6 * c.shared_w) << o;
+            EXPECT_GT(std::fabs(result.w_stats[static_cast<std::size_t>(o)]), result.critical_value) << o;
+        }
+        for (int o = 0; o < network.ObservationCount(); ++o) {
+            EXPECT_EQ(network.observations[static_cast<std::size_t>(o)].state,
+                      o == c.rejected ? osAutoRejected : osUsed)
+                << o;
+        }
+        ASSERT_EQ(network.NodeCount(), static_cast<int>(c.nodes.size()));
+        for (int i = 0; i < network.NodeCount(); ++i) {
+            // A tenth of a micrometre: the last digit of the table.
+            const NetNode &node = network.nodes[static_cast<std::size_t>(i)];
+            EXPECT_NEAR(node.easting, c.nodes[static_cast<std::size_t>(i)][0], 1e-7) << node.name;
+            EXPECT_NEAR(node.northing, c.nodes[static_cast<std::size_t>(i)][1], 1e-7) << node.name;
+        }
     }
 }
 
