@@ -88,8 +88,8 @@ std::string Cut(std::string text, std::size_t length)
 constexpr double SamePlaceRatio = 1e-9;
 
 // Completes the datum of a grid network with the observations its own leave out, behind them:
-// an EAST and a NORTH on the node in row 0 when the file observes no easting or no northing, and
-// a BRNG from row 0 to row 1 when nothing holds the orientation. A BRNG holds it, and so do
+// an EAST on the node in row 0 when the file observes no easting, a NORTH there when it observes
+// no northing, and a BRNG from row 0 to row 1 when nothing holds the orientation. A BRNG holds it, and so do
 // coordinates observed at two places: a rotation moves points at different northings by
 // different eastings, and points at different eastings by different northings. So EASTs at two
 // northings, or NORTHs at two eastings, orient the network, and a bearing added to them would

@@ -69,7 +69,8 @@ public:
     // The variance factor and the degrees of freedom; without redundancy the factor is said in
     // words.
     void VarianceFactor(double value, int degreesOfFreedom);
-    // The observations that the reader added to fix the datum (record 0), and the node they hold.
+    // The observations that the reader added to complete the datum (record 0), and what they
+    // hold: the node, its eastings or northings, the orientation.
     void AddedDatum(const Network &network);
     // The line that says the run ended without converging (ConvergenceText).
     void NotConverged(const std::string &text);
