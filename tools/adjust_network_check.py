@@ -14,13 +14,17 @@ Run with Debian's python3 (it has python3-numpy):
     /usr/bin/python3 tools/adjust_network_check.py --make-data  # regenerate the data files first
 
 The rules followed are the program's: all nodes unknown (2 per node on the grid, 3 cartesian),
-datum from observed coordinates only, grid networks completed with EAST/NORTH (SD 0.1) on the
-first node and a BRNG (SD 0.001 rad) from the first to the second when missing, coordinate
+datum from observed coordinates only, grid networks completed with an EAST or NORTH (SD 0.1) on
+the first node when no easting or northing is observed, and a BRNG (SD 0.001 rad) from the first
+to the second node when neither a bearing nor coordinates observed at two places (EASTs at two
+northings, NORTHs at two eastings) orient the network, coordinate
 differences of exactly 0 replaced by 1e-7, distances spatial (heights fixed on the grid), bearings
 atan2(dE, dN) differentiated on the plane, w-test against the shown critical value, automatic
 reweighting or rejection of the worst observation only in a pass that has converged (the pass is
 then repeated with the same number from the same coordinates, until a repeat converges with no
-observation above the critical value or the pass limit ends the run), auto
+observation above the critical value or the pass limit ends the run; no action when another
+observation shares that |w| within a part in 1e5, nor a rejection that would leave no
+redundancy), auto
 scaling only with redundancy (no variance factor, 0, without it), an observation with redundancy number below 1e-9 untestable
 (s_v 0, w 0, MDE at the bound 10000), and an effect on an unknown (Q a^T) smaller than a
 billionth of the terms it is summed from no effect in the external reliability.
@@ -49,8 +53,13 @@ CASES = {
     "heights": (1e-6, 10, 0, 6, 4, 1, 0),
     "cartesian": (1e-6, 10, 0, 6, 4, 1, 0),
     "grid48": (1e-6, 10, 0, 6, 4, 1, 0),
+    "trilateration": (1e-6, 10, 0, 6, 4, 1, 0),
+    "trilateration_weight": (1e-6, 10, 0, 6, 4, 0, 1),
+    "intersection": (1e-6, 10, 0, 6, 4, 1, 0),
+    "held_later": (1e-6, 10, 0, 6, 4, 1, 0),
+    "held_later_blunder": (1e-6, 10, 0, 6, 4, 1, 0),
 }
-DATA_FILE = {"grid6_blunder_weight": "grid6_blunder"}
+DATA_FILE = {"grid6_blunder_weight": "grid6_blunder", "trilateration_weight": "trilateration"}
 
 
 def atan2_bearing(de, dn):
@@ -90,11 +99,20 @@ def read(path):
     if grid:
         have = {o["type"] for o in obs}
         n0, n1 = nodes[0], nodes[1]
-        if 2 not in have:
+        east_northings = [nodes[o["f"]]["xyz"][1] for o in obs if o["type"] == 2]
+        north_eastings = [nodes[o["f"]]["xyz"][0] for o in obs if o["type"] == 3]
+        if not east_northings:
             obs.append(dict(at=n0["id"], to=n0["id"], type=2, value=n0["xyz"][0], sd=0.1, f=0, t=0))
-        if 3 not in have:
+            east_northings.append(n0["xyz"][1])
+        if not north_eastings:
             obs.append(dict(at=n0["id"], to=n0["id"], type=3, value=n0["xyz"][1], sd=0.1, f=0, t=0))
-        if 1 not in have:
+            north_eastings.append(n0["xyz"][0])
+        es = [n["xyz"][0] for n in nodes]
+        ns = [n["xyz"][1] for n in nodes]
+        same_place = 1e-9 * max(max(es) - min(es), max(ns) - min(ns))
+        oriented = (max(east_northings) - min(east_northings) > same_place or
+                    max(north_eastings) - min(north_eastings) > same_place)
+        if 1 not in have and not oriented:
             obs.append(dict(at=n0["id"], to=n1["id"], type=1, f=0, t=1, sd=0.001,
                             value=atan2_bearing(n1["xyz"][0] - n0["xyz"][0],
                                                 n1["xyz"][1] - n0["xyz"][1])))
@@ -211,6 +229,13 @@ def adjust(nodes, obs, grid, opts):
         r_dof = len(used) - u
         vf = 0.0 if r_dof <= 0 else sum(p[o] * stats[o][0] ** 2 for o in used) / r_dof
         may = converged and repeats_this < len(used)
+        if may and (auto_weight or auto_reject):
+            cand, limit = (worst_w, crit * (1 + 1e-9)) if auto_weight else (worst, crit)
+            if cand >= 0 and abs(stats[cand][2]) > limit:
+                top = abs(stats[cand][2])
+                sharing = [o for o in used if abs(abs(stats[o][2]) - top) <= 1e-5 * top]
+                if len(sharing) > 1 or (not auto_weight and r_dof <= 1):
+                    may = False  # a blunder indicated but not localised: nothing is acted on
         reject_due = not auto_weight and auto_reject and worst >= 0 and abs(stats[worst][2]) > crit
         if may and auto_weight and worst_w >= 0 and abs(stats[worst_w][2]) > crit * (1 + 1e-9):
             # The SD that brings w to the critical value: sd'^2 = sd^2 ((w/c)^2 - 1 + r) / r.

@@ -44,6 +44,15 @@ constexpr double MinUpdateDenominator = 1e-8;
 // A |w| above the critical value by no more than this part of it is rounding: a reweighting puts
 // w on the critical value, and a repeat finds it there again to this part.
 constexpr double ReweightedTolerance = 1e-9;
+// Two |w| closer than this part of the larger are one value: the data do not tell their
+// observations apart. With one degree of freedom every testable |w| is mathematically the same;
+// what the computation gives differs by its rounding alone, which is largest for an observation
+// with little redundancy (a held coordinate of SD 1 micrometre among millimetre observations):
+// its s_v is the difference of 1/p and a Q a^T of nearly the same size, so that down to the
+// smallest redundancy number still tested (MinRedundancyNumber) it keeps about seven significant
+// digits (5e-8 apart in a network of one degree of freedom with such coordinates). A part in
+// 1e5 lies well above that rounding and far below any difference the data could show.
+constexpr double SameWTolerance = 1e-5;
 // Columns of Q solved for at once for the external reliability, and the threads that share them.
 constexpr int ReliabilityBlock = 32;
 constexpr int MaxReliabilityThreads = 8;
@@ -518,6 +527,9 @@ struct Solver {
 
     void Run();
     void Statistics(double delta0, int &worst, int &worstWeighable);
+    // The observations in use whose |w| is that of `candidate` within rounding, in table order
+    // (the candidate among them).
+    std::vector<int> SharingLargest(int candidate) const;
     void EllipsesAndReliability();
 };
 
@@ -558,6 +570,17 @@ void Solver::Statistics(double delta0, int &worst, int &worstWeighable)
             worstWeighable = o;
         }
     }
+}
+
+std::vector<int> Solver::SharingLargest(int candidate) const
+{
+    const double w = std::fabs(result.w_stats[static_cast<std::size_t>(candidate)]);
+    std::vector<int> sharing;
+    for (const int o : result.used_observations) {
+        if (std::fabs(std::fabs(result.w_stats[static_cast<std::size_t>(o)]) - w) <= SameWTolerance * w)
+            sharing.push_back(o);
+    }
+    return sharing;
 }
 
 void Solver::Run()
@@ -677,8 +700,29 @@ void Solver::Run()
         result.degrees_of_freedom = r;
         result.variance_factor = r <= 0 ? 0.0 : sum / r;
 
-        const bool mayAct =
+        bool mayAct =
             result.converged && repeatsThisPass < static_cast<int>(result.used_observations.size());
+        // An automatic action blames one observation for the largest |w|. The data single it out
+        // only when no other observation shares that |w|, and a rejection only when redundancy
+        // is left to test the rest: otherwise the blunder is told but not localised, and every
+        // observation is kept as it is.
+        if (mayAct && (options.auto_weight || options.auto_reject)) {
+            const int candidate = options.auto_weight ? worstWeighable : worst;
+            const double threshold =
+                options.auto_weight ? critical * (1.0 + ReweightedTolerance) : critical;
+            if (candidate >= 0 &&
+                std::fabs(result.w_stats[static_cast<std::size_t>(candidate)]) > threshold) {
+                std::vector<int> sharing = SharingLargest(candidate);
+                const bool noRedundancyLeft = !options.auto_weight && r <= 1;
+                if (sharing.size() > 1 || noRedundancyLeft) {
+                    report.BlunderNotLocalised(network, sharing, result.w_stats, noRedundancyLeft,
+                                               options.auto_weight);
+                    result.blunder_not_localised = true;
+                    result.unlocalised = std::move(sharing);
+                    mayAct = false;
+                }
+            }
+        }
         // A reweighted observation's w lands on the critical value: only what lies beyond it by
         // more than rounding is reweighted again.
         if (mayAct && options.auto_weight && worstWeighable >= 0 &&

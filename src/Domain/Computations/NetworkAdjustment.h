@@ -63,6 +63,12 @@ struct AdjustmentResult {
     double delta0 = 0.0;
     double variance_factor = 0.0; // 0 without redundancy (degrees_of_freedom 0 or less)
     int degrees_of_freedom = 0;
+    // True when the w-tests of the last pass indicate a blunder that the data cannot single out:
+    // other observations share the largest |w| above the critical value (within rounding), or
+    // rejecting it would leave no redundancy. Nothing was rejected or reweighted for it;
+    // `unlocalised` holds the observation rows that share that |w|, in table order.
+    bool blunder_not_localised = false;
+    std::vector<int> unlocalised;
 
     // The observation rows still in use, in table order.
     std::vector<int> used_observations;

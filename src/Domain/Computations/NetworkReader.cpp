@@ -1,5 +1,6 @@
 #include "Domain/Computations/NetworkReader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -80,6 +81,86 @@ std::string Cut(std::string text, std::size_t length)
 {
     // Never in the middle of a character.
     return TruncateText(text, static_cast<int>(length), false);
+}
+
+// Coordinates observed at places less than this part of the network's extent apart hold its
+// orientation no better than the rounding of their start values: they count as one place.
+constexpr double SamePlaceRatio = 1e-9;
+
+// Completes the datum of a grid network with the observations its own leave out, behind them:
+// an EAST on the node in row 0 when the file observes no easting, a NORTH there when it observes
+// no northing, and a BRNG from row 0 to row 1 when nothing holds the orientation. A BRNG holds it, and so do
+// coordinates observed at two places: a rotation moves points at different northings by
+// different eastings, and points at different eastings by different northings. So EASTs at two
+// northings, or NORTHs at two eastings, orient the network, and a bearing added to them would
+// be one observation more than the datum needs: a degree of freedom that the data do not have,
+// pulling the solution towards start values. Added observations keep record 0.
+void CompleteGridDatum(Network &network)
+{
+    bool hasBearing = false;
+    std::vector<double> eastNorthings;  // northing of each node whose easting is observed
+    std::vector<double> northEastings;  // easting of each node whose northing is observed
+    for (const NetObservation &obs : network.observations) {
+        const NetNodeStart &at = network.starts[static_cast<std::size_t>(obs.from_index)];
+        if (obs.type == otBrng)
+            hasBearing = true;
+        else if (obs.type == otEast)
+            eastNorthings.push_back(at.northing);
+        else if (obs.type == otNorth)
+            northEastings.push_back(at.easting);
+    }
+    const NetNode &first = network.nodes[0];
+    const NetNode &second = network.nodes[1];
+    auto coordinate = [&](int type, const char *keyword, double value) {
+        NetObservation obs;
+        obs.label = Cut(first.name + " " + keyword, MaxLabelLength);
+        obs.at_id = obs.to_id = first.id;
+        obs.from_index = obs.to_index = 0;
+        obs.type = type;
+        obs.uom_code = first.uom_code;
+        obs.value = value;
+        obs.sd = AddedCoordinateSD;
+        network.observations.push_back(std::move(obs));
+    };
+    if (eastNorthings.empty()) {
+        coordinate(otEast, "EAST", network.starts[0].easting);
+        eastNorthings.push_back(network.starts[0].northing);
+    }
+    if (northEastings.empty()) {
+        coordinate(otNorth, "NORTH", network.starts[0].northing);
+        northEastings.push_back(network.starts[0].easting);
+    }
+    if (hasBearing)
+        return;
+
+    auto spread = [](const std::vector<double> &values) {
+        const auto [low, high] = std::minmax_element(values.begin(), values.end());
+        return *high - *low;
+    };
+    double minE = network.starts[0].easting, maxE = minE;
+    double minN = network.starts[0].northing, maxN = minN;
+    for (const NetNodeStart &start : network.starts) {
+        minE = std::min(minE, start.easting);
+        maxE = std::max(maxE, start.easting);
+        minN = std::min(minN, start.northing);
+        maxN = std::max(maxN, start.northing);
+    }
+    const double samePlace = SamePlaceRatio * std::max(maxE - minE, maxN - minN);
+    if (spread(eastNorthings) > samePlace || spread(northEastings) > samePlace)
+        return;
+
+    NetObservation obs;
+    obs.label = Cut(first.name + " to " + second.name + " BRNG", MaxLabelLength);
+    obs.at_id = first.id;
+    obs.to_id = second.id;
+    obs.from_index = 0;
+    obs.to_index = 1;
+    obs.type = otBrng;
+    obs.uom_code = EPSG::uomRadian;
+    obs.value = ArcTan2(network.starts[1].easting - network.starts[0].easting,
+                        network.starts[1].northing - network.starts[0].northing);
+    obs.sd = AddedBearingSD;
+    network.observations.push_back(std::move(obs));
 }
 
 enum Section { secNone, secNodes, secObservations };
@@ -363,42 +444,8 @@ bool Reader::Finish()
                         MaxLabelLength);
     }
 
-    if (network.network_kind == nkGrid) {
-        bool hasType[ObservationTypeCount] = {};
-        for (const NetObservation &obs : network.observations)
-            hasType[obs.type] = true;
-        const NetNode &first = network.nodes[0];
-        const NetNode &second = network.nodes[1];
-        auto coordinate = [&](int type, const char *keyword, double value) {
-            NetObservation obs;
-            obs.label = Cut(first.name + " " + keyword, MaxLabelLength);
-            obs.at_id = obs.to_id = first.id;
-            obs.from_index = obs.to_index = 0;
-            obs.type = type;
-            obs.uom_code = first.uom_code;
-            obs.value = value;
-            obs.sd = AddedCoordinateSD;
-            network.observations.push_back(std::move(obs));
-        };
-        if (!hasType[otEast])
-            coordinate(otEast, "EAST", network.starts[0].easting);
-        if (!hasType[otNorth])
-            coordinate(otNorth, "NORTH", network.starts[0].northing);
-        if (!hasType[otBrng]) {
-            NetObservation obs;
-            obs.label = Cut(first.name + " to " + second.name + " BRNG", MaxLabelLength);
-            obs.at_id = first.id;
-            obs.to_id = second.id;
-            obs.from_index = 0;
-            obs.to_index = 1;
-            obs.type = otBrng;
-            obs.uom_code = EPSG::uomRadian;
-            obs.value = ArcTan2(network.starts[1].easting - network.starts[0].easting,
-                                network.starts[1].northing - network.starts[0].northing);
-            obs.sd = AddedBearingSD;
-            network.observations.push_back(std::move(obs));
-        }
-    }
+    if (network.network_kind == nkGrid)
+        CompleteGridDatum(network);
 
     std::vector<int> count(network.nodes.size(), 0);
     for (const NetObservation &obs : network.observations) {

@@ -16,6 +16,10 @@
 // Every value is converted to the base unit of its record's unit code (the standard deviation in
 // the unit of its value).
 //
+// A grid network whose own observations leave its datum open is completed on its first two
+// nodes: an EAST or NORTH where no easting or northing is observed, a BRNG where neither a bearing
+// nor coordinates observed at two places orient it (added observations have record 0).
+//
 // Records are numbered from 1, every line counted; every message names the record it is about.
 // A read that fails leaves the caller's network as it was: the new tables replace it only when
 // the whole file has been read and checked.

@@ -322,6 +322,27 @@ void NetworkReport::AutoRejected(int row, const NetObservation &obs, double w)
           " Autorejected - normalized residual " + FloatToFixedText(w, 3) + "\n");
 }
 
+void NetworkReport::BlunderNotLocalised(const Network &network, const std::vector<int> &sharing,
+                                        const std::vector<double> &w, bool noRedundancyLeft,
+                                        bool weighting)
+{
+    std::string text = "\nA blunder is indicated but cannot be localised: ";
+    if (noRedundancyLeft)
+        text += "rejecting an observation would leave no redundancy to test the others.\n"
+                "Largest normalized residual:\n";
+    else
+        text += std::to_string(sharing.size()) +
+                " observations share the largest normalized residual.\n";
+    for (const int row : sharing) {
+        const auto i = static_cast<std::size_t>(row);
+        text += IntColumn(row, 4) + " " + network.observations[i].label + " " +
+                FloatToFixedText(i < w.size() ? w[i] : 0.0, 3) + "\n";
+    }
+    text += weighting ? "No observation is reweighted for it.\n"
+                      : "No observation is rejected for it; every observation is kept.\n";
+    Write(text);
+}
+
 void NetworkReport::VarianceFactor(double value, int degreesOfFreedom)
 {
     // Without redundancy the residuals are all 0 by construction: there is no factor to give.
@@ -334,22 +355,31 @@ void NetworkReport::VarianceFactor(double value, int degreesOfFreedom)
 void NetworkReport::AddedDatum(const Network &network)
 {
     std::string text;
-    int heldNode = -1;
+    const NetObservation *east = nullptr;
+    const NetObservation *north = nullptr;
+    const NetObservation *bearing = nullptr;
     for (int row = 0; row < network.ObservationCount(); ++row) {
         const NetObservation &obs = network.observations[static_cast<std::size_t>(row)];
         if (obs.record != 0)
             continue;
         if (text.empty())
-            text = "\nDATUM ADDED BY THE READER (the file observes none of these):\n";
-        const bool bearing = obs.type == otBrng;
+            text = "\nDATUM ADDED BY THE READER (the file's own observations leave it incomplete):\n";
         text += IntColumn(row, 4) + " " + obs.label + " SD " + FloatToFixedText(obs.sd, 3) +
-                (bearing ? " rad" : " m") + "\n";
-        if (!bearing)
-            heldNode = obs.from_index;
+                (obs.type == otBrng ? " rad" : " m") + "\n";
+        (obs.type == otEast ? east : obs.type == otNorth ? north : bearing) = &obs;
     }
-    if (heldNode >= 0) {
-        text += "The network is held at node " + network.nodes[static_cast<std::size_t>(heldNode)].name +
+    auto name = [&](int row) { return network.nodes[static_cast<std::size_t>(row)].name; };
+    if (east != nullptr && north != nullptr) {
+        text += "The network is held at node " + name(east->from_index) +
                 "; its error ellipses are relative to this node.\n";
+    } else if (east != nullptr || north != nullptr) {
+        const NetObservation &held = east != nullptr ? *east : *north;
+        text += std::string(east != nullptr ? "Its eastings" : "Its northings") +
+                " are held at node " + name(held.from_index) + ".\n";
+    }
+    if (bearing != nullptr) {
+        text += "Its orientation is held by the bearing from " + name(bearing->from_index) +
+                " to " + name(bearing->to_index) + " that their start coordinates give.\n";
     }
     Write(text);
 }

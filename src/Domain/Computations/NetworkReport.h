@@ -61,10 +61,16 @@ public:
     void ObservationLines(const std::vector<ObservationRow> &rows);
     void AutoWeighted(const NetObservation &obs, double w);
     void AutoRejected(int row, const NetObservation &obs, double w);
+    // A blunder indicated but not localised: the observation rows that share the largest |w|
+    // (`w` per row), and whether rejecting one would leave no redundancy. `weighting`: the
+    // action held back is a reweighting, not a rejection.
+    void BlunderNotLocalised(const Network &network, const std::vector<int> &sharing,
+                             const std::vector<double> &w, bool noRedundancyLeft, bool weighting);
     // The variance factor and the degrees of freedom; without redundancy the factor is said in
     // words.
     void VarianceFactor(double value, int degreesOfFreedom);
-    // The observations that the reader added to fix the datum (record 0), and the node they hold.
+    // The observations that the reader added to complete the datum (record 0), and what they
+    // hold: the node, its eastings or northings, the orientation.
     void AddedDatum(const Network &network);
     // The line that says the run ended without converging (ConvergenceText).
     void NotConverged(const std::string &text);

@@ -299,6 +299,9 @@ void TNetAdjust::ComputeBtnClick()
             summary += ", " + std::to_string(rejected) + " observation" + (rejected == 1 ? "" : "s") + " auto-rejected";
         if (weighted > 0)
             summary += ", " + std::to_string(weighted) + " observation" + (weighted == 1 ? "" : "s") + " auto-weighted";
+        // The observations that share the largest |w| are listed in the report.
+        if (m_result.blunder_not_localised)
+            summary += "; a blunder is indicated but cannot be localised: every observation is kept";
     }
     // What the plot, on the screen and on every page printed or saved, says of the results.
     std::string notice;

@@ -1,6 +1,7 @@
 // The least-squares adjustment against an independent adjustment of the same data files
 // (tools/adjust_network_check.py, dense numpy algebra from the observation equations), the
 // format description's worked example, and the cases where the adjustment must stop or hold back.
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -48,7 +49,10 @@ TEST(NetworkAdjustment, AgreesWithTheIndependentAdjustment)
     // 0.5 m in one distance is rejected (or reweighted); heights has stations far apart in
     // height, where bearings must be differentiated on the plane; cartesian holds every type from
     // X to DZ; grid48 is large enough for the factor of its normal matrix to be sparse, so the
-    // cofactors come from the selected inverse, not a full one.
+    // cofactors come from the selected inverse, not a full one; trilateration and intersection
+    // have one degree of freedom and a blunder that no test can localise, held_later is held by
+    // the coordinates of its last two stations, and held_later_blunder adds a station whose
+    // distances hold a blunder that is.
     const Case cases[] = {
         {"sample", "sample.txt"},
         {"grid6", "grid6.txt"},
@@ -57,6 +61,11 @@ TEST(NetworkAdjustment, AgreesWithTheIndependentAdjustment)
         {"heights", "heights.txt"},
         {"cartesian", "cartesian.txt"},
         {"grid48", "grid48.txt"},
+        {"trilateration", "trilateration.txt"},
+        {"trilateration_weight", "trilateration.txt"},
+        {"intersection", "intersection.txt"},
+        {"held_later", "held_later.txt"},
+        {"held_later_blunder", "held_later_blunder.txt"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.fixture);
@@ -277,35 +286,126 @@ TEST(NetworkAdjustment, ARunStoppedByThePassLimitSaysItDidNotConverge)
         << ConvergenceText(three);
 }
 
-// A file that observes no coordinate is held at its first node by what the reader adds; the
-// report names the node and the SDs, since every ellipse is relative to them.
+// The reader completes the datum that a file's own observations leave incomplete, on its first
+// two nodes; the report lists what it added, and what it holds, since every ellipse is relative
+// to it. A file that holds its own datum gets no such section.
 TEST(NetworkAdjustment, TheReportNamesTheDatumTheReaderAdded)
 {
-    TestSupport::TempDir dir;
-    const auto data = dir / "free.txt";
-    Network network = ReadText("[NODES]\n1 A 9001 0 0 0\n2 B 9001 100 0 0\n3 C 9001 0 100 0\n"
-                               "[OBSERVATIONS]\n1 2 DIST 9001 100 0.01\n2 3 DIST 9001 141.42 0.01\n"
-                               "3 1 DIST 9001 100 0.01\n");
-    AdjustmentReportSettings report;
-    report.data_file_path = data.string();
-    const AdjustmentResult result = AdjustNetwork(network, AdjustmentOptions{}, Units(), report);
-    ASSERT_TRUE(result.solved);
-    const std::string text = ReadFile(result.report_file_name);
-    EXPECT_NE(text.find("\nDATUM ADDED BY THE READER (the file observes none of these):\n"
-                        "   3 A EAST SD 0.100 m\n"
-                        "   4 A NORTH SD 0.100 m\n"
-                        "   5 A to B BRNG SD 0.001 rad\n"
-                        "The network is held at node A; its error ellipses are relative to this node.\n"
-                        "\nITERATION 1\n"),
-              std::string::npos)
-        << text;
+    const std::string nodes = "[NODES]\n1 A 9001 0 0 0\n2 B 9001 100 0 0\n3 C 9001 0 100 0\n"
+                              "[OBSERVATIONS]\n1 2 DIST 9001 100 0.01\n2 3 DIST 9001 141.42 0.01\n"
+                              "3 1 DIST 9001 100 0.01\n";
+    struct Case {
+        const char *what;
+        std::string text;
+        const char *section; // empty: none
+    };
+    const Case cases[] = {
+        {"no coordinate observed", nodes,
+         "\nDATUM ADDED BY THE READER (the file's own observations leave it incomplete):\n"
+         "   3 A EAST SD 0.100 m\n"
+         "   4 A NORTH SD 0.100 m\n"
+         "   5 A to B BRNG SD 0.001 rad\n"
+         "The network is held at node A; its error ellipses are relative to this node.\n"
+         "Its orientation is held by the bearing from A to B that their start coordinates give.\n"
+         "\nITERATION 1\n"},
+        {"one node's coordinates observed", nodes + "3 3 EAST 9001 0 0.001\n3 3 NORTH 9001 100 0.001\n",
+         "\nDATUM ADDED BY THE READER (the file's own observations leave it incomplete):\n"
+         "   5 A to B BRNG SD 0.001 rad\n"
+         "Its orientation is held by the bearing from A to B that their start coordinates give.\n"
+         "\nITERATION 1\n"},
+        {"eastings at two northings, no northing", nodes + "2 2 EAST 9001 100 0.001\n3 3 EAST 9001 0 0.001\n",
+         "\nDATUM ADDED BY THE READER (the file's own observations leave it incomplete):\n"
+         "   5 A NORTH SD 0.100 m\n"
+         "Its northings are held at node A.\n"
+         "\nITERATION 1\n"},
+        {"two nodes' coordinates observed",
+         nodes + "2 2 EAST 9001 100 0.001\n2 2 NORTH 9001 0 0.001\n3 3 EAST 9001 0 0.001\n"
+                 "3 3 NORTH 9001 100 0.001\n",
+         ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TestSupport::TempDir dir;
+        Network network = ReadText(c.text);
+        AdjustmentReportSettings report;
+        report.data_file_path = (dir / "net.txt").string();
+        const AdjustmentResult result = AdjustNetwork(network, AdjustmentOptions{}, Units(), report);
+        ASSERT_TRUE(result.solved) << result.error;
+        const std::string text = ReadFile(result.report_file_name);
+        if (*c.section == '\0')
+            EXPECT_EQ(text.find("DATUM ADDED"), std::string::npos) << text;
+        else
+            EXPECT_NE(text.find(c.section), std::string::npos) << text;
+    }
+}
 
-    // A file with its own control has no such section.
-    TestSupport::TempDir other;
-    Network controlled = ReadDataFile("grid6.txt");
-    report.data_file_path = (other / "grid6.txt").string();
-    const AdjustmentResult held = AdjustNetwork(controlled, AdjustmentOptions{}, Units(), report);
-    EXPECT_EQ(ReadFile(held.report_file_name).find("DATUM ADDED"), std::string::npos);
+// Small networks against their least-squares solutions (tools/adjust_network_check.py, kept here
+// as a table), adjusted with the window's defaults but a tight criterion. Two have one degree of
+// freedom, where every testable |w| is the same: a blunder shows but no observation can be blamed
+// for it, so none is rejected and the run says so. held_later is held by the EAST/NORTH of its
+// last two stations: the file orients it, the reader adds nothing, and nothing pulls it towards
+// the start values of its first two. In held_later_blunder a blunder the data do single out is
+// still rejected.
+TEST(NetworkAdjustment, RejectsOnlyWhatTheDataLocaliseAndAddsOnlyTheMissingDatum)
+{
+    struct Case {
+        const char *data;
+        int observations; // after reading: none is added to any of these
+        int dof;
+        double variance_factor;
+        std::vector<int> unlocalised; // rows sharing the largest |w|, not rejected
+        double shared_w;              // their |w|
+        int rejected;                 // -1: none
+        std::vector<std::array<double, 2>> nodes;
+    };
+    const Case cases[] = {
+        {"trilateration.txt", 9, 1, 75.82801634, {4, 5, 6, 7, 8}, 8.707928361, -1,
+         {{1000.0, 1000.0}, {2400.0, 1100.0}, {1900.0821409, 2300.0069212},
+          {1099.9301938, 2099.9783649}}},
+        // The held northings are tested too: their w is the others' to seven digits.
+        {"intersection.txt", 7, 1, 150.0436252, {1, 3, 4, 5, 6}, 12.24922957, -1,
+         {{5000.0, 8000.0}, {5900.0, 7600.0}, {5550.0275978, 8699.9921337}}},
+        {"held_later.txt", 10, 2, 0.2504116884, {}, 0.0, -1,
+         {{3200.0018069, 4100.0030979}, {4100.0036430, 4299.9991726},
+          {2999.9998589, 2999.9999882}, {4200.0001411, 3100.0000118}}},
+        {"held_later_blunder.txt", 14, 3, 0.557836386, {}, 0.0, 11,
+         {{3200.0002934, 4099.9999288}, {4099.9999807, 4300.0006532},
+          {3619.9995854, 3740.0041710}, {2999.9999171, 2999.9999931},
+          {4200.0000829, 3100.0000069}}},
+    };
+    AdjustmentOptions options; // Auto-Reject at 99.9 %
+    options.convergence = 1e-6;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.data);
+        Network network = ReadDataFile(c.data);
+        ASSERT_EQ(network.ObservationCount(), c.observations);
+        for (const NetObservation &obs : network.observations)
+            EXPECT_NE(obs.record, 0) << obs.label << " added by the reader";
+
+        const AdjustmentResult result = Adjust(network, options);
+        ASSERT_TRUE(result.solved) << result.error;
+        EXPECT_TRUE(result.converged);
+        EXPECT_EQ(result.degrees_of_freedom, c.dof);
+        EXPECT_NEAR(result.variance_factor, c.variance_factor, 1e-8 * c.variance_factor);
+        EXPECT_EQ(result.blunder_not_localised, !c.unlocalised.empty());
+        EXPECT_EQ(result.unlocalised, c.unlocalised);
+        for (const int o : c.unlocalised) {
+            EXPECT_NEAR(std::fabs(result.w_stats[static_cast<std::size_t>(o)]), c.shared_w, 1e-6 * c.shared_w) << o;
+            EXPECT_GT(std::fabs(result.w_stats[static_cast<std::size_t>(o)]), result.critical_value) << o;
+        }
+        for (int o = 0; o < network.ObservationCount(); ++o) {
+            EXPECT_EQ(network.observations[static_cast<std::size_t>(o)].state,
+                      o == c.rejected ? osAutoRejected : osUsed)
+                << o;
+        }
+        ASSERT_EQ(network.NodeCount(), static_cast<int>(c.nodes.size()));
+        for (int i = 0; i < network.NodeCount(); ++i) {
+            // A tenth of a micrometre: the last digit of the table.
+            const NetNode &node = network.nodes[static_cast<std::size_t>(i)];
+            EXPECT_NEAR(node.easting, c.nodes[static_cast<std::size_t>(i)][0], 1e-7) << node.name;
+            EXPECT_NEAR(node.northing, c.nodes[static_cast<std::size_t>(i)][1], 1e-7) << node.name;
+        }
+    }
 }
 
 TEST(NetworkAdjustment, NeverScalesWithoutRedundancy)

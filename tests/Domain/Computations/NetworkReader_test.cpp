@@ -96,6 +96,67 @@ TEST(NetworkReader, CompletesAGridNetworkWithItsDatumOnTheFirstTwoNodes)
     EXPECT_DOUBLE_EQ(brng.sd, 0.001);
 }
 
+// The reader adds only what the file's own observations leave open: an EAST or NORTH when no
+// easting or northing is observed, a BRNG when neither a bearing nor coordinates observed at two
+// places (EASTs at two northings, NORTHs at two eastings) orient the network. A bearing added
+// to a network that its coordinates already orient would be a degree of freedom the data do not
+// have, pulling it towards the start values of its first two nodes.
+TEST(NetworkReader, AddsOnlyTheDatumThatTheFileLeavesOpen)
+{
+    // A 100 m square; the last node's northing may differ from the third's by a little.
+    auto file = [](const std::string &coordinates, const char *dNorthing = "100") {
+        return "[NODES]\n1 A 9001 0 0 0\n2 B 9001 100 0 0\n3 C 9001 0 100 0\n4 D 9001 100 " +
+               std::string(dNorthing) +
+               " 0\n[OBSERVATIONS]\n1 2 DIST 9001 100 0.01\n2 4 DIST 9001 100 0.01\n"
+               "4 3 DIST 9001 100 0.01\n3 1 DIST 9001 100 0.01\n1 4 DIST 9001 141.42 0.01\n" +
+               coordinates;
+    };
+    struct Case {
+        const char *what;
+        std::string text;
+        std::vector<std::string> added;
+    };
+    const Case cases[] = {
+        {"nothing observed", file(""), {"A EAST", "A NORTH", "A to B BRNG"}},
+        {"a bearing alone", file("3 4 BRNG 9102 90 0.001\n"), {"A EAST", "A NORTH"}},
+        {"one node held", file("3 3 EAST 9001 0 0.01\n3 3 NORTH 9001 100 0.01\n"), {"A to B BRNG"}},
+        {"two nodes held, neither of them first",
+         file("3 3 EAST 9001 0 0.01\n3 3 NORTH 9001 100 0.01\n4 4 EAST 9001 100 0.01\n"
+              "4 4 NORTH 9001 100 0.01\n"),
+         {}},
+        {"eastings at two northings", file("2 2 EAST 9001 100 0.01\n3 3 EAST 9001 0 0.01\n"), {"A NORTH"}},
+        {"northings at two eastings", file("2 2 NORTH 9001 0 0.01\n3 3 NORTH 9001 100 0.01\n"), {"A EAST"}},
+        {"eastings at one northing, a northing",
+         file("3 3 EAST 9001 0 0.01\n4 4 EAST 9001 100 0.01\n3 3 NORTH 9001 100 0.01\n"),
+         {"A to B BRNG"}},
+        {"one node's easting twice", file("3 3 EAST 9001 0 0.01\n3 3 EAST 9001 0 0.02\n3 3 NORTH 9001 100 0.01\n"),
+         {"A to B BRNG"}},
+        // A part in 1e11 of the network's extent is rounding, not a second place.
+        {"eastings at northings a nanometre apart",
+         file("3 3 EAST 9001 0 0.01\n4 4 EAST 9001 100 0.01\n3 3 NORTH 9001 100 0.01\n",
+              "100.000000001"),
+         {"A to B BRNG"}},
+        {"eastings at northings a millimetre apart",
+         file("3 3 EAST 9001 0 0.01\n4 4 EAST 9001 100 0.01\n3 3 NORTH 9001 100 0.01\n",
+              "100.001"),
+         {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Network network = ReadText(c.text);
+        std::vector<std::string> added;
+        for (const NetObservation &obs : network.observations) {
+            if (obs.record == 0)
+                added.push_back(obs.label);
+        }
+        EXPECT_EQ(added, c.added);
+        // The added ones follow the file's, in the order EAST, NORTH, BRNG.
+        const auto fileCount = network.observations.size() - added.size();
+        for (std::size_t o = 0; o < network.observations.size(); ++o)
+            EXPECT_EQ(network.observations[o].record == 0, o >= fileCount) << o;
+    }
+}
+
 TEST(NetworkReader, RefusesBadRecordsNamingThem)
 {
     struct Case {

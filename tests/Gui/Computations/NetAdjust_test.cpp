@@ -375,6 +375,41 @@ TEST_F(NetAdjustTest, ComputingShowsItsPassesAndActsOnNothingUntilTheResultIsSho
     EXPECT_FALSE(window->isVisible());
 }
 
+// A network of one degree of freedom with a blunder: every tested observation shares the largest
+// |w|, so none is rejected; the status bar and the report say why.
+TEST_F(NetAdjustTest, ABlunderThatCannotBeLocalisedRejectsNothingAndSaysSo)
+{
+    auto window = MakeWindow();
+    const auto path = dir / "trilateration.txt";
+    std::filesystem::copy_file(TestSupport::DataDir() / "computations/trilateration.txt", path);
+    ImportFile(*window, path.string());
+    ASSERT_EQ(window->GetNetwork().ObservationCount(), 9); // held by the file: nothing added
+    ASSERT_TRUE(window->AutoReject->isChecked());
+    QTest::mouseClick(window->ComputeBtn, Qt::LeftButton);
+
+    ASSERT_TRUE(window->GetResult().converged);
+    EXPECT_TRUE(Gui::TakeMessageBoxRecords().empty());
+    EXPECT_EQ(window->StatusBar->currentMessage().toStdString(),
+              "Converged after " + std::to_string(window->GetResult().passes) +
+                  " passes; a blunder is indicated but cannot be localised: every observation is kept");
+    for (const Domain::NetObservation &obs : window->GetNetwork().observations)
+        EXPECT_EQ(obs.state, Domain::osUsed) << obs.label;
+    const std::string report = ReadFile(window->ReportFileName());
+    EXPECT_NE(report.find("\nA blunder is indicated but cannot be localised: rejecting an "
+                          "observation would leave no redundancy to test the others.\n"
+                          "Largest normalized residual:\n"
+                          "   4 0 Bucky to 2 Sandy DIST -8.708\n"
+                          "   5 1 Shelly to 2 Sandy DIST 8.708\n"
+                          "   6 0 Bucky to 3 Melody DIST 8.708\n"
+                          "   7 1 Shelly to 3 Melody DIST -8.708\n"
+                          "   8 2 Sandy to 3 Melody DIST 8.708\n"
+                          "No observation is rejected for it; every observation is kept.\n"
+                          "\nVARIANCE FACTOR: 75.828\nDEGREES OF FREEDOM: 1\n"),
+              std::string::npos)
+        << report;
+    EXPECT_EQ(report.find("Autorejected"), std::string::npos);
+}
+
 // A run that the pass limit ends says so in a warning, in the status bar, in the plot's caption
 // and in the report.
 TEST_F(NetAdjustTest, ARunThatDidNotConvergeSaysItsResultsAreNotFinal)
