@@ -138,7 +138,6 @@ constexpr PoleRule PoleRules[] = {
     {9802, 8823, ParameterRangeFault::AtPole},          // Lambert 2SP: ln m1, ln t1
     {9802, 8824, ParameterRangeFault::AtPole},
     {9805, 8823, ParameterRangeFault::AtPole},          // Mercator B: k0 = m(phi1) = 0
-    {9809, 8801, ParameterRangeFault::AtPole},          // Oblique stereographic: (1 + sin) / (1 - sin)
     {9812, 8811, ParameterRangeFault::AtPole},          // Hotine: D = B sqrt(1 - e^2) / cos(phic) ...
     {9815, 8811, ParameterRangeFault::AtPole},
 };

@@ -47,7 +47,7 @@ std::string ParameterUnitRefusal(const CoordOpParmVal &value, const CoordOpMetho
 //   AtPole       a latitude at a pole where the method divides by the cosine there or by the
 //                logarithm of t = 0 (the standard parallel of Mercator variant B, the standard
 //                parallels of Lambert conic conformal 2SP, the projection centre of Hotine
-//                oblique Mercator, the origin of the oblique stereographic);
+//                oblique Mercator);
 //   AtPoleOrEquator  the same, and at the equator, where the cone constant sin(phi0) is 0
 //                (the latitude of natural origin of Lambert conic conformal 1SP).
 // A positive-only value may be given in its own unit: its sign is the unit's.
