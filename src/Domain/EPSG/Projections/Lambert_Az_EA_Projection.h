@@ -27,6 +27,12 @@ public:
     double OriginLatitude() const override { return m_phiO; }
     double OriginLongitude() const override { return m_lambdaO; }
 
+    // The arc on the authalic sphere (radians, about 130 m) about the antipode of an oblique
+    // aspect's origin within which points have no grid coordinates: the antipode maps to the
+    // whole rim of the map, and there the direction to a point is all rounding (a millimetre on
+    // the rim needs the point's position to 1e-16 of its distance from the antipode times 2e-5).
+    static constexpr double AntipodeArc = 2e-5;
+
     // Constants, for inspection.
     double ConstantQP() const { return m_qP; }
     double ConstantQO() const { return m_qO; }
@@ -35,6 +41,9 @@ public:
     double ConstantD() const { return m_D; }
 
 private:
+    // sin(beta) and cos(beta) of the authalic latitude of the latitude given by its sine and
+    // cosine, in the forms that keep their digits next to a pole.
+    void AuthalicSinCos(double sinPhi, double cosPhi, double *sinBeta, double *cosBeta) const;
     bool ForwardPolar(double latitude, double sinPhi, double q, double sinDL, double cosDL, double dLambda,
                       double *easting, double *northing, bool scaleFlag, double *convergence,
                       double *pointScale) const;
