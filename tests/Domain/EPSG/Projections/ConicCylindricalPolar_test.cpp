@@ -643,19 +643,8 @@ TEST(PolarStereographic, StandardParallelsAtAndNextToAPole)
         f->Value(8807).value = d.FN;
         auto p = Make(f);
         ASSERT_NE(p, nullptr);
-        for (const Point &point : d.points) {
-            SCOPED_TRACE(testing::Message() << point.latitude << " " << point.longitude);
-            const Grid g = Fwd(*p, point.latitude * Deg, point.longitude * Deg);
-            EXPECT_NEAR(g.E, point.E, 1e-4);
-            EXPECT_NEAR(g.N, point.N, 1e-4);
-            double lat = 0, lon = 0;
-            ASSERT_TRUE(p->TryInverse(g.E, g.N, &lat, &lon));
-            EXPECT_NEAR(lat, point.latitude * Deg, 1e-9 * Deg);
-            if (std::fabs(point.latitude) < 90.0) {
-                EXPECT_NEAR(std::remainder(lon - point.longitude * Deg, 2 * M_PI), 0.0,
-                            1e-9 * Deg / std::cos(point.latitude * Deg));
-            }
-        }
+        for (const Point &point : d.points)
+            ExpectKeptGridPoint(*p, point.latitude, point.longitude, point.E, point.N, 1e-4);
     }
 }
 

@@ -194,27 +194,12 @@ TEST(ObliqueStereographic, OriginsAtAndNextToAPoleAndTheFarSide)
         Fixture f = StereographicFixture(d);
         auto p = Make(f);
         ASSERT_NE(p, nullptr);
-        double E = 1, N = 1, convergence = 0, k = 0;
+        ProjectionTest::ExpectOriginOnFalseOrigin(*p, d.FE, d.FN);
+        double E = 0, N = 0, convergence = 0, k = 0;
         ASSERT_TRUE(p->TryForward(p->OriginLatitude(), p->OriginLongitude(), &E, &N, &convergence, &k));
-        EXPECT_EQ(E, d.FE);
-        EXPECT_EQ(N, d.FN);
         EXPECT_NEAR(k, d.k0, 1e-12);
-        for (const StereographicPoint &point : d.points) {
-            SCOPED_TRACE(testing::Message() << point.latitude << " " << point.longitude);
-            ASSERT_TRUE(p->TryForward(point.latitude * Deg, point.longitude * Deg, &E, &N, &convergence, &k));
-            EXPECT_NEAR(E, point.E, 1e-4);
-            EXPECT_NEAR(N, point.N, 1e-4);
-            double lat = 0, lon = 0, E2 = 0, N2 = 0;
-            ASSERT_TRUE(p->TryInverse(E, N, &lat, &lon));
-            EXPECT_NEAR(lat, point.latitude * Deg, 1e-9 * Deg);
-            if (std::fabs(point.latitude) < 90.0) {
-                EXPECT_NEAR(std::remainder(lon - point.longitude * Deg, 2 * M_PI), 0.0,
-                            1e-9 * Deg / std::cos(point.latitude * Deg));
-            }
-            ASSERT_TRUE(p->TryForward(lat, lon, &E2, &N2, &convergence, &k));
-            EXPECT_NEAR(E2, E, 1e-3);
-            EXPECT_NEAR(N2, N, 1e-3);
-        }
+        for (const StereographicPoint &point : d.points)
+            ProjectionTest::ExpectKeptGridPoint(*p, point.latitude, point.longitude, point.E, point.N, 1e-4);
     }
 }
 

@@ -185,29 +185,10 @@ TEST(LambertAzimuthal, PolarAspectsAndFarPoints)
 }
 
 namespace {
-
 struct AzimuthalPoint {
     double latitude, longitude; // degrees
     double E, N;                // metres
 };
-
-// Forward within `tolerance` of the kept value, and the grid point's inverse a place whose
-// forward gives the grid point back within 1 mm (the latitude within 1e-9 degrees).
-void ExpectKeptValueAndItsInverse(const Projection &p, const AzimuthalPoint &point, double tolerance)
-{
-    SCOPED_TRACE(testing::Message() << point.latitude << " " << point.longitude);
-    double E = 0, N = 0, convergence = 0, k = 0;
-    ASSERT_TRUE(p.TryForward(point.latitude * Deg, point.longitude * Deg, &E, &N, &convergence, &k));
-    EXPECT_NEAR(E, point.E, tolerance);
-    EXPECT_NEAR(N, point.N, tolerance);
-    double lat = 0, lon = 0, E2 = 0, N2 = 0;
-    ASSERT_TRUE(p.TryInverse(point.E, point.N, &lat, &lon));
-    EXPECT_NEAR(lat, point.latitude * Deg, 1e-9 * Deg);
-    ASSERT_TRUE(p.TryForward(lat, lon, &E2, &N2, &convergence, &k));
-    EXPECT_NEAR(E2, point.E, 1e-3);
-    EXPECT_NEAR(N2, point.N, 1e-3);
-}
-
 } // namespace
 
 // Origins 1e-4 and 1e-6 degrees from a pole (where the arcsine of q0 / qP keeps none of the
@@ -256,12 +237,9 @@ TEST(LambertAzimuthal, OriginsNextToAPole)
         f->Value(8807).value = d.FN;
         auto p = Make(f);
         ASSERT_NE(p, nullptr);
-        double E = 1, N = 1, convergence = 0, k = 0;
-        ASSERT_TRUE(p->TryForward(p->OriginLatitude(), p->OriginLongitude(), &E, &N, &convergence, &k));
-        EXPECT_EQ(E, d.FE);
-        EXPECT_EQ(N, d.FN);
+        ProjectionTest::ExpectOriginOnFalseOrigin(*p, d.FE, d.FN);
         for (const AzimuthalPoint &point : d.points)
-            ExpectKeptValueAndItsInverse(*p, point, 1e-4);
+            ProjectionTest::ExpectKeptGridPoint(*p, point.latitude, point.longitude, point.E, point.N, 1e-4);
     }
 }
 
@@ -291,8 +269,10 @@ TEST(LambertAzimuthal, TheAntipodeOfTheOriginIsRefused)
         {-87.948753579513082, 16.3640346, 0.0, -12741993.36276983},
         {-87.889738926614608, 16.365753473385392, -468881.1324183046, 12733365.13242573},
     };
+    // At the rim the grid's radial scale is half the arc from the antipode: a unit of rounding in
+    // the grid coordinates is 0.1 mm on the ground there.
     for (const AzimuthalPoint &point : nearAntipode)
-        ExpectKeptValueAndItsInverse(*p, point, 1e-3);
+        ProjectionTest::ExpectKeptGridPoint(*p, point.latitude, point.longitude, point.E, point.N, 1e-3, 1e-8);
     // The rim's radius is 2 Rq scaled by D across and along: grid points on it and a hair inside
     // are refused, those a millimetre inside and farther are inverted.
     const double twoRq = 12742014.361836948;
