@@ -198,6 +198,11 @@ bool Lambert_Az_EA_Projection::Inverse(double easting, double northing, double *
         const double sinB = m_polar * (1.0 - x), cosB = std::sqrt(x * std::max(0.0, 2.0 - x));
         const double fromPole = m_qP * std::min(x, std::max(0.0, 2.0 - x)); // qP - |q'|
         *latitude = m_authalic.Latitude(std::atan2(sinB, cosB), sinB, cosB, m_qP * sinB, &fromPole);
+        // The rim, to the rounding of the grid point (a band of 1e-8 m), is the image of the
+        // opposite pole's neighbourhood: not of the pole itself, which has no grid coordinates,
+        // but of the latitudes next to it, where the forward gives the rim back.
+        if (m_polar * *latitude <= -(HalfPi - PoleInputTolerance))
+            *latitude = -m_polar * (HalfPi - 2.0 * PoleInputTolerance);
         *longitude = rho == 0.0 ? m_lambdaO : ReduceLongitude(m_lambdaO + std::atan2(dE, -m_polar * dN));
         return true;
     }

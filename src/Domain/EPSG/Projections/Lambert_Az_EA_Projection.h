@@ -27,11 +27,12 @@ public:
     double OriginLatitude() const override { return m_phiO; }
     double OriginLongitude() const override { return m_lambdaO; }
 
-    // The arc on the authalic sphere (radians, about 130 m) about the antipode of an oblique
+    // The arc on the authalic sphere (radians, about 320 m) about the antipode of an oblique
     // aspect's origin within which points have no grid coordinates: the antipode maps to the
-    // whole rim of the map, and there the direction to a point is all rounding (a millimetre on
-    // the rim needs the point's position to 1e-16 of its distance from the antipode times 2e-5).
-    static constexpr double AntipodeArc = 2e-5;
+    // whole rim of the map, and a unit of rounding in a point at the arc d from it turns its
+    // direction on the rim by eps / d, 2 Rq eps / d on the grid, which nears a millimetre at half
+    // this arc. Its image is a band of 4 mm inside the rim.
+    static constexpr double AntipodeArc = 5e-5;
 
     // Constants, for inspection.
     double ConstantQP() const { return m_qP; }

@@ -8,7 +8,9 @@
 //   (1 - sin phi) is infinite there), so a pole that is not the antipode has grid coordinates;
 // - the inverse undoes the stereographic projection with two-argument arctangents, keeping the
 //   quadrant beyond the pole as seen from the origin, and a pole's grid point inverts to the pole;
-// - a point without grid coordinates (the antipode of the origin) makes Forward return false;
+// - a point without grid coordinates (the antipode of the origin, which goes to infinity, and
+//   its neighbourhood within AntipodeArc) makes Forward return false, and Inverse refuses the
+//   grid points beyond their image;
 // - the convergence has the sign of every other projection (from grid north to true north),
 //   the opposite of the angle from true north to grid north that the sphere's formula gives;
 // - the inverse's latitude iteration is bounded and returns false when it does not settle, for
@@ -123,11 +125,22 @@ bool OS_Projection::Forward(double latitude, double longitude, double *easting, 
     double sinChi = 0.0, cosChi = 0.0;
     ConformalSinCos(sinPhi, cosPhi, &sinChi, &cosChi);
     const double sinDL = std::sin(dLambda), cosDL = std::cos(dLambda);
-    const double B = 1.0 + sinChi * m_sinChi0 + cosChi * m_cosChi0 * cosDL;
+    // B = 1 + cos of the arc from the origin on the conformal sphere. On the far side it is taken
+    // as half the squared chord to the origin's antipode, which keeps its digits where the sum
+    // cancels to nothing.
+    double B = 1.0 + sinChi * m_sinChi0 + cosChi * m_cosChi0 * cosDL;
+    if (B < 0.5) {
+        const double x = cosChi * cosDL + m_cosChi0, y = cosChi * sinDL, z = sinChi + m_sinChi0;
+        B = 0.5 * (x * x + y * y + z * z);
+    }
+    // The antipode of the origin goes to infinity; within AntipodeArc of it the grid
+    // coordinates (beyond 400 times the radius of the sphere) would move by a millimetre for a
+    // few units of rounding in the point: no grid coordinates.
+    if (!(B >= 0.5 * AntipodeArc * AntipodeArc))
+        return false;
     const double twoRk0 = 2.0 * m_R * m_k0;
     const double E = m_FE + twoRk0 * cosChi * sinDL / B;
     const double N = m_FN + twoRk0 * (sinChi * m_cosChi0 - cosChi * m_sinChi0 * cosDL) / B;
-    // The antipode of the origin (B = 0) has no grid coordinates.
     if (!std::isfinite(E) || !std::isfinite(N))
         return false;
     *easting = E;
@@ -172,6 +185,11 @@ bool OS_Projection::Inverse(double easting, double northing, double *latitude, d
     // sin(c) / rho = 1 / (R k0 (1 + tau^2)).
     const double Rk0 = m_R * m_k0;
     const double tau = std::hypot(dE, dN) / (2.0 * Rk0);
+    // tau = cot of half the arc from the antipode: beyond 2 / AntipodeArc the grid point is the
+    // image of no point that Forward maps (a grid point there has no place whose forward gives
+    // it back within a millimetre).
+    if (!(tau <= 2.0 / AntipodeArc))
+        return false;
     const double q = 1.0 + tau * tau;
     const double cosC = 2.0 / q - 1.0, sinCOverRho = 1.0 / (Rk0 * q);
     const double sinChi = cosC * m_sinChi0 + dN * sinCOverRho * m_cosChi0;

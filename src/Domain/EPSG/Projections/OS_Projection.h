@@ -15,8 +15,8 @@ public:
     void ReadParameters() override;
     void ComputeConstants() override;
     // The point scale and the convergence (negative east of the origin's meridian in the
-    // northern hemisphere, as for every projection) come from the conformal sphere. False at the
-    // antipode of the origin, which has no grid coordinates.
+    // northern hemisphere, as for every projection) come from the conformal sphere. False at and
+    // next to the antipode of the origin (AntipodeArc), which has no grid coordinates.
     bool Forward(double latitude, double longitude, double *easting, double *northing, bool scaleFlag,
                  double *convergence, double *pointScale) const override;
     // The latitude from the isometric latitude by the series in n on terrestrial ellipsoids, by
@@ -29,6 +29,12 @@ public:
     double LineScaleFactor(double easting1, double northing1, double easting2, double northing2) const override;
     double OriginLatitude() const override { return m_phi0; }
     double OriginLongitude() const override { return m_lambda0; }
+
+    // The arc on the conformal sphere (radians, about 64 km) about the antipode of the origin
+    // within which points have no grid coordinates: the grid distance there, 4 R k0 / arc, is
+    // beyond 2.5 million kilometres, and a unit of rounding in the point moves it by 4 R k0 eps /
+    // arc^2, which nears a millimetre at half this arc.
+    static constexpr double AntipodeArc = 1e-2;
 
     // Bound and tolerance (radians) of the inverse's latitude iteration.
     static constexpr int MaxIterations = 50;

@@ -234,6 +234,50 @@ TEST(ObliqueStereographic, OriginAtAPoleIsThePolarStereographic)
     }
 }
 
+// The antipode of the origin goes to infinity. Within 1e-2 rad of it a few units of rounding in
+// the point move its grid coordinates (beyond 2.5 million kilometres) by a millimetre: such
+// points have none, and grid points beyond their image have no place. Just outside, points
+// are computed against the closed forms with 90 digits and their grid points invert.
+TEST(ObliqueStereographic, TheAntipodeOfTheOriginHasNoGridCoordinates)
+{
+    auto f = RDNew();
+    auto p = Make(*f);
+    ASSERT_NE(p, nullptr);
+    // The antipode on the conformal sphere: conformal latitude -chi0, longitude pi / n from the
+    // origin's (by the closed forms with 90 digits).
+    const double lat0 = -52.421228916377293 * Deg, lon0 = -174.52674764688112 * Deg;
+    double E = 0, N = 0, convergence = 0, k = 0;
+    for (const double arc : {0.0, 1e-9, 1e-6, 1e-3, 9e-3})
+        for (const double azimuth : {0.0, 1.0, 2.5, 4.0}) {
+            SCOPED_TRACE(testing::Message() << arc << " " << azimuth);
+            EXPECT_FALSE(p->TryForward(lat0 + arc * std::cos(azimuth),
+                                       lon0 + arc * std::sin(azimuth) / std::cos(lat0), &E, &N, &convergence, &k));
+        }
+    const StereographicPoint nearAntipode[] = {
+        {-51.275313326115646, -174.29756452882879, -156802513.4705347, 1251523654.709015},
+        {-52.421228916377293, -173.09435315905406, -1662058607.77232, -15945686.88578114},
+        {-53.108778270534281, -173.83919829272413, -931242256.811447, -1551628593.592898},
+    };
+    for (const StereographicPoint &point : nearAntipode)
+        ProjectionTest::ExpectKeptGridPoint(*p, point.latitude, point.longitude, point.E, point.N, 1e-3);
+    // tau = rho / (2 R k0) is the cotangent of half the arc from the antipode.
+    const auto *os = dynamic_cast<const OS_Projection *>(p.get());
+    ASSERT_NE(os, nullptr);
+    const double twoRk0 = 2.0 * os->ConformalRadius() * 0.9999079;
+    double lat = 0, lon = 0;
+    for (const double direction : {0.0, 2.0, 4.0}) {
+        const double beyond = 1.001 * twoRk0 * 2.0 / OS_Projection::AntipodeArc;
+        EXPECT_FALSE(p->TryInverse(155000.0 + beyond * std::sin(direction), 463000.0 + beyond * std::cos(direction),
+                                   &lat, &lon));
+        const double within = 0.999 * beyond / 1.001;
+        const double gridE = 155000.0 + within * std::sin(direction), gridN = 463000.0 + within * std::cos(direction);
+        ASSERT_TRUE(p->TryInverse(gridE, gridN, &lat, &lon));
+        ASSERT_TRUE(p->TryForward(lat, lon, &E, &N, &convergence, &k));
+        EXPECT_NEAR(E, gridE, 1e-3);
+        EXPECT_NEAR(N, gridN, 1e-3);
+    }
+}
+
 TEST(ObliqueStereographic, InverseOnAFlattenedEllipsoidIteratesBackToThePoint)
 {
     // Beyond a flattening of about 1/125 the inverse leaves the series in n for its iteration;

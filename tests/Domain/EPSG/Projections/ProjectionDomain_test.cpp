@@ -174,6 +174,8 @@ TEST(LambertAzimuthal, PolarAspectsAndFarPoints)
     // The north pole is the origin of the north aspect; the south pole a circle around it.
     Fixture north = Laea(90.0, 0.0);
     auto p = Make(north);
+    const auto *laea = dynamic_cast<const Lambert_Az_EA_Projection *>(p.get());
+    ASSERT_NE(laea, nullptr);
     double E = 1, N = 1, c = 0, k = 0, lat = 0, lon = 0;
     ASSERT_TRUE(p->TryForward(90.0 * Deg, 25.0 * Deg, &E, &N, &c, &k));
     EXPECT_NEAR(E, 0.0, 1e-9);
@@ -182,6 +184,18 @@ TEST(LambertAzimuthal, PolarAspectsAndFarPoints)
     EXPECT_EQ(lat, M_PI / 2);
     // Beyond the circle of the south pole there is nothing.
     EXPECT_FALSE(p->TryInverse(2.0e7, 2.0e7, &lat, &lon));
+    // The circle itself, to the rounding of its grid points, is the image of the latitudes next
+    // to the south pole: its grid points invert to one of them, whose forward gives them back.
+    const double rim = std::sqrt(2.0 * laea->ConstantQP()) * WgsA;
+    for (const double direction : {0.3, 2.0, 4.0}) {
+        SCOPED_TRACE(direction);
+        const double gridE = rim * std::sin(direction), gridN = rim * std::cos(direction);
+        ASSERT_TRUE(p->TryInverse(gridE, gridN, &lat, &lon));
+        EXPECT_NEAR(lat, -M_PI / 2, 1e-7);
+        ASSERT_TRUE(p->TryForward(lat, lon, &E, &N, &c, &k));
+        EXPECT_NEAR(E, gridE, 1e-3);
+        EXPECT_NEAR(N, gridN, 1e-3);
+    }
 }
 
 namespace {
@@ -255,26 +269,26 @@ TEST(LambertAzimuthal, TheAntipodeOfTheOriginIsRefused)
     ASSERT_NE(p, nullptr);
     double E = 0, N = 0, convergence = 0, k = 0;
     EXPECT_FALSE(p->TryForward(-phi0 * Deg, 16.3640346 * Deg, &E, &N, &convergence, &k));
-    for (const double arc : {1e-9, 1e-7, 1e-6, 1e-5})
+    for (const double arc : {1e-9, 1e-7, 1e-6, 1e-5, 4e-5})
         for (const double azimuth : {0.0, 1.0, 2.5, 4.0}) {
             SCOPED_TRACE(testing::Message() << arc << " " << azimuth);
             const double lat = -phi0 * Deg + arc * std::cos(azimuth);
             const double lon = 16.3640346 * Deg + arc * std::sin(azimuth) / std::cos(phi0 * Deg);
             EXPECT_FALSE(p->TryForward(lat, lon, &E, &N, &convergence, &k));
         }
-    // 1e-4, 3e-5 and 1e-3 rad from the antipode.
+    // 1e-4, 6e-5 and 1e-3 rad from the antipode.
     const AzimuthalPoint nearAntipode[] = {
         {-87.885728222048692, 16.3640346, 0.0, 12741994.95373604},
-        {-87.8914578, 16.410752386233671, -12742032.69496518, -5191.229732934996},
+        {-87.8914578, 16.457470172467341, -12742029.51816986, -10382.45860303153},
         {-87.948753579513082, 16.3640346, 0.0, -12741993.36276983},
-        {-87.889738926614608, 16.365753473385392, -468881.1324183046, 12733365.13242573},
+        {-87.888020053229215, 16.367472346770785, -469262.6191642485, 12733351.07494182},
     };
     // At the rim the grid's radial scale is half the arc from the antipode: a unit of rounding in
     // the grid coordinates is 0.1 mm on the ground there.
     for (const AzimuthalPoint &point : nearAntipode)
         ProjectionTest::ExpectKeptGridPoint(*p, point.latitude, point.longitude, point.E, point.N, 1e-3, 1e-8);
-    // The rim's radius is 2 Rq scaled by D across and along: grid points on it and a hair inside
-    // are refused, those a millimetre inside and farther are inverted.
+    // The rim's radius is 2 Rq scaled by D across and along: grid points on it and within the
+    // 4 mm band inside it are refused, those a centimetre inside and farther are inverted.
     const double twoRq = 12742014.361836948;
     const auto *laea = dynamic_cast<const Lambert_Az_EA_Projection *>(p.get());
     ASSERT_NE(laea, nullptr);
@@ -286,9 +300,9 @@ TEST(LambertAzimuthal, TheAntipodeOfTheOriginIsRefused)
             const double gridE = r * D * std::sin(direction), gridN = r / D * std::cos(direction);
             double lat = 0, lon = 0;
             const bool inverted = p->TryInverse(gridE, gridN, &lat, &lon);
-            if (inside >= 1e-3) {
+            if (inside >= 1e-2) {
                 EXPECT_TRUE(inverted);
-            } else if (inside < 1e-4) {
+            } else if (inside <= 1e-3) {
                 EXPECT_FALSE(inverted);
             }
             if (!inverted)
