@@ -21,6 +21,7 @@
 
 #include "App/ApplicationConstants.h"
 #include "Domain/EPSG/Entities/CoordRefSys.h"
+#include "Domain/EPSG/Projections/ProjectionMath.h"
 #include "Utils/MathError.h"
 
 namespace Domain::EPSG {
@@ -102,14 +103,9 @@ bool Lambert_Az_EA_Projection::Forward(double latitude, double longitude, double
                             scaleFlag, convergence, pointScale);
     double sinBeta = 0.0, cosBeta = 0.0;
     AuthalicSinCos(sinPhi, std::cos(latitude), &sinBeta, &cosBeta);
-    // den = 1 + cos of the arc from the origin on the authalic sphere. On the far side it is
-    // taken as half the squared chord to the origin's antipode, which keeps its digits where the
-    // sum cancels to nothing.
-    double den = 1.0 + m_sinBetaO * sinBeta + m_cosBetaO * cosBeta * cosDL;
-    if (den < 0.5) {
-        const double x = cosBeta * cosDL + m_cosBetaO, y = cosBeta * sinDL, z = sinBeta + m_sinBetaO;
-        den = 0.5 * (x * x + y * y + z * z);
-    }
+    // den = 1 + cos of the arc from the origin on the authalic sphere, in the form that keeps its
+    // digits next to the origin's antipode.
+    const double den = ProjectionMath::OnePlusCosArc(m_sinBetaO, m_cosBetaO, sinBeta, cosBeta, sinDL, cosDL);
     // The antipode of the origin is the rim of the map, a circle, no point; within AntipodeArc of
     // it the direction to the point on the rim is all rounding (no double form holds a millimetre
     // there): refused.

@@ -125,14 +125,9 @@ bool OS_Projection::Forward(double latitude, double longitude, double *easting, 
     double sinChi = 0.0, cosChi = 0.0;
     ConformalSinCos(sinPhi, cosPhi, &sinChi, &cosChi);
     const double sinDL = std::sin(dLambda), cosDL = std::cos(dLambda);
-    // B = 1 + cos of the arc from the origin on the conformal sphere. On the far side it is taken
-    // as half the squared chord to the origin's antipode, which keeps its digits where the sum
-    // cancels to nothing.
-    double B = 1.0 + sinChi * m_sinChi0 + cosChi * m_cosChi0 * cosDL;
-    if (B < 0.5) {
-        const double x = cosChi * cosDL + m_cosChi0, y = cosChi * sinDL, z = sinChi + m_sinChi0;
-        B = 0.5 * (x * x + y * y + z * z);
-    }
+    // B = 1 + cos of the arc from the origin on the conformal sphere, in the form that keeps its
+    // digits next to the origin's antipode.
+    const double B = ProjectionMath::OnePlusCosArc(m_sinChi0, m_cosChi0, sinChi, cosChi, sinDL, cosDL);
     // The antipode of the origin goes to infinity; within AntipodeArc of it the grid
     // coordinates (beyond 400 times the radius of the sphere) would move by a millimetre for a
     // few units of rounding in the point: no grid coordinates.

@@ -607,14 +607,11 @@ TEST(PolarStereographic, StandardParallelAtThePoleIsVariantAWithUnitScale)
 // 90 degrees do not share; their ratio, the scale at the pole, keeps them all.
 TEST(PolarStereographic, StandardParallelsAtAndNextToAPole)
 {
-    struct Point {
-        double latitude, longitude, E, N;
-    };
     struct Definition {
         double phiF, lambda0, FE, FN;
-        std::vector<Point> points;
+        std::vector<KeptPoint> points;
     };
-    const std::vector<Point> north = {{90.0, 0.0, 0.0, 0.0},
+    const std::vector<KeptPoint> north = {{90.0, 0.0, 0.0, 0.0},
                                       {89.9999999, 45.0, 0.007897957036397068, -0.007897957036397068},
                                       {89.999999, -100.0, -0.1099970970346158, 0.01939545600680986},
                                       {89.99, -120.0, -967.2982398360164, 558.4698991559753},
@@ -643,8 +640,8 @@ TEST(PolarStereographic, StandardParallelsAtAndNextToAPole)
         f->Value(8807).value = d.FN;
         auto p = Make(f);
         ASSERT_NE(p, nullptr);
-        for (const Point &point : d.points)
-            ExpectKeptGridPoint(*p, point.latitude, point.longitude, point.E, point.N, 1e-4);
+        for (const KeptPoint &point : d.points)
+            ExpectKeptGridPoint(*p, point, 1e-4);
     }
 }
 

@@ -114,15 +114,11 @@ namespace {
 // A definition of the oblique stereographic and points with their grid coordinates from the
 // guidance note's formulas evaluated with 90 significant digits (a pole as the limit chi =
 // +-90 degrees, an origin at a pole as the limit of origins 1e-30 degrees from it).
-struct StereographicPoint {
-    double latitude, longitude; // degrees
-    double E, N;                // metres
-};
 struct StereographicDefinition {
     const char *what;
     double a, invF;
     double phi0, lambda0, k0, FE, FN; // degrees, unity, metres
-    std::vector<StereographicPoint> points;
+    std::vector<ProjectionTest::KeptPoint> points;
 };
 
 const double RDLatitude = 52.0 + 9.0 / 60.0 + 22.178 / 3600.0, RDLongitude = 5.0 + 23.0 / 60.0 + 15.5 / 3600.0;
@@ -198,8 +194,8 @@ TEST(ObliqueStereographic, OriginsAtAndNextToAPoleAndTheFarSide)
         double E = 0, N = 0, convergence = 0, k = 0;
         ASSERT_TRUE(p->TryForward(p->OriginLatitude(), p->OriginLongitude(), &E, &N, &convergence, &k));
         EXPECT_NEAR(k, d.k0, 1e-12);
-        for (const StereographicPoint &point : d.points)
-            ProjectionTest::ExpectKeptGridPoint(*p, point.latitude, point.longitude, point.E, point.N, 1e-4);
+        for (const ProjectionTest::KeptPoint &point : d.points)
+            ProjectionTest::ExpectKeptGridPoint(*p, point, 1e-4);
     }
 }
 
@@ -253,13 +249,13 @@ TEST(ObliqueStereographic, TheAntipodeOfTheOriginHasNoGridCoordinates)
             EXPECT_FALSE(p->TryForward(lat0 + arc * std::cos(azimuth),
                                        lon0 + arc * std::sin(azimuth) / std::cos(lat0), &E, &N, &convergence, &k));
         }
-    const StereographicPoint nearAntipode[] = {
+    const ProjectionTest::KeptPoint nearAntipode[] = {
         {-51.275313326115646, -174.29756452882879, -156802513.4705347, 1251523654.709015},
         {-52.421228916377293, -173.09435315905406, -1662058607.77232, -15945686.88578114},
         {-53.108778270534281, -173.83919829272413, -931242256.811447, -1551628593.592898},
     };
-    for (const StereographicPoint &point : nearAntipode)
-        ProjectionTest::ExpectKeptGridPoint(*p, point.latitude, point.longitude, point.E, point.N, 1e-3);
+    for (const ProjectionTest::KeptPoint &point : nearAntipode)
+        ProjectionTest::ExpectKeptGridPoint(*p, point, 1e-3);
     // tau = rho / (2 R k0) is the cotangent of half the arc from the antipode.
     const auto *os = dynamic_cast<const OS_Projection *>(p.get());
     ASSERT_NE(os, nullptr);

@@ -198,13 +198,6 @@ TEST(LambertAzimuthal, PolarAspectsAndFarPoints)
     }
 }
 
-namespace {
-struct AzimuthalPoint {
-    double latitude, longitude; // degrees
-    double E, N;                // metres
-};
-} // namespace
-
 // Origins 1e-4 and 1e-6 degrees from a pole (where the arcsine of q0 / qP keeps none of the
 // digits of cos(beta0)), against the guidance note's oblique formulas evaluated with 80 digits:
 // the origin exactly on the false origin, every point within 0.1 mm, every grid point inverted.
@@ -212,7 +205,7 @@ TEST(LambertAzimuthal, OriginsNextToAPole)
 {
     struct Definition {
         double phi0, lambda0, FE, FN;
-        std::vector<AzimuthalPoint> points;
+        std::vector<ProjectionTest::KeptPoint> points;
     };
     const Definition definitions[] = {
         {89.9999, 0.0, 0.0, 0.0,
@@ -252,8 +245,8 @@ TEST(LambertAzimuthal, OriginsNextToAPole)
         auto p = Make(f);
         ASSERT_NE(p, nullptr);
         ProjectionTest::ExpectOriginOnFalseOrigin(*p, d.FE, d.FN);
-        for (const AzimuthalPoint &point : d.points)
-            ProjectionTest::ExpectKeptGridPoint(*p, point.latitude, point.longitude, point.E, point.N, 1e-4);
+        for (const ProjectionTest::KeptPoint &point : d.points)
+            ProjectionTest::ExpectKeptGridPoint(*p, point, 1e-4);
     }
 }
 
@@ -277,7 +270,7 @@ TEST(LambertAzimuthal, TheAntipodeOfTheOriginIsRefused)
             EXPECT_FALSE(p->TryForward(lat, lon, &E, &N, &convergence, &k));
         }
     // 1e-4, 6e-5 and 1e-3 rad from the antipode.
-    const AzimuthalPoint nearAntipode[] = {
+    const ProjectionTest::KeptPoint nearAntipode[] = {
         {-87.885728222048692, 16.3640346, 0.0, 12741994.95373604},
         {-87.8914578, 16.457470172467341, -12742029.51816986, -10382.45860303153},
         {-87.948753579513082, 16.3640346, 0.0, -12741993.36276983},
@@ -285,8 +278,8 @@ TEST(LambertAzimuthal, TheAntipodeOfTheOriginIsRefused)
     };
     // At the rim the grid's radial scale is half the arc from the antipode: a unit of rounding in
     // the grid coordinates is 0.1 mm on the ground there.
-    for (const AzimuthalPoint &point : nearAntipode)
-        ProjectionTest::ExpectKeptGridPoint(*p, point.latitude, point.longitude, point.E, point.N, 1e-3, 1e-8);
+    for (const ProjectionTest::KeptPoint &point : nearAntipode)
+        ProjectionTest::ExpectKeptGridPoint(*p, point, 1e-3, 1e-8);
     // The rim's radius is 2 Rq scaled by D across and along: grid points on it and within the
     // 4 mm band inside it are refused, those a centimetre inside and farther are inverted.
     const double twoRq = 12742014.361836948;

@@ -210,13 +210,19 @@ inline void ExpectOriginOnFalseOrigin(const Domain::EPSG::Projection &p, double 
     EXPECT_EQ(N, FN);
 }
 
-// A point (degrees) projects within `tolerance` (metres) of grid coordinates kept from the closed
-// forms evaluated with more digits, and those invert to the point (within `degrees`, the
-// longitude as a distance along the parallel, any at a pole), whose forward gives them back
-// within 1 mm.
-inline void ExpectKeptGridPoint(const Domain::EPSG::Projection &p, double latitude, double longitude, double E,
-                                double N, double tolerance, double degrees = 1e-9)
+// A point with the grid coordinates kept for it from the closed forms evaluated with more digits.
+struct KeptPoint {
+    double latitude, longitude; // degrees
+    double E, N;                // metres
+};
+
+// The point projects within `tolerance` (metres) of its kept grid coordinates, and those invert
+// to the point (within `degrees`, the longitude as a distance along the parallel, any at a
+// pole), whose forward gives them back within 1 mm.
+inline void ExpectKeptGridPoint(const Domain::EPSG::Projection &p, const KeptPoint &point, double tolerance,
+                                double degrees = 1e-9)
 {
+    const double latitude = point.latitude, longitude = point.longitude, E = point.E, N = point.N;
     SCOPED_TRACE(testing::Message() << latitude << " " << longitude);
     double Ef = 0, Nf = 0, convergence = 0, k = 0;
     ASSERT_TRUE(p.TryForward(latitude * Deg, longitude * Deg, &Ef, &Nf, &convergence, &k));
