@@ -8,6 +8,9 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <string>
+#include <vector>
+
 #include "PickCode.h"
 #include "RealDatabaseWindows.h"
 #include "WindowFixture.h"
@@ -304,39 +307,65 @@ TEST_F(WindowTest, OperationFormRefusesAProjectionThatCannotCompute)
 }
 
 namespace {
+struct ConversionParameter {
+    int code;
+    const char *name;
+    double value;
+    int unit;
+};
+
+// The rows of a conversion `code` of method `method` with its parameters and their values, for a
+// user database (the method and the parameters where the database does not hold them yet).
+std::string ConversionRows(int method, const char *methodName, int code, const char *name,
+                           const std::vector<ConversionParameter> &parameters)
+{
+    const std::string m = std::to_string(method);
+    std::string sql = "INSERT OR IGNORE INTO epsg_coordoperationmethod VALUES (" + m + ", '" + methodName +
+                      "', 1, NULL, NULL, NULL, 'EPSG', 'EPSG', '2024-06-01', '', 0);"
+                      "INSERT INTO epsg_coordoperation VALUES (" + std::to_string(code) + ", '" + name +
+                      "', 'conversion', NULL, NULL, NULL, NULL, NULL, '', NULL, " + m +
+                      ", NULL, NULL, '', 'EPSG', 'EPSG', '2024-06-01', '', 1, 0);";
+    int order = 0;
+    for (const auto &p : parameters) {
+        const std::string parameter = std::to_string(p.code);
+        sql += "INSERT OR IGNORE INTO epsg_coordoperationparam VALUES (" + parameter + ", '" + p.name +
+               "', NULL, 'EPSG', 'EPSG', '2024-06-01', '', 0);"
+               "INSERT OR IGNORE INTO epsg_coordoperationparamusage VALUES (" + m + ", " + parameter + ", " +
+               std::to_string(++order) + ", 'No');"
+               "INSERT INTO epsg_coordoperationparamvalue VALUES (" + std::to_string(code) + ", " + m + ", " +
+               parameter + ", " + std::to_string(p.value) + ", NULL, " + std::to_string(p.unit) + ");";
+    }
+    return sql;
+}
+
 // The user database with a Lambert conic conformal (2SP) conversion, 19000, of standard parallels
 // 20 and 40 degrees.
 class LambertConversionTest : public WindowTest {
 protected:
     std::string ExtraUserRows() const override
     {
-        std::string sql =
-            "INSERT INTO epsg_coordoperationmethod VALUES (9802, 'Lambert Conic Conformal (2SP)', 1, NULL, NULL,"
-            " NULL, 'EPSG', 'EPSG', '2024-06-01', '', 0);"
-            "INSERT INTO epsg_coordoperation VALUES (19000, 'Test Lambert', 'conversion', NULL, NULL, NULL, NULL,"
-            " NULL, '', NULL, 9802, NULL, NULL, '', 'EPSG', 'EPSG', '2024-06-01', '', 1, 0);";
-        const struct {
-            int code;
-            const char *name;
-            double value;
-            int unit;
-        } parameters[] = {{8821, "Latitude of false origin", 10.0, 9102},
-                          {8822, "Longitude of false origin", 5.0, 9102},
-                          {8823, "Latitude of 1st standard parallel", 20.0, 9102},
-                          {8824, "Latitude of 2nd standard parallel", 40.0, 9102},
-                          {8826, "Easting at false origin", 0.0, 9001},
-                          {8827, "Northing at false origin", 0.0, 9001}};
-        int order = 0;
-        for (const auto &p : parameters) {
-            const std::string code = std::to_string(p.code);
-            sql += "INSERT INTO epsg_coordoperationparam VALUES (" + code + ", '" + p.name +
-                   "', NULL, 'EPSG', 'EPSG', '2024-06-01', '', 0);"
-                   "INSERT INTO epsg_coordoperationparamusage VALUES (9802, " + code + ", " +
-                   std::to_string(++order) + ", 'No');"
-                   "INSERT INTO epsg_coordoperationparamvalue VALUES (19000, 9802, " + code + ", " +
-                   std::to_string(p.value) + ", NULL, " + std::to_string(p.unit) + ");";
-        }
-        return sql;
+        return ConversionRows(9802, "Lambert Conic Conformal (2SP)", 19000, "Test Lambert",
+                              {{8821, "Latitude of false origin", 10.0, 9102},
+                               {8822, "Longitude of false origin", 5.0, 9102},
+                               {8823, "Latitude of 1st standard parallel", 20.0, 9102},
+                               {8824, "Latitude of 2nd standard parallel", 40.0, 9102},
+                               {8826, "Easting at false origin", 0.0, 9001},
+                               {8827, "Northing at false origin", 0.0, 9001}});
+    }
+};
+
+// The user database with a polar stereographic (variant A) conversion, 19010, about the north
+// pole.
+class PolarStereographicConversionTest : public WindowTest {
+protected:
+    std::string ExtraUserRows() const override
+    {
+        return ConversionRows(9810, "Polar Stereographic (variant A)", 19010, "Test polar",
+                              {{8801, "Latitude of natural origin", 90.0, 9102},
+                               {8802, "Longitude of natural origin", 0.0, 9102},
+                               {8805, "Scale factor at natural origin", 0.994, 9201},
+                               {8806, "False easting", 2000000.0, 9001},
+                               {8807, "False northing", 2000000.0, 9001}});
     }
 };
 } // namespace
@@ -383,6 +412,36 @@ TEST_F(LambertConversionTest, OperationFormRefusesParallelsThatMakeNoCone)
     Gui::TakeMessageBoxRecords();
     EXPECT_TRUE(form.ValidateAndSave()) << Gui::LastMessageBox().text;
     EXPECT_EQ(stored(), "10.0, 5.0, -20.0, 30.0, 0.0, 0.0");
+}
+
+// Polar stereographic variant A is computed about a pole: the operation form refuses a latitude
+// of natural origin anywhere else at the save, its cell current, and stores the other pole.
+TEST_F(PolarStereographicConversionTest, OperationFormRefusesAnOriginOffThePole)
+{
+    const auto stored = [&] {
+        return Query("select parameter_value || ' ' || uom_code from epsg_coordoperationparamvalue where "
+                     "coord_op_code = 19010 and parameter_code = 8801");
+    };
+    ASSERT_EQ(stored(), "90.0 9102");
+    for (const char *value : {"45", "0", "-89.999999"}) {
+        SCOPED_TRACE(value);
+        Gui::TCoordOpDetails form(nullptr, user.get(), 0, 0, 19010);
+        ASSERT_EQ(form.Grid->rowCount(), 5);
+        ASSERT_EQ(form.Grid->item(0, 0)->text(), "Latitude of natural origin");
+        form.Grid->item(0, 1)->setText(value);
+        form.Grid->setCurrentCell(4, 0);
+        Gui::QueueMessageBoxAnswer(Ok);
+        EXPECT_FALSE(form.ValidateAndSave());
+        EXPECT_EQ(Gui::LastMessageBox().text, std::string("Latitude of natural origin: \"") + value +
+                                                  "\" is not a latitude at a pole, -90 or 90 degree");
+        EXPECT_EQ(form.Grid->currentRow(), 0);
+        EXPECT_EQ(stored(), "90.0 9102");
+    }
+    Gui::TCoordOpDetails form(nullptr, user.get(), 0, 0, 19010);
+    form.Grid->item(0, 1)->setText("-90");
+    Gui::TakeMessageBoxRecords();
+    EXPECT_TRUE(form.ValidateAndSave()) << Gui::LastMessageBox().text;
+    EXPECT_EQ(stored(), "-90.0 9102");
 }
 
 TEST_F(WindowTest, OperationUnitChooserConvertsTheValueOrPutsTheUnitBack)

@@ -455,6 +455,72 @@ TEST_F(ManagerTest, ANewProjectionThatCannotComputeIsRefusedAtNextAndAtSave)
     EXPECT_EQ(FreshCount("from epsg_coordoperation"), before);
 }
 
+// Polar stereographic variant A is computed about a pole: a latitude of natural origin anywhere
+// else (45 degrees, the equator, 99 grad) is refused at Next and at save, naming the pole; the
+// poles themselves, in degrees or in grads, pass.
+TEST_F(ManagerTest, APolarStereographicOriginOffThePoleIsRefusedAtNextAndAtSave)
+{
+    auto form = Open();
+    ToTheProjectionStep(*form, "Polar grid");
+    ASSERT_EQ(form->CRSPage->CRSWizardStep(), 1);
+    form->CRSPage->CRSProjectionName->setText("Polar projection");
+    QTableWidget *grid = form->CRSPage->CRSProjectionMethodParameters;
+    PickCode(form->CRSPage->CRSProjectionMethod, 9810);
+    int latitude = -1;
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        const std::string name = grid->item(r, 0)->text().toStdString();
+        const bool angle = name.rfind("Latitude", 0) == 0 || name.rfind("Longitude", 0) == 0;
+        const bool scale = name.rfind("Scale factor", 0) == 0;
+        grid->item(r, 2)->setData(Qt::UserRole, angle ? 9102 : scale ? 9201 : 9001);
+        grid->item(r, 1)->setText(scale ? "0.994" : "0");
+        if (name == "Latitude of natural origin")
+            latitude = r;
+    }
+    ASSERT_GE(latitude, 0);
+    const int before = FreshCount("from epsg_coordoperation");
+    struct Case {
+        const char *value;
+        int unit;
+        const char *atNext; // null: it passes
+        const char *atSave;
+    } const cases[] = {
+        {"45", 9102, "Latitude of natural origin: \"45\" is not a latitude at a pole, -90 or 90 degree",
+         "value 45 not at a pole, -90 or 90 degree for method parm 8801: Latitude of natural origin"},
+        {"0", 9102, "Latitude of natural origin: \"0\" is not a latitude at a pole, -90 or 90 degree",
+         "value 0 not at a pole, -90 or 90 degree for method parm 8801: Latitude of natural origin"},
+        {"-99", 9105, "Latitude of natural origin: \"-99\" is not a latitude at a pole, -100 or 100 grad",
+         "value -99 not at a pole, -100 or 100 grad for method parm 8801: Latitude of natural origin"},
+        {"-90", 9102, nullptr, nullptr},
+        {"100", 9105, nullptr, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.value);
+        grid->item(latitude, 2)->setData(Qt::UserRole, c.unit);
+        grid->item(latitude, 1)->setText(c.value);
+        grid->setCurrentCell(0, 0);
+        Domain::EPSG::CRSOptions options = form->CRSPage->BuildCRSOptions();
+        Domain::EPSG::CRSManager manager;
+        if (c.atNext == nullptr) {
+            Gui::TakeMessageBoxRecords();
+            form->CRSPage->CRSWizardNextButton->click();
+            EXPECT_EQ(form->CRSPage->CRSWizardStep(), 2) << Gui::LastMessageBox().text;
+            form->CRSPage->CRSWizardBackButton->click();
+            EXPECT_TRUE(manager.ValidateMethodParameters(options.projectionOptions.method,
+                                                         options.projectionOptions.parameterValues))
+                << manager.GetLastError();
+            continue;
+        }
+        Gui::SetNextMessageBoxAnswer(Ok);
+        form->CRSPage->CRSWizardNextButton->click();
+        EXPECT_EQ(Gui::LastMessageBox().text, c.atNext);
+        EXPECT_EQ(form->CRSPage->CRSWizardStep(), 1);
+        EXPECT_EQ(grid->currentRow(), latitude);
+        EXPECT_FALSE(manager.SaveNewCRS(fresh.get(), options));
+        EXPECT_EQ(manager.GetLastError(), c.atSave);
+        EXPECT_EQ(FreshCount("from epsg_coordoperation"), before);
+    }
+}
+
 // A copy made midway from the Manager's own Copy page shifts the lists: the wizard keeps the
 // base CRS chosen and the parameter values typed.
 TEST_F(ManagerTest, TheNewCRSWizardKeepsItsChoicesAcrossACopy)

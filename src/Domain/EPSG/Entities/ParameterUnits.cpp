@@ -138,9 +138,9 @@ constexpr PoleRule PoleRules[] = {
     {9802, 8823, ParameterRangeFault::AtPole},          // Lambert 2SP: ln m1, ln t1
     {9802, 8824, ParameterRangeFault::AtPole},
     {9805, 8823, ParameterRangeFault::AtPole},          // Mercator B: k0 = m(phi1) = 0
-    {9809, 8801, ParameterRangeFault::AtPole},          // Oblique stereographic: (1 + sin) / (1 - sin)
     {9812, 8811, ParameterRangeFault::AtPole},          // Hotine: D = B sqrt(1 - e^2) / cos(phic) ...
     {9815, 8811, ParameterRangeFault::AtPole},
+    {9810, 8801, ParameterRangeFault::OffPole},         // Polar stereographic A: its origin is a pole
 };
 
 } // namespace
@@ -160,6 +160,11 @@ ParameterRangeFault CheckParameterRange(int parameterCode, int methodCode, doubl
     for (const PoleRule &rule : PoleRules) {
         if (rule.method != methodCode || rule.parameter != parameterCode)
             continue;
+        if (rule.fault == ParameterRangeFault::OffPole) {
+            if (size < HalfPi - LimitTolerance)
+                return rule.fault;
+            continue;
+        }
         if (size >= HalfPi - LimitTolerance ||
             (rule.fault == ParameterRangeFault::AtPoleOrEquator && size < LimitTolerance))
             return rule.fault;
@@ -190,6 +195,8 @@ std::string ParameterRangeText(ParameterRangeFault fault, const UOM *unit)
     }
     if (fault == ParameterRangeFault::BeyondPole)
         return "from -" + limit + " to " + limit + " " + unitName;
+    if (fault == ParameterRangeFault::OffPole)
+        return "at a pole, -" + limit + " or " + limit + " " + unitName;
     return "between -" + limit + " and " + limit + " " + unitName +
            (fault == ParameterRangeFault::AtPole ? ", the poles excluded" : ", the poles and the equator excluded");
 }

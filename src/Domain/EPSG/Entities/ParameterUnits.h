@@ -47,18 +47,21 @@ std::string ParameterUnitRefusal(const CoordOpParmVal &value, const CoordOpMetho
 //   AtPole       a latitude at a pole where the method divides by the cosine there or by the
 //                logarithm of t = 0 (the standard parallel of Mercator variant B, the standard
 //                parallels of Lambert conic conformal 2SP, the projection centre of Hotine
-//                oblique Mercator, the origin of the oblique stereographic);
+//                oblique Mercator);
 //   AtPoleOrEquator  the same, and at the equator, where the cone constant sin(phi0) is 0
 //                (the latitude of natural origin of Lambert conic conformal 1SP).
+//   OffPole      a latitude other than a pole where the method's formulas hold only at one
+//                (the latitude of natural origin of polar stereographic variant A).
 // A positive-only value may be given in its own unit: its sign is the unit's.
 // A value within 1e-12 rad of a limit counts as at the limit: the unit factors of the dataset
 // (pi to 15 digits) put 90 degrees a few units of rounding either side of pi/2.
-enum class ParameterRangeFault { None, NotPositive, BeyondPole, AtPole, AtPoleOrEquator };
+enum class ParameterRangeFault { None, NotPositive, BeyondPole, AtPole, AtPoleOrEquator, OffPole };
 ParameterRangeFault CheckParameterRange(int parameterCode, int methodCode, double baseValue);
 
 // The range a value must lie in, with the limits in `unit` (degrees where it is null or no
 // angle): "greater than 0", "from -90 to 90 degree", "between -100 and 100 grad, the poles
-// excluded", "between -90 and 90 degree, the poles and the equator excluded"; empty for None.
+// excluded", "between -90 and 90 degree, the poles and the equator excluded", "at a pole, -90 or
+// 90 degree"; empty for None.
 std::string ParameterRangeText(ParameterRangeFault fault, const UOM *unit);
 
 // Standard parallels (8823 and 8824, radians) of a conic method, Lambert conic conformal (2SP)

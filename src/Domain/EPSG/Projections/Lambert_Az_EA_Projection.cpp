@@ -9,8 +9,9 @@
 // direction from grid north, atan2(dE/d phi, dN/d phi). At the origin they are 1 and 0; at a pole
 // they are reported as not computed.
 // A sphere (e = 0, where 1/(2e) divides by zero) is refused at set-up; a point that has no grid
-// coordinates (the antipode of the origin, the opposite pole of a polar aspect) makes Forward
-// return false. The inverse adds one Newton
+// coordinates (the antipode of the origin and its neighbourhood within AntipodeArc, the opposite
+// pole of a polar aspect) makes Forward return false, and the grid points of the rim next to
+// the antipode's circle make Inverse return false. The inverse adds one Newton
 // step to the guidance note's latitude series, which stops at e^6 and is otherwise good to about
 // 1.5 mm.
 #include "Domain/EPSG/Projections/Lambert_Az_EA_Projection.h"
@@ -20,6 +21,7 @@
 
 #include "App/ApplicationConstants.h"
 #include "Domain/EPSG/Entities/CoordRefSys.h"
+#include "Domain/EPSG/Projections/ProjectionMath.h"
 #include "Utils/MathError.h"
 
 namespace Domain::EPSG {
@@ -44,18 +46,25 @@ void Lambert_Az_EA_Projection::ComputeConstants()
 {
     m_aa = m_a;
     m_ee = m_e;
-    // An origin at a pole (to rounding of its parameter) is the polar aspect.
-    const double PolarTolerance = 1e-10;
-    m_polar = std::fabs(m_phiO - HalfPi) < PolarTolerance ? 1 : std::fabs(m_phiO + HalfPi) < PolarTolerance ? -1 : 0;
+    // An origin at a pole (to rounding of its parameter) is the polar aspect; next to it the
+    // oblique formulas hold their digits (the cosine of beta0 from qP - |q0|).
+    m_polar = std::fabs(m_phiO - HalfPi) < PoleInputTolerance ? 1
+              : std::fabs(m_phiO + HalfPi) < PoleInputTolerance ? -1
+                                                                 : 0;
     try {
         m_authalic.Compute(m_ee);
-        const double sinPhiO = std::sin(m_phiO);
+        const double sinPhiO = std::sin(m_phiO), cosPhiO = std::cos(m_phiO);
         m_qO = m_authalic.Q(sinPhiO);
         m_qP = m_authalic.qP;
-        m_betaO = checked::asin(m_qO / m_qP);
+        m_invQP = 1.0 / m_qP;
+        // beta0 by the forward's own formula, so that the origin maps to the false origin exactly.
+        AuthalicSinCos(sinPhiO, cosPhiO, &m_sinBetaO, &m_cosBetaO);
+        m_betaO = std::atan2(m_sinBetaO, m_cosBetaO);
         m_Rq = m_aa * checked::sqrt(m_qP / 2.0);
         const double eSin = m_ee * sinPhiO;
-        m_D = m_polar != 0 ? 1.0 : m_aa * (std::cos(m_phiO) / checked::sqrt(1.0 - eSin * eSin)) / (m_Rq * std::cos(m_betaO));
+        // D = a m0 / (Rq cos beta0): next to a pole m0 and cos(beta0) both go as cos(phi0) and
+        // their ratio tends to 1, the polar aspect's.
+        m_D = m_polar != 0 ? 1.0 : m_aa * (cosPhiO / checked::sqrt(1.0 - eSin * eSin)) / (m_Rq * m_cosBetaO);
     } catch (const X_EMathError &error) {
         SetError(m_CRS->GetName() + "\n\nCannot compute projection constants: " + error.what());
         return;
@@ -64,38 +73,43 @@ void Lambert_Az_EA_Projection::ComputeConstants()
         SetError(m_CRS->GetName() + "\n\nCannot compute projection constants");
         return;
     }
-    m_sinBetaO = std::sin(m_betaO);
-    m_cosBetaO = std::cos(m_betaO);
-    m_invQP = 1.0 / m_qP;
     m_invD = 1.0 / m_D;
+}
+
+void Lambert_Az_EA_Projection::AuthalicSinCos(double sinPhi, double cosPhi, double *sinBeta, double *cosBeta) const
+{
+    // beta = asin(q / qP) is needed only through its sine and cosine (cos(beta) >= 0); q exceeds
+    // qP only by rounding at a pole. Near a pole sqrt((1 - s)(1 + s)) would turn one unit of
+    // rounding in s into 1.5e-8 rad (9 cm): there the cosine comes from qP - |q|, computed in
+    // the form that keeps its digits, as sqrt((qP - |q|)(qP + |q|)) / qP.
+    if (std::fabs(sinPhi) <= AuthalicLatitude::NearPoleSine) {
+        *sinBeta = std::clamp(m_authalic.Q(sinPhi) * m_invQP, -1.0, 1.0);
+        *cosBeta = std::sqrt((1.0 - *sinBeta) * (1.0 + *sinBeta));
+    } else {
+        const double d = m_authalic.QPMinusAbsQ(sinPhi, cosPhi);
+        *sinBeta = std::copysign(1.0 - d * m_invQP, sinPhi);
+        *cosBeta = std::sqrt(d * (2.0 * m_qP - d)) * m_invQP;
+    }
 }
 
 bool Lambert_Az_EA_Projection::Forward(double latitude, double longitude, double *easting, double *northing,
                                        bool scaleFlag, double *convergence, double *pointScale) const
 {
     const double sinPhi = std::sin(latitude);
-    const double q = m_authalic.Q(sinPhi);
     const double dLambda = ReduceLongitude(longitude - m_lambdaO);
     const double sinDL = std::sin(dLambda), cosDL = std::cos(dLambda);
     if (m_polar != 0)
-        return ForwardPolar(latitude, sinPhi, q, sinDL, cosDL, dLambda, easting, northing, scaleFlag, convergence,
-                            pointScale);
-    // beta = asin(q / qP) is needed only through its sine and cosine (cos(beta) >= 0); q exceeds
-    // qP only by rounding at a pole. Near a pole sqrt((1 - s)(1 + s)) would turn one unit of
-    // rounding in s into 1.5e-8 rad (9 cm): there the cosine comes from qP - |q|, computed in
-    // the form that keeps its digits, as sqrt((qP - |q|)(qP + |q|)) / qP.
+        return ForwardPolar(latitude, sinPhi, m_authalic.Q(sinPhi), sinDL, cosDL, dLambda, easting, northing,
+                            scaleFlag, convergence, pointScale);
     double sinBeta = 0.0, cosBeta = 0.0;
-    if (std::fabs(sinPhi) <= AuthalicLatitude::NearPoleSine) {
-        sinBeta = std::clamp(q * m_invQP, -1.0, 1.0);
-        cosBeta = std::sqrt((1.0 - sinBeta) * (1.0 + sinBeta));
-    } else {
-        const double d = m_authalic.QPMinusAbsQ(sinPhi, std::cos(latitude));
-        sinBeta = std::copysign(1.0 - d * m_invQP, sinPhi);
-        cosBeta = std::sqrt(d * (2.0 * m_qP - d)) * m_invQP;
-    }
-    const double den = 1.0 + m_sinBetaO * sinBeta + m_cosBetaO * cosBeta * cosDL;
-    // The antipode of the origin (den = 0) has no grid coordinates.
-    if (!(den > 0.0))
+    AuthalicSinCos(sinPhi, std::cos(latitude), &sinBeta, &cosBeta);
+    // den = 1 + cos of the arc from the origin on the authalic sphere, in the form that keeps its
+    // digits next to the origin's antipode.
+    const double den = ProjectionMath::OnePlusCosArc(m_sinBetaO, m_cosBetaO, sinBeta, cosBeta, sinDL, cosDL);
+    // The antipode of the origin is the rim of the map, a circle, no point; within AntipodeArc of
+    // it the direction to the point on the rim is all rounding (no double form holds a millimetre
+    // there): refused.
+    if (!(den >= 0.5 * AntipodeArc * AntipodeArc))
         return false;
     const double invDen = 1.0 / den;
     const double B = m_Rq * std::sqrt(2.0 * invDen);
@@ -180,6 +194,11 @@ bool Lambert_Az_EA_Projection::Inverse(double easting, double northing, double *
         const double sinB = m_polar * (1.0 - x), cosB = std::sqrt(x * std::max(0.0, 2.0 - x));
         const double fromPole = m_qP * std::min(x, std::max(0.0, 2.0 - x)); // qP - |q'|
         *latitude = m_authalic.Latitude(std::atan2(sinB, cosB), sinB, cosB, m_qP * sinB, &fromPole);
+        // The rim, to the rounding of the grid point (a band of 1e-8 m), is the image of the
+        // opposite pole's neighbourhood: not of the pole itself, which has no grid coordinates,
+        // but of the latitudes next to it, where the forward gives the rim back.
+        if (m_polar * *latitude <= -(HalfPi - PoleInputTolerance))
+            *latitude = -m_polar * (HalfPi - 2.0 * PoleInputTolerance);
         *longitude = rho == 0.0 ? m_lambdaO : ReduceLongitude(m_lambdaO + std::atan2(dE, -m_polar * dN));
         return true;
     }
@@ -194,6 +213,11 @@ bool Lambert_Az_EA_Projection::Inverse(double easting, double northing, double *
     const double h = rho / (2.0 * m_Rq);
     if (!(h <= 1.0))
         RaiseMathError(MathErrorDomain, "asin", h, 0.0);
+    // The rim, the image of the origin's antipode: within AntipodeArc of the antipode no point
+    // has grid coordinates (Forward), and no grid point there has a place whose forward gives it
+    // back within a millimetre. 1 - h^2 is sin^2 of half the arc from the antipode.
+    if ((1.0 - h) * (1.0 + h) < 0.25 * AntipodeArc * AntipodeArc)
+        return false;
     const double sinC = 2.0 * h * std::sqrt((1.0 - h) * (1.0 + h)), cosC = 1.0 - 2.0 * h * h;
     // sin(beta') and the two parts of cos(beta') along and across the origin's meridian,
     // cos(beta') sin(dlambda) and cos(beta') cos(dlambda): their length is cos(beta') to full

@@ -27,6 +27,13 @@ public:
     double OriginLatitude() const override { return m_phiO; }
     double OriginLongitude() const override { return m_lambdaO; }
 
+    // The arc on the authalic sphere (radians, about 320 m) about the antipode of an oblique
+    // aspect's origin within which points have no grid coordinates: the antipode maps to the
+    // whole rim of the map, and a unit of rounding in a point at the arc d from it turns its
+    // direction on the rim by eps / d, 2 Rq eps / d on the grid, which nears a millimetre at half
+    // this arc. Its image is a band of 4 mm inside the rim.
+    static constexpr double AntipodeArc = 5e-5;
+
     // Constants, for inspection.
     double ConstantQP() const { return m_qP; }
     double ConstantQO() const { return m_qO; }
@@ -35,6 +42,9 @@ public:
     double ConstantD() const { return m_D; }
 
 private:
+    // sin(beta) and cos(beta) of the authalic latitude of the latitude given by its sine and
+    // cosine, in the forms that keep their digits next to a pole.
+    void AuthalicSinCos(double sinPhi, double cosPhi, double *sinBeta, double *cosBeta) const;
     bool ForwardPolar(double latitude, double sinPhi, double q, double sinDL, double cosDL, double dLambda,
                       double *easting, double *northing, bool scaleFlag, double *convergence,
                       double *pointScale) const;

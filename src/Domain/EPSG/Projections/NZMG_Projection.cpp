@@ -32,9 +32,20 @@ constexpr double ArcSecondUnits = 0.036;
 // How far (metres) the forward projection of an inverse's result may lie from the grid point.
 constexpr double InverseCheckTolerance = 1e-3;
 // The inverse's iteration: at most this many steps, and none after one that moved z (radians of
-// the isometric latitude and longitude) by no more than the limit, 1e-4 mm on the ground.
+// the isometric latitude and longitude, |re| + |im|) by no more than the limit. Newton's method
+// squares the error at each step, and the polynomial's second derivative over its first is
+// below 4 within several thousand kilometres of the origin: after a step of 1e-9 the error is
+// below 4e-18, far under a micrometre.
 constexpr int MaxNewtonSteps = 20;
-constexpr double NewtonStepLimit = 1e-14;
+constexpr double NewtonStepLimit = 1e-9;
+// Where the settled iteration's result lies within these distances of the origin (radians of
+// latitude and longitude, 6 and 30 degrees) the guidance note's two latitude series undo each
+// other to 0.1 mm or better: its forward projection is the polynomial at the root found, which
+// is the grid point, and it is not projected again to be checked. Farther out the series part
+// (by 0.5 mm at 7 degrees, by metres at 15) and a root reached there may be no place whose
+// projection is the grid point: every such result is checked.
+constexpr double TrustedLatitude = 6.0 * 0.017453292519943295;
+constexpr double TrustedLongitude = 30.0 * 0.017453292519943295;
 
 // The complex arithmetic of ComplexMultiply, ComplexAdd, ComplexScale and ComplexDivide
 // (Utils/Vectorutils.h), inline: the polynomials evaluate some forty of them per point.
@@ -161,15 +172,18 @@ bool NZMG_Projection::Inverse(double easting, double northing, double *latitude,
     // Newton-Raphson steps z = (zeta + sum (n-1) Bn z^n) / (sum n Bn z^(n-1)): the guidance
     // note's two, which hold over New Zealand, and more while the step still moves z (farther
     // out, where the first guess is poorer), up to a bound.
+    bool settled = false;
     for (int step = 0; step < MaxNewtonSteps; ++step) {
         const Powers p(z);
         const Complex numerator = Add(Mul(Poly5(m_nB, p), p.z2), zeta);
         const Complex denominator = Poly6(m_dB, p);
         const Complex next = Div(numerator, denominator);
-        const double moved = std::hypot(next.re - z.re, next.im - z.im);
+        const double moved = std::fabs(next.re - z.re) + std::fabs(next.im - z.im);
         z = next;
-        if (step >= 1 && !(moved > NewtonStepLimit))
+        if (!(moved > NewtonStepLimit)) {
+            settled = true;
             break;
+        }
     }
     double lambda = m_lambda0 + z.im;
     if (lambda > Pi)
@@ -180,12 +194,16 @@ bool NZMG_Projection::Inverse(double easting, double northing, double *latitude,
     const double sum = Poly9(m_D, dPsi);
     const double phi = m_phi0 + RadiansPerDegreeNZ * (dPsi / ArcSecondUnits) * sum;
     // Far outside New Zealand the iteration can settle on another root of the polynomial and
-    // give a place on another continent: a result is one only where its forward projection
-    // gives the grid point back.
-    double E = 0.0, N = 0.0, unused = 0.0;
-    if (!Forward(phi, lambda, &E, &N, false, &unused, &unused) ||
-        !(std::hypot(E - easting, N - northing) <= InverseCheckTolerance))
-        return false;
+    // give a place on another continent, and the latitude series no longer undo each other: a
+    // result there is one only where its forward projection gives the grid point back.
+    if (!settled || !(std::fabs(phi - m_phi0) <= TrustedLatitude) || !(std::fabs(z.im) <= TrustedLongitude)) {
+        double E = 0.0, N = 0.0, unused = 0.0;
+        if (!Forward(phi, lambda, &E, &N, false, &unused, &unused))
+            return false;
+        const double dE = E - easting, dN = N - northing;
+        if (!(dE * dE + dN * dN <= InverseCheckTolerance * InverseCheckTolerance))
+            return false;
+    }
     *latitude = phi;
     *longitude = lambda;
     return true;

@@ -2,9 +2,15 @@
 // and Equatorial Stereographic: the double projection through the conformal sphere of the origin.
 //
 // Beyond the guidance note:
+// - the constants and the conformal latitude are taken in forms that keep their digits next to
+//   a pole, and an origin at a pole is the formulas' limit there, the polar stereographic;
 // - the poles are given the conformal latitude +-pi/2 directly (the ratio (1 + sin phi) /
 //   (1 - sin phi) is infinite there), so a pole that is not the antipode has grid coordinates;
-// - a point without grid coordinates (the antipode of the origin) makes Forward return false;
+// - the inverse undoes the stereographic projection with two-argument arctangents, keeping the
+//   quadrant beyond the pole as seen from the origin, and a pole's grid point inverts to the pole;
+// - a point without grid coordinates (the antipode of the origin, which goes to infinity, and
+//   its neighbourhood within AntipodeArc) makes Forward return false, and Inverse refuses the
+//   grid points beyond their image;
 // - the convergence has the sign of every other projection (from grid north to true north),
 //   the opposite of the angle from true north to grid north that the sphere's formula gives;
 // - the inverse's latitude iteration is bounded and returns false when it does not settle, for
@@ -39,36 +45,71 @@ void OS_Projection::ReadParameters()
 
 void OS_Projection::ComputeConstants()
 {
+    // The guidance note's constants, written in the forms that keep their digits up to the poles:
+    // its (1 + sin phi0) / (1 - sin phi0) and n - sin phi0 are all rounding within a few metres
+    // of a pole, where sin phi0 is 1 to the last digit. An origin at a pole (to the rounding of
+    // its parameter) is the limit of the formulas there, the polar stereographic: n = 1,
+    // chi0 = +-pi/2.
     try {
         const double e = m_e, e2 = m_e2;
-        const double sinPhi0 = std::sin(m_phi0);
-        const double cosPhi0 = std::cos(m_phi0);
-        const double w = 1.0 - e2 * sinPhi0 * sinPhi0;
-        const double rho0 = m_a * (1.0 - e2) / checked::pow(w, 1.5);
-        const double nu0 = m_a / checked::sqrt(w);
-        m_R = checked::sqrt(rho0 * nu0);
-        m_n = checked::sqrt(1.0 + e2 * cosPhi0 * cosPhi0 * cosPhi0 * cosPhi0 / (1.0 - e2));
-        const double S1 = (1.0 + sinPhi0) / (1.0 - sinPhi0);
-        const double S2 = (1.0 - e * sinPhi0) / (1.0 + e * sinPhi0);
-        const double w1 = checked::pow(S1 * checked::pow(S2, e), m_n);
-        const double sinChi00 = (w1 - 1.0) / (w1 + 1.0);
-        m_c = (m_n + sinPhi0) * (1.0 - sinChi00) / ((m_n - sinPhi0) * (1.0 + sinChi00));
-        const double w2 = m_c * w1;
-        m_chi0 = checked::asin((w2 - 1.0) / (w2 + 1.0));
+        const bool atPole = std::fabs(m_phi0) >= HalfPi - PoleInputTolerance;
+        const double s = atPole ? std::copysign(1.0, m_phi0) : std::sin(m_phi0);
+        const double C = atPole ? 0.0 : std::cos(m_phi0);
+        const double w = 1.0 - e2 * s * s;
+        // R = sqrt(rho0 nu0) = a sqrt(1 - e^2) / (1 - e^2 sin^2 phi0).
+        m_R = m_a * checked::sqrt(1.0 - e2) / w;
+        const double C2 = C * C, eC2 = e2 * C2 / (1.0 - e2);
+        m_n = std::sqrt(1.0 + eC2 * C2);
+        // d = n - 1, and d / (1 -+ sin phi0) from the cosine: (1 - s)(1 + s) = cos^2 phi0.
+        const double d = eC2 * C2 / (m_n + 1.0);
+        const double dOverOneMinusS = eC2 * (1.0 + s) / (m_n + 1.0);
+        const double dOverOnePlusS = eC2 * (1.0 - s) / (m_n + 1.0);
+        // ln c = ln((n + s) / (n - s)) - 2 n psi0, psi0 = atanh(s) - e atanh(e s) the isometric
+        // latitude of the origin; with (n + s) / (n - s) = (1 + s)(1 + d/(1 + s)) /
+        // ((1 - s)(1 + d/(1 - s))) and ln((1 + s) / (1 - s)) = 2 atanh(s) the infinite parts
+        // cancel by hand:
+        //     ln c = ln(1 + d/(1 + s)) - ln(1 + d/(1 - s)) - 2 d atanh(s) + 2 n e atanh(e s).
+        // At a pole d = 0 and ln c = +-2 e atanh(e).
+        const double atanhS = d == 0.0 ? 0.0 : -checked::log(ProjectionMath::TanHalfColatitude(s, C));
+        const double lnC = std::log1p(dOverOnePlusS) - std::log1p(dOverOneMinusS) - 2.0 * d * atanhS +
+                           2.0 * m_n * ProjectionMath::EAtanh(e, e * s);
+        m_c = std::exp(lnC);
+        m_halfLnC = 0.5 * lnC;
+        // chi0 through the forward's own formula, so that the origin maps to the false origin
+        // exactly (sin chi0 = sin(phi0) / n, as the guidance note's w2 gives it).
+        ConformalSinCos(s, C, &m_sinChi0, &m_cosChi0);
+        m_chi0 = std::atan2(m_sinChi0, m_cosChi0);
         m_Lambda0 = m_lambda0;
-        m_sinChi0 = std::sin(m_chi0);
-        m_cosChi0 = std::cos(m_chi0);
-        m_m0 = cosPhi0 / checked::sqrt(w);
-        m_g = 2.0 * m_R * m_k0 * checked::tan(Pi / 4.0 - m_chi0 / 2.0);
-        m_h = 4.0 * m_R * m_k0 * checked::tan(m_chi0) + m_g;
-        m_halfLnC = 0.5 * checked::log(m_c);
+        // The point scale 2 k0 m0 cos(chi) / (cos(chi0) B m) with m0 / cos(chi0) = n sqrt(1 - e^2) / w,
+        // which holds its value at a polar origin, where both are 0.
+        m_scaleFactor = 2.0 * m_k0 * m_n * std::sqrt(1.0 - e2) / w;
         m_conformalN.Compute(m_invF);
     } catch (const X_EMathError &error) {
         SetError(m_CRS->GetName() + "\n\nCannot compute projection constants: " + error.what());
         return;
     }
-    if (!std::isfinite(m_R) || !std::isfinite(m_c) || !std::isfinite(m_chi0))
+    if (!std::isfinite(m_R) || !std::isfinite(m_halfLnC) || !std::isfinite(m_chi0) || !std::isfinite(m_scaleFactor))
         SetError(m_CRS->GetName() + "\n\nCannot compute projection constants");
+}
+
+void OS_Projection::ConformalSinCos(double sinPhi, double cosPhi, double *sinChi, double *cosChi) const
+{
+    if (cosPhi <= 0.0) {
+        *sinChi = sinPhi < 0.0 ? -1.0 : 1.0;
+        *cosChi = 0.0;
+        return;
+    }
+    // w = c (Sa Sb^e)^n = exp(2x) with x = ln(c)/2 + n psi, psi the isometric latitude
+    // atanh(sin phi) - e atanh(e sin phi); then sin(chi) = (w - 1) / (w + 1) = tanh(x) and
+    // cos(chi) = 2 sqrt(w) / (w + 1) = 1 / cosh(x): one logarithm and one exponential in place of
+    // two powers, an arcsine, a sine and a cosine. atanh(sin phi) from tan(pi/4 - phi/2) keeps its
+    // digits up to the pole, where sin phi is 1 to the last digit.
+    const double psi = -checked::log(ProjectionMath::TanHalfColatitude(sinPhi, cosPhi)) -
+                       ProjectionMath::EAtanh(m_e, m_e * sinPhi);
+    const double ex = checked::exp(m_halfLnC + m_n * psi), iex = 1.0 / ex;
+    const double invCosh = 2.0 / (ex + iex);
+    *sinChi = 0.5 * (ex - iex) * invCosh;
+    *cosChi = invCosh;
 }
 
 bool OS_Projection::Forward(double latitude, double longitude, double *easting, double *northing,
@@ -76,41 +117,47 @@ bool OS_Projection::Forward(double latitude, double longitude, double *easting, 
 {
     // Conformal longitude difference, from the geodetic one in -pi..pi.
     const double dLambda = m_n * ReduceLongitude(longitude - m_Lambda0);
-    const double sinPhi = std::sin(latitude), cosPhi = std::cos(latitude);
-    double sinChi, cosChi;
-    if (sinPhi == 1.0 || sinPhi == -1.0) {
-        sinChi = sinPhi;
-        cosChi = 0.0;
-    } else {
-        // w = c (Sa Sb^e)^n = exp(2x) with x = ln(c)/2 + n psi, psi the isometric latitude
-        // atanh(sin phi) - e atanh(e sin phi); then sin(chi) = (w - 1) / (w + 1) = tanh(x) and
-        // cos(chi) = 2 sqrt(w) / (w + 1) = 1 / cosh(x): one logarithm and one exponential in place of
-        // two powers, an arcsine, a sine and a cosine.
-        const double psi = -checked::log(ProjectionMath::TanHalfColatitude(sinPhi, cosPhi)) -
-                           ProjectionMath::EAtanh(m_e, m_e * sinPhi);
-        const double ex = checked::exp(m_halfLnC + m_n * psi), iex = 1.0 / ex;
-        const double invCosh = 2.0 / (ex + iex);
-        sinChi = 0.5 * (ex - iex) * invCosh;
-        cosChi = invCosh;
-    }
+    // A pole to the rounding of its latitude is the pole; next to it the cosine (not the sine,
+    // which is 1 to the last digit within 10 cm of it) carries the distance.
+    const bool atPole = std::fabs(latitude) >= HalfPi - PoleInputTolerance;
+    const double sinPhi = atPole ? std::copysign(1.0, latitude) : std::sin(latitude);
+    const double cosPhi = atPole ? 0.0 : std::cos(latitude);
+    double sinChi = 0.0, cosChi = 0.0;
+    ConformalSinCos(sinPhi, cosPhi, &sinChi, &cosChi);
     const double sinDL = std::sin(dLambda), cosDL = std::cos(dLambda);
-    const double B = 1.0 + sinChi * m_sinChi0 + cosChi * m_cosChi0 * cosDL;
+    // B = 1 + cos of the arc from the origin on the conformal sphere, in the form that keeps its
+    // digits next to the origin's antipode.
+    const double B = ProjectionMath::OnePlusCosArc(m_sinChi0, m_cosChi0, sinChi, cosChi, sinDL, cosDL);
+    // The antipode of the origin goes to infinity; within AntipodeArc of it the grid
+    // coordinates (beyond 400 times the radius of the sphere) would move by a millimetre for a
+    // few units of rounding in the point: no grid coordinates.
+    if (!(B >= 0.5 * AntipodeArc * AntipodeArc))
+        return false;
     const double twoRk0 = 2.0 * m_R * m_k0;
     const double E = m_FE + twoRk0 * cosChi * sinDL / B;
     const double N = m_FN + twoRk0 * (sinChi * m_cosChi0 - cosChi * m_sinChi0 * cosDL) / B;
-    // The antipode of the origin (B = 0) has no grid coordinates.
     if (!std::isfinite(E) || !std::isfinite(N))
         return false;
     *easting = E;
     *northing = N;
     if (scaleFlag) {
-        const double m = cosPhi / checked::sqrt(1.0 - m_e2 * sinPhi * sinPhi);
-        *pointScale = 2.0 * m_k0 * m_m0 * cosChi / (m_cosChi0 * B * m);
+        // k = 2 k0 m0 cos(chi) / (cos(chi0) B m). At a pole cos(chi) and m are both 0: their
+        // ratio tends to sqrt(1 - e^2) exp(e atanh(e) -+ ln(c)/2) where n = 1 (at a polar origin
+        // it gives k0) and to 0 where n > 1 (the conformal longitude, n times the geodetic one,
+        // closes the pole's angle to more than a turn).
+        double cosChiOverM = 0.0;
+        if (!atPole)
+            cosChiOverM = cosChi * checked::sqrt(1.0 - m_e2 * sinPhi * sinPhi) / cosPhi;
+        else if (m_n == 1.0)
+            cosChiOverM = std::sqrt(1.0 - m_e2) *
+                          std::exp(ProjectionMath::EAtanh(m_e, m_e) - (sinPhi > 0.0 ? m_halfLnC : -m_halfLnC));
+        *pointScale = m_scaleFactor * cosChiOverM / B;
         // The angle on the conformal sphere from true north to grid north, taken with the sign of
         // every projection (from grid north to true north): negative east of the origin's
-        // meridian in the northern hemisphere.
-        *convergence = -std::atan(sinDL * (sinChi + m_sinChi0) /
-                                  (m_cosChi0 * cosChi + (1.0 + sinChi * m_sinChi0) * cosDL));
+        // meridian in the northern hemisphere. atan2 keeps it beyond a right angle (a polar
+        // origin turns its meridians through the whole circle).
+        *convergence = -std::atan2(sinDL * (sinChi + m_sinChi0),
+                                   m_cosChi0 * cosChi + (1.0 + sinChi * m_sinChi0) * cosDL);
     }
     return true;
 }
@@ -119,21 +166,52 @@ bool OS_Projection::Inverse(double easting, double northing, double *latitude, d
 {
     const double dE = easting - m_FE;
     const double dN = northing - m_FN;
-    const double twoRk0 = 2.0 * m_R * m_k0;
-    const double i = std::atan(dE / (m_h + dN));
-    const double j = std::atan(dE / (m_g - dN)) - i;
-    const double chi = m_chi0 + 2.0 * std::atan((dN - dE * checked::tan(j / 2.0)) / twoRk0);
-    const double Lambda = j + 2.0 * i + m_Lambda0;
-    const double lambda = ReduceLongitude((Lambda - m_Lambda0) / m_n + m_Lambda0);
-    const double sinChi = std::sin(chi);
-    const double psi = 0.5 * checked::log((1.0 + sinChi) / (m_c * (1.0 - sinChi))) / m_n;
+    if (dE == 0.0 && dN == 0.0) {
+        *latitude = m_phi0;
+        *longitude = m_lambda0;
+        return true;
+    }
+    // The stereographic projection from the antipode, undone on the conformal sphere: the point
+    // lies at the arc c = 2 atan(rho / (2 R k0)) from the origin, in the direction (dE, dN). Its
+    // sine and cosine of chi and the two parts of cos(chi) along and across the origin's meridian
+    // come without a quadrant lost (the guidance note's one-argument arctangents i and j turn
+    // the longitude by 180 degrees beyond the pole as seen from the origin) and keep their digits
+    // next to a pole, where asin would not. With tau = tan(c/2): cos(c) = 2 / (1 + tau^2) - 1,
+    // sin(c) / rho = 1 / (R k0 (1 + tau^2)).
+    const double Rk0 = m_R * m_k0;
+    const double tau = std::hypot(dE, dN) / (2.0 * Rk0);
+    // tau = cot of half the arc from the antipode: beyond 2 / AntipodeArc the grid point is the
+    // image of no point that Forward maps (a grid point there has no place whose forward gives
+    // it back within a millimetre).
+    if (!(tau <= 2.0 / AntipodeArc))
+        return false;
+    const double q = 1.0 + tau * tau;
+    const double cosC = 2.0 / q - 1.0, sinCOverRho = 1.0 / (Rk0 * q);
+    const double sinChi = cosC * m_sinChi0 + dN * sinCOverRho * m_cosChi0;
+    const double across = dE * sinCOverRho;                             // cos(chi) sin(dLambda)
+    const double along = cosC * m_cosChi0 - dN * sinCOverRho * m_sinChi0; // cos(chi) cos(dLambda)
+    const double cosChi = std::hypot(across, along);
+    const double lambda = ReduceLongitude(std::atan2(across, along) / m_n + m_Lambda0);
+    // The isometric latitude of the sphere, asinh(tan chi), then that of the ellipsoid:
+    // x = ln(c)/2 + n psi (ConformalSinCos).
+    const double psiSphere = std::copysign(std::log((1.0 + std::fabs(sinChi)) / cosChi), sinChi);
+    const double psi = (psiSphere - m_halfLnC) / m_n;
+    if (!std::isfinite(psi)) {
+        // cos(chi) = 0: a pole.
+        if (std::isnan(psi))
+            return false;
+        *latitude = std::copysign(HalfPi, psi);
+        *longitude = lambda;
+        return true;
+    }
     if (m_conformalN.exact) {
-        // psi is the isometric latitude of the ellipsoid; the conformal latitude atan(sinh(psi))
-        // gives the latitude by its series in n, exact to rounding where the iteration below
-        // would settle on the same value after three or four steps.
-        const double ex = checked::exp(psi), iex = 1.0 / ex;
-        const double sinhPsi = 0.5 * (ex - iex), invCosh = 2.0 / (ex + iex);
-        const double phi = m_conformalN.Latitude(std::atan(sinhPsi), sinhPsi * invCosh, invCosh);
+        // psi is the isometric latitude of the ellipsoid; the conformal latitude gd(psi) gives the
+        // latitude by its series in n, exact to rounding where the iteration below would settle
+        // on the same value after three or four steps. tanh and sech from exp(-|psi|), which
+        // cannot overflow.
+        const double ex = std::exp(-std::fabs(psi)), ex2 = ex * ex;
+        const double sinX = std::copysign((1.0 - ex2) / (1.0 + ex2), psi), cosX = 2.0 * ex / (1.0 + ex2);
+        const double phi = m_conformalN.Latitude(std::atan2(sinX, cosX), sinX, cosX);
         if (!std::isfinite(phi))
             return false;
         *latitude = phi;

@@ -15,18 +15,26 @@ public:
     void ReadParameters() override;
     void ComputeConstants() override;
     // The point scale and the convergence (negative east of the origin's meridian in the
-    // northern hemisphere, as for every projection) come from the conformal sphere. False at the
-    // antipode of the origin, which has no grid coordinates.
+    // northern hemisphere, as for every projection) come from the conformal sphere. False at and
+    // next to the antipode of the origin (AntipodeArc), which has no grid coordinates.
     bool Forward(double latitude, double longitude, double *easting, double *northing, bool scaleFlag,
                  double *convergence, double *pointScale) const override;
     // The latitude from the isometric latitude by the series in n on terrestrial ellipsoids, by
-    // Newton iteration on flatter ones; false when it does not settle.
+    // Newton iteration on flatter ones; false when it does not settle. Every grid point has a
+    // place: the stereographic projection covers the plane, the antipode of the origin at
+    // infinity.
     bool Inverse(double easting, double northing, double *latitude, double *longitude) const override;
     void PointScaleAndConvergence(double easting, double northing, double *convergence,
                                   double *pointScale) const override;
     double LineScaleFactor(double easting1, double northing1, double easting2, double northing2) const override;
     double OriginLatitude() const override { return m_phi0; }
     double OriginLongitude() const override { return m_lambda0; }
+
+    // The arc on the conformal sphere (radians, about 64 km) about the antipode of the origin
+    // within which points have no grid coordinates: the grid distance there, 4 R k0 / arc, is
+    // beyond 2.5 million kilometres, and a unit of rounding in the point moves it by 4 R k0 eps /
+    // arc^2, which nears a millimetre at half this arc.
+    static constexpr double AntipodeArc = 1e-2;
 
     // Bound and tolerance (radians) of the inverse's latitude iteration.
     static constexpr int MaxIterations = 50;
@@ -52,10 +60,13 @@ private:
     double m_Lambda0 = 0.0; // conformal longitude of the origin (rad), equal to lambda0
     // Derived once for the formulas.
     double m_sinChi0 = 0.0, m_cosChi0 = 0.0;
-    double m_m0 = 0.0; // cos(phi0) / sqrt(1 - e^2 sin^2 phi0)
-    double m_g = 0.0, m_h = 0.0;
-    double m_halfLnC = 0.0; // ln(c) / 2
+    double m_halfLnC = 0.0;    // ln(c) / 2
+    double m_scaleFactor = 0.0; // 2 k0 m0 / cos(chi0), m0 = cos(phi0) / sqrt(1 - e^2 sin^2 phi0)
     ConformalLatitudeSeriesN m_conformalN; // latitude from the conformal latitude (inverse)
+
+    // The conformal latitude chi of the latitude given by its sine and cosine, as sin(chi) and
+    // cos(chi); a pole (cosPhi = 0) is its own conformal latitude.
+    void ConformalSinCos(double sinPhi, double cosPhi, double *sinChi, double *cosChi) const;
 };
 
 } // namespace Domain::EPSG

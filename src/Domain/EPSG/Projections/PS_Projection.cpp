@@ -58,11 +58,12 @@ double PS_Projection::m(double phi) const
 
 double PS_Projection::t(double phi) const
 {
-    const double es = m_e * std::sin(phi);
-    const double q = checked::pow((1.0 + es) / (1.0 - es), m_e / 2.0);
-    if (south)
-        return checked::tan(Pi / 4.0 + phi / 2.0) / q;
-    return checked::tan(Pi / 4.0 - phi / 2.0) * q;
+    // tan(pi/4 -+ phi/2) ((1 +- e sin phi) / (1 -+ e sin phi))^(+-e/2), upper signs north, as
+    // tan(pi/4 - phi'/2) exp(e atanh(e sin phi')) with phi' = phi north and -phi south; the tangent
+    // from the sine and cosine, which keeps its digits next to the pole (pi/4 - phi/2 would
+    // keep only those that pi/4 and phi/2 do not share).
+    const double sP = south ? -std::sin(phi) : std::sin(phi);
+    return ProjectionMath::TanHalfColatitude(sP, std::cos(phi)) * ProjectionMath::ExpEAtanh(m_e, m_e * sP);
 }
 
 void PS_Projection::ComputeConstants()
@@ -80,13 +81,22 @@ void PS_Projection::ComputeConstants()
     // A standard parallel at the pole makes m K / (2 t) the quotient 0 / 0; its limit there is 1,
     // the scale of the pole itself (and the false origin of variant C is the pole).
     const bool parallelAtPole = m_Variant != VariantA && std::fabs(phiF) >= HalfPi - PoleInputTolerance;
+    double mFOverTF = 0.0; // rhoF / (a tF)
     if (m_Variant != VariantA) {
         tF = parallelAtPole ? 0.0 : t(phiF);
         mF = parallelAtPole ? 0.0 : m(phiF);
-        k0 = parallelAtPole ? 1.0 : mF * K / (2.0 * tF);
+        // mF / tF with the cosine of phiF, which both carry, cancelled: (1 + sin phi') /
+        // (sqrt(1 - e^2 sin^2 phi') exp(e atanh(e sin phi'))) for a parallel in the pole's
+        // hemisphere. Next to the pole mF and tF are each known only to the digits that phiF and
+        // pi/2 do not share; their ratio keeps all of them (and is 2 / K at the pole).
+        const double sP = south ? -std::sin(phiF) : std::sin(phiF);
+        mFOverTF = sP >= 0.0 ? (1.0 + sP) / (checked::sqrt(1.0 - m_e2 * sP * sP) *
+                                             ProjectionMath::ExpEAtanh(m_e, m_e * sP))
+                             : mF / tF;
+        k0 = parallelAtPole ? 1.0 : mFOverTF * K / 2.0;
     }
     rhoF = m_a * mF;
-    rhoFactor = (m_Variant == VariantC && south && !parallelAtPole) ? rhoF / tF : 2.0 * m_a * k0 / K;
+    rhoFactor = (m_Variant == VariantC && south && !parallelAtPole) ? m_a * mFOverTF : 2.0 * m_a * k0 / K;
     conformal.Compute(m_e2);
 }
 
@@ -97,10 +107,13 @@ bool PS_Projection::Forward(double latitude, double longitude, double *easting, 
     // t from the sine and cosine of the latitude: tan(pi/4 -+ phi/2) ((1 +- e sin phi) / (1 -+ e sin
     // phi))^(+-e/2) (upper signs north) is tan(pi/4 - phi'/2) exp(e atanh(e sin phi')) for phi' = phi
     // in the north and -phi in the south. At the grid's own pole t is exactly 0.
+    // The grid's own pole is told by the latitude itself: within 1.5e-8 rad (10 cm) of it the
+    // sine is 1 to the last digit, and the cosine carries the distance.
     const double s = std::sin(latitude), c = std::cos(latitude);
     const double sP = south ? -s : s;
+    const bool atPole = (south ? -latitude : latitude) >= HalfPi - PoleInputTolerance;
     const double tt =
-        sP == 1.0 ? 0.0 : ProjectionMath::TanHalfColatitude(sP, c) * ProjectionMath::ExpEAtanh(m_e, m_e * sP);
+        atPole ? 0.0 : ProjectionMath::TanHalfColatitude(sP, c) * ProjectionMath::ExpEAtanh(m_e, m_e * sP);
     const double sinT = std::sin(theta), cosT = std::cos(theta);
     // For variant C in the north the two forms of rho agree; the 2 a k0 t / K form is used.
     const double rho = rhoFactor * tt;

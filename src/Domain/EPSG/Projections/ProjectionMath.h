@@ -83,4 +83,17 @@ inline double TanHalfColatitude(double sinPhi, double cosPhi)
     return sinPhi >= 0.0 ? cosPhi / (1.0 + sinPhi) : (1.0 - sinPhi) / cosPhi;
 }
 
+// 1 + cos(d), d the arc on a sphere between a point of latitude chi0 (its sine and cosine) and a
+// point of latitude chi at the longitude difference dLambda (the sines and cosines). On the far
+// side (below 0.5) it is taken as half the squared chord from the point to the antipode of the
+// first, which keeps its digits where the sum cancels to nothing next to that antipode.
+inline double OnePlusCosArc(double sinChi0, double cosChi0, double sinChi, double cosChi, double sinDL, double cosDL)
+{
+    const double sum = 1.0 + sinChi * sinChi0 + cosChi * cosChi0 * cosDL;
+    if (sum >= 0.5)
+        return sum;
+    const double x = cosChi * cosDL + cosChi0, y = cosChi * sinDL, z = sinChi + sinChi0;
+    return 0.5 * (x * x + y * y + z * z);
+}
+
 } // namespace Domain::EPSG::ProjectionMath

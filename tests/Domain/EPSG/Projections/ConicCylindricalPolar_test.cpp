@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "App/ApplicationConstants.h"
 #include "Domain/EPSG/Geodesy/Epsg_geo.h"
@@ -598,6 +599,50 @@ TEST(PolarStereographic, StandardParallelAtThePoleIsVariantAWithUnitScale)
             EXPECT_NEAR(Eb, Ea, 1e-6);
             EXPECT_NEAR(Nb, Na, 1e-6);
         }
+}
+
+// Standard parallels at and next to a pole, against the guidance note's formulas evaluated with
+// 60 digits: within 0.1 mm everywhere, the pole on the false origin, each grid point inverted to
+// its point. Next to the pole mF and tF are each known only to the digits that the parallel and
+// 90 degrees do not share; their ratio, the scale at the pole, keeps them all.
+TEST(PolarStereographic, StandardParallelsAtAndNextToAPole)
+{
+    struct Definition {
+        double phiF, lambda0, FE, FN;
+        std::vector<KeptPoint> points;
+    };
+    const std::vector<KeptPoint> north = {{90.0, 0.0, 0.0, 0.0},
+                                      {89.9999999, 45.0, 0.007897957036397068, -0.007897957036397068},
+                                      {89.999999, -100.0, -0.1099970970346158, 0.01939545600680986},
+                                      {89.99, -120.0, -967.2982398360164, 558.4698991559753},
+                                      {80.0, 135.0, 791725.6499699107, 791725.6499699107},
+                                      {60.0, 10.0, 594994.9496201864, -3374384.040545318},
+                                      {0.0, -90.0, -12713600.09885051, 0.0}};
+    const Definition definitions[] = {
+        {89.999999, 0.0, 0.0, 0.0, north},
+        {89.9999999, 0.0, 0.0, 0.0, north},
+        {90.0, 0.0, 0.0, 0.0, north},
+        {-89.999999, 70.0, 6000000.0, 6000000.0,
+         {{-90.0, 0.0, 6000000.0, 6000000.0},
+          {-89.9999999, 45.0, 5999999.995279608, 6000000.010122912},
+          {-89.999999, -100.0, 5999999.980604544, 5999999.890002903},
+          {-89.99, -120.0, 6000193.954560541, 5998900.029026974},
+          {-80.0, 135.0, 7014764.871240969, 6473192.630686335},
+          {-60.0, 10.0, 3032616.475348972, 7713219.676746131},
+          {0.0, -90.0, 1651692.672005914, -5946876.196512815}}},
+    };
+    for (const Definition &d : definitions) {
+        SCOPED_TRACE(d.phiF);
+        Fixture f = AustralianAntarctic();
+        f->Value(8832).value = d.phiF;
+        f->Value(8833).value = d.lambda0;
+        f->Value(8806).value = d.FE;
+        f->Value(8807).value = d.FN;
+        auto p = Make(f);
+        ASSERT_NE(p, nullptr);
+        for (const KeptPoint &point : d.points)
+            ExpectKeptGridPoint(*p, point, 1e-4);
+    }
 }
 
 TEST(PolarStereographic, LineScaleIsGridOverGeodesicDistance)

@@ -2,11 +2,13 @@
 // EPSG Guidance Note 7 part 2, round trips over each grid's area and the edge rows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "Domain/EPSG/Projections/NZMG_Projection.h"
 #include "Domain/EPSG/Projections/OM_Projection.h"
@@ -107,18 +109,168 @@ TEST(ObliqueStereographic, LongitudeAndLongitudePlusATurnAreOnePlace)
     EXPECT_NEAR(N2, N1, 1e-6);
 }
 
-TEST(ObliqueStereographic, PolesHaveGridCoordinates)
+namespace {
+
+// A definition of the oblique stereographic and points with their grid coordinates from the
+// guidance note's formulas evaluated with 90 significant digits (a pole as the limit chi =
+// +-90 degrees, an origin at a pole as the limit of origins 1e-30 degrees from it).
+struct StereographicDefinition {
+    const char *what;
+    double a, invF;
+    double phi0, lambda0, k0, FE, FN; // degrees, unity, metres
+    std::vector<ProjectionTest::KeptPoint> points;
+};
+
+const double RDLatitude = 52.0 + 9.0 / 60.0 + 22.178 / 3600.0, RDLongitude = 5.0 + 23.0 / 60.0 + 15.5 / 3600.0;
+
+const std::vector<StereographicDefinition> &StereographicAtThePoles()
+{
+    static const std::vector<StereographicDefinition> definitions = {
+        {"origin 89.999999 N", 6378137.0, 298.257223563, 89.999999, 0.0, 0.994, 0.0, -250000.0,
+         {{89.999999, 0, 0.0, -250000.0},
+          {90, 0, 0.0, -249999.8889761843},
+          {89.9999999, 30, 0.005551190784088637, -249999.8985911288},
+          {89.99, -120, -961.4944503977327, -249444.7698964237},
+          {80, 135, 786975.2969197233, 536975.4070939071},
+          {60, -45, -2408321.343208974, -2658321.24014194},
+          {0, 90, 12637318.4982574, -249999.9985201495}}},
+        // The formulas' limit at the pole is the polar stereographic (UPS North and South).
+        {"origin at the north pole", 6378137.0, 298.257223563, 90.0, 0.0, 0.994, 2000000.0, 2000000.0,
+         {{90, 0, 2000000.0, 2000000.0},
+          {89.999999, 60, 2000000.096149445, 1999999.944488092},
+          {80, 135, 2786975.296070091, 2786975.296070091},
+          {0, -100, -10445329.23436848, 4194447.327818987},
+          {-60, 10, 10142366.72114054, -44177656.35426459}}},
+        {"origin at the south pole", 6378137.0, 298.257223563, -90.0, 0.0, 0.994, 2000000.0, 2000000.0,
+         {{-90, 0, 2000000.0, 2000000.0},
+          {-89.999999, -60, 1999999.903850555, 2000000.055511908},
+          {-80, 45, 2786975.296070091, 2786975.296070091},
+          {10, 170, 4612201.91821601, -12814533.24794897}}},
+        {"origin 89.999999 S", 6378137.0, 298.257223563, -89.999999, 45.0, 1.0, 0.0, 0.0,
+         {{-89.999999, 45, 0.0, 0.0},
+          {-90, 0, 0.0, -0.1116939795591275},
+          {-89.9, -135, 0.0, -11169.5123706538},
+          {-70, 100, 1847945.835151321, 1293945.495752093},
+          {20, 45, 0.0, 18115366.75146335}}},
+        // 78 N 8.949 W lies 28 degrees of arc from the origin, beyond the pole.
+        {"origin 74 N", 6378137.0, 298.257223563, 74.0, 171.0, 1.0, 0.0, 0.0,
+         {{74, 171, 0.0, 0.0},
+          {78, -8.949, -1171.481542798179, 3190523.257725403},
+          {90, 0, 0.0, 1798330.270707457},
+          {60, 171, 0.0, -1569056.242043719},
+          {40, -100, 6031318.932427558, 1298553.65658281}}},
+        // Far beyond the pole, and both poles (the south one, and a point 1e-9 rad from it, where
+        // the grid's scale is 9).
+        {"RD New", 6377397.155, 299.15281, RDLatitude, RDLongitude, 0.9999079, 155000.0, 463000.0,
+         {{80, 175.387638889, 383712.6514127408, 6110917.027458438},
+          {90, 0, 155000.0, 4842954.18839239},
+          {-90, 0, 155000.0, -36734327.95995467},
+          {-89.99999994270422, 0, 154999.9943074298, -36734327.89962346}}},
+    };
+    return definitions;
+}
+
+Fixture StereographicFixture(const StereographicDefinition &d)
+{
+    auto f = std::make_unique<CRSFixture>(9809, "Oblique Stereographic", d.a, d.invF);
+    f->Degrees(8801, d.phi0).Degrees(8802, d.lambda0).Unity(8805, d.k0).Metres(8806, d.FE).Metres(8807, d.FN);
+    return f;
+}
+
+} // namespace
+
+// Origins at and next to a pole and points far beyond the pole as seen from the origin: every
+// point within 0.1 mm of the closed forms evaluated with more digits, each origin exactly on its
+// false origin, and every grid point inverted to the point it came from (its forward gives it
+// back), the poles included.
+TEST(ObliqueStereographic, OriginsAtAndNextToAPoleAndTheFarSide)
+{
+    for (const StereographicDefinition &d : StereographicAtThePoles()) {
+        SCOPED_TRACE(d.what);
+        Fixture f = StereographicFixture(d);
+        auto p = Make(f);
+        ASSERT_NE(p, nullptr);
+        ProjectionTest::ExpectOriginOnFalseOrigin(*p, d.FE, d.FN);
+        double E = 0, N = 0, convergence = 0, k = 0;
+        ASSERT_TRUE(p->TryForward(p->OriginLatitude(), p->OriginLongitude(), &E, &N, &convergence, &k));
+        EXPECT_NEAR(k, d.k0, 1e-12);
+        for (const ProjectionTest::KeptPoint &point : d.points)
+            ProjectionTest::ExpectKeptGridPoint(*p, point, 1e-4);
+    }
+}
+
+// At a pole the definition is the polar stereographic: the same grid as variant A with the same
+// origin, scale and false origin, point scale and convergence included.
+TEST(ObliqueStereographic, OriginAtAPoleIsThePolarStereographic)
+{
+    using MakeFixture = Fixture (*)();
+    const std::pair<const StereographicDefinition &, MakeFixture> cases[] = {
+        {StereographicAtThePoles()[1], ProjectionTest::UpsNorth},
+        {StereographicAtThePoles()[2], ProjectionTest::UpsSouth}};
+    for (const auto &[oblique, polar] : cases) {
+        SCOPED_TRACE(oblique.what);
+        Fixture fo = StereographicFixture(oblique), fp = polar();
+        auto o = Make(fo), ps = Make(fp);
+        ASSERT_NE(o, nullptr);
+        ASSERT_NE(ps, nullptr);
+        const double sign = oblique.phi0 > 0 ? 1.0 : -1.0;
+        for (double latitude : {90.0, 89.9999999, 89.99, 80.0, 45.0, 0.0, -60.0})
+            for (double longitude : {0.0, 45.0, 100.0, 179.0, -135.0}) {
+                SCOPED_TRACE(testing::Message() << sign * latitude << " " << longitude);
+                double E1, N1, c1, k1, E2, N2, c2, k2;
+                ASSERT_TRUE(o->TryForward(sign * latitude * Deg, longitude * Deg, &E1, &N1, &c1, &k1));
+                ASSERT_TRUE(ps->TryForward(sign * latitude * Deg, longitude * Deg, &E2, &N2, &c2, &k2));
+                EXPECT_NEAR(E1, E2, 1e-6 * std::max(1.0, std::fabs(E2 - 2e6) / 1e6));
+                EXPECT_NEAR(N1, N2, 1e-6 * std::max(1.0, std::fabs(N2 - 2e6) / 1e6));
+                EXPECT_NEAR(k1, k2, 1e-12 * std::max(1.0, k2));
+                if (latitude < 90.0) {
+                    EXPECT_NEAR(std::remainder(c1 - c2, 2 * M_PI), 0.0, 1e-12);
+                }
+            }
+    }
+}
+
+// The antipode of the origin goes to infinity. Within 1e-2 rad of it a few units of rounding in
+// the point move its grid coordinates (beyond 2.5 million kilometres) by a millimetre: such
+// points have none, and grid points beyond their image have no place. Just outside, points
+// are computed against the closed forms with 90 digits and their grid points invert.
+TEST(ObliqueStereographic, TheAntipodeOfTheOriginHasNoGridCoordinates)
 {
     auto f = RDNew();
     auto p = Make(*f);
     ASSERT_NE(p, nullptr);
-    for (double pole : {M_PI / 2, -M_PI / 2}) {
-        SCOPED_TRACE(pole);
-        double E, N, E2, N2, c, k;
-        ASSERT_TRUE(p->TryForward(pole, 0.0, &E, &N, &c, &k));
-        ASSERT_TRUE(p->TryForward(pole - std::copysign(1e-9, pole), 0.0, &E2, &N2, &c, &k));
-        EXPECT_NEAR(E, E2, 0.05);
-        EXPECT_NEAR(N, N2, 0.05);
+    // The antipode on the conformal sphere: conformal latitude -chi0, longitude pi / n from the
+    // origin's (by the closed forms with 90 digits).
+    const double lat0 = -52.421228916377293 * Deg, lon0 = -174.52674764688112 * Deg;
+    double E = 0, N = 0, convergence = 0, k = 0;
+    for (const double arc : {0.0, 1e-9, 1e-6, 1e-3, 9e-3})
+        for (const double azimuth : {0.0, 1.0, 2.5, 4.0}) {
+            SCOPED_TRACE(testing::Message() << arc << " " << azimuth);
+            EXPECT_FALSE(p->TryForward(lat0 + arc * std::cos(azimuth),
+                                       lon0 + arc * std::sin(azimuth) / std::cos(lat0), &E, &N, &convergence, &k));
+        }
+    const ProjectionTest::KeptPoint nearAntipode[] = {
+        {-51.275313326115646, -174.29756452882879, -156802513.4705347, 1251523654.709015},
+        {-52.421228916377293, -173.09435315905406, -1662058607.77232, -15945686.88578114},
+        {-53.108778270534281, -173.83919829272413, -931242256.811447, -1551628593.592898},
+    };
+    for (const ProjectionTest::KeptPoint &point : nearAntipode)
+        ProjectionTest::ExpectKeptGridPoint(*p, point, 1e-3);
+    // tau = rho / (2 R k0) is the cotangent of half the arc from the antipode.
+    const auto *os = dynamic_cast<const OS_Projection *>(p.get());
+    ASSERT_NE(os, nullptr);
+    const double twoRk0 = 2.0 * os->ConformalRadius() * 0.9999079;
+    double lat = 0, lon = 0;
+    for (const double direction : {0.0, 2.0, 4.0}) {
+        const double beyond = 1.001 * twoRk0 * 2.0 / OS_Projection::AntipodeArc;
+        EXPECT_FALSE(p->TryInverse(155000.0 + beyond * std::sin(direction), 463000.0 + beyond * std::cos(direction),
+                                   &lat, &lon));
+        const double within = 0.999 * beyond / 1.001;
+        const double gridE = 155000.0 + within * std::sin(direction), gridN = 463000.0 + within * std::cos(direction);
+        ASSERT_TRUE(p->TryInverse(gridE, gridN, &lat, &lon));
+        ASSERT_TRUE(p->TryForward(lat, lon, &E, &N, &convergence, &k));
+        EXPECT_NEAR(E, gridE, 1e-3);
+        EXPECT_NEAR(N, gridN, 1e-3);
     }
 }
 

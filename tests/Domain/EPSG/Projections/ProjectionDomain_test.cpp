@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "App/ApplicationConstants.h"
+#include "Domain/EPSG/Projections/Lambert_Az_EA_Projection.h"
 #include "ProjectionTestSupport.h"
 
 using namespace Domain::EPSG;
@@ -173,6 +174,8 @@ TEST(LambertAzimuthal, PolarAspectsAndFarPoints)
     // The north pole is the origin of the north aspect; the south pole a circle around it.
     Fixture north = Laea(90.0, 0.0);
     auto p = Make(north);
+    const auto *laea = dynamic_cast<const Lambert_Az_EA_Projection *>(p.get());
+    ASSERT_NE(laea, nullptr);
     double E = 1, N = 1, c = 0, k = 0, lat = 0, lon = 0;
     ASSERT_TRUE(p->TryForward(90.0 * Deg, 25.0 * Deg, &E, &N, &c, &k));
     EXPECT_NEAR(E, 0.0, 1e-9);
@@ -181,6 +184,126 @@ TEST(LambertAzimuthal, PolarAspectsAndFarPoints)
     EXPECT_EQ(lat, M_PI / 2);
     // Beyond the circle of the south pole there is nothing.
     EXPECT_FALSE(p->TryInverse(2.0e7, 2.0e7, &lat, &lon));
+    // The circle itself, to the rounding of its grid points, is the image of the latitudes next
+    // to the south pole: its grid points invert to one of them, whose forward gives them back.
+    const double rim = std::sqrt(2.0 * laea->ConstantQP()) * WgsA;
+    for (const double direction : {0.3, 2.0, 4.0}) {
+        SCOPED_TRACE(direction);
+        const double gridE = rim * std::sin(direction), gridN = rim * std::cos(direction);
+        ASSERT_TRUE(p->TryInverse(gridE, gridN, &lat, &lon));
+        EXPECT_NEAR(lat, -M_PI / 2, 1e-7);
+        ASSERT_TRUE(p->TryForward(lat, lon, &E, &N, &c, &k));
+        EXPECT_NEAR(E, gridE, 1e-3);
+        EXPECT_NEAR(N, gridN, 1e-3);
+    }
+}
+
+// Origins 1e-4 and 1e-6 degrees from a pole (where the arcsine of q0 / qP keeps none of the
+// digits of cos(beta0)), against the guidance note's oblique formulas evaluated with 80 digits:
+// the origin exactly on the false origin, every point within 0.1 mm, every grid point inverted.
+TEST(LambertAzimuthal, OriginsNextToAPole)
+{
+    struct Definition {
+        double phi0, lambda0, FE, FN;
+        std::vector<ProjectionTest::KeptPoint> points;
+    };
+    const Definition definitions[] = {
+        {89.9999, 0.0, 0.0, 0.0,
+         {{90.0, 0.0, 0.0, 11.16939795591118},
+          {89.99, 45.0, 789.7957025135896, -778.6263046858033},
+          {80.0, -120.0, -965972.610946244, 557715.5875603413},
+          {45.0, 10.0, 849023.7739852252, -4815044.56033506},
+          {0.0, 90.0, 9009964.761231314, 0.0},
+          {-60.0, 100.0, 12117706.08495601, 2136641.330180238}}},
+        {89.999999, 0.0, 0.0, 0.0,
+         {{90.0, 0.0, 0.0, 0.1116939795591275},
+          {89.99, 45.0, 789.7957025557668, -789.6840085774949},
+          {80.0, -120.0, -965972.5741136309, 557704.6361003121},
+          {45.0, 10.0, 849024.0754910955, -4815054.718415522},
+          {0.0, 90.0, 9009964.761231285, 0.0},
+          {-60.0, 100.0, 12117699.29638731, 2136676.958096379}}},
+        {-89.999999, 45.0, 4321000.0, 3210000.0,
+         {{-90.0, 0.0, 4321000.0, 3209999.88830602},
+          {-89.99, 45.0, 4321000.0, 3211116.82810008},
+          {-80.0, -120.0, 4032310.894317283, 2132597.479594467},
+          {-45.0, 10.0, 1516592.775961492, 7215108.50176892},
+          {0.0, 90.0, 10692007.14142869, 9581007.141428689},
+          {60.0, 100.0, 14400366.12871425, 10267648.51567002}}},
+        {-89.9999, -30.0, 0.0, 0.0,
+         {{-90.0, 0.0, 0.0, -11.16939795591118},
+          {-89.99, 45.0, 1078.880993470504, 277.9158931023109},
+          {-80.0, -120.0, -1115409.050959432, -11.04060115745027},
+          {-45.0, 10.0, 3142802.954027916, 3745438.177788873},
+          {0.0, 90.0, 7802861.790346877, -4504984.355099261},
+          {60.0, 100.0, 9425916.45224038, -7909245.821624331}}},
+    };
+    for (const Definition &d : definitions) {
+        SCOPED_TRACE(d.phi0);
+        Fixture f = Laea(d.phi0, d.lambda0);
+        f->Value(8806).value = d.FE;
+        f->Value(8807).value = d.FN;
+        auto p = Make(f);
+        ASSERT_NE(p, nullptr);
+        ProjectionTest::ExpectOriginOnFalseOrigin(*p, d.FE, d.FN);
+        for (const ProjectionTest::KeptPoint &point : d.points)
+            ProjectionTest::ExpectKeptGridPoint(*p, point, 1e-4);
+    }
+}
+
+// The antipode of an oblique aspect's origin is the rim of the map, a circle: it has no grid
+// coordinates, nor has a point so close to it that the direction on the rim is all rounding.
+// Points a little farther are computed (against the closed form with 80 digits); grid points
+// next to the rim are inverted to a place whose forward gives them back within 1 mm, or refused.
+TEST(LambertAzimuthal, TheAntipodeOfTheOriginIsRefused)
+{
+    const double phi0 = 87.8914578, lambda0 = -163.6359654;
+    Fixture f = Laea(phi0, lambda0);
+    auto p = Make(f);
+    ASSERT_NE(p, nullptr);
+    double E = 0, N = 0, convergence = 0, k = 0;
+    EXPECT_FALSE(p->TryForward(-phi0 * Deg, 16.3640346 * Deg, &E, &N, &convergence, &k));
+    for (const double arc : {1e-9, 1e-7, 1e-6, 1e-5, 4e-5})
+        for (const double azimuth : {0.0, 1.0, 2.5, 4.0}) {
+            SCOPED_TRACE(testing::Message() << arc << " " << azimuth);
+            const double lat = -phi0 * Deg + arc * std::cos(azimuth);
+            const double lon = 16.3640346 * Deg + arc * std::sin(azimuth) / std::cos(phi0 * Deg);
+            EXPECT_FALSE(p->TryForward(lat, lon, &E, &N, &convergence, &k));
+        }
+    // 1e-4, 6e-5 and 1e-3 rad from the antipode.
+    const ProjectionTest::KeptPoint nearAntipode[] = {
+        {-87.885728222048692, 16.3640346, 0.0, 12741994.95373604},
+        {-87.8914578, 16.457470172467341, -12742029.51816986, -10382.45860303153},
+        {-87.948753579513082, 16.3640346, 0.0, -12741993.36276983},
+        {-87.888020053229215, 16.367472346770785, -469262.6191642485, 12733351.07494182},
+    };
+    // At the rim the grid's radial scale is half the arc from the antipode: a unit of rounding in
+    // the grid coordinates is 0.1 mm on the ground there.
+    for (const ProjectionTest::KeptPoint &point : nearAntipode)
+        ProjectionTest::ExpectKeptGridPoint(*p, point, 1e-3, 1e-8);
+    // The rim's radius is 2 Rq scaled by D across and along: grid points on it and within the
+    // 4 mm band inside it are refused, those a centimetre inside and farther are inverted.
+    const double twoRq = 12742014.361836948;
+    const auto *laea = dynamic_cast<const Lambert_Az_EA_Projection *>(p.get());
+    ASSERT_NE(laea, nullptr);
+    const double D = laea->ConstantD();
+    for (const double inside : {0.0, 1e-6, 1e-4, 1e-3, 1e-2, 1.0, 100.0})
+        for (const double direction : {0.0, 0.7, 2.0, 3.1, 4.5}) {
+            SCOPED_TRACE(testing::Message() << inside << " m inside, direction " << direction);
+            const double r = twoRq - inside;
+            const double gridE = r * D * std::sin(direction), gridN = r / D * std::cos(direction);
+            double lat = 0, lon = 0;
+            const bool inverted = p->TryInverse(gridE, gridN, &lat, &lon);
+            if (inside >= 1e-2) {
+                EXPECT_TRUE(inverted);
+            } else if (inside <= 1e-3) {
+                EXPECT_FALSE(inverted);
+            }
+            if (!inverted)
+                continue;
+            ASSERT_TRUE(p->TryForward(lat, lon, &E, &N, &convergence, &k));
+            EXPECT_NEAR(E, gridE, 1e-3);
+            EXPECT_NEAR(N, gridN, 1e-3);
+        }
 }
 
 // A point that is no place on the ellipsoid, and grid values far outside every map, are

@@ -201,6 +201,45 @@ inline void ExpectRoundTrips(const Domain::EPSG::Projection &p, double phiFrom, 
         }
 }
 
+// The natural origin maps onto the false origin exactly.
+inline void ExpectOriginOnFalseOrigin(const Domain::EPSG::Projection &p, double FE, double FN)
+{
+    double E = FE + 1.0, N = FN + 1.0, convergence = 0, k = 0;
+    ASSERT_TRUE(p.TryForward(p.OriginLatitude(), p.OriginLongitude(), &E, &N, &convergence, &k));
+    EXPECT_EQ(E, FE);
+    EXPECT_EQ(N, FN);
+}
+
+// A point with the grid coordinates kept for it from the closed forms evaluated with more digits.
+struct KeptPoint {
+    double latitude, longitude; // degrees
+    double E, N;                // metres
+};
+
+// The point projects within `tolerance` (metres) of its kept grid coordinates, and those invert
+// to the point (within `degrees`, the longitude as a distance along the parallel, any at a
+// pole), whose forward gives them back within 1 mm.
+inline void ExpectKeptGridPoint(const Domain::EPSG::Projection &p, const KeptPoint &point, double tolerance,
+                                double degrees = 1e-9)
+{
+    const double latitude = point.latitude, longitude = point.longitude, E = point.E, N = point.N;
+    SCOPED_TRACE(testing::Message() << latitude << " " << longitude);
+    double Ef = 0, Nf = 0, convergence = 0, k = 0;
+    ASSERT_TRUE(p.TryForward(latitude * Deg, longitude * Deg, &Ef, &Nf, &convergence, &k));
+    EXPECT_NEAR(Ef, E, tolerance);
+    EXPECT_NEAR(Nf, N, tolerance);
+    double lat = 0, lon = 0, Eb = 0, Nb = 0;
+    ASSERT_TRUE(p.TryInverse(E, N, &lat, &lon));
+    EXPECT_NEAR(lat, latitude * Deg, degrees * Deg);
+    if (std::fabs(latitude) < 90.0) {
+        EXPECT_NEAR(std::remainder(lon - longitude * Deg, 2.0 * 3.141592653589793), 0.0,
+                    degrees * Deg / std::cos(latitude * Deg));
+    }
+    ASSERT_TRUE(p.TryForward(lat, lon, &Eb, &Nb, &convergence, &k));
+    EXPECT_NEAR(Eb, E, 1e-3);
+    EXPECT_NEAR(Nb, N, 1e-3);
+}
+
 // The projected CRSs of the worked examples of EPSG Guidance Note 7-2, and a few more grids.
 // Parameter codes: 8801 latitude and 8802 longitude of natural origin, 8805 scale factor, 8806
 // and 8807 false easting and northing, 8821/8822 latitude and longitude of false origin,

@@ -417,3 +417,95 @@ TEST_F(ProjectionsAgreeWithProj, PolesOfAzimuthalAndConicGrids)
     EXPECT_EQ(refusedByBoth, 2 * 4 + 4 * 4); // the opposite poles of both polar aspects and of the four cones
     EXPECT_TRUE(faults.empty()) << faults.size() << " disagreements:\n" << FaultSample(faults, 100);
 }
+
+// The oblique stereographic far beyond the pole as seen from its origin (RD New, a grid point of
+// 80 N on the meridian opposite the origin's), and origins at a pole (the formulas' limit, the
+// polar stereographic) and at 74 N: ours and PROJ's grid coordinates agree within 1 mm, and our
+// inverse of PROJ's grid point gives the point back.
+TEST_F(ProjectionsAgreeWithProj, ObliqueStereographicBeyondThePoleAndAtIt)
+{
+    CoordRefSys *rd = db->CoordRefSysDAO->GetByCode(28992);
+    ASSERT_NE(rd, nullptr);
+    std::string error;
+    std::unique_ptr<Projection> rdNew(CreateProjection(rd, error));
+    ASSERT_NE(rdNew, nullptr) << error;
+    // cs2cs's inverse of this grid point is 80 N 175.387638889 E.
+    double lat = 0, lon = 0;
+    ASSERT_TRUE(rdNew->InverseFromCRSUnits(383712.651426, 6110917.027347, &lat, &lon));
+    EXPECT_NEAR(lat / Deg, 80.0, 1e-9);
+    EXPECT_NEAR(lon / Deg, 175.387638889, 1e-8);
+
+    using ProjectionTest::CRSFixture;
+    auto sterea = [](double a, double invF, double lat0, double lon0, double k0, double FE, double FN) {
+        auto f = std::make_unique<CRSFixture>(9809, "Oblique Stereographic", a, invF);
+        f->Degrees(8801, lat0).Degrees(8802, lon0).Unity(8805, k0).Metres(8806, FE).Metres(8807, FN);
+        return f;
+    };
+    struct Grid {
+        std::string name;
+        std::unique_ptr<CRSFixture> fixture; // null: RD New from the reference database
+        std::string proj;
+    };
+    std::vector<Grid> grids;
+    grids.push_back({"RD New", nullptr,
+                     "+proj=sterea +lat_0=52.1561605555556 +lon_0=5.38763888888889 +k=0.9999079 +x_0=155000 "
+                     "+y_0=463000 +ellps=bessel"});
+    grids.push_back({"origin at the north pole", sterea(6378137.0, 298.257223563, 90.0, 0.0, 0.994, 2e6, 2e6),
+                     "+proj=sterea +lat_0=90 +lon_0=0 +k=0.994 +x_0=2000000 +y_0=2000000 +ellps=WGS84"});
+    grids.push_back({"origin at the south pole", sterea(6378137.0, 298.257223563, -90.0, 30.0, 1.0, 0.0, 0.0),
+                     "+proj=sterea +lat_0=-90 +lon_0=30 +k=1 +x_0=0 +y_0=0 +ellps=WGS84"});
+    grids.push_back({"origin at 74 N", sterea(6378137.0, 298.257223563, 74.0, 171.0, 1.0, 0.0, 0.0),
+                     "+proj=sterea +lat_0=74 +lon_0=171 +k=1 +x_0=0 +y_0=0 +ellps=WGS84"});
+    std::vector<std::string> faults;
+    int compared = 0;
+    for (const Grid &grid : grids) {
+        SCOPED_TRACE(grid.name);
+        std::unique_ptr<Projection> ours(CreateProjection(grid.fixture ? &grid.fixture->crs : rd, error));
+        ASSERT_NE(ours, nullptr) << error;
+        PjPtr theirs(proj_create(ctx, grid.proj.c_str()));
+        ASSERT_NE(theirs, nullptr) << grid.proj;
+        const double originLat = ours->OriginLatitude() / Deg, originLon = ours->OriginLongitude() / Deg;
+        // Both sides of the pole as seen from the origin, out to 150 degrees of arc from it, up to
+        // next to the meridian opposite the origin's (on it the conformal longitude, n times the
+        // longitude difference, is cut: either side is that meridian).
+        for (const double lat : {89.9999999, 89.99, 85.0, 80.0, 60.0, 30.0, 0.0, -30.0, -60.0})
+            for (const double turn : {0.0, 30.0, 90.0, 150.0, 170.0, 179.9, -100.0}) {
+                const double pointLat = originLat >= 0.0 ? lat : -lat;
+                const double pointLon = std::remainder(originLon + turn, 360.0);
+                std::ostringstream where;
+                where.precision(12);
+                where << grid.name << " at " << pointLat << " " << pointLon;
+                const PJ_COORD out =
+                    proj_trans(theirs.get(), PJ_FWD, proj_coord(pointLon * Deg, pointLat * Deg, 0.0, 0.0));
+                double E = 0, N = 0;
+                const bool ok = ours->GeographicToGrid(pointLat * Deg, pointLon * Deg, &E, &N);
+                if (!std::isfinite(out.xy.x) || out.xy.x == HUGE_VAL || !ok) {
+                    faults.push_back(where.str() + (ok ? ": PROJ has no point" : ": we have no point"));
+                    continue;
+                }
+                ++compared;
+                const double difference = std::max(std::fabs(E - out.xy.x), std::fabs(N - out.xy.y));
+                if (!(difference <= ToleranceMetres)) {
+                    std::ostringstream text;
+                    text.precision(15);
+                    text << where.str() << ": ours " << E << " " << N << ", PROJ " << out.xy.x << " " << out.xy.y;
+                    faults.push_back(text.str());
+                }
+                double latBack = 0, lonBack = 0;
+                if (!ours->TryInverse(out.xy.x, out.xy.y, &latBack, &lonBack)) {
+                    faults.push_back(where.str() + ": our inverse of PROJ's grid point fails");
+                    continue;
+                }
+                const double dLon = std::remainder(lonBack - pointLon * Deg, 2.0 * M_PI) * std::cos(pointLat * Deg);
+                // PROJ's grid point is 1 mm at most from ours, a few units of 1e-10 degrees.
+                if (!(std::max(std::fabs(latBack - pointLat * Deg), std::fabs(dLon)) / Deg <= 1e-8)) {
+                    std::ostringstream text;
+                    text.precision(15);
+                    text << where.str() << ": inverse gives " << latBack / Deg << " " << lonBack / Deg;
+                    faults.push_back(text.str());
+                }
+            }
+    }
+    EXPECT_EQ(compared, 4 * 9 * 7);
+    EXPECT_TRUE(faults.empty()) << faults.size() << " disagreements:\n" << FaultSample(faults, 100);
+}
