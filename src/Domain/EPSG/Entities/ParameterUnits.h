@@ -49,17 +49,28 @@ std::string ParameterUnitRefusal(const CoordOpParmVal &value, const CoordOpMetho
 //                parallels of Lambert conic conformal 2SP, the projection centre of Hotine
 //                oblique Mercator, the origin of the oblique stereographic);
 //   AtPoleOrEquator  the same, and at the equator, where the cone constant sin(phi0) is 0
-//                (the latitude of natural origin of Lambert conic conformal 1SP).
+//                (the latitude of natural origin of Lambert conic conformal 1SP);
+//   OffEquator   a latitude anywhere but the equator where the method's formulas have no place
+//                for it (the latitude of natural origin of Mercator variant A, whose scale
+//                factor is the one on the equator);
+//   ScaleAtOrBelowZero  a scale difference (8611) of -1 or less, a scale of 1 + ds at or below
+//                0: every point of a Helmert or Molodensky-Badekas transformation would go to
+//                its translation, or through it to the other side.
 // A positive-only value may be given in its own unit: its sign is the unit's.
 // A value within 1e-12 rad of a limit counts as at the limit: the unit factors of the dataset
 // (pi to 15 digits) put 90 degrees a few units of rounding either side of pi/2.
-enum class ParameterRangeFault { None, NotPositive, BeyondPole, AtPole, AtPoleOrEquator };
+enum class ParameterRangeFault { None, NotPositive, BeyondPole, AtPole, AtPoleOrEquator, OffEquator, ScaleAtOrBelowZero };
 ParameterRangeFault CheckParameterRange(int parameterCode, int methodCode, double baseValue);
 
 // The range a value must lie in, with the limits in `unit` (degrees where it is null or no
 // angle): "greater than 0", "from -90 to 90 degree", "between -100 and 100 grad, the poles
-// excluded", "between -90 and 90 degree, the poles and the equator excluded"; empty for None.
+// excluded", "between -90 and 90 degree, the poles and the equator excluded", "at 0 degree (the
+// equator)", "greater than -1000000 parts per million"; empty for None.
 std::string ParameterRangeText(ParameterRangeFault fault, const UOM *unit);
+
+// What a value of the parameter is called before its range: "a latitude" for the latitudes of
+// places, "a number" for everything else.
+std::string ParameterRangeNoun(int parameterCode);
 
 // Standard parallels (8823 and 8824, radians) of a conic method, Lambert conic conformal (2SP)
 // or Albers equal area, that lie symmetric about the equator make the cone's constant 0 (a
