@@ -157,11 +157,13 @@ bool CS_Projection::Inverse(double easting, double northing, double *latitude, d
     if (!std::isfinite(phi) || !std::isfinite(L))
         return false;
     double lambda = ReduceLongitude(lambda0 + L);
-    // Within a degree or so of a pole the series' footpoint latitude and its derivatives lose
+    // Within a few degrees of a pole the series' footpoint latitude and its derivatives lose
     // their hold (tan(phi) grows without bound), and far from the central meridian the steps can
     // leave the series' domain: unless the last step began within 0.1 mm of the grid point, Newton
     // steps on the forward itself take the position there, or the point is refused.
-    if (!(residual <= 1e-4) && !SettleOnGridPoint(easting, northing, &phi, &lambda))
+    if (std::fabs(phi) > HalfPi)
+        phi = std::copysign(HalfPi, phi);
+    if ((!(residual <= 1e-4) || std::fabs(phi) > NearPole) && !SettleOnGridPoint(easting, northing, &phi, &lambda))
         return false;
     *latitude = phi;
     *longitude = lambda;

@@ -25,6 +25,7 @@
 //   ratio of two cosines of one sign, positive on both sides of that meridian.
 #include "Domain/EPSG/Projections/OM_Projection.h"
 
+#include <cfloat>
 #include <cmath>
 
 #include "App/ApplicationConstants.h"
@@ -234,7 +235,12 @@ bool OM_Projection::Inverse(double easting, double northing, double *latitude, d
     // from the initial line the formulas can give a position of another grid point: there the
     // forward tells, and Newton steps on it take the position to the grid point, or the point is
     // refused.
-    if (!(std::fabs(phi) < NearPole && std::fabs(v) < FarFromInitialLine * m_A) &&
+    // The angle along the initial line is the forward's two-argument arctangent: beyond half a
+    // turn either way no point lies; beyond a quarter turn (behind the aposphere's poles) the
+    // position is checked too.
+    if (std::fabs(Bu) > Pi * (1.0 + 4.0 * DBL_EPSILON))
+        return false;
+    if (!(std::fabs(phi) < NearPole && std::fabs(v) < FarFromInitialLine * m_A && std::fabs(Bu) < HalfPi) &&
         !SettleOnGridPoint(easting, northing, &phi, &lambda))
         return false;
     *latitude = phi;
