@@ -1,6 +1,7 @@
 // Lambert Conic Conformal (EPSG 9801, 9802). Symbols as in EPSG Guidance Note 7-2 section 3.2.1.
 #include "Domain/EPSG/Projections/Lambert_Projection.h"
 
+#include <cfloat>
 #include <cmath>
 
 #include "App/ApplicationConstants.h"
@@ -182,10 +183,18 @@ bool Lambert_Projection::Inverse(double easting, double northing, double *latitu
         *longitude = lambdaOrigin;
         return true;
     }
-    const double tP = checked::pow(rP / (m_a * F), 1.0 / n);
-    *latitude = conformal.LatitudeFromT(tP);
-    // The cone's angle in its own quadrant (for n < 0 both coordinates of the radius change sign).
+    // The cone's angle in its own quadrant (for n < 0 both coordinates of the radius change sign);
+    // the cone spans n times a turn, and beyond it lies no meridian.
     const double thetaP = std::atan2(sign * dE, sign * dN);
+    if (std::fabs(thetaP) > std::fabs(n) * Pi * (1.0 + 4.0 * DBL_EPSILON))
+        return false;
+    const double tP = checked::pow(rP / (m_a * F), 1.0 / n);
+    const double phi = conformal.LatitudeFromT(tP);
+    // The pole opposite the apex lies at infinity: a radius so large that its latitude rounds
+    // to that pole has no place.
+    if (phi * n < 0.0 && !(std::fabs(phi) < HalfPi - PoleInputTolerance))
+        return false;
+    *latitude = phi;
     *longitude = ReduceLongitude(thetaP / n + lambdaOrigin);
     return true;
 }
