@@ -66,14 +66,16 @@ void Albers_EA_Projection::ComputeConstants()
         // difference from qP in the form that keeps its digits there (a parallel at the pole
         // makes it the apex: exactly 0).
         const double qP = m_authalic.qP;
-        auto poleConstant = [&](double phi, double m, double toward) {
+        // The size of its terms, for its rounding.
+        auto poleConstant = [&](double phi, double m, double toward, double *size) {
             const double s = std::sin(phi), c = std::cos(phi);
             const double fromPole = s * toward > 0.0 ? m_authalic.QPMinusAbsQ(s, c) : qP + std::fabs(m_authalic.Q(s));
+            *size = m * m + std::fabs(m_n) * fromPole;
             return m * m - toward * m_n * fromPole;
         };
         const bool firstNorther = m_phi1 >= m_phi2;
-        m_CNorth = firstNorther ? poleConstant(m_phi1, m_m1, 1.0) : poleConstant(m_phi2, m_m2, 1.0);
-        m_CSouth = firstNorther ? poleConstant(m_phi2, m_m2, -1.0) : poleConstant(m_phi1, m_m1, -1.0);
+        m_CNorth = poleConstant(firstNorther ? m_phi1 : m_phi2, firstNorther ? m_m1 : m_m2, 1.0, &m_CNorthSize);
+        m_CSouth = poleConstant(firstNorther ? m_phi2 : m_phi1, firstNorther ? m_m2 : m_m1, -1.0, &m_CSouthSize);
         m_rho0 = m_aa * checked::sqrt(RootSquared(std::sin(m_phiF), std::cos(m_phiF))) / m_n;
     } catch (const X_EMathError &error) {
         SetError(m_CRS->GetName() + "\n\nCannot compute projection constants: " + error.what());
@@ -143,11 +145,21 @@ bool Albers_EA_Projection::Inverse(double easting, double northing, double *lati
     // qP - alpha' and qP + alpha' from the poles' own constants, which keep the digits of the
     // distance from each pole; below 0 beyond the pole by more than rounding: no place.
     double fromNorth = (r2 - m_CNorth) / m_n, fromSouth = (m_CSouth - r2) / m_n;
-    const double rounding = 8.0 * DBL_EPSILON * (r2 + std::fabs(m_C) + std::fabs(m_n) * qP) / std::fabs(m_n);
-    if (fromNorth < -rounding || fromSouth < -rounding)
+    // (The last term: a colatitude of a few units in the last place of pi/2, which no latitude
+    // resolves.)
+    const double colatitudeUlp2 = 64.0 * DBL_EPSILON * DBL_EPSILON;
+    const double roundingNorth = (8.0 * DBL_EPSILON * (r2 + m_CNorthSize) + colatitudeUlp2) / std::fabs(m_n);
+    const double roundingSouth = (8.0 * DBL_EPSILON * (r2 + m_CSouthSize) + colatitudeUlp2) / std::fabs(m_n);
+    if (fromNorth < -roundingNorth || fromSouth < -roundingSouth)
         return false;
-    fromNorth = std::max(fromNorth, 0.0);
-    fromSouth = std::max(fromSouth, 0.0);
+    // Within its rounding of a pole the grid point is the pole's: where the pole is an arc of the
+    // grid the distance from it grows with the square of the colatitude, and the rounding alone
+    // would otherwise make 1e-8 rad of it.
+    if (fromNorth <= roundingNorth || fromSouth <= roundingSouth) {
+        *latitude = fromNorth <= roundingNorth ? HalfPi : -HalfPi;
+        *longitude = ReduceLongitude(m_lambdaF + theta / m_n);
+        return true;
+    }
     // sin(beta') = alpha' / qP, cos(beta') = sqrt((qP - alpha')(qP + alpha')) / qP.
     const double sinB = std::clamp(alphaPrime / qP, -1.0, 1.0), cosB = std::sqrt(fromNorth * fromSouth) / qP;
     const double betaPrime = std::atan2(sinB, cosB);

@@ -45,6 +45,7 @@ private:
     // C - n qP and C + n qP: (rho n / a)^2 at the north and at the south pole (0 where a pole is
     // the apex of the cone).
     double m_CNorth = 0.0, m_CSouth = 0.0;
+    double m_CNorthSize = 0.0, m_CSouthSize = 0.0; // the sizes of their terms, for their rounding
     AuthalicLatitude m_authalic; // alpha is its q; its qP the denominator of the authalic latitude
 };
 

@@ -91,8 +91,18 @@ TEST_F(ProjectionsAgreeWithProj, EveryProjectedCRSOverItsAreaOfUse)
         std::unique_ptr<Projection> projection(CreateProjection(crs, error));
         if (!projection) {
             // A definition that is none (a Mercator A with its origin off the equator) is refused
-            // by PROJ too.
-            if (op)
+            // by PROJ too: it builds no operation, or one that projects no point.
+            bool projProjects = false;
+            if (op && crs->extent != nullptr)
+                for (const LatLon &point : SpreadOver(*crs->extent, 2, 2)) {
+                    const double unit = FirstAxisUnitFactor(ctx, base.get()) / Deg; // degrees per unit
+                    const bool latFirst = AxisDirection(ctx, base.get(), 0) == "north";
+                    const PJ_COORD in = latFirst ? proj_coord(point.lat / unit, point.lon / unit, 0.0, 0.0)
+                                                 : proj_coord(point.lon / unit, point.lat / unit, 0.0, 0.0);
+                    const PJ_COORD out = proj_trans(op.get(), PJ_FWD, in);
+                    projProjects = projProjects || (std::isfinite(out.xy.x) && out.xy.x != HUGE_VAL);
+                }
+            if (projProjects)
                 faults.push_back("CRS " + std::to_string(code) + ": factory refuses: " + error);
             else
                 ++refusedByBoth;

@@ -144,3 +144,109 @@ TEST(LambertConicNextToAPole, AFalseOriginAtThePoleOppositeTheApexIsRefused)
                          "cone, at an infinite distance on the grid: the projection cannot be computed with it.");
     }
 }
+
+namespace {
+
+using ProjectionTest::AlbersNorth;
+using ProjectionTest::AlbersSouth;
+using ProjectionTest::PolyconicExample;
+using ProjectionTest::RSOBorneo;
+using ProjectionTest::TrinidadGrid;
+
+std::unique_ptr<CRSFixture> AlbersWithAParallelAtThePole()
+{
+    auto f = std::make_unique<CRSFixture>(9822, "Albers Equal Area", WgsA, WgsInvF);
+    f->Degrees(8821, 60.0).Degrees(8822, 20.0).Degrees(8823, 90.0).Degrees(8824, 50.0);
+    f->Metres(8826, 500000.0).Metres(8827, 300000.0);
+    return f;
+}
+
+std::unique_ptr<CRSFixture> HotineNearThePole(bool variantB)
+{
+    auto f = std::make_unique<CRSFixture>(variantB ? 9815 : 9812, "Hotine Oblique Mercator", WgsA, WgsInvF);
+    f->Degrees(8811, 75.0).Degrees(8812, -40.0).Degrees(8813, 35.0).Degrees(8814, 30.0).Unity(8815, 0.9996);
+    if (variantB)
+        f->Metres(8816, 1e6).Metres(8817, 2e6);
+    else
+        f->Metres(8806, 0.0).Metres(8807, 0.0);
+    return f;
+}
+
+struct PoleCase {
+    const char *what;
+    std::unique_ptr<CRSFixture> fixture;
+};
+
+std::vector<PoleCase> PoleCases()
+{
+    std::vector<PoleCase> cases;
+    cases.push_back({"Albers, the pole an arc", AlbersNorth()});
+    cases.push_back({"Albers, southern cone", AlbersSouth()});
+    cases.push_back({"Albers, a parallel at the pole (its apex)", AlbersWithAParallelAtThePole()});
+    cases.push_back({"Polyconic", PolyconicExample()});
+    cases.push_back({"Hotine A, Borneo", RSOBorneo(false)});
+    cases.push_back({"Hotine B, Borneo", RSOBorneo(true)});
+    cases.push_back({"Hotine A, centre at 75 N", HotineNearThePole(false)});
+    cases.push_back({"Hotine B, centre at 75 N", HotineNearThePole(true)});
+    return cases;
+}
+
+} // namespace
+
+// The forward maps a pole, and the inverse of that very grid point is the pole (Albers refused
+// it, the arcsine's argument a rounding beyond 1; Polyconic divided by sin(2 phi) = 0 there;
+// Hotine put the pole where the south pole's neighbours tend, some 11,000 km from those of the
+// north): the pole lies where its neighbouring latitudes tend to.
+TEST(InversesNextToAPole, ThePolesGridPointInvertsToThePole)
+{
+    for (PoleCase &c : PoleCases()) {
+        SCOPED_TRACE(c.what);
+        auto p = Make(*c.fixture);
+        ASSERT_NE(p, nullptr);
+        for (const double pole : {90.0, -90.0})
+            for (const double lon : {0.0, 75.0, -150.0}) {
+                SCOPED_TRACE(testing::Message() << "at " << pole << " " << lon);
+                double E = 0, N = 0, phi = 0, lambda = 0, En = 0, Nn = 0;
+                ASSERT_TRUE(p->GeographicToGrid(pole * Deg, lon * Deg, &E, &N));
+                ASSERT_TRUE(p->GeographicToGrid((pole - std::copysign(1e-7, pole)) * Deg, lon * Deg, &En, &Nn));
+                EXPECT_LT(std::hypot(En - E, Nn - N), 0.1) << "the pole apart from its neighbours";
+                ASSERT_TRUE(p->TryInverse(E, N, &phi, &lambda));
+                EXPECT_NEAR(phi, pole * Deg, 1e-9);
+                double E2 = 0, N2 = 0;
+                ASSERT_TRUE(p->GeographicToGrid(phi, lambda, &E2, &N2));
+                EXPECT_LT(std::hypot(E2 - E, N2 - N), 1e-3);
+            }
+    }
+}
+
+// Next to a pole each inverse gives back a position whose forward is its grid point within 1 mm,
+// or refuses the point (Polyconic's iteration stopped 10 cm short, Hotine's t lost the digits of
+// 1 - |U| (3 cm), Albers' arcsine near 1 (6 to 15 cm), Cassini's footpoint series metres). (Where
+// the pole is an arc of the grid, as on most Albers cones, the grid distance from it grows with
+// the square of the colatitude: no inverse gives a latitude within 1e-7 degrees of the pole back
+// more closely than the grid holds it.)
+TEST(InversesNextToAPole, GiveTheirGridPointBackWithinAMillimetreOrRefuseIt)
+{
+    std::vector<PoleCase> cases = PoleCases();
+    cases.push_back({"Cassini, Trinidad", TrinidadGrid()});
+    for (PoleCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto p = Make(*c.fixture);
+        ASSERT_NE(p, nullptr);
+        int given = 0;
+        for (const double colatitude : {1e-7, 1e-6, 1e-5, 1e-4, 1e-3, 0.01, 0.1, 1.0})
+            for (const double pole : {90.0, -90.0})
+                for (const double lon : {-170.0, -61.0, 0.5, 33.0, 115.0, 179.0}) {
+                    SCOPED_TRACE(testing::Message() << "at " << pole - std::copysign(colatitude, pole) << " " << lon);
+                    const double lat = (pole - std::copysign(colatitude, pole)) * Deg;
+                    double E = 0, N = 0, phi = 0, lambda = 0;
+                    if (!p->GeographicToGrid(lat, lon * Deg, &E, &N) || !p->TryInverse(E, N, &phi, &lambda))
+                        continue;
+                    ++given;
+                    double E2 = 0, N2 = 0;
+                    ASSERT_TRUE(p->GeographicToGrid(phi, lambda, &E2, &N2));
+                    EXPECT_LT(std::hypot(E2 - E, N2 - N), 1e-3);
+                }
+        EXPECT_GT(given, 25); // Cassini's series refuses most points near a pole far from its meridian
+    }
+}
