@@ -148,8 +148,8 @@ bool Albers_EA_Projection::Inverse(double easting, double northing, double *lati
     // (The last term: a colatitude of a few units in the last place of pi/2, which no latitude
     // resolves.)
     const double colatitudeUlp2 = 64.0 * DBL_EPSILON * DBL_EPSILON;
-    const double roundingNorth = (8.0 * DBL_EPSILON * (r2 + m_CNorthSize) + colatitudeUlp2) / std::fabs(m_n);
-    const double roundingSouth = (8.0 * DBL_EPSILON * (r2 + m_CSouthSize) + colatitudeUlp2) / std::fabs(m_n);
+    const double roundingNorth = 8.0 * DBL_EPSILON * (r2 + m_CNorthSize) / std::fabs(m_n) + colatitudeUlp2;
+    const double roundingSouth = 8.0 * DBL_EPSILON * (r2 + m_CSouthSize) / std::fabs(m_n) + colatitudeUlp2;
     if (fromNorth < -roundingNorth || fromSouth < -roundingSouth)
         return false;
     // Within its rounding of a pole the grid point is the pole's: where the pole is an arc of the
