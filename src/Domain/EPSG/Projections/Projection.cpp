@@ -287,6 +287,12 @@ bool Projection::SettleOnGridPoint(double easting, double northing, double *phi,
         if (!std::isfinite(p) || !std::isfinite(l) || !GeographicToGrid(p, l, &E, &N))
             return false;
         const double rE = easting - E, rN = northing - N;
+        const double residual = std::hypot(rE, rN);
+        if (residual <= Tolerance) {
+            *phi = p;
+            *lambda = l;
+            return true;
+        }
         // What the last bits of the position and of the grid coordinates leave unresolved.
         const double ulp = 4.0 * DBL_EPSILON;
         double Ep = 0.0, Np = 0.0, El = 0.0, Nl = 0.0;
@@ -294,7 +300,7 @@ bool Projection::SettleOnGridPoint(double easting, double northing, double *phi,
         const bool okP = GeographicToGrid(pUlp, l, &Ep, &Np), okL = GeographicToGrid(p, l + ulp, &El, &Nl);
         const double resolution = (okP ? std::hypot(Ep - E, Np - N) : 0.0) + (okL ? std::hypot(El - E, Nl - N) : 0.0) +
                                   8.0 * DBL_EPSILON * std::max(std::fabs(easting), std::fabs(northing));
-        if (std::hypot(rE, rN) <= Tolerance + resolution) {
+        if (residual <= Tolerance + resolution) {
             *phi = p;
             *lambda = l;
             return true;
