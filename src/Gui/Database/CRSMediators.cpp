@@ -300,7 +300,7 @@ std::string ParameterValueRefusal(const CoordOpParm &parm, const ParmOptions &gi
         return FieldRefusal(name, given.value,
                             "a number greater than 0" + (unit ? " in " + unit->GetName() : std::string()));
     if (fault == ParameterFault::OutOfRange)
-        return FieldRefusal(name, given.value, "a latitude " + range);
+        return FieldRefusal(name, given.value, ParameterRangeNoun(parm.code) + " " + range);
     return FieldRefusal(name, fault == ParameterFault::NoValue ? "" : given.value, expected);
 }
 

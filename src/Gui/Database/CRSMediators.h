@@ -45,7 +45,8 @@ private:
 // check of the save and of set-up), naming the parameter as a grid shows it (`name`): "Z-axis
 // rotation: a number in arc-second is required", "...: \"metre\" is not a unit of angle", "...: a
 // unit of measure is required", "Latitude of natural origin: \"91\" is not a latitude from -90 to
-// 90 degree" (the range of CheckParameterRange for `methodCode`); empty when it can be stored. The
+// 90 degree", "Scale difference: \"-1000000\" is not a number greater than -1000000 parts per
+// million" (the range of CheckParameterRange for `methodCode`); empty when it can be stored. The
 // grid column to correct (1 the value, 2 the unit) goes to `column`.
 std::string ParameterValueRefusal(const Domain::EPSG::CoordOpParm &parm,
                                   const Domain::EPSG::ParmOptions &given,

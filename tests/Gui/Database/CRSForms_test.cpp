@@ -258,6 +258,44 @@ TEST_F(WindowTest, OperationFormRefusesWhatCannotBeComputed)
     }
 }
 
+// A Helmert transformation's scale difference of -1 or less (a scale of 0 or below, which sends
+// every point to the translation) is refused at the save by name, in the unit shown, its cell
+// current; the stored row stays as it was. Just above the limit it is stored.
+TEST_F(WindowTest, OperationFormRefusesAScaleOfZeroOrBelow)
+{
+    const auto scale = [&] {
+        return Query("select parameter_value || ' ' || uom_code from epsg_coordoperationparamvalue "
+                     "where coord_op_code = 1314 and parameter_code = 8611");
+    };
+    const std::string before = scale();
+    int row = -1;
+    {
+        Gui::TCoordOpDetails form(nullptr, user.get(), 0, 0, 1314);
+        for (int r = 0; r < form.Grid->rowCount(); ++r)
+            if (form.Grid->item(r, 0)->text() == "Scale difference")
+                row = r;
+        ASSERT_GE(row, 0);
+        ASSERT_EQ(form.Grid->item(row, 2)->data(Qt::UserRole).toInt(), 9202);
+        for (const char *value : {"-1000000", "-2500000"}) {
+            SCOPED_TRACE(value);
+            form.Grid->item(row, 1)->setText(value);
+            form.Grid->setCurrentCell(0, 0);
+            Gui::QueueMessageBoxAnswer(Ok);
+            EXPECT_FALSE(form.ValidateAndSave());
+            EXPECT_EQ(Gui::LastMessageBox().text, std::string("Scale difference: \"") + value +
+                                                      "\" is not a number greater than -1000000 parts per million");
+            EXPECT_EQ(form.Grid->currentRow(), row);
+            EXPECT_EQ(form.Grid->currentColumn(), 1);
+            EXPECT_EQ(scale(), before);
+        }
+    }
+    Gui::TCoordOpDetails form(nullptr, user.get(), 0, 0, 1314);
+    form.Grid->item(row, 1)->setText("-999999");
+    Gui::TakeMessageBoxRecords();
+    EXPECT_TRUE(form.ValidateAndSave()) << Gui::LastMessageBox().text;
+    EXPECT_EQ(scale(), "-999999.0 9202");
+}
+
 // The operation form stores no projection its method cannot compute with: a latitude beyond the
 // pole (in degrees or radians) or a scale factor of 0 is refused at the save by the parameter's
 // name, with the value and the range, its cell current; the stored row stays as it was.

@@ -376,6 +376,10 @@ TEST_F(ManagerTest, ANewProjectionThatCannotComputeIsRefusedAtNextAndAtSave)
          "excluded",
          "value -100 not between -100 and 100 grad, the poles excluded for method parm 8823: Latitude of 1st "
          "standard parallel"},
+        // Mercator A's scale factor is that of the equator: its origin lies nowhere else.
+        {9804, "Latitude of natural origin", "10", 9102,
+         "Latitude of natural origin: \"10\" is not a latitude at 0 degree (the equator)",
+         "value 10 not at 0 degree (the equator) for method parm 8801: Latitude of natural origin"},
     };
     auto form = Open();
     ToTheProjectionStep(*form, "Refused grid");
@@ -420,7 +424,7 @@ TEST_F(ManagerTest, ANewProjectionThatCannotComputeIsRefusedAtNextAndAtSave)
         // Mended, the same definition passes the step.
         const bool scale = std::string(c.parameter).rfind("Scale factor", 0) == 0;
         grid->item(spoilt, 2)->setData(Qt::UserRole, scale ? 9201 : 9102);
-        grid->item(spoilt, 1)->setText(scale ? "1" : "30");
+        grid->item(spoilt, 1)->setText(scale ? "1" : c.method == 9804 ? "0" : "30");
         Gui::TakeMessageBoxRecords();
         form->CRSPage->CRSWizardNextButton->click();
         EXPECT_EQ(form->CRSPage->CRSWizardStep(), 2) << Gui::LastMessageBox().text;

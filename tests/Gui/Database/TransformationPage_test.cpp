@@ -392,6 +392,71 @@ TEST_F(TransformationPageTest, AValueThatCannotBeComputedIsRefusedAtNextAndAtSet
     }
 }
 
+// A scale difference of -1 or less (a scale of 0 or below, which sends every point to the
+// translation) is refused at Next by the name the grid shows, in the unit typed, its cell
+// current; the service refuses it at the save, and a stored one is refused at set-up both ways.
+TEST_F(TransformationPageTest, AScaleDifferenceOfMinusOneOrLessIsRefusedAtNextAtSaveAndAtSetUp)
+{
+    Copy(etCoordRefSys, {4258, 4326});
+    std::map<int, std::string> helmert = {{8605, "1"}, {8606, "2"}, {8607, "3"}, {8608, "0.1"},
+                                          {8609, "0.2"}, {8610, "0.3"}, {8611, "1.5"}};
+    struct Case {
+        int method;
+        const char *value;
+        int unit; // 0: the one the page proposes (ppm)
+        const char *atNext;
+        const char *atSave;
+    } const cases[] = {
+        {9606, "-1000000", 0,
+         "Scale difference: \"-1000000\" is not a number greater than -1000000 parts per million",
+         "value -1000000 not greater than -1000000 parts per million for method parm 8611: scale factor difference"},
+        {9607, "-1", 9201, "Scale difference: \"-1\" is not a number greater than -1 unity",
+         "value -1 not greater than -1 unity for method parm 8611: scale factor difference"},
+        {1054, "-3000000", 0,
+         "Scale difference: \"-3000000\" is not a number greater than -1000000 parts per million",
+         "value -3000000 not greater than -1000000 parts per million for method parm 8611: scale factor difference"},
+    };
+    const int before = ManagementTest::Count(User(), "epsg_coordoperation");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.method) + " " + c.value);
+        FillTransformation("no scale", 4258, 4326, c.method, c.method == 1054 ? Tfm.Texts() : helmert);
+        QTableWidget *grid = Page().TransformationMethodParameters;
+        const int row = RowOf(c.method, 8611);
+        grid->item(row, 1)->setText(c.value);
+        if (c.unit != 0)
+            grid->item(row, 2)->setData(Qt::UserRole, c.unit);
+        grid->setCurrentCell(0, 0);
+        Gui::SetNextMessageBoxAnswer(Ok);
+        Page().TransformationWizardNextButton->click();
+        EXPECT_EQ(Gui::LastMessageBox().text, c.atNext);
+        EXPECT_EQ(Gui::LastMessageBox().kind, Gui::mkError);
+        EXPECT_EQ(Page().TransformationWizardStep(), 0);
+        EXPECT_EQ(grid->currentRow(), row);
+        EXPECT_EQ(grid->currentColumn(), 1);
+
+        TransformationOptions options = Page().BuildTransformationOptions();
+        CRSManager manager;
+        EXPECT_FALSE(manager.SaveNewTransformation(&User(), options));
+        EXPECT_EQ(manager.GetLastError(), c.atSave);
+        EXPECT_EQ(ManagementTest::Count(User(), "epsg_coordoperation"), before);
+    }
+
+    // Just above the limit it is a scale: saved; stored at the limit, refused at set-up.
+    helmert[8611] = "-999999";
+    FillTransformation("stored scale", 4258, 4326, 9606, helmert);
+    ASSERT_EQ(Create().size(), 1u);
+    const int code = CodeOf("stored scale");
+    ASSERT_NE(code, 0);
+    std::string error;
+    EXPECT_NE(SetUp(code, error), nullptr) << error;
+    ManagementTest::Exec(User(), "update epsg_coordoperationparamvalue set parameter_value = -1000000 where "
+                                 "coord_op_code = " + std::to_string(code) + " and parameter_code = 8611");
+    EXPECT_EQ(SetUp(code, error), nullptr);
+    EXPECT_EQ(error, "stored scale\n\nThe value of parameter \"Scale difference\" (8611) is -1000000 parts per "
+                     "million, where it must be greater than -1000000 parts per million: the transformation cannot "
+                     "be computed with it.");
+}
+
 // A concatenated operation is created only when its steps lead from its source CRS to its
 // target CRS (a step may run against its definition); the refusal names the step and the CRSs.
 // One stored that does not lead there is refused when a conversion sets it up, and its delete

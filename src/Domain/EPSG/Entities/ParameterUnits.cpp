@@ -9,6 +9,7 @@
 #include "Domain/EPSG/Entities/CoordOpParmVal.h"
 #include "Domain/EPSG/Entities/EntityTypes.h"
 #include "Domain/EPSG/Entities/MethodCodes.h"
+#include "Domain/EPSG/Entities/ParameterCodes.h"
 #include "Domain/EPSG/Entities/UOM.h"
 #include "Utils/Stringutils.h"
 
@@ -140,8 +141,17 @@ constexpr PoleRule PoleRules[] = {
     {9805, 8823, ParameterRangeFault::AtPole},          // Mercator B: k0 = m(phi1) = 0
     {9812, 8811, ParameterRangeFault::AtPole},          // Hotine: D = B sqrt(1 - e^2) / cos(phic) ...
     {9815, 8811, ParameterRangeFault::AtPole},
+    {9804, 8801, ParameterRangeFault::OffEquator},      // Mercator A: k0 is the equator's scale
     {9810, 8801, ParameterRangeFault::OffPole},         // Polar stereographic A: its origin is a pole
 };
+
+bool IsPlaceLatitude(int parameterCode)
+{
+    for (const int code : PlaceLatitudeParameters)
+        if (code == parameterCode)
+            return true;
+    return false;
+}
 
 } // namespace
 
@@ -149,10 +159,10 @@ ParameterRangeFault CheckParameterRange(int parameterCode, int methodCode, doubl
 {
     if (IsPositiveParameterCode(parameterCode))
         return baseValue > 0.0 ? ParameterRangeFault::None : ParameterRangeFault::NotPositive;
-    bool place = false;
-    for (const int code : PlaceLatitudeParameters)
-        place = place || code == parameterCode;
-    if (!place)
+    // A scale of 1 + ds at or below 0 turns the ellipsoid into a point or inside out.
+    if (parameterCode == static_cast<int>(PC::ScaleDifference))
+        return baseValue > -1.0 ? ParameterRangeFault::None : ParameterRangeFault::ScaleAtOrBelowZero;
+    if (!IsPlaceLatitude(parameterCode))
         return ParameterRangeFault::None;
     const double size = std::fabs(baseValue);
     if (!(size <= HalfPi + LimitTolerance))
@@ -163,11 +173,13 @@ ParameterRangeFault CheckParameterRange(int parameterCode, int methodCode, doubl
         if (rule.fault == ParameterRangeFault::OffPole) {
             if (size < HalfPi - LimitTolerance)
                 return rule.fault;
-            continue;
-        }
-        if (size >= HalfPi - LimitTolerance ||
-            (rule.fault == ParameterRangeFault::AtPoleOrEquator && size < LimitTolerance))
+        } else if (rule.fault == ParameterRangeFault::OffEquator) {
+            if (!(size < LimitTolerance))
+                return rule.fault;
+        } else if (size >= HalfPi - LimitTolerance ||
+                   (rule.fault == ParameterRangeFault::AtPoleOrEquator && size < LimitTolerance)) {
             return rule.fault;
+        }
     }
     return ParameterRangeFault::None;
 }
@@ -186,6 +198,13 @@ std::string ParameterRangeText(ParameterRangeFault fault, const UOM *unit)
         return std::string();
     if (fault == ParameterRangeFault::NotPositive)
         return "greater than 0";
+    if (fault == ParameterRangeFault::ScaleAtOrBelowZero) {
+        // -1 in the value's unit: -1000000 parts per million, -1 unity.
+        if (unit == nullptr || unit->GetType() != utScale)
+            return "greater than -1";
+        return "greater than " + FloatToText(std::round(unit->ConvertFromBase(-1.0) * 1e8) / 1e8) + " " +
+               unit->GetName();
+    }
     // The pole in the value's own unit, rounded to what the unit's factor leaves of it (90
     // degrees, 100 grad, 1.57079633 radian).
     std::string limit = "90", unitName = "degrees";
@@ -197,9 +216,13 @@ std::string ParameterRangeText(ParameterRangeFault fault, const UOM *unit)
         return "from -" + limit + " to " + limit + " " + unitName;
     if (fault == ParameterRangeFault::OffPole)
         return "at a pole, -" + limit + " or " + limit + " " + unitName;
+    if (fault == ParameterRangeFault::OffEquator)
+        return "at 0 " + unitName + " (the equator)";
     return "between -" + limit + " and " + limit + " " + unitName +
            (fault == ParameterRangeFault::AtPole ? ", the poles excluded" : ", the poles and the equator excluded");
 }
+
+std::string ParameterRangeNoun(int parameterCode) { return IsPlaceLatitude(parameterCode) ? "a latitude" : "a number"; }
 
 std::string ParameterRangeRefusal(const CoordOpParmVal &value, const CoordOpMethod *method, const std::string &of)
 {
@@ -218,8 +241,10 @@ std::string ParameterRangeRefusal(const CoordOpParmVal &value, const CoordOpMeth
                              std::to_string(value.parameterCode) + ")" + of + " is " + FloatToText(value.value);
     if (fault == ParameterRangeFault::NotPositive)
         return head + ", where it must be greater than 0";
-    return head + (value.uom != nullptr ? " " + value.uom->GetName() : std::string()) + ", where it must lie " +
-           ParameterRangeText(fault, value.uom);
+    const std::string inUnit = value.uom != nullptr ? " " + value.uom->GetName() : std::string();
+    if (fault == ParameterRangeFault::ScaleAtOrBelowZero)
+        return head + inUnit + ", where it must be " + ParameterRangeText(fault, value.uom);
+    return head + inUnit + ", where it must lie " + ParameterRangeText(fault, value.uom);
 }
 
 } // namespace Domain::EPSG

@@ -49,20 +49,31 @@ std::string ParameterUnitRefusal(const CoordOpParmVal &value, const CoordOpMetho
 //                parallels of Lambert conic conformal 2SP, the projection centre of Hotine
 //                oblique Mercator);
 //   AtPoleOrEquator  the same, and at the equator, where the cone constant sin(phi0) is 0
-//                (the latitude of natural origin of Lambert conic conformal 1SP).
+//                (the latitude of natural origin of Lambert conic conformal 1SP);
 //   OffPole      a latitude other than a pole where the method's formulas hold only at one
-//                (the latitude of natural origin of polar stereographic variant A).
+//                (the latitude of natural origin of polar stereographic variant A);
+//   OffEquator   a latitude anywhere but the equator where the method's formulas have no place
+//                for it (the latitude of natural origin of Mercator variant A, whose scale
+//                factor is the one on the equator);
+//   ScaleAtOrBelowZero  a scale difference (8611) of -1 or less, a scale of 1 + ds at or below
+//                0: every point of a Helmert or Molodensky-Badekas transformation would go to
+//                its translation, or through it to the other side.
 // A positive-only value may be given in its own unit: its sign is the unit's.
 // A value within 1e-12 rad of a limit counts as at the limit: the unit factors of the dataset
 // (pi to 15 digits) put 90 degrees a few units of rounding either side of pi/2.
-enum class ParameterRangeFault { None, NotPositive, BeyondPole, AtPole, AtPoleOrEquator, OffPole };
+enum class ParameterRangeFault { None, NotPositive, BeyondPole, AtPole, AtPoleOrEquator, OffPole, OffEquator,
+                                 ScaleAtOrBelowZero };
 ParameterRangeFault CheckParameterRange(int parameterCode, int methodCode, double baseValue);
 
 // The range a value must lie in, with the limits in `unit` (degrees where it is null or no
 // angle): "greater than 0", "from -90 to 90 degree", "between -100 and 100 grad, the poles
 // excluded", "between -90 and 90 degree, the poles and the equator excluded", "at a pole, -90 or
-// 90 degree"; empty for None.
+// 90 degree", "at 0 degree (the equator)", "greater than -1000000 parts per million"; empty for None.
 std::string ParameterRangeText(ParameterRangeFault fault, const UOM *unit);
+
+// What a value of the parameter is called before its range: "a latitude" for the latitudes of
+// places, "a number" for everything else.
+std::string ParameterRangeNoun(int parameterCode);
 
 // Standard parallels (8823 and 8824, radians) of a conic method, Lambert conic conformal (2SP)
 // or Albers equal area, that lie symmetric about the equator make the cone's constant 0 (a

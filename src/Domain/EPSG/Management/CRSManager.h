@@ -71,8 +71,8 @@ enum class ParameterFault {
     WrongKind,  // a unit of another kind than the parameter takes (a latitude in metres)
     NotANumber, // a text that its unit does not read
     NotPositive, // at or below 0 where the parameter takes only positive values (a bin width)
-    OutOfRange,  // a latitude beyond a pole, or at one where the method divides by zero
-                 // (CheckParameterRange)
+    OutOfRange,  // a latitude beyond a pole, or at one where the method divides by zero, or a
+                 // scale difference of -1 or less (CheckParameterRange)
 };
 
 class CRSManagerListener {

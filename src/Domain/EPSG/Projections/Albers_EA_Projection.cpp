@@ -10,6 +10,8 @@
 // guidance note's latitude series, which stops at e^6 and is otherwise good to about 1.5 mm.
 #include "Domain/EPSG/Projections/Albers_EA_Projection.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "App/ApplicationConstants.h"
@@ -60,7 +62,21 @@ void Albers_EA_Projection::ComputeConstants()
         m_m2 = m(m_phi2);
         m_n = (m_m1 * m_m1 - m_m2 * m_m2) / (m_alpha2 - m_alpha1);
         m_C = m_m1 * m_m1 + m_n * m_alpha1;
-        m_rho0 = m_aa * checked::sqrt(m_C - m_n * m_alpha0) / m_n;
+        // C -+ n qP = m^2 + n (alpha -+ qP) at the standard parallel nearer that pole, its
+        // difference from qP in the form that keeps its digits there (a parallel at the pole
+        // makes it the apex: exactly 0).
+        const double qP = m_authalic.qP;
+        // The size of its terms, for its rounding.
+        auto poleConstant = [&](double phi, double m, double toward, double *size) {
+            const double s = std::sin(phi), c = std::cos(phi);
+            const double fromPole = s * toward > 0.0 ? m_authalic.QPMinusAbsQ(s, c) : qP + std::fabs(m_authalic.Q(s));
+            *size = m * m + std::fabs(m_n) * fromPole;
+            return m * m - toward * m_n * fromPole;
+        };
+        const bool firstNorther = m_phi1 >= m_phi2;
+        m_CNorth = poleConstant(firstNorther ? m_phi1 : m_phi2, firstNorther ? m_m1 : m_m2, 1.0, &m_CNorthSize);
+        m_CSouth = poleConstant(firstNorther ? m_phi2 : m_phi1, firstNorther ? m_m2 : m_m1, -1.0, &m_CSouthSize);
+        m_rho0 = m_aa * checked::sqrt(RootSquared(std::sin(m_phiF), std::cos(m_phiF))) / m_n;
     } catch (const X_EMathError &error) {
         SetError(m_CRS->GetName() + "\n\nCannot compute projection constants: " + error.what());
         return;
@@ -73,12 +89,26 @@ void Albers_EA_Projection::ComputeConstants()
     m_aOverN = m_aa / m_n;
 }
 
+double Albers_EA_Projection::RootSquared(double sinPhi, double cosPhi) const
+{
+    double r2;
+    if (sinPhi > AuthalicLatitude::NearPoleSine)
+        r2 = m_CNorth + m_n * m_authalic.QPMinusAbsQ(sinPhi, cosPhi);
+    else if (sinPhi < -AuthalicLatitude::NearPoleSine)
+        r2 = m_CSouth - m_n * m_authalic.QPMinusAbsQ(sinPhi, cosPhi);
+    else
+        r2 = m_C - m_n * m_authalic.Q(sinPhi);
+    // At the apex the pole's constant is 0 but for its rounding.
+    if (r2 < 0.0 && r2 > -8.0 * DBL_EPSILON * (std::fabs(m_C) + std::fabs(m_n) * m_authalic.qP))
+        return 0.0;
+    return r2;
+}
+
 bool Albers_EA_Projection::Forward(double latitude, double longitude, double *easting, double *northing,
                                    bool scaleFlag, double *convergence, double *pointScale) const
 {
     const double sinPhi = std::sin(latitude);
-    const double alpha = m_authalic.Q(sinPhi);
-    const double root = checked::sqrt(m_C - m_n * alpha);
+    const double root = checked::sqrt(RootSquared(sinPhi, std::cos(latitude)));
     const double rho = m_aOverN * root;
     const double theta = m_n * ReduceLongitude(longitude - m_lambdaF);
     *easting = m_EF + rho * std::sin(theta);
@@ -106,11 +136,35 @@ bool Albers_EA_Projection::Inverse(double easting, double northing, double *lati
     // coordinates of the radius change sign.
     const double sign = m_n < 0.0 ? -1.0 : 1.0;
     const double theta = std::atan2(sign * dE, sign * dN);
-    const double rho2 = dE * dE + dN * dN;
-    const double alphaPrime = (m_C - rho2 * m_n * m_n / (m_aa * m_aa)) / m_n;
-    const double sinBetaP = alphaPrime / m_authalic.qP;
-    const double betaPrime = checked::asin(sinBetaP);
-    *latitude = m_authalic.Latitude(betaPrime, sinBetaP, std::sqrt((1.0 - sinBetaP) * (1.0 + sinBetaP)), alphaPrime);
+    // The cone spans n times a turn: beyond it lies no meridian.
+    if (std::fabs(theta) > std::fabs(m_n) * Pi * (1.0 + 4.0 * DBL_EPSILON))
+        return false;
+    const double r2 = (dE * dE + dN * dN) * m_n * m_n / (m_aa * m_aa); // (rho n / a)^2
+    const double qP = m_authalic.qP;
+    const double alphaPrime = (m_C - r2) / m_n;
+    // qP - alpha' and qP + alpha' from the poles' own constants, which keep the digits of the
+    // distance from each pole; below 0 beyond the pole by more than rounding: no place.
+    double fromNorth = (r2 - m_CNorth) / m_n, fromSouth = (m_CSouth - r2) / m_n;
+    // (The last term: a colatitude of a few units in the last place of pi/2, which no latitude
+    // resolves.)
+    const double colatitudeUlp2 = 64.0 * DBL_EPSILON * DBL_EPSILON;
+    const double roundingNorth = 8.0 * DBL_EPSILON * (r2 + m_CNorthSize) / std::fabs(m_n) + colatitudeUlp2;
+    const double roundingSouth = 8.0 * DBL_EPSILON * (r2 + m_CSouthSize) / std::fabs(m_n) + colatitudeUlp2;
+    if (fromNorth < -roundingNorth || fromSouth < -roundingSouth)
+        return false;
+    // Within its rounding of a pole the grid point is the pole's: where the pole is an arc of the
+    // grid the distance from it grows with the square of the colatitude, and the rounding alone
+    // would otherwise make 1e-8 rad of it.
+    if (fromNorth <= roundingNorth || fromSouth <= roundingSouth) {
+        *latitude = fromNorth <= roundingNorth ? HalfPi : -HalfPi;
+        *longitude = ReduceLongitude(m_lambdaF + theta / m_n);
+        return true;
+    }
+    // sin(beta') = alpha' / qP, cos(beta') = sqrt((qP - alpha')(qP + alpha')) / qP.
+    const double sinB = std::clamp(alphaPrime / qP, -1.0, 1.0), cosB = std::sqrt(fromNorth * fromSouth) / qP;
+    const double betaPrime = std::atan2(sinB, cosB);
+    const double fromPole = alphaPrime >= 0.0 ? fromNorth : fromSouth;
+    *latitude = m_authalic.Latitude(betaPrime, sinB, cosB, alphaPrime, &fromPole);
     *longitude = ReduceLongitude(m_lambdaF + theta / m_n);
     return true;
 }

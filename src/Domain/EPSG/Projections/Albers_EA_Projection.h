@@ -32,6 +32,9 @@ public:
 
 private:
     double Alpha(double phi) const { return m_authalic.Q(std::sin(phi)); }
+    // C - n alpha(phi), (rho n / a)^2, from the sine and cosine of phi; next to a pole from that
+    // pole's constant and qP - |alpha|, which keep their digits there.
+    double RootSquared(double sinPhi, double cosPhi) const;
 
     double m_phiF = 0.0, m_lambdaF = 0.0, m_phi1 = 0.0, m_phi2 = 0.0, m_EF = 0.0, m_NF = 0.0;
     double m_aa = 0.0, m_ee = 0.0;
@@ -39,6 +42,10 @@ private:
     double m_alpha0 = 0.0, m_alpha1 = 0.0, m_alpha2 = 0.0;
     double m_n = 0.0, m_C = 0.0, m_rho0 = 0.0;
     double m_aOverN = 0.0; // a / n
+    // C - n qP and C + n qP: (rho n / a)^2 at the north and at the south pole (0 where a pole is
+    // the apex of the cone).
+    double m_CNorth = 0.0, m_CSouth = 0.0;
+    double m_CNorthSize = 0.0, m_CSouthSize = 0.0; // the sizes of their terms, for their rounding
     AuthalicLatitude m_authalic; // alpha is its q; its qP the denominator of the authalic latitude
 };
 

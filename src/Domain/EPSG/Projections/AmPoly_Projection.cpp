@@ -135,6 +135,14 @@ bool AmPoly_Projection::Inverse(double easting, double northing, double *latitud
     const double dE = easting - m_FE;
     const double dN = northing - m_FN;
     double phi, lambda;
+    // The poles' grid points (on the central meridian, at the arc to the pole): the iteration
+    // divides by sin(2 phi) there.
+    const double toPole = m_aa * m_c1 * HalfPi;
+    if (std::fabs(dE) <= PoleGridTolerance && std::fabs(std::fabs(dN + m_M0) - toPole) <= PoleGridTolerance) {
+        *latitude = std::copysign(HalfPi, dN + m_M0);
+        *longitude = m_lambda0;
+        return true;
+    }
     if (dN == -m_M0) {
         // The grid line of the equator.
         phi = 0.0;
@@ -175,14 +183,23 @@ bool AmPoly_Projection::Inverse(double easting, double northing, double *latitud
             if (settled)
                 break;
         }
-        if (!settled)
+        if (!settled || !std::isfinite(phiN) || std::fabs(phiN) > HalfPi)
             return false;
         // The iterate after the step that fell within the tolerance: Newton's method squares
-        // the error at each step, so it is exact to rounding, where the iterate before it may
-        // still be off by the size of that step (up to 1e-8 rad, 6 cm).
+        // the error at each step, so it is exact to rounding but next to a pole, where the
+        // iteration stalls on the rounding of tan(phi) and the longitude comes from a quotient of
+        // two small numbers.
         phi = phiN;
         C = checked::sqrt(1.0 - e2 * sinPhi * sinPhi) * (sinPhi / cosPhi);
-        lambda = m_lambda0 + checked::asin(C * dE / m_aa) / sinPhi;
+        const double sinL = C * dE / m_aa;
+        if (!(std::fabs(sinL) <= 1.0))
+            return false;
+        lambda = ReduceLongitude(m_lambda0 + std::asin(sinL) / sinPhi);
+        // Far out the iteration can settle on another root, and next to a pole it stops short:
+        // the forward tells, and Newton steps on it take the position to the grid point, or the
+        // point is refused.
+        if (!SettleOnGridPoint(easting, northing, &phi, &lambda))
+            return false;
     }
     *latitude = phi;
     *longitude = ReduceLongitude(lambda);

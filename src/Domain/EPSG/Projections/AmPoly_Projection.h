@@ -27,6 +27,8 @@ public:
     // Bound and tolerance (radians) of the inverse's latitude iteration.
     static constexpr int MaxIterations = 50;
     static constexpr double Tolerance = 1e-8;
+    // How near a pole's grid point a grid point is that pole (metres).
+    static constexpr double PoleGridTolerance = 1e-4;
 
 private:
     double MeridianArc(double phi) const;      // M(phi), metres

@@ -134,6 +134,7 @@ bool CS_Projection::Inverse(double easting, double northing, double *latitude, d
     // maps to (E, N). The error after a step is of the order of the step squared, so a step below
     // 1e-9 rad leaves nothing to correct.
     const double x = easting - FE, y = northing - FN;
+    double residual = HUGE_VAL; // metres, at the last position the series was evaluated for
     for (int step = 0; step < MaxNewtonSteps; ++step) {
         double xs = 0.0, ys = 0.0, J[4];
         if (step > 0) {
@@ -145,6 +146,7 @@ bool CS_Projection::Inverse(double easting, double northing, double *latitude, d
         if (!std::isfinite(det) || det == 0.0)
             return false;
         const double rx = x - xs, ry = y - ys, invDet = 1.0 / det;
+        residual = std::hypot(rx, ry);
         const double dPhi = (J[3] * rx - J[1] * ry) * invDet;
         const double dL = (J[0] * ry - J[2] * rx) * invDet;
         phi += dPhi;
@@ -154,8 +156,17 @@ bool CS_Projection::Inverse(double easting, double northing, double *latitude, d
     }
     if (!std::isfinite(phi) || !std::isfinite(L))
         return false;
+    double lambda = ReduceLongitude(lambda0 + L);
+    // Within a few degrees of a pole the series' footpoint latitude and its derivatives lose
+    // their hold (tan(phi) grows without bound), and far from the central meridian the steps can
+    // leave the series' domain: unless the last step began within 0.1 mm of the grid point, Newton
+    // steps on the forward itself take the position there, or the point is refused.
+    if (std::fabs(phi) > HalfPi)
+        phi = std::copysign(HalfPi, phi);
+    if ((!(residual <= 1e-4) || std::fabs(phi) > NearPole) && !SettleOnGridPoint(easting, northing, &phi, &lambda))
+        return false;
     *latitude = phi;
-    *longitude = ReduceLongitude(lambda0 + L);
+    *longitude = lambda;
     return true;
 }
 

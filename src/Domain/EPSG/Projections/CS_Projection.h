@@ -33,6 +33,8 @@ private:
 
     // Bound on the Newton steps of the inverse; one or two settle it for any point of the grid.
     static constexpr int MaxNewtonSteps = 4;
+    // Beyond this latitude (86 degrees) the inverse checks its position on the forward.
+    static constexpr double NearPole = 1.5009831567151233;
 
     double phi0 = 0.0, lambda0 = 0.0, FE = 0.0, FN = 0.0;
     double M0 = 0.0;

@@ -1,6 +1,7 @@
 // Lambert Conic Conformal (EPSG 9801, 9802). Symbols as in EPSG Guidance Note 7-2 section 3.2.1.
 #include "Domain/EPSG/Projections/Lambert_Projection.h"
 
+#include <cfloat>
 #include <cmath>
 
 #include "App/ApplicationConstants.h"
@@ -45,29 +46,31 @@ void Lambert_Projection::ReadParameters()
     }
 }
 
-// m = cos(phi) / sqrt(1 - e^2 sin^2(phi)): radius of the parallel over a.
-double Lambert_Projection::m(double phi) const
+// ln t, t = tan(pi/4 - phi/2) / ((1 - e sin(phi)) / (1 + e sin(phi)))^(e/2) the exponential of minus
+// the isometric latitude, as ln tan(pi/4 - phi/2) + e atanh(e sin(phi)) from the sine and cosine of
+// phi: the tangent taken as cos / (1 + sin) or (1 - sin) / cos has no cancellation next to either
+// pole, where pi/4 - phi/2 would keep only the digits of phi's rounding.
+double Lambert_Projection::LnT(double sinPhi, double cosPhi) const
 {
-    const double s = std::sin(phi);
-    return std::cos(phi) / checked::sqrt(1.0 - m_e2 * s * s);
+    return checked::log(ProjectionMath::TanHalfColatitude(sinPhi, cosPhi)) + ProjectionMath::EAtanh(m_e, m_e * sinPhi);
 }
 
-// t = tan(pi/4 - phi/2) / ((1 - e sin(phi)) / (1 + e sin(phi)))^(e/2), the exponential of minus the
-// isometric latitude.
-double Lambert_Projection::t(double phi) const
+// m = cos(phi) / sqrt(1 - e^2 sin^2(phi)), the radius of the parallel over a, from the same sine
+// and cosine: next to a pole m and t are both proportional to the colatitude, and taken from one
+// cosine their ratios keep the precision that each alone loses to the rounding of phi.
+double Lambert_Projection::M(double sinPhi, double cosPhi) const
 {
-    const double es = m_e * std::sin(phi);
-    return checked::tan(Pi / 4.0 - phi / 2.0) / checked::pow((1.0 - es) / (1.0 + es), m_e / 2.0);
+    return cosPhi / checked::sqrt(1.0 - m_e2 * sinPhi * sinPhi);
 }
 
 void Lambert_Projection::ComputeConstants()
 {
-    double mRef = 0.0, tRef = 0.0, tOrigin = 0.0;
+    double mRef = 0.0, lnTRef = 0.0;
     if (m_Variant == VariantSP1) {
-        mRef = m(phi0);
-        tRef = t(phi0);
-        tOrigin = tRef;
-        n = std::sin(phi0);
+        const double s0 = std::sin(phi0), c0 = std::cos(phi0);
+        mRef = M(s0, c0);
+        lnTRef = LnT(s0, c0);
+        n = s0;
         Estar = FE;
         Nstar = FN;
         lambdaOrigin = lambda0;
@@ -78,21 +81,21 @@ void Lambert_Projection::ComputeConstants()
             SetError(m_CRS->GetName() + "\n\n" + symmetric + ": the projection cannot be computed with them.");
             return;
         }
-        const double m1 = m(phi1), m2 = m(phi2);
-        const double t1 = t(phi1), t2 = t(phi2);
-        tOrigin = t(phiF);
+        const double s1 = std::sin(phi1), c1 = std::cos(phi1), s2 = std::sin(phi2), c2 = std::cos(phi2);
+        const double m1 = M(s1, c1), m2 = M(s2, c2);
+        const double lnT1 = LnT(s1, c1), lnT2 = LnT(s2, c2);
         // Equal standard parallels make the quotient 0/0; its limit is the cone constant of the
         // tangent cone, sin(phi1), as in the 1SP form.
         if (phi1 == phi2)
-            n = std::sin(phi1);
+            n = s1;
         else
-            n = (checked::log(m1) - checked::log(m2)) / (checked::log(t1) - checked::log(t2));
+            n = (checked::log(m1) - checked::log(m2)) / (lnT1 - lnT2);
         k0 = 1.0;
         Estar = EF;
         Nstar = NF;
         lambdaOrigin = lambdaF;
         mRef = m1;
-        tRef = t1;
+        lnTRef = lnT1;
     }
     // A cone of constant 0 is a cylinder (the checks of the parameters keep it out).
     if (!(std::fabs(n) > 0.0)) {
@@ -101,9 +104,24 @@ void Lambert_Projection::ComputeConstants()
     }
     sign = n < 0.0 ? -1.0 : 1.0;
     // For 1SP the scale factor k0 is folded into F.
-    F = mRef * k0 / (n * checked::pow(tRef, n));
-    rOrigin = m_a * F * checked::pow(tOrigin, n);
+    F = mRef * k0 / (n * checked::exp(n * lnTRef));
     aF = m_a * F;
+    if (m_Variant == VariantSP1) {
+        // a F t0^n in the forward's own form, so that the origin maps to the false origin exactly.
+        rOrigin = aF * checked::exp(n * lnTRef);
+    } else if (std::fabs(phiF) >= HalfPi - PoleInputTolerance) {
+        // A false origin at a pole: the cone's apex (r = 0) in the cone's own hemisphere; the other
+        // pole lies at infinity, where no grid can start.
+        if (phiF * n < 0.0) {
+            SetError(m_CRS->GetName() + "\n\nThe latitude of false origin lies at the pole opposite the apex of "
+                                        "the cone, at an infinite distance on the grid: the projection cannot be "
+                                        "computed with it.");
+            return;
+        }
+        rOrigin = 0.0;
+    } else {
+        rOrigin = aF * checked::exp(n * LnT(std::sin(phiF), std::cos(phiF)));
+    }
 
     conformal.Compute(m_e2);
 
@@ -115,8 +133,9 @@ void Lambert_Projection::ComputeConstants()
     nCentral = Nstar;
     if (m_Variant == VariantSP2) {
         phiC = std::asin(n);
-        const double r = m_a * F * checked::pow(t(phiC), n);
-        kCentral = r * n / (m_a * m(phiC));
+        const double sC = std::sin(phiC), cC = std::cos(phiC);
+        const double r = aF * checked::exp(n * LnT(sC, cC));
+        kCentral = r * n / (m_a * M(sC, cC));
         nCentral = Nstar + rOrigin - r; // northing of the natural origin on the central meridian
     }
     const double s = std::sin(phiC);
@@ -140,9 +159,7 @@ bool Lambert_Projection::Forward(double latitude, double longitude, double *east
     const bool atPole = std::fabs(latitude) >= HalfPi - PoleInputTolerance;
     if (atPole && latitude * n <= 0.0)
         return false;
-    const double r = atPole ? 0.0
-                            : aF * checked::exp(n * (checked::log(ProjectionMath::TanHalfColatitude(sinPhi, cosPhi)) +
-                                                     ProjectionMath::EAtanh(m_e, m_e * sinPhi)));
+    const double r = atPole ? 0.0 : aF * checked::exp(n * LnT(sinPhi, cosPhi));
     const double theta = n * ReduceLongitude(longitude - lambdaOrigin);
     *easting = Estar + r * std::sin(theta);
     *northing = Nstar + rOrigin - r * std::cos(theta);
@@ -166,10 +183,18 @@ bool Lambert_Projection::Inverse(double easting, double northing, double *latitu
         *longitude = lambdaOrigin;
         return true;
     }
-    const double tP = checked::pow(rP / (m_a * F), 1.0 / n);
-    *latitude = conformal.LatitudeFromT(tP);
-    // The cone's angle in its own quadrant (for n < 0 both coordinates of the radius change sign).
+    // The cone's angle in its own quadrant (for n < 0 both coordinates of the radius change sign);
+    // the cone spans n times a turn, and beyond it lies no meridian.
     const double thetaP = std::atan2(sign * dE, sign * dN);
+    if (std::fabs(thetaP) > std::fabs(n) * Pi * (1.0 + 4.0 * DBL_EPSILON))
+        return false;
+    const double tP = checked::pow(rP / (m_a * F), 1.0 / n);
+    const double phi = conformal.LatitudeFromT(tP);
+    // The pole opposite the apex lies at infinity: a radius so large that its latitude rounds
+    // to that pole has no place.
+    if (phi * n < 0.0 && !(std::fabs(phi) < HalfPi - PoleInputTolerance))
+        return false;
+    *latitude = phi;
     *longitude = ReduceLongitude(thetaP / n + lambdaOrigin);
     return true;
 }

@@ -24,8 +24,8 @@ public:
     double OriginLongitude() const override;
 
 private:
-    double m(double phi) const;
-    double t(double phi) const;
+    double M(double sinPhi, double cosPhi) const;
+    double LnT(double sinPhi, double cosPhi) const;
 
     // Parameters (radians, metres, unity).
     double phi0 = 0.0, lambda0 = 0.0, k0 = 0.0, FE = 0.0, FN = 0.0;   // 1SP

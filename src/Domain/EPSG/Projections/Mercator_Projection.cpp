@@ -1,6 +1,7 @@
 // Mercator (EPSG 9804, 9805). Symbols as in EPSG Guidance Note 7-2 section 3.5.1.
 #include "Domain/EPSG/Projections/Mercator_Projection.h"
 
+#include <cfloat>
 #include <cmath>
 
 #include "App/ApplicationConstants.h"
@@ -77,9 +78,19 @@ bool Mercator_Projection::Inverse(double easting, double northing, double *latit
 {
     // t = e^((FN - N) / (a k0)) with the full-precision exponential: a base rounded to ten digits
     // (2.718281828) shifts latitudes by up to 1e-10 rad, most of a millimetre on the ground.
+    // The map is a turn wide: an easting beyond half a turn from the origin has no place (its
+    // longitude would come back as another easting's).
+    const double dLambda = (easting - FE) / ak0;
+    if (std::fabs(dLambda) > Pi * (1.0 + 4.0 * DBL_EPSILON))
+        return false;
     const double t = checked::exp((FN - northing) / ak0);
-    *latitude = conformal.LatitudeFromT(t);
-    *longitude = ReduceLongitude((easting - FE) / ak0 + lambda0);
+    const double phi = conformal.LatitudeFromT(t);
+    // The poles lie at infinity: a northing so far out that its latitude rounds to a pole has
+    // no place either.
+    if (!(std::fabs(phi) < HalfPi))
+        return false;
+    *latitude = phi;
+    *longitude = ReduceLongitude(dLambda + lambda0);
     return true;
 }
 

@@ -25,6 +25,7 @@
 //   ratio of two cosines of one sign, positive on both sides of that meridian.
 #include "Domain/EPSG/Projections/OM_Projection.h"
 
+#include <cfloat>
 #include <cmath>
 
 #include "App/ApplicationConstants.h"
@@ -114,13 +115,18 @@ bool OM_Projection::Forward(double latitude, double longitude, double *easting, 
     const double BdLambda = m_B * dLambda;
     const double V = std::sin(BdLambda), cosBdLambda = std::cos(BdLambda);
     const double sinPhi = std::sin(latitude), cosPhi = std::cos(latitude);
-    const bool atPole = std::fabs(latitude) == HalfPi;
+    const bool atPole = std::fabs(latitude) >= HalfPi - PoleInputTolerance;
     double u, v;
     // Quantities of the general case, kept for the point scale and the convergence.
     double Q = 0.0, S = 0.0, U = 0.0, along = 0.0, tanQuarter = 0.0, eAtanh = 0.0;
     if (atPole) {
-        v = (m_A / m_B) * checked::log(checked::tan(Pi / 4.0 + m_gamma0 / 2.0));
-        u = m_A * latitude / m_B;
+        // Where the neighbouring latitudes tend to: towards the north pole Q grows without bound,
+        // U tends to sin(gamma0) and the angle along the initial line to a quarter turn; towards
+        // the south pole U tends to -sin(gamma0). (The guidance note's v = (A/B) ln tan(pi/4 +
+        // gamma0/2) has the sign of the south pole at both.)
+        const double pole = latitude > 0.0 ? 1.0 : -1.0;
+        v = -m_AOverB * ProjectionMath::Atanh(pole * m_sinGamma0);
+        u = pole * m_AOverB * HalfPi;
     } else {
         // t = tan(pi/4 - phi/2) / ((1 - e sin phi) / (1 + e sin phi))^(e/2) = tan(pi/4 - phi/2) exp(w)
         // with w = e atanh(e sin phi), and Q = H / t^B = H exp(-B ln t): one logarithm and one
@@ -224,8 +230,21 @@ bool OM_Projection::Inverse(double easting, double northing, double *latitude, d
         phi = m_conformal.LatitudeFromT(t);
         lambda = m_lambda0 - ArcTan2(S * m_cosGamma0 - V * m_sinGamma0, cosBu) / m_B;
     }
+    lambda = ReduceLongitude(lambda);
+    // Next to a pole t = (H / sqrt((1 + U) / (1 - U)))^(1/B) keeps few digits of 1 - |U|, and far
+    // from the initial line the formulas can give a position of another grid point: there the
+    // forward tells, and Newton steps on it take the position to the grid point, or the point is
+    // refused.
+    // The angle along the initial line is the forward's two-argument arctangent: beyond half a
+    // turn either way no point lies; beyond a quarter turn (behind the aposphere's poles) the
+    // position is checked too.
+    if (std::fabs(Bu) > Pi * (1.0 + 4.0 * DBL_EPSILON))
+        return false;
+    if (!(std::fabs(phi) < NearPole && std::fabs(v) < FarFromInitialLine * m_A && std::fabs(Bu) < HalfPi) &&
+        !SettleOnGridPoint(easting, northing, &phi, &lambda))
+        return false;
     *latitude = phi;
-    *longitude = ReduceLongitude(lambda);
+    *longitude = lambda;
     return true;
 }
 

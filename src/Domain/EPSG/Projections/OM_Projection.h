@@ -51,6 +51,9 @@ private:
     double m_signedUc = 0.0; // |uc| * sign(phic)
     double m_invB = 0.0;     // 1 / B
     double m_AOverB = 0.0;   // A / B
+    // Beyond this latitude (80 degrees), or this distance from the initial line in units of A
+    // (about 30 degrees of the aposphere), the inverse checks its position on the forward.
+    static constexpr double NearPole = 1.3962634015954636, FarFromInitialLine = 0.5;
 };
 
 } // namespace Domain::EPSG

@@ -2,6 +2,8 @@
 // wrappers and the rules for point and line scale shared by the projection classes.
 #include "Domain/EPSG/Projections/Projection.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <exception>
 
@@ -273,6 +275,67 @@ double Projection::GeodesicLineScaleFactor(double easting1, double northing1, do
         !GeodesicInverse(m_Ellipsoid, phi1, lambda1, phi2, lambda2, &s, &azimuth, &backAzimuth) || s == 0.0)
         return NotComputedDouble;
     return d / s;
+}
+
+bool Projection::SettleOnGridPoint(double easting, double northing, double *phi, double *lambda) const
+{
+    constexpr int MaxSteps = 12;
+    constexpr double Tolerance = 1e-4; // metres
+    double p = *phi, l = *lambda;
+    for (int step = 0; step <= MaxSteps; ++step) {
+        double E = 0.0, N = 0.0;
+        if (!std::isfinite(p) || !std::isfinite(l) || !GeographicToGrid(p, l, &E, &N))
+            return false;
+        const double rE = easting - E, rN = northing - N;
+        const double residual = std::hypot(rE, rN);
+        if (residual <= Tolerance) {
+            *phi = p;
+            *lambda = l;
+            return true;
+        }
+        // What the last bits of the position and of the grid coordinates leave unresolved.
+        const double ulp = 4.0 * DBL_EPSILON;
+        double Ep = 0.0, Np = 0.0, El = 0.0, Nl = 0.0;
+        const double pUlp = p - std::copysign(ulp, p);
+        const bool okP = GeographicToGrid(pUlp, l, &Ep, &Np), okL = GeographicToGrid(p, l + ulp, &El, &Nl);
+        const double resolution = (okP ? std::hypot(Ep - E, Np - N) : 0.0) + (okL ? std::hypot(El - E, Nl - N) : 0.0) +
+                                  8.0 * DBL_EPSILON * std::max(std::fabs(easting), std::fabs(northing));
+        if (residual <= Tolerance + resolution) {
+            *phi = p;
+            *lambda = l;
+            return true;
+        }
+        if (step == MaxSteps)
+            break;
+        // The Jacobian by differences, the latitude's step taken away from the pole.
+        const double h = 1e-7;
+        const double hp = p > 0.0 ? -h : h;
+        double E1 = 0.0, N1 = 0.0, E2 = 0.0, N2 = 0.0;
+        if (!GeographicToGrid(p + hp, l, &E1, &N1) || !GeographicToGrid(p, l + h, &E2, &N2))
+            return false;
+        const double a = (E1 - E) / hp, b = (E2 - E) / h, c = (N1 - N) / hp, d = (N2 - N) / h;
+        const double det = a * d - b * c;
+        double dp = 0.0, dl = 0.0;
+        if (std::fabs(det) > 1e-12 * (std::fabs(a * d) + std::fabs(b * c)) && det != 0.0) {
+            dp = (d * rE - b * rN) / det;
+            dl = (a * rN - c * rE) / det;
+        } else {
+            // At a pole the longitude moves nothing: along the meridian alone.
+            const double g = a * a + c * c;
+            if (!(g > 0.0))
+                return false;
+            dp = (a * rE + c * rN) / g;
+        }
+        // Steps beyond a tenth of a radian leave the neighbourhood where Newton's method holds.
+        const double size = std::max(std::fabs(dp), std::fabs(dl));
+        if (size > 0.1) {
+            dp *= 0.1 / size;
+            dl *= 0.1 / size;
+        }
+        p = std::clamp(p + dp, -HalfPi, HalfPi);
+        l = ReduceLongitude(l + dl);
+    }
+    return false;
 }
 
 } // namespace Domain::EPSG

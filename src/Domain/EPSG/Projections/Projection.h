@@ -260,6 +260,12 @@ protected:
     double SimpsonLineScaleFactor(double easting1, double northing1, double easting2, double northing2) const;
     // Grid distance over the ellipsoidal (geodesic) distance between the two points.
     double GeodesicLineScaleFactor(double easting1, double northing1, double easting2, double northing2) const;
+    // For inverses whose formulas lose their precision somewhere (next to a pole) or can settle
+    // on a position of another grid point: from (phi, lambda), Newton steps on the forward until
+    // it gives (easting, northing) back within 0.1 mm (and what a unit in the last place of the
+    // position moves the grid there); false where they do not get there, the grid point having
+    // no position these formulas can give.
+    bool SettleOnGridPoint(double easting, double northing, double *phi, double *lambda) const;
 
     static constexpr double Pi = 3.141592653589793;
     static constexpr double TwoPi = 2.0 * Pi;

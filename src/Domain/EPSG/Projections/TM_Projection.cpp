@@ -320,6 +320,12 @@ bool TM_Projection::Inverse(double easting, double northing, double *latitude, d
                       latitude, &omega))
         return false;
     *longitude = ReduceLongitude(lambda0 + omega);
+    // Far from the central meridian the forward and inverse series part (by a millimetre some 20
+    // degrees out, by metres beyond), and behind the poles the inverse gives a position of
+    // another grid point: there the forward, which defines the grid, is solved for the grid
+    // point by Newton steps, or the point is refused.
+    if (std::fabs(omega) > SeriesPartLongitude && !SettleOnGridPoint(easting, northing, latitude, longitude))
+        return false;
     return true;
 }
 

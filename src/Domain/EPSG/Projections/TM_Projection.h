@@ -73,6 +73,9 @@ protected:
     TM_Projection(CoordRefSys *crs, double axisSign);
 
 private:
+    // Beyond this longitude from the central meridian (15 degrees) the inverse is checked on the
+    // forward.
+    static constexpr double SeriesPartLongitude = 0.2617993877991494;
     double phi0 = 0.0, lambda0 = 0.0, k0 = 0.0, FE = 0.0, FN = 0.0;
     double axisSign = 1.0;
     // axisSign * k0 and axisSign / (B k0): negating is exact, so the reversed axes give the

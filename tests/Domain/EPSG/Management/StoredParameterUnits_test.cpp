@@ -4,6 +4,8 @@
 // and no parameter value of the reference database is refused for the kind of its unit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -149,9 +151,12 @@ TEST_F(StoredParameterUnits, AProjectionWhoseStoredValueIsOutOfItsRangeIsRefused
     }
 }
 
-// No parameter value of the reference database lies outside the range its method computes
-// with: the range check refuses only what cannot be computed.
-TEST_F(StoredParameterUnits, NoValueOfTheReferenceDatabaseIsOutOfItsRange)
+// The range check refuses only what cannot be computed: of the reference database's values just
+// two deprecated records, which PROJ cannot compute either (it refuses the Mercator's latitude
+// and calls the scale an invalid argument): a Mercator variant A with its origin at 41 S and a
+// Helmert transformation whose scale difference of -2.4232 is stored in unity (meant in ppm), a
+// scale of -1.42.
+TEST_F(StoredParameterUnits, NoValueOfTheReferenceDatabaseIsOutOfItsRangeButTwoDeprecatedOnes)
 {
     std::vector<std::string> refused;
     ASSERT_NO_FATAL_FAILURE(ForEachReferenceValue([&](const CoordOp &op, const CoordOpParmVal &value) {
@@ -159,7 +164,12 @@ TEST_F(StoredParameterUnits, NoValueOfTheReferenceDatabaseIsOutOfItsRange)
         if (!refusal.empty())
             refused.push_back(std::to_string(op.GetCode()) + " " + op.GetName() + ": " + refusal);
     }));
-    EXPECT_TRUE(refused.empty()) << refused.size() << " refused, the first: " << refused.front();
+    std::sort(refused.begin(), refused.end());
+    EXPECT_EQ(refused, (std::vector<std::string>{
+                           "1471 MGI to WGS 84 (2): The value of parameter \"Scale difference\" (8611) is -2.4232 "
+                           "unity, where it must be greater than -1 unity",
+                           "19855 Mercator 41: The value of parameter \"Latitude of natural origin\" (8801) is -41 "
+                           "degree, where it must lie at 0 degree (the equator)"}));
 }
 
 // Every parameter value of every conversion and transformation of the reference database has a

@@ -300,6 +300,14 @@ TEST(ProjectionFactory, ADefinitionThatCannotComputeIsRefusedNamingTheParameterI
          "\"Latitude of natural origin\" (8801) of the conversion \"test conversion\" (19000) is 0 degree, where it must lie at a pole, -90 or 90 degree"},
         {"Polar stereographic A, origin 1e-6 degree from the pole", UpsSouth, 8801, -89.999999, &Units::degree,
          "\"Latitude of natural origin\" (8801) of the conversion \"test conversion\" (19000) is -89.999999 degree, where it must lie at a pole, -90 or 90 degree"},
+        // Mercator A's scale factor is the equator's: a latitude of origin elsewhere is no
+        // definition of it (its formulas would pass the latitude over).
+        {"Mercator A, origin at 10 N", Neiez, 8801, 10.0, &Units::degree,
+         "\"Latitude of natural origin\" (8801) of the conversion \"test conversion\" (19000) is 10 degree, where it must lie at 0 degree (the equator)"},
+        {"Mercator A, origin at -41 grad", WorldMercator, 8801, -41.0, &Units::grad,
+         "\"Latitude of natural origin\" (8801) of the conversion \"test conversion\" (19000) is -41 grad, where it must lie at 0 grad (the equator)"},
+        {"Mercator A, origin 1e-6 degree off the equator", WorldMercator, 8801, 1e-6, &Units::degree,
+         "\"Latitude of natural origin\" (8801) of the conversion \"test conversion\" (19000) is 1E-6 degree, where it must lie at 0 degree (the equator)"},
         // Only what cannot compute is refused: the limits themselves where the formulas take them.
         {"TM, origin at the north pole", Utm31N, 8801, 90.0, &Units::degree, nullptr},
         {"TM, origin at the south pole in grad", Utm31N, 8801, -100.0, &Units::grad, nullptr},
@@ -314,6 +322,7 @@ TEST(ProjectionFactory, ADefinitionThatCannotComputeIsRefusedNamingTheParameterI
         {"Mercator B, parallel on the equator", CaspianSea, 8823, 0.0, &Units::degree, nullptr},
         {"Albers, a parallel at the pole", AlbersNorth, 8824, 90.0, &Units::degree, nullptr},
         {"Hotine, scale just above 0", [] { return RSOBorneo(false); }, 8815, 1e-9, &Units::unity, nullptr},
+        {"Mercator A, origin on the equator in grad", WorldMercator, 8801, -0.0, &Units::grad, nullptr},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -67,7 +68,7 @@ TEST_F(ProjectionsAgreeWithProj, EveryProjectedCRSOverItsAreaOfUse)
     std::map<int, std::string> worstConvergenceAt;
     std::map<int, double> worstScale; // by method, relative
     std::map<int, std::string> worstScaleAt;
-    int unsupported = 0, projCannot = 0, noBoundingBox = 0;
+    int unsupported = 0, projCannot = 0, noBoundingBox = 0, refusedByBoth = 0;
     long projCannotPoints = 0;
     const std::vector<int> codes = Codes(
         "select coord_ref_sys_code from epsg_coordinatereferencesystem where coord_ref_sys_kind = 'projected'"
@@ -82,16 +83,31 @@ TEST_F(ProjectionsAgreeWithProj, EveryProjectedCRSOverItsAreaOfUse)
             continue;
         }
         const int method = crs->projection->method->GetCode();
-        std::string error;
-        std::unique_ptr<Projection> projection(CreateProjection(crs, error));
-        if (!projection) {
-            faults.push_back("CRS " + std::to_string(code) + ": factory refuses: " + error);
-            continue;
-        }
         const std::string id = "EPSG:" + std::to_string(code);
         PjPtr projCRS(proj_create(ctx, id.c_str()));
         PjPtr base(projCRS ? proj_get_source_crs(ctx, projCRS.get()) : nullptr);
         PjPtr op(base ? proj_create_crs_to_crs_from_pj(ctx, base.get(), projCRS.get(), nullptr, nullptr) : nullptr);
+        std::string error;
+        std::unique_ptr<Projection> projection(CreateProjection(crs, error));
+        if (!projection) {
+            // A definition that is none (a Mercator A with its origin off the equator) is refused
+            // by PROJ too: it builds no operation, or one that projects no point.
+            bool projProjects = false;
+            if (op && crs->extent != nullptr)
+                for (const LatLon &point : SpreadOver(*crs->extent, 2, 2)) {
+                    const double unit = FirstAxisUnitFactor(ctx, base.get()) / Deg; // degrees per unit
+                    const bool latFirst = AxisDirection(ctx, base.get(), 0) == "north";
+                    const PJ_COORD in = latFirst ? proj_coord(point.lat / unit, point.lon / unit, 0.0, 0.0)
+                                                 : proj_coord(point.lon / unit, point.lat / unit, 0.0, 0.0);
+                    const PJ_COORD out = proj_trans(op.get(), PJ_FWD, in);
+                    projProjects = projProjects || (std::isfinite(out.xy.x) && out.xy.x != HUGE_VAL);
+                }
+            if (projProjects)
+                faults.push_back("CRS " + std::to_string(code) + ": factory refuses: " + error);
+            else
+                ++refusedByBoth;
+            continue;
+        }
         const double baseUnit = base ? FirstAxisUnitFactor(ctx, base.get()) : 0.0;
         const double gridUnit = projCRS ? FirstAxisUnitFactor(ctx, projCRS.get()) : 0.0;
         const bool latitudeFirst = base && AxisDirection(ctx, base.get(), 0) == "north";
@@ -279,9 +295,9 @@ TEST_F(ProjectionsAgreeWithProj, EveryProjectedCRSOverItsAreaOfUse)
     for (const auto &[method, worst] : worstScale)
         std::printf("\n  %d %.1e at %s", method, worst, worstScaleAt[method].c_str());
     std::printf("\n");
-    std::printf("not swept: %d CRSs of methods the factory does not support, %d that PROJ cannot build, %d whose"
-                " extent has no bounding box; %ld points PROJ does not project\n",
-                unsupported, projCannot, noBoundingBox, projCannotPoints);
+    std::printf("not swept: %d CRSs of methods the factory does not support, %d that PROJ cannot build, %d that"
+                " both refuse, %d whose extent has no bounding box; %ld points PROJ does not project\n",
+                unsupported, projCannot, refusedByBoth, noBoundingBox, projCannotPoints);
     // A few faults of each method.
     EXPECT_TRUE(faults.empty()) << faults.size() << " disagreements, for example:\n" << FaultSample(faults, 6);
 }
@@ -508,4 +524,201 @@ TEST_F(ProjectionsAgreeWithProj, ObliqueStereographicBeyondThePoleAndAtIt)
     }
     EXPECT_EQ(compared, 4 * 9 * 7);
     EXPECT_TRUE(faults.empty()) << faults.size() << " disagreements:\n" << FaultSample(faults, 100);
+}
+
+// ---- round trip over every method's whole domain --------------------------------------------
+
+namespace {
+
+// A random definition of `method`: real ellipsoids, origins over the whole range with the poles
+// and +-89.999999 degrees, standard parallels in every order, scale factors from 1e-6 to 1, Hotine
+// azimuths across their range. What the range check refuses is drawn again.
+struct DefinitionDraw {
+    std::mt19937_64 random{20240611};
+    double Uniform(double from, double to) { return std::uniform_real_distribution<double>(from, to)(random); }
+    bool OneIn(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random) == 0; }
+    // A latitude: the poles, next to them, or anywhere.
+    double Latitude(bool poles = true)
+    {
+        const int pick = std::uniform_int_distribution<int>(0, 9)(random);
+        const double sign = OneIn(2) ? 1.0 : -1.0;
+        if (poles && pick == 0)
+            return sign * 90.0;
+        if (pick == 1)
+            return sign * 89.999999;
+        if (pick == 2)
+            return sign * Uniform(80.0, 90.0);
+        return Uniform(-90.0, 90.0);
+    }
+    double Longitude() { return Uniform(-180.0, 180.0); }
+    double Scale() { return OneIn(5) ? std::pow(10.0, Uniform(-6.0, 0.0)) : Uniform(0.9, 1.0); }
+    double Offset() { return OneIn(3) ? 0.0 : Uniform(-5e6, 5e6); }
+
+    std::unique_ptr<ProjectionTest::CRSFixture> Make(int method)
+    {
+        static const struct {
+            double a, invF;
+        } ellipsoids[] = {{6378137.0, 298.257223563}, {6378206.4, 294.9786982}, {6377397.155, 299.1528128},
+                          {6378388.0, 297.0}, {6377563.396, 299.3249646}};
+        const auto &ellipsoid = ellipsoids[std::uniform_int_distribution<int>(0, 4)(random)];
+        auto f = std::make_unique<ProjectionTest::CRSFixture>(method, "method " + std::to_string(method), ellipsoid.a,
+                                                              ellipsoid.invF);
+        switch (method) {
+        case 9801:
+        case 9804:
+        case 9807:
+        case 9808:
+        case 9809:
+        case 9810:
+            f->Degrees(8801, method == 9804 ? 0.0 : method == 9810 ? (OneIn(2) ? 90.0 : -90.0) : Latitude());
+            f->Degrees(8802, Longitude()).Unity(8805, Scale()).Metres(8806, Offset()).Metres(8807, Offset());
+            break;
+        case 9811: // only the one definition
+            f = std::make_unique<ProjectionTest::CRSFixture>(method, "method 9811", 6378388.0, 297.0);
+            f->Degrees(8801, -41.0).Degrees(8802, 173.0).Metres(8806, 2510000.0).Metres(8807, 6023150.0);
+            break;
+        case 9805:
+            f->Degrees(8823, Latitude(false)).Degrees(8802, Longitude()).Metres(8806, Offset()).Metres(8807, Offset());
+            break;
+        case 9806:
+        case 9818:
+        case 9820:
+            f->Degrees(8801, Latitude()).Degrees(8802, Longitude()).Metres(8806, Offset()).Metres(8807, Offset());
+            break;
+        case 9802:
+        case 9822:
+            f->Degrees(8821, Latitude()).Degrees(8822, Longitude()).Degrees(8823, Latitude()).Degrees(8824, Latitude());
+            f->Metres(8826, Offset()).Metres(8827, Offset());
+            break;
+        case 9812:
+        case 9815:
+            f->Degrees(8811, Latitude(false)).Degrees(8812, Longitude());
+            f->Degrees(8813, OneIn(5) ? 90.0 : Uniform(-90.0, 90.0)).Degrees(8814, Uniform(-90.0, 90.0));
+            f->Unity(8815, Scale());
+            if (method == 9815)
+                f->Metres(8816, Offset()).Metres(8817, Offset());
+            else
+                f->Metres(8806, Offset()).Metres(8807, Offset());
+            break;
+        case 9829:
+        case 9830:
+            f->Degrees(8832, Latitude()).Degrees(8833, Longitude());
+            if (method == 9829)
+                f->Metres(8806, Offset()).Metres(8807, Offset());
+            else
+                f->Metres(8826, Offset()).Metres(8827, Offset());
+            break;
+        }
+        return f;
+    }
+};
+
+} // namespace
+
+// For every method, random definitions over its whole range and grid points of two kinds: the
+// forward of points over the whole ellipsoid (the poles, next to them, the antimeridian of the
+// origin, the origin's neighbourhood) and grid points far outside. Each inverse either refuses the
+// point or gives a position whose forward is the grid point within 1 mm (plus what one unit in
+// the last place of that position moves the grid there, where the grid's scale is enormous).
+TEST_F(ProjectionsAgreeWithProj, InverseThenForwardGivesEveryGridPointBackOrRefusesIt)
+{
+    const int methods[] = {9801, 9802, 9804, 9805, 9806, 9807, 9808, 9809, 9810,
+                           9811, 9812, 9815, 9818, 9820, 9822, 9829, 9830};
+    constexpr int DefinitionsPerMethod = 150, PointsPerDefinition = 40;
+    DefinitionDraw draw;
+    std::map<int, MethodRow> table;
+    std::map<int, long> refusedPoints, refusedDefinitions, notGivenBack;
+    std::vector<std::string> faults;
+    for (const int method : methods) {
+        MethodRow &row = table[method];
+        row.name = "method " + std::to_string(method);
+        for (int d = 0; d < DefinitionsPerMethod; ++d) {
+            auto fixture = draw.Make(method);
+            std::string error;
+            std::unique_ptr<Projection> p(CreateProjection(&fixture->crs, error));
+            if (!p) {
+                ++refusedDefinitions[method]; // refused by name at set-up: no grid to invert
+                continue;
+            }
+            ++row.items;
+            std::ostringstream definition;
+            definition.precision(17);
+            for (const CoordOpParmVal *value : fixture->conversion.parameterValues)
+                definition << " " << value->parameterCode << "=" << value->value;
+            definition << " a=" << fixture->ellipsoid.semiMajorAxis << " 1/f=" << fixture->ellipsoid.inverseFlattening;
+            const double lat0 = p->OriginLatitude() / Deg, lon0 = p->OriginLongitude() / Deg;
+            for (int k = 0; k < PointsPerDefinition; ++k) {
+                double E = 0, N = 0;
+                const int kind = k % 8;
+                if (kind == 7) {
+                    // Far outside, or anywhere on the plane.
+                    double E0 = 0, N0 = 0;
+                    p->GeographicToGrid(p->OriginLatitude(), p->OriginLongitude(), &E0, &N0);
+                    const double reach = std::pow(10.0, draw.Uniform(3.0, 7.6));
+                    E = E0 + draw.Uniform(-reach, reach);
+                    N = N0 + draw.Uniform(-reach, reach);
+                } else {
+                    double lat = draw.Uniform(-90.0, 90.0), lon = draw.Longitude();
+                    if (kind == 1)
+                        lat = draw.OneIn(2) ? 90.0 : -90.0;
+                    else if (kind == 2)
+                        lat = (draw.OneIn(2) ? 1.0 : -1.0) * (90.0 - std::pow(10.0, draw.Uniform(-7.0, 0.0)));
+                    else if (kind == 3)
+                        lon = lon0 + 180.0 + draw.Uniform(-1.0, 1.0);
+                    else if (kind == 4)
+                        lat = std::clamp(lat0 + draw.Uniform(-5.0, 5.0), -90.0, 90.0), lon = lon0 + draw.Uniform(-5.0, 5.0);
+                    if (!p->GeographicToGrid(lat * Deg, std::remainder(lon, 360.0) * Deg, &E, &N))
+                        continue;
+                }
+                double phi = 0, lambda = 0;
+                if (!p->TryInverse(E, N, &phi, &lambda)) {
+                    ++refusedPoints[method];
+                    continue;
+                }
+                ++row.points;
+                std::ostringstream where;
+                where.precision(17);
+                where << "method " << method << ":" << definition.str() << ": grid " << E << " " << N;
+                double E2 = 0, N2 = 0;
+                if (!p->GeographicToGrid(phi, lambda, &E2, &N2)) {
+                    faults.push_back(where.str() + ": inverse gives " + std::to_string(phi / Deg) + " " +
+                                     std::to_string(lambda / Deg) + ", which has no grid point");
+                    ++notGivenBack[method];
+                    continue;
+                }
+                // What one unit in the last place of the position moves the grid there.
+                double resolution = 0.0;
+                for (const auto &[dPhi, dLambda] : {std::pair{1.0, 0.0}, std::pair{0.0, 1.0}}) {
+                    const double step = 4.0 * DBL_EPSILON;
+                    double E3 = 0, N3 = 0;
+                    const double phi3 = std::clamp(phi - std::copysign(step * dPhi, phi), -M_PI / 2, M_PI / 2);
+                    if (p->GeographicToGrid(phi3, lambda + step * dLambda, &E3, &N3))
+                        resolution += std::hypot(E3 - E2, N3 - N2);
+                }
+                // And what the last bits of the grid coordinates themselves leave (beyond 1e13 m).
+                resolution += 8.0 * DBL_EPSILON * std::max(std::fabs(E), std::fabs(N));
+                const double off = std::hypot(E2 - E, N2 - N);
+                if (off > row.worst) {
+                    row.worst = off;
+                    row.worstItem = d;
+                }
+                if (!(off <= 1e-3 + resolution)) {
+                    std::ostringstream text;
+                    text.precision(15);
+                    text << where.str() << ": inverse gives " << phi / Deg << " " << lambda / Deg << ", forward "
+                         << E2 << " " << N2 << " (" << off << " m)";
+                    faults.push_back(text.str());
+                    ++notGivenBack[method];
+                }
+            }
+        }
+    }
+    PrintTable("Inverse then forward over every method's domain (worst distance from the grid point, metres)",
+               "defs", "m", table, false);
+    for (const int method : methods)
+        std::printf("  %d: %ld definitions refused at set-up, %ld grid points refused by the inverse, %ld not given"
+                    " back\n",
+                    method, refusedDefinitions[method], refusedPoints[method], notGivenBack[method]);
+    EXPECT_TRUE(faults.empty()) << faults.size() << " grid points not given back, for example:\n"
+                                << FaultSample(faults, 5);
 }

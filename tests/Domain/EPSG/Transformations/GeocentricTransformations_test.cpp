@@ -382,3 +382,70 @@ TEST(TimeDependentHelmert, OneYearLaterEveryParameterHasMovedByItsRate)
     EXPECT_NEAR(Ys, back.Y, 1e-4);
     EXPECT_NEAR(Zs, back.Z, 1e-4);
 }
+
+// ---- scales that are no scale -----------------------------------------------------------------
+
+// A scale difference of -1 or less (a scale 1 + ds of 0 or below) sends every point to the
+// translation, or through it to the other side: the set-up refuses it by name, in both
+// directions, for the seven-parameter, Molodensky-Badekas and time-dependent methods alike, in the
+// value's own unit. Just above the limit the transformation is set up and its reverse still gives
+// the point back.
+TEST(ScaleDifference, AScaleOfZeroOrBelowIsRefusedAtSetUpByName)
+{
+    struct Case {
+        const char *what;
+        int method;
+        double ds;
+        UOM *Bank::*unit;
+        const char *refusal; // null: set up
+    } const cases[] = {
+        {"position vector, -1e6 ppm", 9606, -1e6, &Bank::ppm,
+         "\"scale factor difference\" (8611) is -1000000 parts per million, where it must be greater than -1000000 parts per "
+         "million"},
+        {"coordinate frame, -2e6 ppm", 1038, -2e6, &Bank::ppm,
+         "\"scale factor difference\" (8611) is -2000000 parts per million, where it must be greater than -1000000 parts per "
+         "million"},
+        {"Molodensky-Badekas, -1 unity", 1034, -1.0, &Bank::unity,
+         "\"scale factor difference\" (8611) is -1 unity, where it must be greater than -1 unity"},
+        {"time-dependent, -1e9 ppb", 1053, -1e9, &Bank::ppb,
+         "\"scale factor difference\" (8611) is -1000000000 parts per billion, where it must be greater than -1000000000 "
+         "parts per billion"},
+        {"position vector, -999999 ppm", 1037, -999999.0, &Bank::ppm, nullptr},
+        {"Molodensky-Badekas, -0.5 unity", 1034, -0.5, &Bank::unity, nullptr},
+    };
+    for (const Case &c : cases)
+        for (const bool reverse : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (reverse ? " reverse" : ""));
+            Operation o(c.method, WGS72toWGS84);
+            if (c.method == 1034)
+                o.EvaluationPoint(Xs, Ys, Zs);
+            if (c.method == 1053)
+                for (int code : {1040, 1041, 1042, 1043, 1044, 1045, 1046, 1047})
+                    o.bank.AddValue(o.op, code, code == 1047 ? 2000.0 : 0.0,
+                                    code < 1043 ? o.bank.mmPerYear : code < 1046 ? o.bank.masPerYear
+                                              : code == 1046 ? o.bank.ppbPerYear : o.bank.year,
+                                    false);
+            for (CoordOpParmVal *value : o.op->parameterValues)
+                if (value->parameterCode == 8611) {
+                    value->value = c.ds;
+                    value->uom = o.bank.*c.unit;
+                    value->uomCode = value->uom->GetCode();
+                }
+            std::string error;
+            Ptr t(CreateCoordinateTransformation(o.op, reverse, error, ""));
+            if (c.refusal == nullptr) {
+                ASSERT_TRUE(t) << error;
+                Point p = Geocentric(*t, Xs, Ys, Zs);
+                Ptr back(CreateCoordinateTransformation(o.op, !reverse, error, ""));
+                ASSERT_TRUE(back) << error;
+                Point q = Geocentric(*back, p.X, p.Y, p.Z);
+                EXPECT_NEAR(q.X, Xs, 1e-6);
+                EXPECT_NEAR(q.Y, Ys, 1e-6);
+                EXPECT_NEAR(q.Z, Zs, 1e-6);
+                continue;
+            }
+            EXPECT_FALSE(t);
+            EXPECT_EQ(error, std::string("test operation\n\nThe value of parameter ") + c.refusal +
+                                 ": the transformation cannot be computed with it.");
+        }
+}

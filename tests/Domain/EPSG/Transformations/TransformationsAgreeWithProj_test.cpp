@@ -117,6 +117,20 @@ bool Finite(const PJ_COORD &c)
 
 } // namespace
 
+namespace {
+// Whether PROJ moves the centre of the extent at all: for some operations it builds the object
+// but refuses every point (a Helmert whose scale is 0 or below is "an invalid value").
+bool ProjTransforms(PJ_CONTEXT *ctx, PJ *operation, const Domain::EPSG::Extent &extent)
+{
+    PjPtr normalized(proj_normalize_for_visualization(ctx, operation));
+    if (!normalized)
+        return false;
+    const LatLon centre = SpreadOver(extent, 1, 1).front();
+    const PJ_COORD out = proj_trans(normalized.get(), PJ_FWD, proj_coord(centre.lon, centre.lat, 0.0, 0.0));
+    return std::isfinite(out.xy.x) && out.xy.x != HUGE_VAL;
+}
+} // namespace
+
 class TransformationsAgreeWithProj : public Sweep {};
 
 TEST_F(TransformationsAgreeWithProj, EveryOperationOverItsAreaOfUseBothWays)
@@ -166,6 +180,8 @@ TEST_F(TransformationsAgreeWithProj, EveryOperationOverItsAreaOfUseBothWays)
                 ++notSwept["operations of a method the factory does not support (1032, 1033), or with such a step"];
             else if (!projUsable)
                 ++notSwept["operations whose grid files are not on the machine"];
+            else if (!ProjTransforms(ctx, projOp.get(), *op->extent))
+                ++notSwept["operations both refuse (a deprecated Helmert of scale below 0)"];
             else
                 faults.push_back(id + ": factory refuses: " + error);
             continue;

@@ -1,0 +1,252 @@
+// Definitions whose origin lies at or next to a pole, against the closed-form formulas evaluated
+// once with 40 significant digits (the values kept here): every origin maps to its false origin,
+// every point within 1 mm; what no form can compute is refused by name. And the inverses next to
+// a pole: the grid point of the pole inverts to the pole, and each inverse either gives back a
+// position whose forward is its grid point within 1 mm or refuses the point.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Domain/EPSG/Projections/Projection.h"
+#include "Domain/EPSG/Projections/ProjectionTestSupport.h"
+
+using namespace Domain::EPSG;
+using ProjectionTest::CRSFixture;
+using ProjectionTest::Deg;
+using ProjectionTest::Make;
+
+namespace {
+
+constexpr double WgsA = 6378137.0, WgsInvF = 298.257223563;
+
+// A point in degrees and its grid coordinates from the closed form, 40 digits, rounded to 17.
+struct Expected {
+    double lat, lon, E, N;
+};
+
+void ExpectGrid(const Projection &p, const std::vector<Expected> &points)
+{
+    for (const Expected &x : points) {
+        SCOPED_TRACE(testing::Message() << "at " << x.lat << " " << x.lon);
+        double E = 0, N = 0;
+        ASSERT_TRUE(p.GeographicToGrid(x.lat * Deg, x.lon * Deg, &E, &N));
+        EXPECT_NEAR(E, x.E, 1e-3);
+        EXPECT_NEAR(N, x.N, 1e-3);
+    }
+}
+
+std::unique_ptr<CRSFixture> Lambert1SP(double lat0, double lon0, double k0, double FE, double FN)
+{
+    auto f = std::make_unique<CRSFixture>(9801, "Lambert Conic Conformal (1SP)", WgsA, WgsInvF);
+    f->Degrees(8801, lat0).Degrees(8802, lon0).Unity(8805, k0).Metres(8806, FE).Metres(8807, FN);
+    return f;
+}
+
+std::unique_ptr<CRSFixture> Lambert2SP(double lat1, double lat2, double latF, double lonF, double EF, double NF)
+{
+    auto f = std::make_unique<CRSFixture>(9802, "Lambert Conic Conformal (2SP)", WgsA, WgsInvF);
+    f->Degrees(8821, latF).Degrees(8822, lonF).Degrees(8823, lat1).Degrees(8824, lat2);
+    f->Metres(8826, EF).Metres(8827, NF);
+    return f;
+}
+
+} // namespace
+
+// Lambert's cone with its origin next to a pole: the cone constant n = sin(phi0) is all but 1,
+// and m0 and t0 are both proportional to the colatitude, which the rounding of phi0 leaves good
+// to 1e-8 only; taken from one cosine their ratio keeps every digit (apart, the grid was 0.5 to 10
+// mm off, 12 cm at the equator). A false origin at the pole of a southern cone is its apex, at the
+// radius 0 (tan(pi/2) as t put it 250 km off on a shallow cone, 6 cm on a steep one).
+TEST(LambertConicNextToAPole, AgreesWithTheClosedFormAndEachOriginMapsToItsFalseOrigin)
+{
+    struct Case {
+        const char *what;
+        std::unique_ptr<CRSFixture> fixture;
+        std::vector<Expected> points; // the first is the origin
+    };
+    Case cases[] = {
+        {"1SP at 89.999999, k0 0.994", Lambert1SP(89.999999, 0.0, 0.994, 2e6, 2e6),
+         {{89.999999, 0, 2000000.0, 2000000.0},
+          {0, 10, 4194447.3278189806, -10445329.123344635},
+          {45, -120, -2554785.9278439456, 4629706.9925656348},
+          {89.9, 170, 2001927.9087966827, 2010933.8251323228},
+          {-60, 30, 25445010.568317497, -38607949.377291375},
+          {80, 180, 2000000.0000000005, 3112951.2479787178},
+          {60, -45, -408321.35116574957, -408321.24014193474}}},
+        {"1SP at -89.999999", Lambert1SP(-89.999999, 30.0, 1.0, 0.0, 0.0),
+         {{-89.999999, 30, 0.0, 0.0},
+          {0, 10, -4348307.3279940737, 11946876.084818804},
+          {-45, -120, -2645580.3637241677, -4582279.7171707838},
+          {-89.9, 170, 7179.5523625355582, -8556.3690152492699},
+          {60, 30, 0.0, 47173059.381902600},
+          {-80, -150, 0.0, -1119669.2635600783}}},
+        {"1SP at 89.9999999999", Lambert1SP(89.9999999999, 0.0, 1.0, 0.0, 0.0),
+         {{89.9999999999, 0, 0.0, 0.0},
+          {0, 10, 2207693.4887514959, -12520451.946033584},
+          {45, -120, -4582279.6054768176, 2645580.3637353424},
+          {89.9, 170, 1939.5460731213800, 10999.712393973800}}},
+        {"2SP shallow southern cone, false origin at the pole", Lambert2SP(-5.26, -10.80, -90, 20, 1e6, 2e6),
+         {{-90, 20, 1000000.0, 2000000.0},
+          {0, 20, 1000000.0, 48033258.742296589},
+          {-30, 60, 5154596.9089439061, 44448911.465726123},
+          {10, -100, -12609186.296570667, 47162109.110931570},
+          {-60, -160, -15290992.806463067, 36691531.851861259},
+          {-89.9, 0, 160444.98357096527, 19197017.853264003}}},
+        {"2SP steep southern cone, false origin at the pole", Lambert2SP(-11.83, -48.86, -90, 20, 1e6, 2e6),
+         {{-90, 20, 1000000.0, 2000000.0},
+          {0, 20, 1000000.0, 15492998.545453449},
+          {-30, 60, 4582073.8967808494, 11537456.484408908},
+          {10, -100, -12001715.935261631, 8984477.5789312268},
+          {-60, -160, -5864468.1653453504, 1684301.7519728637},
+          {-89.9, 0, 935532.16247709406, 2355005.0475919325}}},
+        {"2SP steep southern cone, false origin at -89.999999", Lambert2SP(-11.83, -48.86, -89.999999, 20, 1e6, 2e6),
+         {{-89.999999, 20, 1000000.0, 2000000.0},
+          {0, 20, 1000000.0, 15492034.415086892},
+          {-30, 60, 4582073.8967808494, 11536492.354042351},
+          {10, -100, -12001715.935261631, 8983513.4485646696},
+          {-90, 0, 1000000.0, 1999035.8696334428}}},
+        {"2SP northern cone, false origin at the pole", Lambert2SP(60, 70, 90, -40, 0, 0),
+         {{90, -40, 0.0, 0.0},
+          {0, -40, 0.0, -11578754.546058819},
+          {70, 100, 1924319.9037239093, 1452551.0723709265},
+          {50, -170, -4105912.4715339194, 2180591.8159900169}}},
+    };
+    for (Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto p = Make(*c.fixture);
+        ASSERT_NE(p, nullptr);
+        ExpectGrid(*p, c.points);
+        // The origin as the projection holds it exactly, and its grid point back to it.
+        const Expected &origin = c.points.front();
+        double E = 0, N = 0, phi = 0, lambda = 0;
+        ASSERT_TRUE(p->GeographicToGrid(p->OriginLatitude(), p->OriginLongitude(), &E, &N));
+        EXPECT_EQ(E, origin.E);
+        EXPECT_EQ(N, origin.N);
+        ASSERT_TRUE(p->TryInverse(origin.E, origin.N, &phi, &lambda));
+        EXPECT_NEAR(phi, origin.lat * Deg, 1e-12);
+    }
+}
+
+// A false origin at the pole opposite a cone's apex lies at an infinite distance on the grid:
+// no grid can start there, and the definition is refused by name.
+TEST(LambertConicNextToAPole, AFalseOriginAtThePoleOppositeTheApexIsRefused)
+{
+    for (const double latF : {-90.0, 90.0}) {
+        SCOPED_TRACE(latF);
+        auto f = latF < 0 ? Lambert2SP(30, 60, latF, 0, 0, 0) : Lambert2SP(-30, -60, latF, 0, 0, 0);
+        std::string error;
+        std::unique_ptr<Projection> p(CreateProjection(&f->crs, error));
+        EXPECT_EQ(p, nullptr);
+        EXPECT_EQ(error, "test projected CRS\n\nThe latitude of false origin lies at the pole opposite the apex of the "
+                         "cone, at an infinite distance on the grid: the projection cannot be computed with it.");
+    }
+}
+
+namespace {
+
+using ProjectionTest::AlbersNorth;
+using ProjectionTest::AlbersSouth;
+using ProjectionTest::PolyconicExample;
+using ProjectionTest::RSOBorneo;
+using ProjectionTest::TrinidadGrid;
+
+std::unique_ptr<CRSFixture> AlbersWithAParallelAtThePole()
+{
+    auto f = std::make_unique<CRSFixture>(9822, "Albers Equal Area", WgsA, WgsInvF);
+    f->Degrees(8821, 60.0).Degrees(8822, 20.0).Degrees(8823, 90.0).Degrees(8824, 50.0);
+    f->Metres(8826, 500000.0).Metres(8827, 300000.0);
+    return f;
+}
+
+std::unique_ptr<CRSFixture> HotineNearThePole(bool variantB)
+{
+    auto f = std::make_unique<CRSFixture>(variantB ? 9815 : 9812, "Hotine Oblique Mercator", WgsA, WgsInvF);
+    f->Degrees(8811, 75.0).Degrees(8812, -40.0).Degrees(8813, 35.0).Degrees(8814, 30.0).Unity(8815, 0.9996);
+    if (variantB)
+        f->Metres(8816, 1e6).Metres(8817, 2e6);
+    else
+        f->Metres(8806, 0.0).Metres(8807, 0.0);
+    return f;
+}
+
+struct PoleCase {
+    const char *what;
+    std::unique_ptr<CRSFixture> fixture;
+};
+
+std::vector<PoleCase> PoleCases()
+{
+    std::vector<PoleCase> cases;
+    cases.push_back({"Albers, the pole an arc", AlbersNorth()});
+    cases.push_back({"Albers, southern cone", AlbersSouth()});
+    cases.push_back({"Albers, a parallel at the pole (its apex)", AlbersWithAParallelAtThePole()});
+    cases.push_back({"Polyconic", PolyconicExample()});
+    cases.push_back({"Hotine A, Borneo", RSOBorneo(false)});
+    cases.push_back({"Hotine B, Borneo", RSOBorneo(true)});
+    cases.push_back({"Hotine A, centre at 75 N", HotineNearThePole(false)});
+    cases.push_back({"Hotine B, centre at 75 N", HotineNearThePole(true)});
+    return cases;
+}
+
+} // namespace
+
+// The forward maps a pole, and the inverse of that very grid point is the pole (Albers refused
+// it, the arcsine's argument a rounding beyond 1; Polyconic divided by sin(2 phi) = 0 there;
+// Hotine put the pole where the south pole's neighbours tend, some 11,000 km from those of the
+// north): the pole lies where its neighbouring latitudes tend to.
+TEST(InversesNextToAPole, ThePolesGridPointInvertsToThePole)
+{
+    for (PoleCase &c : PoleCases()) {
+        SCOPED_TRACE(c.what);
+        auto p = Make(*c.fixture);
+        ASSERT_NE(p, nullptr);
+        for (const double pole : {90.0, -90.0})
+            for (const double lon : {0.0, 75.0, -150.0}) {
+                SCOPED_TRACE(testing::Message() << "at " << pole << " " << lon);
+                double E = 0, N = 0, phi = 0, lambda = 0, En = 0, Nn = 0;
+                ASSERT_TRUE(p->GeographicToGrid(pole * Deg, lon * Deg, &E, &N));
+                ASSERT_TRUE(p->GeographicToGrid((pole - std::copysign(1e-7, pole)) * Deg, lon * Deg, &En, &Nn));
+                EXPECT_LT(std::hypot(En - E, Nn - N), 0.1) << "the pole apart from its neighbours";
+                ASSERT_TRUE(p->TryInverse(E, N, &phi, &lambda));
+                EXPECT_NEAR(phi, pole * Deg, 1e-9);
+                double E2 = 0, N2 = 0;
+                ASSERT_TRUE(p->GeographicToGrid(phi, lambda, &E2, &N2));
+                EXPECT_LT(std::hypot(E2 - E, N2 - N), 1e-3);
+            }
+    }
+}
+
+// Next to a pole each inverse gives back a position whose forward is its grid point within 1 mm,
+// or refuses the point (Polyconic's iteration stopped 10 cm short, Hotine's t lost the digits of
+// 1 - |U| (3 cm), Albers' arcsine near 1 (6 to 15 cm), Cassini's footpoint series metres). (Where
+// the pole is an arc of the grid, as on most Albers cones, the grid distance from it grows with
+// the square of the colatitude: no inverse gives a latitude within 1e-7 degrees of the pole back
+// more closely than the grid holds it.)
+TEST(InversesNextToAPole, GiveTheirGridPointBackWithinAMillimetreOrRefuseIt)
+{
+    std::vector<PoleCase> cases = PoleCases();
+    cases.push_back({"Cassini, Trinidad", TrinidadGrid()});
+    for (PoleCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto p = Make(*c.fixture);
+        ASSERT_NE(p, nullptr);
+        int given = 0;
+        for (const double colatitude : {1e-7, 1e-6, 1e-5, 1e-4, 1e-3, 0.01, 0.1, 1.0})
+            for (const double pole : {90.0, -90.0})
+                for (const double lon : {-170.0, -61.0, 0.5, 33.0, 115.0, 179.0}) {
+                    SCOPED_TRACE(testing::Message() << "at " << pole - std::copysign(colatitude, pole) << " " << lon);
+                    const double lat = (pole - std::copysign(colatitude, pole)) * Deg;
+                    double E = 0, N = 0, phi = 0, lambda = 0;
+                    if (!p->GeographicToGrid(lat, lon * Deg, &E, &N) || !p->TryInverse(E, N, &phi, &lambda))
+                        continue;
+                    ++given;
+                    double E2 = 0, N2 = 0;
+                    ASSERT_TRUE(p->GeographicToGrid(phi, lambda, &E2, &N2));
+                    EXPECT_LT(std::hypot(E2 - E, N2 - N), 1e-3);
+                }
+        EXPECT_GT(given, 25); // Cassini's series refuses most points near a pole far from its meridian
+    }
+}
