@@ -2,6 +2,7 @@
 #include "Domain/EPSG/Entities/ParameterUnits.h"
 
 #include <cmath>
+#include <limits>
 
 #include "Domain/EPSG/Entities/CodeRanges.h"
 #include "Domain/EPSG/Entities/CoordOpMethod.h"
@@ -186,10 +187,29 @@ ParameterRangeFault CheckParameterRange(int parameterCode, int methodCode, doubl
 
 std::string SymmetricParallelsRefusal(int methodCode, double phi1, double phi2)
 {
-    if ((methodCode != 9802 && methodCode != 9822) || !(std::fabs(phi1 + phi2) < LimitTolerance))
+    if (methodCode != 9802 && methodCode != 9822)
         return std::string();
-    return "The standard parallels \"Latitude of 1st standard parallel\" (8823) and \"Latitude of 2nd standard "
-           "parallel\" (8824) lie symmetric about the equator, where the cone's constant is 0";
+    const std::string parallels = "The standard parallels \"Latitude of 1st standard parallel\" (8823) and \"Latitude "
+                                  "of 2nd standard parallel\" (8824) lie ";
+    if (std::fabs(phi1 + phi2) < LimitTolerance)
+        return parallels + "symmetric about the equator, where the cone's constant is 0";
+    // Nearly symmetric parallels give a cone so flat that its radii, about a / n, are too long for
+    // the grid to keep its millimetre: a difference of two radii of 1e11 m and more leaves the
+    // last bits of a double, 1e-5 m and more, for every point, the origin's too. The sphere's
+    // constant tells it well enough: the ellipsoid's differs from it by less than a hundredth.
+    double n = std::numeric_limits<double>::quiet_NaN();
+    if (methodCode == 9822) {
+        n = 0.5 * (std::sin(phi1) + std::sin(phi2));
+    } else if (std::fabs(phi1) < HalfPi - LimitTolerance && std::fabs(phi2) < HalfPi - LimitTolerance &&
+               std::fabs(phi1 - phi2) > LimitTolerance) {
+        // ln(cos phi1 / cos phi2) / ln(tan(pi/4 + phi2/2) / tan(pi/4 + phi1/2)); a parallel at a pole
+        // is refused by its own rule.
+        n = std::log(std::cos(phi1) / std::cos(phi2)) / (std::asinh(std::tan(phi2)) - std::asinh(std::tan(phi1)));
+    }
+    if (!(std::fabs(n) < MinimumConeConstant))
+        return std::string();
+    return parallels + "so nearly symmetric about the equator that the cone's constant is " + FloatToText(n) +
+           ", where at least " + FloatToText(MinimumConeConstant) + " keeps the grid to the millimetre";
 }
 
 std::string ParameterRangeText(ParameterRangeFault fault, const UOM *unit)

@@ -79,7 +79,11 @@ std::string ParameterRangeNoun(int parameterCode);
 // or Albers equal area, that lie symmetric about the equator make the cone's constant 0 (a
 // cylinder, which these formulas cannot compute): `The standard parallels "Latitude of 1st
 // standard parallel" (8823) and "Latitude of 2nd standard parallel" (8824) lie symmetric about
-// the equator, where the cone's constant is 0`; empty for every other method or pair.
+// the equator, where the cone's constant is 0`. Parallels so nearly symmetric that the cone's
+// constant is below MinimumConeConstant are refused too, with that constant: the radii of such a
+// cone, some hundred thousand Earth radii and more, cannot keep a grid point to the millimetre.
+// Empty for every other method or pair.
+constexpr double MinimumConeConstant = 1e-4;
 std::string SymmetricParallelsRefusal(int methodCode, double phi1, double phi2);
 
 // `The value of parameter "<name>" (<code>) is <value>, where it must be greater than 0` for a

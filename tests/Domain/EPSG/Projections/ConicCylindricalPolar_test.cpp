@@ -168,6 +168,51 @@ TEST(LambertConic, StandardParallelsSymmetricAboutTheEquatorAreRefused)
         }
 }
 
+// Parallels so nearly symmetric that the cone is all but a cylinder: its radii run to 1e11 m and
+// beyond, and a grid point, a difference of two of them, cannot keep its millimetre. Refused with
+// the cone's constant; a flat cone that still keeps it sets up.
+TEST(LambertConic, ParallelsSoNearlySymmetricThatTheConeLosesTheMillimetreAreRefused)
+{
+    const struct {
+        int method;
+        double phi1, phi2;
+        double constant; // the sphere's, to two digits; 0: sets up
+    } cases[] = {
+        {9822, -90.0, 89.999999, -5.6e-17},
+        {9822, 20.0, -19.999, 8.2e-6},
+        {9802, 20.0, -19.999, 8.9e-6},
+        {9802, -5.0, 5.001, 8.7e-6},
+        {9822, 20.0, -19.9, 0.0},
+        {9802, 20.0, -19.9, 0.0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.method << " " << c.phi1 << " " << c.phi2);
+        auto f = std::make_unique<CRSFixture>(c.method, "conic", 6378137.0, 298.257223563);
+        f->Degrees(8821, 0.0).Degrees(8822, 0.0).Degrees(8823, c.phi1).Degrees(8824, c.phi2);
+        f->Metres(8826, 0.0).Metres(8827, 0.0);
+        std::string error;
+        std::unique_ptr<Projection> p(CreateProjection(&f->crs, error));
+        if (c.constant == 0.0) {
+            ASSERT_NE(p, nullptr) << error;
+            double E = 0, N = 0, lat = 0, lon = 0;
+            ASSERT_TRUE(p->GeographicToGrid(10.0 * Deg, 1.0 * Deg, &E, &N));
+            ASSERT_TRUE(p->TryInverse(E, N, &lat, &lon));
+            EXPECT_NEAR(lat / Deg, 10.0, 1e-9);
+            EXPECT_NEAR(lon / Deg, 1.0, 1e-9);
+            continue;
+        }
+        EXPECT_EQ(p, nullptr);
+        const std::string said = "lie so nearly symmetric about the equator that the cone's constant is ";
+        const size_t at = error.find(said);
+        ASSERT_NE(at, std::string::npos) << error;
+        EXPECT_NEAR(std::stod(error.substr(at + said.size())), c.constant, std::fabs(c.constant) * 0.01) << error;
+        EXPECT_NE(error.find(", where at least 0.0001 keeps the grid to the millimetre: the projection cannot be "
+                             "computed with them."),
+                  std::string::npos)
+            << error;
+    }
+}
+
 TEST(LambertConic, LineScaleFactorIncludesTheScaleAtTheOrigin)
 {
     // A 1SP grid with k0 = 0.9996: a short line through the origin has scale k0, not 1.
