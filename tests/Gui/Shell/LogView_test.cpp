@@ -3,6 +3,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -441,16 +442,23 @@ TEST(LogView, CardFilesAreShownInAFixedWidthFont)
         view.OpenFile((dir / name).string());
         ASSERT_TRUE(GuiTest::WaitFor([&view] { return !view.Core()->Busy(); }));
         ASSERT_EQ(view.MainLog->toPlainText().size(), 2 * 81);
+        // Where each column starts, and where the last one ends, in both lines. (Not the widths of
+        // the lines' ink: a wide last letter may reach past its column into the margin.)
         QTextDocument *document = view.MainLog->document();
-        qreal widths[2] = {0, 0};
+        std::vector<qreal> starts[2];
         for (int i = 0; i < 2; ++i) {
             const QTextBlock block = document->findBlockByNumber(i);
             document->documentLayout()->blockBoundingRect(block); // lays the block out
             ASSERT_GT(block.layout()->lineCount(), 0);
-            widths[i] = block.layout()->lineAt(0).naturalTextWidth();
+            const QTextLine line = block.layout()->lineAt(0);
+            for (int column = 0; column <= 80; ++column)
+                starts[i].push_back(line.cursorToX(column));
         }
-        EXPECT_GT(widths[0], 0.0);
-        EXPECT_DOUBLE_EQ(widths[0], widths[1]) << "80 narrow and 80 wide letters take the same width";
+        for (int column = 1; column <= 80; ++column) {
+            EXPECT_GT(starts[0][column], starts[0][column - 1]) << "column " << column;
+            EXPECT_DOUBLE_EQ(starts[0][column], starts[1][column])
+                << "column " << column << " of a line of narrow letters and of one of wide letters";
+        }
     }
 }
 
