@@ -393,6 +393,12 @@ IniSettings::IniSettings(const std::string &fileName, bool readOnly, int listLim
     Open(fileName);
 }
 
+IniSettings::IniSettings(const std::string &fileName, int listLimit, MadeByFirstWrite)
+    : listLimit_(listLimit), readOnly_(false), createAtOnce_(false)
+{
+    Open(fileName);
+}
+
 IniSettings::~IniSettings()
 {
     try {
@@ -465,7 +471,7 @@ void IniSettings::Open(const std::string &fileName)
         }
         document_ = std::make_unique<IniDocument>(IniDocument::Parse(text));
         // The file exists from the first access on.
-        if (!exists && !readOnly_)
+        if (!exists && !readOnly_ && createAtOnce_)
             UpdateFile();
     } catch (const std::exception &e) {
         Fail(e.what());

@@ -37,6 +37,11 @@ public:
     IniSettings(const std::string &fileName, bool readOnly, int listLimit);
     // Guards against IniSettings(path, true) silently meaning a list limit of 1.
     IniSettings(const std::string &fileName, bool readOnly) = delete;
+    // Writable, but a missing file is not created at once: it comes into being with the first
+    // write of the document, whole, so that a write that fails (a full disk) leaves no empty
+    // file behind. For documents that are only worth keeping with their values (project files).
+    struct MadeByFirstWrite {};
+    IniSettings(const std::string &fileName, int listLimit, MadeByFirstWrite);
 
     virtual ~IniSettings();
     IniSettings(const IniSettings &) = delete;
@@ -124,6 +129,8 @@ private:
     bool readOnly_ = false;
     // The document differs from the file; the destructor writes only then.
     bool dirty_ = false;
+    // A missing file is created when the store is opened (else by the first write).
+    bool createAtOnce_ = true;
 };
 
 // Text of a date-time as the store writes it: "2025-01-01T12:30:15.250Z".
