@@ -51,6 +51,12 @@ public:
     // the program file's base name + ".ini".
     static std::string SettingsFilePath();
 
+    // A value meant for the program's settings file that cannot be stored (its folder cannot be
+    // made, the disk is full) is said when it happens, once in a run for each settings file, in
+    // an error box (Utils::CallErrorBox) that names the file and the reason; the run goes on. The
+    // text of that box for `file` and `reason`:
+    static std::string LostSettingsText(const std::string &file, const std::string &reason);
+
     bool Ok() const { return ok_; }
     const std::string &ErrorText() const { return errorText_; }
     const std::string &FilePath() const { return filePath_; }
@@ -115,6 +121,8 @@ public:
 private:
     void Open(const std::string &fileName);
     void Fail(const std::string &text) const;
+    // A write to the program's settings file was lost: said once (LostSettingsText).
+    void WriteLost() const;
     // Looks a value up without trimming; null when missing, when there is no document, or when
     // the value holds a line break between its outer blanks (it reads as missing).
     const std::string *Find(const std::string &section, const std::string &key) const;
@@ -131,6 +139,8 @@ private:
     bool dirty_ = false;
     // A missing file is created when the store is opened (else by the first write).
     bool createAtOnce_ = true;
+    // The store is on the program's settings file.
+    bool programSettings_ = false;
 };
 
 // Text of a date-time as the store writes it: "2025-01-01T12:30:15.250Z".
