@@ -1,7 +1,9 @@
 #include "Gui/Shell/LogViewForm.h"
 #include "Gui/Shell/LogViewFrame.h"
 
+#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <vector>
 
@@ -32,6 +34,7 @@
 
 #include "Gui/Logic/RtfConverter.h"
 #include "Gui/MessageBoxes.h"
+#include "support/Volumes.h"
 #include "Gui/Shell/DialogForm.h"
 #include "Gui/Shell/FindReplaceDialogs.h"
 #include "Gui/Shell/LogTextCore.h"
@@ -43,6 +46,7 @@
 namespace {
 
 using ShellTest::WhenModalOpens;
+namespace fs = std::filesystem;
 
 std::string ReadAll(const std::filesystem::path &p)
 {
@@ -238,6 +242,54 @@ TEST(LogView, FiltersStackAndCancelRestoresTheTextAndDeletesTheBackup)
     view->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(QFileInfo::exists(second));
+}
+
+// A filter whose temporary file cannot be made or written says where and why, keeps the text
+// as it was and leaves no file behind: a temporary folder that cannot be made, and a full disk,
+// for a plain and a rich text.
+TEST(LogView, AFilterThatCannotKeepTheTextSaysWhereAndWhy)
+{
+    GuiTest::EnsureApplication();
+    TestSupport::TempDir dir;
+    WriteAll(dir / "r.rtf", "{\\rtf1 {\\b keep} one\\par drop\\par}");
+    WriteAll(dir / "blocked", "not a folder");
+    const std::string temporary = (dir / "temporary").string();
+    fs::create_directories(temporary);
+    for (const bool rich : {false, true}) {
+        for (const bool full : {false, true}) {
+            SCOPED_TRACE(std::string(rich ? "rich" : "plain") + (full ? ", full disk" : ", no folder"));
+            TLogView view(nullptr, !rich, (dir / "r.rtf").string());
+            if (rich)
+                view.OpenFile((dir / "r.rtf").string());
+            else
+                view.AddLines({"keep one", "drop"});
+            const QString before = view.MainLog->toPlainText();
+            view.show();
+            const std::string folder = full ? temporary : (dir / "blocked" / "tmp").string();
+            TestSupport::ScopedEnv tmp("TMPDIR", folder);
+            Gui::SetNextMessageBoxAnswer(Gui::MsgResult::Ok);
+            {
+                std::unique_ptr<TestSupport::FullDisk> disk;
+                if (full)
+                    disk = std::make_unique<TestSupport::FullDisk>();
+                EXPECT_FALSE(view.Core()->ApplyFilter("keep", false));
+            }
+            const std::string text = Gui::LastMessageBox().text;
+            EXPECT_EQ(Gui::LastMessageBox().kind, Gui::mkError);
+            if (full) {
+                EXPECT_EQ(text.rfind("Unable to write the temporary file of the filter:\n\n" + temporary + "/", 0), 0u)
+                    << text;
+                EXPECT_NE(text.find("\n\nFile too large"), std::string::npos) << text;
+            } else {
+                EXPECT_EQ(text, "Unable to create a temporary file for the filter in the folder:\n\n" + folder +
+                                    "\n\nNot a directory")
+                    << text;
+            }
+            EXPECT_FALSE(view.Core()->Filtered());
+            EXPECT_EQ(view.MainLog->toPlainText(), before);
+            EXPECT_TRUE(fs::is_empty(temporary));
+        }
+    }
 }
 
 TEST(LogView, RichFilterKeepsTheStylesOfTheLinesKept)
