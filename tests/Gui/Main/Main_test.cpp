@@ -183,6 +183,25 @@ protected:
         return stations;
     }
 
+    // Picks `folder` in the start-up's folder dialog when it opens, and cancels the project
+    // dialog that follows.
+    static void PickDatabasesFolderWhenAsked(const fs::path &folder)
+    {
+        WhenModalOpens([folder](QWidget *modal) {
+            auto *dialog = qobject_cast<QFileDialog *>(modal);
+            if (!dialog) {
+                ADD_FAILURE() << "expected the folder dialog";
+                modal->close();
+                return;
+            }
+            EXPECT_EQ(dialog->windowTitle(), "Open Databases Directory");
+            EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
+            AnswerProjectDialog("New Project", ""); // the next dialog: cancelled
+            dialog->setDirectory(QString::fromStdString(folder.string()));
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+    }
+
     // What the start-up box says of building the reference database (the builder is not beside
     // the tests, so it is named without a folder).
     static std::string BuildHint()
@@ -350,19 +369,7 @@ TEST_F(MainWindowTest, YesAndAFolderWithTheDatabasesGoOnAndTheFolderIsKept)
     const fs::path elsewhere = dir / "elsewhere";
     InstallReference(elsewhere);
     Gui::SetNextMessageBoxAnswer(Gui::MsgResult::Yes);
-    WhenModalOpens([&](QWidget *modal) {
-        auto *dialog = qobject_cast<QFileDialog *>(modal);
-        if (!dialog) {
-            ADD_FAILURE() << "expected the folder dialog";
-            modal->close();
-            return;
-        }
-        EXPECT_EQ(dialog->windowTitle(), "Open Databases Directory");
-        EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
-        AnswerProjectDialog("New Project", ""); // the next dialog: cancelled
-        dialog->setDirectory(QString::fromStdString(elsewhere.string()));
-        QMetaObject::invokeMethod(dialog, "accept");
-    });
+    PickDatabasesFolderWhenAsked(elsewhere);
     auto main = Start();
     ASSERT_FALSE(main->StartupFailed());
     EXPECT_EQ(main->GetReferenceDatabase()->GetPath(), (elsewhere / "EPSG" / "epsg_v10.db").string());
@@ -1315,17 +1322,7 @@ TEST_F(MainWindowTest, AFolderPickedAtStartUpThatCannotBeStoredIsSaidAtOnce)
     InstallReference(elsewhere);
     Gui::QueueMessageBoxAnswer(Gui::MsgResult::Yes); // the first-start box: choose a folder
     Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);  // the settings box
-    WhenModalOpens([&](QWidget *modal) {
-        auto *dialog = qobject_cast<QFileDialog *>(modal);
-        if (!dialog) {
-            ADD_FAILURE() << "expected the folder dialog";
-            modal->close();
-            return;
-        }
-        AnswerProjectDialog("New Project", ""); // the next dialog: cancelled
-        dialog->setDirectory(QString::fromStdString(elsewhere.string()));
-        QMetaObject::invokeMethod(dialog, "accept");
-    });
+    PickDatabasesFolderWhenAsked(elsewhere);
     auto main = Start();
     ASSERT_FALSE(main->StartupFailed());
     EXPECT_EQ(main->GetReferenceDatabase()->GetPath(), (elsewhere / "EPSG" / "epsg_v10.db").string());
