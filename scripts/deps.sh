@@ -14,10 +14,16 @@ ZELQ_PACKAGES=(
 )
 # Coastlines (world.dat) from which the extent window draws its world map.
 ZELQ_PACKAGES+=(gnuplot-doc)
+# For the tests only: fontconfig's tools and a second desktop font family (Nimbus Sans), under
+# which test.sh runs the window tests once more (scripts/fonts.sh).
+# shellcheck disable=SC2034 # used by test.sh
+ZELQ_TEST_PACKAGES=(fontconfig fonts-urw-base35)
 
+# The packages of the list given (ZELQ_PACKAGES when none is) that are not installed.
 zelq_missing_packages() {
-  local p missing=()
-  for p in "${ZELQ_PACKAGES[@]}"; do
+  local p missing=() wanted=("$@")
+  [ ${#wanted[@]} -eq 0 ] && wanted=("${ZELQ_PACKAGES[@]}")
+  for p in "${wanted[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
       missing+=("$p")
     fi
@@ -25,9 +31,10 @@ zelq_missing_packages() {
   echo "${missing[@]:-}"
 }
 
+# Installs what is missing of ZELQ_PACKAGES and of the further packages given.
 zelq_install_deps() {
   local missing
-  missing=$(zelq_missing_packages)
+  missing=$(zelq_missing_packages "${ZELQ_PACKAGES[@]}" "$@")
   [ -z "$missing" ] && return 0
   echo "Installing: $missing"
   local sudo=""

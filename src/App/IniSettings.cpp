@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <system_error>
@@ -17,6 +18,7 @@
 #include "Utils/Fileutils.h"
 #include "Utils/Pathutils.h"
 #include "Utils/Stringutils.h"
+#include "Utils/UiHooks.h"
 
 
 namespace fs = std::filesystem;
@@ -381,6 +383,27 @@ std::string IniSettings::SettingsFilePath()
     return folder + "/" + base + ".ini";
 }
 
+std::string IniSettings::LostSettingsText(const std::string &file, const std::string &reason)
+{
+    return "Unable to save the settings in the settings file:\n\n" + file + "\n\n" + reason +
+           "\n\nThe program goes on, but what is set in this run (the databases folder, the project, the "
+           "options, the window places) will not be there at the next start.";
+}
+
+void IniSettings::WriteLost() const
+{
+    if (!programSettings_)
+        return;
+    static std::mutex mutex;
+    static std::set<std::string> said;
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (!said.insert(filePath_).second)
+            return;
+    }
+    Utils::CallErrorBox(LostSettingsText(filePath_, errorText_), 0);
+}
+
 IniSettings::IniSettings(const std::string &fileName, int listLimit)
     : listLimit_(listLimit), readOnly_(false)
 {
@@ -389,6 +412,12 @@ IniSettings::IniSettings(const std::string &fileName, int listLimit)
 
 IniSettings::IniSettings(const std::string &fileName, bool readOnly, int listLimit)
     : listLimit_(listLimit), readOnly_(readOnly)
+{
+    Open(fileName);
+}
+
+IniSettings::IniSettings(const std::string &fileName, int listLimit, MadeByFirstWrite)
+    : listLimit_(listLimit), readOnly_(false), createAtOnce_(false)
 {
     Open(fileName);
 }
@@ -422,6 +451,8 @@ void IniSettings::Open(const std::string &fileName)
         }
         path = path.lexically_normal();
         filePath_ = path.string();
+        programSettings_ = fileName.empty() ||
+                           filePath_ == fs::absolute(fs::path(SettingsFilePath()), ec).lexically_normal().string();
 
         const fs::path root = path.root_path();
         if (!fs::is_directory(root, ec)) {
@@ -465,7 +496,7 @@ void IniSettings::Open(const std::string &fileName)
         }
         document_ = std::make_unique<IniDocument>(IniDocument::Parse(text));
         // The file exists from the first access on.
-        if (!exists && !readOnly_)
+        if (!exists && !readOnly_ && createAtOnce_)
             UpdateFile();
     } catch (const std::exception &e) {
         Fail(e.what());
@@ -501,6 +532,8 @@ bool IniSettings::UpdateFile()
         std::string reason;
         if (!WriteFileAtomically(target.string(), document_->Text(), reason)) {
             Fail("cannot write " + filePath_ + ": " + reason);
+            if (dirty_)
+                WriteLost();
             return false;
         }
         dirty_ = false;
@@ -510,6 +543,8 @@ bool IniSettings::UpdateFile()
     } catch (...) {
         Fail("cannot write " + filePath_);
     }
+    if (dirty_)
+        WriteLost();
     return false;
 }
 
@@ -526,8 +561,11 @@ const std::string *IniSettings::Find(const std::string &section, const std::stri
 
 bool IniSettings::Put(const std::string &section, const std::string &key, const std::string &value)
 {
-    if (!document_)
+    if (!document_) {
+        if (!readOnly_)
+            WriteLost();
         return false;
+    }
     const std::string s = TrimText(section);
     const std::string k = TrimText(key);
     // A line break would split the entry and could plant keys of its own in the file.
@@ -656,8 +694,11 @@ long long ListIndex(const std::string &key, const std::string &prefix)
 void IniSettings::WriteIntegerList(const std::string &section, const std::string &name,
                                    const std::vector<int> &values)
 {
-    if (!document_)
+    if (!document_) {
+        if (!readOnly_)
+            WriteLost();
         return;
+    }
     const std::string countKey = TrimText(name) + "_Count";
     const int count = ReadInteger(section, countKey, 0);
     const long long n = std::max<long long>(count, listLimit_);

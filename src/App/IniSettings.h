@@ -37,6 +37,11 @@ public:
     IniSettings(const std::string &fileName, bool readOnly, int listLimit);
     // Guards against IniSettings(path, true) silently meaning a list limit of 1.
     IniSettings(const std::string &fileName, bool readOnly) = delete;
+    // Writable, but a missing file is not created at once: it comes into being with the first
+    // write of the document, whole, so that a write that fails (a full disk) leaves no empty
+    // file behind. For documents that are only worth keeping with their values (project files).
+    struct MadeByFirstWrite {};
+    IniSettings(const std::string &fileName, int listLimit, MadeByFirstWrite);
 
     virtual ~IniSettings();
     IniSettings(const IniSettings &) = delete;
@@ -45,6 +50,12 @@ public:
     // The program's settings file: per user, $XDG_CONFIG_HOME (default ~/.config) + "/ZELQ/" +
     // the program file's base name + ".ini".
     static std::string SettingsFilePath();
+
+    // A value meant for the program's settings file that cannot be stored (its folder cannot be
+    // made, the disk is full) is said when it happens, once in a run for each settings file, in
+    // an error box (Utils::CallErrorBox) that names the file and the reason; the run goes on. The
+    // text of that box for `file` and `reason`:
+    static std::string LostSettingsText(const std::string &file, const std::string &reason);
 
     bool Ok() const { return ok_; }
     const std::string &ErrorText() const { return errorText_; }
@@ -110,6 +121,8 @@ public:
 private:
     void Open(const std::string &fileName);
     void Fail(const std::string &text) const;
+    // A write to the program's settings file was lost: said once (LostSettingsText).
+    void WriteLost() const;
     // Looks a value up without trimming; null when missing, when there is no document, or when
     // the value holds a line break between its outer blanks (it reads as missing).
     const std::string *Find(const std::string &section, const std::string &key) const;
@@ -124,6 +137,10 @@ private:
     bool readOnly_ = false;
     // The document differs from the file; the destructor writes only then.
     bool dirty_ = false;
+    // A missing file is created when the store is opened (else by the first write).
+    bool createAtOnce_ = true;
+    // The store is on the program's settings file.
+    bool programSettings_ = false;
 };
 
 // Text of a date-time as the store writes it: "2025-01-01T12:30:15.250Z".

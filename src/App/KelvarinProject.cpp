@@ -261,7 +261,9 @@ bool KelvarinProjectManager::SaveProject(const KelvarinProject &project, std::st
     // A file that another program deleted or renamed since it was read here is not made again.
     if (changedThere && !fs::exists(path, ec) && !ec)
         return fail("It no longer exists: it was deleted or renamed since it was read here. Nothing was saved.");
-    App::IniSettings ini(path, false, App::IniSettings::DefaultListLimit);
+    // A new project's file is made by the write of its values, whole: a save that cannot be
+    // written (a full disk) leaves no file at all, never an empty one.
+    App::IniSettings ini(path, App::IniSettings::DefaultListLimit, App::IniSettings::MadeByFirstWrite{});
     if (!ini.Ok())
         return fail(ini.ErrorText());
     const std::map<std::string, std::string> there = TextsIn(ini);

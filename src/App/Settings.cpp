@@ -11,12 +11,12 @@ constexpr char Section[] = "APPLICATION";
 constexpr int DefaultUpdateCheckFrequency = 3; // monthly
 
 // One write through its own store, saved at once so that a failure is seen: false, with the
-// store's reason in `error` when given, when the file could not be opened or written.
+// store's reason in `error` when given, when the file could not be opened or written. Also a
+// store that could not be opened is given the value: it drops it and says that it was lost.
 template <class WriteFn> bool WriteOne(const std::string &file, WriteFn write, std::string *error)
 {
     IniSettings ini(file);
-    if (ini.Ok())
-        write(ini);
+    write(ini);
     const bool ok = ini.Ok() && ini.UpdateFile();
     if (!ok && error != nullptr)
         *error = ini.ErrorText();

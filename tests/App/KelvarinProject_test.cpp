@@ -1,10 +1,13 @@
 #include "App/KelvarinProject.h"
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "support/TestSupport.h"
+#include "support/Volumes.h"
 #include "FileText.h"
 
 namespace fs = std::filesystem;
@@ -176,6 +179,44 @@ TEST_F(ProjectFileTest, AFileThatCannotBeWrittenIsReportedWithItsPath)
     EXPECT_FALSE(manager.SaveProject(p, &error));
     EXPECT_NE(error.find((folder / "North Sea.prj").string()), std::string::npos) << error;
     EXPECT_EQ(ReadFile(folder), "not a folder");
+}
+
+// On a full disk a save fails with the reason and leaves the file as it was: a new project gets
+// no file at all (not an empty one), a saved one keeps its values; no temporary file is left.
+TEST_F(ProjectFileTest, ASaveOnAFullDiskLeavesTheFileAsItWas)
+{
+    KelvarinProject saved = SampleProject(',', ",");
+    saved.name = "Saved";
+    ASSERT_TRUE(manager.SaveProject(saved));
+    const std::string before = ReadFile(folder / "Saved.prj");
+    KelvarinProject changed = saved;
+    changed.WorkFolder = "/survey/elsewhere";
+    KelvarinProject fresh = SampleProject(',', ",");
+    fresh.name = "Fresh";
+    std::string changedError, freshError;
+    {
+        TestSupport::FullDisk full;
+        ASSERT_TRUE(full.IsReady());
+        EXPECT_FALSE(manager.SaveProject(changed, &changedError));
+        EXPECT_FALSE(manager.SaveProject(fresh, &freshError));
+    }
+    for (const std::string &error : {changedError, freshError}) {
+        EXPECT_EQ(error.rfind("Unable to write project file", 0), 0u) << error;
+        EXPECT_NE(error.find("File too large"), std::string::npos) << error; // the reason
+    }
+    EXPECT_NE(freshError.find((folder / "Fresh.prj").string()), std::string::npos) << freshError;
+    EXPECT_FALSE(fs::exists(folder / "Fresh.prj"));
+    EXPECT_EQ(ReadFile(folder / "Saved.prj"), before);
+    std::vector<std::string> names;
+    for (const auto &entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"Saved.prj"});
+
+    // With room again the same save goes through.
+    EXPECT_TRUE(manager.SaveProject(fresh));
+    KelvarinProject loaded;
+    manager.LoadProject("Fresh", loaded);
+    EXPECT_EQ(loaded.WorkFolder, fresh.WorkFolder);
 }
 
 TEST_F(ProjectFileTest, OnlyNamesAndPathsInTheProjectsFolderBelongToIt)

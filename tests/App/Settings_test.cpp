@@ -5,6 +5,8 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,8 @@
 #include "FileText.h"
 #include "App/ApplicationConstants.h"
 #include "App/IniSettings.h"
+#include "Utils/UiHooks.h"
+#include "support/Volumes.h"
 
 namespace fs = std::filesystem;
 
@@ -127,4 +131,47 @@ TEST_F(SettingsTest, UnusableSettingsFileGivesDefaults)
     EXPECT_FALSE(settings.SetLastUpdateCheck(1.0));
     EXPECT_EQ(3, settings.GetUpdateCheckFrequency());
     EXPECT_EQ(DefaultDatabasesPath(), settings.GetDatabasesPath());
+}
+
+// On a full disk the first value the settings file cannot take is said at once, naming the file
+// and the reason, and only once in the run: later setters, the window placements and the
+// destructors' second tries say nothing more. Other ini files (a project's) are their callers'
+// to report.
+TEST_F(SettingsTest, ALostValueIsSaidOnceWithTheFileAndTheReason)
+{
+    std::vector<std::string> said;
+    Utils::SetErrorBoxHook([&said](const std::string &text, int) {
+        said.push_back(text);
+        return 1;
+    });
+    struct Unhook {
+        ~Unhook() { Utils::SetErrorBoxHook(nullptr); }
+    } unhook;
+    App::Settings settings;
+    ASSERT_TRUE(settings.SetVersion(1.0)); // the file is there, with room for no more
+    {
+        TestSupport::FullDisk full;
+        ASSERT_TRUE(full.IsReady());
+        std::string error;
+        EXPECT_FALSE(settings.SetDatabasesPath("/srv/geodesy/db", &error));
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_EQ(said[0], App::IniSettings::LostSettingsText(settingsFile.string(), error));
+        EXPECT_EQ(said[0].rfind("Unable to save the settings in the settings file:\n\n" + settingsFile.string() +
+                                    "\n\ncannot write " + settingsFile.string() + ": ",
+                                0),
+                  0u)
+            << said[0];
+        EXPECT_NE(said[0].find("File too large"), std::string::npos) << said[0];
+
+        EXPECT_FALSE(settings.SetCurrentProject("North Sea"));
+        {
+            App::IniSettings ini;
+            ini.WriteWindowParms("WINDOWS", "Main", 1, 2, 3, 4, 0, true);
+        }
+        App::IniSettings project((dir / "North Sea.prj").string());
+        project.WriteString("PROJECT", "WorkFolder", "/survey");
+        EXPECT_FALSE(project.UpdateFile());
+    }
+    EXPECT_EQ(said.size(), 1u);
+    EXPECT_EQ(ReadFile(settingsFile).find("DatabasesPath"), std::string::npos);
 }

@@ -11,8 +11,10 @@
 #include <QApplication>
 #include <QColor>
 #include <QFont>
+#include <QFontDatabase>
 #include <QImage>
 #include <QPalette>
+#include <QStringList>
 #include <QStyle>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -96,6 +98,17 @@ inline QFont FontOfPoints(int points)
     if (points > 0)
         font.setPointSize(points);
     return font;
+}
+
+// The families to try a window in: the desktop's own (the application's font) and those of the
+// common desktop fonts that are installed, each once.
+inline QStringList DesktopFontFamilies()
+{
+    QStringList families{QApplication::font().family()};
+    for (const char *family : {"DejaVu Sans", "Noto Sans", "Nimbus Sans", "Liberation Sans"})
+        if (QFontDatabase::hasFamily(family) && !families.contains(family))
+            families << family;
+    return families;
 }
 
 // The text a control shows as it is drawn: its ground (the commonest colour of the area) and the

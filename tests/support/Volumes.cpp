@@ -1,10 +1,12 @@
 #include "support/Volumes.h"
 
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 namespace TestSupport {
@@ -73,6 +75,32 @@ UnwritableFolder::~UnwritableFolder()
         std::error_code ec;
         fs::permissions(m_path, fs::perms::owner_all, fs::perm_options::replace, ec);
     }
+}
+
+FullDisk::FullDisk(std::size_t bytes)
+{
+    struct rlimit old {};
+    if (::getrlimit(RLIMIT_FSIZE, &old) != 0)
+        return;
+    m_oldCurrent = old.rlim_cur;
+    m_oldMaximum = old.rlim_max;
+    // A write past the limit raises SIGXFSZ, which would end the process: it fails instead.
+    m_oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit {};
+    limit.rlim_cur = bytes;
+    limit.rlim_max = old.rlim_max;
+    m_ready = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+}
+
+FullDisk::~FullDisk()
+{
+    struct rlimit old {};
+    old.rlim_cur = m_oldCurrent;
+    old.rlim_max = m_oldMaximum;
+    if (m_ready)
+        ::setrlimit(RLIMIT_FSIZE, &old);
+    if (m_oldSignal != SIG_ERR)
+        std::signal(SIGXFSZ, m_oldSignal);
 }
 
 } // namespace TestSupport

@@ -60,4 +60,24 @@ private:
     std::string m_why;
 };
 
+// A full disk for this process, without mounting anything or any privilege: for the life of the
+// object no file may grow past `bytes` bytes (the file-size limit), so a write past it fails
+// (EFBIG) as a write on a full disk fails, while files can still be made, opened and renamed.
+// Other threads of the process meet the limit too.
+class FullDisk {
+public:
+    explicit FullDisk(std::size_t bytes = 0);
+    ~FullDisk();
+    FullDisk(const FullDisk &) = delete;
+    FullDisk &operator=(const FullDisk &) = delete;
+
+    bool IsReady() const { return m_ready; }
+
+private:
+    bool m_ready = false;
+    unsigned long long m_oldCurrent = 0;
+    unsigned long long m_oldMaximum = 0;
+    void (*m_oldSignal)(int) = nullptr;
+};
+
 } // namespace TestSupport

@@ -659,10 +659,9 @@ void TMain::closeEvent(QCloseEvent *event)
 
 void TMain::SaveApplicationState()
 {
-    std::string error;
-    if (!settings_->SetVersion(GetProgramVersionNumber(), &error) ||
-        !settings_->SetCurrentProject(project_.name, &error))
-        ErrorBox("Unable to save the settings:\n\n" + error);
+    // A value the settings file cannot take was said when the first write of the run failed.
+    settings_->SetVersion(GetProgramVersionNumber());
+    settings_->SetCurrentProject(project_.name);
     // Written once more (nothing when nothing changed); a failure was reported by the save just
     // before.
     if (!project_.name.empty())
@@ -1040,10 +1039,10 @@ void TMain::MainMenuToolsOptionsClick()
         return;
     // The databases are opened at start-up only: a new folder takes effect at the next start.
     const App::ApplicationSettings edited = form.GetApplicationSettings();
-    std::string error;
-    if (!settings_->SetDatabasesPath(edited.DatabasesPath, &error) ||
-        !settings_->SetUpdateCheckFrequency(edited.UpdateCheckFrequency, &error))
-        ErrorBox("Unable to save the options:\n\n" + error);
+    // A value the settings file cannot take is said by the store, at the first such write of
+    // the run.
+    settings_->SetDatabasesPath(edited.DatabasesPath);
+    settings_->SetUpdateCheckFrequency(edited.UpdateCheckFrequency);
 }
 
 void TMain::MainMenuWindowListClick()

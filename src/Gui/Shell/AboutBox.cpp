@@ -32,6 +32,23 @@ QLabel *Link(QWidget *parent, const QString &text, const char *name)
     return l;
 }
 
+// A push button never smaller than its designed size nor than its text needs at the font it has.
+// As its hint, not as a fixed minimum, so that it follows a change of the desktop's font.
+class DesignedButton : public QPushButton {
+public:
+    DesignedButton(const QString &text, QSize designed, QWidget *parent)
+        : QPushButton(text, parent), designed_(designed)
+    {
+    }
+    QSize sizeHint() const override { return QPushButton::sizeHint().expandedTo(designed_); }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+private:
+    QSize designed_;
+};
+
+const QSize DesignedBoxSize(453, 409);
+
 } // namespace
 
 double TAboutBox::ProgramBuildDateValue()
@@ -43,7 +60,7 @@ TAboutBox::TAboutBox(QWidget *owner, const std::string &caption, double buildDat
 {
     setObjectName("AboutBox");
     setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setFixedSize(453, 409);
+    setFixedSize(DesignedBoxSize);
 
     MainPanel = new QWidget(this);
     MainPanel->setObjectName("MainPanel");
@@ -112,13 +129,14 @@ TAboutBox::TAboutBox(QWidget *owner, const std::string &caption, double buildDat
 
     ButtonsPanel = new QWidget(this);
     ButtonsPanel->setObjectName("ButtonsPanel");
-    // As designed, and larger where the desktop's font needs it for the button's text.
-    ButtonsPanel->setMinimumHeight(49);
-    OKButton = new QPushButton(tr("OK"), ButtonsPanel);
+    OKButton = new DesignedButton(tr("OK"), QSize(82, 25), ButtonsPanel);
     OKButton->setObjectName("OKButton");
-    OKButton->setMinimumSize(82, 25);
+    OKButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     OKButton->setDefault(true);
     auto *bl = new QHBoxLayout(ButtonsPanel);
+    // As designed, and higher where the desktop's font needs it for the button's text (a fixed
+    // minimum height would squeeze the button instead).
+    bl->addStrut(49);
     bl->addStretch(1);
     bl->addWidget(OKButton);
     bl->addStretch(1);
@@ -128,6 +146,7 @@ TAboutBox::TAboutBox(QWidget *owner, const std::string &caption, double buildDat
     main->addWidget(MainPanel, 1);
     main->addWidget(ButtonsPanel);
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
+    FitToContents();
 
     // 1. to 4.
     setWindowTitle(QString::fromStdString(caption));
@@ -154,6 +173,21 @@ TAboutBox::TAboutBox(QWidget *owner, const std::string &caption, double buildDat
         const DateTimeParts d = DecodeDateTime(buildDate);
         BuildDate->setText(QLocale().toString(QDate(d.year, d.month, d.day), QLocale::ShortFormat));
     }
+}
+
+void TAboutBox::FitToContents()
+{
+    // Not resizable: the designed size, or larger where the panels' texts need more at the
+    // desktop's font, so that no control is squeezed below its own size.
+    layout()->invalidate();
+    setFixedSize(DesignedBoxSize.expandedTo(layout()->minimumSize()));
+}
+
+void TAboutBox::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        FitToContents();
 }
 
 void TAboutBox::showEvent(QShowEvent *event)

@@ -41,7 +41,11 @@ public slots:
     void WebClick();
     void EmailClick();
 
+private:
+    void FitToContents();
+
 protected:
+    void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 };

@@ -153,6 +153,14 @@ constexpr qint64 StepMilliseconds = 10;
 // Lines whose layout is made ready at a time for a document about to be shown again.
 constexpr int LayoutsPerStep = 2048;
 
+// The system's temporary folder as the environment names it ($TMPDIR, else /tmp). Qt's own
+// answer is empty for a $TMPDIR that does not exist, which would put the file in the root folder.
+QString TemporaryFolder()
+{
+    const QString named = qEnvironmentVariable("TMPDIR");
+    return named.isEmpty() ? QDir::tempPath() : QDir::cleanPath(named);
+}
+
 QTextDocument *NewDocument()
 {
     auto *document = new QTextDocument;
@@ -688,9 +696,12 @@ bool LogTextCore::ApplyFilter(const QString &phrase, bool caseSensitive)
     QString backupName;
     QByteArray backupContent;
     if (!filtered_) {
-        job->backup = std::make_unique<QTemporaryFile>(QDir::tempPath() + "/kelvarin-filter-XXXXXX.txt");
+        const QString folder = TemporaryFolder();
+        job->backup = std::make_unique<QTemporaryFile>(folder + "/kelvarin-filter-XXXXXX.txt");
         if (!job->backup->open()) {
-            ErrorBox("Unable to create a temporary file for the filter:\n\n" +
+            // The folder and the reason (a full disk, a folder that cannot be written).
+            ErrorBox("Unable to create a temporary file for the filter in the folder:\n\n" +
+                     QDir::toNativeSeparators(folder).toStdString() + "\n\n" +
                      job->backup->errorString().toStdString());
             return false;
         }
@@ -707,7 +718,9 @@ bool LogTextCore::ApplyFilter(const QString &phrase, bool caseSensitive)
         if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size() &&
             file.flush())
             return true;
-        job.error = "Unable to write the temporary file of the filter:\n\n" + backupName;
+        // The file (and so its folder) and the reason: "No space left on device".
+        job.error = "Unable to write the temporary file of the filter:\n\n" + QDir::toNativeSeparators(backupName) +
+                    "\n\n" + file.errorString();
         return false;
     };
     StopFilter = false;

@@ -58,6 +58,7 @@
 #include "Gui/Main/ProjectDialog.h"
 #include "App/Settings.h"
 #include "Gui/MessageBoxes.h"
+#include "Gui/UiHooks.h"
 #include "Gui/Shell/ApplicationSettingsForm.h"
 #include "Gui/Shell/ElidedLabel.h"
 #include "Gui/Shell/WindowListForm.h"
@@ -182,6 +183,34 @@ protected:
         return stations;
     }
 
+    // Picks `folder` in the start-up's folder dialog when it opens, and cancels the project
+    // dialog that follows.
+    static void PickDatabasesFolderWhenAsked(const fs::path &folder)
+    {
+        WhenModalOpens([folder](QWidget *modal) {
+            auto *dialog = qobject_cast<QFileDialog *>(modal);
+            if (!dialog) {
+                ADD_FAILURE() << "expected the folder dialog";
+                modal->close();
+                return;
+            }
+            EXPECT_EQ(dialog->windowTitle(), "Open Databases Directory");
+            EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
+            AnswerProjectDialog("New Project", ""); // the next dialog: cancelled
+            dialog->setDirectory(QString::fromStdString(folder.string()));
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+    }
+
+    // What the start-up box says of building the reference database (the builder is not beside
+    // the tests, so it is named without a folder).
+    static std::string BuildHint()
+    {
+        return "The EPSG reference database is built once, from the EPSG dataset (Debian's proj-data package "
+               "installs it), by the program's builder:\n\n    zelq_build_refdb --if-missing "
+               "/usr/share/proj/proj.db\n\nOr choose another databases folder that holds one.";
+    }
+
     static std::string RefCaption(const Domain::EPSG::EPSG_DB *reference)
     {
         return GetMainWindowCaption("") + "    (EPSG Ref DB version " +
@@ -254,9 +283,10 @@ TEST_F(MainWindowTest, WithoutAReferenceDatabaseNoEndsTheRunAndNothingIsWritten)
     EXPECT_EQ(Gui::LastMessageBox().kind, Gui::mkError);
     EXPECT_EQ(Gui::LastMessageBox().buttons, Gui::MsgButtons::YesNo);
     const std::string &text = Gui::LastMessageBox().text;
-    // The file the program looks for is named, not an older name that is not there either.
-    EXPECT_EQ(text, "Unable to find EPSG DB at: " + (databases / "EPSG" / "epsg_v10.db").string() +
-                        "\n\nWould you like to continue and specify a different database directory?");
+    // The file the program looks for is named, not an older name that is not there either; in
+    // the default folder, with how the reference database is built.
+    EXPECT_EQ(text, "Unable to find EPSG DB at: " + (databases / "EPSG" / "epsg_v10.db").string() + "\n\n" +
+                        BuildHint() + "\n\nWould you like to continue and specify a different database directory?");
     main.reset();
     EXPECT_EQ(Settings().find("CurrentProject"), std::string::npos);
     EXPECT_EQ(Settings().find("Version"), std::string::npos);
@@ -264,20 +294,42 @@ TEST_F(MainWindowTest, WithoutAReferenceDatabaseNoEndsTheRunAndNothingIsWritten)
     EXPECT_FALSE(fs::exists(databases / "EPSG" / "epsg_user_v10.db")); // none in a folder given up
 }
 
-// A databases folder that is gone (a share not connected) is named as a folder, and nothing is
-// made in its place.
+// A databases folder that was set and is gone (a share not connected) is named as a folder, and
+// nothing is made in its place.
 TEST_F(MainWindowTest, ADatabasesFolderThatIsGoneIsNamedAndNotMade)
 {
-    fs::remove_all(databases);
+    const fs::path share = dir / "share" / "Databases";
+    ASSERT_TRUE(App::Settings().SetDatabasesPath(share.string()));
     Gui::SetNextMessageBoxAnswer(Gui::MsgResult::No);
     auto main = Start();
     EXPECT_TRUE(main->StartupFailed());
     EXPECT_EQ(Gui::LastMessageBox().kind, Gui::mkError);
     EXPECT_EQ(Gui::LastMessageBox().text,
-              "The databases folder does not exist:\n\n" + databases.string() +
+              "The databases folder does not exist:\n\n" + share.string() +
                   "\n\nIs it on a network share that is not connected, or was it moved or "
                   "renamed?\n\nWould you like to continue and specify a different database "
                   "directory?");
+    main.reset();
+    EXPECT_FALSE(fs::exists(share));
+    EXPECT_FALSE(fs::exists(dir / "share"));
+}
+
+// The first start on an empty home: the default databases folder was never made, as no reference
+// database was built. The box says so, names the builder with its command, and offers another
+// folder; it asks about no network share. Nothing is made.
+TEST_F(MainWindowTest, AFirstStartWithoutAReferenceDatabaseSaysHowOneIsBuilt)
+{
+    fs::remove_all(dir / "data");
+    Gui::SetNextMessageBoxAnswer(Gui::MsgResult::No);
+    auto main = Start();
+    EXPECT_TRUE(main->StartupFailed());
+    EXPECT_EQ(Gui::LastMessageBox().kind, Gui::mkError);
+    EXPECT_EQ(Gui::LastMessageBox().buttons, Gui::MsgButtons::YesNo);
+    const std::string &text = Gui::LastMessageBox().text;
+    EXPECT_EQ(text, "No EPSG reference database was found in the databases folder:\n\n" + databases.string() +
+                        "\n\n" + BuildHint() +
+                        "\n\nWould you like to continue and specify a different database directory?");
+    EXPECT_EQ(text.find("network share"), std::string::npos) << text;
     main.reset();
     EXPECT_FALSE(fs::exists(databases));
 }
@@ -317,19 +369,7 @@ TEST_F(MainWindowTest, YesAndAFolderWithTheDatabasesGoOnAndTheFolderIsKept)
     const fs::path elsewhere = dir / "elsewhere";
     InstallReference(elsewhere);
     Gui::SetNextMessageBoxAnswer(Gui::MsgResult::Yes);
-    WhenModalOpens([&](QWidget *modal) {
-        auto *dialog = qobject_cast<QFileDialog *>(modal);
-        if (!dialog) {
-            ADD_FAILURE() << "expected the folder dialog";
-            modal->close();
-            return;
-        }
-        EXPECT_EQ(dialog->windowTitle(), "Open Databases Directory");
-        EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
-        AnswerProjectDialog("New Project", ""); // the next dialog: cancelled
-        dialog->setDirectory(QString::fromStdString(elsewhere.string()));
-        QMetaObject::invokeMethod(dialog, "accept");
-    });
+    PickDatabasesFolderWhenAsked(elsewhere);
     auto main = Start();
     ASSERT_FALSE(main->StartupFailed());
     EXPECT_EQ(main->GetReferenceDatabase()->GetPath(), (elsewhere / "EPSG" / "epsg_v10.db").string());
@@ -1220,11 +1260,15 @@ TEST_F(MainWindowTest, OptionsWindowListAboutAndUpdateCheckAreReachable)
     EXPECT_NE(Settings().find("LastUpdateCheck="), std::string::npos) << Settings();
 }
 
-TEST_F(MainWindowTest, SettingsThatCannotBeWrittenAreReportedWithTheReason)
+// A settings file that cannot be written: the first value that cannot be stored is said when it
+// is lost, with the file and the reason, and the run goes on; no later write says it again, not
+// at shutdown either.
+TEST_F(MainWindowTest, SettingsThatCannotBeWrittenAreSaidOnceWithTheFileAndTheReason)
 {
     AnswerProjectDialog("New Project", "Shell");
     auto main = Start();
     ASSERT_FALSE(main->StartupFailed());
+    Gui::InstallUiHooks();
     // Something that is no file stands where the settings file goes: no write can succeed.
     fs::remove(settingsFile);
     fs::create_directories(settingsFile / "blocked");
@@ -1241,17 +1285,64 @@ TEST_F(MainWindowTest, SettingsThatCannotBeWrittenAreReportedWithTheReason)
     auto boxes = Gui::TakeMessageBoxRecords();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].kind, Gui::mkError);
-    EXPECT_EQ(boxes[0].text.rfind("Unable to save the options:\n\n", 0), 0u) << boxes[0].text;
-    EXPECT_GT(boxes[0].text.size(), std::string("Unable to save the options:\n\n").size());
+    const std::string head = "Unable to save the settings in the settings file:\n\n" + settingsFile.string() + "\n\n";
+    EXPECT_EQ(boxes[0].text.rfind(head, 0), 0u) << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find(settingsFile.string() + ": it is a folder"), std::string::npos)
+        << boxes[0].text; // the reason
 
-    // At shutdown the same: the settings that were not written are named, not lost silently.
+    // Options again, and the shutdown's writes: nothing more is said.
+    WhenModalOpens([](QWidget *modal) {
+        auto *form = qobject_cast<Gui::TApplicationSettingsForm *>(modal);
+        ASSERT_NE(form, nullptr);
+        form->OKBtn->click();
+    });
     Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+    main->MainMenuToolsOptions->trigger();
+    main->close();
+    main.reset();
+    boxes = Gui::TakeMessageBoxRecords();
+    for (const Gui::MessageBoxRecord &box : boxes)
+        EXPECT_EQ(box.text.find("settings"), std::string::npos) << box.text;
+    Gui::ClearNextMessageBoxAnswer();
+}
+
+// A home whose settings folder cannot be made (full, or not writable): the databases folder
+// picked at the first start cannot be stored, which is said when it is picked, once, naming the
+// settings file and the reason; the program starts on the picked folder, and says nothing more
+// when it closes.
+TEST_F(MainWindowTest, AFolderPickedAtStartUpThatCannotBeStoredIsSaidAtOnce)
+{
+    // A plain file stands where the home's settings folder would be made.
+    std::ofstream(dir / "home-file") << "not a folder";
+    ScopedEnv blocked{"XDG_CONFIG_HOME", (dir / "home-file" / "config").string()};
+    const std::string file = App::IniSettings::SettingsFilePath();
+    Gui::InstallUiHooks();
+    fs::remove_all(databases);
+    const fs::path elsewhere = dir / "elsewhere";
+    InstallReference(elsewhere);
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Yes); // the first-start box: choose a folder
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);  // the settings box
+    PickDatabasesFolderWhenAsked(elsewhere);
+    auto main = Start();
+    ASSERT_FALSE(main->StartupFailed());
+    EXPECT_EQ(main->GetReferenceDatabase()->GetPath(), (elsewhere / "EPSG" / "epsg_v10.db").string());
+    auto boxes = Gui::TakeMessageBoxRecords();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text.rfind("No EPSG reference database was found", 0), 0u) << boxes[0].text;
+    EXPECT_EQ(boxes[1].kind, Gui::mkError);
+    EXPECT_EQ(boxes[1].text.rfind("Unable to save the settings in the settings file:\n\n" + file + "\n\n", 0), 0u)
+        << boxes[1].text;
+    EXPECT_NE(boxes[1].text.find("cannot create the folder " + (dir / "home-file" / "config" / "ZELQ").string() +
+                                 ": Not a directory"),
+              std::string::npos)
+        << boxes[1].text;
+
     Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
     main->close();
-    boxes = Gui::TakeMessageBoxRecords();
-    ASSERT_FALSE(boxes.empty());
-    EXPECT_EQ(boxes.back().text.rfind("Unable to save the settings:\n\n", 0), 0u) << boxes.back().text;
+    main.reset();
+    EXPECT_TRUE(Gui::TakeMessageBoxRecords().empty());
     Gui::ClearNextMessageBoxAnswer();
+    EXPECT_EQ(ReadFile(dir / "home-file"), "not a folder");
 }
 
 TEST(ProjectDialog, EditsACopyAndReportsOkOnlyForOk)

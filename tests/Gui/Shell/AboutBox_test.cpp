@@ -86,20 +86,45 @@ TEST(AboutBox, LinksReadInTheDesktopsLinkColourOnDarkAndLightDesktops)
     }
 }
 
-// The OK button keeps its designed size at the usual fonts and grows to its text at a large one.
+// The OK button keeps its designed size at the usual fonts and grows to its text at large ones,
+// in whichever of the common desktop families the desktop uses; the box grows with it where the
+// designed size is too small, and stays fixed.
 TEST(AboutBox, OkButtonIsSizedToItsTextAtALargeDesktopFont)
 {
     GuiTest::EnsureApplication();
-    for (const int points : {0, 24}) {
-        GuiTest::ApplicationFont applied(GuiTest::FontOfPoints(points));
-        Gui::TAboutBox box(nullptr, "x");
-        box.show();
-        const QSize needed = box.OKButton->sizeHint().expandedTo(QSize(82, 25));
-        EXPECT_TRUE(GuiTest::WaitFor([&] {
-            return box.OKButton->size() == needed && box.ButtonsPanel->rect().contains(box.OKButton->geometry());
-        })) << "at " << points << " pt: " << box.OKButton->width() << "x" << box.OKButton->height() << ", needs "
-            << needed.width() << "x" << needed.height();
+    for (const QString &family : GuiTest::DesktopFontFamilies()) {
+        for (const int points : {0, 9, 14, 24, 36}) {
+            QFont font = GuiTest::FontOfPoints(points);
+            font.setFamily(family);
+            GuiTest::ApplicationFont applied(font);
+            Gui::TAboutBox box(nullptr, "x");
+            box.show();
+            const QSize needed = box.OKButton->sizeHint().expandedTo(QSize(82, 25));
+            EXPECT_TRUE(GuiTest::WaitFor([&] {
+                return box.OKButton->size() == needed && box.ButtonsPanel->rect().contains(box.OKButton->geometry());
+            })) << family.toStdString() << " at " << points << " pt: " << box.OKButton->width() << "x"
+                << box.OKButton->height() << ", needs " << needed.width() << "x" << needed.height();
+            EXPECT_EQ(box.minimumSize(), box.maximumSize());
+            EXPECT_GE(box.height(), 409);
+            EXPECT_GE(box.width(), 453);
+            if (points == 0) {
+                EXPECT_EQ(box.size(), QSize(453, 409)) << family.toStdString();
+            }
+        }
     }
+}
+
+// A change of the desktop's font while the box is open reaches the button too.
+TEST(AboutBox, OkButtonFollowsAChangeOfTheDesktopFont)
+{
+    GuiTest::EnsureApplication();
+    Gui::TAboutBox box(nullptr, "x");
+    box.show();
+    GuiTest::ApplicationFont applied(GuiTest::FontOfPoints(30));
+    EXPECT_TRUE(GuiTest::WaitFor([&] {
+        return box.OKButton->height() == box.OKButton->sizeHint().height() && box.OKButton->height() > 25 &&
+               box.ButtonsPanel->rect().contains(box.OKButton->geometry());
+    })) << box.OKButton->height() << " of " << box.OKButton->sizeHint().height();
 }
 
 } // namespace

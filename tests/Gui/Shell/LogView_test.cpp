@@ -1,8 +1,11 @@
 #include "Gui/Shell/LogViewForm.h"
 #include "Gui/Shell/LogViewFrame.h"
 
+#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +34,7 @@
 
 #include "Gui/Logic/RtfConverter.h"
 #include "Gui/MessageBoxes.h"
+#include "support/Volumes.h"
 #include "Gui/Shell/DialogForm.h"
 #include "Gui/Shell/FindReplaceDialogs.h"
 #include "Gui/Shell/LogTextCore.h"
@@ -42,6 +46,7 @@
 namespace {
 
 using ShellTest::WhenModalOpens;
+namespace fs = std::filesystem;
 
 std::string ReadAll(const std::filesystem::path &p)
 {
@@ -237,6 +242,54 @@ TEST(LogView, FiltersStackAndCancelRestoresTheTextAndDeletesTheBackup)
     view->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(QFileInfo::exists(second));
+}
+
+// A filter whose temporary file cannot be made or written says where and why, keeps the text
+// as it was and leaves no file behind: a temporary folder that cannot be made, and a full disk,
+// for a plain and a rich text.
+TEST(LogView, AFilterThatCannotKeepTheTextSaysWhereAndWhy)
+{
+    GuiTest::EnsureApplication();
+    TestSupport::TempDir dir;
+    WriteAll(dir / "r.rtf", "{\\rtf1 {\\b keep} one\\par drop\\par}");
+    WriteAll(dir / "blocked", "not a folder");
+    const std::string temporary = (dir / "temporary").string();
+    fs::create_directories(temporary);
+    for (const bool rich : {false, true}) {
+        for (const bool full : {false, true}) {
+            SCOPED_TRACE(std::string(rich ? "rich" : "plain") + (full ? ", full disk" : ", no folder"));
+            TLogView view(nullptr, !rich, (dir / "r.rtf").string());
+            if (rich)
+                view.OpenFile((dir / "r.rtf").string());
+            else
+                view.AddLines({"keep one", "drop"});
+            const QString before = view.MainLog->toPlainText();
+            view.show();
+            const std::string folder = full ? temporary : (dir / "blocked" / "tmp").string();
+            TestSupport::ScopedEnv tmp("TMPDIR", folder);
+            Gui::SetNextMessageBoxAnswer(Gui::MsgResult::Ok);
+            {
+                std::unique_ptr<TestSupport::FullDisk> disk;
+                if (full)
+                    disk = std::make_unique<TestSupport::FullDisk>();
+                EXPECT_FALSE(view.Core()->ApplyFilter("keep", false));
+            }
+            const std::string text = Gui::LastMessageBox().text;
+            EXPECT_EQ(Gui::LastMessageBox().kind, Gui::mkError);
+            if (full) {
+                EXPECT_EQ(text.rfind("Unable to write the temporary file of the filter:\n\n" + temporary + "/", 0), 0u)
+                    << text;
+                EXPECT_NE(text.find("\n\nFile too large"), std::string::npos) << text;
+            } else {
+                EXPECT_EQ(text, "Unable to create a temporary file for the filter in the folder:\n\n" + folder +
+                                    "\n\nNot a directory")
+                    << text;
+            }
+            EXPECT_FALSE(view.Core()->Filtered());
+            EXPECT_EQ(view.MainLog->toPlainText(), before);
+            EXPECT_TRUE(fs::is_empty(temporary));
+        }
+    }
 }
 
 TEST(LogView, RichFilterKeepsTheStylesOfTheLinesKept)
@@ -441,16 +494,23 @@ TEST(LogView, CardFilesAreShownInAFixedWidthFont)
         view.OpenFile((dir / name).string());
         ASSERT_TRUE(GuiTest::WaitFor([&view] { return !view.Core()->Busy(); }));
         ASSERT_EQ(view.MainLog->toPlainText().size(), 2 * 81);
+        // Where each column starts, and where the last one ends, in both lines. (Not the widths of
+        // the lines' ink: a wide last letter may reach past its column into the margin.)
         QTextDocument *document = view.MainLog->document();
-        qreal widths[2] = {0, 0};
+        std::vector<qreal> starts[2];
         for (int i = 0; i < 2; ++i) {
             const QTextBlock block = document->findBlockByNumber(i);
             document->documentLayout()->blockBoundingRect(block); // lays the block out
             ASSERT_GT(block.layout()->lineCount(), 0);
-            widths[i] = block.layout()->lineAt(0).naturalTextWidth();
+            const QTextLine line = block.layout()->lineAt(0);
+            for (int column = 0; column <= 80; ++column)
+                starts[i].push_back(line.cursorToX(column));
         }
-        EXPECT_GT(widths[0], 0.0);
-        EXPECT_DOUBLE_EQ(widths[0], widths[1]) << "80 narrow and 80 wide letters take the same width";
+        for (int column = 1; column <= 80; ++column) {
+            EXPECT_GT(starts[0][column], starts[0][column - 1]) << "column " << column;
+            EXPECT_DOUBLE_EQ(starts[0][column], starts[1][column])
+                << "column " << column << " of a line of narrow letters and of one of wide letters";
+        }
     }
 }
 

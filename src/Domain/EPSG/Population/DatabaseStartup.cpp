@@ -3,10 +3,12 @@
 #include <exception>
 #include <filesystem>
 
+#include "App/ApplicationConstants.h"
 #include "DB/SQLiteException.h"
 #include "Domain/EPSG/Database/Schema.h"
 #include "Domain/EPSG/Entities/DataPaths.h"
 #include "Domain/EPSG/Population/EPSG_DB_Populator.h"
+#include "Utils/Pathutils.h"
 
 namespace Domain::EPSG {
 
@@ -21,12 +23,39 @@ bool FolderExists(const std::string &path)
     return std::filesystem::is_directory(std::filesystem::path(path), ec);
 }
 
+bool FileExists(const std::string &path)
+{
+    std::error_code ec;
+    return std::filesystem::is_regular_file(std::filesystem::path(path), ec);
+}
+
 // A databases folder that is not there at all: a network share that is not connected, or a
 // folder moved or renamed. Said of the folder, not of a file in it.
 std::string MissingFolderText(const std::string &databasesFolder)
 {
     return "The databases folder does not exist:\n\n" + databasesFolder +
            "\n\nIs it on a network share that is not connected, or was it moved or renamed?";
+}
+
+// How the reference database is made where the default databases folder has none (the first
+// start: it was never built): by the builder beside the program; or another folder is chosen.
+std::string BuildReferenceDatabaseHint()
+{
+    std::string builder = GetProgramFolder() + "/" + ReferenceBuilderName;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(std::filesystem::path(builder), ec))
+        builder = ReferenceBuilderName;
+    return "The EPSG reference database is built once, from the EPSG dataset (Debian's proj-data "
+           "package installs it), by the program's builder:\n\n    " +
+           builder + " --if-missing " + ReferenceDataset +
+           "\n\nOr choose another databases folder that holds one.";
+}
+
+bool IsDefaultDatabasesFolder(const std::string &databasesFolder)
+{
+    const std::filesystem::path given(databasesFolder), standard(DefaultDatabasesPath());
+    // With or without a separator at the end.
+    return (given / "").lexically_normal() == (standard / "").lexically_normal();
 }
 
 std::string WithReason(const std::string &text, const std::string &reason)
@@ -41,11 +70,6 @@ std::string &UserDatabaseProblem()
     return problem;
 }
 
-bool FileExists(const std::string &path)
-{
-    std::error_code ec;
-    return std::filesystem::is_regular_file(std::filesystem::path(path), ec);
-}
 } // namespace
 
 std::unique_ptr<EPSG_DB> OpenReferenceDatabase(const std::string &databasesFolder,
@@ -53,13 +77,20 @@ std::unique_ptr<EPSG_DB> OpenReferenceDatabase(const std::string &databasesFolde
 {
     error.clear();
     path = GetEPSGDatabasePath(databasesFolder);
+    // The default folder is never a share that is not connected: without it, this is the first
+    // start, before the reference database was built.
+    const bool standard = IsDefaultDatabasesFolder(databasesFolder);
     if (!FolderExists(databasesFolder)) {
-        error = MissingFolderText(databasesFolder);
+        error = standard ? "No EPSG reference database was found in the databases folder:\n\n" +
+                               databasesFolder + "\n\n" + BuildReferenceDatabaseHint()
+                         : MissingFolderText(databasesFolder);
         return nullptr;
     }
     auto db = EPSG_DB::CreateReferenceDB(path, databasesFolder);
     if (db->IsNotOpen()) {
         error = db->GetErrorMessage();
+        if (standard && !FileExists(path))
+            error += "\n\n" + BuildReferenceDatabaseHint();
         return nullptr;
     }
     return db;

@@ -26,9 +26,16 @@ struct StartupDatabases {
     UpgradeReport UserUpgrade;  // what the open did to an older user file
 };
 
+// The program that builds the reference database (beside the program), and the EPSG dataset it
+// is built from on Debian (package proj-data).
+inline constexpr char ReferenceBuilderName[] = "zelq_build_refdb";
+inline constexpr char ReferenceDataset[] = "/usr/share/proj/proj.db";
+
 // Opens the reference database of a databases folder. Returns null and sets `error` when the
-// file is missing or cannot be opened; a databases folder that does not exist at all (a share
-// not connected) is named as such.
+// file is missing or cannot be opened. In the default databases folder a missing reference
+// database is that of a first start: the text says how it is built (ReferenceBuilderName) or that
+// another folder can be chosen. Another databases folder that does not exist at all (a share not
+// connected) is named as such.
 std::unique_ptr<EPSG_DB> OpenReferenceDatabase(const std::string &databasesFolder,
                                                std::string &path, std::string &error);
 
