@@ -463,9 +463,25 @@ bool StationFile::Write()
 
 bool StationFile::WriteAndNotify(int position)
 {
+    // Every station changed in place since the last write is told, not only the one named.
+    std::vector<int> edited;
+    bool codeChanged = false;
+    for (const auto &[at, before] : m_EditedBase) {
+        if (at != position)
+            edited.push_back(at);
+        codeChanged = codeChanged || (at < GetCount() && m_Records[static_cast<std::size_t>(at)].code != before.code);
+    }
     if (!Save(Pending{}))
         return false;
-    NotifyObservers(m_Merged ? AllStations : position);
+    if (codeChanged && !m_Merged)
+        BuildIndex();
+    if (m_Merged) {
+        NotifyObservers(AllStations);
+        return true;
+    }
+    for (const int other : edited)
+        NotifyObservers(other);
+    NotifyObservers(position);
     return true;
 }
 

@@ -75,7 +75,8 @@ public:
     // Writes every record. False with the error text set when the file is read-only or the write
     // failed (the file on disk is then as it was). Does not notify.
     bool Write();
-    // Write, and when it succeeds tell the observers of the station at `position`.
+    // Write, and when it succeeds tell the observers of the station at `position`, after each
+    // other station changed in place since the last write.
     bool WriteAndNotify(int position);
 
     // Append a blank station with the next free code and the default CRS; its position, or -1
