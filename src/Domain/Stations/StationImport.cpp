@@ -495,6 +495,9 @@ StationImport::Open StationImport::OpenFiles(std::size_t index)
     const fs::path folder = fs::path(output).parent_path();
     if (!folder.empty())
         fs::create_directories(folder, ec);
+    // What a conversion of this output that was killed left beside it (where its temporary file
+    // had to have a name) goes now.
+    AtomicFileWriter::RemoveStaleTemporaryFiles(output);
     m_Output = std::make_unique<AtomicFileWriter>(output);
     std::string error;
     if (!m_Output->Open(error)) {
