@@ -769,6 +769,8 @@ bool StationImport::CloseFiles()
         return true;
     }
     const std::size_t count = m_Batch ? m_Batch->GetCount() : 0;
+    if (count > 0 && m_Observer != nullptr)
+        m_Observer->ImportStoring(m_StationFile->GetFileName());
     const bool ok = count == 0 || m_Batch->Commit() >= 0;
     m_Batch.reset();
     if (count > 0) {

@@ -36,6 +36,7 @@
 #include "Gui/Logic/ListPicks.h"
 #include "Gui/MessageBoxes.h"
 #include "Gui/Shell/GridDialogs.h"
+#include "Gui/Shell/WorkProgress.h"
 #include "Utils/Fileutils.h"
 #include "Utils/Stringutils.h"
 
@@ -295,7 +296,7 @@ void TDBTable::ShowTable(int type, bool fitColumns)
     bool failed = false;
     try {
         if (type == 27)
-            m_recordCount = m_stations ? FillStationTable(m_table, *m_stations, m_db) : 0;
+            m_recordCount = m_stations ? FillStationTable(m_table, *m_stations, m_db, ReportWorkProgress) : 0;
         else if (type == 33 || type == 34)
             m_recordCount = FillNadconTable(m_table, type, m_db);
         else if (m_db && type <= 34) {
@@ -469,8 +470,11 @@ bool TDBTable::UpdateStationRows(int position)
     if (count > shown && position == shown) {
         // Stations added at the end.
         m_model->AppendRows(count - shown, [&] {
-            for (int i = shown; i < count; ++i)
+            for (int i = shown; i < count; ++i) {
                 FillStationRow(m_table, i, m_stations->GetStation(i), m_db);
+                if ((i - shown + 1) % 4096 == 0)
+                    ReportWorkProgress(static_cast<std::uint64_t>(i - shown + 1), static_cast<std::uint64_t>(count - shown));
+            }
         });
         m_recordCount = count;
         if (shown == 0) {

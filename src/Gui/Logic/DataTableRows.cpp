@@ -42,7 +42,8 @@ template <class T, class DAO> const T *Find(DAO *dao, int code)
 }
 } // namespace
 
-int FillStationTable(TextTable &grid, const StationFile &stations, EPSG_DB *db)
+int FillStationTable(TextTable &grid, const StationFile &stations, EPSG_DB *db,
+                     const std::function<void(int done, int total)> &progress)
 {
     static const char *headings[] = {
         "STATION_CODE", "STATION_NAME", "GEOG_CRS", "LAT", "LON", "GEOG_UOM", "HEIGHT",
@@ -54,8 +55,14 @@ int FillStationTable(TextTable &grid, const StationFile &stations, EPSG_DB *db)
     grid.SetRowCount(count + 1);
     for (int c = 0; c < StationTableColumns - 1; ++c)
         grid.SetCell(0, c + 1, headings[c]);
-    for (int i = 0; i < count; ++i)
+    constexpr int kRowsPerReport = 4096;
+    for (int i = 0; i < count; ++i) {
         FillStationRow(grid, i, stations.GetStation(i), db);
+        if (progress && (i + 1) % kRowsPerReport == 0)
+            progress(i + 1, count);
+    }
+    if (progress)
+        progress(count, count);
     return count;
 }
 

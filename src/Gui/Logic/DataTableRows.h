@@ -3,6 +3,7 @@
 // delete of selected rows would take.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,9 @@ inline constexpr int StationTableColumns = 27;
 // Headings in row 0 from column 1; one row per station (file position in column 0, from 0).
 // CRSs and units are looked up in the database; a code that finds nothing leaves its cells
 // empty. Returns the number of stations.
-int FillStationTable(TextTable &grid, const StationFile &stations, Domain::EPSG::EPSG_DB *db);
+// `progress`, when given, hears every few thousand rows how many are done of how many.
+int FillStationTable(TextTable &grid, const StationFile &stations, Domain::EPSG::EPSG_DB *db,
+                     const std::function<void(int done, int total)> &progress = {});
 // The row of the station at file position `position` (grid row position + 1), as FillStationTable
 // writes it; the cells of the row that do not apply to the station are emptied.
 void FillStationRow(TextTable &grid, int position, const KelvarinStation &station,

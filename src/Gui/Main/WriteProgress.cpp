@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "Gui/Shell/ElidedLabel.h"
+#include "Gui/Shell/WorkProgress.h"
 
 namespace Gui {
 
@@ -12,16 +13,6 @@ namespace {
 constexpr auto kShownAfter = std::chrono::milliseconds(500);
 constexpr int kSteps = 1000;
 
-// Paints every shown window now: the program answers no events while it writes, so what a
-// closed box or a changed table left unpainted would stay so until the write ends.
-void RepaintWindows()
-{
-    // Laid out first, so that a panel just shown is painted where it belongs.
-    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    for (QWidget *window : QApplication::topLevelWidgets())
-        if (window->isVisible())
-            window->repaint();
-}
 } // namespace
 
 TStationWriteProgress::TStationWriteProgress(TElidedLabel *status, QWidget *panel, QProgressBar *bar)
