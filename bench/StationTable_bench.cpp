@@ -31,43 +31,24 @@
 #include <unistd.h>
 
 #include "Domain/EPSG/Database/EPSG_DB.h"
-#include "Domain/EPSG/Population/ReferenceDatabaseBuilder.h"
 #include "Domain/Stations/StationFile.h"
 #include "Gui/Database/DBTableForm.h"
-#include "QtBenchmarkMain.h"
+#include "ScratchFolder.h"
 #include "Utils/Fileutils.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Scratch {
-    ~Scratch()
-    {
-        db.reset();
-        if (!folder.empty()) {
-            std::error_code ec;
-            fs::remove_all(folder, ec);
-        }
-    }
-    fs::path folder;
-    std::unique_ptr<Domain::EPSG::EPSG_DB> db;
-    std::string error;
-};
+using Scratch = BenchSupport::ScratchFolder;
 
 Scratch &TheScratch()
 {
     static Scratch s;
     static const bool ready = [](Scratch &s) {
         s.folder = fs::temp_directory_path() / ("zelq-bench-station-table-" + std::to_string(::getpid()));
-        fs::create_directories(s.folder / "EPSG");
-        Domain::EPSG::ReferenceDatabaseBuilder builder;
-        const std::string dbPath = (s.folder / "EPSG" / "epsg_v10.db").string();
-        if (!builder.Build("/usr/share/proj/proj.db", dbPath, true)) {
-            s.error = "no reference database: " + builder.GetError();
-            return true;
-        }
-        s.db = Domain::EPSG::EPSG_DB::CreateReferenceDB(dbPath, s.folder.string());
+        fs::create_directories(s.folder);
+        s.db = BenchSupport::BuildReferenceDb(s.folder, s.error);
         return true;
     }(s);
     (void)ready;
