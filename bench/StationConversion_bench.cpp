@@ -21,6 +21,7 @@
 
 #include <unistd.h>
 
+#include "ScratchFolder.h"
 #include "Domain/EPSG/Database/EPSG_DB.h"
 #include "Domain/EPSG/Database/Tables/CoordOp_EPSG_DAO.h"
 #include "Domain/EPSG/Database/Tables/CoordRefSys_EPSG_DAO.h"
@@ -38,20 +39,9 @@ constexpr const char *kCs2csDefinition =
     "+units=m +no_defs +type=crs";
 
 // Everything of the run; the temporary folder goes when the program ends.
-struct Subject {
-    ~Subject()
-    {
-        db.reset();
-        if (!folder.empty()) {
-            std::error_code ec;
-            fs::remove_all(folder, ec);
-        }
-    }
-    fs::path folder;
-    std::unique_ptr<Domain::EPSG::EPSG_DB> db;
+struct Subject : BenchSupport::ScratchFolder {
     std::string input, cs2csInput, output, cs2csOutput;
     long lines = 1000000;
-    std::string error;
     double oursSeconds = 0, cs2csSeconds = 0;
     bool haveCs2cs = false;
 };

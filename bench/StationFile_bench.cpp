@@ -34,25 +34,14 @@
 #include "Domain/Stations/StationImport.h"
 #include "Utils/Fileutils.h"
 #include "Utils/Stringutils.h"
+#include "ScratchFolder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// A temporary folder with the reference database in it; both go when the program ends.
-struct Scratch {
-    ~Scratch()
-    {
-        db.reset();
-        if (!folder.empty()) {
-            std::error_code ec;
-            fs::remove_all(folder, ec);
-        }
-    }
-    fs::path folder;
-    std::unique_ptr<Domain::EPSG::EPSG_DB> db;
-    std::string error;
-};
+using Scratch = BenchSupport::ScratchFolder;
+using BenchSupport::BuildReferenceDb;
 
 // Everything of the listing run.
 struct Subject : Scratch {
@@ -61,18 +50,6 @@ struct Subject : Scratch {
     long stations = 1000000;
     std::unique_ptr<StationFile> file; // read by the listing, used by AddStation
 };
-
-// The reference database in a folder of its own; null with the reason when it cannot be built.
-std::unique_ptr<Domain::EPSG::EPSG_DB> BuildReferenceDb(const fs::path &folder, std::string &error)
-{
-    Domain::EPSG::ReferenceDatabaseBuilder builder;
-    const std::string dbPath = (folder / "EPSG" / "epsg_v10.db").string();
-    if (!builder.Build("/usr/share/proj/proj.db", dbPath, true)) {
-        error = "no reference database: " + builder.GetError();
-        return nullptr;
-    }
-    return Domain::EPSG::EPSG_DB::CreateReferenceDB(dbPath, folder.string());
-}
 
 Subject &TheSubject()
 {

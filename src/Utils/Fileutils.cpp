@@ -5,6 +5,7 @@
 #include "Utils/UiHooks.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <condition_variable>
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <mutex>
 #include <new>
+#include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
@@ -118,6 +120,38 @@ bool IsStillNamed(int fd, const std::string &name)
     struct stat held {}, named {};
     return ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::lstat(name.c_str(), &named) == 0 &&
            held.st_ino == named.st_ino && held.st_dev == named.st_dev;
+}
+
+std::atomic<bool> &UnnamedAllowed()
+{
+    static std::atomic<bool> allowed{true};
+    return allowed;
+}
+
+// Gives the unnamed file open as `fd` a temporary name beside `target` ("." + file name + "." + six
+// letters or digits); false with errno set when it cannot be named.
+bool NameUnnamedFile(int fd, const std::string &target, std::string &name)
+{
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::string folder = GetDirectoryName(target);
+    if (folder.empty())
+        folder = ".";
+    const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string suffix = ".";
+        for (int i = 0; i < 6; ++i)
+            suffix += kLetters[random() % (sizeof kLetters - 1)];
+        const std::string candidate = (fs::path(folder) / ("." + GetFileName(target) + suffix)).string();
+        if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            name = candidate;
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    errno = EEXIST;
+    return false;
 }
 
 } // namespace
@@ -301,6 +335,25 @@ bool AtomicFileWriter::Open(std::string &error)
     std::string folder = GetDirectoryName(m_target);
     if (folder.empty())
         folder = ".";
+#ifdef O_TMPFILE
+    // An unnamed file, where the file system has them: nothing is left of it unless Commit names
+    // it. It is locked too, for the instant Commit names it before the rename.
+    if (UnnamedAllowed()) {
+        m_fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+        if (m_fd >= 0) {
+            m_temp.clear();
+            m_errno = 0;
+            m_used = 0;
+            m_written = m_syncedUpTo = 0;
+            m_buffer.resize(kWriterBufferSize);
+            return true;
+        }
+    }
+#endif
     // The temporary file is locked for as long as this writer holds it, which is how
     // RemoveStaleTemporaryFiles tells a running save from one that was killed. A cleaner may take
     // the new file for a stale one in the instant before it is locked; another is then made. On a
@@ -425,13 +478,19 @@ bool AtomicFileWriter::Commit(std::string &error)
     if (const std::string refusal = ReplaceRefusal(m_target); !refusal.empty())
         return failed("unable to replace " + m_path + ": " + refusal);
     // Keep the permissions of the file being replaced; a new file gets those of any file the
-    // user creates (mkstemp made it private to the owner).
+    // user creates (the temporary file was made private to the owner).
     std::error_code ec;
     const auto status = fs::status(fs::path(m_target), ec);
-    if (!ec && fs::exists(status))
-        fs::permissions(fs::path(m_temp), status.permissions(), ec);
-    else
-        fs::permissions(fs::path(m_temp), NewFilePermissions(), ec);
+    const fs::perms permissions = !ec && fs::exists(status) ? status.permissions() : NewFilePermissions();
+    if (m_temp.empty()) {
+        // The unnamed file gets its name beside the target, for the rename.
+        if (::fchmod(lockFd, static_cast<mode_t>(permissions)) != 0)
+            return failed("unable to write " + m_path + ": " + std::strerror(errno));
+        if (!NameUnnamedFile(lockFd, m_target, m_temp))
+            return failed("unable to write " + m_path + ": " + std::strerror(errno));
+    } else {
+        fs::permissions(fs::path(m_temp), permissions, ec);
+    }
     if (std::rename(m_temp.c_str(), m_target.c_str()) != 0)
         return failed("unable to replace " + m_path + ": " + std::strerror(errno));
     if (lockFd >= 0)
@@ -455,6 +514,8 @@ void AtomicFileWriter::Discard()
     }
     m_used = 0;
 }
+
+void AtomicFileWriter::AllowUnnamedTemporaryFiles(bool allowed) { UnnamedAllowed() = allowed; }
 
 void AtomicFileWriter::RemoveStaleTemporaryFiles(const std::string &path)
 {

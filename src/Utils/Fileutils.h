@@ -57,8 +57,12 @@ bool WriteFileAtomically(const std::string &path, const std::string &content, st
 // An existing file is replaced only when it is a regular file the user may write: a read-only
 // file, a folder or a device is refused by Open and again by Commit, and nothing changes. A
 // symbolic link is written through: the file it names is replaced and the link stays a link.
-// The temporary file ("." + file name + "." + six characters, beside the file) is locked while
-// the writer holds it.
+// Where the file system allows it, the temporary file has no name until Commit (O_TMPFILE): a
+// writer that is killed, or a program that ends without Commit, leaves nothing behind. Elsewhere
+// the temporary file is named "." + file name + "." + six letters or digits, beside the file, and
+// is locked while the writer holds it: RemoveStaleTemporaryFiles tells such a file that a killed
+// writer left from one still being written. Commit names an unnamed file that way for the
+// instant before its rename.
 class AtomicFileWriter {
 public:
     explicit AtomicFileWriter(std::string path);
@@ -82,6 +86,11 @@ public:
     // Removes the temporary files of `path` left by saves that were killed before they ended:
     // those that no running writer holds locked. Reports nothing.
     static void RemoveStaleTemporaryFiles(const std::string &path);
+    // Whether writers may use unnamed temporary files where the file system allows them (true
+    // unless a test turns it off to see the named ones).
+    static void AllowUnnamedTemporaryFiles(bool allowed);
+    // Whether this writer's temporary file is unnamed.
+    bool IsUnnamed() const { return m_fd >= 0 && m_temp.empty(); }
 
 private:
     bool Flush();

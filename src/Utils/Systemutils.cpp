@@ -4,6 +4,11 @@
 #include "Utils/UiHooks.h"
 #include "Utils/Versioninfoutils.h"
 
+#include <cstdlib>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 int ShellOpen(const std::string &file, const std::string & /*parameters*/)
 {
     // Values above 32 are success, as callers of the shell have always tested.
@@ -24,3 +29,10 @@ std::string GetMainWindowCaption(const std::string &extraText)
 }
 
 void BackupProgramFile(const std::string & /*programName*/, const std::string & /*versionText*/) {}
+
+void ReleaseFreedMemory()
+{
+#if defined(__GLIBC__)
+    ::malloc_trim(0);
+#endif
+}

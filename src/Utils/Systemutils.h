@@ -18,3 +18,8 @@ std::string GetMainWindowCaption(const std::string &extraText);
 // Keeps a copy of the program file of every version that ever ran. Installed packages own the
 // program file on this platform, so there is nothing to copy: does nothing.
 void BackupProgramFile(const std::string &programName, const std::string &versionText);
+
+// Gives the memory that was freed back to the system, as far as the allocator holds it as whole
+// pages (glibc keeps what many small blocks freed for later use otherwise). Call after a large
+// structure made of many small pieces has gone.
+void ReleaseFreedMemory();

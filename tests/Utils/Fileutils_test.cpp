@@ -1,5 +1,6 @@
 #include "Utils/Fileutils.h"
 
+#include "support/KilledChild.h"
 #include "support/TestSupport.h"
 #include "Utils/UiHooks.h"
 
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 #include <sys/stat.h>
@@ -304,10 +306,47 @@ TEST(AtomicFileWriter, WritesThroughSymbolicLinks)
     EXPECT_TRUE(fs::is_symlink(dir / "loop.stn"));
 }
 
+// A writer killed part way leaves no file beside its target: its temporary file has no name
+// where the file system allows that; where it has one, the next writer's clean-up removes it.
+TEST(AtomicFileWriter, AWriterKilledPartWayLeavesNothingBehind)
+{
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed temporary file" : "named temporary file");
+        AtomicFileWriter::AllowUnnamedTemporaryFiles(unnamed);
+        TestSupport::TempDir dir;
+        const fs::path path = dir / "out.csv";
+        ASSERT_TRUE(TestSupport::KillPartWay([&](const std::function<void()> &killHere) {
+            AtomicFileWriter writer(path.string());
+            std::string error;
+            if (!writer.Open(error))
+                return;
+            const std::string line(1000, 'x');
+            for (int i = 0; i < 3000; ++i) // past the buffer: bytes reach the file
+                writer.Write(line);
+            killHere();
+        }));
+        const Lines left = FolderNames(dir.Path());
+        if (unnamed) {
+            EXPECT_TRUE(left.empty()) << left.front();
+        } else {
+            ASSERT_EQ(left.size(), 1u);
+            EXPECT_EQ(left.front().rfind(".out.csv.", 0), 0u) << left.front();
+            AtomicFileWriter::RemoveStaleTemporaryFiles(path.string());
+            EXPECT_TRUE(FolderNames(dir.Path()).empty());
+        }
+    }
+    AtomicFileWriter::AllowUnnamedTemporaryFiles(true);
+}
+
 // Temporary files left by killed saves go; the one a running writer holds, and names that are
 // not the writer's own for that file, stay.
 TEST(AtomicFileWriter, RemovesStaleTemporaryFilesButNotOnesARunningSaveHolds)
 {
+    // The named temporary files, as on a file system without unnamed ones.
+    AtomicFileWriter::AllowUnnamedTemporaryFiles(false);
+    struct Restore {
+        ~Restore() { AtomicFileWriter::AllowUnnamedTemporaryFiles(true); }
+    } restore;
     TestSupport::TempDir dir;
     const fs::path path = dir / "site.stn";
     WriteBytes(path, "old");

@@ -194,6 +194,11 @@ private:
     // The unit of a UNITCODE field; false (with the message) when the field is no whole number,
     // the database lacks the unit, or the unit is not of the kind the record needs.
     bool Unit(std::string_view field, const char *what, int kind, int &code, const EPSG::UOM *&unit);
+    // Counts a node record beyond the limit and keeps where its ID was, so that an observation
+    // to it is told why its node is missing.
+    void DropNode(std::string_view idField);
+    // The refusal of an observation to a node beyond the limit; empty when `id` was no such node.
+    std::string BeyondTheLimit(int id, int observationRecord) const;
     // A value that must be above 0 (a distance, a standard deviation).
     bool Positive(double value, std::string_view field, const char *name, const char *what);
 
@@ -207,6 +212,12 @@ private:
     int m_firstNodeDropped = 0;
     int m_observationsDropped = 0;
     int m_firstObservationDropped = 0;
+    // Node IDs beyond the limit: the node's number in the file and its record (the first of an ID).
+    struct DroppedNode {
+        int number;
+        int record;
+    };
+    std::unordered_map<int, DroppedNode> m_droppedNodes;
     // Names cut to fit, as the warning tells them, and how many there were.
     std::vector<std::string> m_cutNames;
     int m_cutNameCount = 0;
@@ -278,6 +289,26 @@ bool Reader::Positive(double value, std::string_view field, const char *name, co
                                   FieldText(field) + "\""));
 }
 
+void Reader::DropNode(std::string_view idField)
+{
+    ++m_nodesDropped;
+    int id = 0;
+    if (TryFieldToInt(FieldText(idField), id))
+        m_droppedNodes.try_emplace(id, DroppedNode{MaxNetworkNodes + m_nodesDropped, m_result.records});
+}
+
+std::string Reader::BeyondTheLimit(int id, int observationRecord) const
+{
+    const auto dropped = m_droppedNodes.find(id);
+    if (dropped == m_droppedNodes.end())
+        return {};
+    return "Node " + std::to_string(id) + " of the observation in datafile record " +
+           std::to_string(observationRecord) + " is not read: node " +
+           std::to_string(dropped->second.number) + " (" + std::to_string(id) +
+           " in datafile record " + std::to_string(dropped->second.record) + ") is beyond the " +
+           std::to_string(MaxNetworkNodes) + " nodes that are read";
+}
+
 bool Reader::Record(std::string_view line)
 {
     ++m_result.records;
@@ -303,7 +334,7 @@ bool Reader::Record(std::string_view line)
 bool Reader::NodeRecord(const std::array<std::string_view, FieldsPerRecord> &fields)
 {
     if (m_nodeOverflow) {
-        ++m_nodesDropped;
+        DropNode(fields[0]);
         return true;
     }
     NetNode node;
@@ -330,8 +361,8 @@ bool Reader::NodeRecord(const std::array<std::string_view, FieldsPerRecord> &fie
     node.height = unit->ConvertToBase(height);
     if (network.NodeCount() >= MaxNetworkNodes) {
         m_nodeOverflow = true;
-        m_nodesDropped = 1;
         m_firstNodeDropped = m_result.records;
+        DropNode(fields[0]);
         return true;
     }
     // Observations name nodes by ID, and the report and the plot by name: both must be unique.
@@ -426,11 +457,13 @@ bool Reader::Finish()
     for (const NetObservation &obs : network.observations) {
         if (obs.from_index < 0 || obs.to_index < 0) {
             const int missing = obs.from_index < 0 ? obs.at_id : obs.to_id;
+            m_result.records = obs.record;
+            if (std::string beyond = BeyondTheLimit(missing, obs.record); !beyond.empty())
+                return Fail(beyond);
             char buffer[160];
             std::snprintf(buffer, sizeof buffer,
                           "Node %d not found for the observation in datafile record %d", missing,
                           obs.record);
-            m_result.records = obs.record;
             return Fail(buffer);
         }
     }

@@ -264,13 +264,33 @@ std::string ConflictText(const std::string &path, const std::vector<std::string>
     return text;
 }
 
-// Writes the records through a temporary file renamed into place.
-bool WriteRecords(const std::string &path, const std::vector<KelvarinStation> &records, std::string &error)
+// Writes the records through a temporary file renamed into place, telling the monitor (when there
+// is one) as it goes.
+bool WriteRecords(const std::string &path, const std::vector<KelvarinStation> &records, std::string &error,
+                  StationFileWriteMonitor *monitor)
 {
+    constexpr std::size_t kRecordsPerStep = 4096; // some 7 MB
+    struct Ended {
+        StationFileWriteMonitor *monitor;
+        ~Ended()
+        {
+            if (monitor)
+                monitor->WriteEnded();
+        }
+    } ended{monitor};
+    if (monitor)
+        monitor->WriteStarted(path, static_cast<std::uint64_t>(records.size()) * StationRecordSize);
     AtomicFileWriter writer(path);
     if (!writer.Open(error))
         return false;
-    writer.Write(records.data(), records.size() * StationRecordSize);
+    for (std::size_t done = 0; done < records.size();) {
+        const std::size_t step = std::min(kRecordsPerStep, records.size() - done);
+        if (!writer.Write(records.data() + done, step * StationRecordSize))
+            break; // Commit says why
+        done += step;
+        if (monitor)
+            monitor->WriteProgress(static_cast<std::uint64_t>(done) * StationRecordSize);
+    }
     return writer.Commit(error);
 }
 
@@ -395,7 +415,7 @@ bool StationFile::Save(const Pending &pending)
         return false;
     }
     if (m_Version.Matches(m_FileName)) {
-        if (!WriteRecords(m_FileName, m_Records, error)) {
+        if (!WriteRecords(m_FileName, m_Records, error, m_WriteMonitor)) {
             m_ErrorText = error;
             return false;
         }
@@ -426,7 +446,7 @@ bool StationFile::Save(const Pending &pending)
             m_ErrorText = ConflictText(m_FileName, conflicts);
             return false;
         }
-        if (!WriteRecords(m_FileName, merged, error)) {
+        if (!WriteRecords(m_FileName, merged, error, m_WriteMonitor)) {
             m_ErrorText = error;
             return false;
         }
@@ -463,9 +483,25 @@ bool StationFile::Write()
 
 bool StationFile::WriteAndNotify(int position)
 {
+    // Every station changed in place since the last write is told, not only the one named.
+    std::vector<int> edited;
+    bool codeChanged = false;
+    for (const auto &[at, before] : m_EditedBase) {
+        if (at != position)
+            edited.push_back(at);
+        codeChanged = codeChanged || (at < GetCount() && m_Records[static_cast<std::size_t>(at)].code != before.code);
+    }
     if (!Save(Pending{}))
         return false;
-    NotifyObservers(m_Merged ? AllStations : position);
+    if (codeChanged && !m_Merged)
+        BuildIndex();
+    if (m_Merged) {
+        NotifyObservers(AllStations);
+        return true;
+    }
+    for (const int other : edited)
+        NotifyObservers(other);
+    NotifyObservers(position);
     return true;
 }
 

@@ -20,6 +20,7 @@
 // (a text file) shows none and stays as it is. After a failed Read nothing is ever written.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -39,6 +40,18 @@ public:
     // The station at `position` was added, changed or deleted (for a deletion, the position the
     // deleted station had).
     virtual void StationFileChanged(int position) = 0;
+};
+
+// Hears how a write of the whole station file goes, so that a long one can be shown.
+class StationFileWriteMonitor {
+public:
+    virtual ~StationFileWriteMonitor() = default;
+    // A write of `bytes` bytes to `path` begins.
+    virtual void WriteStarted(const std::string &path, std::uint64_t bytes) = 0;
+    // `written` bytes of it are written (told every few megabytes).
+    virtual void WriteProgress(std::uint64_t written) = 0;
+    // It has ended, well or not.
+    virtual void WriteEnded() = 0;
 };
 
 class StationFile {
@@ -75,7 +88,8 @@ public:
     // Writes every record. False with the error text set when the file is read-only or the write
     // failed (the file on disk is then as it was). Does not notify.
     bool Write();
-    // Write, and when it succeeds tell the observers of the station at `position`.
+    // Write, and when it succeeds tell the observers of the station at `position`, after each
+    // other station changed in place since the last write.
     bool WriteAndNotify(int position);
 
     // Append a blank station with the next free code and the default CRS; its position, or -1
@@ -103,6 +117,9 @@ public:
     void SetDefaultCRS(KelvarinStation &record) const;
     // Rebuilds the code index from the records (a later duplicate code wins).
     void BuildIndex();
+
+    // Who hears how each whole-file write goes (not owned; null for none).
+    void SetWriteMonitor(StationFileWriteMonitor *monitor) { m_WriteMonitor = monitor; }
 
     void AttachObserver(StationFileObserver *observer);
     void DetachObserver(StationFileObserver *observer);
@@ -160,6 +177,7 @@ private:
     Domain::EPSG::CoordRefSys *m_DefaultCRS = nullptr;
     std::map<int, int> m_CodeIndex;
     std::vector<StationFileObserver *> m_Observers;
+    StationFileWriteMonitor *m_WriteMonitor = nullptr;
     bool m_ReadOnly = false;
     bool m_Unsaved = false;
     std::string m_ErrorText;

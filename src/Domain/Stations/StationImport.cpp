@@ -495,6 +495,9 @@ StationImport::Open StationImport::OpenFiles(std::size_t index)
     const fs::path folder = fs::path(output).parent_path();
     if (!folder.empty())
         fs::create_directories(folder, ec);
+    // What a conversion of this output that was killed left beside it (where its temporary file
+    // had to have a name) goes now.
+    AtomicFileWriter::RemoveStaleTemporaryFiles(output);
     m_Output = std::make_unique<AtomicFileWriter>(output);
     std::string error;
     if (!m_Output->Open(error)) {
@@ -766,6 +769,8 @@ bool StationImport::CloseFiles()
         return true;
     }
     const std::size_t count = m_Batch ? m_Batch->GetCount() : 0;
+    if (count > 0 && m_Observer != nullptr)
+        m_Observer->ImportStoring(m_StationFile->GetFileName());
     const bool ok = count == 0 || m_Batch->Commit() >= 0;
     m_Batch.reset();
     if (count > 0) {

@@ -82,6 +82,9 @@ class StationImportObserver {
 public:
     virtual ~StationImportObserver() = default;
     virtual void ImportProgress(int percent) = 0;
+    // The stations read from a file are about to be stored in the station file: what follows
+    // (the file put in place, the windows told) is no longer the reading.
+    virtual void ImportStoring(const std::string &stationFile) { (void)stationFile; }
 };
 
 // The message boxes of a run, supplied by the dialog (tests answer them). Buttons and results are

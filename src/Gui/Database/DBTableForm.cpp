@@ -36,6 +36,7 @@
 #include "Gui/Logic/ListPicks.h"
 #include "Gui/MessageBoxes.h"
 #include "Gui/Shell/GridDialogs.h"
+#include "Gui/Shell/WorkProgress.h"
 #include "Utils/Fileutils.h"
 #include "Utils/Stringutils.h"
 
@@ -74,6 +75,28 @@ public:
     {
         beginResetModel();
         endResetModel();
+    }
+    // The table's rows `first`..`last` (from 1) were written again.
+    void RowsChanged(int first, int last)
+    {
+        emit dataChanged(index(first - 1, 0), index(last - 1, std::max(columnCount() - 1, 0)));
+        emit headerDataChanged(Qt::Vertical, first - 1, last - 1);
+    }
+    // Removes the table's row `row` (from 1) while the view hears of it.
+    void RemoveRow(int row)
+    {
+        beginRemoveRows({}, row - 1, row - 1);
+        m_table->RemoveRow(row);
+        endRemoveRows();
+    }
+    // Makes room for `count` more rows at the table's end, filled by `fill` while the view waits.
+    template <class Fill> void AppendRows(int count, Fill fill)
+    {
+        const int first = rowCount();
+        beginInsertRows({}, first, first + count - 1);
+        m_table->SetRowCount(m_table->RowCount() + count);
+        fill();
+        endInsertRows();
     }
 
 private:
@@ -263,6 +286,7 @@ void TDBTable::ShowTable(int type, bool fitColumns)
 {
     TWaitCursor wait;
     m_type = type;
+    m_filtered = false;
     // The station table comes from the station file, not from the database.
     setWindowTitle(QString::fromStdString(
         type == 27 ? DataTableName(type) + " - " + (m_stations ? m_stations->GetFileName() : "")
@@ -272,7 +296,7 @@ void TDBTable::ShowTable(int type, bool fitColumns)
     bool failed = false;
     try {
         if (type == 27)
-            m_recordCount = m_stations ? FillStationTable(m_table, *m_stations, m_db) : 0;
+            m_recordCount = m_stations ? FillStationTable(m_table, *m_stations, m_db, ReportWorkProgress) : 0;
         else if (type == 33 || type == 34)
             m_recordCount = FillNadconTable(m_table, type, m_db);
         else if (m_db && type <= 34) {
@@ -396,9 +420,74 @@ void TDBTable::ShowEntity()
     Redisplay();
 }
 
-void TDBTable::StationFileChanged(int)
+void TDBTable::StationFileChanged(int position)
 {
-    ShowEntity();
+    if (!UpdateStationRows(position))
+        ShowEntity();
+}
+
+bool TDBTable::UpdateStationRows(int position)
+{
+    // A filtered table holds other rows than the file's; a whole-file change is shown afresh.
+    if (m_type != 27 || !m_stations || m_filtered || m_pendingRedisplay ||
+        position == StationFile::AllStations || position < 0)
+        return false;
+    const int shown = m_table.RowCount() - 1;
+    const int count = m_stations->GetCount();
+    if (shown != m_recordCount)
+        return false;
+    if (count == shown && position < count) {
+        // One station changed.
+        FillStationRow(m_table, position, m_stations->GetStation(position), m_db);
+        m_model->RowsChanged(position + 1, position + 1);
+        return true;
+    }
+    if (count == shown - 1 && position < shown) {
+        // One station deleted: the later rows move up and are numbered again.
+        const int row = position + 1;
+        const bool currentGone = CurrentRow() == row;
+        m_model->RemoveRow(row);
+        for (int r = row; r < m_table.RowCount(); ++r)
+            m_table.SetCell(r, 0, std::to_string(r));
+        if (row < m_table.RowCount())
+            m_model->RowsChanged(row, m_table.RowCount() - 1);
+        m_recordCount = count;
+        if (count == 0) {
+            FormBtn->setEnabled(false);
+            CopyBtn->setEnabled(false);
+            DeleteBtn->setEnabled(false);
+        }
+        // A picked station that is gone leaves no row picked; the others stay picked.
+        if (currentGone) {
+            std::vector<int> rows;
+            for (const QModelIndex &index : Grid->selectionModel()->selectedRows())
+                rows.push_back(index.row());
+            std::sort(rows.begin(), rows.end());
+            PickRows(rows, rows.empty() ? -1 : rows.front());
+        }
+        return true;
+    }
+    if (count > shown && position == shown) {
+        // Stations added at the end.
+        m_model->AppendRows(count - shown, [&] {
+            for (int i = shown; i < count; ++i) {
+                FillStationRow(m_table, i, m_stations->GetStation(i), m_db);
+                if ((i - shown + 1) % 4096 == 0)
+                    ReportWorkProgress(static_cast<std::uint64_t>(i - shown + 1), static_cast<std::uint64_t>(count - shown));
+            }
+        });
+        m_recordCount = count;
+        if (shown == 0) {
+            FormBtn->setEnabled(HasDetailForm(m_type));
+            CopyBtn->setEnabled(true);
+            DeleteBtn->setEnabled(true);
+        }
+        // With nothing picked, the last new station becomes current.
+        if (!Grid->currentIndex().isValid() && !Grid->selectionModel()->hasSelection())
+            PickRows({count - 1}, count - 1);
+        return true;
+    }
+    return false;
 }
 
 void TDBTable::SetStationFile(StationFile *stations)
@@ -651,15 +740,19 @@ void TDBTable::DeleteBtnClick()
         ErrorBox(reason.empty() ? std::string("UNABLE TO DELETE DATA")
                                 : "UNABLE TO DELETE DATA\n\n" + reason,
                  MsgButtons::Ok);
-    if (m_pendingRedisplay || deleted)
+    // The station table has taken each deleted station out as the file told it.
+    if (m_pendingRedisplay || (deleted && m_type != 27)) {
+        m_pendingRedisplay = false;
         Redisplay();
+    }
 }
 
 void TDBTable::FilterClick()
 {
     if (m_table.RowCount() <= 1 || !FilterDialog)
         return;
-    FilterDialog->exec();
+    if (FilterDialog->exec() == QDialog::Accepted)
+        m_filtered = true;
     m_model->Reset();
     if (m_table.RowCount() <= 1) {
         FormBtn->setEnabled(false);

@@ -95,6 +95,9 @@ private:
     // many more), as the delete question names them.
     std::string StationsNamed(const std::vector<int> &codes) const;
     void Redisplay();
+    // Shows a change of the station file in the rows it concerns: one station changed, deleted,
+    // or stations added at the end. False when the table must be shown afresh instead.
+    bool UpdateStationRows(int position);
     // The grid has the focus: its current row picked (when none is) and in view.
     void ShowFocusedRow();
     // The keys of the record rows (column 1), from row 1 on.
@@ -114,6 +117,7 @@ private:
     int m_recordCount = 0;
     bool m_deleting = false;
     bool m_pendingRedisplay = false;
+    bool m_filtered = false; // the rows are those a filter kept
 };
 
 } // namespace Gui

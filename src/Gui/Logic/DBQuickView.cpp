@@ -57,6 +57,12 @@ void TextTable::SetRow(int row, std::vector<std::string> texts)
     }
 }
 
+void TextTable::RemoveRow(int row)
+{
+    if (row >= 0 && row < RowCount())
+        m_rows.erase(m_rows.begin() + row);
+}
+
 const std::string &TextTable::Cell(int row, int column) const
 {
     static const std::string empty;

@@ -27,6 +27,8 @@ public:
     void SetCell(int row, int column, std::string text);
     // Sets a whole row (its texts from column 0), growing the table as needed.
     void SetRow(int row, std::vector<std::string> texts);
+    // Removes one row; the later rows move up. Nothing outside the table.
+    void RemoveRow(int row);
     // "" outside the table.
     const std::string &Cell(int row, int column) const;
 

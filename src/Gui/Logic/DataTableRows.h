@@ -3,12 +3,14 @@
 // delete of selected rows would take.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "Gui/Logic/DBQuickView.h"
 
 class StationFile;
+struct KelvarinStation;
 
 namespace Domain::EPSG {
 class EPSG_DB;
@@ -16,10 +18,19 @@ class EPSG_DB;
 
 namespace Gui {
 
+// The station table's columns, the row number in column 0 included.
+inline constexpr int StationTableColumns = 27;
+
 // Headings in row 0 from column 1; one row per station (file position in column 0, from 0).
 // CRSs and units are looked up in the database; a code that finds nothing leaves its cells
 // empty. Returns the number of stations.
-int FillStationTable(TextTable &grid, const StationFile &stations, Domain::EPSG::EPSG_DB *db);
+// `progress`, when given, hears every few thousand rows how many are done of how many.
+int FillStationTable(TextTable &grid, const StationFile &stations, Domain::EPSG::EPSG_DB *db,
+                     const std::function<void(int done, int total)> &progress = {});
+// The row of the station at file position `position` (grid row position + 1), as FillStationTable
+// writes it; the cells of the row that do not apply to the station are emptied.
+void FillStationRow(TextTable &grid, int position, const KelvarinStation &station,
+                    Domain::EPSG::EPSG_DB *db);
 // The NADCON grid files of a folder: names ending in ".las" or ".los" in any letter case,
 // sorted by name ignoring letter case.
 std::vector<std::string> ListNadconFiles(const std::string &folder);

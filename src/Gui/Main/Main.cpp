@@ -21,6 +21,7 @@
 
 #include "App/ApplicationConstants.h"
 #include "Gui/Colours.h"
+#include "Gui/Main/WriteProgress.h"
 #include "Gui/Database/CRSInspector.h"
 #include "Gui/Database/CRSManagerForm.h"
 #include "Gui/Database/DBForm.h"
@@ -159,10 +160,12 @@ TMain::~TMain()
     userDatabase_.reset();
     activeDatabase_ = nullptr;
     settings_.reset();
-    // In list order: each writes its file once more.
+    // In list order: each writes its file once more, with no window left to show it.
     currentStationFile_ = nullptr;
-    for (OpenedStationFile &opened : stationFiles_)
+    for (OpenedStationFile &opened : stationFiles_) {
+        opened.file->SetWriteMonitor(nullptr);
         opened.file.reset();
+    }
     stationFiles_.clear();
     helpMediator_.reset();
     if (GetApplicationMainForm() == this)
@@ -249,6 +252,7 @@ void TMain::BuildForm()
     StatusBarText->setObjectName("StatusBarText");
     statusBar()->setObjectName("StatusBar");
     statusBar()->addWidget(StatusBarText, 1);
+    writeProgress_ = std::make_unique<Gui::TStationWriteProgress>(StatusBarText, ProgressPanel, ProgressBar);
 
     StartupTimer = new QTimer(this);
     StartupTimer->setObjectName("StartupTimer");
@@ -587,6 +591,7 @@ void TMain::OpenStationFile()
             path, std::make_unique<StationFile>(project_.StationFile, LookupCRS(project_.CRS_Code)),
             false});
         opened = &stationFiles_.back();
+        opened->file->SetWriteMonitor(writeProgress_.get());
     }
     currentStationFile_ = opened->file.get();
     // A file kept from an earlier project takes the default CRS of the project it now serves.

@@ -31,6 +31,7 @@ namespace App {
 class Settings;
 }
 namespace Gui {
+class TStationWriteProgress;
 class WinParmsMediator;
 }
 namespace Domain::EPSG {
@@ -105,6 +106,8 @@ public:
     StationFile *GetCurrentStationFile() const { return currentStationFile_; }
     int GetStationFileCount() const { return static_cast<int>(stationFiles_.size()); }
     std::string GetStatusText() const;
+    // What shows a long write of a station file in the status bar and the progress panel.
+    Gui::TStationWriteProgress *GetWriteProgress() const { return writeProgress_.get(); }
 
     // ---- Components (object names as the handlers refer to them)
     Gui::TElidedLabel *StatusBarText = nullptr;
@@ -235,6 +238,7 @@ private:
 
     std::unique_ptr<Gui::HelpMenuMediator> helpMediator_;
     std::unique_ptr<Gui::WinParmsMediator> placement_;
+    std::unique_ptr<Gui::TStationWriteProgress> writeProgress_;
     Domain::EPSG::EPSG_DB *activeDatabase_ = nullptr;
     std::unique_ptr<Domain::EPSG::EPSG_DB> referenceDatabase_;
     std::unique_ptr<Domain::EPSG::EPSG_DB> userDatabase_;

@@ -327,7 +327,7 @@ void TGridSearchDialog::FindNextBtnClick()
     if (!hit) {
         ReplaceBtn->setEnabled(false);
         found_ = false;
-        if (InformationBox("Not Found.\n\nContinue from begining?", Gui::MsgButtons::YesNoCancel) !=
+        if (InformationBox("Not Found.\n\nContinue from beginning?", Gui::MsgButtons::YesNoCancel) !=
             Gui::MsgResult::Yes)
             return;
         TWaitCursor wait;

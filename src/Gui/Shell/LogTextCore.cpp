@@ -251,6 +251,10 @@ struct LogTextCore::Job {
     QTextDocument *prepare = nullptr; // a document whose line layouts are made ready
     QTextBlock next;
     bool stepped = false; // made ready in steps, the window showing "Please wait"
+    // A file read: its characters expected (its size), those laid in, and the share last told.
+    qint64 expected = 0;
+    qint64 laidIn = 0;
+    int toldPercent = -1;
 
 private:
     void Hand(QString piece, bool last)
@@ -386,10 +390,20 @@ void LogTextCore::Step(bool whole)
             }
             if (!job->document)
                 Begin(*job);
-            if (piece.isEmpty())
+            if (piece.isEmpty()) {
                 job->document->clear();
-            else
+                job->laidIn = 0;
+            } else {
                 job->cursor.insertText(piece);
+                job->laidIn += piece.size();
+            }
+            if (job->expected > 0) {
+                const int percent = static_cast<int>(std::min<qint64>(job->laidIn * 100 / job->expected, 100));
+                if (percent != job->toldPercent) {
+                    job->toldPercent = percent;
+                    emit LoadProgress(percent);
+                }
+            }
         }
         if (!whole && clock.elapsed() >= StepMilliseconds) {
             // Paint and handle what is waiting, then go on.
@@ -971,6 +985,7 @@ bool LogTextCore::LoadFile(const QString &path, bool rich, QString &error)
         }
         ShowText(std::move(job.text));
     };
+    job->expected = file->size(); // characters, near enough: most are one byte
     Start(job, file->size() >= LargeText);
     if (!job->stepped && !job->error.isEmpty()) {
         error = job->error;

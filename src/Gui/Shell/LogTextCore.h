@@ -151,6 +151,8 @@ public:
 signals:
     void StatusChanged(const QString &status);
     void BusyChanged(bool busy);
+    // The share of a long file laid in so far, in percent, while it is read.
+    void LoadProgress(int percent);
     void LoadFailed(const QString &path, const QString &error);
 
 protected:

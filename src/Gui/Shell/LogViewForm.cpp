@@ -1,5 +1,7 @@
 #include "Gui/Shell/LogViewForm.h"
 
+#include "Utils/Systemutils.h"
+
 #include <QAction>
 #include <QCloseEvent>
 #include <QFileDialog>
@@ -99,6 +101,8 @@ void TLogView::Build(bool plainText)
         // Hidden, the text control neither lays out nor takes input while its text is laid in;
         // it keeps its size, so showing it lays out only what it shows.
         MainLog->setVisible(!busy);
+        if (busy)
+            pleaseWait_->setText(tr("Please wait"));
         pleaseWait_->setVisible(busy);
         panelLayout_->setCurrentWidget(busy ? static_cast<QWidget *>(pleaseWait_) : MainLog);
         if (busy) {
@@ -108,6 +112,9 @@ void TLogView::Build(bool plainText)
             core_->RefreshStatus();
         }
     });
+    // A long file says how far it is read.
+    connect(core_, &Gui::LogTextCore::LoadProgress, this,
+            [this](int percent) { pleaseWait_->setText(tr("Please wait: reading %1%").arg(percent)); });
     connect(core_, &Gui::LogTextCore::LoadFailed, this, [](const QString &path, const QString &error) {
         ErrorBox("Unable to open file:\n\n" + path.toStdString() + "\n\n" + error.toStdString());
     });
@@ -183,6 +190,17 @@ void TLogView::SetReadOnly(bool readOnly)
 void TLogView::MoveToTop()
 {
     core_->MoveToTop();
+}
+
+TLogView::~TLogView()
+{
+    // The text control goes first, and with it the text engine and every document: a large text
+    // was made of many small pieces, whose pages the allocator would otherwise keep for the rest
+    // of the run.
+    delete MainLog;
+    MainLog = nullptr;
+    core_ = nullptr;
+    ReleaseFreedMemory();
 }
 
 void TLogView::OpenFile(const std::string &path)

@@ -27,6 +27,8 @@ public:
     // A viewer for a file: FileName is set, the control is in plain-text mode when `plainText`
     // else in rich-text mode; the file is read by OpenFile.
     TLogView(QWidget *owner, bool plainText, const std::string &fileName);
+    // Gives the memory of its text back to the system.
+    ~TLogView() override;
 
     void AddLine(const std::string &text);
     void AddLines(const std::vector<std::string> &lines);

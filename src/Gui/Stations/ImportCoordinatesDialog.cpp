@@ -39,6 +39,7 @@
 #include "Gui/Shell/Graphicsutils.h"
 #include "Gui/Shell/LogViewForm.h"
 #include "Gui/Shell/WinParmsMediator.h"
+#include "Gui/Shell/WorkProgress.h"
 #include "Gui/Stations/OutputFieldsBox.h"
 #include "Gui/Stations/RadioGroup.h"
 #include "Gui/UiHooks.h"
@@ -838,8 +839,12 @@ void TImportCoordinatesDialog::RunImport()
         Domain::StationImport engine(run, m_db, stationFile_, this, this);
         if (engine.Prepare()) {
             WaitCursor wait;
+            ProgressBar->setFormat("%p%");
             ProgressBar->setValue(0);
             ProgressBar->show();
+            RepaintWindows();
+            // The station tables that take the stored stations say how far they are.
+            WorkProgressScope filling([this](int permille) { ShowStage("Filling the station table", 90 + permille / 100); });
             engine.Run();
             ProgressBar->hide();
         }
@@ -859,8 +864,24 @@ void TImportCoordinatesDialog::RunImport()
     // anything opens nothing.
     const bool stored = std::any_of(results.begin(), results.end(),
                                     [](const Domain::StationImportFileResult &r) { return r.written; });
-    if (!conversion_ && stored && Opener())
+    if (!conversion_ && stored && Opener()) {
+        // A large table takes a while to fill: the bar goes on until it is shown.
+        ProgressBar->show();
+        ShowStage("Filling the station table", 90);
+        WorkProgressScope filling([this](int permille) { ShowStage("Filling the station table", 90 + permille / 100); });
         Opener()(parentWidget(), stationFile_, m_db);
+        ProgressBar->hide();
+    }
+}
+
+void TImportCoordinatesDialog::ShowStage(const QString &what, int percent)
+{
+    const QString format = what + "  %p%";
+    if (ProgressBar->format() == format && ProgressBar->value() == percent)
+        return;
+    ProgressBar->setFormat(format);
+    ProgressBar->setValue(percent);
+    ProgressBar->repaint();
 }
 
 void TImportCoordinatesDialog::ReportConversion(const std::vector<Domain::StationImportFileResult> &results)
@@ -893,22 +914,41 @@ void TImportCoordinatesDialog::ReportConversion(const std::vector<Domain::Statio
 
 void TImportCoordinatesDialog::ImportProgress(int percent)
 {
-    if (ProgressBar->value() < percent)
-        ProgressBar->setValue(percent);
+    // An import stores its stations after reading them: the reading takes the bar's first 80 %.
+    // The bar never moves back while it reads.
+    const int value = conversion_ ? percent : percent * 80 / 100;
+    if (ProgressBar->format() == "%p%" && ProgressBar->value() >= value)
+        return;
+    ProgressBar->setFormat("%p%");
+    ProgressBar->setValue(value);
+    ProgressBar->repaint();
 }
 
+void TImportCoordinatesDialog::ImportStoring(const std::string &stationFile)
+{
+    ShowStage(Q("Writing " + stationFile), 85);
+}
+
+// A box asked during a run is answered before the run goes on, and the windows it covered are
+// painted again at once: the run answers no events until it ends.
 int TImportCoordinatesDialog::ErrorBox(const std::string &text, int buttons)
 {
     runErrorShown_ = true;
-    return Gui::ErrorBox(text, buttons);
+    const int answer = Gui::ErrorBox(text, buttons);
+    RepaintWindows();
+    return answer;
 }
 int TImportCoordinatesDialog::WarningBox(const std::string &text, int buttons)
 {
-    return Gui::WarningBox(text, buttons);
+    const int answer = Gui::WarningBox(text, buttons);
+    RepaintWindows();
+    return answer;
 }
 int TImportCoordinatesDialog::InformationBox(const std::string &text, int buttons)
 {
-    return Gui::InformationBox(text, buttons);
+    const int answer = Gui::InformationBox(text, buttons);
+    RepaintWindows();
+    return answer;
 }
 
 // ---- Closing ------------------------------------------------------------------------------------------------

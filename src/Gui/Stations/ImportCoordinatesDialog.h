@@ -64,6 +64,7 @@ public:
     void RunImport();
     // ---- Domain::StationImportObserver
     void ImportProgress(int percent) override;
+    void ImportStoring(const std::string &stationFile) override;
     // ---- Domain::StationImportPrompter: the program's message boxes.
     int ErrorBox(const std::string &text, int buttons) override;
     int WarningBox(const std::string &text, int buttons) override;
@@ -133,6 +134,8 @@ protected:
     void DatabaseSwitched() override;
 
 private:
+    // The bar at `percent` with what runs written on it.
+    void ShowStage(const QString &what, int percent);
     struct FileRow {
         std::string path;
         std::time_t modified = 0;

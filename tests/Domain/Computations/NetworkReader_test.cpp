@@ -334,6 +334,44 @@ TEST(NetworkReader, KeepsTheFirstNodesAndObservationsOfAnOversizedFile)
                                   "read");
 }
 
+// A node beyond the limit is not read. When no observation refers to it, the read succeeds with
+// the warning; an observation to it is refused naming the limit and the node that passed it, not
+// as a node the file lacks.
+TEST(NetworkReader, AnObservationToANodeBeyondTheLimitNamesTheLimit)
+{
+    // Node IDs are 10 apart, so that a node's number in the file and its ID differ.
+    auto file = [](bool toTheDroppedNode) {
+        std::string text = "[NODES]\n";
+        for (int n = 1; n <= MaxNetworkNodes + 1; ++n)
+            text += std::to_string(10 * n) + " N" + std::to_string(n) + " 9001 " +
+                    std::to_string(n) + " 0 0\n";
+        text += "[OBSERVATIONS]\n";
+        for (int n = 1; n < MaxNetworkNodes; ++n) {
+            const std::string at = std::to_string(10 * n);
+            const std::string to = std::to_string(10 * (n + 1));
+            text += at + " " + to + " DIST 9001 1 0.01\n" + to + " " + at + " DIST 9001 1 0.01\n";
+        }
+        if (toTheDroppedNode)
+            text += "50000 50010 DIST 9001 1 0.01\n";
+        return text;
+    };
+    // Records: 1 header, 2-5002 nodes (5002 the 5,001st), 5003 header, 5004-15001 observations.
+    Network network;
+    NetworkReadResult result;
+    ASSERT_TRUE(Read(file(false), network, result)) << result.error;
+    EXPECT_EQ(network.NodeCount(), MaxNetworkNodes);
+    ASSERT_EQ(result.warnings.size(), 1u);
+    EXPECT_EQ(result.warnings[0].rfind("Number of nodes found exceeds maximum allowed of 5000", 0), 0u);
+
+    const Network before = network;
+    EXPECT_FALSE(Read(file(true), network, result));
+    EXPECT_EQ(result.error, "Node 50010 of the observation in datafile record 15002 is not read: "
+                            "node 5001 (50010 in datafile record 5002) is beyond the 5000 nodes "
+                            "that are read");
+    EXPECT_EQ(result.records, 15002);
+    EXPECT_EQ(network.NodeCount(), before.NodeCount());
+}
+
 // A field that is not wholly a number, a value that cannot be one (a distance or a standard
 // deviation of 0 or less), a unit of the wrong kind and a second node of one ID or name each stop
 // the read naming the record, the field and its text; nothing is read in their place.

@@ -517,7 +517,13 @@ TEST(StationFile, ABatchReachesTheFileWholeAtCommit)
     EXPECT_EQ(o.file->GetCount(), 2);
     EXPECT_EQ(FileBytes(o.path), before);
     EXPECT_TRUE(o.observer.positions.empty());
-    EXPECT_EQ(EntriesIn(o.dir.Path()), 2) << "the temporary file grows beside the station file";
+    // The temporary file grows beside the station file; where the file system allows, unnamed.
+    AtomicFileWriter probe((o.dir.Path() / "probe").string());
+    std::string error;
+    ASSERT_TRUE(probe.Open(error)) << error;
+    const int temporaryEntries = probe.IsUnnamed() ? 0 : 1;
+    probe.Discard();
+    EXPECT_EQ(EntriesIn(o.dir.Path()), 1 + temporaryEntries);
 
     ASSERT_EQ(batch.Commit(), 2) << o.file->GetErrorText();
     EXPECT_EQ(o.Codes(), (std::vector<int>{34000, 34002, 34001, 34003, 34004}));

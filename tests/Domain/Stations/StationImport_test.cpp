@@ -10,6 +10,7 @@
 #include "Domain/Stations/StationExport.h"
 #include "Domain/Stations/StationFile.h"
 #include "StationDbFixture.h"
+#include "support/KilledChild.h"
 #include "StationTestSupport.h"
 #include "support/TestSupport.h"
 #include "Utils/Angularutils.h"
@@ -24,6 +25,7 @@
 #include <fstream>
 #include <sstream>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -539,6 +541,55 @@ TEST_F(StationImportTest, ProgressRisesToAHundredPercent)
     ASSERT_TRUE(run.Prepare());
     ASSERT_TRUE(run.Run());
     EXPECT_EQ(progress.seen, (std::vector<int>{0, 50, 100}));
+}
+
+// A conversion killed part way leaves nothing in its output folder: its output is written to an
+// unnamed file that only the end of the run names. Where the file system gives only named
+// temporary files, the one left is removed by the next conversion into that output.
+TEST_F(StationImportTest, AConversionKilledPartWayLeavesNoFileInItsOutputFolder)
+{
+    std::string points;
+    for (int i = 0; i < 20000; ++i)
+        points += "p" + std::to_string(i) + ",1,2,3\n";
+    WriteBytes(Path("a.csv"), points);
+    StationImportProcessParms p = Parms(1, 4326, 4326, 0, ifDelimited, "nDdz", {"a.csv"});
+    p.parms.output_option = 1;
+    p.parms.output_folder = (dir / "out").string();
+    fs::create_directories(dir / "out");
+    // Killed once a tenth of the file is converted.
+    struct KillAt : Domain::StationImportObserver {
+        explicit KillAt(const std::function<void()> &kill) : kill(kill) {}
+        void ImportProgress(int percent) override
+        {
+            if (percent >= 10)
+                kill();
+        }
+        const std::function<void()> &kill;
+    };
+    const auto killedRun = [&] {
+        return TestSupport::KillPartWay([&](const std::function<void()> &killHere) {
+            KillAt observer(killHere);
+            StationImport run(p, StationTest::ReferenceDb(), nullptr, &observer, &prompter);
+            if (run.Prepare())
+                run.Run();
+        });
+    };
+    const auto names = [&] {
+        std::vector<std::string> found;
+        for (const auto &entry : fs::directory_iterator(dir / "out"))
+            found.push_back(entry.path().filename().string());
+        return found;
+    };
+    ASSERT_TRUE(killedRun());
+    EXPECT_TRUE(names().empty()) << names().front();
+
+    AtomicFileWriter::AllowUnnamedTemporaryFiles(false);
+    ASSERT_TRUE(killedRun());
+    AtomicFileWriter::AllowUnnamedTemporaryFiles(true);
+    ASSERT_EQ(names().size(), 1u);
+    EXPECT_EQ(names().front().rfind(".a.csv.", 0), 0u) << names().front();
+    ASSERT_TRUE(Run(p));
+    EXPECT_EQ(names(), std::vector<std::string>{"a.csv"});
 }
 
 } // namespace

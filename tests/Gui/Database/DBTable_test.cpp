@@ -23,6 +23,7 @@
 #include "Domain/Stations/KelvarinStation.h"
 #include "Domain/Stations/StationFile.h"
 #include "Gui/Database/DBTableForm.h"
+#include "Gui/Logic/DataTableRows.h"
 #include "Gui/Logic/MenuKeys.h"
 #include "Gui/Shell/GridDialogs.h"
 #include "support/StationFiles.h"
@@ -262,6 +263,79 @@ TEST_F(TableTest, StationTableDeleteAndDump)
     EXPECT_EQ(Gui::LastMessageBox().buttons, Gui::MsgButtons::OkCancel | Gui::MsgButtons::DefaultSecond);
     EXPECT_EQ(stations->GetCount(), 1);
     EXPECT_EQ(table.RecordCount(), 1);
+}
+
+// A save, a delete and an add in the station file each change only the rows they concern: the
+// grid is never reset, the rows told of are only the changed one (and, after a delete, the later
+// ones numbered again), and the table is then the one a fresh fill of the file gives. A picked
+// station that is deleted leaves no row picked; one that stays keeps its pick.
+TEST_F(TableTest, AOneStationChangeUpdatesOnlyItsRows)
+{
+    for (int i = 0; i < 6; ++i)
+        ASSERT_GE(stations->AddNewStation(), 0);
+    TDBTable table(nullptr, stations.get(), user.get());
+    table.ShowTable(27, true);
+    QAbstractItemModel *model = table.Grid->model();
+    int resets = 0;
+    std::vector<std::pair<int, int>> changed, removed, inserted;
+    QObject::connect(model, &QAbstractItemModel::modelReset, [&] { ++resets; });
+    QObject::connect(model, &QAbstractItemModel::dataChanged,
+                     [&](const QModelIndex &a, const QModelIndex &b) { changed.emplace_back(a.row(), b.row()); });
+    QObject::connect(model, &QAbstractItemModel::rowsRemoved,
+                     [&](const QModelIndex &, int a, int b) { removed.emplace_back(a, b); });
+    QObject::connect(model, &QAbstractItemModel::rowsInserted,
+                     [&](const QModelIndex &, int a, int b) { inserted.emplace_back(a, b); });
+    const auto matchesTheFile = [&] {
+        Gui::TextTable fresh;
+        Gui::FillStationTable(fresh, *stations, user.get());
+        if (fresh.RowCount() != table.Table().RowCount())
+            return false;
+        for (int r = 0; r < fresh.RowCount(); ++r)
+            for (int c = 0; c < fresh.ColumnCount(); ++c)
+                if (fresh.Cell(r, c) != table.Table().Cell(r, c))
+                    return false;
+        return true;
+    };
+    using Rows = std::vector<std::pair<int, int>>;
+
+    // A save of station 3 (grid row 4) that also empties a cell it showed.
+    table.SelectRows(2, 2);
+    KelvarinStation &edited = stations->EditStation(3);
+    edited.SetName("Edited");
+    edited.geocen_uom_code = 0;
+    ASSERT_TRUE(stations->WriteAndNotify(3));
+    EXPECT_EQ(changed, (Rows{{3, 3}}));
+    EXPECT_TRUE(matchesTheFile());
+    EXPECT_EQ(table.Table().Cell(4, 2), "Edited");
+    EXPECT_EQ(table.CurrentRow(), 2) << "the pick stays";
+
+    // A delete of station 1 (grid row 2, the picked one): that row goes, the later ones are
+    // numbered again, and nothing is picked.
+    changed.clear();
+    ASSERT_TRUE(stations->DeleteStation(1));
+    EXPECT_EQ(removed, (Rows{{1, 1}}));
+    EXPECT_EQ(changed, (Rows{{1, 4}}));
+    EXPECT_TRUE(matchesTheFile());
+    EXPECT_EQ(table.CurrentRow(), 0);
+    EXPECT_FALSE(table.Grid->selectionModel()->hasSelection());
+
+    // An add: one row at the end, and it is current since nothing was picked.
+    ASSERT_GE(stations->AddNewStation(), 0);
+    EXPECT_EQ(inserted, (Rows{{5, 5}}));
+    EXPECT_TRUE(matchesTheFile());
+    EXPECT_EQ(table.CurrentRow(), 6);
+    EXPECT_EQ(resets, 0);
+
+    // Deleted from the table itself: the picked rows go one by one, and the grid is not reset.
+    removed.clear();
+    table.SelectRows(2, 3);
+    Gui::SetNextMessageBoxAnswer(Ok);
+    table.DeleteBtn->click();
+    EXPECT_EQ(stations->GetCount(), 4);
+    EXPECT_EQ(removed, (Rows{{1, 1}, {1, 1}}));
+    EXPECT_EQ(resets, 0);
+    EXPECT_TRUE(matchesTheFile());
+    EXPECT_FALSE(table.Grid->selectionModel()->hasSelection());
 }
 
 // Rows C and D of stations A to E are picked; another copy of the program then changes the file

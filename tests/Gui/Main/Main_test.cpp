@@ -1,6 +1,7 @@
 // The main window started offscreen on a reference database built from the EPSG dataset of
 // proj-data, with the per-user folders in a temporary folder.
 #include "Gui/Main/Main.h"
+#include "Gui/Main/WriteProgress.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSet>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -709,6 +711,52 @@ TEST_F(MainWindowTest, AStationFileKeptByAnotherProjectTakesItsDefaultCRS)
     EXPECT_EQ(file->GetStation(1).geog_crs_code, 4230);
     EXPECT_EQ(main->DefaultGeogCRS->text().toStdString().rfind("ED50 (", 0), 0u)
         << main->DefaultGeogCRS->text().toStdString();
+}
+
+// A long write of the station file says what runs: "Writing <file>" in the status bar and the
+// share written in the progress panel while it writes, and the status as it was afterwards. A
+// short one shows nothing.
+TEST_F(MainWindowTest, ALongStationFileWriteShowsWritingAndItsProgress)
+{
+    fs::create_directories(dir / "work");
+    KelvarinProject p;
+    p.name = "Site";
+    p.CRS_Code = 4326;
+    p.WorkFolder = (dir / "work").string();
+    p.StationFile = (dir / "work" / "site.stn").string();
+    SaveProject(p);
+    auto main = Start({"Site"});
+    StationFile *file = main->GetCurrentStationFile();
+    ASSERT_NE(file, nullptr);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_GE(file->AddNewStation(), 0);
+    const std::string before = main->GetStatusText();
+    struct Seen {
+        int value;
+        std::string status;
+        bool panel;
+    };
+    std::vector<Seen> seen;
+    QObject::connect(main->ProgressBar, &QProgressBar::valueChanged, [&](int value) {
+        seen.push_back({value, main->GetStatusText(), main->ProgressPanel->isVisibleTo(main.get())});
+    });
+
+    ASSERT_GE(file->AddNewStation(), 0);
+    EXPECT_TRUE(seen.empty()) << "a short write is not shown";
+
+    // Every write is taken as a long one here.
+    main->GetWriteProgress()->SetShownFrom(0);
+    file->EditStation(1).SetRemarks("moved");
+    ASSERT_TRUE(file->WriteAndNotify(1));
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(seen.front().value, 0);
+    EXPECT_EQ(seen.back().value, main->ProgressBar->maximum());
+    for (const Seen &s : seen) {
+        EXPECT_EQ(s.status, "Writing " + file->GetFileName());
+        EXPECT_TRUE(s.panel);
+    }
+    EXPECT_EQ(main->GetStatusText(), before);
+    EXPECT_FALSE(main->ProgressPanel->isVisibleTo(main.get()));
 }
 
 // Records the order in which a window and the reference database go.

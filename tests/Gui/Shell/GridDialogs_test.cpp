@@ -79,7 +79,7 @@ TEST(GridSearchDialog, FindsWrapsOnYesAndRefusesABadMask)
     // Nothing further: the question, and Yes starts again at the first data cell.
     Gui::SetNextMessageBoxAnswer(Gui::MsgResult::Yes);
     QTest::mouseClick(dialog.FindNextBtn, Qt::LeftButton);
-    EXPECT_EQ(Gui::LastMessageBox().text, "Not Found.\n\nContinue from begining?");
+    EXPECT_EQ(Gui::LastMessageBox().text, "Not Found.\n\nContinue from beginning?");
     EXPECT_EQ(grid.CurrentRow(), 1);
     EXPECT_EQ(grid.CurrentCol(), 2);
 

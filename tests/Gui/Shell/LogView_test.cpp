@@ -1,13 +1,19 @@
 #include "Gui/Shell/LogViewForm.h"
 #include "Gui/Shell/LogViewFrame.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <vector>
 
+#include <malloc.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <QApplication>
 
 #include <QAction>
 #include <QCheckBox>
@@ -824,6 +830,65 @@ TEST(LogView, EscapeClosesTheFindDialogThenTheViewer)
         EXPECT_TRUE(view.isNull()) << "still open after " << QKeySequence(key).toString().toStdString();
         delete view.data();
     }
+}
+
+} // namespace
+
+namespace {
+
+// Bytes resident in memory for this process.
+std::int64_t ResidentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    std::int64_t size = 0, resident = 0;
+    statm >> size >> resident;
+    return resident * static_cast<std::int64_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// Bytes in use from the allocator: its main arena (the window's thread's) and its own mappings.
+std::int64_t AllocatedBytes()
+{
+    const struct mallinfo2 info = ::mallinfo2();
+    return static_cast<std::int64_t>(info.uordblks + info.hblkhd);
+}
+
+// A viewer of a large file says how far it has read it; once it is closed, what its objects
+// allocated is freed and the pages they took are the system's again, not kept by the allocator
+// for a later use that may never come.
+TEST(LogView, AClosedViewerOfALargeFileGivesItsMemoryBack)
+{
+    GuiTest::EnsureApplication();
+    TestSupport::TempDir dir;
+    const std::string report = NumberedLines(800000, "\n"); // some 40 MB
+    WriteAll(dir / "large.log", report);
+    const auto fileBytes = static_cast<std::int64_t>(report.size());
+    QApplication::processEvents();
+    ::malloc_trim(0); // what came before the viewer is not the viewer's
+    const std::int64_t allocatedBefore = AllocatedBytes(), residentBefore = ResidentBytes();
+
+    auto *view = new TLogView(nullptr, true, (dir / "large.log").string());
+    view->setAttribute(Qt::WA_DeleteOnClose);
+    view->resize(600, 300);
+    view->show();
+    std::vector<int> told;
+    QObject::connect(view->Core(), &Gui::LogTextCore::LoadProgress, [&told](int percent) { told.push_back(percent); });
+    view->OpenFile((dir / "large.log").string());
+    ASSERT_TRUE(GuiTest::WaitFor([view] { return !view->Core()->Busy(); }, 120000));
+    ASSERT_EQ(view->MainLog->document()->blockCount(), 800001);
+    ASSERT_FALSE(told.empty());
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+    EXPECT_EQ(told.back(), 100);
+    EXPECT_GT(told.size(), 10u) << "the share read is told as it grows";
+    EXPECT_GT(AllocatedBytes() - allocatedBefore, fileBytes) << "the viewer holds the text";
+
+    const std::int64_t residentGrowth = ResidentBytes() - residentBefore;
+    QPointer<TLogView> watched(view);
+    view->close();
+    ASSERT_TRUE(GuiTest::WaitFor([&watched] { return watched.isNull(); }));
+    EXPECT_LT(AllocatedBytes() - allocatedBefore, std::int64_t{8} << 20) << "the viewer's objects are freed";
+    // Kept by the allocator, the pages of the many small pieces the text was read in would be
+    // some 13 % of what the viewer took; given back, about 5 %.
+    EXPECT_LT(ResidentBytes() - residentBefore, residentGrowth / 10) << "their pages are given back";
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QTimer>
 #include <QTableView>
 #include <QToolButton>
 #include <QLineEdit>
@@ -680,6 +681,79 @@ TEST_F(ImportExportTest, AnImportThatStoresNothingOpensNoStationTable)
         dialog->close();
         CloseAll();
     }
+}
+
+// The question an import of 1,000 stations asks is gone, and the dialog it covered painted again,
+// before the first station is read: the run answers no events until it ends. The bar then goes on
+// past the reading: it says when the stations are written to the station file and when the
+// station table is filled.
+TEST_F(ImportExportTest, TheImportsQuestionIsGoneBeforeTheRunAndTheBarGoesOnPastTheReading)
+{
+    std::string many;
+    for (int i = 0; i < 1000; ++i)
+        many += "P" + std::to_string(i) + ",50.5,2.25,100\n";
+    Write(Path("many.csv"), many);
+    TImportCoordinatesDialog *dialog = Dialog(false, 4230, 0);
+    dialog->AddFiles({Path("many.csv")});
+
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            paints += event->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    } counter;
+    dialog->installEventFilter(&counter);
+    const auto boxShown = [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (qobject_cast<QMessageBox *>(w) && w->isVisible())
+                return true;
+        return false;
+    };
+    struct Seen {
+        int value;
+        std::string format;
+        bool boxShown;
+        int paints;
+    };
+    std::vector<Seen> seen;
+    // The real box, answered Yes once it is up.
+    int paintsWhenAnswered = -1;
+    std::size_t seenWhenAnswered = 0;
+    std::string question;
+    QTimer answerer;
+    answerer.setInterval(10);
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || paintsWhenAnswered >= 0)
+            return;
+        question = box->text().toStdString();
+        paintsWhenAnswered = counter.paints;
+        seenWhenAnswered = seen.size();
+        box->button(QMessageBox::Yes)->click();
+    });
+    answerer.start();
+    QObject::connect(dialog->ProgressBar, &QProgressBar::valueChanged, [&](int value) {
+        seen.push_back({value, dialog->ProgressBar->format().toStdString(), boxShown(), counter.paints});
+    });
+    QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
+    answerer.stop();
+
+    EXPECT_EQ(question, "1000 stations will be imported\n\nContinue?");
+    EXPECT_EQ(file->GetCount(), 1000);
+    // The first step of the bar after the answer.
+    ASSERT_GT(seen.size(), seenWhenAnswered);
+    EXPECT_FALSE(seen[seenWhenAnswered].boxShown);
+    EXPECT_GT(seen[seenWhenAnswered].paints, paintsWhenAnswered) << "the dialog was painted before the run went on";
+    std::vector<std::string> stages;
+    for (const Seen &s : seen)
+        if (stages.empty() || stages.back() != s.format)
+            stages.push_back(s.format);
+    EXPECT_EQ(stages, (std::vector<std::string>{"%p%", "Writing " + file->GetFileName() + "  %p%",
+                                                "Filling the station table  %p%"}));
+    EXPECT_EQ(tablesOpened.size(), 1u);
+    EXPECT_FALSE(dialog->ProgressBar->isVisible());
 }
 
 // With the hooks the main window installs: an import opens the station table at its last row, and

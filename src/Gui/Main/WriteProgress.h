@@ -1,0 +1,53 @@
+// Shows a long write of a station file in the main window: "Writing <file>" in the status bar and
+// the share written in the progress panel, the way opening the file shows "Reading". A write of
+// many bytes is shown from its start, after every window has been repainted (the program answers
+// no events while it writes); a smaller one that still runs after half a second is shown from
+// then on. The status text and the panel are as they were once the write ends.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include <QString>
+
+#include "Domain/Stations/StationFile.h"
+
+class QProgressBar;
+class QWidget;
+
+namespace Gui {
+
+class TElidedLabel;
+
+class TStationWriteProgress : public StationFileWriteMonitor {
+public:
+    // The bytes from which a write is shown from its start (some 250 MB: about a second on a
+    // fast disk).
+    static constexpr std::uint64_t DefaultShownFrom = std::uint64_t{250} << 20;
+
+    TStationWriteProgress(TElidedLabel *status, QWidget *panel, QProgressBar *bar);
+
+    void SetShownFrom(std::uint64_t bytes) { m_shownFrom = bytes; }
+
+    void WriteStarted(const std::string &path, std::uint64_t bytes) override;
+    void WriteProgress(std::uint64_t written) override;
+    void WriteEnded() override;
+
+private:
+    void Show();
+
+    TElidedLabel *m_status;
+    QWidget *m_panel;
+    QProgressBar *m_bar;
+    std::uint64_t m_shownFrom = DefaultShownFrom;
+    std::string m_path;
+    std::uint64_t m_bytes = 0;
+    std::chrono::steady_clock::time_point m_started;
+    bool m_running = false;
+    bool m_shown = false;
+    bool m_panelWasVisible = false;
+    QString m_statusBefore;
+};
+
+} // namespace Gui
