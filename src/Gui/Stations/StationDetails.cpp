@@ -674,13 +674,10 @@ bool TStationDetails::ShowsWhatItShowed()
 
 bool TStationDetails::ValidateFields()
 {
-    // A CRS the active database lacks is named by its code; a save keeps it.
-    const auto crsName = [](const char *what, int code) {
-        return code == 0 ? QString(what) : Q(NotInActiveDatabaseText(what, code));
-    };
+    // A CRS the active database lacks is still the station's, kept by its code: it is neither
+    // blank nor invalid, and a save keeps it without asking. Only a station without a CRS is.
     bool valid = true;
-    Check(geogCRS_ != nullptr, CRS, valid, crsName("CRS", geogCode_));
-    Check(gridCode_ == 0 || gridCRS_ != nullptr, CRS, valid, crsName("Grid CRS", gridCode_));
+    Check(geogCRS_ != nullptr || geogCode_ != 0, CRS, valid, "CRS");
     // A unit is asked for only where the station holds a value.
     static const char *const unitNames[ulListCount] = {"Latitude and longitude unit", "Height unit",
                                                        "Geocentric unit", "Grid unit", "Elevation unit"};
