@@ -495,12 +495,12 @@ bool TCreateCRSPage::AcceptStepChoices()
 void TCreateCRSPage::CRSWizardNextButtonClick()
 {
     const std::string name = CRSName->text().toStdString();
-    // What the step lacks is refused on it, not at the end.
-    if (!AcceptStepChoices())
-        return;
     if (m_crsStep == 0 && !AcceptNewName(name, "CRS", [&name](EPSG_DB *db, std::vector<EntitySummary> &same) {
             db->CoordRefSysDAO->GetSummaries(same, FilterByExactCRSName(name));
         }))
+        return;
+    // What the step lacks is refused on it, not at the end.
+    if (!AcceptStepChoices())
         return;
     const bool stepped =
         TypeList("CRSType")->GetSelectedTag() == 3 && NewProjection->isChecked();
