@@ -129,7 +129,7 @@ QWidget *UnitRow(QWidget *parent, QWidget *field, QPushButton *button)
 
 // A page's fields with its compute button at their right, as the top area has its own: the
 // button as large as its caption, and the page no taller than its fields.
-void BesideFields(QWidget *page, QFormLayout *fields, QPushButton *compute)
+void BesideFields(QWidget *page, QLayout *fields, QPushButton *compute)
 {
     auto *layout = new QHBoxLayout(page);
     layout->addLayout(fields, 1);
@@ -238,7 +238,7 @@ TStationDetails::TStationDetails(QWidget *owner, int page, int stationIndex, int
 
     GridSheet = new QWidget;
     GridSheet->setObjectName("GridSheet");
-    auto *gridPage = new QFormLayout;
+    auto *gridPage = new QGridLayout;
     Projection = MakeReadOnly(GridSheet, "Projection");
     ProjectionBtn = MakeButton(GridSheet, "ProjectionBtn", "...", "Projection Details");
     Axis1 = new QLabel("Easting:", GridSheet);
@@ -261,14 +261,27 @@ TStationDetails::TStationDetails(QWidget *owner, int page, int stationIndex, int
                             "True azimuth + convergence = grid bearing.");
     ScaleFactor = MakeReadOnly(GridSheet, "ScaleFactor");
     GridComputeButton = MakeComputeButton(GridSheet, "GridComputeButton");
-    gridPage->addRow("Projection:", UnitRow(GridSheet, Projection, ProjectionBtn));
-    gridPage->addRow(Axis1, E);
-    gridPage->addRow(Axis2, N);
-    gridPage->addRow("Units:", UnitRow(GridSheet, GridUnits, GridUnitsBtn));
-    gridPage->addRow("Elevation:", Elevation);
-    gridPage->addRow("Units:", UnitRow(GridSheet, ElevationUnits, ElevationUnitsBtn));
-    gridPage->addRow("Convergence:", Convergence);
-    gridPage->addRow("Scale Factor:", ScaleFactor);
+    // Two columns under the projection: the coordinates and their unit at the left, what the
+    // projection gives for the point at the right, the elevation and its unit below; the page
+    // is then no taller than the others, and the window fits the screen of a scaled laptop.
+    gridPage->addWidget(new QLabel("Projection:", GridSheet), 0, 0);
+    gridPage->addWidget(UnitRow(GridSheet, Projection, ProjectionBtn), 0, 1, 1, 3);
+    gridPage->addWidget(Axis1, 1, 0);
+    gridPage->addWidget(E, 1, 1);
+    gridPage->addWidget(new QLabel("Convergence:", GridSheet), 1, 2);
+    gridPage->addWidget(Convergence, 1, 3);
+    gridPage->addWidget(Axis2, 2, 0);
+    gridPage->addWidget(N, 2, 1);
+    gridPage->addWidget(new QLabel("Scale Factor:", GridSheet), 2, 2);
+    gridPage->addWidget(ScaleFactor, 2, 3);
+    gridPage->addWidget(new QLabel("Units:", GridSheet), 3, 0);
+    gridPage->addWidget(UnitRow(GridSheet, GridUnits, GridUnitsBtn), 3, 1);
+    gridPage->addWidget(new QLabel("Elevation:", GridSheet), 4, 0);
+    gridPage->addWidget(Elevation, 4, 1);
+    gridPage->addWidget(new QLabel("Units:", GridSheet), 4, 2);
+    gridPage->addWidget(UnitRow(GridSheet, ElevationUnits, ElevationUnitsBtn), 4, 3);
+    gridPage->setColumnStretch(1, 1);
+    gridPage->setColumnStretch(3, 1);
     BesideFields(GridSheet, gridPage, GridComputeButton);
 
     GeneralSheet = new QWidget;
@@ -283,8 +296,13 @@ TStationDetails::TStationDetails(QWidget *owner, int page, int stationIndex, int
     RevisionDate = MakeEdit(GeneralSheet, "RevisionDate", 10);
     general->addRow("Remarks:", Remarks);
     general->addRow("Information\nSource:", InformationSource);
-    general->addRow("Data Source:", DataSource);
-    general->addRow("Revision Date:", RevisionDate);
+    // The two short fields share a row.
+    auto *sources = new QHBoxLayout;
+    sources->addWidget(DataSource, 1);
+    sources->addWidget(new QLabel("Revision Date:", GeneralSheet));
+    sources->addWidget(RevisionDate);
+    RevisionDate->setMaximumWidth(FieldWidthFor(RevisionDate, "8888-88-88"));
+    general->addRow("Data Source:", sources);
 
     PageControl->addTab(GeogSheet, "Previous Geographic");
     PageControl->addTab(CartSheet, "Geocentric");

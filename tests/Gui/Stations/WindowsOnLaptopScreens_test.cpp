@@ -14,6 +14,7 @@
 #include <string>
 
 #include <QAbstractButton>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMainWindow>
@@ -141,6 +142,27 @@ TEST_F(LaptopScreenTest, StationDetailsFitsOnEveryPage)
         details->PageControl->setCurrentIndex(page);
         SCOPED_TRACE(details->PageControl->tabText(page).toStdString());
         ExpectFitsTheScreen(details, {562, 520});
+    }
+    // Under a window manager's title bar (about two lines of the font) the frame stays inside
+    // the screen too: the window is laid out low enough to leave it room, or, at a font too
+    // large for that, made smaller with its contents scrolled.
+    const QRect area = details->screen()->availableGeometry();
+    const int titleBar = 2 * QFontMetrics(details->font()).height();
+    const QRect underTitleBar = area.adjusted(0, titleBar, 0, 0);
+    for (int page = 0; page < details->PageControl->count(); ++page) {
+        details->PageControl->setCurrentIndex(page);
+        SCOPED_TRACE(details->PageControl->tabText(page).toStdString());
+        KeepFormInArea(details, underTitleBar);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(underTitleBar.contains(details->geometry()))
+            << details->y() << " + " << details->height() << " below " << underTitleBar.bottom();
+        // Laid out low enough: nothing scrolls, every button whole in view.
+        EXPECT_EQ(details->findChild<QScrollArea *>("ContentsScrollArea"), nullptr)
+            << "least height " << details->minimumSizeHint().height() << ", font "
+            << QFontInfo(details->font()).family().toStdString();
+        for (QPushButton *b : {details->SaveBtn, details->CloseBtn, details->GridComputeButton})
+            if (b->isVisible())
+                EXPECT_EQ(b->visibleRegion().boundingRect(), b->rect()) << b->objectName().toStdString();
     }
 }
 
