@@ -1,5 +1,7 @@
 #include "Gui/Stations/StationDetails.h"
 
+#include "Gui/Shell/NameLists.h"
+
 #include <algorithm>
 #include <cstring>
 #include <QCloseEvent>
@@ -76,10 +78,6 @@ QComboBox *MakeCombo(QWidget *parent, const char *name, int tag)
     auto *combo = new QComboBox(parent);
     combo->setObjectName(name);
     combo->setEditable(false);
-    // As wide as a usual unit name, not as the longest (some run to 40 characters), which would
-    // widen the window past its design; the open list shows every name whole.
-    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    combo->setMinimumContentsLength(12);
     SetTag(combo, tag);
     return combo;
 }
@@ -171,6 +169,10 @@ TStationDetails::TStationDetails(QWidget *owner, int page, int stationIndex, int
     Lat->setMinimumWidth(FieldWidthFor(Lat, "88 88 88.888888 N"));
     Lon->setMinimumWidth(FieldWidthFor(Lon, "888 88 88.888888 W"));
     Height->setMinimumWidth(FieldWidthFor(Height, "-8888888.888"));
+    // The CRS field holds a CRS's name or, for one the active database lacks, the text that says
+    // so: wide enough for that text whole (a longer name shows its start, and whole in its tip).
+    CRS->setMinimumWidth(FieldWidthFor(CRS, QString::fromStdString(NotInActiveDatabaseText("Grid CRS", 99999))));
+    connect(CRS, &QLineEdit::textChanged, CRS, [this](const QString &text) { CRS->setToolTip(text); });
 
     grid->addWidget(new QLabel("Code:", top_), 0, 0);
     grid->addWidget(EPSGCode, 0, 1);
@@ -391,6 +393,11 @@ TStationDetails::TStationDetails(QWidget *owner, int page, int stationIndex, int
     PreviousBtn->setEnabled(stationIndex_ != 0);
     NextBtn->setEnabled(!stationFile_ || stationIndex_ != stationFile_->GetCount() - 1);
     FillUnitLists();
+    // As wide as the unit shown and the usual long names of its kind, not as the longest (some
+    // run to 40 characters); the open list shows every name whole.
+    FitListToNames(GeoUnits, UsualAngleUnitNames());
+    for (QComboBox *list : {HeightUnits, CartUnits, GridUnits, ElevationUnits})
+        FitListToNames(list, UsualLengthUnitNames());
     ShowEntity();
     if (stationFile_)
         stationFile_->AttachObserver(this);
