@@ -1,5 +1,6 @@
 #include "Gui/Stations/StationDetails.h"
 
+#include "Gui/Shell/Dialogutils.h"
 #include "Gui/Shell/NameLists.h"
 
 #include <algorithm>
@@ -357,6 +358,9 @@ TStationDetails::TStationDetails(QWidget *owner, int page, int stationIndex, int
         connect(combo, &QComboBox::currentIndexChanged, this, [this, c] { UOMChange(c); });
         connect(button, &QPushButton::clicked, this, [this, c] { UnitsBtnClick(c); });
     }
+    // Enabled while there is a CRS or projection of the active database to show.
+    EnableWhileFilled(CRSButton, CRS, [this] { return gridCRS_ || geogCRS_; });
+    EnableWhileFilled(ProjectionBtn, Projection, [this] { return gridCRS_ && gridCRS_->projection; });
     connect(CRSButton, &QPushButton::clicked, this, [this] { CRSButtonClick(); });
     connect(SelectGeogCRSButton, &QPushButton::clicked, this, [this] { SelectGeogCRSButtonClick(); });
     connect(ProjectionBtn, &QPushButton::clicked, this, [this] { ProjectionBtnClick(); });

@@ -1322,6 +1322,23 @@ TEST_F(ImportExportTest, AddFilesRefusesAFileThatIsNoText)
     EXPECT_TRUE(dialog->RichEdit->toPlainText().startsWith(QString::fromUtf8("Caf\xC3\xA9,"))); // as a run reads it
 }
 
+// The "..." buttons beside the CRS fields open the CRS's details, and are disabled while their
+// field is empty (there is nothing they could open).
+TEST_F(ImportExportTest, CRSDetailButtonsAreDisabledBesideAnEmptyCRS)
+{
+    TImportCoordinatesDialog *d = Dialog(true, 0, 0);
+    EXPECT_TRUE(d->FromCRS->text().isEmpty());
+    EXPECT_FALSE(d->FromCRSBtn->isEnabled());
+    EXPECT_FALSE(d->ToCRSBtn->isEnabled());
+    d->SetInputCRS(4230);
+    d->SetOutputCRS(4326);
+    EXPECT_TRUE(d->FromCRSBtn->isEnabled());
+    EXPECT_TRUE(d->ToCRSBtn->isEnabled());
+    QTest::mouseClick(d->ClearToCRSButton, Qt::LeftButton);
+    EXPECT_TRUE(d->ToCRS->text().isEmpty());
+    EXPECT_FALSE(d->ToCRSBtn->isEnabled());
+}
+
 // The decimals of decimal degrees are read whole and in their range before a conversion or an
 // export writes anything: no default stands in for what was typed.
 TEST_F(ImportExportTest, DegreeDecimalsThatDoNotReadStopTheRun)

@@ -781,6 +781,9 @@ TEST_F(StationDetailsTest, ASaveKeepsTheCRSsTheActiveDatabaseCannotShow)
 
     TStationDetails *w = Open(0);
     ASSERT_NE(w, nullptr);
+    // Nothing of the active database to show: the "..." buttons are disabled, not dead.
+    EXPECT_FALSE(w->CRSButton->isEnabled());
+    EXPECT_FALSE(w->ProjectionBtn->isEnabled());
     // The CRSs kept by their codes are neither blank nor invalid: the save asks nothing.
     Type(w->Name, "A2");
     Gui::TakeMessageBoxRecords();
@@ -804,6 +807,8 @@ TEST_F(StationDetailsTest, ASaveKeepsTheCRSsTheActiveDatabaseCannotShow)
     EXPECT_TRUE(BoxesOf([&] { Gui::DBForm::FollowActiveDatabase(user.get()); }).empty());
     EXPECT_EQ(w->CRS->text(), "Site grid");
     EXPECT_EQ(w->Projection->text(), "UTM zone 31N");
+    EXPECT_TRUE(w->CRSButton->isEnabled());
+    EXPECT_TRUE(w->ProjectionBtn->isEnabled());
     const auto boxes = BoxesOf([&] { Gui::DBForm::FollowActiveDatabase(db); });
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].text.find("Coordinate Reference System " + gridText + " Site grid"), std::string::npos)
