@@ -267,22 +267,22 @@ TStationDetails::TStationDetails(QWidget *owner, int page, int stationIndex, int
     // Two columns under the projection: the coordinates and their unit at the left, what the
     // projection gives for the point at the right, the elevation and its unit below; the page
     // is then no taller than the others, and the window fits the screen of a scaled laptop.
-    gridPage->addWidget(new QLabel("Projection:", GridSheet), 0, 0);
-    gridPage->addWidget(UnitRow(GridSheet, Projection, ProjectionBtn), 0, 1, 1, 3);
-    gridPage->addWidget(Axis1, 1, 0);
-    gridPage->addWidget(E, 1, 1);
-    gridPage->addWidget(new QLabel("Convergence:", GridSheet), 1, 2);
-    gridPage->addWidget(Convergence, 1, 3);
-    gridPage->addWidget(Axis2, 2, 0);
-    gridPage->addWidget(N, 2, 1);
-    gridPage->addWidget(new QLabel("Scale Factor:", GridSheet), 2, 2);
-    gridPage->addWidget(ScaleFactor, 2, 3);
-    gridPage->addWidget(new QLabel("Units:", GridSheet), 3, 0);
-    gridPage->addWidget(UnitRow(GridSheet, GridUnits, GridUnitsBtn), 3, 1);
-    gridPage->addWidget(new QLabel("Elevation:", GridSheet), 4, 0);
-    gridPage->addWidget(Elevation, 4, 1);
-    gridPage->addWidget(new QLabel("Units:", GridSheet), 4, 2);
-    gridPage->addWidget(UnitRow(GridSheet, ElevationUnits, ElevationUnitsBtn), 4, 3);
+    const auto label = [this](const char *text) { return new QLabel(text, GridSheet); };
+    const struct {
+        QWidget *label, *field;
+        int row, column, span;
+    } cells[] = {{label("Projection:"), UnitRow(GridSheet, Projection, ProjectionBtn), 0, 0, 3},
+                 {Axis1, E, 1, 0, 1},
+                 {label("Convergence:"), Convergence, 1, 2, 1},
+                 {Axis2, N, 2, 0, 1},
+                 {label("Scale Factor:"), ScaleFactor, 2, 2, 1},
+                 {label("Units:"), UnitRow(GridSheet, GridUnits, GridUnitsBtn), 3, 0, 1},
+                 {label("Elevation:"), Elevation, 4, 0, 1},
+                 {label("Units:"), UnitRow(GridSheet, ElevationUnits, ElevationUnitsBtn), 4, 2, 1}};
+    for (const auto &cell : cells) {
+        gridPage->addWidget(cell.label, cell.row, cell.column);
+        gridPage->addWidget(cell.field, cell.row, cell.column + 1, 1, cell.span);
+    }
     gridPage->setColumnStretch(1, 1);
     gridPage->setColumnStretch(3, 1);
     BesideFields(GridSheet, gridPage, GridComputeButton);
