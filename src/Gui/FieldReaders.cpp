@@ -48,7 +48,19 @@ bool ReadFloatField(QWidget *control, const std::string &field, double &value)
 bool ReadIntField(QWidget *control, const std::string &field, int &value)
 {
     if (!TryFieldToInt(GetTrimmedControlText(control), value))
-        return RefuseField(control, field, "a whole number");
+        return RefuseField(control, field, WholeNumberKind);
+    return true;
+}
+
+bool ReadIntField(QWidget *control, const std::string &field, int least, int most, int &value)
+{
+    int v = 0;
+    if (!ReadIntField(control, field, v))
+        return false;
+    if (v < least || v > most)
+        return RefuseFieldWithMessage(control, field + ": " + std::to_string(v) + " is not from " +
+                                                   std::to_string(least) + " to " + std::to_string(most));
+    value = v;
     return true;
 }
 

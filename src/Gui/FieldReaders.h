@@ -29,6 +29,9 @@ bool RefuseFieldWithMessage(QWidget *control, const std::string &message);
 // finite number.
 bool ReadFloatField(QWidget *control, const std::string &field, double &value);
 bool ReadIntField(QWidget *control, const std::string &field, int &value);
+// A whole number from `least` to `most`: refused as above, or when outside them
+// (`Deg NDP: 85 is not from 0 to 17`); nothing is read then.
+bool ReadIntField(QWidget *control, const std::string &field, int least, int most, int &value);
 // An optional number: an empty field gives std::nullopt; anything else must be a number.
 bool ReadOptionalFloatField(QWidget *control, const std::string &field,
                             std::optional<double> &value);

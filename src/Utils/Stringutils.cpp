@@ -185,8 +185,27 @@ std::string FieldRefusal(const std::string &field, const std::string &text,
     const std::string trimmed = TrimText(text);
     if (trimmed.empty())
         return field + ": " + expected + " is required";
-    return field + ": \"" + trimmed + "\" is not " + expected;
+    // "1,5" is no whole number whichever separator was meant: nothing to add.
+    const std::string note = expected == WholeNumberKind ? std::string() : DecimalSeparatorNote(trimmed);
+    return field + ": \"" + trimmed + "\" is not " + expected + note;
 }
+
+namespace {
+constexpr std::string_view DecimalNote = " (\".\" is the decimal separator)";
+}
+
+std::string DecimalSeparatorNote(const std::string &text)
+{
+    if (text.find('.') != std::string::npos)
+        return {};
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    for (std::size_t i = 1; i + 1 < text.size(); ++i)
+        if (text[i] == ',' && digit(text[i - 1]) && digit(text[i + 1]))
+            return std::string(DecimalNote);
+    return {};
+}
+
+bool HasDecimalSeparatorNote(const std::string &refusal) { return refusal.ends_with(DecimalNote); }
 
 // ---- Numbers to text ---------------------------------------------------------------------------
 

@@ -45,11 +45,20 @@ int TrimmedTextToInt(const std::string &text, int defaultValue);
 // default stands in for a text that is not a number.
 bool TryFieldToFloat(const std::string &text, double &out);
 bool TryFieldToInt(const std::string &text, int &out);
+// What a whole-number field takes, as its refusal says it.
+inline constexpr const char *WholeNumberKind = "a whole number";
 // The message that refuses a value: `Height: "1x" is not a number`. `expected` says what the
-// field takes ("a number", "a whole number", "an angle in degree minute second hemisphere");
-// an empty text is said as `Height: a number is required`.
+// field takes ("a number", WholeNumberKind, "an angle in degree minute second hemisphere");
+// an empty text is said as `Height: a number is required`. A text that would read with "," as
+// the decimal separator says so (DecimalSeparatorNote), unless the field takes whole numbers.
 std::string FieldRefusal(const std::string &field, const std::string &text,
                          const std::string &expected = "a number");
+// What a refusal adds for a text written with "," as the decimal separator ("52,5", "-0,25",
+// "52 30 15,5 N": a "," between two digits and no "."): ` ("." is the decimal separator)`. Empty
+// for any other text.
+std::string DecimalSeparatorNote(const std::string &text);
+// Whether a refusal (FieldRefusal, or a text built on it) ends in that note.
+bool HasDecimalSeparatorNote(const std::string &refusal);
 
 // ---- Numbers to text ---------------------------------------------------------------------------
 

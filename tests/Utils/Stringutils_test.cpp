@@ -315,3 +315,37 @@ TEST(FieldValues, ParseWholeOrAreRefused)
                            "an angle in degree minute second hemisphere"));
     EXPECT_EQ("Height: a number is required", FieldRefusal("Height", " \t"));
 }
+
+// A text written with "," as the decimal separator is refused saying which separator is read;
+// a whole-number field says only that it takes whole numbers.
+TEST(FieldValues, ACommaDecimalIsRefusedSayingThatThePointIsTheSeparator)
+{
+    const std::string note = " (\".\" is the decimal separator)";
+    struct Case {
+        const char *text;
+        const char *expected;
+        std::string refusal;
+    } cases[] = {
+        {"52,5", "a number", "Height: \"52,5\" is not a number" + note},
+        {" -0,25 ", "a number in metre", "Height: \"-0,25\" is not a number in metre" + note},
+        {"52 30 15,5 N", "an angle in degree minute second hemisphere",
+         "Height: \"52 30 15,5 N\" is not an angle in degree minute second hemisphere" + note},
+        {"1,5", WholeNumberKind, "Height: \"1,5\" is not a whole number"},
+        {"8,5", WholeNumberKind, "Height: \"8,5\" is not a whole number"},
+        {"1.000,5", "a number", "Height: \"1.000,5\" is not a number"},
+        {"52,", "a number", "Height: \"52,\" is not a number"},
+        {",5", "a number", "Height: \",5\" is not a number"},
+        {"4x8", "a number", "Height: \"4x8\" is not a number"},
+    };
+    for (const Case &c : cases) {
+        const std::string refusal = FieldRefusal("Height", c.text, c.expected);
+        EXPECT_EQ(refusal, c.refusal) << c.text;
+        EXPECT_EQ(HasDecimalSeparatorNote(refusal), c.refusal.ends_with(note)) << c.text;
+    }
+    double value = -1.0;
+    int whole = -1;
+    EXPECT_FALSE(TryFieldToFloat("52,5", value));
+    EXPECT_FALSE(TryFieldToInt("1,5", whole));
+    EXPECT_EQ(value, -1.0);
+    EXPECT_EQ(whole, -1);
+}

@@ -1035,7 +1035,7 @@ AdjustmentResult AdjustNetwork(Network &network, const AdjustmentOptions &option
             return result;
         }
         result.report_file_name = report.FileName();
-        report.Title(settings.data_file_path, settings.clock ? settings.clock() : NowDateTime());
+        report.Title(settings.data_file_path, settings.clock ? settings.clock() : NowDateTime(), settings.date_names);
         report.AddedDatum(network);
     }
 

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "Domain/Computations/NetworkData.h"
+#include "Domain/Computations/NetworkReport.h"
 #include "Utils/DateTime.h"
 
 namespace Domain {
@@ -39,6 +40,8 @@ struct AdjustmentReportSettings {
     std::string data_file_path;
     // The clock of the report's date line.
     std::function<DateTime()> clock = NowDateTime;
+    // The day and month names of that line, in the desktop's language.
+    DateNames date_names;
     // Told at the start of every pass: the counted pass (from 1) and the passes repeated so far
     // after an automatic rejection or reweighting. Called on the thread that adjusts.
     std::function<void(int pass, int repeats)> progress;

@@ -254,7 +254,7 @@ bool Reader::WholeNumber(std::string_view field, const char *name, int &value)
     if (TryFieldToInt(text, value))
         return true;
     return Fail(RecordMessage("Invalid number", m_result.records,
-                              FieldRefusal(name, text, "a whole number")));
+                              FieldRefusal(name, text, WholeNumberKind)));
 }
 
 bool Reader::Unit(std::string_view field, const char *what, int kind, int &code,

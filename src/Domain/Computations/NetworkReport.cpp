@@ -22,12 +22,6 @@ constexpr const char *ReportExtension = "adjust.log";
 // Attempts at a free number when other files keep appearing under the names chosen.
 constexpr int MaxCreateAttempts = 100;
 
-const char *const DayNames[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
-                                 "Thursday", "Friday", "Saturday"};
-const char *const MonthNames[12] = {"January", "February", "March",     "April",
-                                    "May",     "June",     "July",      "August",
-                                    "September", "October", "November", "December"};
-
 std::string TwoDigits(int value)
 {
     std::string text = std::to_string(value);
@@ -36,7 +30,7 @@ std::string TwoDigits(int value)
 
 } // namespace
 
-std::string FormatReportDate(DateTime value)
+std::string FormatReportDate(DateTime value, const DateNames &names)
 {
     const DateTimeParts parts = DecodeDateTime(value);
     // Day 0 of the date-time count, 30 December 1899, was a Saturday.
@@ -45,8 +39,8 @@ std::string FormatReportDate(DateTime value)
     int hour = parts.hour % 12;
     if (hour == 0)
         hour = 12;
-    return std::string(DayNames[weekday]) + " " + TwoDigits(parts.day) + " " +
-           MonthNames[(parts.month - 1) % 12] + " " + std::to_string(parts.year) + " - " +
+    return names.days[static_cast<std::size_t>(weekday)] + " " + TwoDigits(parts.day) + " " +
+           names.months[static_cast<std::size_t>((parts.month - 1) % 12)] + " " + std::to_string(parts.year) + " - " +
            TwoDigits(hour) + ":" + TwoDigits(parts.minute) + (parts.hour < 12 ? "am" : "pm");
 }
 
@@ -212,10 +206,10 @@ bool NetworkReport::Close()
     return !Failed();
 }
 
-void NetworkReport::Title(const std::string &dataFilePath, DateTime now)
+void NetworkReport::Title(const std::string &dataFilePath, DateTime now, const DateNames &names)
 {
     Write("Adjustment report: " + StripToBaseFileName(dataFilePath) + "\n");
-    Write(FormatReportDate(now) + "\n");
+    Write(FormatReportDate(now, names) + "\n");
 }
 
 void NetworkReport::PassHeader(int pass, const Network &network)

@@ -7,6 +7,7 @@
 // error and nothing more is written. Numbers use "." whatever the locale; the text is UTF-8.
 #pragma once
 
+#include <array>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -16,9 +17,18 @@
 
 namespace Domain {
 
+// The day and month names of the report's date line, in the language of the desktop the report
+// is written on (the window that runs the adjustment gives them). English unless given.
+struct DateNames {
+    std::array<std::string, 7> days{"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                    "Thursday", "Friday", "Saturday"}; // Sunday first
+    std::array<std::string, 12> months{"January", "February", "March",     "April",   "May",      "June",
+                                       "July",    "August",   "September", "October", "November", "December"};
+};
+
 // "Monday 14 December 2026 - 05:18pm": full day name, two-digit day, full month name, year,
-// hour on the 12-hour clock, minutes, am/pm.
-std::string FormatReportDate(DateTime value);
+// hour on the 12-hour clock, minutes, am/pm; the names from `names`.
+std::string FormatReportDate(DateTime value, const DateNames &names = {});
 
 // "%-20s": the text padded on the right to `width` characters, never cut. "%13.5f" and "%4d"
 // likewise.
@@ -47,7 +57,7 @@ public:
     const std::string &Error() const { return m_error; }
 
     // ---- The sections ----
-    void Title(const std::string &dataFilePath, DateTime now);
+    void Title(const std::string &dataFilePath, DateTime now, const DateNames &names = {});
     void PassHeader(int pass, const Network &network);
     void MaxNodeMovement(const Network &network, int unknown, double correction);
     void ObservationHeader();

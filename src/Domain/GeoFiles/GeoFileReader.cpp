@@ -215,7 +215,7 @@ double GeoFileReader::ReadNumber(int index) const
 
 int GeoFileReader::ReadInteger(int index) const
 {
-    return ReadWhole<int>(index, TryFieldToInt, "a whole number");
+    return ReadWhole<int>(index, TryFieldToInt, WholeNumberKind);
 }
 
 double GeoFileReader::ReadAngle(int index) const

@@ -624,6 +624,7 @@ bool StationImport::ProcessFile()
     m_Layout21 = true;
     m_HeaderWritten = false;
     m_Unconverted = 0;
+    m_CommaRefused = 0;
     m_FirstRenamed.clear();
     m_FirstRenamedRecord = 0;
     m_OtherFormat.clear();
@@ -834,7 +835,10 @@ void StationImport::Summarise()
     if (result.done > 0 || result.refused == 0)
         return;
     const char *nothing = m_Mode == 1 ? "nothing has been written." : "nothing has been imported.";
-    if (m_Unconverted == 0)
+    if (m_Unconverted == 0 && m_CommaRefused == result.refused)
+        m_Messages.push_back(result.input + ": every record holds a number with \",\" for a decimal point (\".\" is "
+                                            "the decimal separator): " + nothing);
+    else if (m_Unconverted == 0)
         m_Messages.push_back(result.input + " holds no records in the chosen format (" +
                              FormatName(m_Parms.input_file_type) + "): " + nothing);
     else
@@ -855,6 +859,8 @@ void StationImport::Refuse(const std::string &refusal, int group)
 {
     m_Messages.push_back(RecordPrefix(group) + refusal);
     ++m_Results.back().refused;
+    if (HasDecimalSeparatorNote(refusal))
+        ++m_CommaRefused;
 }
 
 void StationImport::Emit()

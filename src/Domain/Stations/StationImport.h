@@ -229,6 +229,8 @@ private:
     // Of the current file: records refused because their point did not convert (rather than
     // because they did not read).
     long m_Unconverted = 0;
+    // Records of the current file refused for a number written with "," as the decimal separator.
+    long m_CommaRefused = 0;
     // Of the current file: why it could not be read to its end.
     std::string m_ReadError;
     // Of the current file: the first name written with "_" for the delimiter, and its record.

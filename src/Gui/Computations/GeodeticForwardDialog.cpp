@@ -1,5 +1,7 @@
 #include "Gui/Computations/GeodeticForwardDialog.h"
 
+#include "Gui/Shell/NameLists.h"
+
 #include <cmath>
 #include <vector>
 
@@ -61,6 +63,9 @@ TGeodeticForwardDialog::TGeodeticForwardDialog(QWidget *owner, StationFile *stat
     SelectUnit(Units2, uomDegreeMinuteSecondHemisphere);
     SelectUnit(DistanceUnits, uomMetre);
     SelectUnit(AzimuthUnits, uomDegreeMinuteSecond);
+    for (QComboBox *box : {Units1, Units2, AzimuthUnits})
+        FitListToNames(box, UsualAngleUnitNames());
+    FitListToNames(DistanceUnits, UsualLengthUnitNames());
 
     ConnectControls({Lat1, Lon1, Lat2, Lon2, Distance, Azimuth});
     for (QComboBox *box : {Ellipsoid1, Ellipsoid2})

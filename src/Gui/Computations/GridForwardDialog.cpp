@@ -1,5 +1,7 @@
 #include "Gui/Computations/GridForwardDialog.h"
 
+#include "Gui/Shell/NameLists.h"
+
 #include <cmath>
 #include <vector>
 
@@ -48,6 +50,9 @@ TGridForwardDialog::TGridForwardDialog(QWidget *owner, StationFile *stationFile,
     SelectUnit(Units2, uomMetre);
     SelectUnit(DistanceUnits, uomMetre);
     SelectUnit(AzimuthUnits, uomDegreeMinuteSecond);
+    for (QComboBox *box : {Units1, Units2, DistanceUnits})
+        FitListToNames(box, UsualLengthUnitNames());
+    FitListToNames(AzimuthUnits, UsualAngleUnitNames());
 
     ConnectControls({E1, N1, E2, N2, Distance, Azimuth, ScaleFactor});
 

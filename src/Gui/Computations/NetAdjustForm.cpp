@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
@@ -34,6 +35,19 @@ using namespace Domain;
 namespace Gui {
 
 namespace {
+
+// The day and month names of the desktop's language. The program leaves Qt's default locale at
+// the system's, so this is the desktop's language (numbers are never written through it).
+Domain::DateNames DesktopDateNames()
+{
+    const QLocale locale;
+    Domain::DateNames names;
+    for (int day = 0; day < 7; ++day) // Sunday first; Qt counts Monday 1 .. Sunday 7
+        names.days[static_cast<std::size_t>(day)] = locale.dayName(day == 0 ? 7 : day).toStdString();
+    for (int month = 1; month <= 12; ++month)
+        names.months[static_cast<std::size_t>(month - 1)] = locale.monthName(month).toStdString();
+    return names;
+}
 
 // The data file's name without folder and extension.
 std::string BaseFileName(const std::string &path)
@@ -264,6 +278,7 @@ void TNetAdjust::ComputeBtnClick()
     AdjustmentReportSettings report;
     report.data_file_path = m_dataFilePath;
     report.clock = m_clock;
+    report.date_names = DesktopDateNames();
     // The adjustment works on its own copy: the plot keeps drawing the network as it was until
     // the result is there.
     Network network = m_network;

@@ -442,10 +442,11 @@ void TTwoPointDialog::BuildPointGroup(int point, const char *firstName, const ch
     grid->addWidget(first, 1, 1, 1, 2);
     grid->addWidget(new QLabel(secondLabel, group), 2, 0);
     grid->addWidget(second, 2, 1, 1, 2);
-    grid->addWidget(new QLabel("Units:", group), 3, 0);
-    grid->addWidget(units, 3, 1);
-    grid->addWidget(unitsBtn, 3, 2);
-    int row = 4;
+    // The unit list under its label, across the group: wide enough for a long unit name whole.
+    grid->addWidget(new QLabel("Units:", group), 3, 0, 1, 3);
+    grid->addWidget(units, 4, 0, 1, 2);
+    grid->addWidget(unitsBtn, 4, 2);
+    int row = 5;
     if (ellipsoid && ellipsoidBtn) {
         *ellipsoid = new QComboBox(group);
         (*ellipsoid)->setObjectName(QString::fromStdString("Ellipsoid" + n));
@@ -490,9 +491,10 @@ QLineEdit *TTwoPointDialog::BuildResultGroup(const char *extraName, const char *
         grid->addWidget(new QLabel(label, group), row, 0);
         grid->addWidget(edit, row++, 1, 1, 2);
     };
+    // A unit list under its label, across the group, as the points' lists stand.
     auto addUnits = [&](QComboBox *box, QToolButton *button) {
-        grid->addWidget(new QLabel("Units:", group), row, 0);
-        grid->addWidget(box, row, 1);
+        grid->addWidget(new QLabel("Units:", group), row++, 0, 1, 3);
+        grid->addWidget(box, row, 0, 1, 2);
         grid->addWidget(button, row++, 2);
     };
     addEdit("Distance:", Distance);

@@ -1,5 +1,7 @@
 #include "Gui/Database/CRSManagerCRSPage.h"
 
+#include "Gui/FieldReaders.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QFormLayout>
@@ -441,12 +443,64 @@ void TCreateCRSPage::CreateNewCRS()
         ResetCRSPage();
 }
 
+bool TCreateCRSPage::AcceptStepChoices()
+{
+    // By the labels the step shows them with.
+    std::vector<std::pair<std::string, QWidget *>> lists;
+    const auto need = [this, &lists](const char *label, QWidget *combo) {
+        if (List(combo->objectName().toStdString().c_str())->GetSelectedCode() == 0)
+            lists.emplace_back(label, combo);
+    };
+    const int type = TypeList("CRSType")->GetSelectedTag();
+    if (m_crsStep == 0) {
+        if (type < 0)
+            lists.emplace_back("CRS type", CRSType);
+        switch (type) {
+        case 0:
+            need("H. Compound CRS", HCompoundCRS);
+            need("V. Compound CRS", VCompoundCRS);
+            break;
+        case 1:
+        case 2:
+            need("Geodetic datum", GeodeticDatum);
+            need("Coordinate system", GeographicCS);
+            break;
+        case 3:
+            need("Base geographic CRS", BaseGeographicCRS);
+            if (!NewProjection->isChecked())
+                need("Projection", Projection);
+            need("Coordinate system", ProjectedCS);
+            break;
+        case 4:
+            need("Vertical datum", VerticalDatum);
+            need("Coordinate system", VerticalCS);
+            break;
+        case 5:
+            need("Engineering datum", EngineeringDatum);
+            need("Coordinate system", EngineeringCS);
+            break;
+        default: break;
+        }
+    } else if (m_crsStep == 1 && type == 3 && NewProjection->isChecked()) {
+        need("Projection method", CRSProjectionMethod);
+    }
+    if (lists.empty())
+        return true;
+    std::vector<std::string> labels;
+    for (const auto &[label, control] : lists)
+        labels.push_back(label);
+    return RefuseFieldWithMessage(lists.front().second, MissingChoicesRefusal(labels));
+}
+
 void TCreateCRSPage::CRSWizardNextButtonClick()
 {
     const std::string name = CRSName->text().toStdString();
     if (m_crsStep == 0 && !AcceptNewName(name, "CRS", [&name](EPSG_DB *db, std::vector<EntitySummary> &same) {
             db->CoordRefSysDAO->GetSummaries(same, FilterByExactCRSName(name));
         }))
+        return;
+    // What the step lacks is refused on it, not at the end.
+    if (!AcceptStepChoices())
         return;
     const bool stepped =
         TypeList("CRSType")->GetSelectedTag() == 3 && NewProjection->isChecked();

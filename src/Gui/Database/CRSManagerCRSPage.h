@@ -62,6 +62,9 @@ public:
 
 private:
     // Tells that the record a search returned is not one its list can take, by its name.
+    // The lists of the current step left without a choice refused by their labels (the first
+    // gets the focus); true when none is.
+    bool AcceptStepChoices();
     void RefusePick(Domain::EPSG::EPSG_DB *db, int entityType, int code, const std::string &holds);
 
     int m_crsStep = 0;

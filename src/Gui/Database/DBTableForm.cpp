@@ -39,6 +39,7 @@
 #include "Gui/Shell/WorkProgress.h"
 #include "Utils/Fileutils.h"
 #include "Utils/Stringutils.h"
+#include "Gui/FieldReaders.h"
 
 using namespace Domain::EPSG;
 
@@ -556,7 +557,9 @@ void TDBTable::QuickCodeGoButtonClick()
 {
     if (QuickCode->text().isEmpty() || m_type == 33)
         return;
-    ShowCode(TextToInt(QuickCode->text().trimmed().toStdString(), 0));
+    int code = 0;
+    if (ReadIntField(QuickCode, "Enter Code", code)) // "45x" is no code 45, nor code 0
+        ShowCode(code);
 }
 
 void TDBTable::NewBtnClick(bool copy)

@@ -45,6 +45,7 @@ public:
     void ShowEntity() override;
     bool IsUnchanged() override;
     bool ValidateFields() override;
+    bool ReadNumberFields() override;
     bool SaveEntity() override;
     void RefreshReferenceList(int entityType) override;
     void RefreshAllReferenceLists() override;
@@ -60,6 +61,8 @@ protected:
 
 private:
     Domain::EPSG::CoordAxis *m_axis = nullptr;
+    std::optional<int> OrderShown() const;
+    int m_order = 0; // the Order field as read for the save
     std::unique_ptr<ColumnComboMediator> m_name, m_uom;
 };
 

@@ -1,6 +1,8 @@
 // Axis, axis-name, method, parameter and coordinate-system forms.
 #include "Gui/Database/DetailForms.h"
 
+#include <optional>
+
 #include <QFormLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -33,6 +35,7 @@
 #include "Gui/Shell/ListMediators.h"
 #include "Gui/UiHooks.h"
 #include "Utils/Stringutils.h"
+#include "Gui/FieldReaders.h"
 
 using namespace Domain::EPSG;
 
@@ -159,7 +162,7 @@ bool TCoordAxisDetails::IsUnchanged()
            !m_uom->DiffersFrom(m_axis->uom) &&
            Orientation->text().toStdString() == m_axis->orientation &&
            Abbreviation->text().toStdString() == m_axis->abbreviation &&
-           ControlTextToInt(Order, 0) == m_axis->order;
+           OrderShown() == m_axis->order;
 }
 
 bool TCoordAxisDetails::ValidateFields()
@@ -170,6 +173,17 @@ bool TCoordAxisDetails::ValidateFields()
     return valid;
 }
 
+std::optional<int> TCoordAxisDetails::OrderShown() const
+{
+    int order = 0; // a text that is no whole number differs from any stored order
+    return TryFieldToInt(Order->text().toStdString(), order) ? std::optional<int>(order) : std::nullopt;
+}
+
+bool TCoordAxisDetails::ReadNumberFields()
+{
+    return !m_axis || ReadIntField(Order, "Order", m_order);
+}
+
 bool TCoordAxisDetails::SaveEntity()
 {
     if (!m_axis)
@@ -178,7 +192,7 @@ bool TCoordAxisDetails::SaveEntity()
     m_axis->orientation = TrimText(Orientation->text().toStdString());
     m_axis->abbreviation = TrimText(Abbreviation->text().toStdString());
     m_axis->uomCode = m_uom->GetSelectedCode();
-    m_axis->order = ControlTextToInt(Order, 0);
+    m_axis->order = m_order;
     return StoreEntity(m_db->CoordAxisDAO.get(), m_axis);
 }
 

@@ -102,6 +102,16 @@ int CRSWizardNext(int step, bool projectedWithNewProjection, bool &create)
     return projectedWithNewProjection ? step + 1 : 3;
 }
 
+std::string MissingChoicesRefusal(const std::vector<std::string> &labels)
+{
+    if (labels.empty())
+        return {};
+    std::string text = "Please choose";
+    for (std::size_t i = 0; i < labels.size(); ++i)
+        text += std::string(i == 0 ? " " : i + 1 == labels.size() ? " and " : ", ") + "the " + labels[i];
+    return text + ".";
+}
+
 int CRSWizardBack(int step, bool projectedWithNewProjection)
 {
     if (!projectedWithNewProjection || step <= 1)

@@ -43,6 +43,9 @@ std::vector<std::string> TransformationListLines(const std::vector<Domain::EPSG:
 // The new-CRS wizard: steps 0..3; steps 1 and 2 only for a projected CRS with a new projection.
 // Next from step 3 creates (returns 3 and sets `create`).
 int CRSWizardNext(int step, bool projectedWithNewProjection, bool &create);
+// What a wizard step's Next says when lists of the step have nothing chosen, by their labels:
+// "Please choose the Base geographic CRS and the Coordinate system."; empty when none lacks.
+std::string MissingChoicesRefusal(const std::vector<std::string> &labels);
 int CRSWizardBack(int step, bool projectedWithNewProjection);
 // The new-transformation wizard: steps 0 and 1; Next from step 1 creates.
 int TransformationWizardNext(int step, bool &create);

@@ -1,14 +1,18 @@
 #include "Gui/Shell/Dialogutils.h"
 
+#include <QDir>
+#include <QAbstractButton>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QStringList>
 
 namespace {
 
 void OpenIn(QFileDialog *dialog, const std::string &folder, const std::string &fileName)
 {
-    if (!folder.empty())
-        dialog->setDirectory(QString::fromStdString(folder));
+    // Where no folder can be reached (a work folder on a drive not there), the home folder, not
+    // the folder the program was started from.
+    dialog->setDirectory(folder.empty() ? QDir::homePath() : QString::fromStdString(folder));
     dialog->selectFile(QString::fromStdString(fileName));
 }
 
@@ -46,4 +50,15 @@ std::string SelectedPath(const QFileDialog *dialog)
         return std::string();
     const QStringList files = dialog->selectedFiles();
     return files.isEmpty() ? std::string() : files.first().toStdString();
+}
+
+void EnableWhileFilled(QAbstractButton *button, const QLineEdit *field, std::function<bool()> opens)
+{
+    if (!button || !field)
+        return;
+    const auto follow = [button, opens](const QString &text) {
+        button->setEnabled(!text.trimmed().isEmpty() && (!opens || opens()));
+    };
+    follow(field->text());
+    QObject::connect(field, &QLineEdit::textChanged, button, follow);
 }

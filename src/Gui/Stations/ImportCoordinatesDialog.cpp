@@ -15,7 +15,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -290,6 +289,8 @@ TImportCoordinatesDialog::TImportCoordinatesDialog(QWidget *owner, ImportCoordin
     });
     connect(NewFolderBtn, &QPushButton::clicked, this, [this] { NewFolderBtnClick(); });
     connect(OutputMask, &QCheckBox::clicked, this, [this] { UpdateVisibility(); });
+    EnableWhileFilled(FromCRSBtn, FromCRS);
+    EnableWhileFilled(ToCRSBtn, ToCRS);
     connect(FromCRSBtn, &QPushButton::clicked, this, [this] { FromCRSBtnClick(); });
     connect(ToCRSBtn, &QPushButton::clicked, this, [this] { ToCRSBtnClick(); });
     connect(SelectFromCRSBtn, &QPushButton::clicked, this, [this] { SelectFromCRSBtnClick(); });

@@ -3,7 +3,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QStyle>
-#include <QIntValidator>
 
 #include "Gui/FieldReaders.h"
 
@@ -37,7 +36,8 @@ OutputFieldControls MakeOutputFields(QWidget *parent, std::function<void()> chan
     c.degNDPLabel = new QLabel("Deg NDP", c.box);
     c.degNDP = new QLineEdit("8", c.box);
     c.degNDP->setObjectName("DegNDP");
-    c.degNDP->setValidator(new QIntValidator(0, MaxDegreeDecimals, c.degNDP));
+    // No validator: one would drop what it does not take ("1,5" would become 15); the field is
+    // read whole before a run (ReadDegreeDecimals) and refused by name.
     // Two digits: the field need not widen the group when it shows.
     c.degNDP->setMaximumWidth(c.degNDP->fontMetrics().horizontalAdvance("0000") + 16);
     // The number format comes and goes with "Lat Lon" and "Decimal deg"; its place stays, so that
@@ -101,12 +101,7 @@ bool ReadDegreeDecimals(const OutputFieldControls &c)
     if (!c.geog->isChecked() || !c.decimal->isChecked())
         return true;
     int decimals = 0;
-    if (!ReadIntField(c.degNDP, "Deg NDP", decimals))
-        return false;
-    if (decimals < 0 || decimals > MaxDegreeDecimals)
-        return RefuseFieldWithMessage(c.degNDP, "Deg NDP: " + std::to_string(decimals) + " is not from 0 to " +
-                                                    std::to_string(MaxDegreeDecimals));
-    return true;
+    return ReadIntField(c.degNDP, "Deg NDP", 0, MaxDegreeDecimals, decimals);
 }
 
 void UpdateDegreeControls(const OutputFieldControls &c)

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "Gui/UiHooks.h"
+#include "Utils/Stringutils.h"
 
 namespace Gui {
 
@@ -72,7 +73,10 @@ void GetOutputFields(const OutputFieldControls &c, Parms &p)
     p.output_geocen = c.xyz->isChecked();
     p.output_epoch = c.epoch->isChecked();
     p.output_dmsh = c.dmsh->isChecked(); // also while hidden
-    p.ndp_deg = ControlTextToInt(c.degNDP, 0);
+    // A text that is no whole number of decimals keeps the record's value: nothing misread is kept.
+    int decimals = 0;
+    if (TryFieldToInt(c.degNDP->text().toStdString(), decimals) && decimals >= 0 && decimals <= MaxDegreeDecimals)
+        p.ndp_deg = decimals;
 }
 
 } // namespace Gui

@@ -1,5 +1,8 @@
 #include "Gui/Stations/StationDetails.h"
 
+#include "Gui/Shell/Dialogutils.h"
+#include "Gui/Shell/NameLists.h"
+
 #include <algorithm>
 #include <cstring>
 #include <QCloseEvent>
@@ -76,10 +79,6 @@ QComboBox *MakeCombo(QWidget *parent, const char *name, int tag)
     auto *combo = new QComboBox(parent);
     combo->setObjectName(name);
     combo->setEditable(false);
-    // As wide as a usual unit name, not as the longest (some run to 40 characters), which would
-    // widen the window past its design; the open list shows every name whole.
-    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    combo->setMinimumContentsLength(12);
     SetTag(combo, tag);
     return combo;
 }
@@ -129,7 +128,7 @@ QWidget *UnitRow(QWidget *parent, QWidget *field, QPushButton *button)
 
 // A page's fields with its compute button at their right, as the top area has its own: the
 // button as large as its caption, and the page no taller than its fields.
-void BesideFields(QWidget *page, QFormLayout *fields, QPushButton *compute)
+void BesideFields(QWidget *page, QLayout *fields, QPushButton *compute)
 {
     auto *layout = new QHBoxLayout(page);
     layout->addLayout(fields, 1);
@@ -171,6 +170,10 @@ TStationDetails::TStationDetails(QWidget *owner, int page, int stationIndex, int
     Lat->setMinimumWidth(FieldWidthFor(Lat, "88 88 88.888888 N"));
     Lon->setMinimumWidth(FieldWidthFor(Lon, "888 88 88.888888 W"));
     Height->setMinimumWidth(FieldWidthFor(Height, "-8888888.888"));
+    // The CRS field holds a CRS's name or, for one the active database lacks, the text that says
+    // so: wide enough for that text whole (a longer name shows its start, and whole in its tip).
+    CRS->setMinimumWidth(FieldWidthFor(CRS, QString::fromStdString(NotInActiveDatabaseText("Grid CRS", 99999))));
+    connect(CRS, &QLineEdit::textChanged, CRS, [this](const QString &text) { CRS->setToolTip(text); });
 
     grid->addWidget(new QLabel("Code:", top_), 0, 0);
     grid->addWidget(EPSGCode, 0, 1);
@@ -238,7 +241,7 @@ TStationDetails::TStationDetails(QWidget *owner, int page, int stationIndex, int
 
     GridSheet = new QWidget;
     GridSheet->setObjectName("GridSheet");
-    auto *gridPage = new QFormLayout;
+    auto *gridPage = new QGridLayout;
     Projection = MakeReadOnly(GridSheet, "Projection");
     ProjectionBtn = MakeButton(GridSheet, "ProjectionBtn", "...", "Projection Details");
     Axis1 = new QLabel("Easting:", GridSheet);
@@ -261,14 +264,27 @@ TStationDetails::TStationDetails(QWidget *owner, int page, int stationIndex, int
                             "True azimuth + convergence = grid bearing.");
     ScaleFactor = MakeReadOnly(GridSheet, "ScaleFactor");
     GridComputeButton = MakeComputeButton(GridSheet, "GridComputeButton");
-    gridPage->addRow("Projection:", UnitRow(GridSheet, Projection, ProjectionBtn));
-    gridPage->addRow(Axis1, E);
-    gridPage->addRow(Axis2, N);
-    gridPage->addRow("Units:", UnitRow(GridSheet, GridUnits, GridUnitsBtn));
-    gridPage->addRow("Elevation:", Elevation);
-    gridPage->addRow("Units:", UnitRow(GridSheet, ElevationUnits, ElevationUnitsBtn));
-    gridPage->addRow("Convergence:", Convergence);
-    gridPage->addRow("Scale Factor:", ScaleFactor);
+    // Two columns under the projection: the coordinates and their unit at the left, what the
+    // projection gives for the point at the right, the elevation and its unit below; the page
+    // is then no taller than the others, and the window fits the screen of a scaled laptop.
+    const auto label = [this](const char *text) { return new QLabel(text, GridSheet); };
+    const struct {
+        QWidget *label, *field;
+        int row, column, span;
+    } cells[] = {{label("Projection:"), UnitRow(GridSheet, Projection, ProjectionBtn), 0, 0, 3},
+                 {Axis1, E, 1, 0, 1},
+                 {label("Convergence:"), Convergence, 1, 2, 1},
+                 {Axis2, N, 2, 0, 1},
+                 {label("Scale Factor:"), ScaleFactor, 2, 2, 1},
+                 {label("Units:"), UnitRow(GridSheet, GridUnits, GridUnitsBtn), 3, 0, 1},
+                 {label("Elevation:"), Elevation, 4, 0, 1},
+                 {label("Units:"), UnitRow(GridSheet, ElevationUnits, ElevationUnitsBtn), 4, 2, 1}};
+    for (const auto &cell : cells) {
+        gridPage->addWidget(cell.label, cell.row, cell.column);
+        gridPage->addWidget(cell.field, cell.row, cell.column + 1, 1, cell.span);
+    }
+    gridPage->setColumnStretch(1, 1);
+    gridPage->setColumnStretch(3, 1);
     BesideFields(GridSheet, gridPage, GridComputeButton);
 
     GeneralSheet = new QWidget;
@@ -283,8 +299,13 @@ TStationDetails::TStationDetails(QWidget *owner, int page, int stationIndex, int
     RevisionDate = MakeEdit(GeneralSheet, "RevisionDate", 10);
     general->addRow("Remarks:", Remarks);
     general->addRow("Information\nSource:", InformationSource);
-    general->addRow("Data Source:", DataSource);
-    general->addRow("Revision Date:", RevisionDate);
+    // The two short fields share a row.
+    auto *sources = new QHBoxLayout;
+    sources->addWidget(DataSource, 1);
+    sources->addWidget(new QLabel("Revision Date:", GeneralSheet));
+    sources->addWidget(RevisionDate);
+    RevisionDate->setMaximumWidth(FieldWidthFor(RevisionDate, "8888-88-88"));
+    general->addRow("Data Source:", sources);
 
     PageControl->addTab(GeogSheet, "Previous Geographic");
     PageControl->addTab(CartSheet, "Geocentric");
@@ -337,6 +358,9 @@ TStationDetails::TStationDetails(QWidget *owner, int page, int stationIndex, int
         connect(combo, &QComboBox::currentIndexChanged, this, [this, c] { UOMChange(c); });
         connect(button, &QPushButton::clicked, this, [this, c] { UnitsBtnClick(c); });
     }
+    // Enabled while there is a CRS or projection of the active database to show.
+    EnableWhileFilled(CRSButton, CRS, [this] { return gridCRS_ || geogCRS_; });
+    EnableWhileFilled(ProjectionBtn, Projection, [this] { return gridCRS_ && gridCRS_->projection; });
     connect(CRSButton, &QPushButton::clicked, this, [this] { CRSButtonClick(); });
     connect(SelectGeogCRSButton, &QPushButton::clicked, this, [this] { SelectGeogCRSButtonClick(); });
     connect(ProjectionBtn, &QPushButton::clicked, this, [this] { ProjectionBtnClick(); });
@@ -373,6 +397,11 @@ TStationDetails::TStationDetails(QWidget *owner, int page, int stationIndex, int
     PreviousBtn->setEnabled(stationIndex_ != 0);
     NextBtn->setEnabled(!stationFile_ || stationIndex_ != stationFile_->GetCount() - 1);
     FillUnitLists();
+    // As wide as the unit shown and the usual long names of its kind, not as the longest (some
+    // run to 40 characters); the open list shows every name whole.
+    FitListToNames(GeoUnits, UsualAngleUnitNames());
+    for (QComboBox *list : {HeightUnits, CartUnits, GridUnits, ElevationUnits})
+        FitListToNames(list, UsualLengthUnitNames());
     ShowEntity();
     if (stationFile_)
         stationFile_->AttachObserver(this);
@@ -674,13 +703,10 @@ bool TStationDetails::ShowsWhatItShowed()
 
 bool TStationDetails::ValidateFields()
 {
-    // A CRS the active database lacks is named by its code; a save keeps it.
-    const auto crsName = [](const char *what, int code) {
-        return code == 0 ? QString(what) : Q(NotInActiveDatabaseText(what, code));
-    };
+    // A CRS the active database lacks is still the station's, kept by its code: it is neither
+    // blank nor invalid, and a save keeps it without asking. Only a station without a CRS is.
     bool valid = true;
-    Check(geogCRS_ != nullptr, CRS, valid, crsName("CRS", geogCode_));
-    Check(gridCode_ == 0 || gridCRS_ != nullptr, CRS, valid, crsName("Grid CRS", gridCode_));
+    Check(geogCRS_ != nullptr || geogCode_ != 0, CRS, valid, "CRS");
     // A unit is asked for only where the station holds a value.
     static const char *const unitNames[ulListCount] = {"Latitude and longitude unit", "Height unit",
                                                        "Geocentric unit", "Grid unit", "Elevation unit"};

@@ -435,7 +435,7 @@ TEST(NetworkReader, RefusesEveryFieldThatIsNotWhatItMustBe)
          "Invalid unit of measure code in datafile record 11\n\nBRNG takes a unit whose values are "
          "numbers; 9107 degree minute second is written as text"},
         {3, "2 P02 9001 1100 2,000 250",
-         "Invalid number in datafile record 3\n\nNORTHING: \"2,000\" is not a number"},
+         "Invalid number in datafile record 3\n\nNORTHING: \"2,000\" is not a number (\".\" is the decimal separator)"},
         {3, "2 P02 9001 1100 2000 1O0",
          "Invalid number in datafile record 3\n\nheight: \"1O0\" is not a number"},
         {3, "2x P02 9001 1100 2000 250",

@@ -138,6 +138,15 @@ TEST(NetworkReport, DateLineOnTheTwelveHourClock)
     };
     for (const Case &c : cases)
         EXPECT_EQ(FormatReportDate(c.when), c.text);
+
+    // The names given, in their places: Sunday first, January first.
+    DateNames german;
+    german.days = {"Sonntag", "Montag", "Dienstag", "Mittwoch", "Donnerstag", "Freitag", "Samstag"};
+    german.months = {"Januar", "Februar", "M\u00e4rz", "April",   "Mai",      "Juni",
+                     "Juli",   "August",  "September", "Oktober", "November", "Dezember"};
+    EXPECT_EQ(FormatReportDate(At(2026, 12, 15, 23, 16), german), "Dienstag 15 Dezember 2026 - 11:16pm");
+    EXPECT_EQ(FormatReportDate(At(2026, 3, 1, 0, 5), german), "Sonntag 01 M\u00e4rz 2026 - 12:05am");
+    EXPECT_EQ(FormatReportDate(At(2000, 1, 1, 12, 0), german), "Samstag 01 Januar 2000 - 12:00pm");
 }
 
 TEST(NetworkReport, NodeSummaryColumns)

@@ -225,7 +225,7 @@ TEST(GeoFileReader, ALineThatIsNoValueFailsTheRead)
     const auto base = Ed50Utm31Lines();
     const Case cases[] = {
         {1, "abc", "line 2: \"abc\" is not a number"},
-        {8, "6378,388", "line 9: \"6378,388\" is not a number"},
+        {8, "6378,388", "line 9: \"6378,388\" is not a number (\".\" is the decimal separator)"},
         {8, "6378x388", "line 9: \"6378x388\" is not a number"},
         {9, "--1", "line 10: \"--1\" is not a number"},
         {9, "1e999", "line 10: \"1e999\" is not a number"},

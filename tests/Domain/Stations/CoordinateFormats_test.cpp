@@ -140,7 +140,7 @@ TEST(CoordinateFormats, FieldsThatDoNotReadWholeRefuseTheRecord)
     std::string refusal;
     EXPECT_FALSE(ReadFixedWidthRecord("P1 450000,5 5800000.0", ComputeFieldRanges("nn EEEEEEEE NNNNNNNNN", true), op,
                                       refusal));
-    EXPECT_EQ(refusal, "Easting: \"450000,5\" is not a number");
+    EXPECT_EQ(refusal, "Easting: \"450000,5\" is not a number (\".\" is the decimal separator)");
 
     const std::string main = Card({{1, "SLINE1"}, {20, "  1234"}, {26, "5230"}, {30, "15.25N"}, {36, "00415"},
                                    {41, "30.50E"}, {47, " 6123x5.6"}, {56, "5817654.3"}, {65, "  12.5"}});

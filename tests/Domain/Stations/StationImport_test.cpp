@@ -773,7 +773,7 @@ TEST_F(StationImportTest, RecordsWhoseFieldsDoNotReadAreRefusedAndTheOthersGoOn)
         {"f.txt", 23031, ifFixedWidth, "nn EEEEEEEE NNNNNNNNN vvvv",
          "F1 450000.0 5800000.0 10.0\nF2 450000,0 5800000.0 10.0\nF3 450000.0 5800000.0\nF4 450000.0 5800000.0 20.0\n",
          {"F1", "F4"},
-         {", record 2: Easting: \"450000,0\" is not a number", ", record 3: Elevation: a number is required"},
+         {", record 2: Easting: \"450000,0\" is not a number (\".\" is the decimal separator)", ", record 3: Elevation: a number is required"},
          4},
         {"a.p190", 23031, ifP190, "", main1 + "\r\n" + main2 + "\r\n" + receivers + "\r\n",
          {"SLINE1" + std::string(18, ' ') + "1", "SP  2 R12", "SP  2 R14"}, // a refused group, and the card goes on
@@ -851,6 +851,38 @@ TEST_F(StationImportTest, AFileWithoutOneReadableRecordAddsNothing)
     ASSERT_TRUE(Run(Parms(1, 4326, 4326, 0, ifDelimited, "nDdz", {"picture.bmp"})));
     EXPECT_EQ(FileBytes(Path("picture.out.bmp")), "kept");
     EXPECT_NE(messages.back().find("nothing has been written"), std::string::npos) << messages.back();
+}
+
+// A file a German spreadsheet wrote (";" between fields, "," in the numbers): each record says
+// that "." is the decimal separator, and so does the closing line, imported and converted alike.
+// A file where only some records are so says it of those records only.
+TEST_F(StationImportTest, ACommaDecimalFileSaysThatTheDecimalSeparatorIsAPoint)
+{
+    WriteBytes(Path("german.csv"), "Turm;52,5;13,25;34,1\nMast;52,75;13,5;40\n");
+    auto file = OpenStationFile();
+    ASSERT_TRUE(Run(Parms(0, 4326, 0, 0, ifDelimited, "nDdz", {"german.csv"}, ";"), file.get()));
+    EXPECT_EQ(file->GetCount(), 0);
+    const std::vector<std::string> expected{
+        Path("german.csv") + ", record 1: Latitude degrees: \"52,5\" is not a number (\".\" is the decimal separator)",
+        Path("german.csv") + ", record 2: Latitude degrees: \"52,75\" is not a number (\".\" is the decimal separator)",
+        Path("german.csv") + ": 2 records read: 0 stations imported, 2 refused, 0 skipped" + kNoTransformation,
+        Path("german.csv") + ": every record holds a number with \",\" for a decimal point (\".\" is the decimal "
+                             "separator): nothing has been imported."};
+    EXPECT_EQ(messages, expected);
+
+    ASSERT_TRUE(Run(Parms(1, 4326, 4326, 0, ifDelimited, "nDdz", {"german.csv"}, ";")));
+    ASSERT_GE(messages.size(), 2u);
+    EXPECT_EQ(messages.front(), expected.front());
+    EXPECT_EQ(messages.back(), Path("german.csv") + ": every record holds a number with \",\" for a decimal point "
+                                                    "(\".\" is the decimal separator): nothing has been written.");
+
+    // One record with a letter in a number: the closing line does not blame the separator.
+    WriteBytes(Path("mixed.csv"), "Turm;52,5;13,25;34,1\nMast;52x;13.5;40\n");
+    ASSERT_TRUE(Run(Parms(0, 4326, 0, 0, ifDelimited, "nDdz", {"mixed.csv"}, ";"), file.get()));
+    ASSERT_EQ(messages.size(), 4u);
+    EXPECT_EQ(messages[1], Path("mixed.csv") + ", record 2: Latitude degrees: \"52x\" is not a number");
+    EXPECT_EQ(messages.back(), Path("mixed.csv") + " holds no records in the chosen format (Delimited fields): "
+                                                   "nothing has been imported.");
 }
 
 // Each input file reaches the station file in one write, and its observers hear of it once.

@@ -514,8 +514,10 @@ struct RefusalCase {
 
 std::string Refusal(const RefusalCase &c, const std::string &text)
 {
+    // A decimal comma is said to be one.
+    const std::string note = text == "12,5" ? " (\".\" is the decimal separator)" : "";
     return text.empty() ? c.fieldName + ": " + c.expected + " is required"
-                        : c.fieldName + ": \"" + text + "\" is not " + c.expected;
+                        : c.fieldName + ": \"" + text + "\" is not " + c.expected + note;
 }
 
 // For each case and bad text: a good computation first (its results shown fresh), then the bad
@@ -616,10 +618,10 @@ TEST_F(ForwardDialogsTest, GridComputationsRefuseTextsThatAreNoValues)
     fillGood();
     ChooseCode(d.Units1, 9002);
     d.N1->setText("12,5");
-    EXPECT_EQ(MessageOnClick(d.Compute12Btn), "Northing 1: \"12,5\" is not a length in foot");
+    EXPECT_EQ(MessageOnClick(d.Compute12Btn), "Northing 1: \"12,5\" is not a length in foot (\".\" is the decimal separator)");
 
     // Saving a point whose text is no number adds no station.
-    EXPECT_EQ(MessageOnClick(d.Save1Btn), "Northing 1: \"12,5\" is not a length in foot");
+    EXPECT_EQ(MessageOnClick(d.Save1Btn), "Northing 1: \"12,5\" is not a length in foot (\".\" is the decimal separator)");
     EXPECT_EQ(stations->GetCount(), 0);
     EXPECT_TRUE(DetailsWindows().empty());
 }

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include <QLocale>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -160,6 +161,39 @@ TEST_F(NetAdjustTest, TheSampleIsImportedComputedAndReported)
     EXPECT_TRUE(std::filesystem::exists(dir / "net.00.adjust.log"));
 }
 
+// On a German or a Turkish desktop the report's date names its day and month in that language;
+// the numbers around them stay as they are.
+TEST_F(NetAdjustTest, TheReportDateIsInTheDesktopsLanguage)
+{
+    const QLocale desktop;
+    struct Case {
+        QLocale locale;
+        const char *line;
+    } cases[] = {
+        {QLocale(QLocale::German, QLocale::Germany), "Montag 14 Dezember 2026 - 05:18pm"},
+        {QLocale(QLocale::Turkish, QLocale::Turkey), "Pazartesi 14 Aral\u0131k 2026 - 05:18pm"},
+    };
+    int number = 0;
+    for (const Case &c : cases) {
+        QLocale::setDefault(c.locale); // as the desktop's language is to the program
+        auto window = MakeWindow();
+        ImportFile(*window, Sample());
+        QTest::mouseClick(window->ComputeBtn, Qt::LeftButton);
+        QLocale::setDefault(desktop);
+        ASSERT_TRUE(window->GetResult().solved) << window->GetResult().error;
+        const std::string name = "net.0" + std::to_string(number++) + ".adjust.log";
+        EXPECT_EQ(window->ReportFileName(), (dir / name).string());
+        std::istringstream report(ReadFile(dir / name));
+        std::string title, date, blank;
+        std::getline(report, title);
+        std::getline(report, date);
+        EXPECT_EQ(date, c.line);
+        // The rest of the report is what any desktop writes.
+        EXPECT_NE(ReadFile(dir / name).find("0.0"), std::string::npos);
+        EXPECT_EQ(ReadFile(dir / name).find(",0"), std::string::npos);
+    }
+}
+
 TEST_F(NetAdjustTest, AFailedReadKeepsTheNetworkItHad)
 {
     auto window = MakeWindow();
@@ -221,11 +255,14 @@ TEST_F(NetAdjustTest, OptionTextsThatAreNoNumbersStopTheComputation)
         {window->ConCriterion, "", "Convergence: a number is required"},
         {window->ConCriterion, "1e999", "Convergence: \"1e999\" is not a number"},
         {window->ConCriterion, "nan", "Convergence: \"nan\" is not a number"},
-        {window->ConCriterion, "0,1", "Convergence: \"0,1\" is not a number"},
+        {window->ConCriterion, "0,1", "Convergence: \"0,1\" is not a number (\".\" is the decimal separator)"},
+        {window->ConCriterion, "52,5", "Convergence: \"52,5\" is not a number (\".\" is the decimal separator)"},
         {window->ConCriterion, "0", "Convergence must be greater than 0"},
         {window->ConCriterion, "-0.1", "Convergence must be greater than 0"},
         {window->MaxIterations, "10.9", "Max Iterations: \"10.9\" is not a whole number"},
         {window->MaxIterations, "1o", "Max Iterations: \"1o\" is not a whole number"},
+        {window->MaxIterations, "1,5", "Max Iterations: \"1,5\" is not a whole number"},
+        {window->MaxIterations, "8,5", "Max Iterations: \"8,5\" is not a whole number"},
         {window->MaxIterations, "", "Max Iterations: a whole number is required"},
         {window->MaxIterations, "0", "Max Iterations must be 1 or more"},
     };

@@ -300,6 +300,58 @@ TEST_F(ManagerTest, WithoutAUserDatabaseItsPagesAreOffAndSayWhy)
     EXPECT_EQ(open->findChild<QLabel *>("UserDatabaseProblem"), nullptr);
 }
 
+// Each step's Next refuses the lists that step leaves without a choice, naming them as the step
+// labels them and putting the focus on the first; nothing is created and the step stays.
+TEST_F(ManagerTest, TheFirstStepRefusesWhatItLacksByItsLabels)
+{
+    auto form = Open();
+    Gui::TCreateCRSPage *page = form->CRSPage;
+    const int before = FreshCount("from epsg_coordinatereferencesystem");
+    const auto next = [&](const std::string &said, QWidget *focus) {
+        SCOPED_TRACE(said);
+        Gui::TakeMessageBoxRecords();
+        Gui::SetNextMessageBoxAnswer(Ok);
+        page->CRSWizardNextButton->click();
+        const auto boxes = Gui::TakeMessageBoxRecords();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, said);
+        EXPECT_EQ(page->focusWidget(), focus);
+        EXPECT_EQ(page->CRSWizardStep(), 0);
+    };
+    page->CRSName->setText("Site grid");
+    next("Please choose the CRS type.", page->CRSType);
+
+    page->TypeList("CRSType")->SetItemIndex(3);
+    page->RefreshCRSPage();
+    next("Please choose the Base geographic CRS and the Coordinate system.", page->BaseGeographicCRS);
+    page->NewProjection->setChecked(false);
+    next("Please choose the Base geographic CRS, the Projection and the Coordinate system.",
+         page->BaseGeographicCRS);
+    page->NewProjection->setChecked(true);
+    page->BaseGeographicCRSDB->button(0)->click();
+    PickCode(page->BaseGeographicCRS, 4230);
+    next("Please choose the Coordinate system.", page->ProjectedCS);
+
+    page->TypeList("CRSType")->SetItemIndex(1);
+    page->RefreshCRSPage();
+    next("Please choose the Geodetic datum and the Coordinate system.", page->GeodeticDatum);
+    EXPECT_EQ(FreshCount("from epsg_coordinatereferencesystem"), before);
+
+    // With all chosen, Next goes on; the projection step asks for its method the same way.
+    page->TypeList("CRSType")->SetItemIndex(3);
+    page->RefreshCRSPage();
+    PickCode(page->BaseGeographicCRS, 4230);
+    PickCode(page->ProjectedCS, 4400);
+    Gui::TakeMessageBoxRecords();
+    page->CRSWizardNextButton->click();
+    EXPECT_TRUE(Gui::TakeMessageBoxRecords().empty());
+    ASSERT_EQ(page->CRSWizardStep(), 1);
+    Gui::SetNextMessageBoxAnswer(Ok);
+    page->CRSWizardNextButton->click();
+    EXPECT_EQ(Gui::LastMessageBox().text, "Please choose the Projection method.");
+    EXPECT_EQ(page->CRSWizardStep(), 1);
+}
+
 TEST_F(ManagerTest, ProjectedCRSWithANewProjectionThroughAllFourSteps)
 {
     auto form = Open();
@@ -557,15 +609,27 @@ TEST_F(ManagerTest, AnExistingNameAsksAndNoStaysAtTheFirstStep)
     EXPECT_EQ(Gui::LastMessageBox().text,
               "There is already a CRS with the name \"ED50\".\n\nDo you wish to continue?");
     EXPECT_EQ(form->CRSPage->CRSWizardStep(), 0);
-    // No type chosen: straight to the last step.
+    // A projected CRS without a new projection: straight to the last step.
     form->CRSPage->CRSName->setText("another");
+    form->CRSPage->TypeList("CRSType")->SetItemIndex(3);
+    form->CRSPage->RefreshCRSPage();
+    form->CRSPage->NewProjection->setChecked(false);
+    form->CRSPage->BaseGeographicCRSDB->button(0)->click();
+    form->CRSPage->ProjectionDB->button(0)->click();
+    PickCode(form->CRSPage->BaseGeographicCRS, 4230);
+    PickCode(form->CRSPage->Projection, 16031);
+    PickCode(form->CRSPage->ProjectedCS, 4400);
     form->CRSPage->CRSWizardNextButton->click();
     EXPECT_EQ(form->CRSPage->CRSWizardStep(), 3);
     form->CRSPage->CRSWizardBackButton->click();
     EXPECT_EQ(form->CRSPage->CRSWizardStep(), 0);
-    // A CRS the service refuses (no type, so no parts): reported, rolled back, entries kept.
+    // A CRS the service refuses (its coordinate system no longer chosen when it is created, as
+    // after a list was loaded again): the final check still holds; reported, rolled back, entries
+    // kept.
     const int before = FreshCount("from epsg_coordinatereferencesystem");
     form->CRSPage->CRSWizardNextButton->click();
+    ASSERT_EQ(form->CRSPage->CRSWizardStep(), 3);
+    form->CRSPage->List("ProjectedCS")->SetItemIndex(-1);
     Gui::SetNextMessageBoxAnswer(Ok);
     form->CRSPage->CRSWizardNextButton->click();
     EXPECT_EQ(Gui::LastMessageBox().text.rfind(

@@ -194,7 +194,7 @@ TEST_F(WindowTest, InvalidFieldsAskBeforeSaving)
         axis->UOM->setCurrentIndex(-1);
         if (c.nameBlank)
             axis->Name->setCurrentIndex(-1);
-        axis->Order->setText("");
+        axis->Order->setText(QString::number(axis->Order->text().toInt() + 1)); // an edit
         Gui::QueueMessageBoxAnswer(Yes);
         Gui::QueueMessageBoxAnswer(No);
         EXPECT_FALSE(axis->close());
@@ -206,6 +206,30 @@ TEST_F(WindowTest, InvalidFieldsAskBeforeSaving)
         EXPECT_TRUE(focused == first || first->isAncestorOf(focused));
         EXPECT_FALSE(guard.isNull());
         delete axis;
+    }
+}
+
+// The axis order is a whole number: a text that is not one is refused by name, as typed, and
+// nothing is saved (it was once stored as 0, or "1,5" as 15).
+TEST_F(WindowTest, AnAxisOrderThatIsNoWholeNumberIsRefused)
+{
+    for (const auto &[text, message] : {std::pair{"1,5", "Order: \"1,5\" is not a whole number"},
+                                        std::pair{"8,5", "Order: \"8,5\" is not a whole number"},
+                                        std::pair{"", "Order: a whole number is required"}}) {
+        auto *axis = new Gui::TCoordAxisDetails(nullptr, user.get(), 0, 0, 1);
+        const int stored = axis->Order->text().toInt();
+        axis->Order->setText(text);
+        Gui::TakeMessageBoxRecords();
+        Gui::QueueMessageBoxAnswer(Ok);
+        EXPECT_FALSE(axis->ValidateAndSave());
+        const auto boxes = Gui::TakeMessageBoxRecords();
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(boxes.back().text, message);
+        EXPECT_EQ(axis->focusWidget(), axis->Order);
+        delete axis;
+        auto *again = new Gui::TCoordAxisDetails(nullptr, user.get(), 0, 0, 1);
+        EXPECT_EQ(again->Order->text().toInt(), stored);
+        delete again;
     }
 }
 

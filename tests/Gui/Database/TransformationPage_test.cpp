@@ -334,7 +334,7 @@ TEST_F(TransformationPageTest, AValueThatCannotBeComputedIsRefusedAtNextAndAtSet
         {"blanks", 8605, "   ", -1, 1,
          "X-axis translation: a number in metre is required"},
         {"a value its unit does not read", 1047, "2010,0", -1, 1,
-         "Parameter reference epoch: \"2010,0\" is not a number in year"},
+         "Parameter reference epoch: \"2010,0\" is not a number in year (\".\" is the decimal separator)"},
         {"a value without a unit", 1040, nullptr, 0, 2,
          "Rate of change of X-axis translation: a unit of measure is required"},
         {"a rotation in metres", 8610, nullptr, 9001, 2,

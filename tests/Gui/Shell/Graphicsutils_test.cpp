@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QImage>
@@ -205,14 +206,25 @@ TEST_F(DialogSetupTest, SaveDialogProposesTheName)
     EXPECT_EQ(fs::path(dialog.selectedFiles().first().toStdString()).filename(), "new.stn");
 }
 
-TEST_F(DialogSetupTest, FolderDialogWithAMissingFolderKeepsItsOwn)
+// A folder that cannot be reached (a work folder on a drive not there) opens the chooser in the
+// home folder, not in the folder the program was started from; so too a file chooser whose
+// path and fallback are both gone.
+TEST_F(DialogSetupTest, ChoosersOfAFolderThatCannotBeReachedOpenAtHome)
 {
+    const std::string home = QDir::homePath().toStdString();
+    ASSERT_NE(QDir::currentPath().toStdString(), dir.Path().string());
     SetupFolderDialog(&dialog, "Open Databases Directory", (dir / "gone").string());
     EXPECT_EQ(dialog.fileMode(), QFileDialog::Directory);
     EXPECT_EQ(dialog.windowTitle(), "Open Databases Directory");
-    EXPECT_EQ(Folder(), dir.Path().string());
+    EXPECT_EQ(Folder(), home);
     SetupFolderDialog(&dialog, "Set Working Folder", work.string());
     EXPECT_EQ(Folder(), work.string());
+    SetupFolderDialog(&dialog, "Select Folder", "");
+    EXPECT_EQ(Folder(), home);
+    SetupOpenDialog(&dialog, (dir / "gone" / "b.txt").string(), (dir / "gone too").string());
+    EXPECT_EQ(Folder(), home);
+    SetupSaveDialog(&dialog, (dir / "gone" / "b.stn").string(), "");
+    EXPECT_EQ(Folder(), home);
 }
 
 } // namespace

@@ -1396,6 +1396,23 @@ TEST_F(ImportExportTest, AddFilesRefusesAFileThatIsNoText)
     EXPECT_TRUE(dialog->RichEdit->toPlainText().startsWith(QString::fromUtf8("Caf\xC3\xA9,"))); // as a run reads it
 }
 
+// The "..." buttons beside the CRS fields open the CRS's details, and are disabled while their
+// field is empty (there is nothing they could open).
+TEST_F(ImportExportTest, CRSDetailButtonsAreDisabledBesideAnEmptyCRS)
+{
+    TImportCoordinatesDialog *d = Dialog(true, 0, 0);
+    EXPECT_TRUE(d->FromCRS->text().isEmpty());
+    EXPECT_FALSE(d->FromCRSBtn->isEnabled());
+    EXPECT_FALSE(d->ToCRSBtn->isEnabled());
+    d->SetInputCRS(4230);
+    d->SetOutputCRS(4326);
+    EXPECT_TRUE(d->FromCRSBtn->isEnabled());
+    EXPECT_TRUE(d->ToCRSBtn->isEnabled());
+    QTest::mouseClick(d->ClearToCRSButton, Qt::LeftButton);
+    EXPECT_TRUE(d->ToCRS->text().isEmpty());
+    EXPECT_FALSE(d->ToCRSBtn->isEnabled());
+}
+
 // The decimals of decimal degrees are read whole and in their range before a conversion or an
 // export writes anything: no default stands in for what was typed.
 TEST_F(ImportExportTest, DegreeDecimalsThatDoNotReadStopTheRun)
@@ -1419,14 +1436,28 @@ TEST_F(ImportExportTest, DegreeDecimalsThatDoNotReadStopTheRun)
                             Window{exporter, exporter->DegNDP, exporter->OkBtn, Path("out.csv")}}) {
         w.dialog->findChild<QCheckBox *>("OutputGeog")->setChecked(true);
         w.dialog->findChild<QRadioButton *>("Decimal")->click();
-        for (const char *text : {"", "x", "18"}) {
+        // Typed as a user types them: what the field does not take is kept and refused as typed
+        // ("1,5" is not read as 15, nor "8,5" as 85).
+        const std::pair<const char *, const char *> refused[] = {
+            {"", "Deg NDP: a whole number is required"},
+            {"x", "Deg NDP: \"x\" is not a whole number"},
+            {"1,5", "Deg NDP: \"1,5\" is not a whole number"},
+            {"8,5", "Deg NDP: \"8,5\" is not a whole number"},
+            {"1.5", "Deg NDP: \"1.5\" is not a whole number"},
+            {"18", "Deg NDP: 18 is not from 0 to 17"},
+        };
+        for (const auto &[text, message] : refused) {
             SCOPED_TRACE(std::string(w.dialog->metaObject()->className()) + " \"" + text + "\"");
-            w.decimals->setText(text);
+            w.decimals->clear();
+            w.decimals->setFocus();
+            QTest::keyClicks(w.decimals, text);
+            QTest::keyClick(w.decimals, Qt::Key_Tab); // editing finished
+            EXPECT_EQ(w.decimals->text().toStdString(), text);
             Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
             QTest::mouseClick(w.ok, Qt::LeftButton);
             const auto boxes = Gui::TakeMessageBoxRecords();
             ASSERT_EQ(boxes.size(), 1u);
-            EXPECT_EQ(boxes[0].text.rfind("Deg NDP: ", 0), 0u) << boxes[0].text;
+            EXPECT_EQ(boxes[0].text, message);
             EXPECT_FALSE(fs::exists(w.written));
             fs::remove(w.written); // so that a run that went on asks nothing next time
         }

@@ -781,15 +781,15 @@ TEST_F(StationDetailsTest, ASaveKeepsTheCRSsTheActiveDatabaseCannotShow)
 
     TStationDetails *w = Open(0);
     ASSERT_NE(w, nullptr);
+    // Nothing of the active database to show: the "..." buttons are disabled, not dead.
+    EXPECT_FALSE(w->CRSButton->isEnabled());
+    EXPECT_FALSE(w->ProjectionBtn->isEnabled());
+    // The CRSs kept by their codes are neither blank nor invalid: the save asks nothing.
     Type(w->Name, "A2");
     Gui::TakeMessageBoxRecords();
-    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Yes);
     QTest::mouseClick(w->SaveBtn, Qt::LeftButton);
+    EXPECT_TRUE(Gui::TakeMessageBoxRecords().empty());
     const std::string code = std::to_string(geogCode), gridText = std::to_string(gridCode);
-    EXPECT_EQ(Gui::LastMessageBox().text, "CRS " + code + " (not in the active database) and Grid CRS " +
-                                              gridText +
-                                              " (not in the active database) are blank or invalid.\n\n"
-                                              "Continue with save?");
     ExpectOnlyTheNameChanged(OnDisk(Path("stations.stn")), before, "A2");
     EXPECT_TRUE(w->IsUnchanged());
 
@@ -807,13 +807,15 @@ TEST_F(StationDetailsTest, ASaveKeepsTheCRSsTheActiveDatabaseCannotShow)
     EXPECT_TRUE(BoxesOf([&] { Gui::DBForm::FollowActiveDatabase(user.get()); }).empty());
     EXPECT_EQ(w->CRS->text(), "Site grid");
     EXPECT_EQ(w->Projection->text(), "UTM zone 31N");
+    EXPECT_TRUE(w->CRSButton->isEnabled());
+    EXPECT_TRUE(w->ProjectionBtn->isEnabled());
     const auto boxes = BoxesOf([&] { Gui::DBForm::FollowActiveDatabase(db); });
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].text.find("Coordinate Reference System " + gridText + " Site grid"), std::string::npos)
         << boxes[0].text;
     Type(w->Name, "A3");
-    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Yes);
     QTest::mouseClick(w->SaveBtn, Qt::LeftButton);
+    EXPECT_TRUE(Gui::TakeMessageBoxRecords().empty());
     ExpectOnlyTheNameChanged(OnDisk(Path("stations.stn")), before, "A3");
 
     // A change the user makes is saved: to a geographic CRS, the station has no grid. Its
@@ -1118,7 +1120,7 @@ TEST_F(StationDetailsTest, TextsThatAreNoNumbersAreRefusedBySaveAndEveryComputeB
     TStationDetails *w = Open(0, 1);
     ASSERT_NE(w, nullptr);
     const std::string before = Read(Path("stations.stn"));
-    const char *const badTexts[] = {"4x8 abc", "abc", "--1", "", "1e999", "nan", "12,5"};
+    const char *const badTexts[] = {"4x8 abc", "abc", "--1", "", "1e999", "nan", "52,5"};
     struct Row {
         QLineEdit *field;
         std::string label, expected;
@@ -1156,7 +1158,11 @@ TEST_F(StationDetailsTest, TextsThatAreNoNumbersAreRefusedBySaveAndEveryComputeB
             const auto boxes = Gui::TakeMessageBoxRecords();
             ASSERT_EQ(boxes.size(), 1u);
             EXPECT_EQ(boxes[0].kind, Gui::mkError);
-            EXPECT_EQ(boxes[0].text, FieldRefusal(row.label, bad, row.expected));
+            // Written out, not built as the window builds it: a decimal comma is said to be one.
+            const std::string typed = bad;
+            const std::string said = typed.empty() ? row.label + ": " + row.expected + " is required"
+                                                   : row.label + ": \"" + typed + "\" is not " + row.expected;
+            EXPECT_EQ(boxes[0].text, typed == "52,5" ? said + " (\".\" is the decimal separator)" : said);
             EXPECT_EQ(w->focusWidget(), row.field);
             EXPECT_TRUE(TStationDetails::IsStale(row.field)); // not coloured as accepted
             for (QLineEdit *edit : all)
@@ -1308,7 +1314,7 @@ TEST_F(StationDetailsTest, GradsFromTheParisMeridianAreReadInGrads)
     Type(w->Lat, "54,5");
     Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
     QTest::mouseClick(w->SaveBtn, Qt::LeftButton);
-    EXPECT_EQ(Gui::LastMessageBox().text, "Latitude: \"54,5\" is not an angle in grad");
+    EXPECT_EQ(Gui::LastMessageBox().text, "Latitude: \"54,5\" is not an angle in grad (\".\" is the decimal separator)");
     EXPECT_EQ(Read(Path("stations.stn")), before);
 
     Type(w->Lat, "54.5");

@@ -14,6 +14,13 @@
 #include <string>
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QStyleOptionFrame>
+#include <QStyleOptionComboBox>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMainWindow>
@@ -123,10 +130,77 @@ TEST_F(LaptopScreenTest, ForwardInverseWindowsFitAtTheirDesignedSize)
 {
     auto *grid = new Gui::TGridForwardDialog(main, file.get(), db);
     grid->show();
-    ExpectFitsTheScreen(grid, {592, 417});
+    ExpectFitsTheScreen(grid, {680, 470}); // unit lists under their labels, long names whole
     auto *geodetic = new Gui::TGeodeticForwardDialog(main, file.get(), db);
     geodetic->show();
-    ExpectFitsTheScreen(geodetic, {592, 393});
+    ExpectFitsTheScreen(geodetic, {680, 450});
+}
+
+// The unit lists show the unit they hold whole, and the usual long names of their kind, at the
+// font in use (the text is measured, not assumed): "degree minute second hemisphere" and
+// "US survey foot"; a CRS the active database lacks is said whole. The open list is as wide
+// as its widest name. All inside the screen.
+TEST_F(LaptopScreenTest, UnitListsAndTheCRSFieldShowTheirTextsWhole)
+{
+    const auto showsWhole = [](QComboBox *list, const QString &name) {
+        const int at = list->findText(name);
+        if (at < 0)
+            return; // a name this kind has not
+        list->setCurrentIndex(at);
+        QCoreApplication::processEvents();
+        QStyleOptionComboBox option;
+        option.initFrom(list);
+        option.rect = list->rect();
+        const QRect field = list->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, list);
+        EXPECT_GE(field.width(), QFontMetrics(list->font()).horizontalAdvance(name))
+            << list->window()->objectName().toStdString() << "." << list->objectName().toStdString() << " \""
+            << name.toStdString() << "\" in " << field.width();
+        int widest = 0;
+        for (int i = 0; i < list->count(); ++i)
+            widest = std::max(widest, QFontMetrics(list->view()->font()).horizontalAdvance(list->itemText(i)));
+        EXPECT_GE(list->view()->minimumWidth(), widest) << list->objectName().toStdString();
+    };
+    const QStringList names{"degree minute second hemisphere", "sexagesimal DMS", "degree minute second",
+                            "US survey foot", "metre"};
+
+    auto *grid = new Gui::TGridForwardDialog(main, file.get(), db);
+    auto *geodetic = new Gui::TGeodeticForwardDialog(main, file.get(), db);
+    for (QWidget *w : {static_cast<QWidget *>(grid), static_cast<QWidget *>(geodetic)}) {
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        for (const char *listName : {"Units1", "Units2", "DistanceUnits", "AzimuthUnits"}) {
+            auto *list = w->findChild<QComboBox *>(listName);
+            ASSERT_NE(list, nullptr) << listName;
+            for (const QString &name : names)
+                showsWhole(list, name);
+        }
+        KeepFormOnScreen(w);
+        EXPECT_TRUE(w->screen()->availableGeometry().contains(w->frameGeometry())) << w->objectName().toStdString();
+    }
+
+    // A station in a CRS the database lacks (kept by its code).
+    KelvarinStation kept = Ed50Station("Kept", 50.7, 2.45, 120);
+    kept.grid_crs_code = 40000;
+    Add(kept);
+    ASSERT_TRUE(Gui::ShowStationForm(nullptr, 2, file->GetCount() - 1, 0, 0, db, file.get()));
+    Gui::TStationDetails *details = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<Gui::TStationDetails *>(w))
+            details = d;
+    ASSERT_NE(details, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(details));
+    for (QComboBox *list : {details->GeoUnits, details->HeightUnits, details->CartUnits, details->GridUnits,
+                            details->ElevationUnits})
+        for (const QString &name : names)
+            showsWhole(list, name);
+    EXPECT_EQ(details->CRS->text(), "CRS 40000 (not in the active database)");
+    QStyleOptionFrame option;
+    option.initFrom(details->CRS);
+    const QRect text = details->CRS->style()->subElementRect(QStyle::SE_LineEditContents, &option, details->CRS)
+                           .marginsRemoved(details->CRS->textMargins());
+    EXPECT_GE(text.width(), QFontMetrics(details->CRS->font()).horizontalAdvance(details->CRS->text()));
+    KeepFormOnScreen(details);
+    EXPECT_TRUE(details->screen()->availableGeometry().contains(details->frameGeometry()));
 }
 
 TEST_F(LaptopScreenTest, StationDetailsFitsOnEveryPage)
@@ -140,7 +214,28 @@ TEST_F(LaptopScreenTest, StationDetailsFitsOnEveryPage)
     for (int page = 0; page < details->PageControl->count(); ++page) {
         details->PageControl->setCurrentIndex(page);
         SCOPED_TRACE(details->PageControl->tabText(page).toStdString());
-        ExpectFitsTheScreen(details, {562, 520});
+        ExpectFitsTheScreen(details, {600, 470}); // the grid page in two columns
+    }
+    // Under a window manager's title bar (about two lines of the font) the frame stays inside
+    // the screen too: the window is laid out low enough to leave it room, or, at a font too
+    // large for that, made smaller with its contents scrolled.
+    const QRect area = details->screen()->availableGeometry();
+    const int titleBar = 2 * QFontMetrics(details->font()).height();
+    const QRect underTitleBar = area.adjusted(0, titleBar, 0, 0);
+    for (int page = 0; page < details->PageControl->count(); ++page) {
+        details->PageControl->setCurrentIndex(page);
+        SCOPED_TRACE(details->PageControl->tabText(page).toStdString());
+        KeepFormInArea(details, underTitleBar);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(underTitleBar.contains(details->geometry()))
+            << details->y() << " + " << details->height() << " below " << underTitleBar.bottom();
+        // Laid out low enough: nothing scrolls, every button whole in view.
+        EXPECT_EQ(details->findChild<QScrollArea *>("ContentsScrollArea"), nullptr)
+            << "least height " << details->minimumSizeHint().height() << ", font "
+            << QFontInfo(details->font()).family().toStdString();
+        for (QPushButton *b : {details->SaveBtn, details->CloseBtn, details->GridComputeButton})
+            if (b->isVisible())
+                EXPECT_EQ(b->visibleRegion().boundingRect(), b->rect()) << b->objectName().toStdString();
     }
 }
 
