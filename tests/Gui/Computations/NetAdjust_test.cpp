@@ -525,6 +525,16 @@ namespace {
 // text as wide as it is in its font, and each ellipse legend square drawn in its class colour.
 void ExpectToolBarInside(Gui::TNetworkPlot *plot)
 {
+    // A change of width or font is laid out when the events it posted have run: wait until every
+    // label of the tool bar has its text's width (a window whose layout never gets there fails
+    // below, naming the label).
+    GuiTest::WaitFor([plot] {
+        for (auto *label : plot->ToolBar->findChildren<QLabel *>())
+            if (label->isVisible() && !label->text().isEmpty() &&
+                label->contentsRect().width() < label->fontMetrics().horizontalAdvance(label->text()))
+                return false;
+        return true;
+    });
     const QImage shot = plot->grab().toImage();
     const qreal ratio = shot.devicePixelRatio();
     for (QWidget *control : plot->ToolBar->findChildren<QWidget *>()) {
