@@ -703,14 +703,17 @@ bool TStationDetails::ShowsWhatItShowed()
 
 bool TStationDetails::ValidateFields()
 {
-    // A CRS the active database lacks is still the station's, kept by its code: it is neither
-    // blank nor invalid, and a save keeps it without asking. Only a station without a CRS is.
+    // A CRS or a unit the active database lacks is still the station's, kept by its code: it is
+    // neither blank nor invalid, and a save keeps it without asking. Only a station without a CRS
+    // is, and a value without a unit.
     bool valid = true;
     Check(geogCRS_ != nullptr || geogCode_ != 0, CRS, valid, "CRS");
     // A unit is asked for only where the station holds a value.
     static const char *const unitNames[ulListCount] = {"Latitude and longitude unit", "Height unit",
                                                        "Geocentric unit", "Grid unit", "Elevation unit"};
     for (StationUnitList list : UnitsMissingForSave(Sheet(), gridCode_ != 0)) {
+        if (unitCodes_[list] != 0 && !UnitByCode(unitCodes_[list]))
+            continue;
         QComboBox *combo = UnitList(list);
         // The first field named has the focus, on its page.
         for (QWidget *page : {CartSheet, GridSheet})

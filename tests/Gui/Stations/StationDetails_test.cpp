@@ -499,7 +499,8 @@ TEST_F(StationDetailsTest, ShowingAStationAgainLeavesNothingOfTheOneBefore)
     EXPECT_TRUE(w->Lat0->text().isEmpty());
     EXPECT_EQ(w->CRS->text().toStdString(), "ED50");
 
-    // A unit the database does not hold: the stored number, no unit, and a save keeps both.
+    // A unit the database does not hold: the stored number, no unit, and a save keeps both
+    // without asking (the unit is kept by its code, neither blank nor invalid).
     file->EditStation(0).height = 55.5;
     file->EditStation(0).height_uom_code = 1234;
     ASSERT_TRUE(file->WriteAndNotify(0));
@@ -508,9 +509,9 @@ TEST_F(StationDetailsTest, ShowingAStationAgainLeavesNothingOfTheOneBefore)
     EXPECT_EQ(w->HeightUnits->currentIndex(), -1);
     EXPECT_TRUE(w->IsUnchanged());
     Type(w->Name, "A2");
-    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Yes);
+    Gui::TakeMessageBoxRecords();
     QTest::mouseClick(w->SaveBtn, Qt::LeftButton);
-    EXPECT_EQ(Gui::LastMessageBox().text, "Height unit is blank or invalid.\n\nContinue with save?");
+    EXPECT_TRUE(Gui::TakeMessageBoxRecords().empty());
     StationFile disk(Path("stations.stn"), nullptr);
     ASSERT_TRUE(disk.Read());
     EXPECT_EQ(disk.GetStation(0).GetName(), "A2");
@@ -900,10 +901,11 @@ TEST_F(StationDetailsTest, TheCRSsAndUnitsTheActiveDatabaseLacksAreShownByTheirC
     ExpectOnlyTheNameChanged(OnDisk(Path("stations.stn")), site.before, "A2");
     BoxesOf([&] { Gui::DBForm::FollowActiveDatabase(site.user.get()); });
     EXPECT_EQ(w->CRS->text(), "Site grid");
+    // The units it lacks are kept by their codes too: neither blank nor invalid, nothing asked.
     Type(w->Name, "A3");
-    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Yes);
+    Gui::TakeMessageBoxRecords();
     QTest::mouseClick(w->SaveBtn, Qt::LeftButton);
-    EXPECT_EQ(Gui::LastMessageBox().text, "Grid unit and Elevation unit are blank or invalid.\n\nContinue with save?");
+    EXPECT_TRUE(Gui::TakeMessageBoxRecords().empty());
     ExpectOnlyTheNameChanged(OnDisk(Path("stations.stn")), site.before, "A3");
     BoxesOf([&] { Gui::DBForm::FollowActiveDatabase(db); });
 
