@@ -10,6 +10,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -17,6 +18,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <quadmath.h>
 
 #include "App/ApplicationConstants.h"
 #include "Domain/EPSG/Database/Tables/CoordRefSys_EPSG_DAO.h"
@@ -173,14 +176,19 @@ TEST_F(ProjectionsAgreeWithProj, EveryProjectedCRSOverItsAreaOfUse)
             const bool ours = projection->ForwardInCRSUnits(lat, lon, &E, &N, &convergence, &k);
             const double ourAxes[2] = {E, N};
             const double first = signOf[0] * ourAxes[axisOf[0]], second = signOf[1] * ourAxes[axisOf[1]];
-            if (!projOk) {
-                ++projCannotPoints;
-                continue;
-            }
             std::ostringstream where;
             where.precision(12);
             where << "CRS " << code << " (" << crs->GetName() << ", method " << method << ") at " << point.lat << " "
                   << point.lon;
+            if (!projOk) {
+                // Within a CRS's area of use a point PROJ cannot project is ours to refuse too.
+                if (ours)
+                    faults.push_back(where.str() + ": PROJ has no point, we give " + std::to_string(first) + " " +
+                                     std::to_string(second));
+                else
+                    ++projCannotPoints;
+                continue;
+            }
             if (!ours) {
                 faults.push_back(where.str() + ": no grid coordinates; PROJ gives " + std::to_string(out.xy.x) + " " +
                                  std::to_string(out.xy.y));
@@ -296,11 +304,91 @@ TEST_F(ProjectionsAgreeWithProj, EveryProjectedCRSOverItsAreaOfUse)
         std::printf("\n  %d %.1e at %s", method, worst, worstScaleAt[method].c_str());
     std::printf("\n");
     std::printf("not swept: %d CRSs of methods the factory does not support, %d that PROJ cannot build, %d that"
-                " both refuse, %d whose extent has no bounding box; %ld points PROJ does not project\n",
+                " both refuse, %d whose extent has no bounding box; %ld points neither projects\n",
                 unsupported, projCannot, refusedByBoth, noBoundingBox, projCannotPoints);
     // A few faults of each method.
     EXPECT_TRUE(faults.empty()) << faults.size() << " disagreements, for example:\n" << FaultSample(faults, 6);
 }
+
+namespace {
+
+// The closed forms of the Lambert azimuthal equal-area projection and of Lambert's cone (the
+// guidance note's formulas) evaluated with quadruple precision, 34 significant digits: next to a
+// pole the differences they take (qP - q, 1 - sin) keep some 16 digits where doubles keep none.
+// Each takes the point in radians as the projections get it.
+using Quad = __float128;
+const Quad QuadPi = 4 * atanq(1);
+
+struct QuadEllipsoid {
+    Quad a, e2, e;
+    QuadEllipsoid(double semiMajorAxis, double inverseFlattening)
+    {
+        const Quad f = 1 / Quad(inverseFlattening);
+        a = semiMajorAxis;
+        e2 = f * (2 - f);
+        e = sqrtq(e2);
+    }
+    // q of the authalic latitude, from sin(phi).
+    Quad Q(Quad s) const { return (1 - e2) * (s / (1 - e2 * s * s) - logq((1 - e * s) / (1 + e * s)) / (2 * e)); }
+    // m = cos(phi) / sqrt(1 - e^2 sin^2 phi) and t = tan(pi/4 - phi/2) / ((1 - e sin) / (1 + e sin))^(e/2).
+    Quad M(Quad phi) const { return cosq(phi) / sqrtq(1 - e2 * sinq(phi) * sinq(phi)); }
+    Quad T(Quad phi) const
+    {
+        const Quad s = sinq(phi);
+        return tanq(QuadPi / 4 - phi / 2) / powq((1 - e * s) / (1 + e * s), e / 2);
+    }
+};
+
+using ClosedForm = std::function<void(double lat, double lon, double *E, double *N)>;
+
+// The latitude in quadruple precision; the double nearest a pole is the pole (the latitude 90
+// degrees given), as the projections take it.
+Quad QuadLatitude(double lat) { return std::fabs(lat) == M_PI / 2.0 ? std::copysign(1.0, lat) * QuadPi / 2 : Quad(lat); }
+
+ClosedForm LaeaClosedForm(double a, double invF, double lat0, double lon0, double FE, double FN)
+{
+    return [=](double latitude, double lon, double *E, double *N) {
+        const QuadEllipsoid g(a, invF);
+        const Quad lat = QuadLatitude(latitude), qP = g.Q(1), dLambda = Quad(lon) - lon0;
+        const Quad sinB = g.Q(sinq(lat)) / qP, cosB = sqrtq((1 - sinB) * (1 + sinB));
+        if (std::fabs(lat0) == M_PI / 2.0) {
+            // The polar aspects: rho = a sqrt(qP -+ q).
+            const Quad sign = lat0 > 0 ? 1 : -1;
+            const Quad rho = g.a * sqrtq(fmaxq(qP - sign * g.Q(sinq(lat)), 0));
+            *E = double(FE + rho * sinq(dLambda));
+            *N = double(FN - sign * rho * cosq(dLambda));
+            return;
+        }
+        const Quad sinB0 = g.Q(sinq(Quad(lat0))) / qP, cosB0 = sqrtq((1 - sinB0) * (1 + sinB0));
+        const Quad Rq = g.a * sqrtq(qP / 2), D = g.a * g.M(lat0) / (Rq * cosB0);
+        const Quad B = Rq * sqrtq(2 / (1 + sinB0 * sinB + cosB0 * cosB * cosq(dLambda)));
+        *E = double(FE + B * D * cosB * sinq(dLambda));
+        *N = double(FN + (B / D) * (cosB0 * sinB - sinB0 * cosB * cosq(dLambda)));
+    };
+}
+
+// The cone through two standard parallels, or the tangent cone of 1SP (lat1 = lat2 = the origin,
+// scaled by k0); its false origin at latF, lonF.
+ClosedForm LambertClosedForm(double a, double invF, double lat1, double lat2, double latF, double lonF, double k0,
+                             double EF, double NF)
+{
+    return [=](double latitude, double lon, double *E, double *N) {
+        const QuadEllipsoid g(a, invF);
+        const Quad lat = QuadLatitude(latitude);
+        const Quad phi1 = Quad(lat1) * QuadPi / 180, phi2 = Quad(lat2) * QuadPi / 180;
+        const Quad n = lat1 == lat2 ? sinq(phi1)
+                                    : (logq(g.M(phi1)) - logq(g.M(phi2))) / (logq(g.T(phi1)) - logq(g.T(phi2)));
+        const Quad F = g.M(phi1) / (n * powq(g.T(phi1), n));
+        // The pole of the cone's hemisphere is its apex, t = 0 (the other one has no point).
+        const Quad r = std::fabs(latitude) == M_PI / 2.0 ? 0 : g.a * F * k0 * powq(g.T(lat), n);
+        const Quad rF = g.a * F * k0 * powq(g.T(Quad(latF) * QuadPi / 180), n);
+        const Quad theta = n * remainderq(Quad(lon) - Quad(lonF) * QuadPi / 180, 2 * QuadPi);
+        *E = double(EF + r * sinq(theta));
+        *N = double(NF + rF - r * cosq(theta));
+    };
+}
+
+} // namespace
 
 // The poles, where the formulas are at their limits: the pole of LAEA Europe (3035, oblique
 // aspect, where the cosine of the authalic latitude is all rounding), both polar aspects of
@@ -310,10 +398,12 @@ TEST_F(ProjectionsAgreeWithProj, EveryProjectedCRSOverItsAreaOfUse)
 // none either; elsewhere the grid coordinates agree within 1 mm and our inverse gives the point
 // back. Close to a pole PROJ's forms take the distance from it from sin(phi) (1 for 89.9999999
 // degrees, 1.1 cm from the pole) or from qP - q, a difference of two numbers near 2 good to a few
-// units in their last place (2^-51): that moves its point by up to a^2 2^-49 / rho, rho the
-// distance from the pole, and never further than the pole itself (ours agree with the pole's
-// radius of curvature times the colatitude there). The comparison allows PROJ that much more,
-// times the grid's scale there (our grid distance from the pole over the ground distance).
+// units in their last place: its point moves by up to 20 cm there. Where ours and PROJ's part by
+// more than 1 mm the closed forms with 34 digits settle it: ours lie within 1 mm of them, plus
+// what a unit in the last place of the point moves the grid there (next to the pole opposite a
+// cone's apex, 1e11 m out, metres); within a polar aspect's first few hundred metres ours lie
+// at the pole's radius of curvature times the colatitude. Where ours and PROJ's agree the closed
+// forms do too, which checks them.
 // Near the opposite pole of a polar aspect, the rim of its disc, the grid distance changes with
 // the square of the colatitude chi, so no inverse can give the latitude back closer than about
 // 2^-50 / chi.
@@ -332,29 +422,39 @@ TEST_F(ProjectionsAgreeWithProj, PolesOfAzimuthalAndConicGrids)
         f->Metres(8826, 100000.0).Metres(8827, 200000.0);
         return f;
     };
+    auto lcc2Closed = [&](double lat1, double lat2, double latF, double lonF) {
+        return LambertClosedForm(wgsA, wgsInvF, lat1, lat2, latF, lonF, 1.0, 100000.0, 200000.0);
+    };
     struct Grid {
         std::string name;
         std::unique_ptr<CRSFixture> fixture; // null: the reference database's CRS `code`
         int code;
         std::string proj;
+        ClosedForm closedForm;
         int polar = 0; // 1 or -1: the pole at the centre of a polar aspect
     };
     std::vector<Grid> grids;
-    grids.push_back({"LAEA Europe", nullptr, 3035,
-                     "+proj=laea +lat_0=52 +lon_0=10 +x_0=4321000 +y_0=3210000 +ellps=GRS80"});
-    grids.push_back({"LAEA north polar", laea(90.0, 0.0), 0, "+proj=laea +lat_0=90 +lon_0=0 +ellps=WGS84", 1});
-    grids.push_back({"LAEA south polar", laea(-90.0, 45.0), 0, "+proj=laea +lat_0=-90 +lon_0=45 +ellps=WGS84", -1});
+    grids.push_back({"LAEA Europe", nullptr, 3035, "+proj=laea +lat_0=52 +lon_0=10 +x_0=4321000 +y_0=3210000 +ellps=GRS80",
+                     LaeaClosedForm(6378137.0, 298.257222101, 52.0 * Deg, 10.0 * Deg, 4321000.0, 3210000.0)});
+    grids.push_back({"LAEA north polar", laea(90.0, 0.0), 0, "+proj=laea +lat_0=90 +lon_0=0 +ellps=WGS84",
+                     LaeaClosedForm(wgsA, wgsInvF, M_PI / 2.0, 0.0, 0.0, 0.0), 1});
+    grids.push_back({"LAEA south polar", laea(-90.0, 45.0), 0, "+proj=laea +lat_0=-90 +lon_0=45 +ellps=WGS84",
+                     LaeaClosedForm(wgsA, wgsInvF, -M_PI / 2.0, 45.0 * Deg, 0.0, 0.0), -1});
     grids.push_back({"flat Lambert cone, north", lcc2(0.5, 2.0, 0.0, 0.0), 0,
-                     "+proj=lcc +lat_1=0.5 +lat_2=2 +lat_0=0 +lon_0=0 +x_0=100000 +y_0=200000 +ellps=WGS84"});
+                     "+proj=lcc +lat_1=0.5 +lat_2=2 +lat_0=0 +lon_0=0 +x_0=100000 +y_0=200000 +ellps=WGS84",
+                     lcc2Closed(0.5, 2.0, 0.0, 0.0)});
     grids.push_back({"flat Lambert cone, south", lcc2(-0.5, -2.0, 0.0, 30.0), 0,
-                     "+proj=lcc +lat_1=-0.5 +lat_2=-2 +lat_0=0 +lon_0=30 +x_0=100000 +y_0=200000 +ellps=WGS84"});
+                     "+proj=lcc +lat_1=-0.5 +lat_2=-2 +lat_0=0 +lon_0=30 +x_0=100000 +y_0=200000 +ellps=WGS84",
+                     lcc2Closed(-0.5, -2.0, 0.0, 30.0)});
     grids.push_back({"Lambert cone of mid latitudes", lcc2(28.0, 30.5, 27.5, -99.0), 0,
-                     "+proj=lcc +lat_1=28 +lat_2=30.5 +lat_0=27.5 +lon_0=-99 +x_0=100000 +y_0=200000 +ellps=WGS84"});
+                     "+proj=lcc +lat_1=28 +lat_2=30.5 +lat_0=27.5 +lon_0=-99 +x_0=100000 +y_0=200000 +ellps=WGS84",
+                     lcc2Closed(28.0, 30.5, 27.5, -99.0)});
     grids.push_back({"Lambert 1SP", ProjectionTest::JamaicaGrid(), 0,
                      "+proj=lcc +lat_1=18 +lat_0=18 +lon_0=-77 +k_0=1 +x_0=250000 +y_0=150000 +a=6378206.4 "
-                     "+rf=294.97870"});
+                     "+rf=294.97870",
+                     LambertClosedForm(6378206.4, 294.97870, 18.0, 18.0, 18.0, -77.0, 1.0, 250000.0, 150000.0)});
     std::vector<std::string> faults;
-    int compared = 0, refusedByBoth = 0;
+    int compared = 0, refusedByBoth = 0, projOff = 0;
     for (const Grid &grid : grids) {
         SCOPED_TRACE(grid.name);
         std::string error;
@@ -399,17 +499,28 @@ TEST_F(ProjectionsAgreeWithProj, PolesOfAzimuthalAndConicGrids)
                                          " m from the pole, not " + std::to_string(expected));
                 }
                 const double difference = std::max(std::fabs(E - out.xy.x), std::fabs(N - out.xy.y));
-                const double fromPole = wgsA * colatitude;
-                double poleE = 0, poleN = 0, scale = 1.0;
-                if (fromPole > 0.0 && ours->GeographicToGrid(std::copysign(M_PI / 2.0, lat), lon * Deg, &poleE, &poleN))
-                    scale = std::max(1.0, std::hypot(E - poleE, N - poleN) / fromPole);
-                const double theirRounding =
-                    fromPole > 0.0 ? scale * std::min(fromPole, wgsA * wgsA * std::ldexp(1.0, -49) / fromPole) : 0.0;
-                if (!(difference <= ToleranceMetres + theirRounding)) {
+                double closedE = 0, closedN = 0;
+                grid.closedForm(lat * Deg, lon * Deg, &closedE, &closedN);
+                const double fromClosed = std::max(std::fabs(E - closedE), std::fabs(N - closedN));
+                // What a unit in the last place of the point moves the grid there: next to the pole
+                // opposite a cone's apex, 1e11 m out, the point itself is known no closer than that.
+                double resolution = 0.0;
+                for (const auto &[dLat, dLon] : {std::pair{1.0, 0.0}, std::pair{0.0, 1.0}}) {
+                    double E3 = 0, N3 = 0;
+                    if (ours->GeographicToGrid(lat * Deg - std::copysign(DBL_EPSILON * dLat, lat),
+                                               lon * Deg + DBL_EPSILON * dLon, &E3, &N3))
+                        resolution += std::hypot(E3 - E, N3 - N);
+                }
+                if (difference <= ToleranceMetres) {
+                    if (!(std::max(std::fabs(closedE - out.xy.x), std::fabs(closedN - out.xy.y)) <= ToleranceMetres))
+                        faults.push_back(where.str() + ": the closed form is off where ours and PROJ's agree");
+                } else if (fromClosed <= ToleranceMetres + resolution) {
+                    ++projOff;
+                } else {
                     std::ostringstream text;
                     text.precision(15);
                     text << where.str() << ": ours " << E << " " << N << ", PROJ " << out.xy.x << " " << out.xy.y
-                         << " (" << difference << " m)";
+                         << ", the closed form " << closedE << " " << closedN << " (" << fromClosed << " m from ours)";
                     faults.push_back(text.str());
                 }
                 double latBack = 0, lonBack = 0;
@@ -431,6 +542,7 @@ TEST_F(ProjectionsAgreeWithProj, PolesOfAzimuthalAndConicGrids)
     }
     EXPECT_GT(compared, 400);
     EXPECT_EQ(refusedByBoth, 2 * 4 + 4 * 4); // the opposite poles of both polar aspects and of the four cones
+    std::printf("PROJ more than 1 mm off the closed forms next to a pole, ours within it: %d points\n", projOff);
     EXPECT_TRUE(faults.empty()) << faults.size() << " disagreements:\n" << FaultSample(faults, 100);
 }
 
