@@ -84,9 +84,11 @@ TEST(NetworkAdjustment, AgreesWithTheIndependentAdjustment)
             const std::string node = "node " + std::to_string(i);
             const NetNode &n = network.nodes[static_cast<std::size_t>(i)];
             const ExpectedNode &e = expected.node[static_cast<std::size_t>(i)];
-            ExpectClose(n.easting, e.e, node + " E");
-            ExpectClose(n.northing, e.n, node + " N");
-            ExpectClose(n.height, e.h, node + " H");
+            // Coordinates to a tenth of a micrometre, wherever the network lies: a part in a
+            // million of a grid coordinate far from its origin would be metres.
+            EXPECT_NEAR(n.easting, e.e, 1e-7) << node << " E";
+            EXPECT_NEAR(n.northing, e.n, 1e-7) << node << " N";
+            EXPECT_NEAR(n.height, e.h, 1e-7) << node << " H";
             const NodeEllipse &ell = result.node_ellipses[static_cast<std::size_t>(i)];
             ExpectClose(ell.semi_major, e.semi_major, node + " semi-major");
             ExpectClose(ell.semi_minor, e.semi_minor, node + " semi-minor");
