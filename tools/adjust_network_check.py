@@ -58,6 +58,8 @@ CASES = {
     "intersection": (1e-6, 10, 0, 6, 4, 1, 0),
     "held_later": (1e-6, 10, 0, 6, 4, 1, 0),
     "held_later_blunder": (1e-6, 10, 0, 6, 4, 1, 0),
+    "two_intersections": (1e-6, 10, 0, 6, 4, 1, 0),
+    "one_distance": (1e-6, 10, 0, 6, 4, 1, 0),
 }
 DATA_FILE = {"grid6_blunder_weight": "grid6_blunder", "trilateration_weight": "trilateration"}
 

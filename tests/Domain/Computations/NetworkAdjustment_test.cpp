@@ -52,7 +52,9 @@ TEST(NetworkAdjustment, AgreesWithTheIndependentAdjustment)
     // cofactors come from the selected inverse, not a full one; trilateration and intersection
     // have one degree of freedom and a blunder that no test can localise, held_later is held by
     // the coordinates of its last two stations, and held_later_blunder adds a station whose
-    // distances hold a blunder that is.
+    // distances hold a blunder that is; two_intersections has two degrees of freedom, one
+    // station's three observations sharing a blunder, and one_distance a single testable
+    // observation whose rejection would leave none.
     const Case cases[] = {
         {"sample", "sample.txt"},
         {"grid6", "grid6.txt"},
@@ -66,6 +68,8 @@ TEST(NetworkAdjustment, AgreesWithTheIndependentAdjustment)
         {"intersection", "intersection.txt"},
         {"held_later", "held_later.txt"},
         {"held_later_blunder", "held_later_blunder.txt"},
+        {"two_intersections", "two_intersections.txt"},
+        {"one_distance", "one_distance.txt"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.fixture);
@@ -84,9 +88,11 @@ TEST(NetworkAdjustment, AgreesWithTheIndependentAdjustment)
             const std::string node = "node " + std::to_string(i);
             const NetNode &n = network.nodes[static_cast<std::size_t>(i)];
             const ExpectedNode &e = expected.node[static_cast<std::size_t>(i)];
-            ExpectClose(n.easting, e.e, node + " E");
-            ExpectClose(n.northing, e.n, node + " N");
-            ExpectClose(n.height, e.h, node + " H");
+            // Coordinates to a tenth of a micrometre, wherever the network lies: a part in a
+            // million of a grid coordinate far from its origin would be metres.
+            EXPECT_NEAR(n.easting, e.e, 1e-7) << node << " E";
+            EXPECT_NEAR(n.northing, e.n, 1e-7) << node << " N";
+            EXPECT_NEAR(n.height, e.h, 1e-7) << node << " H";
             const NodeEllipse &ell = result.node_ellipses[static_cast<std::size_t>(i)];
             ExpectClose(ell.semi_major, e.semi_major, node + " semi-major");
             ExpectClose(ell.semi_minor, e.semi_minor, node + " semi-minor");
@@ -342,10 +348,13 @@ TEST(NetworkAdjustment, TheReportNamesTheDatumTheReaderAdded)
 // Small networks against their least-squares solutions (tools/adjust_network_check.py, kept here
 // as a table), adjusted with the window's defaults but a tight criterion. Two have one degree of
 // freedom, where every testable |w| is the same: a blunder shows but no observation can be blamed
-// for it, so none is rejected and the run says so. held_later is held by the EAST/NORTH of its
-// last two stations: the file orients it, the reader adds nothing, and nothing pulls it towards
-// the start values of its first two. In held_later_blunder a blunder the data do single out is
-// still rejected.
+// for it, so none is rejected and the run says so. two_intersections has two, but the blunder
+// lies among the three observations that alone fix one station: they share its |w|, and none is
+// rejected either. In one_distance the distance is the only observation tested: it alone is
+// above the critical value, but its rejection would leave no redundancy. held_later is held by
+// the EAST/NORTH of its last two stations: the file orients it, the reader adds nothing, and
+// nothing pulls it towards the start values of its first two. In held_later_blunder a blunder
+// the data do single out is still rejected.
 TEST(NetworkAdjustment, RejectsOnlyWhatTheDataLocaliseAndAddsOnlyTheMissingDatum)
 {
     struct Case {
@@ -357,21 +366,50 @@ TEST(NetworkAdjustment, RejectsOnlyWhatTheDataLocaliseAndAddsOnlyTheMissingDatum
         double shared_w;              // their |w|
         int rejected;                 // -1: none
         std::vector<std::array<double, 2>> nodes;
+        const char *said; // what the report says of an unlocalised blunder; empty: nothing
     };
     const Case cases[] = {
         {"trilateration.txt", 9, 1, 75.82801634, {4, 5, 6, 7, 8}, 8.707928361, -1,
          {{1000.0, 1000.0}, {2400.0, 1100.0}, {1900.0821409, 2300.0069212},
-          {1099.9301938, 2099.9783649}}},
+          {1099.9301938, 2099.9783649}},
+         "\nA blunder is indicated but cannot be localised: rejecting an observation would leave "
+         "no redundancy to test the others.\nLargest normalized residual:\n"
+         "   4 0 Bucky to 2 Sandy DIST -8.708\n"
+         "   5 1 Shelly to 2 Sandy DIST 8.708\n"
+         "   6 0 Bucky to 3 Melody DIST 8.708\n"
+         "   7 1 Shelly to 3 Melody DIST -8.708\n"
+         "   8 2 Sandy to 3 Melody DIST 8.708\n"
+         "No observation is rejected for it; every observation is kept.\n"},
         // The held northings are tested too: their w is the others' to seven digits.
         {"intersection.txt", 7, 1, 150.0436252, {1, 3, 4, 5, 6}, 12.24922957, -1,
-         {{5000.0, 8000.0}, {5900.0, 7600.0}, {5550.0275978, 8699.9921337}}},
+         {{5000.0, 8000.0}, {5900.0, 7600.0}, {5550.0275978, 8699.9921337}},
+         "\nA blunder is indicated but cannot be localised: rejecting an observation would leave "
+         "no redundancy to test the others.\n"},
+        // Far from the grid's origin; the held northings' |w| (5.114) is below Crest's.
+        {"two_intersections.txt", 10, 2, 26.75984602, {4, 5, 6}, 7.315402390, -1,
+         {{500000.0, 5000000.0}, {501200.0, 5000100.0}, {500599.8339016, 5000900.1170245},
+          {500499.9972557, 4999299.9994718}},
+         "\nA blunder is indicated but cannot be localised: 3 observations share the largest "
+         "normalized residual.\n"
+         "   4 0 Ridge to 2 Crest DIST -7.315\n"
+         "   5 1 Ford to 2 Crest DIST 7.315\n"
+         "   6 0 Ridge to 2 Crest BRNG 7.315\n"
+         "No observation is rejected for it; every observation is kept.\n"},
+        {"one_distance.txt", 5, 1, 99.99999998, {4}, 9.999999999, -1,
+         {{1000.0, 1000.0}, {1400.0, 1300.0}},
+         "\nA blunder is indicated but cannot be localised: rejecting an observation would leave "
+         "no redundancy to test the others.\nLargest normalized residual:\n"
+         "   4 0 West to 1 East DIST 10.000\n"
+         "No observation is rejected for it; every observation is kept.\n"},
         {"held_later.txt", 10, 2, 0.2504116884, {}, 0.0, -1,
          {{3200.0018069, 4100.0030979}, {4100.0036430, 4299.9991726},
-          {2999.9998589, 2999.9999882}, {4200.0001411, 3100.0000118}}},
+          {2999.9998589, 2999.9999882}, {4200.0001411, 3100.0000118}},
+         ""},
         {"held_later_blunder.txt", 14, 3, 0.557836386, {}, 0.0, 11,
          {{3200.0002934, 4099.9999288}, {4099.9999807, 4300.0006532},
           {3619.9995854, 3740.0041710}, {2999.9999171, 2999.9999931},
-          {4200.0000829, 3100.0000069}}},
+          {4200.0000829, 3100.0000069}},
+         ""},
     };
     AdjustmentOptions options; // Auto-Reject at 99.9 %
     options.convergence = 1e-6;
@@ -382,8 +420,17 @@ TEST(NetworkAdjustment, RejectsOnlyWhatTheDataLocaliseAndAddsOnlyTheMissingDatum
         for (const NetObservation &obs : network.observations)
             EXPECT_NE(obs.record, 0) << obs.label << " added by the reader";
 
-        const AdjustmentResult result = Adjust(network, options);
+        TestSupport::TempDir dir;
+        AdjustmentReportSettings report;
+        report.data_file_path = (dir / "net.txt").string();
+        const AdjustmentResult result = AdjustNetwork(network, options, Units(), report);
         ASSERT_TRUE(result.solved) << result.error;
+        const std::string text = ReadFile(result.report_file_name);
+        if (*c.said == '\0')
+            EXPECT_EQ(text.find("cannot be localised"), std::string::npos) << text;
+        else
+            EXPECT_NE(text.find(c.said), std::string::npos) << text;
+        EXPECT_EQ(text.find("Autorejected") != std::string::npos, c.rejected >= 0) << text;
         EXPECT_TRUE(result.converged);
         EXPECT_EQ(result.degrees_of_freedom, c.dof);
         EXPECT_NEAR(result.variance_factor, c.variance_factor, 1e-8 * c.variance_factor);
