@@ -10,6 +10,14 @@
 // times; the program prints the medians, and the ratio of a save with the table open to the same
 // save with it closed at each size (at most 1.3).
 //
+// Measured on an 8-core 2.1 GHz virtual machine shared with other work (load about 30), medians
+// of two runs, save open / closed:
+//   100,000 stations: 0.261 / 0.233 s (1.12) and 0.427 / 0.396 s (1.08); a whole refill 0.33-0.46 s
+//   600,000 stations: 2.021 / 1.792 s (1.13) and 1.962 / 1.709 s (1.15); a whole refill 1.9-2.4 s
+// A delete at 600,000 stations took 2.75 / 2.06 s and 2.81 / 3.89 s open / closed: the disk sets
+// its spread, the open table adding some 0.1 s of processor time. Before a change updated only its
+// rows, a save with the table open took the save closed plus a whole refill.
+//
 // The CRS and unit names come from the reference database built from /usr/share/proj/proj.db.
 // ZELQ_BENCH_TABLE_SIZES sets other sizes (comma separated). Run offscreen:
 //   QT_QPA_PLATFORM=offscreen ./bench_station_table

@@ -340,6 +340,12 @@ bool AtomicFileWriter::Open(std::string &error)
     // it. It is locked too, for the instant Commit names it before the rename.
     if (UnnamedAllowed()) {
         m_fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        // Commit names it through /proc; where that is not mounted (a bare chroot) every Commit
+        // would fail, so the file gets a name from the start instead.
+        if (m_fd >= 0 && ::access(("/proc/self/fd/" + std::to_string(m_fd)).c_str(), F_OK) != 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
         if (m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
             ::close(m_fd);
             m_fd = -1;

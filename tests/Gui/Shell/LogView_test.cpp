@@ -845,7 +845,8 @@ std::int64_t ResidentBytes()
     return resident * static_cast<std::int64_t>(::sysconf(_SC_PAGESIZE));
 }
 
-// Bytes in use from the allocator: its main arena (the window's thread's) and its own mappings.
+// Bytes in use from the allocator: every arena (the window's thread's and the reading thread's)
+// and its own mappings.
 std::int64_t AllocatedBytes()
 {
     const struct mallinfo2 info = ::mallinfo2();
@@ -870,8 +871,16 @@ TEST(LogView, AClosedViewerOfALargeFileGivesItsMemoryBack)
     view->setAttribute(Qt::WA_DeleteOnClose);
     view->resize(600, 300);
     view->show();
+    // The share read, and what the viewer shows while it is told.
+    auto *pleaseWait = view->findChild<QLabel *>("PleaseWait");
+    ASSERT_NE(pleaseWait, nullptr);
     std::vector<int> told;
-    QObject::connect(view->Core(), &Gui::LogTextCore::LoadProgress, [&told](int percent) { told.push_back(percent); });
+    std::vector<std::string> shown;
+    QObject::connect(view->Core(), &Gui::LogTextCore::LoadProgress, [&](int percent) {
+        told.push_back(percent);
+        if (pleaseWait->isVisible())
+            shown.push_back(pleaseWait->text().toStdString());
+    });
     view->OpenFile((dir / "large.log").string());
     ASSERT_TRUE(GuiTest::WaitFor([view] { return !view->Core()->Busy(); }, 120000));
     ASSERT_EQ(view->MainLog->document()->blockCount(), 800001);
@@ -879,6 +888,9 @@ TEST(LogView, AClosedViewerOfALargeFileGivesItsMemoryBack)
     EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
     EXPECT_EQ(told.back(), 100);
     EXPECT_GT(told.size(), 10u) << "the share read is told as it grows";
+    ASSERT_EQ(shown.size(), told.size()) << "the viewer shows each share while it reads";
+    for (std::size_t i = 0; i < told.size(); ++i)
+        EXPECT_EQ(shown[i], "Please wait: reading " + std::to_string(told[i]) + "%");
     EXPECT_GT(AllocatedBytes() - allocatedBefore, fileBytes) << "the viewer holds the text";
 
     const std::int64_t residentGrowth = ResidentBytes() - residentBefore;
