@@ -388,15 +388,20 @@ private:
         } catch (const std::exception &) {
             throw DatasetError("it is not an SQLite database, or it cannot be read");
         }
+        // The metadata first: a dataset of another layout is refused by its version, not by
+        // the first table that layout names otherwise.
+        if (!m_layout->HasTable("metadata"))
+            throw DatasetError("the table \"metadata\" is missing");
+        if (!m_layout->HasColumn("metadata", "key") || !m_layout->HasColumn("metadata", "value"))
+            throw DatasetError("the table \"metadata\" has no key and value columns");
+        const std::string select = "select value from src.metadata where key = ?1";
+        ReadLayoutVersion(select);
         for (const char *table : kRequiredTables) {
             if (!m_layout->HasTable(table))
                 throw DatasetError(std::string("the table \"") + table + "\" is missing");
         }
         if (!m_layout->HasTable("conversion_table") && !m_layout->HasTable("conversion"))
             throw DatasetError("the table \"conversion\" is missing");
-        if (!m_layout->HasColumn("metadata", "key") || !m_layout->HasColumn("metadata", "value"))
-            throw DatasetError("the table \"metadata\" has no key and value columns");
-        const std::string select = "select value from src.metadata where key = ?1";
         std::string version = ScalarText(m_db, select, "EPSG.VERSION");
         std::string date = ScalarText(m_db, select, "EPSG.DATE");
         if (version.empty())
@@ -408,16 +413,28 @@ private:
             version.erase(0, 1);
         m_info.versionNumber = version;
         m_info.versionDate = FormatDateText(parsed);
-        // Files made before the layout was numbered carry no version: they are layout 1.
-        m_layoutVersion = ScalarText(m_db, select, "DATABASE.LAYOUT.VERSION.MAJOR");
-        if (!m_layoutVersion.empty()) {
-            int major = 0;
-            const char *end = m_layoutVersion.data() + m_layoutVersion.size();
-            const auto [stop, ec] = std::from_chars(m_layoutVersion.data(), end, major);
-            if (ec != std::errc() || stop != end || major != ReadablePROJLayoutMajor)
-                throw LayoutError(m_layoutVersion);
-            m_layoutVersion += "." + ScalarText(m_db, select, "DATABASE.LAYOUT.VERSION.MINOR");
-        }
+    }
+
+    void ReadLayoutVersion(const std::string &select) {
+        // Files made before the layout was numbered carry no version: they are layout 1. A
+        // version that is there is read whole; one without a value is no layout 1.
+        const std::string key = "DATABASE.LAYOUT.VERSION.MAJOR";
+        auto count = m_db.GetQuery("select count(*) from src.metadata where key = ?1");
+        count->BindText(key);
+        auto counted = m_db.ExecuteQuery(*count);
+        if (!counted || counted->GetInt(0) == 0)
+            return;
+        m_layoutVersion = ScalarText(m_db, select, key);
+        if (m_layoutVersion.empty())
+            throw DatasetError("its metadata gives " + key + " no value");
+        int major = 0;
+        const char *end = m_layoutVersion.data() + m_layoutVersion.size();
+        const auto [stop, ec] = std::from_chars(m_layoutVersion.data(), end, major);
+        if (ec != std::errc() || stop != end || major != ReadablePROJLayoutMajor)
+            throw LayoutError(m_layoutVersion);
+        const std::string minor = ScalarText(m_db, select, "DATABASE.LAYOUT.VERSION.MINOR");
+        if (!minor.empty())
+            m_layoutVersion += "." + minor;
     }
 
     void CopyUnits() {

@@ -41,8 +41,9 @@
 // grid transformations.
 //
 // The builder reads layout 1 of PROJ's SQLite layout (DATABASE.LAYOUT.VERSION.MAJOR 1, any
-// minor version; a dataset whose metadata names no layout version is taken as layout 1). A
-// dataset of another major layout version is refused, since its tables may carry other meanings.
+// minor version; a dataset whose metadata names no layout version is taken as layout 1, one that
+// names it without a value is refused). A dataset of another major layout version is refused by
+// that version before its tables are looked at, since its tables may carry other meanings.
 //
 // The database is written to a file beside the target, "<target>.building-<process id>", and
 // renamed into place only when every step succeeded, so a failed run leaves no half database

@@ -789,6 +789,21 @@ TEST_F(ReferenceDatabaseBuilderRefusals, InputThatIsNoPROJLayoutEPSGDatasetIsRef
         "insert into metadata values ('EPSG.VERSION', 'v10.200');"
         "insert into metadata values ('EPSG.DATE', '2026-01-02');"
         "insert into metadata values ('DATABASE.LAYOUT.VERSION.MAJOR', 2);");
+    // Another layout names its tables in its own way: it is refused by its version, not by the
+    // first table that layout 1 has and it lacks.
+    const fs::path layout2Tables = MakeSQLite(
+        "layout2tables.db",
+        "create table metadata (key text, value text);"
+        "create table object (x);"
+        "insert into metadata values ('DATABASE.LAYOUT.VERSION.MAJOR', '2');");
+    const fs::path layoutBlank = MakeSQLite(
+        "layoutblank.db",
+        "create table metadata (key text, value text);"
+        "create table unit_of_measure (x);" +
+            kOtherLayoutTables +
+        "insert into metadata values ('EPSG.VERSION', 'v10.200');"
+        "insert into metadata values ('EPSG.DATE', '2026-01-02');"
+        "insert into metadata values ('DATABASE.LAYOUT.VERSION.MAJOR', null);");
     const Case cases[] = {
         {"missing file", m_dir / "absent.db", "cannot find the EPSG dataset"},
         {"empty file", m_dir / "empty.db", "\" is empty"},
@@ -796,6 +811,10 @@ TEST_F(ReferenceDatabaseBuilderRefusals, InputThatIsNoPROJLayoutEPSGDatasetIsRef
         {"other schema", ours, "the table \"metadata\" is missing"},
         {"no EPSG version", noVersion, "EPSG.VERSION"},
         {"layout 2", layout2, "layout 2 (DATABASE.LAYOUT.VERSION.MAJOR 2"},
+        {"layout 2 with its own tables", layout2Tables,
+         "layout 2 (DATABASE.LAYOUT.VERSION.MAJOR 2"},
+        {"layout without a value", layoutBlank,
+         "its metadata gives DATABASE.LAYOUT.VERSION.MAJOR no value"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
