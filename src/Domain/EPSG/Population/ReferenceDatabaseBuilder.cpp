@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -1153,6 +1154,28 @@ private:
     bool m_kept = false;
 };
 
+// Renames `from` to `to`; without `replace` a file at `to` is kept (std::errc::file_exists),
+// also one that another run put there after it was looked for.
+void MoveIntoPlace(const std::string &from, const std::string &to, bool replace,
+                   std::error_code &ec) {
+    ec.clear();
+    if (!replace) {
+        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+            return;
+        if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
+            ec.assign(errno, std::generic_category());
+            return;
+        }
+        // A file system without the exclusive rename: the file is looked for just before.
+        if (fs::exists(to, ec) || ec) {
+            if (!ec)
+                ec = std::make_error_code(std::errc::file_exists);
+            return;
+        }
+    }
+    fs::rename(from, to, ec);
+}
+
 } // namespace
 
 std::string ReleaseText(const std::string &versionNumber, const std::string &versionDate) {
@@ -1288,14 +1311,14 @@ bool ReferenceDatabaseBuilder::Build(const std::string &datasetPath,
                                         datasetPath + "\": " + e.what() +
                                         (targetExists ? kept : std::string()));
     }
-    if (!overwrite && fs::exists(outputPath, ec))
-        return Fail(Failure::TargetExists,
-                    "a file appeared at \"" + outputPath + "\" during the build; it is left as it is");
     // What is replaced is read again: another run may have put a newer file there meanwhile.
     info.replacedFile = fs::exists(outputPath, ec);
     if (info.replacedFile)
         ReadReferenceRelease(outputPath, info.replacedVersionNumber, info.replacedVersionDate);
-    fs::rename(building.Path(), outputPath, ec);
+    MoveIntoPlace(building.Path(), outputPath, overwrite, ec);
+    if (ec == std::errc::file_exists)
+        return Fail(Failure::TargetExists, "a file appeared at \"" + outputPath +
+                                               "\" during the build; it is left as it is");
     if (ec)
         return Fail(Failure::Other, "cannot move the reference database into place at \"" +
                                         outputPath + "\": " + ec.message() +

@@ -47,8 +47,9 @@
 //
 // The database is written to a file beside the target, "<target>.building-<process id>", and
 // renamed into place only when every step succeeded, so a failed run leaves no half database
-// behind. The file is locked while its build runs; a build that was killed leaves it, and every
-// later build for the same target removes it (with its SQLite journal files) once its process no
+// behind; without `overwrite` the rename keeps a file that another run put there meanwhile.
+// The file is locked while its build runs; a build that was killed leaves it, and every later
+// build for the same target removes it (with its SQLite journal files) once its process no
 // longer runs and no build holds its lock.
 #pragma once
 
