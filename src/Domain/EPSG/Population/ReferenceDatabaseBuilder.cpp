@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -388,15 +389,20 @@ private:
         } catch (const std::exception &) {
             throw DatasetError("it is not an SQLite database, or it cannot be read");
         }
+        // The metadata first: a dataset of another layout is refused by its version, not by
+        // the first table that layout names otherwise.
+        if (!m_layout->HasTable("metadata"))
+            throw DatasetError("the table \"metadata\" is missing");
+        if (!m_layout->HasColumn("metadata", "key") || !m_layout->HasColumn("metadata", "value"))
+            throw DatasetError("the table \"metadata\" has no key and value columns");
+        const std::string select = "select value from src.metadata where key = ?1";
+        ReadLayoutVersion(select);
         for (const char *table : kRequiredTables) {
             if (!m_layout->HasTable(table))
                 throw DatasetError(std::string("the table \"") + table + "\" is missing");
         }
         if (!m_layout->HasTable("conversion_table") && !m_layout->HasTable("conversion"))
             throw DatasetError("the table \"conversion\" is missing");
-        if (!m_layout->HasColumn("metadata", "key") || !m_layout->HasColumn("metadata", "value"))
-            throw DatasetError("the table \"metadata\" has no key and value columns");
-        const std::string select = "select value from src.metadata where key = ?1";
         std::string version = ScalarText(m_db, select, "EPSG.VERSION");
         std::string date = ScalarText(m_db, select, "EPSG.DATE");
         if (version.empty())
@@ -408,16 +414,28 @@ private:
             version.erase(0, 1);
         m_info.versionNumber = version;
         m_info.versionDate = FormatDateText(parsed);
-        // Files made before the layout was numbered carry no version: they are layout 1.
-        m_layoutVersion = ScalarText(m_db, select, "DATABASE.LAYOUT.VERSION.MAJOR");
-        if (!m_layoutVersion.empty()) {
-            int major = 0;
-            const char *end = m_layoutVersion.data() + m_layoutVersion.size();
-            const auto [stop, ec] = std::from_chars(m_layoutVersion.data(), end, major);
-            if (ec != std::errc() || stop != end || major != ReadablePROJLayoutMajor)
-                throw LayoutError(m_layoutVersion);
-            m_layoutVersion += "." + ScalarText(m_db, select, "DATABASE.LAYOUT.VERSION.MINOR");
-        }
+    }
+
+    void ReadLayoutVersion(const std::string &select) {
+        // Files made before the layout was numbered carry no version: they are layout 1. A
+        // version that is there is read whole; one without a value is no layout 1.
+        const std::string key = "DATABASE.LAYOUT.VERSION.MAJOR";
+        auto count = m_db.GetQuery("select count(*) from src.metadata where key = ?1");
+        count->BindText(key);
+        auto counted = m_db.ExecuteQuery(*count);
+        if (!counted || counted->GetInt(0) == 0)
+            return;
+        m_layoutVersion = ScalarText(m_db, select, key);
+        if (m_layoutVersion.empty())
+            throw DatasetError("its metadata gives " + key + " no value");
+        int major = 0;
+        const char *end = m_layoutVersion.data() + m_layoutVersion.size();
+        const auto [stop, ec] = std::from_chars(m_layoutVersion.data(), end, major);
+        if (ec != std::errc() || stop != end || major != ReadablePROJLayoutMajor)
+            throw LayoutError(m_layoutVersion);
+        const std::string minor = ScalarText(m_db, select, "DATABASE.LAYOUT.VERSION.MINOR");
+        if (!minor.empty())
+            m_layoutVersion += "." + minor;
     }
 
     void CopyUnits() {
@@ -1136,6 +1154,28 @@ private:
     bool m_kept = false;
 };
 
+// Renames `from` to `to`; without `replace` a file at `to` is kept (std::errc::file_exists),
+// also one that another run put there after it was looked for.
+void MoveIntoPlace(const std::string &from, const std::string &to, bool replace,
+                   std::error_code &ec) {
+    ec.clear();
+    if (!replace) {
+        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+            return;
+        if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
+            ec.assign(errno, std::generic_category());
+            return;
+        }
+        // A file system without the exclusive rename: the file is looked for just before.
+        if (fs::exists(to, ec) || ec) {
+            if (!ec)
+                ec = std::make_error_code(std::errc::file_exists);
+            return;
+        }
+    }
+    fs::rename(from, to, ec);
+}
+
 } // namespace
 
 std::string ReleaseText(const std::string &versionNumber, const std::string &versionDate) {
@@ -1271,14 +1311,14 @@ bool ReferenceDatabaseBuilder::Build(const std::string &datasetPath,
                                         datasetPath + "\": " + e.what() +
                                         (targetExists ? kept : std::string()));
     }
-    if (!overwrite && fs::exists(outputPath, ec))
-        return Fail(Failure::TargetExists,
-                    "a file appeared at \"" + outputPath + "\" during the build; it is left as it is");
     // What is replaced is read again: another run may have put a newer file there meanwhile.
     info.replacedFile = fs::exists(outputPath, ec);
     if (info.replacedFile)
         ReadReferenceRelease(outputPath, info.replacedVersionNumber, info.replacedVersionDate);
-    fs::rename(building.Path(), outputPath, ec);
+    MoveIntoPlace(building.Path(), outputPath, overwrite, ec);
+    if (ec == std::errc::file_exists)
+        return Fail(Failure::TargetExists, "a file appeared at \"" + outputPath +
+                                               "\" during the build; it is left as it is");
     if (ec)
         return Fail(Failure::Other, "cannot move the reference database into place at \"" +
                                         outputPath + "\": " + ec.message() +

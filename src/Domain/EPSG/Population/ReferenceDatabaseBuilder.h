@@ -41,13 +41,15 @@
 // grid transformations.
 //
 // The builder reads layout 1 of PROJ's SQLite layout (DATABASE.LAYOUT.VERSION.MAJOR 1, any
-// minor version; a dataset whose metadata names no layout version is taken as layout 1). A
-// dataset of another major layout version is refused, since its tables may carry other meanings.
+// minor version; a dataset whose metadata names no layout version is taken as layout 1, one that
+// names it without a value is refused). A dataset of another major layout version is refused by
+// that version before its tables are looked at, since its tables may carry other meanings.
 //
 // The database is written to a file beside the target, "<target>.building-<process id>", and
 // renamed into place only when every step succeeded, so a failed run leaves no half database
-// behind. The file is locked while its build runs; a build that was killed leaves it, and every
-// later build for the same target removes it (with its SQLite journal files) once its process no
+// behind; without `overwrite` the rename keeps a file that another run put there meanwhile.
+// The file is locked while its build runs; a build that was killed leaves it, and every later
+// build for the same target removes it (with its SQLite journal files) once its process no
 // longer runs and no build holds its lock.
 #pragma once
 

@@ -789,6 +789,21 @@ TEST_F(ReferenceDatabaseBuilderRefusals, InputThatIsNoPROJLayoutEPSGDatasetIsRef
         "insert into metadata values ('EPSG.VERSION', 'v10.200');"
         "insert into metadata values ('EPSG.DATE', '2026-01-02');"
         "insert into metadata values ('DATABASE.LAYOUT.VERSION.MAJOR', 2);");
+    // Another layout names its tables in its own way: it is refused by its version, not by the
+    // first table that layout 1 has and it lacks.
+    const fs::path layout2Tables = MakeSQLite(
+        "layout2tables.db",
+        "create table metadata (key text, value text);"
+        "create table object (x);"
+        "insert into metadata values ('DATABASE.LAYOUT.VERSION.MAJOR', '2');");
+    const fs::path layoutBlank = MakeSQLite(
+        "layoutblank.db",
+        "create table metadata (key text, value text);"
+        "create table unit_of_measure (x);" +
+            kOtherLayoutTables +
+        "insert into metadata values ('EPSG.VERSION', 'v10.200');"
+        "insert into metadata values ('EPSG.DATE', '2026-01-02');"
+        "insert into metadata values ('DATABASE.LAYOUT.VERSION.MAJOR', null);");
     const Case cases[] = {
         {"missing file", m_dir / "absent.db", "cannot find the EPSG dataset"},
         {"empty file", m_dir / "empty.db", "\" is empty"},
@@ -796,6 +811,10 @@ TEST_F(ReferenceDatabaseBuilderRefusals, InputThatIsNoPROJLayoutEPSGDatasetIsRef
         {"other schema", ours, "the table \"metadata\" is missing"},
         {"no EPSG version", noVersion, "EPSG.VERSION"},
         {"layout 2", layout2, "layout 2 (DATABASE.LAYOUT.VERSION.MAJOR 2"},
+        {"layout 2 with its own tables", layout2Tables,
+         "layout 2 (DATABASE.LAYOUT.VERSION.MAJOR 2"},
+        {"layout without a value", layoutBlank,
+         "its metadata gives DATABASE.LAYOUT.VERSION.MAJOR no value"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -1027,6 +1046,23 @@ protected:
 
     Run RunTool(const std::vector<std::string> &arguments) { return Finish(Start(arguments)); }
 
+    // Stops the build of `child` once its file for `target` is there; false (the child run to
+    // its end) when the build was through before.
+    bool StopPartWay(pid_t child, const fs::path &target) {
+        const fs::path building = target.string() + ".building-" + std::to_string(child);
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        int status = 0;
+        while (!fs::exists(building) && std::chrono::steady_clock::now() < giveUp &&
+               ::waitpid(child, &status, WNOHANG) == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ::kill(child, SIGSTOP);
+        if (fs::exists(building))
+            return true;
+        ::kill(child, SIGCONT);
+        Finish(child);
+        return false;
+    }
+
     TestSupport::TempDir m_dir;
 };
 
@@ -1137,17 +1173,7 @@ TEST_F(ReferenceDatabaseBuilderTool, ARunningBuildKeepsItsFileWhileAnotherRunCle
     std::ofstream(out, std::ios::binary) << "the reference database in place";
     const pid_t child = Start({"--force", kProjDataset, out.string()});
     const fs::path building = out.string() + ".building-" + std::to_string(child);
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    int status = 0;
-    while (!fs::exists(building) && std::chrono::steady_clock::now() < giveUp &&
-           ::waitpid(child, &status, WNOHANG) == 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ::kill(child, SIGSTOP);
-    if (!fs::exists(building)) {
-        ::kill(child, SIGCONT);
-        Finish(child);
-        FAIL() << "the build was through before it could be stopped";
-    }
+    ASSERT_TRUE(StopPartWay(child, out)) << "the build was through before it could be stopped";
 
     ReferenceDatabaseBuilder other;
     EXPECT_FALSE(other.Build(kProjDataset, out.string(), false));
@@ -1159,6 +1185,24 @@ TEST_F(ReferenceDatabaseBuilderTool, ARunningBuildKeepsItsFileWhileAnotherRunCle
     EXPECT_EQ(run.exitCode, 0) << run.output;
     std::string number, date;
     EXPECT_TRUE(ReadReferenceRelease(out.string(), number, date));
+    EXPECT_TRUE(BuildingFiles(m_dir.Path()).empty());
+}
+
+// Without --force a file that another run put in place while this one built is kept, and the
+// run says how to replace it.
+TEST_F(ReferenceDatabaseBuilderTool, AFileThatAppearsDuringABuildWithoutForceIsKept) {
+    const fs::path out = m_dir / "epsg_v10.db";
+    const pid_t child = Start({kProjDataset, out.string()});
+    ASSERT_TRUE(StopPartWay(child, out)) << "the build was through before it could be stopped";
+    std::ofstream(out, std::ios::binary) << "put in place by another run";
+    ::kill(child, SIGCONT);
+    const Run run = Finish(child);
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find("a file appeared at \"" + out.string() + "\" during the build"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("run again with --force"), std::string::npos) << run.output;
+    EXPECT_EQ(ReadFile(out), "put in place by another run");
     EXPECT_TRUE(BuildingFiles(m_dir.Path()).empty());
 }
 
