@@ -15,9 +15,10 @@ ZELQ_PACKAGES=(
 # Coastlines (world.dat) from which the extent window draws its world map.
 ZELQ_PACKAGES+=(gnuplot-doc)
 # For the tests only: fontconfig's tools and a second desktop font family (Nimbus Sans), under
-# which test.sh runs the window tests once more (scripts/fonts.sh).
+# which test.sh runs the window tests once more (scripts/fonts.sh); the definitions of Debian's
+# locales, from which the tests make the German and Turkish locales (tests/Gui/Computations).
 # shellcheck disable=SC2034 # used by test.sh
-ZELQ_TEST_PACKAGES=(fontconfig fonts-urw-base35)
+ZELQ_TEST_PACKAGES=(fontconfig fonts-urw-base35 locales)
 
 # The packages of the list given (ZELQ_PACKAGES when none is) that are not installed.
 zelq_missing_packages() {

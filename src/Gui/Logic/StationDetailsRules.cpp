@@ -437,6 +437,23 @@ std::vector<StationUnitList> UnitsMissingForSave(const StationSheet &sheet, bool
     return missing;
 }
 
+std::vector<StationUnitList> UnitsNotReadable(const StationSheet &sheet, const UnitLookup &unit)
+{
+    std::vector<StationUnitList> unreadable;
+    for (int l = 0; l < ulListCount; ++l) {
+        const auto list = static_cast<StationUnitList>(l);
+        // Texts without a unit (NoRememberedUnit) are the stored numbers as they stand.
+        if (sheet.remembered[list] <= 0 || Lookup(unit, sheet.remembered[list]))
+            continue;
+        for (StationField field : {sfLat, sfLon, sfHeight, sfX, sfY, sfZ, sfE, sfN, sfElevation})
+            if (UnitListOfField(field) == list && !TrimText(sheet[field]).empty()) {
+                unreadable.push_back(list);
+                break;
+            }
+    }
+    return unreadable;
+}
+
 StationOutcome ReadStationSheet(const StationSheet &sheet, bool gridHeld, const UnitLookup &unit,
                                 KelvarinStation &station)
 {

@@ -164,6 +164,10 @@ std::pair<std::string, std::string> GridAxisLabels(const Domain::EPSG::CoordRefS
 // (an empty height or elevation needs no unit); the grid's and the elevation's only when the
 // station has a grid CRS (`gridHeld`). In list order.
 std::vector<StationUnitList> UnitsMissingForSave(const StationSheet &sheet, bool gridHeld);
+// The unit lists whose fields hold a value written in a unit `unit` does not find (one chosen on
+// another database before a switch): such a text can be neither converted nor read as a number of
+// another unit. In list order.
+std::vector<StationUnitList> UnitsNotReadable(const StationSheet &sheet, const UnitLookup &unit);
 
 // The sheet's values and unit codes into `station` (its other fields untouched), every number
 // read strictly; refused, `station` is left as it was. Latitude and longitude are stored in

@@ -57,6 +57,10 @@ QString Q(const std::string &text) { return QString::fromStdString(text); }
 
 std::string Trimmed(const QLineEdit *edit) { return GetTrimmedControlText(edit); }
 
+// The unit lists as a save names them.
+const char *const UnitListNames[ulListCount] = {"Latitude and longitude unit", "Height unit", "Geocentric unit",
+                                                "Grid unit", "Elevation unit"};
+
 std::string NameOf(const CoordRefSys *crs) { return crs ? crs->GetName() : std::string(); }
 
 QLineEdit *MakeEdit(QWidget *parent, const char *name, int maxLength = 80)
@@ -554,6 +558,24 @@ bool TStationDetails::Refuse(const StationOutcome &outcome)
     return RefuseFieldWithMessage(edit, outcome.message);
 }
 
+bool TStationDetails::AcceptUnitsReadable()
+{
+    const StationSheet sheet = Sheet();
+    const std::vector<StationUnitList> lists = UnitsNotReadable(sheet, Units());
+    if (lists.empty())
+        return true;
+    // Read as numbers of the station's unit, or of the unit chosen now, they would be stored
+    // wrong: they are kept as they are until a database that holds their unit is active.
+    const StationUnitList list = lists.front();
+    QComboBox *combo = UnitList(list);
+    for (QWidget *page : {GeogSheet, CartSheet, GridSheet})
+        if (page->isAncestorOf(combo))
+            PageControl->setCurrentWidget(page);
+    return RefuseFieldWithMessage(combo, std::string(UnitListNames[list]) + ": the values are in " +
+                                             NotInActiveDatabaseText("unit", sheet.remembered[list]) +
+                                             " and cannot be read here: save them with a database that holds that unit.");
+}
+
 void TStationDetails::UpdateNavigation()
 {
     if (!stationFile_)
@@ -709,8 +731,6 @@ bool TStationDetails::ValidateFields()
     bool valid = true;
     Check(geogCRS_ != nullptr || geogCode_ != 0, CRS, valid, "CRS");
     // A unit is asked for only where the station holds a value.
-    static const char *const unitNames[ulListCount] = {"Latitude and longitude unit", "Height unit",
-                                                       "Geocentric unit", "Grid unit", "Elevation unit"};
     for (StationUnitList list : UnitsMissingForSave(Sheet(), gridCode_ != 0)) {
         if (unitCodes_[list] != 0 && !UnitByCode(unitCodes_[list]))
             continue;
@@ -719,7 +739,7 @@ bool TStationDetails::ValidateFields()
         for (QWidget *page : {CartSheet, GridSheet})
             if (valid && page->isAncestorOf(combo))
                 PageControl->setCurrentWidget(page);
-        Check(false, combo, valid, unitNames[list]);
+        Check(false, combo, valid, UnitListNames[list]);
     }
     return valid;
 }
@@ -761,6 +781,8 @@ bool TStationDetails::SaveStation()
     }
     // A field that does not read is said first, before any question.
     refused_ = false;
+    if (!AcceptUnitsReadable())
+        return false;
     if (HasStation()) {
         KelvarinStation scratch = Stored();
         if (const StationOutcome read = ReadStationSheet(Sheet(), gridCode_ != 0, Units(), scratch);

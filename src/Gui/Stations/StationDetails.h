@@ -170,6 +170,9 @@ private:
     // Shows what an operation refused or could not do (the refused field's page shown and the
     // field focused); false.
     bool Refuse(const StationOutcome &outcome);
+    // Refuses a save while a unit list's values are written in a unit the active database lacks
+    // (chosen before a switch; UnitsNotReadable), naming the list and the unit; true when none is.
+    bool AcceptUnitsReadable();
     // The CRS field: the grid CRS's name, else the geographic CRS's; a CRS the station holds
     // that the active database lacks as its code (NotInActiveDatabaseText), never blank.
     void ShowCRSName();

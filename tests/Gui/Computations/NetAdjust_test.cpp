@@ -1,7 +1,9 @@
 // The network adjustment window: options, the sample read through Data > Import from File and
 // computed with its report, a failed read that keeps the network, and a refused computation.
 #include <filesystem>
+#include <clocale>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include <QLocale>
@@ -192,6 +194,35 @@ TEST_F(NetAdjustTest, TheReportDateIsInTheDesktopsLanguage)
         EXPECT_NE(ReadFile(dir / name).find("0.0"), std::string::npos);
         EXPECT_EQ(ReadFile(dir / name).find(",0"), std::string::npos);
     }
+}
+
+// As the program runs on a German or a Turkish desktop (the process started under that locale,
+// which the application takes up, the C library's numbers included): the report's date in that
+// language and every number of it with ".". Run so by the tests registered for those locales;
+// on any other desktop there is nothing here to see.
+TEST_F(NetAdjustTest, TheReportDateFollowsTheSystemLocale)
+{
+    const std::map<QLocale::Language, std::string> lines{
+        {QLocale::German, "Montag 14 Dezember 2026 - 05:18pm"},
+        {QLocale::Turkish, "Pazartesi 14 Aral\u0131k 2026 - 05:18pm"},
+    };
+    const auto line = lines.find(QLocale::system().language());
+    if (line == lines.end())
+        GTEST_SKIP() << "run under de_DE.UTF-8 or tr_TR.UTF-8";
+    // The C library writes numbers with the desktop's "," too: the report must not use it.
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",")
+        << "the C library's locale " << std::setlocale(LC_NUMERIC, nullptr) << " is not installed";
+    auto window = MakeWindow();
+    ImportFile(*window, Sample());
+    QTest::mouseClick(window->ComputeBtn, Qt::LeftButton);
+    ASSERT_TRUE(window->GetResult().solved) << window->GetResult().error;
+    const std::string report = ReadFile(dir / "net.00.adjust.log");
+    const std::string english = ReadFile(TestSupport::DataDir() / "computations/sample.00.adjust.log");
+    const std::size_t dateEnd = report.find('\n', report.find('\n') + 1);
+    ASSERT_NE(dateEnd, std::string::npos);
+    EXPECT_EQ(report.substr(report.find('\n') + 1, dateEnd - report.find('\n') - 1), line->second);
+    // Past the date the report is the one an English desktop writes, byte for byte.
+    EXPECT_EQ(report.substr(dateEnd), english.substr(english.find('\n', english.find('\n') + 1)));
 }
 
 TEST_F(NetAdjustTest, AFailedReadKeepsTheNetworkItHad)

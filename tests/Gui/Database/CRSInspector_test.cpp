@@ -163,6 +163,8 @@ TEST_F(WindowTest, InspectorQuickCodeWarnings)
         {"999", "Unable to find CRS with code 999"},
         {"0", "Unable to find CRS with code 0"},
         {"4231x", "Enter Code: \"4231x\" is not a whole number"},
+        {"1,5", "Enter Code: \"1,5\" is not a whole number"},
+        {"8,5", "Enter Code: \"8,5\" is not a whole number"},
     };
     for (const Case &c : cases) {
         form.QuickCode->setText(c.typed);

@@ -99,6 +99,17 @@ TEST_F(TableTest, FormAndGoOpenFormsOrSayTheCodeIsMissing)
     Gui::SetNextMessageBoxAnswer(Ok);
     table.QuickCodeGoButton->click();
     EXPECT_EQ(Gui::LastMessageBox().text, "Unable to find code 999");
+    // A code is a whole number: what is none is refused as typed, never read as code 15 or 0.
+    for (const char *typed : {"1,5", "8,5", "23031x"}) {
+        table.QuickCode->setText(typed);
+        Gui::TakeMessageBoxRecords();
+        Gui::SetNextMessageBoxAnswer(Ok);
+        table.QuickCodeGoButton->click();
+        const auto boxes = Gui::TakeMessageBoxRecords();
+        ASSERT_EQ(boxes.size(), 1u) << typed;
+        EXPECT_EQ(boxes[0].text, "Enter Code: \"" + std::string(typed) + "\" is not a whole number");
+        EXPECT_EQ(table.focusWidget(), table.QuickCode) << typed;
+    }
     // The station table of the reference still takes new stations.
     table.ShowTable(27, true);
     EXPECT_TRUE(table.NewBtn->isEnabled());

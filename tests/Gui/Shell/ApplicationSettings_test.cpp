@@ -192,6 +192,8 @@ TEST(OptionsDialog, AMissingFolderAndAThresholdOf100AreRefused)
         {"1o0", true, "Warning threshold (%): \"1o0\" is not a whole number", 0},
         {"--1", true, "Warning threshold (%): \"--1\" is not a whole number", 0},
         {"12,5", true, "Warning threshold (%): \"12,5\" is not a whole number", 0},
+        {"1,5", true, "Warning threshold (%): \"1,5\" is not a whole number", 0},
+        {"8,5", true, "Warning threshold (%): \"8,5\" is not a whole number", 0},
         {"1e999", true, "Warning threshold (%): \"1e999\" is not a whole number", 0},
         {"nan", true, "Warning threshold (%): \"nan\" is not a whole number", 0},
         {"", true, "Warning threshold (%): a whole number is required", 0},

@@ -643,17 +643,26 @@ TEST_F(ImportExportTest, RowsPickedInTheExportListsFollowTheirStations)
     dialog->close();
 }
 
-// A start record that does not read is refused by a run and not remembered when the window closes.
+// A start record that does not read is refused by a run, as typed ("1,5" is not record 15), and
+// not remembered when the window closes.
 TEST_F(ImportExportTest, AStartRecordThatDoesNotReadIsNeitherRunNorRemembered)
 {
     Write(Path("points.csv"), "P1,50.5,2.25,100\n");
     TImportCoordinatesDialog *dialog = Dialog(false, 4230, 0);
     dialog->AddFiles({Path("points.csv")});
-    dialog->StartRecord->setText("2x");
-    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
-    QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
-    EXPECT_EQ(Gui::LastMessageBox().text, "Start record: \"2x\" is not a whole number");
-    EXPECT_EQ(file->GetCount(), 0);
+    for (const char *typed : {"2x", "1,5", "8,5"}) {
+        dialog->StartRecord->clear();
+        dialog->StartRecord->setFocus();
+        QTest::keyClicks(dialog->StartRecord, typed);
+        EXPECT_EQ(dialog->StartRecord->text().toStdString(), typed);
+        Gui::TakeMessageBoxRecords();
+        Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+        QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
+        const auto boxes = Gui::TakeMessageBoxRecords();
+        ASSERT_EQ(boxes.size(), 1u) << typed;
+        EXPECT_EQ(boxes[0].text, "Start record: \"" + std::string(typed) + "\" is not a whole number");
+        EXPECT_EQ(file->GetCount(), 0);
+    }
     dialog->close();
     Flush();
     ASSERT_FALSE(observer.imports.empty());

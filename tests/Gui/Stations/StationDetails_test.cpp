@@ -922,6 +922,60 @@ TEST_F(StationDetailsTest, TheCRSsAndUnitsTheActiveDatabaseLacksAreShownByTheirC
     ExpectOnlyTheNameChanged(OnDisk(Path("stations.stn")), site.before, "A4");
 }
 
+// Values shown in a unit chosen on one database stay in it when another database, which lacks
+// that unit, becomes active: a save there refuses them by their list and unit rather than store
+// them as numbers of the station's unit (kilometres as US survey feet) or of a unit chosen now,
+// and saves them once a database that holds the unit is active again.
+TEST_F(StationDetailsTest, ValuesInAUnitTheActiveDatabaseLacksAreNotSavedInAnother)
+{
+    SiteStation site;
+    MakeSiteStation(site, {9001, 9102}); // no kilometre, no grad
+    ASSERT_FALSE(HasFatalFailure());
+    TStationDetails *w = Open(0, 2);
+    ASSERT_NE(w, nullptr);
+    const Domain::EPSG::UOM *foot = db->UOMDAO->GetByCode(9003), *km = db->UOMDAO->GetByCode(9036);
+    struct Case {
+        QComboBox *list;
+        int unit;
+        const char *refusal;
+    } cases[] = {
+        {w->GridUnits, 9036, "Grid unit: the values are in unit 9036 (not in the active database)"},
+        {w->GeoUnits, 9105, "Latitude and longitude unit: the values are in unit 9105 (not in the active database)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.refusal);
+        Gui::SelectComboCode(c.list, c.unit);
+        Type(w->Name, "A2");
+        BoxesOf([&] { Gui::DBForm::FollowActiveDatabase(site.user.get()); });
+        ASSERT_EQ(c.list->currentIndex(), -1);
+        // Neither as they stand nor with a unit of this database chosen over them.
+        for (bool metre : {false, true}) {
+            if (metre)
+                Gui::SelectComboCode(c.list, c.list == w->GeoUnits ? 9102 : 9001);
+            Gui::TakeMessageBoxRecords();
+            Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+            QTest::mouseClick(w->SaveBtn, Qt::LeftButton);
+            const auto boxes = Gui::TakeMessageBoxRecords();
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text.rfind(c.refusal, 0), 0u) << boxes[0].text;
+            EXPECT_EQ(w->focusWidget(), c.list);
+            EXPECT_EQ(OnDisk(Path("stations.stn")).GetName(), site.before.GetName());
+        }
+        BoxesOf([&] { Gui::DBForm::FollowActiveDatabase(db); });
+        Gui::SelectComboCode(c.list, c.unit);
+    }
+    // Back where the units are: saved in them.
+    Gui::TakeMessageBoxRecords();
+    QTest::mouseClick(w->SaveBtn, Qt::LeftButton);
+    EXPECT_TRUE(Gui::TakeMessageBoxRecords().empty());
+    const KelvarinStation saved = OnDisk(Path("stations.stn"));
+    EXPECT_EQ(saved.GetName(), "A2");
+    EXPECT_EQ(saved.grid_uom_code, 9036);
+    EXPECT_EQ(saved.geog_uom_code, 9105);
+    EXPECT_NEAR(saved.easting, foot->ConvertValue(km, site.before.easting), 1e-6);
+    EXPECT_NEAR(saved.latitude, site.before.latitude, 1e-9);
+}
+
 // A station imported without a height or an elevation holds none, so it needs no unit for them:
 // its save asks nothing and keeps both without a unit. A value typed there without a unit is
 // asked about, naming the unit.
