@@ -157,11 +157,10 @@ TEST_F(SettingsTest, ALostValueIsSaidOnceWithTheFileAndTheReason)
         ASSERT_EQ(said.size(), 1u);
         EXPECT_EQ(said[0], App::IniSettings::LostSettingsText(settingsFile.string(), error));
         EXPECT_EQ(said[0].rfind("Unable to save the settings in the settings file:\n\n" + settingsFile.string() +
-                                    "\n\ncannot write " + settingsFile.string() + ": ",
+                                    "\n\nunable to write " + settingsFile.string() + ": File too large\n",
                                 0),
                   0u)
             << said[0];
-        EXPECT_NE(said[0].find("File too large"), std::string::npos) << said[0];
 
         EXPECT_FALSE(settings.SetCurrentProject("North Sea"));
         {
