@@ -531,7 +531,9 @@ bool IniSettings::UpdateFile()
         // the user with half a settings file.
         std::string reason;
         if (!WriteFileAtomically(target.string(), document_->Text(), reason)) {
-            Fail("cannot write " + filePath_ + ": " + reason);
+            // The writer's reason names the file it wrote; the file's own name comes first only
+            // where that was a link.
+            Fail(target == fs::path(filePath_) ? reason : "cannot write " + filePath_ + ": " + reason);
             if (dirty_)
                 WriteLost();
             return false;

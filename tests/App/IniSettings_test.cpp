@@ -375,7 +375,8 @@ TEST_F(IniSettingsTest, FailedWriteIsReportedAndRetriedByTheDestructor)
         WriteFile(folder, "not a folder");
         EXPECT_FALSE(ini.UpdateFile());
         EXPECT_FALSE(ini.Ok());
-        EXPECT_NE(std::string::npos, ini.ErrorText().find("cannot write"));
+        // The file named once, with the reason.
+        EXPECT_EQ(ini.ErrorText(), "unable to replace " + path.string() + ": Not a directory");
         EXPECT_EQ(1, ini.ReadInteger("S", "K", 0)) << "the document stays in memory";
         // Make writing possible again: the destructor tries once more.
         fs::remove(folder);

@@ -219,6 +219,49 @@ TEST_F(ProjectFileTest, ASaveOnAFullDiskLeavesTheFileAsItWas)
     EXPECT_EQ(loaded.WorkFolder, fresh.WorkFolder);
 }
 
+// The same on a file system that is really full, with room for empty files (a full disk with
+// inodes left, where the project file could be made empty) and without: the saves fail with the
+// reason, a new project gets no file, a saved one keeps its bytes, and nothing else is left in the
+// projects folder.
+TEST(ProjectFileOnAFullFileSystem, ASaveLeavesTheFileAsItWas)
+{
+    using Full = TestSupport::SmallVolume::Full;
+    for (const Full how : {Full::Bytes, Full::NoFilesEither}) {
+        SCOPED_TRACE(how == Full::Bytes ? "no byte left" : "no byte and no file left");
+        TestSupport::SmallVolume home(256 * 1024);
+        if (!home.IsMounted())
+            GTEST_SKIP() << home.Why();
+        const fs::path folder = home.Path() / "Project";
+        const KelvarinProjectManager manager(folder.string());
+        KelvarinProject saved = SampleProject(',', ",");
+        saved.name = "Saved";
+        ASSERT_TRUE(manager.SaveProject(saved));
+        const std::string before = ReadFile(folder / "Saved.prj");
+        ASSERT_TRUE(home.Fill(how));
+
+        KelvarinProject changed = saved;
+        changed.WorkFolder = "/survey/elsewhere";
+        KelvarinProject fresh = SampleProject(',', ",");
+        fresh.name = "Fresh";
+        for (const KelvarinProject *project : {&changed, &fresh}) {
+            SCOPED_TRACE(project->name);
+            std::string error;
+            EXPECT_FALSE(manager.SaveProject(*project, &error));
+            EXPECT_EQ(
+                error.rfind("Unable to write project file:\n\n" + (folder / (project->name + ".prj")).string(), 0),
+                0u)
+                << error;
+            EXPECT_NE(error.find("No space left on device"), std::string::npos) << error;
+        }
+        EXPECT_FALSE(fs::exists(folder / "Fresh.prj"));
+        EXPECT_EQ(ReadFile(folder / "Saved.prj"), before);
+        std::vector<std::string> names;
+        for (const auto &entry : fs::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"Saved.prj"});
+    }
+}
+
 TEST_F(ProjectFileTest, OnlyNamesAndPathsInTheProjectsFolderBelongToIt)
 {
     fs::create_directories(folder / "sub");

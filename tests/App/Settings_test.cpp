@@ -157,11 +157,10 @@ TEST_F(SettingsTest, ALostValueIsSaidOnceWithTheFileAndTheReason)
         ASSERT_EQ(said.size(), 1u);
         EXPECT_EQ(said[0], App::IniSettings::LostSettingsText(settingsFile.string(), error));
         EXPECT_EQ(said[0].rfind("Unable to save the settings in the settings file:\n\n" + settingsFile.string() +
-                                    "\n\ncannot write " + settingsFile.string() + ": ",
+                                    "\n\nunable to write " + settingsFile.string() + ": File too large\n",
                                 0),
                   0u)
             << said[0];
-        EXPECT_NE(said[0].find("File too large"), std::string::npos) << said[0];
 
         EXPECT_FALSE(settings.SetCurrentProject("North Sea"));
         {
@@ -174,4 +173,68 @@ TEST_F(SettingsTest, ALostValueIsSaidOnceWithTheFileAndTheReason)
     }
     EXPECT_EQ(said.size(), 1u);
     EXPECT_EQ(ReadFile(settingsFile).find("DatabasesPath"), std::string::npos);
+}
+
+// The same on a home that is really full (a small file system): at a first start, where the
+// settings folder cannot be made (no file can be made) or its file cannot be written (no byte is
+// left), and later, where the settings file is there and cannot be rewritten. The first lost
+// value is said at once with the file (or folder) and the reason; nothing more is said in the
+// run, the file keeps what it held (at most an empty one is made), and no temporary file is left.
+TEST_F(SettingsTest, ALostValueOnAFullFileSystemIsSaidOnceWithTheFileAndTheReason)
+{
+    std::vector<std::string> said;
+    Utils::SetErrorBoxHook([&said](const std::string &text, int) {
+        said.push_back(text);
+        return 1;
+    });
+    struct Unhook {
+        ~Unhook() { Utils::SetErrorBoxHook(nullptr); }
+    } unhook;
+    using Full = TestSupport::SmallVolume::Full;
+    struct Case {
+        const char *name;
+        bool fileThere;
+        Full how;
+    };
+    for (const Case &c : {Case{"first start, no file can be made", false, Full::NoFilesEither},
+                          Case{"first start, no byte left", false, Full::Bytes},
+                          Case{"a settings file there, no byte left", true, Full::Bytes}}) {
+        SCOPED_TRACE(c.name);
+        said.clear();
+        TestSupport::SmallVolume home(256 * 1024);
+        if (!home.IsMounted())
+            GTEST_SKIP() << home.Why();
+        ScopedEnv onHome{"XDG_CONFIG_HOME", (home.Path() / ".config").string()};
+        const fs::path file = home.Path() / ".config" / "ZELQ" / "test_core.ini";
+        ASSERT_EQ(App::IniSettings::SettingsFilePath(), file.string());
+        if (c.fileThere) {
+            ASSERT_TRUE(App::Settings().SetVersion(1.0));
+        }
+        const std::string before = c.fileThere ? ReadFile(file) : std::string();
+        ASSERT_TRUE(home.Fill(c.how));
+
+        App::Settings settings;
+        std::string error;
+        EXPECT_FALSE(settings.SetDatabasesPath("/srv/geodesy/db", &error));
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_EQ(said[0], App::IniSettings::LostSettingsText(file.string(), error));
+        const fs::path named = c.how == Full::NoFilesEither ? file.parent_path() : file;
+        EXPECT_NE(said[0].find(" " + named.string() + ": No space left on device\n"), std::string::npos) << said[0];
+
+        EXPECT_FALSE(settings.SetCurrentProject("North Sea"));
+        {
+            App::IniSettings ini;
+            ini.WriteWindowParms("WINDOWS", "Main", 1, 2, 3, 4, 0, true);
+        }
+        EXPECT_EQ(said.size(), 1u);
+        EXPECT_EQ(fs::exists(file) ? ReadFile(file) : std::string(), before);
+        std::vector<std::string> names;
+        if (fs::exists(file.parent_path()))
+            for (const auto &entry : fs::directory_iterator(file.parent_path()))
+                names.push_back(entry.path().filename().string());
+        if (fs::exists(file))
+            EXPECT_EQ(names, std::vector<std::string>{"test_core.ini"});
+        else
+            EXPECT_EQ(names, std::vector<std::string>{});
+    }
 }

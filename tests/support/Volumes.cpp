@@ -1,5 +1,6 @@
 #include "support/Volumes.h"
 
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/statvfs.h>
@@ -17,7 +18,7 @@ namespace {
 std::string SizeOption(std::size_t bytes) { return "size=" + std::to_string(bytes); }
 } // namespace
 
-SmallVolume::SmallVolume(std::size_t bytes, bool readOnly)
+SmallVolume::SmallVolume(std::size_t bytes, bool readOnly) : m_bytes(bytes)
 {
     const std::string options = SizeOption(bytes);
     const unsigned long flags = readOnly ? MS_RDONLY : 0;
@@ -39,7 +40,42 @@ bool SmallVolume::Remount(std::size_t bytes, bool readOnly)
         return false;
     const std::string options = SizeOption(bytes);
     const unsigned long flags = MS_REMOUNT | (readOnly ? MS_RDONLY : 0);
-    return ::mount("tmpfs", Path().c_str(), "tmpfs", flags, options.c_str()) == 0;
+    if (::mount("tmpfs", Path().c_str(), "tmpfs", flags, options.c_str()) != 0)
+        return false;
+    m_bytes = bytes;
+    return true;
+}
+
+bool SmallVolume::Fill(Full how)
+{
+    if (!m_mounted)
+        return false;
+    const int fd = ::open((Path() / ".full").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    // Smaller and smaller pieces, down to a byte, until not one more fits.
+    static const char zeros[64 * 1024] = {};
+    int error = 0;
+    for (std::size_t piece = sizeof zeros; piece > 0;) {
+        if (::write(fd, zeros, piece) < 0) {
+            error = errno;
+            if (error != ENOSPC)
+                break;
+            piece /= 2;
+        }
+    }
+    ::close(fd);
+    if (error != ENOSPC)
+        return false;
+    if (how == Full::Bytes)
+        return true;
+    // No more files or folders either: as many as there are now.
+    struct statvfs info {};
+    if (::statvfs(Path().c_str(), &info) != 0)
+        return false;
+    const std::string options =
+        SizeOption(m_bytes) + ",nr_inodes=" + std::to_string(info.f_files - info.f_ffree);
+    return ::mount("tmpfs", Path().c_str(), "tmpfs", MS_REMOUNT, options.c_str()) == 0;
 }
 
 std::size_t SmallVolume::FreeBytes() const

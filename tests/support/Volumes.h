@@ -31,9 +31,16 @@ public:
     bool Remount(std::size_t bytes, bool readOnly = false);
     // Bytes still free for files.
     std::size_t FreeBytes() const;
+    // Fills the volume as a home is full: a file of its own (".full") takes every byte left, so
+    // that a write fails for want of room (ENOSPC) while empty files and folders can still be
+    // made, as on a full disk that has inodes left; with NoFilesEither, making them fails too.
+    // False when that cannot be had.
+    enum class Full { Bytes, NoFilesEither };
+    bool Fill(Full how);
 
 private:
     TempDir m_folder;
+    std::size_t m_bytes = 0;
     bool m_mounted = false;
     std::string m_why;
 };

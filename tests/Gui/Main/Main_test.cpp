@@ -72,6 +72,7 @@
 #include "Utils/Systemutils.h"
 #include "Utils/UiHooks.h"
 #include "support/TestSupport.h"
+#include "support/Volumes.h"
 
 namespace fs = std::filesystem;
 
@@ -1357,39 +1358,62 @@ TEST_F(MainWindowTest, SettingsThatCannotBeWrittenAreSaidOnceWithTheFileAndTheRe
 // A home whose settings folder cannot be made (full, or not writable): the databases folder
 // picked at the first start cannot be stored, which is said when it is picked, once, naming the
 // settings file and the reason; the program starts on the picked folder, and says nothing more
-// when it closes.
+// when it closes. A plain file where the settings folder would go, and a home that is full (a
+// small file system with no byte and no file left).
 TEST_F(MainWindowTest, AFolderPickedAtStartUpThatCannotBeStoredIsSaidAtOnce)
 {
-    // A plain file stands where the home's settings folder would be made.
     std::ofstream(dir / "home-file") << "not a folder";
-    ScopedEnv blocked{"XDG_CONFIG_HOME", (dir / "home-file" / "config").string()};
-    const std::string file = App::IniSettings::SettingsFilePath();
+    TestSupport::SmallVolume fullHome(256 * 1024);
+    const bool full = fullHome.IsMounted() && fullHome.Fill(TestSupport::SmallVolume::Full::NoFilesEither);
+    struct Case {
+        const char *name;
+        fs::path config;
+        std::string reason;
+    };
+    std::vector<Case> cases{{"a file in the way", dir / "home-file" / "config", "Not a directory"}};
+    if (full)
+        cases.push_back({"a full home", fullHome.Path() / ".config", "No space left on device"});
     Gui::InstallUiHooks();
-    fs::remove_all(databases);
-    const fs::path elsewhere = dir / "elsewhere";
-    InstallReference(elsewhere);
-    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Yes); // the first-start box: choose a folder
-    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);  // the settings box
-    PickDatabasesFolderWhenAsked(elsewhere);
-    auto main = Start();
-    ASSERT_FALSE(main->StartupFailed());
-    EXPECT_EQ(main->GetReferenceDatabase()->GetPath(), (elsewhere / "EPSG" / "epsg_v10.db").string());
-    auto boxes = Gui::TakeMessageBoxRecords();
-    ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[0].text.rfind("No EPSG reference database was found", 0), 0u) << boxes[0].text;
-    EXPECT_EQ(boxes[1].kind, Gui::mkError);
-    EXPECT_EQ(boxes[1].text.rfind("Unable to save the settings in the settings file:\n\n" + file + "\n\n", 0), 0u)
-        << boxes[1].text;
-    EXPECT_NE(boxes[1].text.find("cannot create the folder " + (dir / "home-file" / "config" / "ZELQ").string() +
-                                 ": Not a directory"),
-              std::string::npos)
-        << boxes[1].text;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedEnv blocked{"XDG_CONFIG_HOME", c.config.string()};
+        const std::string file = App::IniSettings::SettingsFilePath();
+        fs::remove_all(databases);
+        const fs::path elsewhere = dir / "elsewhere";
+        InstallReference(elsewhere);
+        Gui::QueueMessageBoxAnswer(Gui::MsgResult::Yes); // the first-start box: choose a folder
+        Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);  // the settings box
+        WhenModalOpens([&](QWidget *modal) {
+            auto *dialog = qobject_cast<QFileDialog *>(modal);
+            if (!dialog) {
+                ADD_FAILURE() << "expected the folder dialog";
+                modal->close();
+                return;
+            }
+            AnswerProjectDialog("New Project", ""); // the next dialog: cancelled
+            dialog->setDirectory(QString::fromStdString(elsewhere.string()));
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        auto main = Start();
+        ASSERT_FALSE(main->StartupFailed());
+        EXPECT_EQ(main->GetReferenceDatabase()->GetPath(), (elsewhere / "EPSG" / "epsg_v10.db").string());
+        auto boxes = Gui::TakeMessageBoxRecords();
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_EQ(boxes[0].text.rfind("No EPSG reference database was found", 0), 0u) << boxes[0].text;
+        EXPECT_EQ(boxes[1].kind, Gui::mkError);
+        EXPECT_EQ(boxes[1].text.rfind("Unable to save the settings in the settings file:\n\n" + file + "\n\n", 0), 0u)
+            << boxes[1].text;
+        EXPECT_NE(boxes[1].text.find("cannot create the folder " + (c.config / "ZELQ").string() + ": " + c.reason),
+                  std::string::npos)
+            << boxes[1].text;
 
-    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
-    main->close();
-    main.reset();
-    EXPECT_TRUE(Gui::TakeMessageBoxRecords().empty());
-    Gui::ClearNextMessageBoxAnswer();
+        Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+        main->close();
+        main.reset();
+        EXPECT_TRUE(Gui::TakeMessageBoxRecords().empty());
+        Gui::ClearNextMessageBoxAnswer();
+        EXPECT_FALSE(fs::exists(c.config));
+    }
     EXPECT_EQ(ReadFile(dir / "home-file"), "not a folder");
 }
 

@@ -251,8 +251,9 @@ TEST(LogView, FiltersStackAndCancelRestoresTheTextAndDeletesTheBackup)
 }
 
 // A filter whose temporary file cannot be made or written says where and why, keeps the text
-// as it was and leaves no file behind: a temporary folder that cannot be made, and a full disk,
-// for a plain and a rich text.
+// as it was and leaves no file behind: a temporary folder that cannot be made, a full disk for
+// this process (a file-size limit) and a temporary folder on a file system that is full, for a
+// plain and a rich text.
 TEST(LogView, AFilterThatCannotKeepTheTextSaysWhereAndWhy)
 {
     GuiTest::EnsureApplication();
@@ -261,9 +262,16 @@ TEST(LogView, AFilterThatCannotKeepTheTextSaysWhereAndWhy)
     WriteAll(dir / "blocked", "not a folder");
     const std::string temporary = (dir / "temporary").string();
     fs::create_directories(temporary);
+    TestSupport::SmallVolume small(256 * 1024);
+    const bool fullVolume = small.IsMounted() && small.Fill(TestSupport::SmallVolume::Full::Bytes);
+    enum class Case { NoFolder, FileSizeLimit, FullFileSystem };
     for (const bool rich : {false, true}) {
-        for (const bool full : {false, true}) {
-            SCOPED_TRACE(std::string(rich ? "rich" : "plain") + (full ? ", full disk" : ", no folder"));
+        for (const Case c : {Case::NoFolder, Case::FileSizeLimit, Case::FullFileSystem}) {
+            if (c == Case::FullFileSystem && !fullVolume)
+                continue; // no file system can be mounted here: the file-size limit stands for it
+            SCOPED_TRACE(std::string(rich ? "rich" : "plain") + (c == Case::NoFolder        ? ", no folder"
+                                                                 : c == Case::FileSizeLimit ? ", file-size limit"
+                                                                                            : ", full file system"));
             TLogView view(nullptr, !rich, (dir / "r.rtf").string());
             if (rich)
                 view.OpenFile((dir / "r.rtf").string());
@@ -271,29 +279,38 @@ TEST(LogView, AFilterThatCannotKeepTheTextSaysWhereAndWhy)
                 view.AddLines({"keep one", "drop"});
             const QString before = view.MainLog->toPlainText();
             view.show();
-            const std::string folder = full ? temporary : (dir / "blocked" / "tmp").string();
+            const std::string folder = c == Case::NoFolder        ? (dir / "blocked" / "tmp").string()
+                                       : c == Case::FileSizeLimit ? temporary
+                                                                  : small.Path().string();
             TestSupport::ScopedEnv tmp("TMPDIR", folder);
             Gui::SetNextMessageBoxAnswer(Gui::MsgResult::Ok);
             {
                 std::unique_ptr<TestSupport::FullDisk> disk;
-                if (full)
+                if (c == Case::FileSizeLimit)
                     disk = std::make_unique<TestSupport::FullDisk>();
                 EXPECT_FALSE(view.Core()->ApplyFilter("keep", false));
             }
             const std::string text = Gui::LastMessageBox().text;
             EXPECT_EQ(Gui::LastMessageBox().kind, Gui::mkError);
-            if (full) {
-                EXPECT_EQ(text.rfind("Unable to write the temporary file of the filter:\n\n" + temporary + "/", 0), 0u)
-                    << text;
-                EXPECT_NE(text.find("\n\nFile too large"), std::string::npos) << text;
-            } else {
+            if (c == Case::NoFolder) {
                 EXPECT_EQ(text, "Unable to create a temporary file for the filter in the folder:\n\n" + folder +
                                     "\n\nNot a directory")
                     << text;
+            } else {
+                EXPECT_EQ(text.rfind("Unable to write the temporary file of the filter:\n\n" + folder + "/", 0), 0u)
+                    << text;
+                const std::string reason = c == Case::FileSizeLimit ? "File too large" : "No space left on device";
+                EXPECT_EQ(text.substr(text.size() - reason.size() - 2), "\n\n" + reason) << text;
             }
             EXPECT_FALSE(view.Core()->Filtered());
             EXPECT_EQ(view.MainLog->toPlainText(), before);
             EXPECT_TRUE(fs::is_empty(temporary));
+            if (fullVolume) {
+                std::vector<std::string> names;
+                for (const auto &entry : fs::directory_iterator(small.Path()))
+                    names.push_back(entry.path().filename().string());
+                EXPECT_EQ(names, std::vector<std::string>{".full"});
+            }
         }
     }
 }
