@@ -123,14 +123,15 @@ void TGeodeticForwardDialog::ShowStationValues(int point, const KelvarinStation 
     }
     QComboBox *box = EllipsoidBox(point);
     const QSignalBlocker block(box);
+    // What the box says without a choice is of this station only, never of one chosen before.
+    SetComboPlaceholder(box, QString());
     if (Ellipsoid *ellipsoid = EllipsoidOfCRS(record.geog_crs_code)) {
-        box->setPlaceholderText(QString());
         SelectComboCode(box, ellipsoid->GetCode());
     } else if (record.geog_crs_code != 0) {
         // A CRS of the other database: its code stands in the box, and the ellipsoid shown for
         // the station before is not taken for its own.
-        box->setPlaceholderText(QString::fromStdString("Ellipsoid of " + NotInActiveDatabaseText("CRS", record.geog_crs_code)));
         box->setCurrentIndex(-1);
+        SetComboPlaceholder(box, QString::fromStdString("Ellipsoid of " + NotInActiveDatabaseText("CRS", record.geog_crs_code)));
     }
 }
 

@@ -500,6 +500,17 @@ void SelectComboCode(QComboBox *combo, int code)
     }
 }
 
+void SetComboPlaceholder(QComboBox *combo, const QString &text)
+{
+    if (!combo)
+        return;
+    const QSignalBlocker block(combo);
+    const int chosen = combo->currentIndex();
+    combo->setPlaceholderText(text);
+    if (combo->currentIndex() != chosen)
+        combo->setCurrentIndex(chosen);
+}
+
 int GetSelectedComboCode(const QComboBox *combo)
 {
     if (!combo || combo->currentIndex() < 0)

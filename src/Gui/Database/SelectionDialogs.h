@@ -146,6 +146,10 @@ void FillComboWithCodedEntities(QComboBox *combo, Domain::EPSG::EPSG_DAO *dao);
 void SelectComboEntity(QComboBox *combo, const Domain::EPSG::Entity *entity);
 void SelectComboCode(QComboBox *combo, int code);
 int GetSelectedComboCode(const QComboBox *combo);
+// Sets the text a list without a choice shows in its place, keeping the choice as it is (none
+// stays none: Qt would have a list without a choice take its first item when that text is
+// emptied). Sends no signal.
+void SetComboPlaceholder(QComboBox *combo, const QString &text);
 int GetSelectedListCode(const QListWidget *list);
 void FillItemsFromSummaries(QComboBox *combo,
                             const std::vector<Domain::EPSG::EntitySummary> &summaries,

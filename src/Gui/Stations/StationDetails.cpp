@@ -613,8 +613,9 @@ void TStationDetails::ShowMissingUnits()
         // Latitude and longitude without their unit are shown as held, in radians.
         if (code != 0 && !UnitByCode(code))
             text = MissingUnitText(code, l == ulGeo && GetTag(combo) == Domain::EPSG::uomRadian);
-        // Seen only while the list has no choice; it is no item, so nothing can pick it.
-        combo->setPlaceholderText(Q(text));
+        // Seen only while the list has no choice; it is no item, so nothing can pick it. A list
+        // without a choice keeps none when the text goes.
+        SetComboPlaceholder(combo, Q(text));
     }
 }
 

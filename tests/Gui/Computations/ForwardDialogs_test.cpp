@@ -301,6 +301,15 @@ TEST_F(ForwardDialogsTest, GeodeticStationOnACRSTheDatabaseLacksNamesItAndComput
     EXPECT_EQ(MessageOnClick(dialog.Compute12Btn),
               "Invalid Ellipsoid\n\nEllipsoid 1: Ellipsoid of CRS 40000 (not in the active database)");
     EXPECT_EQ(dialog.Distance->text(), "");
+
+    // The box speaks of the station chosen now: one without a CRS names no CRS.
+    KelvarinStation withoutCRS = Station("No CRS", BuninyongLat, BuninyongLon);
+    withoutCRS.geog_crs_code = 0;
+    AddStations({withoutCRS});
+    ASSERT_EQ(stations->GetStation(2).geog_crs_code, 0);
+    Choose(dialog.Station1, 2);
+    EXPECT_EQ(dialog.Ellipsoid1->placeholderText(), "");
+    EXPECT_EQ(MessageOnClick(dialog.Compute12Btn), "Invalid Ellipsoid\n\nEllipsoid 1: none is chosen");
 }
 
 TEST_F(ForwardDialogsTest, GeodeticSaveAddsAUserStation)

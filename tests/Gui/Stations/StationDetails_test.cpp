@@ -517,6 +517,16 @@ TEST_F(StationDetailsTest, ShowingAStationAgainLeavesNothingOfTheOneBefore)
     EXPECT_EQ(disk.GetStation(0).GetName(), "A2");
     EXPECT_EQ(disk.GetStation(0).height, 55.5);
     EXPECT_EQ(disk.GetStation(0).height_uom_code, 1234);
+
+    // Shown again without a height (changed elsewhere): no unit, nothing said of the one before,
+    // and no edit.
+    file->EditStation(0).height = 0;
+    file->EditStation(0).height_uom_code = 0;
+    ASSERT_TRUE(file->WriteAndNotify(0));
+    EXPECT_TRUE(w->Height->text().isEmpty());
+    EXPECT_EQ(w->HeightUnits->currentIndex(), -1);
+    EXPECT_TRUE(w->HeightUnits->placeholderText().isEmpty());
+    EXPECT_TRUE(w->IsUnchanged());
 }
 
 TEST_F(StationDetailsTest, NextReplacesTheWindowAndDeleteClosesIt)

@@ -46,6 +46,15 @@ std::vector<std::string> Named(const std::vector<UpgradeLeftRecord> &records)
     return names;
 }
 
+// The fixture's database at `file`, changed by `sql` as an older or newer release would have left
+// it, before the program opens it.
+void MakeChangedDatabaseFromFixture(const fs::path &file, const char *fixture, const std::string &sql)
+{
+    MakeDatabaseFromFixture(file, fixture);
+    DB::SQLite changed(file.string(), DB::SQLite::ReadWrite);
+    changed.ExecuteScript(sql);
+}
+
 } // namespace
 
 // Each CRS, datum and operation of the old file is found with the extent and scope it had, the
@@ -112,15 +121,11 @@ TEST(EPSG_DB_UpgradeFromV9, AScopeWithoutAnAreaOfUseIsNamed)
 {
     TestSupport::TempDir dir;
     const fs::path file = dir / "epsg_user_v10.db";
-    MakeDatabaseFromFixture(file, "user_v9.sql");
-    {
-        DB::SQLite old(file.string(), DB::SQLite::ReadWrite);
-        old.ExecuteScript("update epsg_coordinatereferencesystem set area_of_use_code = 0 where "
-                          "coord_ref_sys_code = 40001;"
-                          "update epsg_datum set area_of_use_code = 0, datum_scope = ' ' where "
-                          "datum_code = 42001;");
-        old.Close();
-    }
+    MakeChangedDatabaseFromFixture(file, "user_v9.sql",
+                                   "update epsg_coordinatereferencesystem set area_of_use_code = 0 where "
+                                   "coord_ref_sys_code = 40001;"
+                                   "update epsg_datum set area_of_use_code = 0, datum_scope = ' ' where "
+                                   "datum_code = 42001;");
     auto db = EPSG_DB::CreateUserDB(file.string(), dir.Path().string(), false);
     ASSERT_FALSE(db->IsNotOpen()) << db->GetErrorMessage();
     const UpgradeReport &report = db->GetUpgradeReport();
@@ -250,13 +255,10 @@ TEST(EPSG_DB_NewerFile, IsOpenedReadOnlyAndStaysByteForByte)
 {
     TestSupport::TempDir dir;
     const fs::path file = dir / "epsg_user_v10.db";
-    MakeDatabaseFromFixture(file, "user_v11.sql");
-    {
-        DB::SQLite sql(file.string(), DB::SQLite::ReadWrite);
-        sql.ExecuteScript("alter table epsg_datum add column datum_frame_kind text;"
-                          "create table epsg_datumrealization (code integer primary key);"
-                          "pragma user_version = 12;");
-    }
+    MakeChangedDatabaseFromFixture(file, "user_v11.sql",
+                                   "alter table epsg_datum add column datum_frame_kind text;"
+                                   "create table epsg_datumrealization (code integer primary key);"
+                                   "pragma user_version = 12;");
     const std::string bytes = ReadText(file);
     {
         auto db = EPSG_DB::CreateUserDB(file.string(), dir.Path().string(), false);

@@ -245,12 +245,8 @@ protected:
     // A geographic 2D CRS on the reference's ED50 datum and the user database's CS 6422.
     CRSOptions GeographicOnED50()
     {
-        CRSOptions options;
-        options.kind = crsGeographic2D;
-        options.name = "My ED50";
+        CRSOptions options = RealDatabases::GeographicOnED50("My ED50", User());
         options.scope = "Site survey.";
-        options.geodeticDatum = EntitySource(6230, &Ref());
-        options.coordinateSystem = EntitySource(6422, &User());
         options.extent = EntitySource(1262, &Ref());
         return options;
     }

@@ -37,11 +37,7 @@ protected:
     void CopyRecords(bool withProjected = true)
     {
         CRSManager manager;
-        CRSOptions options;
-        options.kind = crsGeographic2D;
-        options.name = "My ED50";
-        options.geodeticDatum = EntitySource(6230, &Ref());
-        options.coordinateSystem = EntitySource(6422, &User());
+        CRSOptions options = GeographicOnED50("My ED50", User());
         ASSERT_TRUE(manager.SaveNewCRS(&User(), options)) << manager.GetLastError();
         TransformationOptions transformation;
         transformation.name = "My ED50 to WGS 84";

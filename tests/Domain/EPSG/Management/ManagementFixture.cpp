@@ -94,6 +94,17 @@ void RealDatabases::SetUp()
     ASSERT_FALSE(m_working->IsNotOpen()) << m_working->GetErrorMessage();
 }
 
+Domain::EPSG::CRSOptions RealDatabases::GeographicOnED50(const std::string &name,
+                                                        Domain::EPSG::EPSG_DB &coordinateSystems)
+{
+    Domain::EPSG::CRSOptions options;
+    options.kind = Domain::EPSG::crsGeographic2D;
+    options.name = name;
+    options.geodeticDatum = Domain::EPSG::EntitySource(6230, &Ref());
+    options.coordinateSystem = Domain::EPSG::EntitySource(6422, &coordinateSystems);
+    return options;
+}
+
 void RealDatabases::TearDown()
 {
     m_working.reset();

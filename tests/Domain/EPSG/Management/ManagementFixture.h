@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "Domain/EPSG/Database/EPSG_DB.h"
+#include "Domain/EPSG/Entities/EntityOptions.h"
 #include "Domain/EPSG/Entities/EntityRecords.h"
 #include "support/TestSupport.h"
 
@@ -36,6 +37,10 @@ protected:
     Domain::EPSG::EPSG_DB &Ref() { return *Reference(); }
     Domain::EPSG::EPSG_DB &User() { return *m_user; }
     Domain::EPSG::EPSG_DB &Working() { return *m_working; }
+    // A geographic 2D CRS named `name` on the reference's ED50 datum (6230) and the ellipsoidal
+    // coordinate system 6422 of `coordinateSystems`, without extent or scope.
+    Domain::EPSG::CRSOptions GeographicOnED50(const std::string &name,
+                                              Domain::EPSG::EPSG_DB &coordinateSystems);
 
     std::unique_ptr<TestSupport::TempDir> m_folder;
     std::unique_ptr<Domain::EPSG::EPSG_DB> m_user;

@@ -108,11 +108,7 @@ TEST_F(TreeWalkerTest, ProjectedCRSOfTheReferenceDatabase)
 TEST_F(TreeWalkerTest, ACRSWithoutAUsageIsWalkedAndListedWithoutAnExtent)
 {
     CRSManager manager;
-    CRSOptions options;
-    options.kind = crsGeographic2D;
-    options.name = "No extent";
-    options.geodeticDatum = EntitySource(6230, &Ref());
-    options.coordinateSystem = EntitySource(6422, &Ref());
+    CRSOptions options = GeographicOnED50("No extent", Ref());
     ASSERT_TRUE(manager.SaveNewCRS(&User(), options)) << manager.GetLastError();
     const int code = options.result->code;
     ASSERT_EQ(Count(User(), "epsg_usage where object_table_name = "
