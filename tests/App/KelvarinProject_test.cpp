@@ -61,6 +61,15 @@ KelvarinProject SampleProject(char exportDelimiter, const std::string &importDel
     return p;
 }
 
+// The names of the files in `folder`.
+std::vector<std::string> NamesIn(const fs::path &folder)
+{
+    std::vector<std::string> names;
+    for (const auto &entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    return names;
+}
+
 class ProjectFileTest : public ::testing::Test {
 protected:
     TestSupport::TempDir dir;
@@ -207,10 +216,7 @@ TEST_F(ProjectFileTest, ASaveOnAFullDiskLeavesTheFileAsItWas)
     EXPECT_NE(freshError.find((folder / "Fresh.prj").string()), std::string::npos) << freshError;
     EXPECT_FALSE(fs::exists(folder / "Fresh.prj"));
     EXPECT_EQ(ReadFile(folder / "Saved.prj"), before);
-    std::vector<std::string> names;
-    for (const auto &entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    EXPECT_EQ(names, std::vector<std::string>{"Saved.prj"});
+    EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"Saved.prj"});
 
     // With room again the same save goes through.
     EXPECT_TRUE(manager.SaveProject(fresh));
@@ -255,10 +261,7 @@ TEST(ProjectFileOnAFullFileSystem, ASaveLeavesTheFileAsItWas)
         }
         EXPECT_FALSE(fs::exists(folder / "Fresh.prj"));
         EXPECT_EQ(ReadFile(folder / "Saved.prj"), before);
-        std::vector<std::string> names;
-        for (const auto &entry : fs::directory_iterator(folder))
-            names.push_back(entry.path().filename().string());
-        EXPECT_EQ(names, std::vector<std::string>{"Saved.prj"});
+        EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"Saved.prj"});
     }
 }
 

@@ -10,11 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include "support/ErrorBoxSpy.h"
 #include "support/TestSupport.h"
 #include "FileText.h"
 #include "App/ApplicationConstants.h"
 #include "App/IniSettings.h"
-#include "Utils/UiHooks.h"
 #include "support/Volumes.h"
 
 namespace fs = std::filesystem;
@@ -139,14 +139,8 @@ TEST_F(SettingsTest, UnusableSettingsFileGivesDefaults)
 // to report.
 TEST_F(SettingsTest, ALostValueIsSaidOnceWithTheFileAndTheReason)
 {
-    std::vector<std::string> said;
-    Utils::SetErrorBoxHook([&said](const std::string &text, int) {
-        said.push_back(text);
-        return 1;
-    });
-    struct Unhook {
-        ~Unhook() { Utils::SetErrorBoxHook(nullptr); }
-    } unhook;
+    TestSupport::ErrorBoxSpy boxes;
+    std::vector<std::string> &said = boxes.texts;
     App::Settings settings;
     ASSERT_TRUE(settings.SetVersion(1.0)); // the file is there, with room for no more
     {
@@ -182,14 +176,8 @@ TEST_F(SettingsTest, ALostValueIsSaidOnceWithTheFileAndTheReason)
 // run, the file keeps what it held (at most an empty one is made), and no temporary file is left.
 TEST_F(SettingsTest, ALostValueOnAFullFileSystemIsSaidOnceWithTheFileAndTheReason)
 {
-    std::vector<std::string> said;
-    Utils::SetErrorBoxHook([&said](const std::string &text, int) {
-        said.push_back(text);
-        return 1;
-    });
-    struct Unhook {
-        ~Unhook() { Utils::SetErrorBoxHook(nullptr); }
-    } unhook;
+    TestSupport::ErrorBoxSpy boxes;
+    std::vector<std::string> &said = boxes.texts;
     using Full = TestSupport::SmallVolume::Full;
     struct Case {
         const char *name;

@@ -2,32 +2,17 @@
 
 #include "App/ApplicationConstants.h"
 #include "Utils/MathError.h"
-#include "Utils/UiHooks.h"
 
 #include <gtest/gtest.h>
+
+#include "support/ErrorBoxSpy.h"
 
 #include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
 
-namespace {
-
-// Records the error boxes shown while it lives.
-class ErrorBoxSpy {
-public:
-    ErrorBoxSpy()
-    {
-        Utils::SetErrorBoxHook([this](const std::string &text, int) {
-            texts.push_back(text);
-            return 1;
-        });
-    }
-    ~ErrorBoxSpy() { Utils::SetErrorBoxHook(nullptr); }
-    std::vector<std::string> texts;
-};
-
-} // namespace
+using TestSupport::ErrorBoxSpy;
 
 TEST(RoundToDecimals, RoundsHalvesUpwardsAndNeverGivesNegativeZero)
 {
