@@ -420,6 +420,20 @@ std::pair<std::string, std::string> GridAxisLabels(const CoordRefSys *crs)
 
 // ---- Saving ----------------------------------------------------------------------------------------
 
+namespace {
+
+// Whether a field the station holds in `list`'s unit has a text (the previous position is only
+// shown, never held).
+bool ListHoldsAValue(const StationSheet &sheet, StationUnitList list)
+{
+    for (StationField field : {sfLat, sfLon, sfHeight, sfX, sfY, sfZ, sfE, sfN, sfElevation})
+        if (UnitListOfField(field) == list && !TrimText(sheet[field]).empty())
+            return true;
+    return false;
+}
+
+} // namespace
+
 std::vector<StationUnitList> UnitsMissingForSave(const StationSheet &sheet, bool gridHeld)
 {
     std::vector<StationUnitList> missing;
@@ -427,12 +441,8 @@ std::vector<StationUnitList> UnitsMissingForSave(const StationSheet &sheet, bool
         const auto list = static_cast<StationUnitList>(l);
         if (sheet.selected[list] != 0 || (!gridHeld && (list == ulGrid || list == ulElevation)))
             continue;
-        // The fields the station holds (the previous position is only shown).
-        for (StationField field : {sfLat, sfLon, sfHeight, sfX, sfY, sfZ, sfE, sfN, sfElevation})
-            if (UnitListOfField(field) == list && !TrimText(sheet[field]).empty()) {
-                missing.push_back(list);
-                break;
-            }
+        if (ListHoldsAValue(sheet, list))
+            missing.push_back(list);
     }
     return missing;
 }
@@ -445,11 +455,8 @@ std::vector<StationUnitList> UnitsNotReadable(const StationSheet &sheet, const U
         // Texts without a unit (NoRememberedUnit) are the stored numbers as they stand.
         if (sheet.remembered[list] <= 0 || Lookup(unit, sheet.remembered[list]))
             continue;
-        for (StationField field : {sfLat, sfLon, sfHeight, sfX, sfY, sfZ, sfE, sfN, sfElevation})
-            if (UnitListOfField(field) == list && !TrimText(sheet[field]).empty()) {
-                unreadable.push_back(list);
-                break;
-            }
+        if (ListHoldsAValue(sheet, list))
+            unreadable.push_back(list);
     }
     return unreadable;
 }
