@@ -422,17 +422,27 @@ std::pair<std::string, std::string> GridAxisLabels(const CoordRefSys *crs)
 
 namespace {
 
-// Whether a field the station holds in `list`'s unit has a text (the previous position is only
-// shown, never held).
+// The fields a station holds (the previous position is only shown, never held).
+constexpr StationField HeldFields[] = {sfLat, sfLon, sfHeight, sfX, sfY, sfZ, sfE, sfN, sfElevation};
+
+// Whether a field the station holds in `list`'s unit has a text.
 bool ListHoldsAValue(const StationSheet &sheet, StationUnitList list)
 {
-    for (StationField field : {sfLat, sfLon, sfHeight, sfX, sfY, sfZ, sfE, sfN, sfElevation})
+    for (StationField field : HeldFields)
         if (UnitListOfField(field) == list && !TrimText(sheet[field]).empty())
             return true;
     return false;
 }
 
 } // namespace
+
+bool ListShowsHeldValues(const StationSheet &sheet, StationUnitList list)
+{
+    for (StationField field : HeldFields)
+        if (UnitListOfField(field) == list && sheet.Held(field))
+            return true;
+    return false;
+}
 
 std::vector<StationUnitList> UnitsMissingForSave(const StationSheet &sheet, bool gridHeld)
 {

@@ -168,6 +168,9 @@ std::vector<StationUnitList> UnitsMissingForSave(const StationSheet &sheet, bool
 // another database before a switch): such a text can be neither converted nor read as a number of
 // another unit. In list order.
 std::vector<StationUnitList> UnitsNotReadable(const StationSheet &sheet, const UnitLookup &unit);
+// Whether a field of `list` still shows the value it was written for (one stored or computed, not
+// typed over): a unit chosen over a value of a unit the database lacks could only relabel it.
+bool ListShowsHeldValues(const StationSheet &sheet, StationUnitList list);
 
 // The sheet's values and unit codes into `station` (its other fields untouched), every number
 // read strictly; refused, `station` is left as it was. Latitude and longitude are stored in

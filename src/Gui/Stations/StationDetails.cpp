@@ -576,6 +576,25 @@ bool TStationDetails::AcceptUnitsReadable()
                                              " and cannot be read here: save them with a database that holds that unit.");
 }
 
+bool TStationDetails::RefuseUnconvertibleChoice(StationUnitList list, const StationSheet &sheet)
+{
+    const int code = unitCodes_[list];
+    if (code == 0 || UnitByCode(code) || sheet.remembered[list] > 0 || !ListShowsHeldValues(sheet, list))
+        return false;
+    QComboBox *combo = UnitList(list);
+    const std::string chosen = combo->currentText().toStdString();
+    {
+        const QSignalBlocker block(combo);
+        combo->setCurrentIndex(-1);
+    }
+    ShowMissingUnits();
+    RefuseFieldWithMessage(combo, std::string(UnitListNames[list]) + ": the values are in " +
+                                      NotInActiveDatabaseText("unit", code) + " and cannot be converted to " +
+                                      chosen + " here: convert them with a database that holds that unit, or "
+                                               "clear them to type values in " + chosen + ".");
+    return true;
+}
+
 void TStationDetails::UpdateNavigation()
 {
     if (!stationFile_)
@@ -928,8 +947,10 @@ void TStationDetails::UOMChange(QComboBox *sender)
         if (UnitList(list) != sender)
             continue;
         StationSheet sheet = Sheet();
-        if (!ChangeListUnit(sheet, list, Units()))
+        if (!ChangeListUnit(sheet, list, Units())) {
+            RefuseUnconvertibleChoice(list, sheet);
             return;
+        }
         if (list == ulGeo)
             ShowSheet(sheet, {sfLat, sfLon, sfLat0, sfLon0});
         else if (list == ulHeight)

@@ -575,9 +575,10 @@ void ExpectToolBarInside(Gui::TNetworkPlot *plot)
         EXPECT_TRUE(plot->rect().contains(at))
             << control->metaObject()->className() << " " << control->objectName().toStdString()
             << " at " << at.left() << ".." << at.right() << " in a window " << plot->width() << " wide";
-        if (auto *label = qobject_cast<QLabel *>(control); label && !label->text().isEmpty())
+        if (auto *label = qobject_cast<QLabel *>(control); label && !label->text().isEmpty()) {
             EXPECT_GE(label->contentsRect().width(), label->fontMetrics().horizontalAdvance(label->text()))
                 << label->text().toStdString();
+        }
     }
     for (int i = 0; i < 4; ++i) {
         const QPoint centre = plot->Ellipse[i]->mapTo(plot, plot->Ellipse[i]->rect().center());

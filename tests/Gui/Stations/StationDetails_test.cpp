@@ -986,6 +986,51 @@ TEST_F(StationDetailsTest, ValuesInAUnitTheActiveDatabaseLacksAreNotSavedInAnoth
     EXPECT_NEAR(saved.latitude, site.before.latitude, 1e-9);
 }
 
+// Values stored in a unit the active database lacks cannot be converted: a unit chosen over them
+// would only relabel them (feet saved as metres). The choice is refused, naming the list and the
+// unit, and the list goes back to the unit by its code; typed over, the values take the unit chosen.
+TEST_F(StationDetailsTest, AUnitChosenOverValuesOfAUnitTheDatabaseLacksIsRefused)
+{
+    SiteStation site;
+    MakeSiteStation(site, {9001, 9102}); // US survey feet only in the reference database
+    ASSERT_FALSE(HasFatalFailure());
+    TStationDetails *w = Open(0, 2);
+    ASSERT_NE(w, nullptr);
+    BoxesOf([&] { Gui::DBForm::FollowActiveDatabase(site.user.get()); });
+    ASSERT_EQ(w->GridUnits->currentIndex(), -1);
+    const QString easting = w->E->text(), elevation = w->Elevation->text();
+
+    Gui::TakeMessageBoxRecords();
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+    Gui::SelectComboCode(w->GridUnits, 9001);
+    auto boxes = Gui::TakeMessageBoxRecords();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.rfind("Grid unit: the values are in unit 9003 (not in the active database) and cannot "
+                                  "be converted to metre here",
+                                  0),
+              0u)
+        << boxes[0].text;
+    EXPECT_EQ(w->GridUnits->currentIndex(), -1);
+    EXPECT_EQ(w->GridUnits->placeholderText(), "Unit 9003 (not in the active database)");
+    EXPECT_EQ(w->E->text(), easting);
+    EXPECT_TRUE(w->IsUnchanged());
+
+    // An elevation typed anew is in the unit chosen for it.
+    Type(w->Elevation, "250.5");
+    Gui::SelectComboCode(w->ElevationUnits, 9001);
+    EXPECT_TRUE(Gui::TakeMessageBoxRecords().empty());
+    EXPECT_EQ(w->ElevationUnits->currentText(), "metre");
+    EXPECT_EQ(w->Elevation->text(), "250.5");
+    QTest::mouseClick(w->SaveBtn, Qt::LeftButton);
+    EXPECT_TRUE(Gui::TakeMessageBoxRecords().empty());
+    const KelvarinStation saved = OnDisk(Path("stations.stn"));
+    EXPECT_EQ(saved.elevation_uom_code, 9001);
+    EXPECT_EQ(saved.elevation, 250.5);
+    EXPECT_EQ(saved.grid_uom_code, 9003);
+    EXPECT_EQ(saved.easting, site.before.easting);
+    EXPECT_NE(elevation, w->Elevation->text());
+}
+
 // A station imported without a height or an elevation holds none, so it needs no unit for them:
 // its save asks nothing and keeps both without a unit. A value typed there without a unit is
 // asked about, naming the unit.

@@ -234,8 +234,9 @@ TEST_F(LaptopScreenTest, StationDetailsFitsOnEveryPage)
             << "least height " << details->minimumSizeHint().height() << ", font "
             << QFontInfo(details->font()).family().toStdString();
         for (QPushButton *b : {details->SaveBtn, details->CloseBtn, details->GridComputeButton})
-            if (b->isVisible())
+            if (b->isVisible()) {
                 EXPECT_EQ(b->visibleRegion().boundingRect(), b->rect()) << b->objectName().toStdString();
+            }
     }
 }
 
