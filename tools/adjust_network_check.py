@@ -45,21 +45,15 @@ CONFIDENCE = [1.44, 1.645, 1.96, 2.327, 2.576, 2.81, 3.291]
 POWER = [2.326, 1.645, 1.282, 1.037, 0.842]
 
 # name: (convergence, max_iterations, auto_scale, confidence, power, auto_reject, auto_weight)
+DEFAULT = (1e-6, 10, 0, 6, 4, 1, 0)
+WEIGHTED = (1e-6, 10, 0, 6, 4, 0, 1)
 CASES = {
     "sample": (0.1, 10, 0, 6, 4, 1, 0),
-    "grid6": (1e-6, 10, 0, 6, 4, 1, 0),
-    "grid6_blunder": (1e-6, 10, 0, 6, 4, 1, 0),
-    "grid6_blunder_weight": (1e-6, 10, 0, 6, 4, 0, 1),
-    "heights": (1e-6, 10, 0, 6, 4, 1, 0),
-    "cartesian": (1e-6, 10, 0, 6, 4, 1, 0),
-    "grid48": (1e-6, 10, 0, 6, 4, 1, 0),
-    "trilateration": (1e-6, 10, 0, 6, 4, 1, 0),
-    "trilateration_weight": (1e-6, 10, 0, 6, 4, 0, 1),
-    "intersection": (1e-6, 10, 0, 6, 4, 1, 0),
-    "held_later": (1e-6, 10, 0, 6, 4, 1, 0),
-    "held_later_blunder": (1e-6, 10, 0, 6, 4, 1, 0),
-    "two_intersections": (1e-6, 10, 0, 6, 4, 1, 0),
-    "one_distance": (1e-6, 10, 0, 6, 4, 1, 0),
+    **{name: DEFAULT for name in ("grid6", "grid6_blunder", "heights", "cartesian", "grid48", "trilateration",
+                                  "intersection", "held_later", "held_later_blunder", "two_intersections",
+                                  "one_distance")},
+    "grid6_blunder_weight": WEIGHTED,
+    "trilateration_weight": WEIGHTED,
 }
 DATA_FILE = {"grid6_blunder_weight": "grid6_blunder", "trilateration_weight": "trilateration"}
 
