@@ -576,11 +576,11 @@ bool TStationDetails::AcceptUnitsReadable()
                                              " and cannot be read here: save them with a database that holds that unit.");
 }
 
-bool TStationDetails::RefuseUnconvertibleChoice(StationUnitList list, const StationSheet &sheet)
+void TStationDetails::RefuseUnconvertibleChoice(StationUnitList list, const StationSheet &sheet)
 {
     const int code = unitCodes_[list];
     if (code == 0 || UnitByCode(code) || sheet.remembered[list] > 0 || !ListShowsHeldValues(sheet, list))
-        return false;
+        return;
     QComboBox *combo = UnitList(list);
     const std::string chosen = combo->currentText().toStdString();
     {
@@ -592,7 +592,6 @@ bool TStationDetails::RefuseUnconvertibleChoice(StationUnitList list, const Stat
                                       NotInActiveDatabaseText("unit", code) + " and cannot be converted to " +
                                       chosen + " here: convert them with a database that holds that unit, or "
                                                "clear them to type values in " + chosen + ".");
-    return true;
 }
 
 void TStationDetails::UpdateNavigation()
@@ -608,9 +607,9 @@ void TStationDetails::ShowCRSName()
     // The grid CRS is the one shown when the station has one, found or not.
     const int code = gridCode_ != 0 ? gridCode_ : geogCode_;
     const CoordRefSys *crs = gridCode_ != 0 ? gridCRS_ : geogCRS_;
+    // The field shows the start of a name longer than itself; its tip, which follows its text,
+    // shows it whole.
     SetText(CRS, crs ? crs->GetName() : code != 0 ? NotInActiveDatabaseText("CRS", code) : std::string());
-    // The field shows the start of a name longer than itself; its tip shows it whole.
-    CRS->setToolTip(CRS->text());
 }
 
 void TStationDetails::ShowProjectionName()

@@ -175,8 +175,8 @@ private:
     bool AcceptUnitsReadable();
     // A unit chosen in `list` over stored values of the station's unit that the active database
     // lacks cannot convert them, and would only relabel them: the list goes back to no choice and
-    // the refusal says why (true). False where the choice stands.
-    bool RefuseUnconvertibleChoice(StationUnitList list, const StationSheet &sheet);
+    // the refusal says why; elsewhere the choice stands.
+    void RefuseUnconvertibleChoice(StationUnitList list, const StationSheet &sheet);
     // The CRS field: the grid CRS's name, else the geographic CRS's; a CRS the station holds
     // that the active database lacks as its code (NotInActiveDatabaseText), never blank.
     void ShowCRSName();
