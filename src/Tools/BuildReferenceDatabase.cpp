@@ -53,8 +53,14 @@ void RemoveBuildingFileWhenEnded(const std::string &target) {
     struct sigaction action = {};
     action.sa_handler = RemoveBuildingFileAndEnd;
     sigemptyset(&action.sa_mask);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+    // A signal the run was started to ignore (nohup's hangup, a background job's interrupt)
+    // stays ignored: it ends no build.
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction before = {};
+        if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN)
+            continue;
         sigaction(signal, &action, nullptr);
+    }
 }
 
 void PrintUsage(std::ostream &out) {

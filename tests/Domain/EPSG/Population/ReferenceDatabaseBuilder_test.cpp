@@ -1015,8 +1015,9 @@ protected:
             GTEST_SKIP() << kProjDataset << " is not installed (apt-get install proj-data)";
     }
 
-    // Starts the tool with `arguments`; its output goes to a file of the test's folder.
-    pid_t Start(const std::vector<std::string> &arguments) {
+    // Starts the tool with `arguments`, the signals `ignored` ignored as nohup ignores the
+    // hangup; its output goes to a file of the test's folder.
+    pid_t Start(const std::vector<std::string> &arguments, std::vector<int> ignored = {}) {
         const std::string logPath = (m_dir / "tool.log").string();
         std::vector<std::string> words{ZELQ_BUILD_REFDB_TOOL};
         words.insert(words.end(), arguments.begin(), arguments.end());
@@ -1026,6 +1027,8 @@ protected:
         argv.push_back(nullptr);
         const pid_t child = ::fork();
         if (child == 0) {
+            for (int signal : ignored)
+                std::signal(signal, SIG_IGN);
             const int fd = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
             if (fd < 0 || ::dup2(fd, 1) < 0 || ::dup2(fd, 2) < 0)
                 ::_exit(127);
@@ -1165,6 +1168,21 @@ TEST_F(ReferenceDatabaseBuilderTool, AKilledBuildLeavesNothingAndTheDatabaseInPl
         EXPECT_TRUE(BuildingFiles(m_dir.Path()).empty());
         EXPECT_EQ(ReadFile(out), before);
     }
+}
+
+// A build started with a signal ignored (under nohup, the hangup) goes on when that signal comes.
+TEST_F(ReferenceDatabaseBuilderTool, ASignalTheRunWasStartedToIgnoreEndsNoBuild) {
+    const fs::path out = m_dir / "epsg_v10.db";
+    const pid_t child = Start({kProjDataset, out.string()}, {SIGHUP});
+    if (!StopPartWay(child, out))
+        GTEST_SKIP() << "the build was through before the hangup could come";
+    ::kill(child, SIGHUP);
+    ::kill(child, SIGCONT);
+    const Run run = Finish(child);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    std::string number, date;
+    EXPECT_TRUE(ReadReferenceRelease(out.string(), number, date));
+    EXPECT_TRUE(BuildingFiles(m_dir.Path()).empty());
 }
 
 // A build that still runs keeps its file while another run for the same target cleans up.
