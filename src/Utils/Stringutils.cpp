@@ -183,11 +183,18 @@ std::string FieldRefusal(const std::string &field, const std::string &text,
                          const std::string &expected)
 {
     const std::string trimmed = TrimText(text);
+    // "1,5" is no whole number whichever separator was meant: nothing to add.
+    if (trimmed.empty() || expected == WholeNumberKind)
+        return TextRefusal(field, trimmed, expected);
+    return TextRefusal(field, trimmed, expected) + DecimalSeparatorNote(trimmed);
+}
+
+std::string TextRefusal(const std::string &field, const std::string &text, const std::string &expected)
+{
+    const std::string trimmed = TrimText(text);
     if (trimmed.empty())
         return field + ": " + expected + " is required";
-    // "1,5" is no whole number whichever separator was meant: nothing to add.
-    const std::string note = expected == WholeNumberKind ? std::string() : DecimalSeparatorNote(trimmed);
-    return field + ": \"" + trimmed + "\" is not " + expected + note;
+    return field + ": \"" + trimmed + "\" is not " + expected;
 }
 
 namespace {

@@ -53,6 +53,9 @@ inline constexpr const char *WholeNumberKind = "a whole number";
 // the decimal separator says so (DecimalSeparatorNote), unless the field takes whole numbers.
 std::string FieldRefusal(const std::string &field, const std::string &text,
                          const std::string &expected = "a number");
+// The same for a field that takes no number (a name, a hemisphere letter, a unit): never the
+// decimal separator's note, which would say nothing to the point there.
+std::string TextRefusal(const std::string &field, const std::string &text, const std::string &expected);
 // What a refusal adds for a text written with "," as the decimal separator ("52,5", "-0,25",
 // "52 30 15,5 N": a "," between two digits and no "."): ` ("." is the decimal separator)`. Empty
 // for any other text.

@@ -85,7 +85,7 @@ bool ReadName(std::string_view field, std::string &out, std::string &refusal)
     bool ascii = true;
     for (const char c : name) {
         if (static_cast<unsigned char>(c) < ' ' || c == '\x7f') {
-            refusal = FieldRefusal(FormatLetterNames[flName], Quotable(name), "a name without control characters");
+            refusal = TextRefusal(FormatLetterNames[flName], Quotable(name), "a name without control characters");
             return false;
         }
         ascii = ascii && static_cast<unsigned char>(c) < 0x80;
@@ -104,7 +104,7 @@ bool ReadHemisphere(std::string_view field, int letter, char &out, std::string &
     const std::string_view t = Trimmed(field);
     const char *letters = letter == flLatHem ? "NnSs" : "EeWw";
     if (t.size() != 1 || std::strchr(letters, t[0]) == nullptr) {
-        refusal = FieldRefusal(FormatLetterNames[letter], Quotable(t), letter == flLatHem ? "N or S" : "E or W");
+        refusal = TextRefusal(FormatLetterNames[letter], Quotable(t), letter == flLatHem ? "N or S" : "E or W");
         return false;
     }
     out = t[0];

@@ -293,9 +293,9 @@ std::string ParameterValueRefusal(const CoordOpParm &parm, const ParmOptions &gi
     if (column)
         *column = unitFault ? 2 : 1;
     if (fault == ParameterFault::NoUnit)
-        return FieldRefusal(name, "", "a unit of measure");
+        return TextRefusal(name, "", "a unit of measure");
     if (fault == ParameterFault::WrongKind)
-        return FieldRefusal(name, unit ? unit->GetName() : "", ParameterUnitKindText(parm.code));
+        return TextRefusal(name, unit ? unit->GetName() : "", ParameterUnitKindText(parm.code));
     if (fault == ParameterFault::NotPositive)
         return FieldRefusal(name, given.value,
                             "a number greater than 0" + (unit ? " in " + unit->GetName() : std::string()));

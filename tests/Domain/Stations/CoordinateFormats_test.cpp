@@ -141,6 +141,11 @@ TEST(CoordinateFormats, FieldsThatDoNotReadWholeRefuseTheRecord)
     EXPECT_FALSE(ReadFixedWidthRecord("P1 450000,5 5800000.0", ComputeFieldRanges("nn EEEEEEEE NNNNNNNNN", true), op,
                                       refusal));
     EXPECT_EQ(refusal, "Easting: \"450000,5\" is not a number (\".\" is the decimal separator)");
+    // A field that takes no number says nothing of the decimal separator.
+    int fields = 0;
+    EXPECT_FALSE(ReadDelimitedRecord("Q8;48;10;5;1,5;2;0;0;E", ";", "nDMSHdmsh",
+                                     ComputeFieldRanges("nDMSHdmsh", false), op, fields, refusal));
+    EXPECT_EQ(refusal, "Latitude hemisphere: \"1,5\" is not N or S");
 
     const std::string main = Card({{1, "SLINE1"}, {20, "  1234"}, {26, "5230"}, {30, "15.25N"}, {36, "00415"},
                                    {41, "30.50E"}, {47, " 6123x5.6"}, {56, "5817654.3"}, {65, "  12.5"}});
