@@ -575,8 +575,15 @@ void Solver::Statistics(double delta0, int &worst, int &worstWeighable)
 std::vector<int> Solver::SharingLargest(int candidate) const
 {
     const double w = std::fabs(result.w_stats[static_cast<std::size_t>(candidate)]);
+    // An observation reweighted before stands at the critical value by its new weight, not by
+    // the data: it shares nothing with a candidate that was not.
+    const auto reweighted = [this](int o) {
+        return network.observations[static_cast<std::size_t>(o)].state == osAutoWeighted;
+    };
     std::vector<int> sharing;
     for (const int o : result.used_observations) {
+        if (o != candidate && reweighted(o) && !reweighted(candidate))
+            continue;
         if (std::fabs(std::fabs(result.w_stats[static_cast<std::size_t>(o)]) - w) <= SameWTolerance * w)
             sharing.push_back(o);
     }
