@@ -333,7 +333,7 @@ void NetworkReport::BlunderNotLocalised(const Network &network, const std::vecto
                 FloatToFixedText(i < w.size() ? w[i] : 0.0, 3) + "\n";
     }
     text += weighting ? "No observation is reweighted for it.\n"
-                      : "No observation is rejected for it; every observation is kept.\n";
+                      : "No observation is rejected for it.\n";
     Write(text);
 }
 

@@ -316,7 +316,7 @@ void TNetAdjust::ComputeBtnClick()
             summary += ", " + std::to_string(weighted) + " observation" + (weighted == 1 ? "" : "s") + " auto-weighted";
         // The observations that share the largest |w| are listed in the report.
         if (m_result.blunder_not_localised)
-            summary += "; a blunder is indicated but cannot be localised: every observation is kept";
+            summary += "; a blunder is indicated but cannot be localised: no observation is rejected or reweighted for it";
     }
     // What the plot, on the screen and on every page printed or saved, says of the results.
     std::string notice;

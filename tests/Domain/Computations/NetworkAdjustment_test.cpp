@@ -379,7 +379,7 @@ TEST(NetworkAdjustment, RejectsOnlyWhatTheDataLocaliseAndAddsOnlyTheMissingDatum
          "   6 0 Bucky to 3 Melody DIST 8.708\n"
          "   7 1 Shelly to 3 Melody DIST -8.708\n"
          "   8 2 Sandy to 3 Melody DIST 8.708\n"
-         "No observation is rejected for it; every observation is kept.\n"},
+         "No observation is rejected for it.\n"},
         // The held northings are tested too: their w is the others' to seven digits.
         {"intersection.txt", 7, 1, 150.0436252, {1, 3, 4, 5, 6}, 12.24922957, -1,
          {{5000.0, 8000.0}, {5900.0, 7600.0}, {5550.0275978, 8699.9921337}},
@@ -394,13 +394,13 @@ TEST(NetworkAdjustment, RejectsOnlyWhatTheDataLocaliseAndAddsOnlyTheMissingDatum
          "   4 0 Ridge to 2 Crest DIST -7.315\n"
          "   5 1 Ford to 2 Crest DIST 7.315\n"
          "   6 0 Ridge to 2 Crest BRNG 7.315\n"
-         "No observation is rejected for it; every observation is kept.\n"},
+         "No observation is rejected for it.\n"},
         {"one_distance.txt", 5, 1, 99.99999998, {4}, 9.999999999, -1,
          {{1000.0, 1000.0}, {1400.0, 1300.0}},
          "\nA blunder is indicated but cannot be localised: rejecting an observation would leave "
          "no redundancy to test the others.\nLargest normalized residual:\n"
          "   4 0 West to 1 East DIST 10.000\n"
-         "No observation is rejected for it; every observation is kept.\n"},
+         "No observation is rejected for it.\n"},
         {"held_later.txt", 10, 2, 0.2504116884, {}, 0.0, -1,
          {{3200.0018069, 4100.0030979}, {4100.0036430, 4299.9991726},
           {2999.9998589, 2999.9999882}, {4200.0001411, 3100.0000118}},

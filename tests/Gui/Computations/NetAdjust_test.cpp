@@ -459,7 +459,7 @@ TEST_F(NetAdjustTest, ABlunderThatCannotBeLocalisedRejectsNothingAndSaysSo)
     EXPECT_TRUE(Gui::TakeMessageBoxRecords().empty());
     EXPECT_EQ(window->StatusBar->currentMessage().toStdString(),
               "Converged after " + std::to_string(window->GetResult().passes) +
-                  " passes; a blunder is indicated but cannot be localised: every observation is kept");
+                  " passes; a blunder is indicated but cannot be localised: no observation is rejected or reweighted for it");
     for (const Domain::NetObservation &obs : window->GetNetwork().observations)
         EXPECT_EQ(obs.state, Domain::osUsed) << obs.label;
     const std::string report = ReadFile(window->ReportFileName());
@@ -471,7 +471,7 @@ TEST_F(NetAdjustTest, ABlunderThatCannotBeLocalisedRejectsNothingAndSaysSo)
                           "   6 0 Bucky to 3 Melody DIST 8.708\n"
                           "   7 1 Shelly to 3 Melody DIST -8.708\n"
                           "   8 2 Sandy to 3 Melody DIST 8.708\n"
-                          "No observation is rejected for it; every observation is kept.\n"
+                          "No observation is rejected for it.\n"
                           "\nVARIANCE FACTOR: 75.828\nDEGREES OF FREEDOM: 1\n"),
               std::string::npos)
         << report;
