@@ -200,11 +200,13 @@ std::string SymmetricParallelsRefusal(int methodCode, double phi1, double phi2)
     double n = std::numeric_limits<double>::quiet_NaN();
     if (methodCode == 9822) {
         n = 0.5 * (std::sin(phi1) + std::sin(phi2));
-    } else if (std::fabs(phi1) < HalfPi - LimitTolerance && std::fabs(phi2) < HalfPi - LimitTolerance &&
-               std::fabs(phi1 - phi2) > LimitTolerance) {
-        // ln(cos phi1 / cos phi2) / ln(tan(pi/4 + phi2/2) / tan(pi/4 + phi1/2)); a parallel at a pole
-        // is refused by its own rule.
-        n = std::log(std::cos(phi1) / std::cos(phi2)) / (std::asinh(std::tan(phi2)) - std::asinh(std::tan(phi1)));
+    } else if (std::fabs(phi1) < HalfPi - LimitTolerance && std::fabs(phi2) < HalfPi - LimitTolerance) {
+        // ln(cos phi1 / cos phi2) / ln(tan(pi/4 + phi2/2) / tan(pi/4 + phi1/2)), whose limit for
+        // one parallel is the tangent cone's sin(phi1); a parallel at a pole is refused by its
+        // own rule.
+        n = std::fabs(phi1 - phi2) > LimitTolerance
+                ? std::log(std::cos(phi1) / std::cos(phi2)) / (std::asinh(std::tan(phi2)) - std::asinh(std::tan(phi1)))
+                : std::sin(phi1);
     }
     if (!(std::fabs(n) < MinimumConeConstant))
         return std::string();

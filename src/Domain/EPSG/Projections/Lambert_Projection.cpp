@@ -84,10 +84,12 @@ void Lambert_Projection::ComputeConstants()
         const double s1 = std::sin(phi1), c1 = std::cos(phi1), s2 = std::sin(phi2), c2 = std::cos(phi2);
         const double m1 = M(s1, c1), m2 = M(s2, c2);
         const double lnT1 = LnT(s1, c1), lnT2 = LnT(s2, c2);
-        // Equal standard parallels make the quotient 0/0; its limit is the cone constant of the
-        // tangent cone, sin(phi1), as in the 1SP form.
-        if (phi1 == phi2)
-            n = s1;
+        // Equal standard parallels make the quotient 0/0, and parallels a few units of rounding
+        // apart (45 degrees and 50 grads) leave it their rounding alone. Its limit is the cone
+        // constant of the tangent cone, sin(phi1), as in the 1SP form; the quotient is symmetric
+        // in the two parallels, so the sine of their mean is within (phi1 - phi2)^2 of it.
+        if (std::fabs(phi1 - phi2) < NearlyEqualParallels)
+            n = std::sin(0.5 * (phi1 + phi2));
         else
             n = (checked::log(m1) - checked::log(m2)) / (lnT1 - lnT2);
         k0 = 1.0;

@@ -23,6 +23,11 @@ public:
     double OriginLatitude() const override;
     double OriginLongitude() const override;
 
+    // Standard parallels closer than this (radians) take the tangent cone's constant at their
+    // mean: there the quotient's rounding, 1e-16 over their difference, would pass the mean's
+    // error, about the square of the difference.
+    static constexpr double NearlyEqualParallels = 1e-5;
+
 private:
     double M(double sinPhi, double cosPhi) const;
     double LnT(double sinPhi, double cosPhi) const;

@@ -20,9 +20,9 @@ public:
     bool Forward(double latitude, double longitude, double *easting, double *northing, bool scaleFlag,
                  double *convergence, double *pointScale) const override;
     // The latitude from the isometric latitude by the series in n on terrestrial ellipsoids, by
-    // Newton iteration on flatter ones; false when it does not settle. Every grid point has a
-    // place: the stereographic projection covers the plane, the antipode of the origin at
-    // infinity.
+    // Newton iteration on flatter ones; false when it does not settle, and for a grid point
+    // beyond the image of the points that have grid coordinates (those farther out than the
+    // edge of AntipodeArc around the origin's antipode).
     bool Inverse(double easting, double northing, double *latitude, double *longitude) const override;
     void PointScaleAndConvergence(double easting, double northing, double *convergence,
                                   double *pointScale) const override;

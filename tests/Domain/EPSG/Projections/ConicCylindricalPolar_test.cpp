@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iomanip>
 #include <limits>
 #include <memory>
 #include <string>
@@ -171,6 +172,36 @@ TEST(LambertConic, StandardParallelsSymmetricAboutTheEquatorAreRefused)
 // Parallels so nearly symmetric that the cone is all but a cylinder: its radii run to 1e11 m and
 // beyond, and a grid point, a difference of two of them, cannot keep its millimetre. Refused with
 // the cone's constant; a flat cone that still keeps it sets up.
+// Standard parallels a few units of rounding apart (45 degrees and 50 grads) are the tangent cone
+// of their one parallel, not the rounding of a quotient of two differences next to 0.
+TEST(LambertConic, ParallelsRoundingApartAreTheTangentCone)
+{
+    const auto make = [](double phi2) {
+        auto f = std::make_unique<CRSFixture>(9802, "conic", 6378137.0, 298.257223563);
+        f->Degrees(8821, 40.0).Degrees(8822, 3.0).Degrees(8823, 45.0).Degrees(8824, phi2);
+        f->Metres(8826, 700000.0).Metres(8827, 6600000.0);
+        return f;
+    };
+    const auto tangentCRS = make(45.0);
+    std::string error;
+    std::unique_ptr<Projection> tangent(CreateProjection(&tangentCRS->crs, error));
+    ASSERT_NE(tangent, nullptr) << error;
+    for (const double phi2 : {std::nextafter(45.0, 90.0), 45.0 + 1e-12, 45.0 - 1e-10}) {
+        SCOPED_TRACE(testing::Message() << std::setprecision(17) << phi2);
+        const auto f = make(phi2);
+        std::unique_ptr<Projection> p(CreateProjection(&f->crs, error));
+        ASSERT_NE(p, nullptr) << error;
+        for (const double lat : {30.0, 45.0, 60.0, 80.0}) {
+            double E = 0, N = 0, E0 = 0, N0 = 0;
+            ASSERT_TRUE(p->GeographicToGrid(lat * Deg, 10.0 * Deg, &E, &N));
+            ASSERT_TRUE(tangent->GeographicToGrid(lat * Deg, 10.0 * Deg, &E0, &N0));
+            // The tangent cone moves the grid by its parallels' difference alone, far under a mm.
+            EXPECT_NEAR(E, E0, 1e-4) << lat;
+            EXPECT_NEAR(N, N0, 1e-4) << lat;
+        }
+    }
+}
+
 TEST(LambertConic, ParallelsSoNearlySymmetricThatTheConeLosesTheMillimetreAreRefused)
 {
     const struct {
@@ -182,6 +213,7 @@ TEST(LambertConic, ParallelsSoNearlySymmetricThatTheConeLosesTheMillimetreAreRef
         {9822, 20.0, -19.999, 8.2e-6},
         {9802, 20.0, -19.999, 8.9e-6},
         {9802, -5.0, 5.001, 8.7e-6},
+        {9802, 0.001, 0.001, 1.75e-5}, // one parallel next to the equator: the tangent cone's sin(phi1)
         {9822, 20.0, -19.9, 0.0},
         {9802, 20.0, -19.9, 0.0},
     };
