@@ -5,6 +5,15 @@
 
 namespace Domain {
 
+std::unique_ptr<DB::SQLiteResult> NewestReleaseRow(DB::SQLite &connection)
+{
+    if (connection.ExecuteScalar("select count(*) from sqlite_master where type = 'table' and name = "
+                                 "'epsg_versionhistory'") <= 0)
+        return nullptr;
+    return connection.ExecuteQuery("select version_number, version_date from epsg_versionhistory order by "
+                                   "version_history_code desc limit 1");
+}
+
 DBVersion::DBVersion(const EPSG::EPSG_DB *database)
 {
     if (database == nullptr)
@@ -15,12 +24,7 @@ DBVersion::DBVersion(const EPSG::EPSG_DB *database)
         if (connection == nullptr)
             return;
         try {
-            if (connection->ExecuteScalar("select count(*) from sqlite_master where name "
-                                          "='epsg_versionhistory' and type='table'") <= 0)
-                return;
-            auto result = connection->ExecuteQuery(
-                "select version_number, version_date from epsg_versionhistory order by "
-                "version_history_code desc limit 1");
+            auto result = NewestReleaseRow(*connection);
             if (!result)
                 return;
             VersionNumber = result->GetString(0);

@@ -1,9 +1,15 @@
 // The dataset version of one open EPSG database.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "Utils/DateTime.h"
+
+namespace DB {
+class SQLite;
+class SQLiteResult;
+}
 
 namespace Domain {
 
@@ -21,5 +27,10 @@ struct DBVersion {
     // is not open or cannot be read.
     explicit DBVersion(const EPSG::EPSG_DB *database);
 };
+
+// The newest row of a reference database's epsg_versionhistory: its version number and date, in
+// that order; null where the database has no such table or no row. Throws as the connection's
+// queries do.
+std::unique_ptr<DB::SQLiteResult> NewestReleaseRow(DB::SQLite &connection);
 
 } // namespace Domain

@@ -1,5 +1,7 @@
 #include "Domain/EPSG/Population/ReferenceDatabaseBuilder.h"
 
+#include "Domain/EPSG/Database/DBVersion.h"
+
 #include "BuildInfo.h"
 #include "DB/SQLite.h"
 #include "Domain/EPSG/Population/EPSG_DB_PopulatorRows.h"
@@ -1191,12 +1193,7 @@ bool ReadReferenceRelease(const std::string &path, std::string &versionNumber,
         return false;
     try {
         DB::SQLite db(path, DB::SQLite::ReadOnly);
-        if (db.ExecuteScalar("select count(*) from sqlite_master where type = 'table' and"
-                             " name = 'epsg_versionhistory'") <= 0)
-            return false;
-        auto result = db.ExecuteQuery("select version_number, version_date from"
-                                      " epsg_versionhistory order by version_history_code desc"
-                                      " limit 1");
+        auto result = NewestReleaseRow(db);
         if (!result)
             return false;
         versionNumber = result->GetString(0);
