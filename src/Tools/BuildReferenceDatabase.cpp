@@ -14,6 +14,7 @@
 #include "App/ApplicationConstants.h"
 #include "BuildInfo.h"
 #include "Domain/EPSG/Entities/DataPaths.h"
+#include "Domain/EPSG/Population/DatabaseStartup.h"
 #include "Domain/EPSG/Population/ReferenceDatabaseBuilder.h"
 
 #include <filesystem>
@@ -64,7 +65,7 @@ void RemoveBuildingFileWhenEnded(const std::string &target) {
 }
 
 void PrintUsage(std::ostream &out) {
-    out << "usage: zelq_build_refdb [--force | --if-missing] <EPSG dataset in PROJ's SQLite layout> "
+    out << "usage: " << Domain::EPSG::ReferenceBuilderName << " [--force | --if-missing] <EPSG dataset in PROJ's SQLite layout> "
            "[<reference database>]\n"
            "Builds the " ZELQ_PROGRAM_NAME " EPSG reference database. Without a target it is "
            "written to\n  "
@@ -89,7 +90,7 @@ int main(int argc, char **argv) {
             PrintUsage(std::cout);
             return 0;
         } else if (!argument.empty() && argument[0] == '-') {
-            std::cerr << "zelq_build_refdb: unknown option \"" << argument << "\"\n";
+            std::cerr << Domain::EPSG::ReferenceBuilderName << ": unknown option \"" << argument << "\"\n";
             PrintUsage(std::cerr);
             return 2;
         } else {
@@ -119,7 +120,7 @@ int main(int argc, char **argv) {
     RemoveBuildingFileWhenEnded(target);
     Domain::EPSG::ReferenceDatabaseBuilder builder;
     if (!builder.Build(paths[0], target, force)) {
-        std::cerr << "zelq_build_refdb: " << builder.GetError();
+        std::cerr << Domain::EPSG::ReferenceBuilderName << ": " << builder.GetError();
         if (builder.GetFailure() == Domain::EPSG::ReferenceDatabaseBuilder::Failure::TargetExists)
             std::cerr << ". To replace it, run again with --force (the file replaced is not kept)";
         std::cerr << "\n";
