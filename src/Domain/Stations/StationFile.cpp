@@ -453,6 +453,12 @@ bool StationFile::Save(const Pending &pending)
         m_Version.Capture(m_FileName);
         AdoptMerged(merged);
     }
+    // A code changed in place moves its station in the index (a merge built it anew).
+    if (!m_Merged &&
+        std::any_of(m_EditedBase.begin(), m_EditedBase.end(), [this](const auto &edited) {
+            return edited.first < GetCount() && m_Records[static_cast<std::size_t>(edited.first)].code != edited.second.code;
+        }))
+        BuildIndex();
     m_EditedBase.clear();
     m_Unsaved = false;
     m_Synced = true;
@@ -485,16 +491,11 @@ bool StationFile::WriteAndNotify(int position)
 {
     // Every station changed in place since the last write is told, not only the one named.
     std::vector<int> edited;
-    bool codeChanged = false;
-    for (const auto &[at, before] : m_EditedBase) {
+    for (const auto &[at, before] : m_EditedBase)
         if (at != position)
             edited.push_back(at);
-        codeChanged = codeChanged || (at < GetCount() && m_Records[static_cast<std::size_t>(at)].code != before.code);
-    }
     if (!Save(Pending{}))
         return false;
-    if (codeChanged && !m_Merged)
-        BuildIndex();
     if (m_Merged) {
         NotifyObservers(AllStations);
         return true;

@@ -192,6 +192,19 @@ TEST(StationFile, UnknownCodesFindNothingAndCopyNothing)
     EXPECT_EQ(empty.file->GetCount(), 0);
 }
 
+// A code changed in place is found under its new code once written, whichever write took it.
+TEST(StationFile, ACodeChangedInPlaceIsFoundByItAfterEitherWrite)
+{
+    for (const bool notify : {false, true}) {
+        SCOPED_TRACE(notify ? "WriteAndNotify" : "Write");
+        Opened o({34000, 34001});
+        o.file->EditStation(1).code = 35000;
+        ASSERT_TRUE(notify ? o.file->WriteAndNotify(1) : o.file->Write());
+        EXPECT_EQ(o.file->IndexOfCode(35000), 1);
+        EXPECT_EQ(o.file->IndexOfCode(34001), -1);
+    }
+}
+
 TEST(StationFile, NamesComeBackTrimmedAfterReadAndWrite)
 {
     TestSupport::TempDir dir;
