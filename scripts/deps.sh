@@ -19,6 +19,8 @@ ZELQ_PACKAGES+=(gnuplot-doc)
 # locales, from which the tests make the German and Turkish locales (tests/Gui/Computations).
 # shellcheck disable=SC2034 # used by test.sh
 ZELQ_TEST_PACKAGES=(fontconfig fonts-urw-base35 locales)
+# For the tests only: pdftotext, which reads printed pages back from the PDF files they print to.
+ZELQ_TEST_PACKAGES+=(poppler-utils)
 
 # The packages of the list given (ZELQ_PACKAGES when none is) that are not installed.
 zelq_missing_packages() {

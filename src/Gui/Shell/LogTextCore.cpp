@@ -16,7 +16,9 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QSaveFile>
 #include <QScrollBar>
 #include <QTemporaryFile>
@@ -30,6 +32,7 @@
 #include "Gui/Shell/DialogForm.h"
 #include "Gui/Shell/FindReplaceDialogs.h"
 #include "Gui/Shell/Printing.h"
+#include "Gui/Shell/TextPrinting.h"
 #include "Utils/Cp1252.h"
 #include "Utils/Utf8.h"
 
@@ -1188,17 +1191,39 @@ void LogTextCore::Print(const QString &title, bool margins)
     }
     CloseDialogs();
     Settle();
-    const QPageLayout layout = printer.pageLayout();
     printer.setDocName(title);
-    if (margins) {
-        // A tenth of the page clear on every side.
-        const QSizeF page = layout.fullRectPoints().size();
-        printer.setPageMargins(QMarginsF(page.width() * 0.1, page.height() * 0.1, page.width() * 0.1,
-                                         page.height() * 0.1),
-                               QPageLayout::Point);
-    }
-    edit_->document()->print(&printer);
-    printer.setPageLayout(layout);
+
+    // The busy cursor and a panel with the page being printed for as long as the print runs.
+    // The panel holds every other window: input made meanwhile is not acted on afterwards, and
+    // the windows are painted between pages.
+    struct BusyCursor {
+        BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+        ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    } busy;
+    QProgressDialog panel(tr("Preparing the pages ..."), tr("Cancel"), 0, 1, window_);
+    panel.setObjectName("PrintProgress");
+    panel.setWindowTitle(tr("Print"));
+    panel.setWindowModality(Qt::ApplicationModal);
+    panel.setMinimumDuration(0);
+    panel.setAutoClose(false);
+    panel.setAutoReset(false);
+    panel.show();
+    QCoreApplication::processEvents();
+
+    TextPrintStyle style;
+    style.WrapAtWords = edit_->lineWrapMode() != QPlainTextEdit::NoWrap;
+    const QPointer<QTextDocument> document = edit_->document();
+    const bool printed = PrintText(printer, *document, PlainText(), edit_->font(), TextPrintArea(printer, margins),
+                                   style, [&panel, &document](int page, int pages) {
+                                       panel.setMaximum(pages);
+                                       panel.setValue(page - 1);
+                                       panel.setLabelText(tr("Printing page %1 of %2").arg(page).arg(pages));
+                                       QCoreApplication::processEvents();
+                                       return !panel.wasCanceled() && document;
+                                   });
+    if (!printed && !panel.wasCanceled() && document)
+        ErrorBox("Unable to print on " +
+                 (printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName()).toStdString());
 }
 
 bool LogTextCore::eventFilter(QObject *watched, QEvent *event)

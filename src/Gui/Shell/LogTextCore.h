@@ -141,7 +141,11 @@ public:
     // The windows' "Open File" and "Save File" dialogs (Qt's own, the same on every desktop).
     static void MakeFileDialogs(QWidget *parent, QFileDialog *&openDialog, QFileDialog *&saveDialog);
 
-    // Prints the text on the default printer; `margins` keeps a tenth of the page clear around.
+    // Prints the text on the application's printer at a reading size in the family of the
+    // control's font, page by page (PrintText), with the busy cursor and a modal panel that
+    // tells the page being printed and can stop the print. `margins` keeps a tenth of the page
+    // clear around the text; else the text fills the printer's page area. With word wrap on the
+    // lines wrap at words as the control shows them.
     void Print(const QString &title, bool margins);
 
     // The text as plain text, one "\n" per line break, each character where it stands in the

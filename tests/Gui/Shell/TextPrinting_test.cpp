@@ -1,0 +1,411 @@
+#include "Gui/Shell/TextPrinting.h"
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCursor>
+#include <QPageLayout>
+#include <QPrinter>
+#include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+
+#include "Gui/Shell/LogViewForm.h"
+#include "Gui/Shell/LogViewFrame.h"
+#include "Gui/Shell/Printing.h"
+#include "ShellTest.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using Gui::LayOutText;
+using Gui::PrintedLine;
+using Gui::TextLayout;
+using Gui::TextPrintStyle;
+
+// ---- The layout rule, over a fixed-pitch measure: 6 units a character at the reading size ----
+
+double Columns(QStringView text)
+{
+    return 6.0 * static_cast<double>(text.size());
+}
+
+// The printed pieces of each text line put together again (marks taken off).
+QStringList Rejoined(const QStringList &lines, const TextLayout &layout)
+{
+    QStringList out;
+    for (const PrintedLine &p : layout.Lines) {
+        if (!p.Continued) {
+            EXPECT_EQ(p.Start, 0);
+            out.append(QString());
+        }
+        EXPECT_EQ(p.Line, out.size() - 1) << "every line once, in order";
+        out.back() += lines[p.Line].mid(p.Start, p.Length);
+    }
+    return out;
+}
+
+TEST(TextLayout, TextIsSetAtTheReadingSizeShrunkToFitThenWrappedAndMarked)
+{
+    // An area 480 units wide: 80 characters at the reading size of 10, 133 at the smallest of 6.
+    struct Case {
+        const char *name;
+        int widest;
+        double size;
+        bool wrapped;
+    };
+    for (const Case &c : {Case{"narrow", 78, 10, false}, Case{"exactly the width", 80, 10, false},
+                          Case{"made smaller", 129, 10.0 * 80 / 129, false},
+                          Case{"at the smallest", 133, 10.0 * 80 / 133, false},
+                          Case{"wrapped", 300, 6, true}}) {
+        SCOPED_TRACE(c.name);
+        QStringList lines;
+        for (int i = 0; i < 150; ++i)
+            lines.append(QString("R%1 ").arg(i, 4, 10, QChar('0')) + QString(i % 7 * 9, 'x'));
+        lines.insert(75, QString(c.widest, 'w'));
+        lines.insert(10, QString());
+        const TextLayout layout = LayOutText(lines, Columns, 12, 480, 600, TextPrintStyle());
+        EXPECT_NEAR(layout.PointSize, c.size, 1e-9);
+        EXPECT_EQ(Rejoined(lines, layout), lines);
+        const double scale = layout.PointSize / 10;
+        bool anyContinued = false;
+        for (const PrintedLine &p : layout.Lines) {
+            anyContinued |= p.Continued;
+            const double width = (p.Length + (p.Continued ? Gui::ContinuationMark.size() : 0)) * 6.0 * scale;
+            EXPECT_LE(width, 480 + 1e-6) << "line " << p.Line;
+        }
+        EXPECT_EQ(anyContinued, c.wrapped);
+        // 600 / (12 * scale) lines a page.
+        EXPECT_EQ(layout.LinesPerPage, static_cast<int>(600 / (12 * scale) + 1e-9));
+        EXPECT_EQ(layout.Pages(), (static_cast<int>(layout.Lines.size()) + layout.LinesPerPage - 1) / layout.LinesPerPage);
+    }
+}
+
+TEST(TextLayout, WordWrapBreaksAfterBlanksAtTheReadingSizeWithoutMarks)
+{
+    TextPrintStyle style;
+    style.WrapAtWords = true;
+    const QStringList lines{"alpha beta gamma delta epsilon zeta eta theta", "",
+                            "short", "abcdefghijklmnopqrstuvwxyz0123456789 tail"};
+    // 20 characters a line.
+    const TextLayout layout = LayOutText(lines, Columns, 12, 120, 600, style);
+    EXPECT_EQ(layout.PointSize, 10);
+    QStringList printed;
+    for (const PrintedLine &p : layout.Lines)
+        printed.append(QString::number(p.Line) + (p.Continued ? "+" : " ") + lines[p.Line].mid(p.Start, p.Length));
+    EXPECT_EQ(printed, (QStringList{"0 alpha beta gamma ", "0+delta epsilon zeta ", "0+eta theta", "1 ",
+                                    "2 short", "3 abcdefghijklmnopqrst", "3+uvwxyz0123456789 ", "3+tail"}));
+}
+
+TEST(TextLayout, TabsGoToTheNextStopOfEightColumns)
+{
+    EXPECT_EQ(Gui::ExpandTabs("a\tb"), "a       b");
+    EXPECT_EQ(Gui::ExpandTabs("\tx\t12345678\ty"), QString(8, ' ') + "x" + QString(7, ' ') + "12345678" + QString(8, ' ') + "y");
+    EXPECT_EQ(Gui::ExpandTabs("no tabs"), "no tabs");
+}
+
+// ---- Printed to a PDF file and read back ----
+
+struct Word {
+    int Page;
+    double X0, Y0, X1, Y1;
+    QString Text;
+};
+
+struct PdfText {
+    std::vector<QSizeF> Pages;
+    std::vector<Word> Words;
+};
+
+PdfText ReadPdf(const std::filesystem::path &pdf)
+{
+    QProcess run;
+    run.start("pdftotext", {"-bbox", QString::fromStdString(pdf.string()), "-"});
+    EXPECT_TRUE(run.waitForFinished(120000)) << "pdftotext (poppler-utils) reads the PDF";
+    const QString html = QString::fromUtf8(run.readAllStandardOutput());
+    PdfText out;
+    static const QRegularExpression item(
+        R"re(<page width="([\d.]+)" height="([\d.]+)">|<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
+    for (auto it = item.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (!m.captured(1).isEmpty()) {
+            out.Pages.emplace_back(m.captured(1).toDouble(), m.captured(2).toDouble());
+            continue;
+        }
+        QString text = m.captured(7);
+        text.replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", "\"").replace("&amp;", "&");
+        out.Words.push_back({static_cast<int>(out.Pages.size()) - 1, m.captured(3).toDouble(),
+                             m.captured(4).toDouble(), m.captured(5).toDouble(), m.captured(6).toDouble(), text});
+    }
+    return out;
+}
+
+// The printed lines: the words of each page grouped by their baseline, top to bottom, each
+// line's words left to right and put together without blanks.
+struct PrintedRow {
+    int Page;
+    double Top;
+    QString Text;
+};
+
+std::vector<PrintedRow> Rows(const PdfText &pdf)
+{
+    std::map<std::pair<int, long>, std::vector<const Word *>> byRow;
+    for (const Word &w : pdf.Words)
+        byRow[{w.Page, std::lround(w.Y1 * 4)}].push_back(&w);
+    std::vector<PrintedRow> rows;
+    for (auto &[key, words] : byRow) {
+        std::sort(words.begin(), words.end(), [](const Word *a, const Word *b) { return a->X0 < b->X0; });
+        PrintedRow row{key.first, words.front()->Y0, {}};
+        for (const Word *w : words)
+            row.Text += w->Text;
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+QString WithoutBlanks(QString text)
+{
+    return text.remove(QRegularExpression("\\s"));
+}
+
+// The printer of the application set to print into `pdf` on `size` and `orientation`; as it
+// was again afterwards.
+class PrintToPdf {
+public:
+    PrintToPdf(const std::filesystem::path &pdf, QPageSize::PageSizeId size, QPageLayout::Orientation orientation)
+        : printer_(Gui::ApplicationPrinter()), layout_(printer_.pageLayout()), file_(printer_.outputFileName())
+    {
+        printer_.setOutputFileName(QString::fromStdString(pdf.string()));
+        printer_.setPageSize(QPageSize(size));
+        printer_.setPageOrientation(orientation);
+    }
+    ~PrintToPdf()
+    {
+        printer_.setPageLayout(layout_);
+        printer_.setOutputFileName(file_);
+    }
+
+private:
+    QPrinter &printer_;
+    QPageLayout layout_;
+    QString file_;
+};
+
+// A report of `count` lines, each starting with its number, some with tabs and columns.
+std::vector<std::string> Report(int count, int wideLine = 0, int wideWidth = 0)
+{
+    std::vector<std::string> lines;
+    for (int i = 1; i <= count; ++i) {
+        std::string line = "R" + std::to_string(100000 + i).substr(1) + " BRNG\tP" + std::to_string(i % 97) +
+                           "\t" + std::string(static_cast<std::size_t>(i % 11), 'x') + " 123.4567";
+        if (i % 25 == 0)
+            line.clear();
+        if (i == wideLine) {
+            line = "W" + std::to_string(i);
+            for (int k = 0; static_cast<int>(line.size()) < wideWidth; ++k)
+                line += " c" + std::to_string(k % 10);
+            line.resize(static_cast<std::size_t>(wideWidth), 'z');
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The source lines, without blanks (as pdftotext gives words), against the printed rows put
+// together: a row starting with the continuation mark continues the line above.
+void ExpectEveryLineOnceInOrder(const std::vector<std::string> &source, const std::vector<PrintedRow> &rows,
+                                bool &wrapped)
+{
+    QStringList expected, printed;
+    for (const std::string &line : source)
+        if (!WithoutBlanks(QString::fromStdString(line)).isEmpty())
+            expected.append(WithoutBlanks(QString::fromStdString(line)));
+    wrapped = false;
+    const QString mark = Gui::ContinuationMark.trimmed().toString();
+    for (const PrintedRow &row : rows) {
+        if (row.Text.startsWith(mark) && !printed.isEmpty()) {
+            printed.back() += row.Text.mid(mark.size());
+            wrapped = true;
+        } else {
+            printed.append(row.Text);
+        }
+    }
+    ASSERT_EQ(printed.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i)
+        ASSERT_EQ(printed[i], expected[i]) << "printed line " << i;
+}
+
+TEST(PrintedText, ViewerPrintsEveryLineLegiblyInsideATenthOfThePage)
+{
+    GuiTest::EnsureApplication();
+    struct Case {
+        const char *name;
+        QPageSize::PageSizeId size;
+        QPageLayout::Orientation orientation;
+        int wideWidth;   // a line this wide in the report (0: none)
+        bool shrunk, wrapped;
+    };
+    for (const Case &c : {Case{"A4 portrait", QPageSize::A4, QPageLayout::Portrait, 0, false, false},
+                          Case{"Letter landscape", QPageSize::Letter, QPageLayout::Landscape, 0, false, false},
+                          Case{"A4 portrait, 129 columns", QPageSize::A4, QPageLayout::Portrait, 129, true, false},
+                          Case{"Letter landscape, 129 columns", QPageSize::Letter, QPageLayout::Landscape, 129, true, false},
+                          Case{"A4 portrait, 400 columns", QPageSize::A4, QPageLayout::Portrait, 400, true, true}}) {
+        SCOPED_TRACE(c.name);
+        TestSupport::TempDir dir;
+        const std::filesystem::path pdf = dir / "report.pdf";
+        const std::vector<std::string> report = Report(400, 130, c.wideWidth);
+        {
+            PrintToPdf target(pdf, c.size, c.orientation);
+            TLogView view(nullptr);
+            view.AddLines(report);
+            view.show();
+            view.PopupMenuPrint->trigger();
+        }
+        const PdfText text = ReadPdf(pdf);
+        ASSERT_FALSE(text.Pages.empty());
+        const std::vector<PrintedRow> rows = Rows(text);
+        bool wrapped = false;
+        ExpectEveryLineOnceInOrder(report, rows, wrapped);
+        EXPECT_EQ(wrapped, c.wrapped);
+
+        // The margins: a tenth of the page width and height, the text at its left and top edges.
+        const QSizeF page = text.Pages.front();
+        double left = 1e9, right = 0, top = 1e9, bottom = 0, height = 0;
+        for (const Word &w : text.Words) {
+            left = std::min(left, w.X0);
+            right = std::max(right, w.X1);
+            top = std::min(top, w.Y0);
+            bottom = std::max(bottom, w.Y1);
+            height = std::max(height, w.Y1 - w.Y0);
+        }
+        EXPECT_NEAR(left, page.width() * 0.1, 1.0);
+        EXPECT_LE(right, page.width() * 0.9 + 0.5);
+        EXPECT_NEAR(top, page.height() * 0.1, 3.0);
+        EXPECT_LE(bottom, page.height() * 0.9 + 0.5);
+        if (c.shrunk) {
+            EXPECT_GE(height, 5.5) << "not below the smallest size";
+            EXPECT_LT(height, 9.5);
+        } else {
+            // A reading size, and a page's share of lines at it.
+            EXPECT_GE(height, 8.5);
+            EXPECT_LE(height, 13);
+            const auto onPage1 = std::count_if(rows.begin(), rows.end(), [](const PrintedRow &r) { return r.Page == 0; });
+            // Rows of blank lines print no word.
+            const double perPage = static_cast<double>(onPage1) * 25 / 24;
+            if (c.size == QPageSize::A4) {
+                EXPECT_GE(perPage, 50);
+                EXPECT_LE(perPage, 70);
+            }
+        }
+        // Columns line up: the second word of every numbered row starts at one place.
+        std::vector<double> second;
+        for (std::size_t i = 0; i + 1 < text.Words.size(); ++i)
+            if (text.Words[i].Text.startsWith('R') && text.Words[i + 1].Text == "BRNG")
+                second.push_back(text.Words[i + 1].X0);
+        ASSERT_FALSE(second.empty());
+        EXPECT_NEAR(*std::min_element(second.begin(), second.end()), *std::max_element(second.begin(), second.end()), 0.05);
+    }
+}
+
+TEST(PrintedText, FramePrintsWrappedAtWordsInThePrintersPageArea)
+{
+    GuiTest::EnsureApplication();
+    TestSupport::TempDir dir;
+    const std::filesystem::path pdf = dir / "news.pdf";
+    QString paragraph;
+    for (int i = 1; i <= 400; ++i)
+        paragraph += QString("word%1 ").arg(i);
+    QRectF area;
+    {
+        PrintToPdf target(pdf, QPageSize::A4, QPageLayout::Portrait);
+        area = Gui::ApplicationPrinter().pageLayout().paintRectPoints();
+        QWidget window;
+        QWidget panel(&window);
+        TLogViewFrame frame(&window, &panel, "", "");
+        frame.SetWordWrap(true);
+        frame.AddLine("What is new");
+        frame.AddLine(paragraph.trimmed().toStdString());
+        window.show();
+        frame.PopupMenuPrint->trigger();
+    }
+    const PdfText text = ReadPdf(pdf);
+    // Every word, in order, none cut.
+    QStringList words;
+    double left = 1e9, right = 0, height = 0;
+    for (const Word &w : text.Words) {
+        words.append(w.Text);
+        left = std::min(left, w.X0);
+        right = std::max(right, w.X1);
+        height = std::max(height, w.Y1 - w.Y0);
+    }
+    EXPECT_EQ(words, ("What is new " + paragraph).trimmed().split(' '));
+    EXPECT_GT(Rows(text).size(), 10U) << "the paragraph wraps";
+    EXPECT_NEAR(left, area.left(), 1.0);
+    EXPECT_LE(right, area.right() + 0.5);
+    EXPECT_GE(height, 8.5);
+    EXPECT_LE(height, 14);
+}
+
+TEST(PrintedText, ALargePrintShowsItsPagesAndTakesNoInputMeanwhile)
+{
+    GuiTest::EnsureApplication();
+    TestSupport::TempDir dir;
+    const std::filesystem::path pdf = dir / "log.pdf";
+    PrintToPdf target(pdf, QPageSize::A4, QPageLayout::Portrait);
+
+    QPushButton other("Data");
+    int clicks = 0;
+    QObject::connect(&other, &QPushButton::clicked, [&clicks] { ++clicks; });
+    other.show();
+    TLogView view(nullptr);
+    view.AddLines(Report(3000));
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+
+    // Looks at the screen each time the print lets events through.
+    QStringList seen;
+    bool busyCursor = true, clicked = false;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        auto *panel = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
+        if (!panel)
+            return;
+        if (seen.isEmpty() || seen.back() != panel->labelText())
+            seen.append(panel->labelText());
+        busyCursor &= QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+        if (!clicked) {
+            // As the window system hands it over.
+            QTest::mouseClick(other.windowHandle(), Qt::LeftButton, {}, other.rect().center());
+            clicked = true;
+        }
+    });
+    look.start(0);
+    view.PopupMenuPrint->trigger();
+    look.stop();
+    QApplication::processEvents();
+
+    ASSERT_FALSE(seen.isEmpty()) << "a panel shows the print";
+    const QRegularExpressionMatch last = QRegularExpression("^Printing page (\\d+) of (\\d+)$").match(seen.back());
+    ASSERT_TRUE(last.hasMatch()) << seen.back().toStdString();
+    const int pages = last.captured(2).toInt();
+    EXPECT_GT(pages, 20);
+    EXPECT_EQ(last.captured(1).toInt(), pages);
+    EXPECT_TRUE(seen.contains(QString("Printing page 1 of %1").arg(pages)));
+    EXPECT_GE(seen.size(), pages / 2) << "the panel follows the pages";
+    EXPECT_TRUE(busyCursor);
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(clicks, 0) << "a click made during the print does nothing, then or later";
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(ReadPdf(pdf).Pages.size(), static_cast<std::size_t>(pages));
+}
+
+} // namespace
