@@ -1190,7 +1190,6 @@ void LogTextCore::Print(const QString &title, bool margins)
         return;
     }
     CloseDialogs();
-    Settle();
     printer.setDocName(title);
 
     // The busy cursor and a panel with the page being printed for as long as the print runs.
@@ -1209,6 +1208,7 @@ void LogTextCore::Print(const QString &title, bool margins)
     panel.setAutoReset(false);
     panel.show();
     QCoreApplication::processEvents();
+    Settle();
 
     TextPrintStyle style;
     style.WrapAtWords = edit_->lineWrapMode() != QPlainTextEdit::NoWrap;
