@@ -16,8 +16,12 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QPlainTextEdit>
 #include <QTimer>
 
+#include "Gui/Shell/LogTextCore.h"
 #include "Gui/Shell/LogViewForm.h"
 #include "Gui/Shell/LogViewFrame.h"
 #include "Gui/Shell/Printing.h"
@@ -334,6 +338,12 @@ TEST(PrintedText, FramePrintsWrappedAtWordsInThePrintersPageArea)
         frame.SetWordWrap(true);
         frame.AddLine("What is new");
         frame.AddLine(paragraph.trimmed().toStdString());
+        // The heading in bold, as a rich text shows it.
+        QTextCursor heading(frame.Log->document());
+        heading.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        QTextCharFormat bold;
+        bold.setFontWeight(QFont::Bold);
+        heading.mergeCharFormat(bold);
         window.show();
         frame.PopupMenuPrint->trigger();
     }
@@ -348,6 +358,12 @@ TEST(PrintedText, FramePrintsWrappedAtWordsInThePrintersPageArea)
         height = std::max(height, w.Y1 - w.Y0);
     }
     EXPECT_EQ(words, ("What is new " + paragraph).trimmed().split(' '));
+    QProcess fonts;
+    fonts.start("pdffonts", {QString::fromStdString(pdf.string())});
+    ASSERT_TRUE(fonts.waitForFinished(60000));
+    const QStringList faces = QString::fromUtf8(fonts.readAllStandardOutput()).split('\n').mid(2);
+    EXPECT_EQ(faces.filter(QRegularExpression("^\\S*Bold")).size(), 1) << faces.join('\n').toStdString();
+    EXPECT_GE(faces.filter(QRegularExpression("^\\S+ ")).size(), 2) << "the heading bold, the rest plain";
     EXPECT_GT(Rows(text).size(), 10U) << "the paragraph wraps";
     EXPECT_NEAR(left, area.left(), 1.0);
     EXPECT_LE(right, area.right() + 0.5);
@@ -388,6 +404,23 @@ TEST(PrintedText, ALargePrintShowsItsPagesAndTakesNoInputMeanwhile)
             clicked = true;
         }
     });
+    // Cancel on the panel stops a print; the next one prints whole.
+    bool cancel = true, cancelled = false;
+    QTimer stop;
+    QObject::connect(&stop, &QTimer::timeout, [&] {
+        auto *panel = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
+        if (cancel && panel && panel->labelText().startsWith("Printing page 3 ")) {
+            panel->cancel();
+            cancelled = true;
+        }
+    });
+    stop.start(0);
+    view.PopupMenuPrint->trigger();
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "nothing more is asked";
+    cancel = false;
+
     look.start(0);
     view.PopupMenuPrint->trigger();
     look.stop();
