@@ -1,4 +1,5 @@
-// The log viewer on long reports, opened, filtered by a phrase and restored, searched to the end:
+// The log viewer on long reports, opened, filtered by a phrase and restored, searched to the end,
+// printed (to a PDF file):
 // - 200,000 short lines (about 12 MB);
 // - the report of a 5,000-node adjustment: 620,000 lines, 80 MB.
 // Besides the time each run takes, "stall_ms" is the longest the window's thread was busy at a
@@ -16,11 +17,14 @@
 #include "QtBenchmarkMain.h"
 
 #include <QApplication>
+#include <QPageLayout>
+#include <QPrinter>
 #include <QTextDocument>
 #include <QTimer>
 
 #include "Gui/Shell/LogTextCore.h"
 #include "Gui/Shell/LogViewForm.h"
+#include "Gui/Shell/Printing.h"
 
 namespace {
 
@@ -84,6 +88,15 @@ public:
     // Handles the window's events, as its event loop does, until the viewer shows its text.
     void UntilShown(TLogView &view)
     {
+        Ticking([&view] {
+            while (view.Core()->Busy())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        });
+    }
+    // Runs a step that handles the window's events itself (as a print does between pages).
+    template <class Step>
+    void Ticking(Step &&step)
+    {
         QTimer tick;
         Clock::time_point last = Clock::now();
         QObject::connect(&tick, &QTimer::timeout, [&] {
@@ -92,8 +105,7 @@ public:
             last = now;
         });
         tick.start(Tick);
-        while (view.Core()->Busy())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        step();
         Keep(Clock::now() - last - Tick);
     }
     double Longest() const { return longest_; }
@@ -199,6 +211,25 @@ void OpenAndFindLastLine(benchmark::State &state, const std::string &path, const
     state.counters["stall_ms"] = stalls.Longest();
 }
 
+// The report printed on A4 portrait into a PDF file.
+void PrintReport(benchmark::State &state, const std::string &path)
+{
+    TLogView view(nullptr, true, path);
+    Stalls opening;
+    Open(view, path, opening);
+    const std::filesystem::path pdf = std::filesystem::temp_directory_path() / "kelvarin_bench_report.pdf";
+    QPrinter &printer = Gui::ApplicationPrinter();
+    printer.setOutputFileName(QString::fromStdString(pdf.string()));
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageOrientation(QPageLayout::Portrait);
+    Stalls stalls;
+    for (auto _ : state)
+        stalls.Ticking([&view] { view.PopupMenuPrint->trigger(); });
+    state.counters["pdf_MB"] = static_cast<double>(std::filesystem::file_size(pdf)) / 1e6;
+    state.counters["stall_ms"] = stalls.Longest();
+    std::filesystem::remove(pdf);
+}
+
 QString LastShortLine() { return QString("STN%1 ").arg(ReportLines - 1); }
 QString LastLargeLine() { return QString("%1 S%2-S%3 ").arg((LargeReportLines - 1) % 10000).arg((LargeReportLines - 1) % 5000 + 1).arg((LargeReportLines - 1) % 5000 + 2); }
 
@@ -209,6 +240,8 @@ void BM_FilterAndRestore(benchmark::State &state)
 }
 void BM_FindLastLine(benchmark::State &state) { FindLastLine(state, ReportPath(), LastShortLine()); }
 void BM_OpenAndFindLastLine(benchmark::State &state) { OpenAndFindLastLine(state, ReportPath(), LastShortLine()); }
+
+void BM_PrintReport(benchmark::State &state) { PrintReport(state, ReportPath()); }
 
 void BM_OpenLargeReport(benchmark::State &state) { OpenReport(state, LargeReportPath(), LargeReportLines); }
 void BM_FilterAndRestoreLargeReport(benchmark::State &state)
@@ -226,6 +259,7 @@ BENCHMARK(BM_OpenReport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iteratio
 BENCHMARK(BM_FilterAndRestore)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_FindLastLine)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_OpenAndFindLastLine)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_PrintReport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_OpenLargeReport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_FilterAndRestoreLargeReport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_FindLastLineLargeReport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
