@@ -42,17 +42,27 @@ QString ExpandTabs(const QString &line)
 namespace {
 
 // The end of the longest piece of `text` from `start` that `fits`, at least one character
-// (a surrogate pair kept whole).
+// (a surrogate pair kept whole). Pieces are measured only up to twice the length found, so a line
+// of millions of characters costs no more a piece than a short one.
 int LongestFitting(const QString &text, int start, const std::function<bool(QStringView)> &fits)
 {
     const auto size = static_cast<int>(text.size());
-    int lo = start + 1, hi = size;
+    const auto piece = [&](int end) { return QStringView(text).mid(start, end - start); };
+    int lo = std::min(size, start + 1), hi = size;
     if (lo < size && text[lo].isLowSurrogate())
         ++lo;
-    lo = std::min(lo, size);
+    // lo fits (or is the one character that must go anyway); find an end that does not.
+    for (int step = 1; lo < hi; step *= 2) {
+        const int next = std::min(hi, lo + step);
+        if (!fits(piece(next))) {
+            hi = next - 1;
+            break;
+        }
+        lo = next;
+    }
     while (lo < hi) {
         const int mid = lo + (hi - lo + 1) / 2;
-        if (fits(QStringView(text).mid(start, mid - start)))
+        if (fits(piece(mid)))
             lo = mid;
         else
             hi = mid - 1;

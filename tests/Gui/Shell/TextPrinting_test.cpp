@@ -93,6 +93,21 @@ TEST(TextLayout, TextIsSetAtTheReadingSizeShrunkToFitThenWrappedAndMarked)
     }
 }
 
+TEST(TextLayout, ALineOfMillionsOfCharactersIsWrappedWhole)
+{
+    QString line;
+    for (int i = 0; line.size() < 3000000; ++i)
+        line += QString::number(i) + ' ';
+    const QStringList lines{"first", line, "last"};
+    for (const bool words : {false, true}) {
+        TextPrintStyle style;
+        style.WrapAtWords = words;
+        const TextLayout layout = LayOutText(lines, Columns, 12, 480, 600, style);
+        EXPECT_EQ(Rejoined(lines, layout), lines);
+        EXPECT_GT(layout.Lines.size(), 3000000U / 134);
+    }
+}
+
 TEST(TextLayout, WordWrapBreaksAfterBlanksAtTheReadingSizeWithoutMarks)
 {
     TextPrintStyle style;
