@@ -70,6 +70,12 @@ QList<QPageSize> PapersOf(const QString &name)
     return papers;
 }
 
+// A standard sheet by its common name ("A4", "Letter / ANSI A"), another as the printer names it.
+QString PaperName(const QPageSize &paper)
+{
+    return paper.id() == QPageSize::Custom ? paper.name() : QPageSize::name(paper.id());
+}
+
 class PrinterSetupDialog : public QDialog {
 public:
     PrinterSetupDialog(const InstalledPrinters &installed, const QPrinter &printer, QWidget *parent)
@@ -136,13 +142,13 @@ private:
         Papers->clear();
         int current = -1;
         for (qsizetype i = 0; i < m_papers.size(); ++i) {
-            Papers->addItem(m_papers[i].name());
+            Papers->addItem(PaperName(m_papers[i]), static_cast<int>(m_papers[i].id()));
             if (current < 0 && m_papers[i].isEquivalentTo(keep))
                 current = static_cast<int>(i);
         }
         if (current < 0 && keep.isValid()) {
             m_papers.append(keep);
-            Papers->addItem(keep.name());
+            Papers->addItem(PaperName(keep), static_cast<int>(keep.id()));
             current = static_cast<int>(m_papers.size() - 1);
         }
         Papers->blockSignals(false);

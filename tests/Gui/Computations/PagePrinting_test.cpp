@@ -240,7 +240,7 @@ TEST_F(PagePrintingTest, OnePrinterSetupServesEveryPrintAndPreview)
         EXPECT_EQ(printerBox->currentText(), "Office");
         printerBox->setCurrentText("Plotter");
         auto *paperBox = dialog->findChild<QComboBox *>("PaperBox");
-        paperBox->setCurrentIndex(paperBox->findText(QPageSize(QPageSize::Letter).name()));
+        paperBox->setCurrentIndex(paperBox->findData(int(QPageSize::Letter)));
         dialog->findChild<QRadioButton *>("LandscapeBtn")->setChecked(true);
         QTest::mouseClick(dialog->findChild<QPushButton *>("OkButton"), Qt::LeftButton);
     });

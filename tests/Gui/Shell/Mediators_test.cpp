@@ -370,7 +370,7 @@ TEST(PrinterSetup, ChoosesThePrinterPaperAndOrientationWithoutPrinting)
             for (QPushButton *button : dialog->findChildren<QPushButton *>())
                 buttons << button->text().remove('&');
             printerBox->setCurrentText("Office");
-            paperBox->setCurrentIndex(paperBox->findText(QPageSize(QPageSize::Letter).name()));
+            paperBox->setCurrentIndex(paperBox->findData(int(QPageSize::Letter)));
             dialog->findChild<QRadioButton *>("LandscapeBtn")->setChecked(true);
             QTest::mouseClick(dialog->findChild<QPushButton *>(ok ? "OkButton" : "CancelButton"),
                               Qt::LeftButton);
