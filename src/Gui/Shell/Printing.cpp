@@ -187,12 +187,13 @@ const PrinterChoice &ChosenPrinter()
 
 QPrinter *ReadyPrinter(const char *headline)
 {
+    QPrinter &printer = ApplicationPrinter();
     const InstalledPrinters installed = LookUpPrinters();
-    if (installed.names.isEmpty()) {
+    // A printer writing to a file needs no printer installed.
+    if (installed.names.isEmpty() && printer.outputFileName().isEmpty()) {
         ErrorBox(std::string(headline) + ":\n\nNo printer is installed.");
         return nullptr;
     }
-    QPrinter &printer = ApplicationPrinter();
     ApplyChoice(printer, PrinterToUse(installed));
     return &printer;
 }

@@ -43,7 +43,7 @@ const PrinterChoice &ChosenPrinter();
 // again; with none installed the user is told so under `headline` ("Unable to print") and null
 // comes back. Otherwise the application's printer, on the printer chosen in Printer Setup (the
 // default one while none is chosen, or when the one chosen has gone), with its paper and
-// orientation. A printer writing to a file keeps writing to it.
+// orientation. A printer writing to a file keeps writing to it, with or without a printer.
 QPrinter *ReadyPrinter(const char *headline = "Unable to print");
 
 // "Printer Setup": the installed printers with their paper and orientation, as a modal dialog

@@ -168,6 +168,7 @@ TEST_F(PagePrintingTest, ThePreviewIsThePrintedPageMadeSmaller)
 TEST_F(PagePrintingTest, EveryCommandSaysFirstWhenNoPrinterIsInstalled)
 {
     GuiTest::FakePrinters printers;
+    Gui::ApplicationPrinter().setOutputFileName({}); // to a printer, as the program prints
     TLogView viewer(nullptr, true, "survey.log");
     viewer.AddLine("BRNG  P1  P2  45.0000");
     QWidget frameOwner;
@@ -206,24 +207,43 @@ TEST_F(PagePrintingTest, EveryCommandSaysFirstWhenNoPrinterIsInstalled)
         delete watcher.data();
     GuiTest::PendingModalWatchers().clear();
 
-    // A printer is installed: the next commands print.
+    // A printer is installed: the next commands find it. Printer Setup offers it, and Print goes
+    // on to ask for its caption (cancelled here).
     printers.Install({"Office"});
+    QStringList offered;
+    WhenModal([](QWidget *w) { return w->objectName() == "PrinterSetupDialog"; }, [&offered](QWidget *dialog) {
+        auto *box = dialog->findChild<QComboBox *>("PrinterBox");
+        for (int i = 0; i < box->count(); ++i)
+            offered << box->itemText(i);
+        dialog->close();
+    });
+    plot->PrinterSetup->trigger();
+    EXPECT_EQ(offered, QStringList{"Office"});
+    bool captionAsked = false;
+    WhenModalOf<TDialog>([&captionAsked](TDialog *dialog) {
+        captionAsked = dialog->windowTitle() == "Print Caption";
+        dialog->reject();
+    });
+    plot->Print->trigger();
+    EXPECT_TRUE(captionAsked);
+    EXPECT_TRUE(Gui::TakeMessageBoxRecords().empty());
+
+    // And removed again: said once more.
+    printers.Install({});
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+    viewer.PopupMenuPrint->trigger();
+    ASSERT_EQ(Gui::TakeMessageBoxRecords().size(), 1u);
+}
+
+// A print to a file needs no printer: with none installed the page still reaches its PDF.
+TEST_F(PagePrintingTest, APrintToAFileNeedsNoPrinter)
+{
+    GuiTest::FakePrinters none;
     GuiTest::PrintToPdf(dir / "plot.pdf");
     AnswerCaption("Quarry");
     plot->Print->trigger();
     EXPECT_EQ(GuiTest::PdfPageSizes(dir / "plot.pdf").size(), 1u);
-    GuiTest::PrintToPdf(dir / "log.pdf");
-    viewer.PopupMenuPrint->trigger();
-    EXPECT_GE(GuiTest::PdfPageSizes(dir / "log.pdf").size(), 1u);
     EXPECT_TRUE(Gui::TakeMessageBoxRecords().empty());
-
-    // And removed again: said once more, nothing printed.
-    printers.Install({});
-    fs::remove(dir / "log.pdf");
-    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
-    viewer.PopupMenuPrint->trigger();
-    ASSERT_EQ(Gui::TakeMessageBoxRecords().size(), 1u);
-    EXPECT_FALSE(fs::exists(dir / "log.pdf"));
 }
 
 // The printer, paper and orientation chosen in one Printer Setup serve every later print and
