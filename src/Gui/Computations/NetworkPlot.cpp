@@ -25,6 +25,7 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QToolButton>
+#include <QTransform>
 #include <QVBoxLayout>
 
 #include "App/ApplicationConstants.h"
@@ -45,6 +46,8 @@ int g_clickCounter = 0;
 
 constexpr const char *ProductName = "Kelvarin";
 constexpr const char *CanvasFontName = "Ariel";
+// A page is laid out at 300 dots per inch, which keeps the label grid of one page small.
+constexpr int PageDotsPerInch = 300;
 
 // A canvas font size as the plot counts it: -9 is a 9-point font, -10 a larger one.
 void SetFontSize(QPainter &canvas, int size)
@@ -195,9 +198,6 @@ TNetworkPlot::TNetworkPlot(QWidget *owner) : QWidget(owner, OwnedWindowFlags())
 {
     std::copy(std::begin(DefaultLabelPositions), std::end(DefaultLabelPositions),
               std::begin(m_labelPositions));
-    m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    // A page at 300 dots per inch keeps the label grid of one page small.
-    m_printer->setResolution(300);
     BuildForm();
     m_plotWidth = Image->width();
     m_plotHeight = Image->height();
@@ -464,7 +464,7 @@ void TNetworkPlot::ShowImage()
 void TNetworkPlot::DrawOn(QPainter &canvas, int pixelsPerInch)
 {
     canvas.setBrush(m_background);
-    canvas.setPen(m_fontColour);
+    canvas.setPen(PagePen(m_fontColour));
     canvas.setFont(QFont(CanvasFontName));
     SetFontSize(canvas, -9);
     if (!m_printing)
@@ -515,7 +515,7 @@ void TNetworkPlot::DrawNotice(QPainter &canvas)
     }
     const QRect box(left, top, textBox.width() + 2 * margin, textBox.height() + margin);
     canvas.fillRect(box, m_background);
-    canvas.setPen(m_fontColour);
+    canvas.setPen(PagePen(m_fontColour));
     canvas.drawText(box, flags, text);
     m_drawnNotice = box;
 }
@@ -600,7 +600,7 @@ void TNetworkPlot::DrawNetwork(QPainter &canvas, int pixelsPerInch)
     if (m_labels) {
         canvas.setBrush(Qt::NoBrush);
         SetFontSize(canvas, m_labelFontSize);
-        canvas.setPen(m_fontColour);
+        canvas.setPen(PagePen(m_fontColour));
         const QFontMetrics metrics = canvas.fontMetrics();
         const int H = metrics.height();
         LabelPlacer placer(m_plotWidth, m_plotHeight);
@@ -617,6 +617,9 @@ void TNetworkPlot::DrawNetwork(QPainter &canvas, int pixelsPerInch)
         canvas.setBrush(m_background);
     }
 
+    // The counts are of the screen plot; a page drawing leaves them as they are.
+    if (m_preview || m_printing)
+        return;
     const PlotCounts counts = CountInView(m_positions, *m_observations, m_viewWidth, m_viewHeight);
     NumVisNodes->setText(QString::number(counts.nodes));
     NumGoodObs->setText(QString::number(counts.observations));
@@ -635,8 +638,10 @@ void TNetworkPlot::DrawPageFrame(QPainter &canvas)
     const int t = m.top / 4;
     const int r = m_canvasWidth - m.right / 2;
     const int b = m_canvasHeight - m.bottom / 2;
-    canvas.setPen(m_fontColour);
-    canvas.drawRect(QRect(QPoint(l, t + T - 1), QPoint(r, b)));
+    canvas.setPen(PagePen(m_fontColour));
+    const QRect frame(QPoint(l, t + T - 1), QPoint(r, b));
+    canvas.drawRect(frame);
+    m_drawnFrame = canvas.transform().mapRect(QRectF(frame));
     canvas.drawRect(QRect(QPoint(l, t), QPoint(r, t + T)));
 
     const int y = t + (T - metrics.height()) / 2;
@@ -649,8 +654,10 @@ void TNetworkPlot::DrawPageFrame(QPainter &canvas)
     canvas.setFont(font);
     metrics = canvas.fontMetrics();
     const QString caption = QString::fromStdString(m_caption);
-    canvas.drawText(QPoint(r - 10 - metrics.horizontalAdvance(caption), y + metrics.ascent()),
-                    caption);
+    const QPoint captionAt(r - 10 - metrics.horizontalAdvance(caption), y + metrics.ascent());
+    canvas.drawText(captionAt, caption);
+    m_drawnCaption = canvas.transform().mapRect(
+        QRectF(metrics.boundingRect(caption).translated(captionAt)));
     SetFontSize(canvas, -9);
     canvas.drawImage(QRect(QPoint(l + 1, t + 1), QPoint(l + T - 1, t + T - 1)), KelvarinLogo());
     canvas.setBrush(m_background);
@@ -660,8 +667,8 @@ void TNetworkPlot::DrawAxes(QPainter &canvas, int pixelsPerInch)
 {
     const int h = canvas.fontMetrics().height();
     if (IsBlack(m_background) || IsWhite(m_background))
-        canvas.setPen(QColor(255 - m_background.red(), 255 - m_background.green(),
-                             255 - m_background.blue()));
+        canvas.setPen(PagePen(QColor(255 - m_background.red(), 255 - m_background.green(),
+                                     255 - m_background.blue())));
     SetFontSize(canvas, -10);
     const QBrush brush = canvas.brush();
     canvas.setBrush(Qt::NoBrush);
@@ -1091,9 +1098,13 @@ void TNetworkPlot::PreviewClick(bool fromPrintMenu)
             DrawPlot(true);
         return;
     }
+    // Told first when there is no printer: nothing is asked for a page that cannot be had.
+    QPrinter *printer = ReadyPrinter("Unable to preview");
+    if (!printer)
+        return;
     m_preview = true;
     AskCaption("Network Caption", nullptr);
-    DrawPage();
+    DrawPage(*printer);
     m_preview = false;
     AdjustColours();
 }
@@ -1116,20 +1127,23 @@ void TNetworkPlot::SaveClick()
 
 void TNetworkPlot::PrintClick()
 {
+    QPrinter *printer = ReadyPrinter();
+    if (!printer)
+        return;
     bool confirmed = false;
     AskCaption("Print Caption", &confirmed);
     if (!confirmed)
         return;
     TWaitCursor wait;
     m_printing = true;
-    DrawPage();
+    DrawPage(*printer);
     m_printing = false;
     AdjustColours();
 }
 
 void TNetworkPlot::PrinterSetupClick()
 {
-    ShowPrinterSetup(*m_printer, this);
+    PrinterSetupCommand(this);
 }
 
 namespace {
@@ -1142,60 +1156,92 @@ QRect PrinterPage(QPrinter &printer)
     return printer.pageLayout().paintRectPixels(printer.resolution());
 }
 
+// Where the printer's output goes, as the user knows it.
+std::string PrinterTarget(const QPrinter &printer)
+{
+    const QString target = printer.outputFileName().isEmpty() ? printer.printerName()
+                                                               : printer.outputFileName();
+    return target.isEmpty() ? std::string("the printer") : target.toStdString();
+}
+
 } // namespace
 
-void TNetworkPlot::DrawPage()
+void TNetworkPlot::DrawPage(QPrinter &printer)
 {
-    const QRect page = PrinterPage(*m_printer);
-    if (page.width() <= 0 || page.height() <= 0 || m_plotWidth <= 0 || m_plotHeight <= 0) {
-        ErrorBox("No printer is available");
+    if (m_plotWidth <= 0 || m_plotHeight <= 0)
+        return;
+    // The page is laid out at its own resolution; the printer gets its own back afterwards.
+    const int resolution = printer.resolution();
+    printer.setResolution(PageDotsPerInch);
+    const QRect page = PrinterPage(printer);
+    if (page.width() <= 0 || page.height() <= 0) {
+        printer.setResolution(resolution);
+        ErrorBox("Unable to print on " + PrinterTarget(printer) + ":\n\nThe printer has no page.");
         return;
     }
     const double p = static_cast<double>(page.height()) / page.width();
     const double a = static_cast<double>(m_plotHeight) / m_plotWidth;
 
-    // The screen plot stays as it is: its sizes and positions come back afterwards.
+    // The screen plot stays as it is: its sizes, positions and readouts come back afterwards.
     const int plotWidth = m_plotWidth, plotHeight = m_plotHeight;
     const int canvasWidth = m_canvasWidth, canvasHeight = m_canvasHeight;
     const PlotLayout layout = m_layout;
     const PlotPositions positions = m_positions;
     const int titleBand = m_titleBandHeight;
+    const std::vector<int> drawnClasses = m_drawnClasses;
+    const std::vector<QRect> drawnXLabels = m_drawnXLabels;
+    const QRect drawnNotice = m_drawnNotice;
 
-    if (m_preview) {
-        const QRect screen = QGuiApplication::primaryScreen()
-                                 ? QGuiApplication::primaryScreen()->geometry()
-                                 : QRect(0, 0, 1024, 768);
-        const PageSize size = PreviewPageSize(screen.width(), screen.height(), p);
-        m_canvasWidth = size.width;
-        m_canvasHeight = size.height;
-    } else {
-        m_canvasWidth = page.width();
-        m_canvasHeight = static_cast<int>(m_canvasWidth * p);
-    }
+    // The preview is the printed page made smaller: the same page, laid out in the printer's
+    // pixels with the printer's resolution (so every font and text measure is the page's), drawn
+    // reduced to the preview's picture.
+    m_canvasWidth = page.width();
+    m_canvasHeight = static_cast<int>(m_canvasWidth * p);
     const PageSize plot = PagePlotSize(m_canvasWidth, m_canvasHeight, a);
     m_plotWidth = plot.width;
     m_plotHeight = plot.height;
     AdjustColours();
 
     QImage picture;
+    DrawnPage drawn;
+    QTransform toDevice;
+    bool drawnOk = true;
     if (m_preview) {
-        picture = QImage(m_canvasWidth, m_canvasHeight, QImage::Format_RGB32);
+        const QRect screen = QGuiApplication::primaryScreen()
+                                 ? QGuiApplication::primaryScreen()->geometry()
+                                 : QRect(0, 0, 1024, 768);
+        const PageSize size = PreviewPageSize(screen.width(), screen.height(), p);
+        picture = QImage(size.width, size.height, QImage::Format_RGB32);
+        const int dotsPerMetre = static_cast<int>(std::lround(PageDotsPerInch / 0.0254));
+        picture.setDotsPerMeterX(dotsPerMetre);
+        picture.setDotsPerMeterY(dotsPerMetre);
         {
             QPainter canvas(&picture);
-            DrawOn(canvas, picture.logicalDpiX());
+            canvas.scale(static_cast<double>(size.width) / m_canvasWidth,
+                         static_cast<double>(size.height) / m_canvasHeight);
+            toDevice = canvas.transform();
+            DrawOn(canvas, PageDotsPerInch);
         }
+        drawn.size = picture.size();
         if (m_monochrome)
             picture = picture.convertToFormat(QImage::Format_Mono, Qt::MonoOnly | Qt::ThresholdDither);
     } else {
-        m_printer->setDocName(QString(ProductName) + "_" + QString::fromStdString(m_caption));
+        printer.setDocName(QString(ProductName) + "_" + QString::fromStdString(m_caption));
         QPainter canvas;
-        if (canvas.begin(m_printer.get())) {
-            DrawOn(canvas, m_printer->resolution());
+        if (canvas.begin(&printer)) {
+            DrawOn(canvas, PageDotsPerInch);
             canvas.end();
         } else {
-            ErrorBox("Unable to print on " + m_printer->printerName().toStdString());
+            drawnOk = false;
         }
+        drawn.size = page.size();
     }
+    printer.setResolution(resolution);
+    drawn.frame = m_drawnFrame;
+    drawn.caption = m_drawnCaption;
+    for (std::size_t i = 0; i < m_positions.column.size(); ++i)
+        drawn.nodes.push_back(toDevice.map(QPointF(m_positions.column[i], m_positions.row[i])));
+    (m_preview ? m_previewedPage : m_printedPage) = std::move(drawn);
 
     m_plotWidth = plotWidth;
     m_plotHeight = plotHeight;
@@ -1204,7 +1250,12 @@ void TNetworkPlot::DrawPage()
     m_layout = layout;
     m_positions = positions;
     m_titleBandHeight = titleBand;
+    m_drawnClasses = drawnClasses;
+    m_drawnXLabels = drawnXLabels;
+    m_drawnNotice = drawnNotice;
 
+    if (!drawnOk)
+        ErrorBox("Unable to print on " + PrinterTarget(printer));
     if (m_preview) {
         m_lastPreview = picture;
         auto *preview = new TPreview(this);

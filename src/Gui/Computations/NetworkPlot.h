@@ -16,6 +16,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPen>
 #include <QRect>
 #include <QWidget>
 
@@ -37,6 +38,15 @@ class QToolButton;
 namespace Gui {
 
 class TPreview;
+
+// Where a page drawing put its parts, in the pixels of the page it was drawn on (the printer's
+// page, or the preview's picture).
+struct DrawnPage {
+    QSize size;
+    QRectF frame;
+    QRectF caption;
+    std::vector<QPointF> nodes;
+};
 
 class TNetworkPlot : public QWidget {
     Q_OBJECT
@@ -102,7 +112,6 @@ public:
     const std::string &Notice() const { return m_notice; }
     // Where the notice was drawn in the last drawing (empty when there was none).
     QRect DrawnNotice() const { return m_drawnNotice; }
-    QPrinter *Printer() const { return m_printer.get(); }
     bool IsZoomed() const { return m_zoomed; }
     // The ellipse colour class of each node in the last drawing (-1 none), in table order.
     const std::vector<int> &DrawnEllipseClasses() const { return m_drawnClasses; }
@@ -112,6 +121,9 @@ public:
     QColor BackgroundColourValue() const { return m_background; }
     // The last preview page (kept after its window closed, for the tests).
     const QImage &LastPreviewPage() const { return m_lastPreview; }
+    // Where the last printed page and the last preview page put the frame, caption and nodes.
+    const DrawnPage &LastPrintedPage() const { return m_printedPage; }
+    const DrawnPage &LastPreviewedPage() const { return m_previewedPage; }
 
 public slots:
     void FormResize();
@@ -150,6 +162,9 @@ protected:
 private:
     void BuildForm();
     bool PageStyle() const { return m_saveView || m_preview || m_printing; }
+    // The pen of the frame, ticks and text: one pixel of the page, and at least one pixel of the
+    // preview, which shows the page reduced.
+    QPen PagePen(const QColor &colour) const { return QPen(colour, m_preview ? 0 : 1); }
     void AdjustColours();
     // Draws everything onto `canvas` of the current canvas size.
     void DrawOn(QPainter &canvas, int pixelsPerInch);
@@ -164,10 +179,10 @@ private:
     void ShowHint(const QString &text, const QRect &rect);
     void HideHint();
     bool ChooseColour(QColor &colour);
-    // Page commands: the caption dialog; one page drawn into a preview (shown modally) or onto
-    // the printer, as the preview and printing flags say.
+    // Page commands: the caption dialog; one page of `printer` drawn into a preview (shown
+    // modally) or onto the printer, as the preview and printing flags say.
     void AskCaption(const char *dialogCaption, bool *confirmed);
-    void DrawPage();
+    void DrawPage(QPrinter &printer);
 
     // Network (not owned).
     const std::vector<Domain::NetNode> *m_nodes = nullptr;
@@ -217,8 +232,8 @@ private:
     std::vector<std::string> m_nodeNames; // of the network handed over last
     QPoint m_dragStart, m_dragEnd;
     QImage m_lastPreview;
-
-    std::unique_ptr<QPrinter> m_printer;
+    QRectF m_drawnFrame, m_drawnCaption; // of the last page drawing, on its device
+    DrawnPage m_printedPage, m_previewedPage;
 };
 
 // The program's logo, 100 x 94 pixels: a braced quadrilateral with an error ellipse.

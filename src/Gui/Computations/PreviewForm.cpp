@@ -7,6 +7,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "Gui/Shell/Graphicsutils.h"
+
 namespace Gui {
 
 TPreview::TPreview(QWidget *owner) : QDialog(owner)
@@ -20,9 +22,11 @@ TPreview::TPreview(QWidget *owner) : QDialog(owner)
     Image = new QLabel(this);
     Image->setObjectName("Image");
     Image->setAlignment(Qt::AlignCenter);
-    layout->addWidget(Image);
+    layout->addWidget(Image, 0, Qt::AlignCenter);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         resize(screen->size());
+    // Placed at the size the page gives it, in the middle of the screen.
+    CentreWhenShown(this);
 }
 
 TPreview::~TPreview() = default;
@@ -31,6 +35,17 @@ void TPreview::SetPicture(const QImage &page)
 {
     m_picture = page.convertToFormat(QImage::Format_RGB32);
     Image->setPixmap(QPixmap::fromImage(m_picture));
+    FitToPicture();
+}
+
+void TPreview::FitToPicture()
+{
+    const int width = m_picture.width();
+    const int height = m_picture.height();
+    if (width <= 0 || height <= 0)
+        return;
+    resize(static_cast<int>(width / 0.85), static_cast<int>(height / 0.85));
+    Image->setFixedSize(width, height);
 }
 
 void TPreview::showEvent(QShowEvent *event)
@@ -51,8 +66,7 @@ void TPreview::FormShow()
     const int height = m_picture.height();
     if (width <= 0 || height <= 0)
         return;
-    resize(static_cast<int>(width / 0.85), static_cast<int>(height / 0.85));
-    Image->setFixedSize(width, height);
+    FitToPicture();
     // The shadow lies on the page's own bottom and right edges, starting 3 pixels in from the
     // corners; the corners take the window's colour.
     QPainter painter(&m_picture);

@@ -30,6 +30,9 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // The window a little larger than the page, the page at its own size in the middle.
+    void FitToPicture();
+
     QImage m_picture;
 };
 

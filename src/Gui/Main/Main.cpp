@@ -906,7 +906,7 @@ void TMain::MainMenuFileSaveStationFileAsClick()
 
 void TMain::MainMenuFilePrinterSetupClick()
 {
-    Gui::ShowPrinterSetup(Gui::ApplicationPrinter(), this);
+    Gui::PrinterSetupCommand(this);
 }
 
 void TMain::MainMenuFileExitClick() { close(); }

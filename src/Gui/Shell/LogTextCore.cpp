@@ -1184,11 +1184,10 @@ LogTextCore::PopupItems LogTextCore::BuildPopupMenu(QWidget *filterOwner)
 
 void LogTextCore::Print(const QString &title, bool margins)
 {
-    QPrinter &printer = ApplicationPrinter();
-    if (printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty()) {
-        ErrorBox("Unable to print:\n\nNo printer is installed.");
+    QPrinter *ready = ReadyPrinter();
+    if (!ready)
         return;
-    }
+    QPrinter &printer = *ready;
     CloseDialogs();
     printer.setDocName(title);
 

@@ -16,6 +16,7 @@
 #include "Gui/Computations/NetworkPlot.h"
 #include "Gui/Computations/PreviewForm.h"
 #include "Gui/Shell/DialogForm.h"
+#include "Printers.h"
 
 using namespace ComputationsTest;
 using Domain::NetNode;
@@ -193,11 +194,24 @@ TEST_F(NetworkPlotTest, SaveWritesTheImageAsABitmap)
 
 TEST_F(NetworkPlotTest, APageIsPrintedToPdfAndPreviewedWithoutDisturbingTheScreen)
 {
+    GuiTest::FakePrinters printers({"Office"});
     const auto pdf = dir / "plot.pdf";
-    plot->Printer()->setOutputFormat(QPrinter::PdfFormat);
-    plot->Printer()->setOutputFileName(QString::fromStdString(pdf.string()));
-    const auto positions = plot->Positions().column;
+    QPrinter &printer = GuiTest::PrintToPdf(pdf);
+    // The screen plot as it stands: what neither page may change.
+    const auto columns = plot->Positions().column;
+    const auto rows = plot->Positions().row;
     const QImage screen = plot->PlotImage().copy();
+    const QString nodeCount = plot->NumVisNodes->text(), obsCount = plot->NumGoodObs->text();
+    ASSERT_EQ(nodeCount, "4");
+    ASSERT_EQ(obsCount, "5");
+    const auto unchanged = [&] {
+        EXPECT_EQ(plot->Positions().column, columns);
+        EXPECT_EQ(plot->Positions().row, rows);
+        EXPECT_EQ(plot->PlotImage(), screen);
+        EXPECT_EQ(plot->Image->size(), screen.deviceIndependentSize().toSize());
+        EXPECT_EQ(plot->NumVisNodes->text(), nodeCount);
+        EXPECT_EQ(plot->NumGoodObs->text(), obsCount);
+    };
 
     AnswerCaption("Printed");
     plot->Print->trigger();
@@ -207,8 +221,8 @@ TEST_F(NetworkPlotTest, APageIsPrintedToPdfAndPreviewedWithoutDisturbingTheScree
     in.read(head.data(), 4);
     EXPECT_EQ(head, "%PDF");
     EXPECT_GT(std::filesystem::file_size(pdf), 1000u);
-    EXPECT_EQ(plot->Printer()->docName(), "Kelvarin_Printed");
-    EXPECT_EQ(plot->Positions().column, positions);
+    EXPECT_EQ(printer.docName(), "Kelvarin_Printed");
+    unchanged();
 
     // The preview: a page in the printer's proportions, shown modally and closed.
     AnswerCaption("Previewed");
@@ -216,11 +230,10 @@ TEST_F(NetworkPlotTest, APageIsPrintedToPdfAndPreviewedWithoutDisturbingTheScree
     plot->PrintPreview->trigger();
     const QImage page = plot->LastPreviewPage();
     ASSERT_FALSE(page.isNull());
-    const QRectF paper = plot->Printer()->pageLayout().paintRect(QPageLayout::Point);
+    const QRectF paper = printer.pageLayout().paintRect(QPageLayout::Point);
     EXPECT_NEAR(double(page.height()) / page.width(), paper.height() / paper.width(), 0.01);
     EXPECT_EQ(page.pixelColor(1, 1), QColor(Qt::white));
-    EXPECT_EQ(plot->Positions().column, positions);
-    EXPECT_EQ(plot->PlotImage(), screen);
+    unchanged();
 
     // A cancelled print caption prints nothing.
     std::filesystem::remove(pdf);

@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
@@ -37,6 +38,7 @@
 #include "App/IniSettings.h"
 #include "DB/SQLite.h"
 #include "DatabaseFiles.h"
+#include "Printers.h"
 #include "App/KelvarinProject.h"
 #include "Domain/EPSG/Entities/CoordRefSys.h"
 #include "Domain/Stations/StationFile.h"
@@ -274,6 +276,33 @@ TEST_F(MainWindowTest, FirstStartMakesANewProjectThatTheNextStartReopens)
     ASSERT_FALSE(again->StartupFailed());
     EXPECT_EQ(again->GetProject().name, "Block 7_");
     EXPECT_EQ(again->GetStatusText(), "Project: Block 7_");
+}
+
+// File > Printer Setup says first when no printer is installed; a printer installed while the
+// program runs is offered at the next one.
+TEST_F(MainWindowTest, PrinterSetupSaysWhenNoPrinterIsInstalledAndFindsOneInstalledSince)
+{
+    AnswerProjectDialog("New Project", "Site");
+    auto main = Start();
+    ASSERT_FALSE(main->StartupFailed());
+    GuiTest::FakePrinters printers;
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+    main->MainMenuFilePrinterSetup->trigger();
+    const auto boxes = Gui::TakeMessageBoxRecords();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Unable to set up the printer:\n\nNo printer is installed.");
+
+    printers.Install({"Office"});
+    QStringList offered;
+    WhenModalOpens([&offered](QWidget *modal) {
+        if (auto *box = modal->findChild<QComboBox *>("PrinterBox"))
+            for (int i = 0; i < box->count(); ++i)
+                offered << box->itemText(i);
+        modal->close();
+    });
+    main->MainMenuFilePrinterSetup->trigger();
+    EXPECT_EQ(offered, QStringList{"Office"});
+    EXPECT_TRUE(Gui::TakeMessageBoxRecords().empty());
 }
 
 TEST_F(MainWindowTest, WithoutAReferenceDatabaseNoEndsTheRunAndNothingIsWritten)

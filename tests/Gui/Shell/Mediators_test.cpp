@@ -11,9 +11,10 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMenu>
-#include <QPageSetupDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
 #include <QProgressBar>
 #include <QScreen>
 #include <QTableView>
@@ -23,6 +24,7 @@
 
 #include "App/IniSettings.h"
 #include "GuiTestApp.h"
+#include "Printers.h"
 #include "Gui/MessageBoxes.h"
 #include "Gui/Shell/Graphicsutils.h"
 #include "Gui/Shell/HelpMenuMediator.h"
@@ -332,27 +334,69 @@ TEST(HelpMenu, HoldsTheMainWindowsItemsAndDispatchesTheirClicks)
 
 namespace {
 
-TEST(PrinterSetup, IsAPageSetupWhoseButtonDoesNotPrint)
+// Printer Setup offers the printers installed now, the default one first chosen, with their paper
+// and orientation; its button accepts the choice (it does not print), which the printer takes.
+// Cancel keeps what was chosen before.
+TEST(PrinterSetup, ChoosesThePrinterPaperAndOrientationWithoutPrinting)
 {
     GuiTest::EnsureApplication();
+    GuiTest::FakePrinters printers({"Office", "Plotter"}, "Plotter");
+    const TestSupport::TempDir dir;
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
-    QString title;
-    bool pageSetup = false;
-    QStringList buttons;
-    QTimer::singleShot(0, [&] {
-        QWidget *modal = QApplication::activeModalWidget();
-        ASSERT_NE(modal, nullptr);
-        title = modal->windowTitle();
-        pageSetup = qobject_cast<QPageSetupDialog *>(modal) != nullptr;
-        for (QPushButton *button : modal->findChildren<QPushButton *>())
-            buttons << button->text().remove('&');
-        qobject_cast<QDialog *>(modal)->reject();
-    });
-    EXPECT_FALSE(Gui::ShowPrinterSetup(printer, nullptr));
+    printer.setOutputFileName(QString::fromStdString((dir.Path() / "x.pdf").string()));
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageOrientation(QPageLayout::Portrait);
+
+    QString title, shownPrinter, shownPaper;
+    QStringList names, buttons;
+    bool portrait = false;
+    const auto choose = [&](bool ok) {
+        QTimer::singleShot(0, [&, ok] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            title = dialog->windowTitle();
+            auto *printerBox = dialog->findChild<QComboBox *>("PrinterBox");
+            auto *paperBox = dialog->findChild<QComboBox *>("PaperBox");
+            ASSERT_NE(printerBox, nullptr);
+            ASSERT_NE(paperBox, nullptr);
+            names.clear();
+            for (int i = 0; i < printerBox->count(); ++i)
+                names << printerBox->itemText(i);
+            shownPrinter = printerBox->currentText();
+            shownPaper = paperBox->currentText();
+            portrait = dialog->findChild<QRadioButton *>("PortraitBtn")->isChecked();
+            buttons.clear();
+            for (QPushButton *button : dialog->findChildren<QPushButton *>())
+                buttons << button->text().remove('&');
+            printerBox->setCurrentText("Office");
+            paperBox->setCurrentIndex(paperBox->findData(int(QPageSize::Letter)));
+            dialog->findChild<QRadioButton *>("LandscapeBtn")->setChecked(true);
+            QTest::mouseClick(dialog->findChild<QPushButton *>(ok ? "OkButton" : "CancelButton"),
+                              Qt::LeftButton);
+        });
+        return Gui::ShowPrinterSetup(printer, nullptr);
+    };
+
+    EXPECT_FALSE(choose(false));
     EXPECT_EQ(title, "Printer Setup");
-    EXPECT_TRUE(pageSetup);
+    EXPECT_EQ(names, QStringList({"Office", "Plotter"}));
+    EXPECT_EQ(shownPrinter, "Plotter");
+    EXPECT_EQ(shownPaper, QPageSize(QPageSize::A4).name());
+    EXPECT_TRUE(portrait);
     EXPECT_FALSE(buttons.contains("Print")) << buttons.join("|").toStdString();
+    EXPECT_TRUE(Gui::ChosenPrinter().printer.isEmpty());
+    EXPECT_EQ(printer.pageLayout().pageSize().id(), QPageSize::A4);
+
+    EXPECT_TRUE(choose(true));
+    EXPECT_EQ(Gui::ChosenPrinter().printer, "Office");
+    EXPECT_EQ(printer.pageLayout().pageSize().id(), QPageSize::Letter);
+    EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
+    // Opened again, it shows what was chosen.
+    EXPECT_TRUE(choose(true));
+    EXPECT_EQ(shownPrinter, "Office");
+    EXPECT_EQ(shownPaper, QPageSize(QPageSize::Letter).name());
+    EXPECT_FALSE(portrait);
 }
 
 } // namespace
