@@ -355,6 +355,7 @@ public:
         CopyParameters();
         CopyDatasetTables();
         WriteVersionHistory();
+        WriteLayout();
         m_db.EndTransaction();
         m_db.ExecuteCommand("detach database src");
         m_db.ExecuteCommand("pragma user_version = " + std::to_string(SchemaVersion) + ";");
@@ -1041,6 +1042,15 @@ private:
         m_db.ExecutePrepared(*insert);
     }
 
+    // The layout this builder writes, so that a later release can tell its files from those of
+    // an older builder (which record none), whatever dataset release they hold.
+    void WriteLayout() {
+        m_db.ExecuteCommand(std::string("create table ") + ReferenceLayoutTable +
+                            " (layout INTEGER NOT NULL)");
+        m_db.ExecuteCommand(std::string("insert into ") + ReferenceLayoutTable + " values (" +
+                            std::to_string(ReferenceLayout) + ")");
+    }
+
     void CountRecords() {
         m_info.crsCount = m_db.ExecuteScalar("select count(*) from epsg_coordinatereferencesystem");
         m_info.datumCount = m_db.ExecuteScalar("select count(*) from epsg_datum");
@@ -1198,6 +1208,65 @@ bool ReadReferenceRelease(const std::string &path, std::string &versionNumber,
             return false;
         versionNumber = result->GetString(0);
         versionDate = result->GetString(1);
+    } catch (const std::exception &) {
+        versionNumber.clear();
+        versionDate.clear();
+        return false;
+    }
+    if (!versionNumber.empty() && (versionNumber[0] == 'v' || versionNumber[0] == 'V'))
+        versionNumber.erase(0, 1);
+    return !versionNumber.empty();
+}
+
+int ReadReferenceLayout(const std::string &path, std::vector<std::string> &missingTables) {
+    missingTables.clear();
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec) || fs::file_size(path, ec) == 0)
+        return 0;
+    try {
+        DB::SQLite db(path, DB::SQLite::ReadOnly);
+        const auto hasTable = [&db](const std::string &name) {
+            auto query = db.GetQuery("select count(*) from sqlite_master where type = 'table' and"
+                                     " name = ?1 collate nocase");
+            query->BindText(name);
+            auto result = db.ExecuteQuery(*query);
+            return result && result->GetInt(0) > 0;
+        };
+        int layout = 1;
+        if (hasTable(ReferenceLayoutTable)) {
+            auto result = db.ExecuteQuery(std::string("select max(layout) from ") +
+                                          ReferenceLayoutTable);
+            if (result && !result->IsNull(0))
+                layout = result->GetInt(0);
+        }
+        for (const std::string &table : DatasetTableNames())
+            if (!hasTable(table))
+                missingTables.push_back(table);
+        return layout;
+    } catch (const std::exception &) {
+        missingTables.clear();
+        return 0;
+    }
+}
+
+bool ReadDatasetRelease(const std::string &datasetPath, std::string &versionNumber,
+                        std::string &versionDate) {
+    versionNumber.clear();
+    versionDate.clear();
+    std::error_code ec;
+    if (!fs::is_regular_file(datasetPath, ec) || fs::file_size(datasetPath, ec) == 0)
+        return false;
+    try {
+        DB::SQLite db(datasetPath, DB::SQLite::ReadOnly);
+        if (db.ExecuteScalar("select count(*) from sqlite_master where type = 'table' and name ="
+                             " 'metadata'") <= 0)
+            return false;
+        versionNumber = ScalarText(db, "select value from metadata where key = ?1", "EPSG.VERSION");
+        const std::string date =
+            ScalarText(db, "select value from metadata where key = ?1", "EPSG.DATE");
+        DateTime parsed = 0;
+        if (DB::ParseYearMonthDay(date, parsed))
+            versionDate = FormatDateText(parsed);
     } catch (const std::exception &) {
         versionNumber.clear();
         versionDate.clear();
