@@ -125,16 +125,25 @@ std::string OlderReferenceDatabaseText(const std::string &path, const std::strin
 {
     std::vector<std::string> missing;
     const int layout = ReadReferenceLayout(path, missing);
-    if (layout <= 0 || layout >= ReferenceLayout)
+    if (layout < 0 || layout >= ReferenceLayout)
         return std::string();
     std::string text = "It was built by an older release of the reference builder (" +
-                       (layout == 1 ? std::string("it records no layout")
+                       (layout == 0 ? std::string("it records no layout")
                                     : "layout " + std::to_string(layout)) +
                        "; this release builds layout " + std::to_string(ReferenceLayout) + ")";
     if (!missing.empty())
         text += ", and lacks the dataset's tables that the Data menu shows: " +
                 JoinTableNames(missing);
     return text + ". It is used as it is.\n\n" + ReferenceRebuildAdvice(path, builder, dataset);
+}
+
+std::string ReferenceDatabaseWarning(const std::string &path)
+{
+    const std::string older =
+        OlderReferenceDatabaseText(path, ReferenceBuilderCommand(), ReferenceDataset);
+    return older.empty() ? older
+                         : "The EPSG reference database is of an older layout:\n\n" + path +
+                               "\n\n" + older;
 }
 
 std::unique_ptr<EPSG_DB> OpenReferenceDatabase(const std::string &databasesFolder,
@@ -240,6 +249,8 @@ StartupDatabases OpenStartupDatabases(const std::string &databasesFolder)
     StartupDatabases result;
     result.Reference =
         OpenReferenceDatabase(databasesFolder, result.ReferencePath, result.ReferenceError);
+    if (result.Reference)
+        result.ReferenceWarning = ReferenceDatabaseWarning(result.ReferencePath);
     result.User = OpenUserDatabase(databasesFolder, result.UserPath, result.UserWarning,
                                    result.UserUpgrade);
     return result;

@@ -20,6 +20,8 @@ struct StartupDatabases {
     std::string ReferencePath;
     std::string UserPath;
     std::string ReferenceError; // why the reference database is missing, empty when open
+    // ReferenceDatabaseWarning of the reference database opened, empty when it is current.
+    std::string ReferenceWarning;
     // "Unable to open user DB at path:\n\n" + path + the reason; for a database opened
     // read-only "The user database is opened read-only:\n\n" + path + the reason.
     std::string UserWarning;
@@ -48,6 +50,12 @@ std::string OlderReferenceDatabaseText(const std::string &path, const std::strin
 // back to an older one.
 std::string ReferenceRebuildAdvice(const std::string &path, const std::string &builder,
                                    const std::string &dataset);
+
+// The start-up's warning for the reference database at `path` when an older release of the
+// builder made it: headed "The EPSG reference database is of an older layout", the file, then
+// OlderReferenceDatabaseText with the builder beside the program and Debian's dataset. Empty
+// for a database of the current layout.
+std::string ReferenceDatabaseWarning(const std::string &path);
 
 // Opens the reference database of a databases folder. Returns null and sets `error` when the
 // file is missing or cannot be opened. In the default databases folder a missing reference

@@ -1222,7 +1222,7 @@ int ReadReferenceLayout(const std::string &path, std::vector<std::string> &missi
     missingTables.clear();
     std::error_code ec;
     if (!fs::is_regular_file(path, ec) || fs::file_size(path, ec) == 0)
-        return 0;
+        return -1;
     try {
         DB::SQLite db(path, DB::SQLite::ReadOnly);
         const auto hasTable = [&db](const std::string &name) {
@@ -1232,7 +1232,7 @@ int ReadReferenceLayout(const std::string &path, std::vector<std::string> &missi
             auto result = db.ExecuteQuery(*query);
             return result && result->GetInt(0) > 0;
         };
-        int layout = 1;
+        int layout = 0;
         if (hasTable(ReferenceLayoutTable)) {
             auto result = db.ExecuteQuery(std::string("select max(layout) from ") +
                                           ReferenceLayoutTable);
@@ -1245,7 +1245,7 @@ int ReadReferenceLayout(const std::string &path, std::vector<std::string> &missi
         return layout;
     } catch (const std::exception &) {
         missingTables.clear();
-        return 0;
+        return -1;
     }
 }
 

@@ -124,9 +124,10 @@ std::string ReleaseText(const std::string &versionNumber, const std::string &ver
 bool ReadReferenceRelease(const std::string &path, std::string &versionNumber,
                           std::string &versionDate);
 
-// The layout recorded in the reference database at `path` (1 where it records none: every file
-// of the builders before the layout was recorded), and the dataset's tables (DatasetTableNames)
-// that it lacks; 0 and no tables when the file cannot be read as a database.
+// The layout recorded in the reference database at `path` (0 where it records none: the files of
+// the builders before the layout was recorded, older than any layout), and the dataset's tables
+// (DatasetTableNames) that it lacks; -1 and no tables when the file cannot be read as a
+// database.
 int ReadReferenceLayout(const std::string &path, std::vector<std::string> &missingTables);
 
 // The EPSG release of a dataset in PROJ's SQLite layout (EPSG.VERSION without the leading "v",

@@ -1155,7 +1155,7 @@ TEST_F(ReferenceDatabaseBuilderTool, IfMissingNamesADatabaseOfAnOlderBuilderWith
     TestSupport::MakeOlderReferenceLayout(out);
     const std::string kept = ReadFile(out);
     std::vector<std::string> missing;
-    EXPECT_EQ(ReadReferenceLayout(out, missing), 1);
+    EXPECT_EQ(ReadReferenceLayout(out, missing), 0);
     EXPECT_EQ(missing, DatasetTableNames());
 
     run = RunTool({"--if-missing", older.string(), out});
