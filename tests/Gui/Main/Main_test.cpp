@@ -375,6 +375,27 @@ TEST_F(MainWindowTest, AReferenceDatabaseOfAnOlderBuilderIsNamedAtStartWithTheCo
     // It is the database in use, of the same release as before.
     EXPECT_EQ(main->GetReferenceDatabase()->GetPath(), reference.string());
     EXPECT_EQ(main->windowTitle().toStdString(), caption);
+
+    // Data > Alias says what it lacks instead of an empty grid.
+    QAction *alias = nullptr;
+    for (QAction *item : main->MainMenuDataMenu->findChildren<QAction *>())
+        if (QString(item->text()).remove('&') == "Alias")
+            alias = item;
+    ASSERT_NE(alias, nullptr);
+    alias->trigger();
+    auto *table = main->findChild<Gui::TDBTable *>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->CurrentType(), 0);
+    EXPECT_TRUE(table->MissingTableNote->isVisible());
+    EXPECT_FALSE(table->Grid->isVisible());
+    EXPECT_EQ(table->MissingTableNote->text().toStdString(),
+              "The reference database has no tables epsg_alias, epsg_namingsystem, which this"
+              " table shows: it was built by an older release of the reference builder.\n\n" +
+                  reference.string() + "\n\nTo rebuild it from the same release, " +
+                  Domain::EPSG::ReleaseText(number, date) +
+                  ", run:\n\n    zelq_build_refdb --force /usr/share/proj/proj.db " +
+                  reference.string() + "\n\nThe file it replaces is not kept.");
+    main.reset();
 }
 
 // A user database that can only be read (here: written by a newer release) opens read-only: the
