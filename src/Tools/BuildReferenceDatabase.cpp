@@ -119,7 +119,7 @@ int main(int argc, char **argv) {
             // One of an older builder is kept too (a newer release installed by hand must not
             // go back to the dataset given here), but said, with the command that rebuilds it.
             const std::string older = Domain::EPSG::OlderReferenceDatabaseText(
-                existing, Domain::EPSG::ReferenceBuilderName, paths[0]);
+                existing, Domain::EPSG::ReferenceBuilderCommand(), paths[0]);
             if (!older.empty())
                 std::cout << older << "\n";
             return 0;

@@ -33,8 +33,8 @@ struct StartupDatabases {
 inline constexpr char ReferenceBuilderName[] = "zelq_build_refdb";
 inline constexpr char ReferenceDataset[] = "/usr/share/proj/proj.db";
 
-// The builder as a command names it: the one beside the program when it is there, else by its
-// name alone.
+// The builder as a command names it: the one beside the running program (the builder itself,
+// when it runs) when it is there, else by its name alone.
 std::string ReferenceBuilderCommand();
 
 // The words for the reference database at `path` when an older release of the builder made it

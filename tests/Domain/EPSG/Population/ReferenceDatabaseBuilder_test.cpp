@@ -1161,7 +1161,7 @@ TEST_F(ReferenceDatabaseBuilderTool, IfMissingNamesADatabaseOfAnOlderBuilderWith
     run = RunTool({"--if-missing", older.string(), out});
     EXPECT_EQ(run.exitCode, 0) << run.output;
     const std::string command =
-        "    zelq_build_refdb --force '" + older.string() + "' " + out + "\n";
+        "    " ZELQ_BUILD_REFDB_TOOL " --force '" + older.string() + "' " + out + "\n";
     EXPECT_EQ(run.output,
               "A reference database exists at " + out + "; it is kept.\n"
               "It was built by an older release of the reference builder (it records no layout;"
@@ -1189,7 +1189,8 @@ TEST_F(ReferenceDatabaseBuilderTool, IfMissingNamesADatabaseOfAnOlderBuilderWith
     EXPECT_NE(run.output.find("It holds release v10.098 (2023-11-24), and " + older.string() +
                               " holds v10.076 (2022-08-31): to keep its release, rebuild it from"
                               " the EPSG dataset of that release:\n\n"
-                              "    zelq_build_refdb --force <EPSG dataset v10.098> " + out + "\n"),
+                              "    " ZELQ_BUILD_REFDB_TOOL " --force <EPSG dataset v10.098> " +
+                                  out + "\n"),
               std::string::npos)
         << run.output;
     EXPECT_EQ(run.output.find("--force '" + older.string()), std::string::npos) << run.output;
