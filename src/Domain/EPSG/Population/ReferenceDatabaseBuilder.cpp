@@ -1188,14 +1188,12 @@ void MoveIntoPlace(const std::string &from, const std::string &to, bool replace,
     fs::rename(from, to, ec);
 }
 
-} // namespace
-
-std::string ReleaseText(const std::string &versionNumber, const std::string &versionDate) {
-    return "v" + versionNumber + (versionDate.empty() ? std::string() : " (" + versionDate + ")");
-}
-
-bool ReadReferenceRelease(const std::string &path, std::string &versionNumber,
-                          std::string &versionDate) {
+// A release that `read` finds in the SQLite file at `path`, opened read-only: its version number
+// without the leading "v", and its date. False, both empty, when the file cannot be read or names
+// no release.
+template <class Read>
+bool ReadReleaseOf(const std::string &path, std::string &versionNumber, std::string &versionDate,
+                   Read read) {
     versionNumber.clear();
     versionDate.clear();
     std::error_code ec;
@@ -1203,11 +1201,7 @@ bool ReadReferenceRelease(const std::string &path, std::string &versionNumber,
         return false;
     try {
         DB::SQLite db(path, DB::SQLite::ReadOnly);
-        auto result = NewestReleaseRow(db);
-        if (!result)
-            return false;
-        versionNumber = result->GetString(0);
-        versionDate = result->GetString(1);
+        read(db, versionNumber, versionDate);
     } catch (const std::exception &) {
         versionNumber.clear();
         versionDate.clear();
@@ -1216,6 +1210,24 @@ bool ReadReferenceRelease(const std::string &path, std::string &versionNumber,
     if (!versionNumber.empty() && (versionNumber[0] == 'v' || versionNumber[0] == 'V'))
         versionNumber.erase(0, 1);
     return !versionNumber.empty();
+}
+
+} // namespace
+
+std::string ReleaseText(const std::string &versionNumber, const std::string &versionDate) {
+    return "v" + versionNumber + (versionDate.empty() ? std::string() : " (" + versionDate + ")");
+}
+
+bool ReadReferenceRelease(const std::string &path, std::string &versionNumber,
+                          std::string &versionDate) {
+    return ReadReleaseOf(path, versionNumber, versionDate,
+                         [](DB::SQLite &db, std::string &number, std::string &date) {
+                             auto result = NewestReleaseRow(db);
+                             if (!result)
+                                 return;
+                             number = result->GetString(0);
+                             date = result->GetString(1);
+                         });
 }
 
 int ReadReferenceLayout(const std::string &path, std::vector<std::string> &missingTables) {
@@ -1251,30 +1263,18 @@ int ReadReferenceLayout(const std::string &path, std::vector<std::string> &missi
 
 bool ReadDatasetRelease(const std::string &datasetPath, std::string &versionNumber,
                         std::string &versionDate) {
-    versionNumber.clear();
-    versionDate.clear();
-    std::error_code ec;
-    if (!fs::is_regular_file(datasetPath, ec) || fs::file_size(datasetPath, ec) == 0)
-        return false;
-    try {
-        DB::SQLite db(datasetPath, DB::SQLite::ReadOnly);
-        if (db.ExecuteScalar("select count(*) from sqlite_master where type = 'table' and name ="
-                             " 'metadata'") <= 0)
-            return false;
-        versionNumber = ScalarText(db, "select value from metadata where key = ?1", "EPSG.VERSION");
-        const std::string date =
-            ScalarText(db, "select value from metadata where key = ?1", "EPSG.DATE");
-        DateTime parsed = 0;
-        if (DB::ParseYearMonthDay(date, parsed))
-            versionDate = FormatDateText(parsed);
-    } catch (const std::exception &) {
-        versionNumber.clear();
-        versionDate.clear();
-        return false;
-    }
-    if (!versionNumber.empty() && (versionNumber[0] == 'v' || versionNumber[0] == 'V'))
-        versionNumber.erase(0, 1);
-    return !versionNumber.empty();
+    return ReadReleaseOf(
+        datasetPath, versionNumber, versionDate,
+        [](DB::SQLite &db, std::string &number, std::string &date) {
+            if (db.ExecuteScalar("select count(*) from sqlite_master where type = 'table' and"
+                                 " name = 'metadata'") <= 0)
+                return;
+            const std::string select = "select value from metadata where key = ?1";
+            number = ScalarText(db, select, "EPSG.VERSION");
+            DateTime parsed = 0;
+            if (DB::ParseYearMonthDay(ScalarText(db, select, "EPSG.DATE"), parsed))
+                date = FormatDateText(parsed);
+        });
 }
 
 std::string ReferenceBuildingPath(const std::string &outputPath) {

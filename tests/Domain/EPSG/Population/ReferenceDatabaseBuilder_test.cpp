@@ -909,6 +909,13 @@ std::string SetMetadata(const std::string &key, const std::string &value) {
     return "update metadata set value = '" + value + "' where key = '" + key + "';";
 }
 
+// A copy of proj.db that names the releases the tool's tests move between: v10.076 (2022-08-31)
+// when `newer` is false, else v10.098 (2023-11-24).
+fs::path ProjDatasetOfRelease(const fs::path &path, bool newer) {
+    return ProjDatasetCopy(path, SetMetadata("EPSG.VERSION", newer ? "v10.098" : "v10.076") +
+                                     SetMetadata("EPSG.DATE", newer ? "2023-11-24" : "2022-08-31"));
+}
+
 // The names in `folder` that a build for another file put there.
 std::vector<std::string> BuildingFiles(const fs::path &folder) {
     std::vector<std::string> names;
@@ -1079,12 +1086,8 @@ protected:
 // A surveyor moves from the dataset of one release to a newer one: the tool says how to replace
 // the database in place, then what it replaced, and refuses unfit datasets by their fault.
 TEST_F(ReferenceDatabaseBuilderTool, SaysHowToReplaceWhatItReplacedAndWhyItRefuses) {
-    const fs::path older = ProjDatasetCopy(
-        m_dir / "older.db",
-        SetMetadata("EPSG.VERSION", "v10.076") + SetMetadata("EPSG.DATE", "2022-08-31"));
-    const fs::path newer = ProjDatasetCopy(
-        m_dir / "newer.db",
-        SetMetadata("EPSG.VERSION", "v10.098") + SetMetadata("EPSG.DATE", "2023-11-24"));
+    const fs::path older = ProjDatasetOfRelease(m_dir / "older.db", false);
+    const fs::path newer = ProjDatasetOfRelease(m_dir / "newer.db", true);
     const std::string out = (m_dir / "EPSG" / "epsg_v10.db").string();
 
     Run run = RunTool({older.string(), out});
@@ -1138,12 +1141,8 @@ TEST_F(ReferenceDatabaseBuilderTool, SaysHowToReplaceWhatItReplacedAndWhyItRefus
 // that rebuilds it from the same release: the dataset given when it holds that release, never an
 // older one over a newer release installed by hand. One of the current layout is kept silently.
 TEST_F(ReferenceDatabaseBuilderTool, IfMissingNamesADatabaseOfAnOlderBuilderWithTheCommandThatRebuildsIt) {
-    const fs::path older = ProjDatasetCopy(
-        m_dir / "older set.db",
-        SetMetadata("EPSG.VERSION", "v10.076") + SetMetadata("EPSG.DATE", "2022-08-31"));
-    const fs::path newer = ProjDatasetCopy(
-        m_dir / "newer.db",
-        SetMetadata("EPSG.VERSION", "v10.098") + SetMetadata("EPSG.DATE", "2023-11-24"));
+    const fs::path older = ProjDatasetOfRelease(m_dir / "older set.db", false);
+    const fs::path newer = ProjDatasetOfRelease(m_dir / "newer.db", true);
     const std::string out = (m_dir / "EPSG" / "epsg_v10.db").string();
 
     Run run = RunTool({older.string(), out});
