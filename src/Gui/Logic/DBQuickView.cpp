@@ -12,6 +12,7 @@
 #include "Domain/EPSG/Database/EPSG_DB.h"
 #include "Domain/EPSG/Population/DatabaseStartup.h"
 #include "Domain/EPSG/Population/ReferenceDatabaseBuilder.h"
+#include "Utils/Stringutils.h"
 
 namespace Gui {
 
@@ -479,11 +480,8 @@ std::string DBQuickView::MissingTablesText(int type) const
     const std::vector<std::string> missing = MissingTables(type);
     if (missing.empty() || !m_db)
         return std::string();
-    std::string names;
-    for (const std::string &table : missing)
-        names += (names.empty() ? "" : ", ") + table;
     const std::string lacks = std::string(missing.size() == 1 ? " has no table " : " has no tables ") +
-                              names + ", which this table shows";
+                              JoinTexts(missing, ", ") + ", which this table shows";
     if (m_db->IsReference()) {
         namespace EPSG = Domain::EPSG;
         const std::string path = m_db->GetPath();

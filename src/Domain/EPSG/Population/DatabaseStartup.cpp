@@ -11,6 +11,7 @@
 #include "Domain/EPSG/Population/EPSG_DB_Populator.h"
 #include "Domain/EPSG/Population/ReferenceDatabaseBuilder.h"
 #include "Utils/Pathutils.h"
+#include "Utils/Stringutils.h"
 
 namespace Domain::EPSG {
 
@@ -81,14 +82,6 @@ std::string ShellWord(const std::string &word)
     return quoted + "'";
 }
 
-std::string JoinTableNames(const std::vector<std::string> &tables)
-{
-    std::string text;
-    for (const std::string &table : tables)
-        text += (text.empty() ? "" : ", ") + table;
-    return text;
-}
-
 } // namespace
 
 std::string ReferenceBuilderCommand()
@@ -133,7 +126,7 @@ std::string OlderReferenceDatabaseText(const std::string &path, const std::strin
                        "; this release builds layout " + std::to_string(ReferenceLayout) + ")";
     if (!missing.empty())
         text += ", and lacks the dataset's tables that the Data menu shows: " +
-                JoinTableNames(missing);
+                JoinTexts(missing, ", ");
     return text + ". It is used as it is.\n\n" + ReferenceRebuildAdvice(path, builder, dataset);
 }
 

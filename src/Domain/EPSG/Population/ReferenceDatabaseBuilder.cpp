@@ -7,6 +7,7 @@
 #include "Domain/EPSG/Population/EPSG_DB_PopulatorRows.h"
 #include "Domain/EPSG/Entities/EntityTypes.h"
 #include "Domain/EPSG/Database/Schema.h"
+#include "Utils/Stringutils.h"
 
 #include <cerrno>
 #include <charconv>
@@ -260,16 +261,6 @@ std::string LowerFirst(std::string text) {
     return text;
 }
 
-std::string Join(const std::vector<std::string> &items, const std::string &separator) {
-    std::string out;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        if (i > 0)
-            out += separator;
-        out += items[i];
-    }
-    return out;
-}
-
 struct AxisText {
     std::string name, abbreviation, orientation, unit;
 };
@@ -311,12 +302,12 @@ std::string ComposeCSName(const std::string &type, int dimension,
     text += " CS.";
     if (!axes.empty()) {
         text += single ? " Axis: " : " Axes: ";
-        text += Join(names, ", ") + " (" + Join(abbreviations, ",") + ").";
+        text += JoinTexts(names, ", ") + " (" + JoinTexts(abbreviations, ",") + ").";
         text += single ? " Orientation: " : " Orientations: ";
-        text += Join(orientations, ", ") + ".";
+        text += JoinTexts(orientations, ", ") + ".";
     }
     if (!units.empty())
-        text += " UoM: " + Join(units, ", ") + ".";
+        text += " UoM: " + JoinTexts(units, ", ") + ".";
     return text;
 }
 
