@@ -6,7 +6,9 @@
 // Without a target path the database goes to its default place,
 // <default databases folder>/EPSG/epsg_v10.db. An existing target is left alone unless --force
 // is given; with --if-missing an existing reference database (at the default place also one of
-// the older name epsg.db, which the program opens as well) is no error: nothing is done.
+// the older name epsg.db, which the program opens as well) is no error: nothing is done, and one
+// that an older release of the builder made is named as such, with the --force command that
+// rebuilds it from the same release.
 // A replacement names the release it replaced and the new one; the replaced file is not kept.
 // Every run first removes what killed builds for the target left; one ended by SIGINT, SIGTERM
 // or SIGHUP removes its own file before it goes.
@@ -71,7 +73,8 @@ void PrintUsage(std::ostream &out) {
            "written to\n  "
         << DefaultDatabasesPath() << "/EPSG/" << kReferenceFileName
         << "\nAn existing reference database is replaced only with --force; with --if-missing "
-           "it is\nkept without an error.\n";
+           "it is\nkept without an error (one built by an older release of this builder is "
+           "named, with\nthe command that rebuilds it).\n";
 }
 
 } // namespace
@@ -113,6 +116,12 @@ int main(int argc, char **argv) {
         if (std::filesystem::exists(existing, ec)) {
             Domain::EPSG::RemoveStaleReferenceBuilds(target);
             std::cout << "A reference database exists at " << existing << "; it is kept.\n";
+            // One of an older builder is kept too (a newer release installed by hand must not
+            // go back to the dataset given here), but said, with the command that rebuilds it.
+            const std::string older = Domain::EPSG::OlderReferenceDatabaseText(
+                existing, Domain::EPSG::ReferenceBuilderCommand(), paths[0]);
+            if (!older.empty())
+                std::cout << older << "\n";
             return 0;
         }
     }

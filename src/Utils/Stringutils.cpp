@@ -362,6 +362,14 @@ std::string TrimRightText(const std::string &text)
 
 std::string TrimText(const std::string &text) { return TrimLeftText(TrimRightText(text)); }
 
+std::string JoinTexts(const std::vector<std::string> &texts, const std::string &separator)
+{
+    std::string joined;
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        joined += (i > 0 ? separator : std::string()) + texts[i];
+    return joined;
+}
+
 std::vector<std::string> SplitText(const std::string &text, char delimiter, bool trim)
 {
     std::vector<std::string> fields(1);

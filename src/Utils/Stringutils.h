@@ -93,6 +93,8 @@ std::vector<std::string> SplitText(const std::string &text, char delimiter, bool
 // end gives a last, empty field. An empty separator gives the whole text as the one field.
 std::vector<std::string> SplitTextAtString(const std::string &text, const std::string &separator,
                                            bool trim);
+// The texts one after the other, `separator` between each two; "" for none.
+std::string JoinTexts(const std::vector<std::string> &texts, const std::string &separator);
 
 // The text when it has at most `maxLength` bytes; otherwise its first maxLength - 3 bytes and
 // "..." when `ellipsis` is set and maxLength is above 3, else its first maxLength bytes. A cut

@@ -170,6 +170,15 @@ TEST(SplitTextAtString, SplitsAtNonOverlappingSeparators)
     EXPECT_EQ((Fields{"abc"}), SplitTextAtString("abc", "", false));
 }
 
+// Joining undoes a split, empty fields included.
+TEST(JoinTexts, PutsTheSeparatorBetweenEachTwo)
+{
+    EXPECT_EQ("", JoinTexts({}, ", "));
+    EXPECT_EQ("a", JoinTexts({"a"}, ", "));
+    EXPECT_EQ("a, , b", JoinTexts({"a", "", "b"}, ", "));
+    EXPECT_EQ("a::b::", JoinTexts(SplitTextAtString("a::b::", "::", false), "::"));
+}
+
 TEST(TextEditing, TruncatesReplacesAndCounts)
 {
     EXPECT_EQ("ab...", TruncateText("abcdefgh", 5, true));

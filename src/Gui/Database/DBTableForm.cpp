@@ -227,6 +227,16 @@ TDBTable::TDBTable(QWidget *owner, StationFile *stations, EPSG_DB *db)
     Grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     Grid->installEventFilter(this);
     layout->addWidget(Grid, 1);
+    MissingTableNote = new QLabel(this);
+    MissingTableNote->setObjectName("MissingTableNote");
+    MissingTableNote->setWordWrap(true);
+    MissingTableNote->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    MissingTableNote->setTextFormat(Qt::PlainText);
+    // The command it may give can be copied.
+    MissingTableNote->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    MissingTableNote->setMargin(8);
+    MissingTableNote->hide();
+    layout->addWidget(MissingTableNote, 1);
     m_gridAccess = std::make_unique<TextTableGrid>(&m_table, m_model, Grid);
 
     connect(FormBtn, &QPushButton::clicked, this, [this] { ShowRowForm(); });
@@ -317,6 +327,13 @@ void TDBTable::ShowTable(int type, bool fitColumns)
     if (m_recordCount == 0)
         m_table.SetRowCount(1);
     m_model->Reset();
+    // A table the database lacks is said, not shown as an empty grid.
+    const std::string missing = type != 27 && type != 33 && type != 34 && m_db && !failed
+                                    ? m_quickView->MissingTablesText(type)
+                                    : std::string();
+    MissingTableNote->setText(QString::fromStdString(missing));
+    MissingTableNote->setVisible(!missing.empty());
+    Grid->setVisible(missing.empty());
     const bool detail = HasDetailForm(type);
     FormBtn->setEnabled(detail);
     QuickCode->setEnabled(detail);

@@ -20,6 +20,7 @@
 #include "Gui/Database/DBForm.h"
 #include "Gui/Logic/DBQuickView.h"
 
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QMenuBar;
@@ -82,6 +83,8 @@ public:
     QPushButton *FormBtn, *NewBtn, *CopyBtn, *DeleteBtn, *QuickCodeGoButton;
     QLineEdit *QuickCode;
     QTableView *Grid;
+    // In place of the grid when the database lacks a table that the type shows: which, and why.
+    QLabel *MissingTableNote;
     QMenuBar *MainMenu;
     QMenu *DataMenu;
     TGridSearchDialog *SearchDialog = nullptr;

@@ -10,6 +10,9 @@
 
 #include "DB/SQLite.h"
 #include "Domain/EPSG/Database/EPSG_DB.h"
+#include "Domain/EPSG/Population/DatabaseStartup.h"
+#include "Domain/EPSG/Population/ReferenceDatabaseBuilder.h"
+#include "Utils/Stringutils.h"
 
 namespace Gui {
 
@@ -451,9 +454,15 @@ std::vector<std::string> DBQuickView::GetTables(int type) const
 
 bool DBQuickView::HasTables(int type) const
 {
+    return m_db && m_db->GetSQLite() && MissingTables(type).empty();
+}
+
+std::vector<std::string> DBQuickView::MissingTables(int type) const
+{
     if (!m_db || !m_db->GetSQLite())
-        return false;
+        return GetTables(type);
     DB::SQLite &sqlite = *m_db->GetSQLite();
+    std::vector<std::string> missing;
     for (const std::string &table : GetTables(type)) {
         auto query = sqlite.GetQuery(
             "select count(*) from sqlite_master where type in ('table', 'view') and "
@@ -461,9 +470,43 @@ bool DBQuickView::HasTables(int type) const
         query->BindText(table);
         auto result = sqlite.ExecuteQuery(*query);
         if (!result || result->GetInt(0) == 0)
-            return false;
+            missing.push_back(table);
     }
-    return true;
+    return missing;
+}
+
+std::string DBQuickView::MissingTablesText(int type) const
+{
+    const std::vector<std::string> missing = MissingTables(type);
+    if (missing.empty() || !m_db)
+        return std::string();
+    const std::string lacks = std::string(missing.size() == 1 ? " has no table " : " has no tables ") +
+                              JoinTexts(missing, ", ") + ", which this table shows";
+    if (m_db->IsReference()) {
+        namespace EPSG = Domain::EPSG;
+        const std::string path = m_db->GetPath();
+        std::vector<std::string> datasetTablesMissing;
+        const int layout = EPSG::ReadReferenceLayout(path, datasetTablesMissing);
+        if (layout < 0 || layout >= EPSG::ReferenceLayout)
+            return "The reference database" + lacks + ".";
+        return "The reference database" + lacks +
+               ": it was built by an older release of the reference builder.\n\n" + path +
+               "\n\n" +
+               EPSG::ReferenceRebuildAdvice(path, EPSG::ReferenceBuilderCommand(),
+                                            EPSG::ReferenceDataset);
+    }
+    if (m_db->IsUser()) {
+        const std::vector<std::string> dataset = Domain::EPSG::DatasetTableNames();
+        bool ofDataset = true;
+        for (const std::string &table : missing)
+            ofDataset = ofDataset && std::find(dataset.begin(), dataset.end(), table) != dataset.end();
+        if (ofDataset)
+            return "The user database" + lacks +
+                   ": the EPSG dataset's own tables are kept in the reference database "
+                   "(Data > Database > Reference).";
+        return "The user database" + lacks + ".";
+    }
+    return "This database" + lacks + ".";
 }
 
 int DBQuickView::Fill(int type)

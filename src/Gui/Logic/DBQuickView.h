@@ -62,6 +62,13 @@ public:
     std::vector<std::string> GetTables(int type) const;
     // Whether the database has every table that the SELECT of the type reads.
     bool HasTables(int type) const;
+    // The tables that the SELECT of the type reads and the database lacks.
+    std::vector<std::string> MissingTables(int type) const;
+    // What the window says in place of the grid of a type whose tables the database lacks: the
+    // tables; for a reference database of an older builder's layout, that and the command that
+    // rebuilds it; for the user database, that the dataset's tables are the reference
+    // database's. Empty when it has them all.
+    std::string MissingTablesText(int type) const;
 
 private:
     Domain::EPSG::EPSG_DB *m_db;

@@ -508,6 +508,11 @@ bool TMain::OpenDatabases()
         folder = SelectedPath(&dialog);
         settings_->SetDatabasesPath(folder);
     }
+    // One an older release of the builder made is used as it is: said at each start, with the
+    // command that rebuilds it, until it is rebuilt.
+    const std::string older = Domain::EPSG::ReferenceDatabaseWarning(referenceDatabase_->GetPath());
+    if (!older.empty())
+        WarningBox(older);
     // The user database of the folder the reference database was found in, only now: a folder
     // being abandoned gets none.
     std::string userPath, warning;

@@ -16,6 +16,7 @@
 #include <QTableView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QTest>
 #include <QTimer>
 
@@ -454,6 +455,56 @@ TEST_F(TableTest, AQueryThatFailsShowsItsErrorAndTheHeadingsOnly)
     EXPECT_EQ(Gui::LastMessageBox().text.rfind("DB error", 0), 0u) << Gui::LastMessageBox().text;
     EXPECT_EQ(table.Table().RowCount(), 1);
     EXPECT_FALSE(table.DeleteBtn->isEnabled());
+}
+
+// A table the database lacks is said in place of an empty grid: in a reference database of an
+// older builder's layout (none recorded) with the command that rebuilds it, in one of the
+// current layout plainly, in the user database with where the dataset's tables are. A table it
+// has is shown again in the grid.
+TEST_F(TableTest, ATableTheDatabaseLacksIsSaidInPlaceOfAnEmptyGrid)
+{
+    const std::filesystem::path folder = dir.Path() / "current";
+    std::filesystem::create_directories(folder);
+    auto current = DatabaseFiles::OpenReference(DatabaseFiles::WriteReferenceFile(
+        folder, "CREATE TABLE reference_layout (layout INTEGER NOT NULL);"
+                "INSERT INTO reference_layout VALUES (2);"));
+    const std::string lacks = " has no tables epsg_alias, epsg_namingsystem, which this table shows";
+    struct Case {
+        const char *what;
+        Domain::EPSG::EPSG_DB *db;
+        std::string expected;
+    } cases[] = {
+        {"an older builder's", ref.get(),
+         "The reference database" + lacks +
+             ": it was built by an older release of the reference builder.\n\n" + ref->GetPath() +
+             "\n\n"},
+        {"the current layout's", current.get(), "The reference database" + lacks + "."},
+        {"the user database", user.get(),
+         "The user database" + lacks +
+             ": the EPSG dataset's own tables are kept in the reference database (Data > Database"
+             " > Reference)."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TDBTable table(nullptr, stations.get(), c.db);
+        table.ShowTable(0, true); // Alias
+        const std::string note = table.MissingTableNote->text().toStdString();
+        EXPECT_EQ(note.substr(0, c.expected.size()), c.expected) << note;
+        EXPECT_TRUE(table.MissingTableNote->isVisibleTo(&table));
+        EXPECT_FALSE(table.Grid->isVisibleTo(&table));
+        EXPECT_EQ(table.RecordCount(), 0);
+        if (c.db == ref.get()) {
+            EXPECT_NE(note.find("    zelq_build_refdb --force "), std::string::npos) << note;
+            EXPECT_NE(note.find(" " + ref->GetPath() + "\n\nThe file it replaces is not kept."),
+                      std::string::npos)
+                << note;
+        }
+
+        table.ShowTable(20, true); // Ellipsoid
+        EXPECT_FALSE(table.MissingTableNote->isVisibleTo(&table));
+        EXPECT_TRUE(table.Grid->isVisibleTo(&table));
+        EXPECT_GT(table.RecordCount(), 0);
+    }
 }
 
 namespace {

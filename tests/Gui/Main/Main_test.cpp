@@ -73,6 +73,7 @@
 #include "Readability.h"
 #include "Utils/Systemutils.h"
 #include "Utils/UiHooks.h"
+#include "support/OlderReferenceLayout.h"
 #include "support/TestSupport.h"
 #include "support/Volumes.h"
 
@@ -364,6 +365,66 @@ TEST_F(MainWindowTest, AFirstStartWithoutAReferenceDatabaseSaysHowOneIsBuilt)
     EXPECT_EQ(text.find("network share"), std::string::npos) << text;
     main.reset();
     EXPECT_FALSE(fs::exists(databases));
+}
+
+// A reference database that an older release of the builder made (the same version row, none of
+// the dataset's tables, no layout recorded) is used, and named at each start with what it lacks
+// and the command that rebuilds it from the same release. One of the current layout: no word.
+TEST_F(MainWindowTest, AReferenceDatabaseOfAnOlderBuilderIsNamedAtStartWithTheCommandThatRebuildsIt)
+{
+    Gui::SetNextMessageBoxAnswer(Gui::MsgResult::Ok);
+    AnswerProjectDialog("New Project", "");
+    auto current = Start();
+    ASSERT_FALSE(current->StartupFailed());
+    EXPECT_EQ(Gui::PendingMessageBoxAnswers(), 1u) << Gui::LastMessageBox().text;
+    const std::string caption = current->windowTitle().toStdString();
+    current.reset();
+    Gui::ClearNextMessageBoxAnswer();
+
+    const fs::path reference = databases / "EPSG" / "epsg_v10.db";
+    TestSupport::MakeOlderReferenceLayout(reference.string());
+    std::string number, date;
+    ASSERT_TRUE(Domain::EPSG::ReadReferenceRelease(reference.string(), number, date));
+    Gui::SetNextMessageBoxAnswer(Gui::MsgResult::Ok);
+    AnswerProjectDialog("New Project", "");
+    auto main = Start();
+    ASSERT_FALSE(main->StartupFailed());
+    EXPECT_EQ(Gui::PendingMessageBoxAnswers(), 0u);
+    EXPECT_EQ(Gui::LastMessageBox().kind, Gui::mkWarning);
+    EXPECT_EQ(Gui::LastMessageBox().text,
+              "The EPSG reference database is of an older layout:\n\n" + reference.string() +
+                  "\n\nIt was built by an older release of the reference builder (it records no"
+                  " layout; this release builds layout 2), and lacks the dataset's tables that the"
+                  " Data menu shows: epsg_alias, epsg_change, epsg_conventionalRS,"
+                  " epsg_datumEnsemble, epsg_datumRealizationMethod, epsg_definingOperation,"
+                  " epsg_deprecation, epsg_namingsystem, epsg_supersession. It is used as it is."
+                  "\n\nTo rebuild it from the same release, " +
+                  Domain::EPSG::ReleaseText(number, date) + ", run:\n\n    zelq_build_refdb --force /usr/share/proj/proj.db " +
+                  reference.string() + "\n\nThe file it replaces is not kept.");
+    // It is the database in use, of the same release as before.
+    EXPECT_EQ(main->GetReferenceDatabase()->GetPath(), reference.string());
+    EXPECT_EQ(main->windowTitle().toStdString(), caption);
+
+    // Data > Alias says what it lacks instead of an empty grid.
+    QAction *alias = nullptr;
+    for (QAction *item : main->MainMenuDataMenu->findChildren<QAction *>())
+        if (QString(item->text()).remove('&') == "Alias")
+            alias = item;
+    ASSERT_NE(alias, nullptr);
+    alias->trigger();
+    auto *table = main->findChild<Gui::TDBTable *>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->CurrentType(), 0);
+    EXPECT_TRUE(table->MissingTableNote->isVisible());
+    EXPECT_FALSE(table->Grid->isVisible());
+    EXPECT_EQ(table->MissingTableNote->text().toStdString(),
+              "The reference database has no tables epsg_alias, epsg_namingsystem, which this"
+              " table shows: it was built by an older release of the reference builder.\n\n" +
+                  reference.string() + "\n\nTo rebuild it from the same release, " +
+                  Domain::EPSG::ReleaseText(number, date) +
+                  ", run:\n\n    zelq_build_refdb --force /usr/share/proj/proj.db " +
+                  reference.string() + "\n\nThe file it replaces is not kept.");
+    main.reset();
 }
 
 // A user database that can only be read (here: written by a newer release) opens read-only: the

@@ -2,13 +2,16 @@
 
 #include <exception>
 #include <filesystem>
+#include <vector>
 
 #include "App/ApplicationConstants.h"
 #include "DB/SQLiteException.h"
 #include "Domain/EPSG/Database/Schema.h"
 #include "Domain/EPSG/Entities/DataPaths.h"
 #include "Domain/EPSG/Population/EPSG_DB_Populator.h"
+#include "Domain/EPSG/Population/ReferenceDatabaseBuilder.h"
 #include "Utils/Pathutils.h"
+#include "Utils/Stringutils.h"
 
 namespace Domain::EPSG {
 
@@ -41,13 +44,9 @@ std::string MissingFolderText(const std::string &databasesFolder)
 // start: it was never built): by the builder beside the program; or another folder is chosen.
 std::string BuildReferenceDatabaseHint()
 {
-    std::string builder = GetProgramFolder() + "/" + ReferenceBuilderName;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(std::filesystem::path(builder), ec))
-        builder = ReferenceBuilderName;
     return "The EPSG reference database is built once, from the EPSG dataset (Debian's proj-data "
            "package installs it), by the program's builder:\n\n    " +
-           builder + " --if-missing " + ReferenceDataset +
+           ReferenceBuilderCommand() + " --if-missing " + ReferenceDataset +
            "\n\nOr choose another databases folder that holds one.";
 }
 
@@ -70,7 +69,75 @@ std::string &UserDatabaseProblem()
     return problem;
 }
 
+// A word of a command as a shell takes it: quoted where it holds more than letters, digits and
+// the usual signs of paths.
+std::string ShellWord(const std::string &word)
+{
+    if (!word.empty() && word.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                                "0123456789_./+-=:,@%") == std::string::npos)
+        return word;
+    std::string quoted = "'";
+    for (const char c : word)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
 } // namespace
+
+std::string ReferenceBuilderCommand()
+{
+    const std::string builder = GetProgramFolder() + "/" + ReferenceBuilderName;
+    std::error_code ec;
+    return std::filesystem::is_regular_file(std::filesystem::path(builder), ec)
+               ? ShellWord(builder)
+               : std::string(ReferenceBuilderName);
+}
+
+std::string ReferenceRebuildAdvice(const std::string &path, const std::string &builder,
+                                   const std::string &dataset)
+{
+    std::string number, date, datasetNumber, datasetDate;
+    const bool named = ReadReferenceRelease(path, number, date);
+    const bool datasetRead = ReadDatasetRelease(dataset, datasetNumber, datasetDate);
+    const std::string command = "    " + builder + " --force ";
+    if (!named || (datasetRead && datasetNumber == number))
+        return "To rebuild it" +
+               (named ? " from the same release, " + ReleaseText(number, date) + "," : std::string()) +
+               " run:\n\n" + command + ShellWord(dataset) + " " + ShellWord(path) +
+               "\n\nThe file it replaces is not kept.";
+    return "It holds release " + ReleaseText(number, date) + ", and " + dataset +
+           (datasetRead ? " holds " + ReleaseText(datasetNumber, datasetDate)
+                        : std::string(" is no EPSG dataset that can be read")) +
+           ": to keep its release, rebuild it from the EPSG dataset of that release:\n\n" +
+           command + "<EPSG dataset v" + number + "> " + ShellWord(path) +
+           "\n\nThe file it replaces is not kept.";
+}
+
+std::string OlderReferenceDatabaseText(const std::string &path, const std::string &builder,
+                                       const std::string &dataset)
+{
+    std::vector<std::string> missing;
+    const int layout = ReadReferenceLayout(path, missing);
+    if (layout < 0 || layout >= ReferenceLayout)
+        return std::string();
+    std::string text = "It was built by an older release of the reference builder (" +
+                       (layout == 0 ? std::string("it records no layout")
+                                    : "layout " + std::to_string(layout)) +
+                       "; this release builds layout " + std::to_string(ReferenceLayout) + ")";
+    if (!missing.empty())
+        text += ", and lacks the dataset's tables that the Data menu shows: " +
+                JoinTexts(missing, ", ");
+    return text + ". It is used as it is.\n\n" + ReferenceRebuildAdvice(path, builder, dataset);
+}
+
+std::string ReferenceDatabaseWarning(const std::string &path)
+{
+    const std::string older =
+        OlderReferenceDatabaseText(path, ReferenceBuilderCommand(), ReferenceDataset);
+    return older.empty() ? older
+                         : "The EPSG reference database is of an older layout:\n\n" + path +
+                               "\n\n" + older;
+}
 
 std::unique_ptr<EPSG_DB> OpenReferenceDatabase(const std::string &databasesFolder,
                                                std::string &path, std::string &error)
@@ -175,6 +242,8 @@ StartupDatabases OpenStartupDatabases(const std::string &databasesFolder)
     StartupDatabases result;
     result.Reference =
         OpenReferenceDatabase(databasesFolder, result.ReferencePath, result.ReferenceError);
+    if (result.Reference)
+        result.ReferenceWarning = ReferenceDatabaseWarning(result.ReferencePath);
     result.User = OpenUserDatabase(databasesFolder, result.UserPath, result.UserWarning,
                                    result.UserUpgrade);
     return result;

@@ -20,6 +20,8 @@ struct StartupDatabases {
     std::string ReferencePath;
     std::string UserPath;
     std::string ReferenceError; // why the reference database is missing, empty when open
+    // ReferenceDatabaseWarning of the reference database opened, empty when it is current.
+    std::string ReferenceWarning;
     // "Unable to open user DB at path:\n\n" + path + the reason; for a database opened
     // read-only "The user database is opened read-only:\n\n" + path + the reason.
     std::string UserWarning;
@@ -30,6 +32,30 @@ struct StartupDatabases {
 // is built from on Debian (package proj-data).
 inline constexpr char ReferenceBuilderName[] = "zelq_build_refdb";
 inline constexpr char ReferenceDataset[] = "/usr/share/proj/proj.db";
+
+// The builder as a command names it: the one beside the running program (the builder itself,
+// when it runs) when it is there, else by its name alone.
+std::string ReferenceBuilderCommand();
+
+// The words for the reference database at `path` when an older release of the builder made it
+// (a layout older than ReferenceLayout, or none recorded): what it lacks, that it is used as it
+// is, and how it is rebuilt. Empty for a database of the current layout (or a newer one) and for
+// a file that cannot be read. See ReferenceRebuildAdvice for the command.
+std::string OlderReferenceDatabaseText(const std::string &path, const std::string &builder,
+                                       const std::string &dataset);
+
+// How the reference database at `path` is rebuilt by `builder` with --force: from `dataset` when
+// that holds the release the database records (or the database records none), else from the
+// dataset of the database's own release, so that a newer release installed by hand never goes
+// back to an older one.
+std::string ReferenceRebuildAdvice(const std::string &path, const std::string &builder,
+                                   const std::string &dataset);
+
+// The start-up's warning for the reference database at `path` when an older release of the
+// builder made it: headed "The EPSG reference database is of an older layout", the file, then
+// OlderReferenceDatabaseText with the builder beside the program and Debian's dataset. Empty
+// for a database of the current layout.
+std::string ReferenceDatabaseWarning(const std::string &path);
 
 // Opens the reference database of a databases folder. Returns null and sets `error` when the
 // file is missing or cannot be opened. In the default databases folder a missing reference

@@ -7,6 +7,7 @@
 #include "Domain/EPSG/Population/EPSG_DB_PopulatorRows.h"
 #include "Domain/EPSG/Entities/EntityTypes.h"
 #include "Domain/EPSG/Database/Schema.h"
+#include "Utils/Stringutils.h"
 
 #include <cerrno>
 #include <charconv>
@@ -260,16 +261,6 @@ std::string LowerFirst(std::string text) {
     return text;
 }
 
-std::string Join(const std::vector<std::string> &items, const std::string &separator) {
-    std::string out;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        if (i > 0)
-            out += separator;
-        out += items[i];
-    }
-    return out;
-}
-
 struct AxisText {
     std::string name, abbreviation, orientation, unit;
 };
@@ -311,12 +302,12 @@ std::string ComposeCSName(const std::string &type, int dimension,
     text += " CS.";
     if (!axes.empty()) {
         text += single ? " Axis: " : " Axes: ";
-        text += Join(names, ", ") + " (" + Join(abbreviations, ",") + ").";
+        text += JoinTexts(names, ", ") + " (" + JoinTexts(abbreviations, ",") + ").";
         text += single ? " Orientation: " : " Orientations: ";
-        text += Join(orientations, ", ") + ".";
+        text += JoinTexts(orientations, ", ") + ".";
     }
     if (!units.empty())
-        text += " UoM: " + Join(units, ", ") + ".";
+        text += " UoM: " + JoinTexts(units, ", ") + ".";
     return text;
 }
 
@@ -355,6 +346,7 @@ public:
         CopyParameters();
         CopyDatasetTables();
         WriteVersionHistory();
+        WriteLayout();
         m_db.EndTransaction();
         m_db.ExecuteCommand("detach database src");
         m_db.ExecuteCommand("pragma user_version = " + std::to_string(SchemaVersion) + ";");
@@ -1041,6 +1033,15 @@ private:
         m_db.ExecutePrepared(*insert);
     }
 
+    // The layout this builder writes, so that a later release can tell its files from those of
+    // an older builder (which record none), whatever dataset release they hold.
+    void WriteLayout() {
+        m_db.ExecuteCommand(std::string("create table ") + ReferenceLayoutTable +
+                            " (layout INTEGER NOT NULL)");
+        m_db.ExecuteCommand(std::string("insert into ") + ReferenceLayoutTable + " values (" +
+                            std::to_string(ReferenceLayout) + ")");
+    }
+
     void CountRecords() {
         m_info.crsCount = m_db.ExecuteScalar("select count(*) from epsg_coordinatereferencesystem");
         m_info.datumCount = m_db.ExecuteScalar("select count(*) from epsg_datum");
@@ -1178,14 +1179,12 @@ void MoveIntoPlace(const std::string &from, const std::string &to, bool replace,
     fs::rename(from, to, ec);
 }
 
-} // namespace
-
-std::string ReleaseText(const std::string &versionNumber, const std::string &versionDate) {
-    return "v" + versionNumber + (versionDate.empty() ? std::string() : " (" + versionDate + ")");
-}
-
-bool ReadReferenceRelease(const std::string &path, std::string &versionNumber,
-                          std::string &versionDate) {
+// A release that `read` finds in the SQLite file at `path`, opened read-only: its version number
+// without the leading "v", and its date. False, both empty, when the file cannot be read or names
+// no release.
+template <class Read>
+bool ReadReleaseOf(const std::string &path, std::string &versionNumber, std::string &versionDate,
+                   Read read) {
     versionNumber.clear();
     versionDate.clear();
     std::error_code ec;
@@ -1193,11 +1192,7 @@ bool ReadReferenceRelease(const std::string &path, std::string &versionNumber,
         return false;
     try {
         DB::SQLite db(path, DB::SQLite::ReadOnly);
-        auto result = NewestReleaseRow(db);
-        if (!result)
-            return false;
-        versionNumber = result->GetString(0);
-        versionDate = result->GetString(1);
+        read(db, versionNumber, versionDate);
     } catch (const std::exception &) {
         versionNumber.clear();
         versionDate.clear();
@@ -1206,6 +1201,71 @@ bool ReadReferenceRelease(const std::string &path, std::string &versionNumber,
     if (!versionNumber.empty() && (versionNumber[0] == 'v' || versionNumber[0] == 'V'))
         versionNumber.erase(0, 1);
     return !versionNumber.empty();
+}
+
+} // namespace
+
+std::string ReleaseText(const std::string &versionNumber, const std::string &versionDate) {
+    return "v" + versionNumber + (versionDate.empty() ? std::string() : " (" + versionDate + ")");
+}
+
+bool ReadReferenceRelease(const std::string &path, std::string &versionNumber,
+                          std::string &versionDate) {
+    return ReadReleaseOf(path, versionNumber, versionDate,
+                         [](DB::SQLite &db, std::string &number, std::string &date) {
+                             auto result = NewestReleaseRow(db);
+                             if (!result)
+                                 return;
+                             number = result->GetString(0);
+                             date = result->GetString(1);
+                         });
+}
+
+int ReadReferenceLayout(const std::string &path, std::vector<std::string> &missingTables) {
+    missingTables.clear();
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec) || fs::file_size(path, ec) == 0)
+        return -1;
+    try {
+        DB::SQLite db(path, DB::SQLite::ReadOnly);
+        const auto hasTable = [&db](const std::string &name) {
+            auto query = db.GetQuery("select count(*) from sqlite_master where type = 'table' and"
+                                     " name = ?1 collate nocase");
+            query->BindText(name);
+            auto result = db.ExecuteQuery(*query);
+            return result && result->GetInt(0) > 0;
+        };
+        int layout = 0;
+        if (hasTable(ReferenceLayoutTable)) {
+            auto result = db.ExecuteQuery(std::string("select max(layout) from ") +
+                                          ReferenceLayoutTable);
+            if (result && !result->IsNull(0))
+                layout = result->GetInt(0);
+        }
+        for (const std::string &table : DatasetTableNames())
+            if (!hasTable(table))
+                missingTables.push_back(table);
+        return layout;
+    } catch (const std::exception &) {
+        missingTables.clear();
+        return -1;
+    }
+}
+
+bool ReadDatasetRelease(const std::string &datasetPath, std::string &versionNumber,
+                        std::string &versionDate) {
+    return ReadReleaseOf(
+        datasetPath, versionNumber, versionDate,
+        [](DB::SQLite &db, std::string &number, std::string &date) {
+            if (db.ExecuteScalar("select count(*) from sqlite_master where type = 'table' and"
+                                 " name = 'metadata'") <= 0)
+                return;
+            const std::string select = "select value from metadata where key = ?1";
+            number = ScalarText(db, select, "EPSG.VERSION");
+            DateTime parsed = 0;
+            if (DB::ParseYearMonthDay(ScalarText(db, select, "EPSG.DATE"), parsed))
+                date = FormatDateText(parsed);
+        });
 }
 
 std::string ReferenceBuildingPath(const std::string &outputPath) {

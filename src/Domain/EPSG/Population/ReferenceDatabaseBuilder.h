@@ -6,7 +6,7 @@
 // layout, beside records of other authorities. This builder copies the EPSG records of it into a
 // new database with this program's schema (the 18 "epsg_" tables, stamped with the current
 // schema version) plus the version-history table, so that the program can open the result as
-// its reference database.
+// its reference database, and records the layout it wrote (ReferenceLayout).
 //
 // What PROJ's layout does not carry is completed as follows:
 // - unit factors: factor b is PROJ's conversion factor to the base unit and factor c is 1; the
@@ -77,6 +77,14 @@ struct ReferenceDatabaseInfo {
     std::string replacedVersionDate;
 };
 
+// The layout of the reference databases this builder writes, recorded in the one row of the
+// table "reference_layout" (column "layout"). Layout 1 is that of the builders that recorded
+// none: the schema's tables and the version history. Layout 2 adds the dataset's tables
+// (DatasetTableNames). A database of an older layout holds the same release of the dataset and
+// reads as before; what the newer layout adds is missing from it.
+inline constexpr int ReferenceLayout = 2;
+inline constexpr const char *ReferenceLayoutTable = "reference_layout";
+
 // The major version of PROJ's SQLite layout that the builder reads.
 inline constexpr int ReadablePROJLayoutMajor = 1;
 
@@ -115,6 +123,18 @@ std::string ReleaseText(const std::string &versionNumber, const std::string &ver
 // the file cannot be read as one or names no release.
 bool ReadReferenceRelease(const std::string &path, std::string &versionNumber,
                           std::string &versionDate);
+
+// The layout recorded in the reference database at `path` (0 where it records none: the files of
+// the builders before the layout was recorded, older than any layout), and the dataset's tables
+// (DatasetTableNames) that it lacks; -1 and no tables when the file cannot be read as a
+// database.
+int ReadReferenceLayout(const std::string &path, std::vector<std::string> &missingTables);
+
+// The EPSG release of a dataset in PROJ's SQLite layout (EPSG.VERSION without the leading "v",
+// EPSG.DATE as "yyyy-mm-dd" when it reads as a date): false when the file cannot be read as one
+// or names no release.
+bool ReadDatasetRelease(const std::string &datasetPath, std::string &versionNumber,
+                        std::string &versionDate);
 
 // The file a build for `outputPath` by this process writes before it is renamed into place.
 std::string ReferenceBuildingPath(const std::string &outputPath);

@@ -113,6 +113,66 @@ TEST(DatabaseStartup, OpensTheReferenceDatabaseReadOnly)
     EXPECT_GT(CountRows(*db, "epsg_coordinatereferencesystem"), 1000);
 }
 
+// The layout the reference database records decides the start-up's warning: none for the
+// current layout or a newer one; for an older one, or none recorded (every file of the builders
+// before), the warning names the file, the tables it lacks (if any) and the rebuild.
+TEST(DatabaseStartup, AReferenceDatabaseOfAnOlderLayoutIsWarnedOfByWhatItLacks)
+{
+    const char *dataset = "/usr/share/proj/proj.db";
+    if (!fs::exists(dataset))
+        GTEST_SKIP() << dataset << " is not installed (Debian package proj-data)";
+    TestSupport::TempDir dir;
+    const fs::path built = dir.Path() / "built.db";
+    ReferenceDatabaseBuilder builder;
+    ASSERT_TRUE(builder.Build(dataset, built.string(), false)) << builder.GetError();
+    struct Case {
+        const char *what;
+        const char *sql;
+        const char *expected; // empty: no warning
+    } cases[] = {
+        {"as built", "", ""},
+        {"a newer layout", "update reference_layout set layout = 3", ""},
+        {"layout 1 recorded", "update reference_layout set layout = 1",
+         "(layout 1; this release builds layout 2). It is used as it is.\n\n"},
+        {"no layout recorded", "drop table reference_layout",
+         "(it records no layout; this release builds layout 2). It is used as it is.\n\n"},
+        {"an empty layout table", "delete from reference_layout",
+         "(it records no layout; this release builds layout 2). It is used as it is.\n\n"},
+        {"no layout, no aliases", "drop table reference_layout; drop table epsg_alias",
+         "(it records no layout; this release builds layout 2), and lacks the dataset's tables "
+         "that the Data menu shows: epsg_alias. It is used as it is.\n\n"},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path folder = dir.Path() / std::to_string(++n);
+        const fs::path reference = folder / "EPSG" / "epsg_v10.db";
+        fs::create_directories(reference.parent_path());
+        fs::copy_file(built, reference);
+        if (*c.sql != '\0') {
+            DB::SQLite db(reference.string(), DB::SQLite::ReadWrite);
+            db.ExecuteScript(c.sql);
+        }
+        StartupDatabases dbs = OpenStartupDatabases(folder.string());
+        ASSERT_NE(nullptr, dbs.Reference) << dbs.ReferenceError;
+        if (*c.expected == '\0') {
+            EXPECT_EQ("", dbs.ReferenceWarning);
+            continue;
+        }
+        EXPECT_EQ(0u, dbs.ReferenceWarning.rfind(
+                          "The EPSG reference database is of an older layout:\n\n" +
+                              reference.string() +
+                              "\n\nIt was built by an older release of the reference builder " +
+                              c.expected + "To rebuild it from the same release, v",
+                          0))
+            << dbs.ReferenceWarning;
+        EXPECT_NE(std::string::npos,
+                  dbs.ReferenceWarning.find(" --force /usr/share/proj/proj.db " +
+                                            reference.string() + "\n\n"))
+            << dbs.ReferenceWarning;
+    }
+}
+
 namespace {
 
 // A populated user database in `folder`, closed again.

@@ -25,6 +25,7 @@
 #include "Domain/EPSG/Entities/PrimeMeridian.h"
 #include "Domain/EPSG/Entities/UOM.h"
 #include "support/HeldDatabaseFile.h"
+#include "support/OlderReferenceLayout.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -155,9 +156,15 @@ TEST_F(ReferenceDatabaseFromProj, OpensAsCurrentModelWithTheDatasetVersionAndAtt
         names.insert(tables->GetString(0));
     std::set<std::string> expected(GetSchemaTableNames().begin(), GetSchemaTableNames().end());
     expected.insert("epsg_versionhistory");
+    expected.insert(ReferenceLayoutTable);
     for (const std::string &table : DatasetTableNames())
         expected.insert(table);
     EXPECT_EQ(names, expected);
+
+    // The layout it was built in is recorded, with nothing of it missing.
+    std::vector<std::string> missing{"not cleared"};
+    EXPECT_EQ(ReadReferenceLayout(s_path, missing), ReferenceLayout);
+    EXPECT_TRUE(missing.empty());
 }
 
 // The dataset's own tables that the data-table window shows: filled from proj.db where it has
@@ -902,6 +909,13 @@ std::string SetMetadata(const std::string &key, const std::string &value) {
     return "update metadata set value = '" + value + "' where key = '" + key + "';";
 }
 
+// A copy of proj.db that names the releases the tool's tests move between: v10.076 (2022-08-31)
+// when `newer` is false, else v10.098 (2023-11-24).
+fs::path ProjDatasetOfRelease(const fs::path &path, bool newer) {
+    return ProjDatasetCopy(path, SetMetadata("EPSG.VERSION", newer ? "v10.098" : "v10.076") +
+                                     SetMetadata("EPSG.DATE", newer ? "2023-11-24" : "2022-08-31"));
+}
+
 // The names in `folder` that a build for another file put there.
 std::vector<std::string> BuildingFiles(const fs::path &folder) {
     std::vector<std::string> names;
@@ -1072,12 +1086,8 @@ protected:
 // A surveyor moves from the dataset of one release to a newer one: the tool says how to replace
 // the database in place, then what it replaced, and refuses unfit datasets by their fault.
 TEST_F(ReferenceDatabaseBuilderTool, SaysHowToReplaceWhatItReplacedAndWhyItRefuses) {
-    const fs::path older = ProjDatasetCopy(
-        m_dir / "older.db",
-        SetMetadata("EPSG.VERSION", "v10.076") + SetMetadata("EPSG.DATE", "2022-08-31"));
-    const fs::path newer = ProjDatasetCopy(
-        m_dir / "newer.db",
-        SetMetadata("EPSG.VERSION", "v10.098") + SetMetadata("EPSG.DATE", "2023-11-24"));
+    const fs::path older = ProjDatasetOfRelease(m_dir / "older.db", false);
+    const fs::path newer = ProjDatasetOfRelease(m_dir / "newer.db", true);
     const std::string out = (m_dir / "EPSG" / "epsg_v10.db").string();
 
     Run run = RunTool({older.string(), out});
@@ -1124,6 +1134,68 @@ TEST_F(ReferenceDatabaseBuilderTool, SaysHowToReplaceWhatItReplacedAndWhyItRefus
     ASSERT_TRUE(ReadReferenceRelease(out, number, date));
     EXPECT_EQ(ReleaseText(number, date), "v10.098 (2023-11-24)");
     EXPECT_TRUE(BuildingFiles(fs::path(out).parent_path()).empty());
+}
+
+// A reference database that an older release of the builder made (no dataset tables, no layout
+// recorded, the same version row) is kept by --if-missing and named, with the --force command
+// that rebuilds it from the same release: the dataset given when it holds that release, never an
+// older one over a newer release installed by hand. One of the current layout is kept silently.
+TEST_F(ReferenceDatabaseBuilderTool, IfMissingNamesADatabaseOfAnOlderBuilderWithTheCommandThatRebuildsIt) {
+    const fs::path older = ProjDatasetOfRelease(m_dir / "older set.db", false);
+    const fs::path newer = ProjDatasetOfRelease(m_dir / "newer.db", true);
+    const std::string out = (m_dir / "EPSG" / "epsg_v10.db").string();
+
+    Run run = RunTool({older.string(), out});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    run = RunTool({"--if-missing", older.string(), out});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output, "A reference database exists at " + out + "; it is kept.\n");
+
+    TestSupport::MakeOlderReferenceLayout(out);
+    const std::string kept = ReadFile(out);
+    std::vector<std::string> missing;
+    EXPECT_EQ(ReadReferenceLayout(out, missing), 0);
+    EXPECT_EQ(missing, DatasetTableNames());
+
+    run = RunTool({"--if-missing", older.string(), out});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const std::string command =
+        "    " ZELQ_BUILD_REFDB_TOOL " --force '" + older.string() + "' " + out + "\n";
+    EXPECT_EQ(run.output,
+              "A reference database exists at " + out + "; it is kept.\n"
+              "It was built by an older release of the reference builder (it records no layout;"
+              " this release builds layout 2), and lacks the dataset's tables that the Data menu"
+              " shows: epsg_alias, epsg_change, epsg_conventionalRS, epsg_datumEnsemble,"
+              " epsg_datumRealizationMethod, epsg_definingOperation, epsg_deprecation,"
+              " epsg_namingsystem, epsg_supersession. It is used as it is.\n\n"
+              "To rebuild it from the same release, v10.076 (2022-08-31), run:\n\n" +
+                  command + "\nThe file it replaces is not kept.\n");
+    EXPECT_EQ(ReadFile(out), kept);
+
+    // The command it gives rebuilds the database in the current layout.
+    run = RunTool({"--force", older.string(), out});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(ReadReferenceLayout(out, missing), ReferenceLayout);
+    EXPECT_TRUE(missing.empty());
+
+    // A newer release installed by hand, left in the older layout: the dataset given holds an
+    // older release, so the command names the dataset of the database's own release.
+    run = RunTool({"--force", newer.string(), out});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    TestSupport::MakeOlderReferenceLayout(out);
+    run = RunTool({"--if-missing", older.string(), out});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("It holds release v10.098 (2023-11-24), and " + older.string() +
+                              " holds v10.076 (2022-08-31): to keep its release, rebuild it from"
+                              " the EPSG dataset of that release:\n\n"
+                              "    " ZELQ_BUILD_REFDB_TOOL " --force <EPSG dataset v10.098> " +
+                                  out + "\n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("--force '" + older.string()), std::string::npos) << run.output;
+    std::string number, date;
+    ASSERT_TRUE(ReadReferenceRelease(out, number, date));
+    EXPECT_EQ(number, "10.098");
 }
 
 // A build ended part way leaves nothing once the next run is done, and the database in place
