@@ -58,8 +58,10 @@ namespace Geodesy {
 
 void GeographicToGeocentric(double a, double e2, double latitude, double longitude, double height,
                             double *X, double *Y, double *Z);
-void GeocentricToGeographic(double a, double b, double e2, double ep2, double X, double Y, double Z,
-                            double *latitude, double *longitude, double *height);
+// Exact for every finite point (see Epsg_geo.cpp); `f` flattening. May raise X_EMathError for an
+// ellipsoid without usable axes.
+void GeocentricToGeographic(double a, double f, double X, double Y, double Z, double *latitude,
+                            double *longitude, double *height);
 
 // These two may raise X_EMathError; the entity-level functions turn that into false.
 bool Direct(double a, double f, double latitude1, double longitude1, double distance,

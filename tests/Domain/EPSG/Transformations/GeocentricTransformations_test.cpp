@@ -449,3 +449,29 @@ TEST(ScaleDifference, AScaleOfZeroOrBelowIsRefusedAtSetUpByName)
                                  ": the transformation cannot be computed with it.");
         }
 }
+
+// A scale difference of -999,999 ppm shrinks the earth to a few metres around its centre: the
+// point comes out near the north pole's foot point, as the exact latitude has it (40 digits), not
+// in the southern hemisphere, and its geographic result lies on the geocentric point computed.
+TEST(ScaleDifference, APointShrunkNextToTheCentreKeepsItsHemisphere)
+{
+    Bank bank;
+    CoordRefSys *source = bank.Geographic("source", bank.grs80, nullptr, 4);
+    CoordRefSys *target = bank.Geographic("target", bank.grs80, nullptr, 4);
+    CoordOp *op = bank.MakeOperation("shrinking", 1037, "Position Vector transformation (geog3D domain)", source, target);
+    for (int code = 8605; code <= 8610; ++code)
+        bank.AddValue(op, code, 0.0, code < 8608 ? bank.metre : bank.arcSecond);
+    bank.AddValue(op, 8611, -999999.0, bank.ppm);
+    Ptr t = CreateOk(op);
+    ASSERT_TRUE(t);
+    Point p;
+    p.lat = 30.0 * Deg;
+    p.lon = 40.0 * Deg;
+    ASSERT_TRUE(t->TryTransform(p.lat, p.lon, p.h, p.X, p.Y, p.Z));
+    EXPECT_NEAR(p.lat / Deg, 89.992607081265, 1e-10);
+    EXPECT_NEAR(p.lon / Deg, 40.0, 1e-12);
+    EXPECT_NEAR(p.h, -6356749.14341, 1e-4);
+    double X = 0, Y = 0, Z = 0;
+    ASSERT_TRUE(DatumGeographicToGeocentric(target->datum, p.lat, p.lon, p.h, &X, &Y, &Z));
+    EXPECT_LT(std::hypot(X - p.X, Y - p.Y, Z - p.Z), 1e-6);
+}

@@ -23,6 +23,7 @@
 #include "Domain/EPSG/Entities/Extent.h"
 #include "Domain/EPSG/Entities/OperationChain.h"
 #include "Domain/EPSG/Geodesy/Epsg_geo.h"
+#include "Domain/EPSG/Transformations/CartesianCoordinateTransformation.h"
 #include "Domain/EPSG/Transformations/CoordinateTransformation.h"
 #include "Domain/EPSG/Transformations/CoordinateTransformationFactory.h"
 #include "ProjOracle.h"
@@ -110,6 +111,21 @@ Point6 FromProj(const CoordRefSys *crs, const PJ_COORD &c, double unit)
     return p;
 }
 
+// How far the geocentric point (X, Y, Z) lies from the normal of the datum's ellipsoid at (lat,
+// lon): 0 for the exact geographic coordinates of the point, whatever its height. It settles a
+// dispute on the way back from geocentric coordinates, where both agree on the geocentric point.
+double OffTheNormal(Datum *datum, double lat, double lon, double X, double Y, double Z)
+{
+    double foot[3], above[3];
+    if (!DatumGeographicToGeocentric(datum, lat, lon, 0.0, &foot[0], &foot[1], &foot[2]) ||
+        !DatumGeographicToGeocentric(datum, lat, lon, 1.0e7, &above[0], &above[1], &above[2]))
+        return HUGE_VAL;
+    const double n[3] = {above[0] - foot[0], above[1] - foot[1], above[2] - foot[2]};
+    const double g[3] = {X - foot[0], Y - foot[1], Z - foot[2]};
+    const double c[3] = {g[1] * n[2] - g[2] * n[1], g[2] * n[0] - g[0] * n[2], g[0] * n[1] - g[1] * n[0]};
+    return std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]) / std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+}
+
 bool Finite(const PJ_COORD &c)
 {
     return std::isfinite(c.v[0]) && std::isfinite(c.v[1]) && std::isfinite(c.v[2]) && c.v[0] != HUGE_VAL;
@@ -141,6 +157,7 @@ TEST_F(TransformationsAgreeWithProj, EveryOperationOverItsAreaOfUseBothWays)
     std::vector<std::string> faults;
     std::map<std::string, int> notSwept;
     std::vector<std::string> exclusions;
+    std::vector<std::string> disputes; // where PROJ is the one off
     const std::vector<int> codes = Codes(
         "select coord_op_code from epsg_coordoperation where coord_op_type in ('transformation',"
         " 'concatenated operation') order by 1");
@@ -263,6 +280,25 @@ TEST_F(TransformationsAgreeWithProj, EveryOperationOverItsAreaOfUseBothWays)
                 row.worst = d;
                 row.worstItem = code;
             }
+            // Where the two part on a geocentric method's way back to a geographic CRS (a point
+            // thousands of kilometres out), the normal through the geocentric point both compute
+            // says which one is right; the case is kept and named either way.
+            if (!(d <= ToleranceMetres) && d == dForward && IsGeographic(target) &&
+                dynamic_cast<CartesianCoordinateTransformation *>(forward.get()) != nullptr) {
+                const double oursOff = OffTheNormal(target->datum, ours.lat, ours.lon, ours.X, ours.Y, ours.Z);
+                const double projOff = OffTheNormal(target->datum, projOut.lpz.phi * targetUnit,
+                                                    projOut.lpz.lam * targetUnit, ours.X, ours.Y, ours.Z);
+                std::ostringstream text;
+                text.precision(6);
+                text << where.str() << ": " << d << " m apart; off the normal through the geocentric point: ours "
+                     << oursOff << " m, PROJ " << projOff << " m: " << (oursOff <= projOff ? "ours" : "PROJ's")
+                     << " is right";
+                if (oursOff <= ToleranceMetres)
+                    disputes.push_back(text.str());
+                else
+                    faults.push_back(text.str());
+                continue;
+            }
             if (!(d <= ToleranceMetres)) {
                 std::ostringstream text;
                 text.precision(12);
@@ -278,6 +314,8 @@ TEST_F(TransformationsAgreeWithProj, EveryOperationOverItsAreaOfUseBothWays)
         std::printf("not swept: %d %s\n", count, why.c_str());
     for (const std::string &exclusion : exclusions)
         std::printf("excluded in part: %s\n", exclusion.c_str());
+    for (const std::string &dispute : disputes)
+        std::printf("differs, PROJ off: %s\n", dispute.c_str());
     EXPECT_TRUE(faults.empty()) << faults.size() << " disagreements, for example:\n" << FaultSample(faults, 6);
 }
 
