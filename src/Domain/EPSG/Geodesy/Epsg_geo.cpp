@@ -36,6 +36,7 @@
 #include "Domain/EPSG/Entities/Ellipsoid.h"
 #include "Domain/EPSG/Entities/PrimeMeridian.h"
 #include "Domain/EPSG/Entities/UOM.h"
+#include "Utils/Angularutils.h"
 #include "Utils/MathError.h"
 #include "Utils/Mathutils.h"
 
@@ -251,7 +252,7 @@ bool DatumGeocentricToGeographic(Datum *datum, double X, double Y, double Z, dou
         double phi, lambda, h;
         Geodesy::GeocentricToGeographic(ellipsoid->a, ellipsoid->f, X, Y, Z, &phi, &lambda, &h);
         *latitude = phi;
-        *longitude = lambda - omega; // not brought back into -pi..pi
+        *longitude = ReduceLongitude(lambda - omega);
         *height = h;
     } catch (const X_EMathError &) {
         return false;

@@ -14,6 +14,7 @@
 #include "Domain/EPSG/Entities/EntityTypes.h"
 #include "Domain/EPSG/Entities/ParameterUnits.h"
 #include "Domain/EPSG/Entities/UOM.h"
+#include "Utils/Angularutils.h"
 #include "Utils/Stringutils.h"
 
 namespace Domain::EPSG {
@@ -21,6 +22,15 @@ namespace Domain::EPSG {
 namespace {
 // The EPSG method whose file-name parameters carry no numeric value to load.
 constexpr int NadconMethodCode = 9613;
+
+// Whether a point in the CRS is latitude and longitude: a geographic CRS, or a compound one on a
+// geographic CRS.
+bool GivesGeographic(const CoordRefSys *crs)
+{
+    if (crs != nullptr && crs->IsCompound())
+        crs = crs->horizontalCRS;
+    return crs != nullptr && crs->IsGeographic();
+}
 } // namespace
 
 CoordinateTransformation::CoordinateTransformation(CoordOp *operation, bool reverse)
@@ -160,6 +170,15 @@ bool CoordinateTransformation::TryTransform(double &lat, double &lon, double &h,
     for (int i = 0; i < 6; ++i)
         if (!std::isfinite(v[i]) && std::isfinite(before[i]))
             return false;
+    if (GivesGeographic(m_targetCRS)) {
+        // A longitude is given back within -180..180 degrees (a rotation or an offset across the
+        // antimeridian computes one beyond); a latitude beyond a pole is no place.
+        if (!LatitudeInRange(v[0])) {
+            SetPointError("the result lies beyond a pole: " + AngleOutOfRangeReason(v[0], 0));
+            return false;
+        }
+        v[1] = ReduceLongitude(v[1]);
+    }
     lat = v[0], lon = v[1], h = v[2], X = v[3], Y = v[4], Z = v[5];
     return true;
 }

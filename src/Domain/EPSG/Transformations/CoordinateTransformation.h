@@ -86,6 +86,8 @@ public:
     // coordinates that are not finite and a result the method made not finite (the point is then
     // left as it was). After a false, GetErrorText gives the reason where the method knows one
     // ("outside the extent of grid file ntf_r93.gsb"), else it is empty; each call starts afresh.
+    // Into a geographic CRS the longitude given back lies in -pi..pi (the same meridian), and a
+    // point whose latitude the method carried beyond a pole is refused with that reason.
     bool TryTransform(double &lat, double &lon, double &h, double &X, double &Y, double &Z);
 
     // Sets the error flag (never cleared) and replaces the text: the last error recorded wins.
