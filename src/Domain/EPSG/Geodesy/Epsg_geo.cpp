@@ -188,11 +188,7 @@ namespace {
 // Greenwich longitude of the datum's prime meridian in radians; false when the datum, its
 // ellipsoid, its prime meridian or the meridian's unit is missing.
 bool PrimeMeridianLongitude(const Datum *datum, double *omega) {
-    if (datum == nullptr || datum->ellipsoid == nullptr || datum->primeMeridian == nullptr ||
-        datum->primeMeridian->uom == nullptr)
-        return false;
-    *omega = datum->primeMeridian->uom->ConvertToBase(datum->primeMeridian->greenwichLongitude);
-    return true;
+    return datum != nullptr && datum->ellipsoid != nullptr && DatumPrimeMeridian(datum, omega);
 }
 
 // The checks of the CRS layer, in their order; the first failure writes its text.
@@ -222,6 +218,13 @@ Datum *CheckCRS(CoordRefSys *crs, std::string &error) {
 }
 
 } // namespace
+
+bool DatumPrimeMeridian(const Datum *datum, double *greenwichLongitude) {
+    if (datum == nullptr || datum->primeMeridian == nullptr || datum->primeMeridian->uom == nullptr)
+        return false;
+    *greenwichLongitude = datum->primeMeridian->uom->ConvertToBase(datum->primeMeridian->greenwichLongitude);
+    return true;
+}
 
 bool DatumGeographicToGeocentric(Datum *datum, double latitude, double longitude, double height,
                                  double *X, double *Y, double *Z) {

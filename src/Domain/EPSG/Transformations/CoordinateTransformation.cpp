@@ -14,6 +14,7 @@
 #include "Domain/EPSG/Entities/EntityTypes.h"
 #include "Domain/EPSG/Entities/ParameterUnits.h"
 #include "Domain/EPSG/Entities/UOM.h"
+#include "Domain/EPSG/Geodesy/Epsg_geo.h"
 #include "Utils/Angularutils.h"
 #include "Utils/Stringutils.h"
 
@@ -203,6 +204,17 @@ std::string CoordinateTransformation::ParameterFileName(std::size_t index) const
         m_operation->parameterValues[index] == nullptr)
         return std::string();
     return m_operation->parameterValues[index]->fileName;
+}
+
+void CoordinateTransformation::ReadPrimeMeridians()
+{
+    const std::string name = m_operation != nullptr ? m_operation->name : std::string();
+    const auto read = [&](const Datum *datum, double &meridian, const char *side) {
+        if (datum != nullptr && !DatumPrimeMeridian(datum, &meridian))
+            SetError(name + ": " + side + " datum " + datum->name + " has no prime meridian with a unit");
+    };
+    read(m_sourceDatum, m_sourceMeridian, "Input");
+    read(m_targetDatum, m_targetMeridian, "Output");
 }
 
 int CoordinateTransformation::MethodCode() const

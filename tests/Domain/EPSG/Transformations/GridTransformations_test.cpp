@@ -919,3 +919,33 @@ TEST(NTv2Transformation, AGridWhoseEdgeIs180ServesAPlaceHoweverItsLongitudeIsWri
         EXPECT_EQ(t->GetErrorText(), "outside the extent of grid file edge180.gsb");
     }
 }
+
+// NADCON grids count longitudes from Greenwich: from a CRS on the Ferro meridian to one on the
+// Paris meridian the point is looked up at its Greenwich longitude and given back from Paris,
+// forwards and in reverse; a CRS without a prime meridian it can use is refused at set-up.
+TEST(NadconTransformation, ReadsTheGridAtGreenwichLongitudesFromAndToOtherMeridians)
+{
+    NadconFolder folder;
+    WritePair(folder.grids, "conus", 30.0f, -100.0f, 4.0f, 1.5f, 2.0f);
+    Bank bank;
+    PrimeMeridian *ferro = bank.MakePrimeMeridian(8909, "Ferro", -(17.0 + 40.0 / 60.0), bank.degree);
+    CoordOp *op = NadconOperation(bank, "conus.las", "conus.los");
+    op->sourceCRS = bank.Geographic("NAD27 (Ferro)", bank.grs80, ferro);
+    op->targetCRS = bank.Geographic("NAD83 (Paris)", bank.grs80, bank.paris);
+    const double ferroDeg = -(17.0 + 40.0 / 60.0), parisDeg = 2.5969213 * 0.9;
+    std::string error;
+    Ptr forward = Create(op, false, error, folder.dir.Path());
+    Ptr reverse = Create(op, true, error, folder.dir.Path());
+    ASSERT_TRUE(forward && reverse) << error;
+    Point p{31.3 * Deg, (-98.7 - ferroDeg) * Deg, 0.0, 0.0, 0.0, 0.0};
+    ASSERT_TRUE(Apply(*forward, p)) << forward->GetErrorText();
+    EXPECT_NEAR(p.lat / Deg, 31.3 + 1.5 / 3600, 1e-10);
+    EXPECT_NEAR(p.lon / Deg, -98.7 - 2.0 / 3600 - parisDeg, 1e-10);
+    ASSERT_TRUE(Apply(*reverse, p)) << reverse->GetErrorText();
+    EXPECT_NEAR(p.lat / Deg, 31.3, 1e-10);
+    EXPECT_NEAR(p.lon / Deg, -98.7 - ferroDeg, 1e-10);
+
+    op->targetCRS->datum->primeMeridian->uom = nullptr;
+    EXPECT_FALSE(Create(op, false, error, folder.dir.Path()));
+    EXPECT_EQ(error, "NAD27 to NAD83 (1): Output datum NAD83 (Paris) has no prime meridian with a unit");
+}
