@@ -55,11 +55,17 @@ const char *FaultOf(int code)
 // in its own range (a grid whose eastern edge is 180 degrees serves -179.94 as 180.06, in its
 // margin), so the point's meridian is tried in -pi..pi and one turn to either side, and the
 // best-placed wins (inside a cell, then on an edge, then in a margin; the smaller value on a tie,
-// so that a place gives one answer however its longitude is written). The point's own longitude,
-// brought into -pi..pi, where no grid serves it.
+// so that a place gives one answer however its longitude is written: 180 and -180 are the only
+// two writings left after the reduction, and no grid holds both inside a cell). The point's own
+// longitude, brought into -pi..pi, where no grid serves it.
 double InGridRange(const NTv2GridFile *file, double latitude, double longitude)
 {
     const double reduced = ReduceLongitude(longitude);
+    int cls = NTV2_CLASS_NONE;
+    // Most points lie inside a cell as written: nothing can serve them better.
+    if (NTv2FindSubGrid(file, reduced * kDegreesPerRadian, latitude * kDegreesPerRadian, &cls) != nullptr &&
+        cls == NTV2_CLASS_INSIDE)
+        return reduced;
     const double turn = 2.0 * M_PI;
     double best = reduced;
     int bestClass = NTV2_CLASS_NONE;

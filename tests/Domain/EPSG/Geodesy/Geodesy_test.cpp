@@ -184,12 +184,13 @@ TEST(Geocentric, PointsNearTheCentreKeepTheirHemisphereAndConvertBack)
 
 // Between the centre and the surface and far above it the latitude is exact, where one step of
 // Bowring's formula is more than a millimetre off (from about 30 km to 200 km from the centre)
-// or loses its precision (10,000 km up).
+// or loses its precision (10,000 km up), on either side of the distance where the method changes.
 TEST(Geocentric, RoundTripFromTheCentreToFarAboveTheSurface)
 {
     GeographicCRS grs80(GRS80_A, GRS80_InvF);
     for (const double latitude : {-80.0, -45.0, -10.0, 0.5, 10.0, 45.0, 89.0}) {
-        for (const double height : {-6.3e6, -6.2e6, -6.0e6, -5.0e6, -1.0e4, 0.0, 1.0e5, 1.0e7, 1.0e9}) {
+        // Heights on either side of 3,000 km from the centre, where the method changes.
+        for (const double height : {-6.3e6, -6.2e6, -6.0e6, -5.0e6, -3.5e6, -3.3e6, -1.0e4, 0.0, 1.0e5, 1.0e7, 1.0e9}) {
             SCOPED_TRACE(testing::Message() << latitude << " " << height);
             double X = 0, Y = 0, Z = 0, phi = 0, lambda = 0, h = 0;
             std::string error;
@@ -199,6 +200,11 @@ TEST(Geocentric, RoundTripFromTheCentreToFarAboveTheSurface)
             ASSERT_TRUE(GeographicToGeocentric(&grs80.crs, phi, lambda, h, &X2, &Y2, &Z2, error));
             EXPECT_LT(std::hypot(X2 - X, Y2 - Y, Z2 - Z), 1e-3);
             EXPECT_GT(phi * latitude, 0.0);
+            // Away from the centre the point's own foot point is the nearest one.
+            if (height >= -6.2e6) {
+                EXPECT_NEAR(phi, latitude * Deg, 1e-14 * std::max(1.0, height / 1e7) + 2e-16);
+                EXPECT_NEAR(h, height, 1e-7 * std::max(1.0, height / 1e7));
+            }
         }
     }
 }
