@@ -83,31 +83,36 @@ namespace {
 // the time.
 constexpr double NearTheCentre = 3.0e6;
 
-// The ellipsoid last asked for, kept per thread like the geodesic below.
-const GeographicLib::Geocentric &GeocentricOf(double a, double f)
+// An ellipsoid GeographicLib can work on.
+bool Usable(double a, double f) { return std::isfinite(a) && a > 0.0 && std::isfinite(f) && f < 1.0; }
+
+// GeographicLib's object (Geocentric, Geodesic) of the ellipsoid last asked for, kept per thread:
+// a Geodesic works out its series coefficients when it is made, which would cost more than one
+// problem.
+template <class Solver> const Solver &SolverOf(double a, double f)
 {
     thread_local double lastA = 0.0, lastF = 0.0;
-    thread_local std::unique_ptr<GeographicLib::Geocentric> geocentric;
-    if (!geocentric || a != lastA || f != lastF) {
-        geocentric = std::make_unique<GeographicLib::Geocentric>(a, f);
+    thread_local std::unique_ptr<Solver> solver;
+    if (!solver || a != lastA || f != lastF) {
+        solver = std::make_unique<Solver>(a, f);
         lastA = a;
         lastF = f;
     }
-    return *geocentric;
+    return *solver;
 }
 
 } // namespace
 
 void GeocentricToGeographic(double a, double f, double X, double Y, double Z, double *latitude,
                             double *longitude, double *height) {
-    if (!(std::isfinite(a) && a > 0.0 && std::isfinite(f) && f < 1.0))
+    if (!Usable(a, f))
         throw X_EMathError("ellipsoid without usable axes");
     *longitude = ArcTan2(Y, X);
     const double p = std::hypot(X, Y);
     if (p * p + Z * Z < NearTheCentre * NearTheCentre) {
         constexpr double Degree = 180.0 / Pi;
         double latitudeDegrees = 0.0, longitudeDegrees = 0.0, h = 0.0;
-        GeocentricOf(a, f).Reverse(X, Y, Z, latitudeDegrees, longitudeDegrees, h);
+        SolverOf<GeographicLib::Geocentric>(a, f).Reverse(X, Y, Z, latitudeDegrees, longitudeDegrees, h);
         *latitude = latitudeDegrees / Degree;
         *height = h;
         return;
@@ -133,22 +138,7 @@ void GeocentricToGeographic(double a, double f, double X, double Y, double Z, do
 
 namespace {
 
-// The geodesic of the ellipsoid last asked for, kept per thread: GeographicLib's Geodesic works
-// out its series coefficients when it is made, which would cost more than one problem.
-const GeographicLib::Geodesic &GeodesicOf(double a, double f)
-{
-    thread_local double lastA = 0.0, lastF = 0.0;
-    thread_local std::unique_ptr<GeographicLib::Geodesic> geodesic;
-    if (!geodesic || a != lastA || f != lastF) {
-        geodesic = std::make_unique<GeographicLib::Geodesic>(a, f);
-        lastA = a;
-        lastF = f;
-    }
-    return *geodesic;
-}
-
-// An ellipsoid GeographicLib can work on, and a point that is a place on it.
-bool Usable(double a, double f) { return std::isfinite(a) && a > 0.0 && std::isfinite(f) && f < 1.0; }
+// A point that is a place on the ellipsoid.
 bool IsPlace(double latitude, double longitude)
 {
     return std::isfinite(latitude) && std::isfinite(longitude) && std::fabs(latitude) <= Pi / 2.0;
@@ -172,7 +162,7 @@ bool Direct(double a, double f, double latitude1, double longitude1, double dist
     constexpr double Degree = 180.0 / Pi;
     double lat2 = 0.0, lon2 = 0.0, azi2 = 0.0;
     try {
-        GeodesicOf(a, f).Direct(latitude1 * Degree, longitude1 * Degree, azimuth1 * Degree, distance, lat2, lon2,
+        SolverOf<GeographicLib::Geodesic>(a, f).Direct(latitude1 * Degree, longitude1 * Degree, azimuth1 * Degree, distance, lat2, lon2,
                                 azi2);
     } catch (const std::exception &) {
         return false;
@@ -192,7 +182,7 @@ bool Inverse(double a, double f, double latitude1, double longitude1, double lat
     constexpr double Degree = 180.0 / Pi;
     double s12 = 0.0, azi1 = 0.0, azi2 = 0.0;
     try {
-        GeodesicOf(a, f).Inverse(latitude1 * Degree, longitude1 * Degree, latitude2 * Degree, longitude2 * Degree,
+        SolverOf<GeographicLib::Geodesic>(a, f).Inverse(latitude1 * Degree, longitude1 * Degree, latitude2 * Degree, longitude2 * Degree,
                                  s12, azi1, azi2);
     } catch (const std::exception &) {
         return false;

@@ -54,18 +54,11 @@ const char *FaultOf(int code)
 // The longitude (radians) under which the grid file serves the point: a file counts longitudes
 // in its own range (a grid whose eastern edge is 180 degrees serves -179.94 as 180.06, in its
 // margin), so the point's meridian is tried in -pi..pi and one turn to either side, and the
-// best-placed wins (inside a cell, then on an edge, then in a margin; the smaller value on a tie,
-// so that a place gives one answer however its longitude is written: 180 and -180 are the only
-// two writings left after the reduction, and no grid holds both inside a cell). The point's own
-// longitude, brought into -pi..pi, where no grid serves it.
+// best-placed wins (inside a cell, then on an edge, then in a margin; the smaller value on a tie).
+// The point's own longitude, brought into -pi..pi, where no grid serves it.
 double InGridRange(const NTv2GridFile *file, double latitude, double longitude)
 {
     const double reduced = ReduceLongitude(longitude);
-    int cls = NTV2_CLASS_NONE;
-    // Most points lie inside a cell as written: nothing can serve them better.
-    if (NTv2FindSubGrid(file, reduced * kDegreesPerRadian, latitude * kDegreesPerRadian, &cls) != nullptr &&
-        cls == NTV2_CLASS_INSIDE)
-        return reduced;
     const double turn = 2.0 * M_PI;
     double best = reduced;
     int bestClass = NTV2_CLASS_NONE;
@@ -103,11 +96,16 @@ bool NTv2::Shift(double &latitude, double &longitude, bool reverse) const
 {
     if (!m_gridFile)
         return false;
-    NTv2Point point;
-    point.longitude = InGridRange(m_gridFile, latitude, longitude);
-    point.latitude = latitude;
-    if (NTv2Transform(m_gridFile, kDegreesPerRadian, 1, &point, reverse ? 0 : 1) != 1)
-        return false;
+    // Most points are served as written, within -pi..pi: the other turns of the meridian are
+    // looked at only for a point that is not.
+    const double written = ReduceLongitude(longitude);
+    NTv2Point point{written, latitude};
+    if (NTv2Transform(m_gridFile, kDegreesPerRadian, 1, &point, reverse ? 0 : 1) != 1) {
+        const double inRange = InGridRange(m_gridFile, latitude, written);
+        point = {inRange, latitude};
+        if (inRange == written || NTv2Transform(m_gridFile, kDegreesPerRadian, 1, &point, reverse ? 0 : 1) != 1)
+            return false;
+    }
     latitude = point.latitude;
     longitude = ReduceLongitude(point.longitude);
     return true;
