@@ -223,13 +223,14 @@ TEST_F(TransformationsAgreeWithProj, EveryOperationOverItsAreaOfUseBothWays)
         reverse->SetCoordinateEpoch(Epoch);
         const bool source3D = source->kind == crsGeographic3D, target3D = target->kind == crsGeographic3D;
         // A scale difference given in "unity" where parts per million were meant (5.66 for
-        // CH1903 to WGS 84 (1)) puts every point thousands of kilometres above the ellipsoid:
-        // both agree forwards, but no round trip through a 2D CRS can close there.
+        // CH1903 to WGS 84 (1)) puts every point thousands of kilometres above the ellipsoid: no
+        // round trip through a 2D CRS, which drops that height, can close there. Ours is held to
+        // taking its own result back with the height it gave.
         const auto scale = forward->GetParameters().find(PC::ScaleDifference);
         const bool absurdScale = scale != forward->GetParameters().end() && std::fabs(scale->second) > 1e-3;
         if (absurdScale)
             exclusions.push_back(id + " (" + op->name + "): scale difference " + std::to_string(scale->second) +
-                                 " in the dataset; compared forwards only");
+                                 " in the dataset; in reverse ours takes its own result back with its height");
         MethodRow &row = table[method];
         row.name = concatenated ? "concatenated operations" : op->method->name;
         ++row.items;
@@ -253,9 +254,7 @@ TEST_F(TransformationsAgreeWithProj, EveryOperationOverItsAreaOfUseBothWays)
             ++row.points;
             const double dForward = Difference(target, ours, projOut, targetUnit, source3D && target3D);
             double d = dForward;
-            if (absurdScale) {
-                // Forwards only (see the exclusions).
-            } else if (RotatingMethods.count(method) != 0 || concatenated) {
+            if (absurdScale || RotatingMethods.count(method) != 0 || concatenated) {
                 // PROJ reverses rotations by the transposed matrix, an approximation; ours solves
                 // the forward formula exactly. Ours is held to taking its own result back to the
                 // point (with the height the forward gave it, which a 2D CRS does not keep).
@@ -316,7 +315,7 @@ TEST_F(TransformationsAgreeWithProj, EveryOperationOverItsAreaOfUseBothWays)
     for (const auto &[why, count] : notSwept)
         std::printf("not swept: %d %s\n", count, why.c_str());
     for (const std::string &exclusion : exclusions)
-        std::printf("excluded in part: %s\n", exclusion.c_str());
+        std::printf("compared in part: %s\n", exclusion.c_str());
     for (const std::string &dispute : disputes)
         std::printf("differs, PROJ off: %s\n", dispute.c_str());
     EXPECT_TRUE(faults.empty()) << faults.size() << " disagreements, for example:\n" << FaultSample(faults, 6);
