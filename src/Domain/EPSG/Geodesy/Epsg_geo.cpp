@@ -125,7 +125,7 @@ void GeocentricToGeographic(double a, double f, double X, double Y, double Z, do
     const double sinQ = std::sin(q), cosQ = std::cos(q);
     double phi = std::atan2(Z + ep2 * b * sinQ * sinQ * sinQ, p - e2 * a * cosQ * cosQ * cosQ);
     double s = std::sin(phi), c = std::cos(phi);
-    double w2 = 1.0 - e2 * s * s, w = std::sqrt(w2);
+    const double w2 = 1.0 - e2 * s * s, w = std::sqrt(w2);
     const double condition = p * s - Z * c - e2 * a * s * c / w;
     const double slope = p * c + Z * s - e2 * a * (c * c - s * s + e2 * s * s * s * s) / (w2 * w);
     phi = std::clamp(phi - condition / slope, -Pi / 2.0, Pi / 2.0);
