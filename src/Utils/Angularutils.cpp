@@ -153,6 +153,13 @@ bool LongitudeInRange(double radians)
     return std::isfinite(radians) && std::fabs(radians) <= M_PI + kRangeTolerance;
 }
 
+double ReduceLongitude(double radians)
+{
+    if (radians >= -M_PI && radians <= M_PI)
+        return radians;
+    return std::remainder(radians, 2.0 * M_PI);
+}
+
 std::string AngleOutOfRangeReason(double radians, int axis)
 {
     char text[96];

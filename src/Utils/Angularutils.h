@@ -43,6 +43,11 @@ double FixedDMSTextToRadians(const std::string &text);
 // degrees while 90.0000001 degrees is refused.
 bool LatitudeInRange(double radians);
 bool LongitudeInRange(double radians);
+// The one rule for a longitude a computation gives back: brought into -pi..pi (any number of
+// turns; the same meridian), a value already in range returned unchanged to the last digit.
+// +-pi both stay as they are. A value that is not finite stays so.
+double ReduceLongitude(double radians);
+
 // "latitude 95.0000000 is outside -90..90 degrees" (axis 0) or "longitude ... outside -180..180
 // degrees" (axis 1): the reason for a refusal, with the value in decimal degrees.
 std::string AngleOutOfRangeReason(double radians, int axis);

@@ -177,3 +177,20 @@ TEST(GeographicRange, EndsAreInsideAndAHairBeyondIsOutside)
     EXPECT_EQ(AngleOutOfRangeReason(-190 * deg, 1),
               "longitude -190.0000000 is outside -180..180 degrees");
 }
+
+// A computed longitude comes back on the same meridian within -pi..pi; one in range is returned to
+// the last digit, both ends included.
+TEST(GeographicRange, ReduceLongitudeKeepsTheMeridianAndValuesInRange)
+{
+    constexpr double deg = M_PI / 180.0;
+    for (const double in : {0.0, -0.0, 1e-300, 179.9999999 * deg, M_PI, -M_PI, -2.5})
+        EXPECT_EQ(ReduceLongitude(in), in) << in;
+    struct Case { double in, out; }; // degrees
+    for (const Case c : {Case{188.5350695, -171.4649305}, Case{-182.33722917, 177.66277083}, Case{541.0, -179.0},
+                         Case{-900.5, 179.5}, Case{360.0, 0.0}, Case{180.0000001, -179.9999999}}) {
+        const double out = ReduceLongitude(c.in * deg);
+        EXPECT_NEAR(out / deg, c.out, 1e-9) << c.in;
+        EXPECT_LE(std::fabs(out), M_PI) << c.in;
+    }
+    EXPECT_TRUE(std::isnan(ReduceLongitude(std::nan(""))));
+}

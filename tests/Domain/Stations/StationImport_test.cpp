@@ -2086,3 +2086,27 @@ TEST_F(StationImportTest, AnExportWithEmptyFieldsImportsAgainWithItsFormat)
 }
 
 } // namespace
+
+// A transformation that carries a point beyond a pole refuses it with that reason, counted as
+// refused; one that carries a longitude across 180 degrees writes it within -180..180, so that
+// the converted file reads back (Anguilla 1957 to WGS 84 (1): offsets of -18" and +4.4").
+TEST_F(StationImportTest, AShiftAcrossTheAntimeridianOrBeyondAPoleWritesWhatReadsBack)
+{
+    WriteBytes(Path("edge.csv"), "S,-90,10,0\nE,17,179.9999,0\nA,18,-63,0\n");
+    StationImportProcessParms p = Parms(1, 4600, 4326, 1447, ifDelimited, "nDdz", {"edge.csv"});
+    p.parms.output_format = ofComma;
+    ASSERT_TRUE(Run(p));
+    const std::string output = Path("edge.out.csv");
+    ASSERT_EQ(messages.size(), 2u) << messages.back();
+    EXPECT_EQ(messages[0].substr(0, Path("edge.csv").size() + 11), Path("edge.csv") + ", record 1:");
+    EXPECT_NE(messages[0].find("the result lies beyond a pole: latitude -90.0050000 is outside -90..90 degrees"),
+              std::string::npos)
+        << messages[0];
+    EXPECT_EQ(messages[1], Path("edge.csv") + ": 3 records read: 2 converted into " + output +
+                               ", 1 refused, 0 skipped; transformation: 1447 Anguilla 1957 to WGS 84 (1)");
+    // 179.9999 + 4.4" = 180.0011222 degrees, written as the same meridian 179.9988778 W.
+    const std::vector<std::string> lines = Lines(FileBytes(output));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].substr(0, 41), "E,16,59,42.0000,N,179,59,55.9600,W,0.000,");
+    EXPECT_EQ(lines[1].substr(0, 41), "A,17,59,42.0000,N,062,59,55.6000,W,0.000,");
+}

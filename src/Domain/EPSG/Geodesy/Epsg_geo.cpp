@@ -1,21 +1,32 @@
 // Geodetic computations on one ellipsoid.
 //
-// Geographic/geocentric conversions follow EPSG Guidance Note 7 part 2, method 9602 (Bowring's
-// closed formula for the way back). The geodesic problems are solved by GeographicLib's Geodesic
+// Geographic to geocentric follows EPSG Guidance Note 7 part 2, method 9602. The way back is
+// exact, within nanometres of the nearest point of the ellipsoid for every finite point: within
+// 3,000 km of the earth's centre by H. Vermeille's closed method as GeographicLib's Geocentric
+// completes it (Karney, "Geodesics on an ellipsoid of revolution", 2011, appendix B), beyond by
+// Bowring's formula (with two-argument arctangents) and one Newton step. The guidance note's
+// single step of Bowring's formula alone is more than a millimetre off from about 30 to 200 km
+// from the centre and hundreds of metres off next to it, where its one-argument arctangent also
+// puts the point into the wrong hemisphere. Near the centre several normals of the ellipsoid pass
+// through a point; the latitude given is that of the nearest foot point (the largest height), so
+// the point converts back to where it was.
+// The geodesic problems are solved by GeographicLib's Geodesic
 // (C. F. F. Karney, "Algorithms for geodesics", J. Geodesy 87, 2013): exact to a few nanometres
 // and with an answer for every pair of points, antipodal ones included.
 //
 // Departures from the textbook steps, all deliberate:
-// - the ellipsoidal height on the way back is h = p cos(phi) + Z sin(phi) - a sqrt(1 - e2 sin2(phi)),
-//   which holds everywhere; the usual X / (cos(phi) cos(lambda)) - nu divides by zero at the poles
-//   and on the meridians where cos(lambda) or sin(lambda) vanishes;
-// - a point on the polar axis (p = 0) gets latitude +-90 degrees by the sign of Z;
+// - the exact way back above, with a longitude by the two-argument arctangent (0 on the polar
+//   axis, where a point gets latitude +-90 degrees by the sign of Z);
+// - the longitude given back on a datum whose prime meridian is not Greenwich is brought into
+//   -pi..pi after the meridian is taken off;
 // - a geodesic problem with a point that is no place (not finite, latitude beyond a pole) or an
 //   ellipsoid GeographicLib cannot work on reports failure.
 #include "Domain/EPSG/Geodesy/Epsg_geo.h"
 
+#include <GeographicLib/Geocentric.hpp>
 #include <GeographicLib/Geodesic.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <memory>
@@ -27,6 +38,7 @@
 #include "Domain/EPSG/Entities/Ellipsoid.h"
 #include "Domain/EPSG/Entities/PrimeMeridian.h"
 #include "Domain/EPSG/Entities/UOM.h"
+#include "Utils/Angularutils.h"
 #include "Utils/MathError.h"
 #include "Utils/Mathutils.h"
 
@@ -63,47 +75,70 @@ void GeographicToGeocentric(double a, double e2, double latitude, double longitu
     *Z = ((1.0 - e2) * nu + height) * sinPhi;
 }
 
-void GeocentricToGeographic(double a, double b, double e2, double ep2, double X, double Y, double Z,
-                            double *latitude, double *longitude, double *height) {
-    const double lambda = ArcTan2(Y, X);
-    const double p = checked::sqrt(X * X + Y * Y);
-    double phi;
-    if (p == 0.0) {
-        // On the polar axis Bowring's formula divides by p; the point lies above a pole (or is
-        // the centre, which is taken as lying above the north pole).
-        phi = Z < 0.0 ? -Pi / 2.0 : Pi / 2.0;
-    } else {
-        const double q = std::atan(Z * a / (p * b));
-        const double sinQ = std::sin(q);
-        const double cosQ = std::cos(q);
-        phi = std::atan((Z + ep2 * b * sinQ * sinQ * sinQ) / (p - e2 * a * cosQ * cosQ * cosQ));
+namespace {
+
+// Within this distance of the centre (metres) the latitude is solved in closed form; beyond it,
+// where the normals of the ellipsoid through a point are far apart, Bowring's formula and one
+// Newton step are as exact (within 1e-8 m of the closed form from 2.5e6 m out) and take half
+// the time.
+constexpr double NearTheCentre = 3.0e6;
+
+// An ellipsoid GeographicLib can work on.
+bool Usable(double a, double f) { return std::isfinite(a) && a > 0.0 && std::isfinite(f) && f < 1.0; }
+
+// GeographicLib's object (Geocentric, Geodesic) of the ellipsoid last asked for, kept per thread:
+// a Geodesic works out its series coefficients when it is made, which would cost more than one
+// problem.
+template <class Solver> const Solver &SolverOf(double a, double f)
+{
+    thread_local double lastA = 0.0, lastF = 0.0;
+    thread_local std::unique_ptr<Solver> solver;
+    if (!solver || a != lastA || f != lastF) {
+        solver = std::make_unique<Solver>(a, f);
+        lastA = a;
+        lastF = f;
     }
-    const double sinPhi = std::sin(phi);
-    // Height along the ellipsoid normal; a^2/nu = a sqrt(1 - e2 sin^2 phi). Exact at the poles and
-    // on the equator, where the quotient forms have a zero divisor.
-    *height = p * std::cos(phi) + Z * sinPhi - a * checked::sqrt(1.0 - e2 * sinPhi * sinPhi);
+    return *solver;
+}
+
+} // namespace
+
+void GeocentricToGeographic(double a, double f, double X, double Y, double Z, double *latitude,
+                            double *longitude, double *height) {
+    if (!Usable(a, f))
+        throw X_EMathError("ellipsoid without usable axes");
+    *longitude = ArcTan2(Y, X);
+    const double p = std::hypot(X, Y);
+    if (p * p + Z * Z < NearTheCentre * NearTheCentre) {
+        constexpr double Degree = 180.0 / Pi;
+        double latitudeDegrees = 0.0, longitudeDegrees = 0.0, h = 0.0;
+        SolverOf<GeographicLib::Geocentric>(a, f).Reverse(X, Y, Z, latitudeDegrees, longitudeDegrees, h);
+        *latitude = latitudeDegrees / Degree;
+        *height = h;
+        return;
+    }
+    // Bowring's formula with two-argument arctangents, then one Newton step on the condition that
+    // the normal at the latitude passes through the point: p sin(phi) - Z cos(phi) = e2 nu
+    // sin(phi) cos(phi), nu = a / w, w = sqrt(1 - e2 sin2(phi)).
+    const double b = a * (1.0 - f), e2 = f * (2.0 - f), ep2 = e2 / (1.0 - e2);
+    const double q = std::atan2(Z * a, p * b);
+    const double sinQ = std::sin(q), cosQ = std::cos(q);
+    double phi = std::atan2(Z + ep2 * b * sinQ * sinQ * sinQ, p - e2 * a * cosQ * cosQ * cosQ);
+    double s = std::sin(phi), c = std::cos(phi);
+    const double w2 = 1.0 - e2 * s * s, w = std::sqrt(w2);
+    const double condition = p * s - Z * c - e2 * a * s * c / w;
+    const double slope = p * c + Z * s - e2 * a * (c * c - s * s + e2 * s * s * s * s) / (w2 * w);
+    phi = std::clamp(phi - condition / slope, -Pi / 2.0, Pi / 2.0);
+    s = std::sin(phi);
+    c = std::cos(phi);
+    // Height along the normal; a w = a^2 / nu. Exact at the poles and on the equator alike.
     *latitude = phi;
-    *longitude = lambda;
+    *height = p * c + Z * s - a * std::sqrt(1.0 - e2 * s * s);
 }
 
 namespace {
 
-// The geodesic of the ellipsoid last asked for, kept per thread: GeographicLib's Geodesic works
-// out its series coefficients when it is made, which would cost more than one problem.
-const GeographicLib::Geodesic &GeodesicOf(double a, double f)
-{
-    thread_local double lastA = 0.0, lastF = 0.0;
-    thread_local std::unique_ptr<GeographicLib::Geodesic> geodesic;
-    if (!geodesic || a != lastA || f != lastF) {
-        geodesic = std::make_unique<GeographicLib::Geodesic>(a, f);
-        lastA = a;
-        lastF = f;
-    }
-    return *geodesic;
-}
-
-// An ellipsoid GeographicLib can work on, and a point that is a place on it.
-bool Usable(double a, double f) { return std::isfinite(a) && a > 0.0 && std::isfinite(f) && f < 1.0; }
+// A point that is a place on the ellipsoid.
 bool IsPlace(double latitude, double longitude)
 {
     return std::isfinite(latitude) && std::isfinite(longitude) && std::fabs(latitude) <= Pi / 2.0;
@@ -127,7 +162,7 @@ bool Direct(double a, double f, double latitude1, double longitude1, double dist
     constexpr double Degree = 180.0 / Pi;
     double lat2 = 0.0, lon2 = 0.0, azi2 = 0.0;
     try {
-        GeodesicOf(a, f).Direct(latitude1 * Degree, longitude1 * Degree, azimuth1 * Degree, distance, lat2, lon2,
+        SolverOf<GeographicLib::Geodesic>(a, f).Direct(latitude1 * Degree, longitude1 * Degree, azimuth1 * Degree, distance, lat2, lon2,
                                 azi2);
     } catch (const std::exception &) {
         return false;
@@ -147,7 +182,7 @@ bool Inverse(double a, double f, double latitude1, double longitude1, double lat
     constexpr double Degree = 180.0 / Pi;
     double s12 = 0.0, azi1 = 0.0, azi2 = 0.0;
     try {
-        GeodesicOf(a, f).Inverse(latitude1 * Degree, longitude1 * Degree, latitude2 * Degree, longitude2 * Degree,
+        SolverOf<GeographicLib::Geodesic>(a, f).Inverse(latitude1 * Degree, longitude1 * Degree, latitude2 * Degree, longitude2 * Degree,
                                  s12, azi1, azi2);
     } catch (const std::exception &) {
         return false;
@@ -172,11 +207,7 @@ namespace {
 // Greenwich longitude of the datum's prime meridian in radians; false when the datum, its
 // ellipsoid, its prime meridian or the meridian's unit is missing.
 bool PrimeMeridianLongitude(const Datum *datum, double *omega) {
-    if (datum == nullptr || datum->ellipsoid == nullptr || datum->primeMeridian == nullptr ||
-        datum->primeMeridian->uom == nullptr)
-        return false;
-    *omega = datum->primeMeridian->uom->ConvertToBase(datum->primeMeridian->greenwichLongitude);
-    return true;
+    return datum != nullptr && datum->ellipsoid != nullptr && DatumPrimeMeridian(datum, omega);
 }
 
 // The checks of the CRS layer, in their order; the first failure writes its text.
@@ -207,6 +238,13 @@ Datum *CheckCRS(CoordRefSys *crs, std::string &error) {
 
 } // namespace
 
+bool DatumPrimeMeridian(const Datum *datum, double *greenwichLongitude) {
+    if (datum == nullptr || datum->primeMeridian == nullptr || datum->primeMeridian->uom == nullptr)
+        return false;
+    *greenwichLongitude = datum->primeMeridian->uom->ConvertToBase(datum->primeMeridian->greenwichLongitude);
+    return true;
+}
+
 bool DatumGeographicToGeocentric(Datum *datum, double latitude, double longitude, double height,
                                  double *X, double *Y, double *Z) {
     double omega = 0.0;
@@ -234,10 +272,9 @@ bool DatumGeocentricToGeographic(Datum *datum, double X, double Y, double Z, dou
     const Ellipsoid *ellipsoid = datum->ellipsoid;
     try {
         double phi, lambda, h;
-        Geodesy::GeocentricToGeographic(ellipsoid->a, ellipsoid->b, ellipsoid->e2, ellipsoid->ep2,
-                                        X, Y, Z, &phi, &lambda, &h);
+        Geodesy::GeocentricToGeographic(ellipsoid->a, ellipsoid->f, X, Y, Z, &phi, &lambda, &h);
         *latitude = phi;
-        *longitude = lambda - omega; // not brought back into -pi..pi
+        *longitude = ReduceLongitude(lambda - omega);
         *height = h;
     } catch (const X_EMathError &) {
         return false;

@@ -32,6 +32,10 @@ bool DatumGeographicToGeocentric(Datum *datum, double latitude, double longitude
 bool DatumGeocentricToGeographic(Datum *datum, double X, double Y, double Z, double *latitude,
                                  double *longitude, double *height);
 
+// The Greenwich longitude (radians) of the datum's prime meridian; false when the datum, its prime
+// meridian or the meridian's unit is missing.
+bool DatumPrimeMeridian(const Datum *datum, double *greenwichLongitude);
+
 // Direct problem: from point 1, a distance (m) along the azimuth at point 1, to point 2 and the
 // back azimuth at point 2 (pointing to point 1, in (0, 2*pi]). The longitude of point 2 lies in
 // -pi..pi. False when the ellipsoid's constants cannot be computed or the point, distance or
@@ -58,8 +62,10 @@ namespace Geodesy {
 
 void GeographicToGeocentric(double a, double e2, double latitude, double longitude, double height,
                             double *X, double *Y, double *Z);
-void GeocentricToGeographic(double a, double b, double e2, double ep2, double X, double Y, double Z,
-                            double *latitude, double *longitude, double *height);
+// Exact for every finite point (see Epsg_geo.cpp); `f` flattening. May raise X_EMathError for an
+// ellipsoid without usable axes.
+void GeocentricToGeographic(double a, double f, double X, double Y, double Z, double *latitude,
+                            double *longitude, double *height);
 
 // These two may raise X_EMathError; the entity-level functions turn that into false.
 bool Direct(double a, double f, double latitude1, double longitude1, double distance,

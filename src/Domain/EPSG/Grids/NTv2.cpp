@@ -4,6 +4,10 @@
 
 #include "Domain/EPSG/Grids/NTv2GridFile.h"
 
+#include <cmath>
+
+#include "Utils/Angularutils.h"
+
 namespace Domain::EPSG {
 
 namespace {
@@ -47,6 +51,28 @@ const char *FaultOf(int code)
         return "it is not a usable NTv2 grid file";
     }
 }
+// The longitude (radians) under which the grid file serves the point: a file counts longitudes
+// in its own range (a grid whose eastern edge is 180 degrees serves -179.94 as 180.06, in its
+// margin), so the point's meridian is tried in -pi..pi and one turn to either side, and the
+// best-placed wins (inside a cell, then on an edge, then in a margin; the smaller value on a tie).
+// The point's own longitude, brought into -pi..pi, where no grid serves it.
+double InGridRange(const NTv2GridFile *file, double latitude, double longitude)
+{
+    const double reduced = ReduceLongitude(longitude);
+    const double turn = 2.0 * M_PI;
+    double best = reduced;
+    int bestClass = NTV2_CLASS_NONE;
+    for (const double candidate : {reduced - turn, reduced, reduced + turn}) {
+        int cls = NTV2_CLASS_NONE;
+        if (NTv2FindSubGrid(file, candidate * kDegreesPerRadian, latitude * kDegreesPerRadian, &cls) == nullptr)
+            continue;
+        if (bestClass == NTV2_CLASS_NONE || cls < bestClass) {
+            best = candidate;
+            bestClass = cls;
+        }
+    }
+    return best;
+}
 } // namespace
 
 NTv2::NTv2(const std::string &path, bool &ok)
@@ -70,20 +96,25 @@ bool NTv2::Shift(double &latitude, double &longitude, bool reverse) const
 {
     if (!m_gridFile)
         return false;
-    NTv2Point point;
-    point.longitude = longitude;
-    point.latitude = latitude;
-    if (NTv2Transform(m_gridFile, kDegreesPerRadian, 1, &point, reverse ? 0 : 1) != 1)
-        return false;
+    // Most points are served as written, within -pi..pi: the other turns of the meridian are
+    // looked at only for a point that is not.
+    const double written = ReduceLongitude(longitude);
+    NTv2Point point{written, latitude};
+    if (NTv2Transform(m_gridFile, kDegreesPerRadian, 1, &point, reverse ? 0 : 1) != 1) {
+        const double inRange = InGridRange(m_gridFile, latitude, written);
+        point = {inRange, latitude};
+        if (inRange == written || NTv2Transform(m_gridFile, kDegreesPerRadian, 1, &point, reverse ? 0 : 1) != 1)
+            return false;
+    }
     latitude = point.latitude;
-    longitude = point.longitude;
+    longitude = ReduceLongitude(point.longitude);
     return true;
 }
 
 bool NTv2::Covers(double latitude, double longitude) const
 {
-    return NTv2FindSubGrid(m_gridFile, longitude * kDegreesPerRadian, latitude * kDegreesPerRadian,
-                           nullptr) != nullptr;
+    return NTv2FindSubGrid(m_gridFile, InGridRange(m_gridFile, latitude, longitude) * kDegreesPerRadian,
+                           latitude * kDegreesPerRadian, nullptr) != nullptr;
 }
 
 NTv2::Systems NTv2::GetSystems() const

@@ -29,13 +29,15 @@ class NTv2 {
     NTv2 &operator=(const NTv2 &) = delete;
 
     // Shifts one point in place: latitude and longitude in radians, longitude positive east.
-    // reverse = false applies the grid's shift (source to target datum), true inverts it. Returns
+    // reverse = false applies the grid's shift (source to target datum), true inverts it. The
+    // longitude may be written in any turn: it is looked up on the grid's side of 180 degrees,
+    // and the shifted longitude is given back within -pi..pi. Returns
     // false, leaving both values unchanged, when no grid serves the point or the inversion does
     // not settle.
     bool Shift(double &latitude, double &longitude, bool reverse) const;
 
     // Whether a sub-grid (or the margin around a top-level grid) serves the point: latitude and
-    // longitude in radians, longitude positive east.
+    // longitude in radians, longitude positive east, in any turn.
     bool Covers(double latitude, double longitude) const;
 
     // The source and target the file's header names; empty names and zero axes when not open.

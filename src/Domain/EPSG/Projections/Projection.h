@@ -14,6 +14,7 @@
 #include <string>
 
 #include "Domain/EPSG/Entities/ParameterCodes.h"
+#include "Utils/Angularutils.h"
 
 namespace Domain::EPSG {
 
@@ -235,12 +236,7 @@ protected:
 
     // Brings a longitude or a longitude difference into -pi..pi (any number of turns), as the
     // formulas of every method expect it; a value already in range is returned unchanged.
-    static double ReduceLongitude(double lambda)
-    {
-        if (lambda >= -Pi && lambda <= Pi)
-            return lambda;
-        return std::remainder(lambda, TwoPi);
-    }
+    static double ReduceLongitude(double lambda) { return ::ReduceLongitude(lambda); }
 
     // Forward with the given scale flag, guarded as TryForward describes; the outputs are written
     // only on success (convergence and point scale as Forward leaves them).

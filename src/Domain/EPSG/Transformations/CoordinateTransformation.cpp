@@ -14,6 +14,8 @@
 #include "Domain/EPSG/Entities/EntityTypes.h"
 #include "Domain/EPSG/Entities/ParameterUnits.h"
 #include "Domain/EPSG/Entities/UOM.h"
+#include "Domain/EPSG/Geodesy/Epsg_geo.h"
+#include "Utils/Angularutils.h"
 #include "Utils/Stringutils.h"
 
 namespace Domain::EPSG {
@@ -21,6 +23,15 @@ namespace Domain::EPSG {
 namespace {
 // The EPSG method whose file-name parameters carry no numeric value to load.
 constexpr int NadconMethodCode = 9613;
+
+// Whether a point in the CRS is latitude and longitude: a geographic CRS, or a compound one on a
+// geographic CRS.
+bool GivesGeographic(const CoordRefSys *crs)
+{
+    if (crs != nullptr && crs->IsCompound())
+        crs = crs->horizontalCRS;
+    return crs != nullptr && crs->IsGeographic();
+}
 } // namespace
 
 CoordinateTransformation::CoordinateTransformation(CoordOp *operation, bool reverse)
@@ -160,6 +171,15 @@ bool CoordinateTransformation::TryTransform(double &lat, double &lon, double &h,
     for (int i = 0; i < 6; ++i)
         if (!std::isfinite(v[i]) && std::isfinite(before[i]))
             return false;
+    if (GivesGeographic(m_targetCRS)) {
+        // A longitude is given back within -180..180 degrees (a rotation or an offset across the
+        // antimeridian computes one beyond); a latitude beyond a pole is no place.
+        if (!LatitudeInRange(v[0])) {
+            SetPointError("the result lies beyond a pole: " + AngleOutOfRangeReason(v[0], 0));
+            return false;
+        }
+        v[1] = ReduceLongitude(v[1]);
+    }
     lat = v[0], lon = v[1], h = v[2], X = v[3], Y = v[4], Z = v[5];
     return true;
 }
@@ -184,6 +204,17 @@ std::string CoordinateTransformation::ParameterFileName(std::size_t index) const
         m_operation->parameterValues[index] == nullptr)
         return std::string();
     return m_operation->parameterValues[index]->fileName;
+}
+
+void CoordinateTransformation::ReadPrimeMeridians()
+{
+    const std::string name = m_operation != nullptr ? m_operation->name : std::string();
+    const auto read = [&](const Datum *datum, double &meridian, const char *side) {
+        if (datum != nullptr && !DatumPrimeMeridian(datum, &meridian))
+            SetError(name + ": " + side + " datum " + datum->name + " has no prime meridian with a unit");
+    };
+    read(m_sourceDatum, m_sourceMeridian, "Input");
+    read(m_targetDatum, m_targetMeridian, "Output");
 }
 
 int CoordinateTransformation::MethodCode() const

@@ -86,6 +86,8 @@ public:
     // coordinates that are not finite and a result the method made not finite (the point is then
     // left as it was). After a false, GetErrorText gives the reason where the method knows one
     // ("outside the extent of grid file ntf_r93.gsb"), else it is empty; each call starts afresh.
+    // Into a geographic CRS the longitude given back lies in -pi..pi (the same meridian), and a
+    // point whose latitude the method carried beyond a pole is refused with that reason.
     bool TryTransform(double &lat, double &lon, double &h, double &X, double &Y, double &Z);
 
     // Sets the error flag (never cleared) and replaces the text: the last error recorded wins.
@@ -110,6 +112,11 @@ protected:
     // The value of one parameter in base units; a code the operation does not give reads as 0
     // (and is entered with 0).
     double Parameter(PC code);
+    // For a method that reads and writes Greenwich longitudes (a grid file): takes the Greenwich
+    // longitudes of the source and target datums' prime meridians into m_sourceMeridian and
+    // m_targetMeridian, so that Transform adds the first before and takes the second off after.
+    // Records an error for a datum without a usable prime meridian.
+    void ReadPrimeMeridians();
     // The EPSG method code of the operation's method entity; 0 without one.
     int MethodCode() const;
     // The file name of the operation's parameter value at `index` (grid files are named by
@@ -127,6 +134,8 @@ protected:
     CoordRefSys *m_targetCRS = nullptr;
     Datum *m_sourceDatum = nullptr;
     Datum *m_targetDatum = nullptr;
+    double m_sourceMeridian = 0.0; // radians east of Greenwich (ReadPrimeMeridians)
+    double m_targetMeridian = 0.0;
 
 private:
     bool m_error = false;

@@ -9,6 +9,7 @@
 #include "Domain/EPSG/Entities/Datum.h"
 #include "Domain/EPSG/Entities/Ellipsoid.h"
 #include "Domain/EPSG/Grids/NTv2.h"
+#include "Utils/Angularutils.h"
 
 namespace Domain::EPSG {
 
@@ -76,6 +77,7 @@ void NTv2_CoordinateTransformation::ReadParameters()
     }
     m_grid = std::move(grid);
     m_gridRunsAgainstOperation = HeaderRunsAgainstOperation();
+    ReadPrimeMeridians();
 }
 
 bool NTv2_CoordinateTransformation::HeaderRunsAgainstOperation() const
@@ -102,9 +104,14 @@ bool NTv2_CoordinateTransformation::Transform(double &lat, double &lon, double &
     if (!m_grid)
         return false;
     const bool inverse = m_reverse != m_gridRunsAgainstOperation;
-    if (m_grid->Shift(lat, lon, inverse))
+    // The grid counts longitudes from Greenwich, whatever meridian the CRSs count from.
+    double latitude = lat, longitude = lon + m_sourceMeridian;
+    if (m_grid->Shift(latitude, longitude, inverse)) {
+        lat = latitude;
+        lon = ReduceLongitude(longitude - m_targetMeridian);
         return true;
-    if (!m_grid->Covers(lat, lon))
+    }
+    if (!m_grid->Covers(latitude, longitude))
         SetPointError("outside the extent of grid file " + m_gridFileName);
     else
         SetPointError("the inverse shift of grid file " + m_gridFileName +

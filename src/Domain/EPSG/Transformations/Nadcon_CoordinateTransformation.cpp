@@ -6,6 +6,7 @@
 
 #include "Domain/EPSG/Entities/DataPaths.h"
 #include "Domain/EPSG/Grids/Nadcon.h"
+#include "Utils/Angularutils.h"
 
 namespace fs = std::filesystem;
 
@@ -64,6 +65,7 @@ void Nadcon_CoordinateTransformation::ReadParameters()
     }
     m_grid = std::move(grid);
     m_gridFiles = latitudeName + " and " + longitudeName;
+    ReadPrimeMeridians();
 }
 
 bool Nadcon_CoordinateTransformation::Transform(double &lat, double &lon, double &, double &,
@@ -71,9 +73,14 @@ bool Nadcon_CoordinateTransformation::Transform(double &lat, double &lon, double
 {
     if (!m_grid)
         return false;
-    if (m_grid->Shift(lat, lon, m_reverse ? -1 : 1))
+    // The grids count longitudes from Greenwich, whatever meridian the CRSs count from.
+    double latitude = lat, longitude = ReduceLongitude(lon + m_sourceMeridian);
+    if (m_grid->Shift(latitude, longitude, m_reverse ? -1 : 1)) {
+        lat = latitude;
+        lon = ReduceLongitude(longitude - m_targetMeridian);
         return true;
-    if (!m_grid->Covers(lat, lon))
+    }
+    if (!m_grid->Covers(latitude, longitude))
         SetPointError("outside the extent of grid files " + m_gridFiles);
     else
         SetPointError("grid files " + m_gridFiles + " give no shift at this point");

@@ -1,6 +1,10 @@
 // Time-dependent Helmert transformation (EPSG 1053-1058).
 #include "Domain/EPSG/Transformations/TD_Geocen_CoordinateTransformation.h"
 
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
 namespace Domain::EPSG {
 
 TD_Geocen_CoordinateTransformation::TD_Geocen_CoordinateTransformation(CoordOp *operation,
@@ -40,6 +44,26 @@ bool TD_Geocen_CoordinateTransformation::Transform(double &lat, double &lon, dou
 {
     if (m_coordinateEpoch == 0.0) {
         SetPointError("the transformation is time-dependent and the point has no coordinate epoch");
+        return false;
+    }
+    // The set-up refuses a scale of 0 or below at the reference epoch; its rate can still bring
+    // the scale there at the point's epoch, which would turn the earth inside out. A scale within
+    // the rounding of its terms of 0 is 0 (the epoch where the rate reaches it): the epochs are
+    // seconds since year 0, whose difference keeps only their absolute rounding.
+    double scale = 1.0 + ParametersAtEpoch().ds;
+    const double rounding =
+        4.0 * std::numeric_limits<double>::epsilon() *
+        (1.0 + std::fabs(m_values.ds) +
+         std::fabs(m_rates.ds) * (std::fabs(m_coordinateEpoch) + std::fabs(m_referenceEpoch)));
+    if (std::fabs(scale) <= rounding)
+        scale = 0.0;
+    if (!(scale > 0.0)) {
+        char text[200];
+        std::snprintf(text, sizeof text,
+                      "at the point's epoch %.10g the scale of the transformation (1 + scale difference with its "
+                      "rate) is %.9g: a scale of 0 or below has no result",
+                      m_coordinateEpoch / SecondsPerYear, scale);
+        SetPointError(text);
         return false;
     }
     return CartesianCoordinateTransformation::Transform(lat, lon, h, X, Y, Z);

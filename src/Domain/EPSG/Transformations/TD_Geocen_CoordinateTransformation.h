@@ -5,7 +5,8 @@
 //   coordinate frame: 1056 (geocentric), 1057 (geog2D), 1058 (geog3D)
 //
 // t is the coordinate epoch the caller sets (SetCoordinateEpoch, decimal years); a point without
-// one (0, never set) is refused rather than computed for the year 0. Epochs are in seconds and rates per second. In reverse the values and the rates are
+// one (0, never set) is refused rather than computed for the year 0, and so is a point at whose
+// epoch the scale 1 + ds + rate (t - t0) is 0 or below. Epochs are in seconds and rates per second. In reverse the values and the rates are
 // negated (flagged in the reference data) but the reference epoch is not.
 #pragma once
 

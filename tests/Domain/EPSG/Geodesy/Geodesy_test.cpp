@@ -124,6 +124,91 @@ TEST(Geocentric, PointOnThePolarAxisHasTheHeightAboveThePole)
     EXPECT_NEAR(h, -5.0, 1e-6);
 }
 
+// Near the earth's centre several normals of the ellipsoid pass through a point; its latitude is
+// that of the nearest foot point, in the hemisphere of Z, and the point converts back to where it
+// was. Expected latitudes and heights: every root of the normal condition found at 40 digits
+// (mpmath), the one with the largest height taken. Each row is tried in all eight octants.
+TEST(Geocentric, PointsNearTheCentreKeepTheirHemisphereAndConvertBack)
+{
+    GeographicCRS grs80(GRS80_A, GRS80_InvF);
+    struct Row {
+        double X, Y, Z;      // metres, the first octant
+        double phiDeg, h;    // exact
+    };
+    const Row rows[] = {
+        {0.267261, 0.534522, 0.801784, 89.999200768971, -6356751.512352},
+        {70.7, 0.0, 70.7, 89.905601874407, -6356681.555899},
+        {187.082869, 374.165739, 561.248608, 89.447753585085, -6356189.049523},
+        {5345.224838, 10690.449676, 16035.674515, 78.35373495945, -6339506.832744},
+        {21213.2, 0.0, 21213.2, 71.030238809194, -6332058.557678},
+        {98480.8, 0.0, 17364.8, 16.779445192548, -6277056.708609},
+        {40089.186287, 80178.372574, 120267.558861, 60.348362904424, -6213126.237793},
+    };
+    for (const Row &row : rows) {
+        for (int octant = 0; octant < 8; ++octant) {
+            const double X = (octant & 1 ? -1 : 1) * row.X, Y = (octant & 2 ? -1 : 1) * row.Y;
+            const double Z = (octant & 4 ? -1 : 1) * row.Z;
+            SCOPED_TRACE(testing::Message() << X << " " << Y << " " << Z);
+            double phi = 0, lambda = 0, h = 0, X2 = 0, Y2 = 0, Z2 = 0;
+            std::string error;
+            ASSERT_TRUE(GeocentricToGeographic(&grs80.crs, X, Y, Z, &phi, &lambda, &h, error));
+            EXPECT_NEAR(phi / Deg, std::copysign(row.phiDeg, Z), 1e-10);
+            EXPECT_NEAR(h, row.h, 1e-5);
+            EXPECT_NEAR(lambda, std::atan2(Y, X), 1e-15);
+            ASSERT_TRUE(GeographicToGeocentric(&grs80.crs, phi, lambda, h, &X2, &Y2, &Z2, error));
+            EXPECT_LT(std::hypot(X2 - X, Y2 - Y, Z2 - Z), 1e-3);
+        }
+    }
+
+    // On an ellipsoid given by its axes (Clarke 1880 (IGN)), below the equator: the south pole's
+    // foot point, not one in the north 15.9 km from the point.
+    GeographicCRS clarke(6378249.2, 293.4660212936269);
+    double phi = 0, lambda = 0, h = 0, X = 0, Y = 0, Z = 0;
+    std::string error;
+    ASSERT_TRUE(GeocentricToGeographic(&clarke.crs, 430.26, 66.43, -403.97, &phi, &lambda, &h, error));
+    EXPECT_NEAR(phi / Deg, -89.432389873073, 1e-10);
+    EXPECT_NEAR(lambda / Deg, 8.7768801553177, 1e-10);
+    EXPECT_NEAR(h, -6356108.873562, 1e-5);
+    ASSERT_TRUE(GeographicToGeocentric(&clarke.crs, phi, lambda, h, &X, &Y, &Z, error));
+    EXPECT_LT(std::hypot(X - 430.26, Y - 66.43, Z + 403.97), 1e-3);
+
+    // The centre itself and a point on the equatorial plane, where two foot points are equally
+    // near: a latitude within +-90 degrees that converts back.
+    for (const double x : {0.0, 100.0}) {
+        ASSERT_TRUE(GeocentricToGeographic(&grs80.crs, x, 0.0, 0.0, &phi, &lambda, &h, error));
+        EXPECT_LE(std::fabs(phi), M_PI / 2);
+        ASSERT_TRUE(GeographicToGeocentric(&grs80.crs, phi, lambda, h, &X, &Y, &Z, error));
+        EXPECT_LT(std::hypot(X - x, Y, Z), 1e-3);
+    }
+}
+
+// Between the centre and the surface and far above it the latitude is exact, where one step of
+// Bowring's formula is more than a millimetre off (from about 30 km to 200 km from the centre)
+// or loses its precision (10,000 km up), on either side of the distance where the method changes.
+TEST(Geocentric, RoundTripFromTheCentreToFarAboveTheSurface)
+{
+    GeographicCRS grs80(GRS80_A, GRS80_InvF);
+    for (const double latitude : {-80.0, -45.0, -10.0, 0.5, 10.0, 45.0, 89.0}) {
+        // Heights on either side of 3,000 km from the centre, where the method changes.
+        for (const double height : {-6.3e6, -6.2e6, -6.0e6, -5.0e6, -3.5e6, -3.3e6, -1.0e4, 0.0, 1.0e5, 1.0e7, 1.0e9}) {
+            SCOPED_TRACE(testing::Message() << latitude << " " << height);
+            double X = 0, Y = 0, Z = 0, phi = 0, lambda = 0, h = 0;
+            std::string error;
+            ASSERT_TRUE(GeographicToGeocentric(&grs80.crs, latitude * Deg, 33.0 * Deg, height, &X, &Y, &Z, error));
+            ASSERT_TRUE(GeocentricToGeographic(&grs80.crs, X, Y, Z, &phi, &lambda, &h, error));
+            double X2 = 0, Y2 = 0, Z2 = 0;
+            ASSERT_TRUE(GeographicToGeocentric(&grs80.crs, phi, lambda, h, &X2, &Y2, &Z2, error));
+            EXPECT_LT(std::hypot(X2 - X, Y2 - Y, Z2 - Z), 1e-3);
+            EXPECT_GT(phi * latitude, 0.0);
+            // Away from the centre the point's own foot point is the nearest one.
+            if (height >= -6.2e6) {
+                EXPECT_NEAR(phi, latitude * Deg, 1e-14 * std::max(1.0, height / 1e7) + 2e-16);
+                EXPECT_NEAR(h, height, 1e-7 * std::max(1.0, height / 1e7));
+            }
+        }
+    }
+}
+
 TEST(Geocentric, PrimeMeridianEastOfGreenwichIsAddedAndTakenOff)
 {
     const double paris = 2.33722917; // degrees east of Greenwich

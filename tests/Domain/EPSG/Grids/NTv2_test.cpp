@@ -211,7 +211,8 @@ TEST_P(NTv2RealGrid, NodesTakeTheirOwnShiftsAndCellsInterpolateBilinearly)
         double lat = g.NodeLat(r), lon = g.NodeLon(c);
         ASSERT_TRUE(ShiftDeg(grid, lat, lon, false));
         EXPECT_NEAR(g.NodeLat(r) + g.LatAt(r, c) / 3600.0, lat, 1e-11);
-        EXPECT_NEAR(g.NodeLon(c) - g.LonAt(r, c) / 3600.0, lon, 1e-11);
+        // Given back within -180..180 (nzgd2kgrid0005.gsb's east edge is 180).
+        EXPECT_NEAR(std::remainder(g.NodeLon(c) - g.LonAt(r, c) / 3600.0 - lon, 360.0), 0.0, 1e-11);
     }
 
     // Points inside cells, at uneven fractions, against the bilinear formula.
@@ -227,7 +228,7 @@ TEST_P(NTv2RealGrid, NodesTakeTheirOwnShiftsAndCellsInterpolateBilinearly)
             double lat = lat0, lon = lon0;
             ASSERT_TRUE(ShiftDeg(grid, lat, lon, false));
             EXPECT_NEAR(lat0 + dLat, lat, 1e-11);
-            EXPECT_NEAR(lon0 + dLon, lon, 1e-11);
+            EXPECT_NEAR(std::remainder(lon0 + dLon - lon, 360.0), 0.0, 1e-11);
         }
     }
 }

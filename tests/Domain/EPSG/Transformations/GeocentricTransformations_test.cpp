@@ -449,3 +449,74 @@ TEST(ScaleDifference, AScaleOfZeroOrBelowIsRefusedAtSetUpByName)
                                  ": the transformation cannot be computed with it.");
         }
 }
+
+// A scale difference of -999,999 ppm shrinks the earth to a few metres around its centre: the
+// point comes out near the north pole's foot point, as the exact latitude has it (40 digits), not
+// in the southern hemisphere, and its geographic result lies on the geocentric point computed.
+TEST(ScaleDifference, APointShrunkNextToTheCentreKeepsItsHemisphere)
+{
+    Bank bank;
+    CoordRefSys *source = bank.Geographic("source", bank.grs80, nullptr, 4);
+    CoordRefSys *target = bank.Geographic("target", bank.grs80, nullptr, 4);
+    CoordOp *op = bank.MakeOperation("shrinking", 1037, "Position Vector transformation (geog3D domain)", source, target);
+    for (int code = 8605; code <= 8610; ++code)
+        bank.AddValue(op, code, 0.0, code < 8608 ? bank.metre : bank.arcSecond);
+    bank.AddValue(op, 8611, -999999.0, bank.ppm);
+    Ptr t = CreateOk(op);
+    ASSERT_TRUE(t);
+    Point p;
+    p.lat = 30.0 * Deg;
+    p.lon = 40.0 * Deg;
+    ASSERT_TRUE(t->TryTransform(p.lat, p.lon, p.h, p.X, p.Y, p.Z));
+    EXPECT_NEAR(p.lat / Deg, 89.992607081265, 1e-10);
+    EXPECT_NEAR(p.lon / Deg, 40.0, 1e-12);
+    EXPECT_NEAR(p.h, -6356749.14341, 1e-4);
+    double X = 0, Y = 0, Z = 0;
+    ASSERT_TRUE(DatumGeographicToGeocentric(target->datum, p.lat, p.lon, p.h, &X, &Y, &Z));
+    EXPECT_LT(std::hypot(X - p.X, Y - p.Y, Z - p.Z), 1e-6);
+}
+
+// A scale difference of 0 at 2000.0 falling by 0.1 a year reaches a scale of 0 in 2010: from then
+// on a point is refused in both directions, naming its epoch and the scale there; before, it is
+// computed and comes back.
+TEST(TimeDependentHelmert, APointAtAnEpochWhereTheScaleIsZeroOrBelowIsRefused)
+{
+    struct Row {
+        double epoch;
+        const char *scale; // null: computed
+    };
+    const Row rows[] = {{1995.0, nullptr}, {2009.5, nullptr}, {2010.0, "0"}, {2013.9, "-0.39"}, {2100.0, "-9"}};
+    for (const int method : {1053, 1056})
+        for (const Row &row : rows)
+            for (const bool reverse : {false, true}) {
+                SCOPED_TRACE(testing::Message() << method << " " << row.epoch << (reverse ? " reverse" : ""));
+                Operation o(method, Helmert{1.0, 2.0, 3.0, 0.1, 0.2, 0.3, 0.0});
+                for (int code : {1040, 1041, 1042, 1043, 1044, 1045})
+                    o.bank.AddValue(o.op, code, 0.0, code < 1043 ? o.bank.mmPerYear : o.bank.masPerYear, false);
+                o.bank.AddValue(o.op, 1046, -1e8, o.bank.ppbPerYear);
+                o.bank.AddValue(o.op, 1047, 2000.0, o.bank.year, false);
+                Ptr t = CreateOk(o.op, reverse);
+                ASSERT_TRUE(t);
+                t->SetCoordinateEpoch(row.epoch);
+                Point p{0.0, 0.0, 0.0, Xs, Ys, Zs};
+                const bool ok = t->TryTransform(p.lat, p.lon, p.h, p.X, p.Y, p.Z);
+                if (row.scale == nullptr) {
+                    ASSERT_TRUE(ok) << t->GetErrorText();
+                    Ptr back = CreateOk(o.op, !reverse);
+                    ASSERT_TRUE(back);
+                    back->SetCoordinateEpoch(row.epoch);
+                    ASSERT_TRUE(back->TryTransform(p.lat, p.lon, p.h, p.X, p.Y, p.Z));
+                    EXPECT_NEAR(p.X, Xs, 1e-6);
+                    EXPECT_NEAR(p.Y, Ys, 1e-6);
+                    EXPECT_NEAR(p.Z, Zs, 1e-6);
+                    continue;
+                }
+                EXPECT_FALSE(ok);
+                EXPECT_EQ(p.X, Xs);
+                char epoch[32];
+                std::snprintf(epoch, sizeof epoch, "%g", row.epoch);
+                EXPECT_EQ(t->GetErrorText(), std::string("at the point's epoch ") + epoch +
+                                                 " the scale of the transformation (1 + scale difference with its "
+                                                 "rate) is " + row.scale + ": a scale of 0 or below has no result");
+            }
+}

@@ -861,3 +861,91 @@ TEST(GridTransformations, APointOutsideTheGridFailsWithItsReasonAndTheNextIsShif
         }
     }
 }
+
+// A grid whose eastern edge is 180 degrees (as New Zealand's), 40..36 S and 176 E..180, shifting
+// every point by 2" north and 0.07" west: a place gives the same answer however its longitude is
+// written (-179.94 is served in the margin as 180.06 is), and the answer lies within -180..180,
+// forwards and in reverse (the reverse of 180 lies 0.07" east of it, in the margin: -179.99998).
+TEST(NTv2Transformation, AGridWhoseEdgeIs180ServesAPlaceHoweverItsLongitudeIsWritten)
+{
+    constexpr double northShift = 2.0, westShift = 0.07, interval = 0.1; // seconds, seconds, degrees
+    TestSupport::TempDir dir;
+    fs::create_directories(dir / "NTv2");
+    WriteFile(dir / "NTv2" / "edge180.gsb",
+              NTv2TestFiles::GsbBytes({NTv2TestFiles::Grid("EDGE", "NONE", -40, -36, 176, 180, interval,
+                                                           static_cast<float>(northShift),
+                                                           static_cast<float>(westShift))}));
+    Bank bank;
+    CoordOp *op = NTv2Operation(bank, "edge180.gsb");
+    const double d = westShift / 3600.0, dLat = northShift / 3600.0; // degrees
+    // The margin fades the shift linearly to 0 one interval beyond the edge.
+    const auto fade = [&](double beyond) { return 1.0 - beyond / interval; };
+    const double x = d / (1.0 + d / interval); // the reverse of 180: 180 + x, forwards 180
+    struct Row {
+        const char *what;
+        bool reverse;
+        double lat;
+        std::vector<double> writings; // one place
+        double wantLat, wantLon;
+    };
+    const Row rows[] = {
+        {"inside", false, -38.0, {179.95, -180.05, 539.95}, -38.0 + dLat, 179.95 - d},
+        {"on the edge", false, -38.0, {180.0, -180.0}, -38.0 + dLat, 180.0 - d},
+        {"in the margin", false, -38.0, {180.06, -179.94, -539.94}, -38.0 + dLat * fade(0.06),
+         -179.94 - d * fade(0.06)},
+        {"reverse on the edge", true, -38.0 + dLat * fade(x), {180.0, -180.0}, -38.0, -180.0 + x},
+        {"reverse inside", true, -38.0 + dLat, {179.95 - d, -180.05 - d}, -38.0, 179.95},
+    };
+    for (const Row &row : rows) {
+        std::string error;
+        Ptr t = Create(op, row.reverse, error, dir.Path());
+        ASSERT_TRUE(t) << error;
+        for (const double lon : row.writings) {
+            SCOPED_TRACE(testing::Message() << row.what << " at " << lon);
+            Point p{row.lat * Deg, lon * Deg, 0.0, 0.0, 0.0, 0.0};
+            ASSERT_TRUE(Apply(*t, p)) << t->GetErrorText();
+            EXPECT_NEAR(p.lat / Deg, row.wantLat, 1e-10);
+            EXPECT_NEAR(p.lon / Deg, row.wantLon, 1e-10);
+            EXPECT_LE(std::fabs(p.lon), Pi);
+        }
+    }
+    // Beyond the margin on either side of 180 is outside the grid, however written.
+    std::string error;
+    Ptr t = Create(op, false, error, dir.Path());
+    ASSERT_TRUE(t) << error;
+    for (const double lon : {-179.85, 180.15, 175.85}) {
+        Point p{-38.0 * Deg, lon * Deg, 0.0, 0.0, 0.0, 0.0};
+        EXPECT_FALSE(Apply(*t, p)) << lon;
+        EXPECT_EQ(t->GetErrorText(), "outside the extent of grid file edge180.gsb");
+    }
+}
+
+// NADCON grids count longitudes from Greenwich: from a CRS on the Ferro meridian to one on the
+// Paris meridian the point is looked up at its Greenwich longitude and given back from Paris,
+// forwards and in reverse; a CRS without a prime meridian it can use is refused at set-up.
+TEST(NadconTransformation, ReadsTheGridAtGreenwichLongitudesFromAndToOtherMeridians)
+{
+    NadconFolder folder;
+    WritePair(folder.grids, "conus", 30.0f, -100.0f, 4.0f, 1.5f, 2.0f);
+    Bank bank;
+    PrimeMeridian *ferro = bank.MakePrimeMeridian(8909, "Ferro", -(17.0 + 40.0 / 60.0), bank.degree);
+    CoordOp *op = NadconOperation(bank, "conus.las", "conus.los");
+    op->sourceCRS = bank.Geographic("NAD27 (Ferro)", bank.grs80, ferro);
+    op->targetCRS = bank.Geographic("NAD83 (Paris)", bank.grs80, bank.paris);
+    const double ferroDeg = -(17.0 + 40.0 / 60.0), parisDeg = 2.5969213 * 0.9;
+    std::string error;
+    Ptr forward = Create(op, false, error, folder.dir.Path());
+    Ptr reverse = Create(op, true, error, folder.dir.Path());
+    ASSERT_TRUE(forward && reverse) << error;
+    Point p{31.3 * Deg, (-98.7 - ferroDeg) * Deg, 0.0, 0.0, 0.0, 0.0};
+    ASSERT_TRUE(Apply(*forward, p)) << forward->GetErrorText();
+    EXPECT_NEAR(p.lat / Deg, 31.3 + 1.5 / 3600, 1e-10);
+    EXPECT_NEAR(p.lon / Deg, -98.7 - 2.0 / 3600 - parisDeg, 1e-10);
+    ASSERT_TRUE(Apply(*reverse, p)) << reverse->GetErrorText();
+    EXPECT_NEAR(p.lat / Deg, 31.3, 1e-10);
+    EXPECT_NEAR(p.lon / Deg, -98.7 - ferroDeg, 1e-10);
+
+    op->targetCRS->datum->primeMeridian->uom = nullptr;
+    EXPECT_FALSE(Create(op, false, error, folder.dir.Path()));
+    EXPECT_EQ(error, "NAD27 to NAD83 (1): Output datum NAD83 (Paris) has no prime meridian with a unit");
+}

@@ -407,7 +407,8 @@ TEST(LongitudeRotation, GradsAreRadiansAndReverseSubtracts)
         EXPECT_DOUBLE_EQ(reverse ? -Pi : Pi, Param(*t, 8602));
         Point p{0.8, 0.1, 5.0, 1.0, 2.0, 3.0};
         EXPECT_TRUE(t->TryTransform(p.lat, p.lon, p.h, p.X, p.Y, p.Z));
-        EXPECT_DOUBLE_EQ(reverse ? 0.1 - Pi : 0.1 + Pi, p.lon);
+        // Forwards 0.1 + pi, given back on the same meridian within -pi..pi.
+        EXPECT_DOUBLE_EQ(0.1 - Pi, p.lon);
         EXPECT_EQ(0.8, p.lat);
         EXPECT_EQ(5.0, p.h);
         EXPECT_EQ(3.0, p.Z);
@@ -444,6 +445,96 @@ TEST(GeographicOffsets, AddLatitudeLongitudeAndForTheHeightMethodTheHeight)
         EXPECT_NEAR(0.2 + c.dLon * ArcSec, p.lon, 1e-15);
         EXPECT_DOUBLE_EQ(100.0 + c.dH, p.h);
         EXPECT_EQ(9.0, p.Z);
+    }
+}
+
+// Rotations and offsets at and across 180 degrees and next to each pole, forwards and in reverse:
+// a longitude computed beyond -180..180 is given back on the same meridian within it, a value in
+// range exactly as computed (180 and -180 included), and a point carried beyond a pole is refused
+// with that reason. A geocentric method onto a CRS on the Paris meridian does the same.
+TEST(GeographicMethods, LongitudesComeBackWithin180AndLatitudesBeyondAPoleAreRefused)
+{
+    struct Row {
+        const char *what;
+        int method;             // 9601 rotation, 9618/9619 offsets
+        double dLat, dLon;      // degrees (dLon in grads for the Paris rotation)
+        bool grads, reverse;
+        double lat, lon;        // degrees, in
+        double wantLat, wantLon; // degrees; NaN latitude: refused
+    };
+    const double refused = std::nan("");
+    const double paris = 2.5969213 * 0.9; // degrees
+    const Row rows[] = {
+        {"rotation -8.53507, reverse across 180", 9601, 0, -8.53507, false, true, 10, 179.9999995, 10,
+         179.9999995 + 8.53507 - 360},
+        {"rotation -8.53507, forwards in range", 9601, 0, -8.53507, false, false, 10, 179.9999995, 10,
+         179.9999995 - 8.53507},
+        {"Paris rotation, reverse at -180", 9601, 0, 2.5969213, true, true, 0, -180, 0, 180 - paris},
+        {"Paris rotation, forwards at 180", 9601, 0, 2.5969213, true, false, -30, 180, -30, paris - 180},
+        {"Paris rotation, forwards at the north pole", 9601, 0, 2.5969213, true, false, 90, -179, 90,
+         -179 + paris},
+        {"offsets, forwards across 180", 9619, 0.01, 0.02, false, false, 50, 179.99, 50.01, -179.99},
+        {"offsets, reverse across -180", 9619, 0.01, 0.02, false, true, 50, -179.99, 49.99, 179.99},
+        {"offsets, forwards onto 180", 9619, 0.01, 0.01, false, false, 50, 179.99, 50.01, 180},
+        {"offsets, forwards at 180", 9619, 0.01, 0, false, false, 50, 180, 50.01, 180},
+        {"offsets, forwards at -180", 9619, 0.01, 0, false, false, 50, -180, 50.01, -180},
+        {"offsets, forwards beyond the north pole", 9619, 0.01, 0.02, false, false, 89.995, 10, refused, 0},
+        {"offsets, reverse beyond the south pole", 9619, 0.01, 0.02, false, true, -89.995, 10, refused, 0},
+        {"offsets, onto the north pole", 9619, 0.005, 0.02, false, false, 89.995, 10, 90, 10.02},
+        {"offsets with height, across 180", 9618, -0.01, 0.02, false, false, -89.99, 179.995, -90, -179.985},
+        {"offsets with height, beyond the south pole", 9618, -0.01, 0.02, false, false, -89.995, 179.995, refused,
+         0},
+        {"offsets with height, a latitude 149 degrees on", 9618, 148.9986, 0, false, false, -52.952, 87.524,
+         refused, 0},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        Bank bank;
+        CoordOp *op = bank.MakeOperation("edge", row.method, "edge", bank.Geographic("A", bank.grs80),
+                                         bank.Geographic("B", bank.grs80));
+        if (row.method != 9601)
+            bank.AddValue(op, 8601, row.dLat, bank.degree);
+        bank.AddValue(op, 8602, row.dLon, row.grads ? bank.grad : bank.degree);
+        if (row.method == 9618)
+            bank.AddValue(op, 8604, 3.0, bank.metre);
+        Ptr t = CreateOk(op, row.reverse);
+        ASSERT_TRUE(t);
+        Point p{row.lat * Deg, row.lon * Deg, 100.0, 0.0, 0.0, 0.0};
+        const Point in = p;
+        const bool ok = t->TryTransform(p.lat, p.lon, p.h, p.X, p.Y, p.Z);
+        if (std::isnan(row.wantLat)) {
+            EXPECT_FALSE(ok);
+            EXPECT_EQ(t->GetErrorText().rfind("the result lies beyond a pole: latitude ", 0), 0u) << t->GetErrorText();
+            EXPECT_EQ(p.lat, in.lat); // the point stays as it was
+            EXPECT_EQ(p.lon, in.lon);
+            continue;
+        }
+        ASSERT_TRUE(ok) << t->GetErrorText();
+        EXPECT_NEAR(p.lat / Deg, row.wantLat, 1e-10);
+        EXPECT_NEAR(p.lon / Deg, row.wantLon, 1e-10);
+        EXPECT_LE(std::fabs(p.lon), Pi);
+        // A longitude the method computed within range is given back to the last digit.
+        const double computed = in.lon + Param(*t, 8602);
+        if (std::fabs(computed) <= Pi)
+            EXPECT_EQ(p.lon, computed);
+    }
+
+    // Geocentric translations onto a datum on the Paris meridian: -179 degrees from Greenwich is
+    // 178.66277083 from Paris, not -181.33722917.
+    Bank bank;
+    CoordOp *op = bank.MakeOperation("to Paris", 9603, "Geocentric translations (geog2D domain)",
+                                     bank.Geographic("WGS 84", bank.wgs84Ellipsoid),
+                                     bank.Geographic("Paris", bank.wgs84Ellipsoid, bank.paris));
+    for (int code : {8605, 8606, 8607})
+        bank.AddValue(op, code, 0.0, bank.metre);
+    for (const bool reverse : {false, true}) {
+        SCOPED_TRACE(reverse ? "from Paris" : "to Paris");
+        Ptr t = CreateOk(op, reverse);
+        ASSERT_TRUE(t);
+        Point p{45.0 * Deg, (reverse ? 179.0 : -179.0) * Deg, 0.0, 0.0, 0.0, 0.0};
+        ASSERT_TRUE(t->TryTransform(p.lat, p.lon, p.h, p.X, p.Y, p.Z));
+        EXPECT_NEAR(p.lon / Deg, reverse ? -178.66277083 : 178.66277083, 1e-9);
+        EXPECT_NEAR(p.lat / Deg, 45.0, 1e-12);
     }
 }
 
