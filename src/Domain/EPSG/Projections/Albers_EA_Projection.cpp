@@ -87,6 +87,9 @@ void Albers_EA_Projection::ComputeConstants()
         return;
     }
     m_aOverN = m_aa / m_n;
+    // For the rounding of a grid point's distance from each pole (Inverse).
+    m_originSize = std::fabs(m_EF) + std::fabs(m_NF) + 2.0 * std::fabs(m_rho0);
+    m_nOverA2 = std::fabs(m_n) / (m_aa * m_aa);
 }
 
 double Albers_EA_Projection::RootSquared(double sinPhi, double cosPhi) const
@@ -137,29 +140,43 @@ bool Albers_EA_Projection::Inverse(double easting, double northing, double *lati
     const double sign = m_n < 0.0 ? -1.0 : 1.0;
     const double theta = std::atan2(sign * dE, sign * dN);
     // The cone spans n times a turn: beyond it lies no meridian.
-    if (std::fabs(theta) > std::fabs(m_n) * Pi * (1.0 + 4.0 * DBL_EPSILON))
-        return false;
+    const bool beyondSpan = std::fabs(theta) > std::fabs(m_n) * Pi * (1.0 + 4.0 * DBL_EPSILON);
     const double r2 = (dE * dE + dN * dN) * m_n * m_n / (m_aa * m_aa); // (rho n / a)^2
     const double qP = m_authalic.qP;
     const double alphaPrime = (m_C - r2) / m_n;
     // qP - alpha' and qP + alpha' from the poles' own constants, which keep the digits of the
     // distance from each pole; below 0 beyond the pole by more than rounding: no place.
     double fromNorth = (r2 - m_CNorth) / m_n, fromSouth = (m_CSouth - r2) / m_n;
-    // (The last term: a colatitude of a few units in the last place of pi/2, which no latitude
-    // resolves.)
+    // Their rounding: that of r2 and of each pole's constant relative to their size; that of the
+    // grid point itself, whose radius from the apex is measured from the false origin and the
+    // origin's radius (a few units in the last place of the largest of them, 1e-7 m for a false
+    // northing of 1e9 m, move r2 by (2 rho + themselves) n^2 / a^2 times them, rho <= |dE| + |dN|,
+    // and the distance from the pole by that over n); and a
+    // colatitude of a few units in the last place of pi/2, which no latitude resolves.
     const double colatitudeUlp2 = 64.0 * DBL_EPSILON * DBL_EPSILON;
-    const double roundingNorth = 8.0 * DBL_EPSILON * (r2 + m_CNorthSize) / std::fabs(m_n) + colatitudeUlp2;
-    const double roundingSouth = 8.0 * DBL_EPSILON * (r2 + m_CSouthSize) / std::fabs(m_n) + colatitudeUlp2;
+    const double gridRounding = 2.0 * DBL_EPSILON * (std::fabs(easting) + std::fabs(northing) + m_originSize);
+    const double fromGrid = (2.0 * (std::fabs(dE) + std::fabs(dN)) + gridRounding) * gridRounding * m_nOverA2;
+    const double relative = 8.0 * DBL_EPSILON / std::fabs(m_n);
+    const double roundingNorth = relative * (r2 + m_CNorthSize) + fromGrid + colatitudeUlp2;
+    const double roundingSouth = relative * (r2 + m_CSouthSize) + fromGrid + colatitudeUlp2;
     if (fromNorth < -roundingNorth || fromSouth < -roundingSouth)
         return false;
     // Within its rounding of a pole the grid point is the pole's: where the pole is an arc of the
     // grid the distance from it grows with the square of the colatitude, and the rounding alone
-    // would otherwise make 1e-8 rad of it.
+    // would otherwise make 1e-8 rad of it. A pole that is the apex of the cone (a standard parallel there, its radius 0 to the
+    // rounding) is one point of the grid, the direction to which from the grid point is all
+    // rounding: any longitude is the pole's.
     if (fromNorth <= roundingNorth || fromSouth <= roundingSouth) {
-        *latitude = fromNorth <= roundingNorth ? HalfPi : -HalfPi;
-        *longitude = ReduceLongitude(m_lambdaF + theta / m_n);
+        const bool north = fromNorth <= roundingNorth;
+        const bool apex = north ? std::fabs(m_CNorth) <= roundingNorth : std::fabs(m_CSouth) <= roundingSouth;
+        if (beyondSpan && !apex)
+            return false;
+        *latitude = north ? HalfPi : -HalfPi;
+        *longitude = apex ? m_lambdaF : ReduceLongitude(m_lambdaF + theta / m_n);
         return true;
     }
+    if (beyondSpan)
+        return false;
     // sin(beta') = alpha' / qP, cos(beta') = sqrt((qP - alpha')(qP + alpha')) / qP.
     const double sinB = std::clamp(alphaPrime / qP, -1.0, 1.0), cosB = std::sqrt(fromNorth * fromSouth) / qP;
     const double betaPrime = std::atan2(sinB, cosB);

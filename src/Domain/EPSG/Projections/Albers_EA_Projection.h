@@ -46,6 +46,9 @@ private:
     // the apex of the cone).
     double m_CNorth = 0.0, m_CSouth = 0.0;
     double m_CNorthSize = 0.0, m_CSouthSize = 0.0; // the sizes of their terms, for their rounding
+    // |EF| + |NF| + 2 |rho0|, the size of what a grid point's radius from the apex is measured
+    // from, and |n| / a^2, for the rounding of the grid point's distance from each pole.
+    double m_originSize = 0.0, m_nOverA2 = 0.0;
     AuthalicLatitude m_authalic; // alpha is its q; its qP the denominator of the authalic latitude
 };
 
