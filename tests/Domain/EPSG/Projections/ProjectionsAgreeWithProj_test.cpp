@@ -19,8 +19,6 @@
 #include <string>
 #include <vector>
 
-#include <quadmath.h>
-
 #include "App/ApplicationConstants.h"
 #include "Domain/EPSG/Database/Tables/CoordRefSys_EPSG_DAO.h"
 #include "Domain/EPSG/Entities/CoordOp.h"
@@ -34,6 +32,7 @@
 #include "Domain/EPSG/Projections/Projection.h"
 #include "Domain/EPSG/Projections/ProjectionFactory.h"
 #include "Domain/EPSG/Projections/ProjectionTestSupport.h"
+#include "Domain/EPSG/Projections/QuadPrecision.h"
 #include "ProjOracle.h"
 
 using namespace Domain::EPSG;
@@ -316,34 +315,12 @@ namespace {
 // guidance note's formulas) evaluated with quadruple precision, 34 significant digits: next to a
 // pole the differences they take (qP - q, 1 - sin) keep some 16 digits where doubles keep none.
 // Each takes the point in radians as the projections get it.
-using Quad = __float128;
-const Quad QuadPi = 4 * atanq(1);
-
-struct QuadEllipsoid {
-    Quad a, e2, e;
-    QuadEllipsoid(double semiMajorAxis, double inverseFlattening)
-    {
-        const Quad f = 1 / Quad(inverseFlattening);
-        a = semiMajorAxis;
-        e2 = f * (2 - f);
-        e = sqrtq(e2);
-    }
-    // q of the authalic latitude, from sin(phi).
-    Quad Q(Quad s) const { return (1 - e2) * (s / (1 - e2 * s * s) - logq((1 - e * s) / (1 + e * s)) / (2 * e)); }
-    // m = cos(phi) / sqrt(1 - e^2 sin^2 phi) and t = tan(pi/4 - phi/2) / ((1 - e sin) / (1 + e sin))^(e/2).
-    Quad M(Quad phi) const { return cosq(phi) / sqrtq(1 - e2 * sinq(phi) * sinq(phi)); }
-    Quad T(Quad phi) const
-    {
-        const Quad s = sinq(phi);
-        return tanq(QuadPi / 4 - phi / 2) / powq((1 - e * s) / (1 + e * s), e / 2);
-    }
-};
+using ProjectionTest::Quad;
+using ProjectionTest::QuadEllipsoid;
+using ProjectionTest::QuadLatitude;
+using ProjectionTest::QuadPi;
 
 using ClosedForm = std::function<void(double lat, double lon, double *E, double *N)>;
-
-// The latitude in quadruple precision; the double nearest a pole is the pole (the latitude 90
-// degrees given), as the projections take it.
-Quad QuadLatitude(double lat) { return std::fabs(lat) == M_PI / 2.0 ? std::copysign(1.0, lat) * QuadPi / 2 : Quad(lat); }
 
 ClosedForm LaeaClosedForm(double a, double invF, double lat0, double lon0, double FE, double FN)
 {
