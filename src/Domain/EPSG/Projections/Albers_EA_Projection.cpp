@@ -4,9 +4,9 @@
 // The point scale reported is the scale along the parallel, k = sqrt(C - n alpha) / m (the scale
 // along the meridian is its reciprocal); the convergence is exact for a cone: the meridian is the
 // radius at the angle theta = n (lambda - lambdaF), so its northward direction lies at -theta from
-// grid north; at a pole neither exists and both are reported as not computed. An ellipsoid or
-// standard parallels that leave the constants undefined (a sphere, where 1/(2e) divides by zero,
-// or equal standard parallels) are refused at set-up. The inverse adds one Newton step to the
+// grid north; at a pole neither exists and both are reported as not computed. A sphere, where
+// 1/(2e) divides by zero, is refused at set-up; equal standard parallels are the tangent cone,
+// the limit of the cone constant (ComputeConeConstant). The inverse adds one Newton step to the
 // guidance note's latitude series, which stops at e^6 and is otherwise good to about 1.5 mm.
 #include "Domain/EPSG/Projections/Albers_EA_Projection.h"
 
@@ -17,6 +17,7 @@
 #include "App/ApplicationConstants.h"
 #include "Domain/EPSG/Entities/CoordRefSys.h"
 #include "Domain/EPSG/Entities/ParameterUnits.h"
+#include "Domain/EPSG/Projections/ProjectionMath.h"
 #include "Utils/MathError.h"
 
 namespace Domain::EPSG {
@@ -60,7 +61,7 @@ void Albers_EA_Projection::ComputeConstants()
         };
         m_m1 = m(m_phi1);
         m_m2 = m(m_phi2);
-        m_n = (m_m1 * m_m1 - m_m2 * m_m2) / (m_alpha2 - m_alpha1);
+        m_n = ComputeConeConstant();
         m_C = m_m1 * m_m1 + m_n * m_alpha1;
         // C -+ n qP = m^2 + n (alpha -+ qP) at the standard parallel nearer that pole, its
         // difference from qP in the form that keeps its digits there (a parallel at the pole
@@ -90,6 +91,32 @@ void Albers_EA_Projection::ComputeConstants()
     // For the rounding of a grid point's distance from each pole (Inverse).
     m_originSize = std::fabs(m_EF) + std::fabs(m_NF) + 2.0 * std::fabs(m_rho0);
     m_nOverA2 = std::fabs(m_n) / (m_aa * m_aa);
+}
+
+// n = (m1^2 - m2^2) / (alpha2 - alpha1) divides two differences that lose their digits as the
+// standard parallels near each other (a tenth of a millimetre apart, kilometres off; a thousandth
+// of a degree, 0.1 m next to a pole). With s = sin(phi), w = 1 - e^2 s^2,
+//     m1^2 - m2^2 = -(1 - e^2)(s1^2 - s2^2) / (w1 w2),
+//     alpha2 - alpha1 = -(1 - e^2) [(s1 - s2)(1 + e^2 s1 s2) / (w1 w2) + atanh(x) / e],
+//     x = e (s1 - s2) / (1 - e^2 s1 s2),
+// and s1^2 - s2^2 = (s1 - s2) 2 sin(mu) cos(h) for the mean mu and the half difference h of the
+// parallels, the difference s1 - s2 cancels:
+//     n = 2 sin(mu) cos(h) / (1 + e^2 s1 s2 + w1 w2 atanh(x) / (x (1 - e^2 s1 s2))),
+// whose terms are all of one sign; s1 - s2 = 2 cos(mu) sin(h), cos(mu) from the parallel nearer
+// its pole (a sum of two positive terms). Equal parallels give sin(phi1), the tangent cone's.
+double Albers_EA_Projection::ComputeConeConstant() const
+{
+    const double s1 = std::sin(m_phi1), c1 = std::cos(m_phi1), s2 = std::sin(m_phi2), c2 = std::cos(m_phi2);
+    const double h = 0.5 * (m_phi1 - m_phi2);
+    const double sh = std::sin(h), ch = std::cos(h);
+    const bool firstPoleward = std::fabs(m_phi1) >= std::fabs(m_phi2);
+    const double cosMu = (firstPoleward ? c1 : c2) * ch + std::fabs((firstPoleward ? s1 : s2) * sh);
+    const double sinMu = std::sin(0.5 * (m_phi1 + m_phi2));
+    const double e2s1s2 = m_ee * m_ee * s1 * s2;
+    const double x = m_ee * 2.0 * cosMu * sh / (1.0 - e2s1s2);
+    const double atanhXOverX = x == 0.0 ? 1.0 : ProjectionMath::Atanh(x) / x;
+    const double w1 = 1.0 - m_ee * m_ee * s1 * s1, w2 = 1.0 - m_ee * m_ee * s2 * s2;
+    return 2.0 * sinMu * ch / (1.0 + e2s1s2 + w1 * w2 * atanhXOverX / (1.0 - e2s1s2));
 }
 
 double Albers_EA_Projection::RootSquared(double sinPhi, double cosPhi) const

@@ -32,6 +32,8 @@ public:
 
 private:
     double Alpha(double phi) const { return m_authalic.Q(std::sin(phi)); }
+    // The cone constant, exact to rounding however near the standard parallels lie.
+    double ComputeConeConstant() const;
     // C - n alpha(phi), (rho n / a)^2, from the sine and cosine of phi; next to a pole from that
     // pole's constant and qP - |alpha|, which keep their digits there.
     double RootSquared(double sinPhi, double cosPhi) const;

@@ -9,6 +9,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -153,64 +154,90 @@ TEST(LambertConicNextToAPole, AFalseOriginAtThePoleOppositeTheApexIsRefused)
     }
 }
 
-// Lambert's cone through two nearly equal standard parallels (1e-13 to 0.1 degrees apart, two
-// seeds), its false origin at its apex or at either parallel, against the closed formulas
-// evaluated in quadruple precision, from the apex outward (1e-6 degrees from it) to the far side
-// of the equator: every point within 1 mm. The cone constant, a quotient of two differences of
-// logarithms, kept only their absolute rounding; on a flat cone (n near 0.03, radii of 2e8 m)
-// that put the grid up to 0.11 m off, on steeper ones 1.3 mm 1e-6 degrees from the pole.
-TEST(LambertConicNextToAPole, NearlyTangentParallelsAgreeWithTheClosedFormToTheMillimetre)
+// Lambert's cone and Albers' through two nearly equal standard parallels (1e-13 to 0.1 degrees
+// apart, two seeds), the false origin at the cone's pole or at either parallel, against the
+// closed formulas evaluated in quadruple precision, from next to the pole (1e-6 degrees from it)
+// to the far side of the equator: every point within 1 mm. Each cone constant, a quotient of two
+// differences, kept only their absolute rounding: Lambert's flat cones (n near 0.03, radii of
+// 2e8 m) were up to 0.11 m off, steeper ones 1.3 mm 1e-6 degrees from the pole; Albers' cones
+// next to a pole kilometres.
+TEST(ConesOfNearlyTangentParallels, AgreeWithTheClosedFormToTheMillimetre)
 {
     using ProjectionTest::Quad;
-    std::vector<std::string> faults;
-    int compared = 0;
-    for (const std::uint64_t seed : {20240611ULL, 20261216ULL}) {
-        std::mt19937_64 random(seed);
-        auto uniform = [&](double from, double to) { return std::uniform_real_distribution<double>(from, to)(random); };
-        for (int d = 0; d < 600; ++d) {
-            const double sign = uniform(-1.0, 1.0) < 0.0 ? -1.0 : 1.0;
-            const double lat1 = sign * uniform(0.5, 89.9);
-            const double lat2 = lat1 + (uniform(-1.0, 1.0) < 0.0 ? -1.0 : 1.0) * std::pow(10.0, uniform(-13.0, -1.0));
-            const double apex = sign * 90.0, lonF = uniform(-180.0, 180.0);
-            const double latF = d % 3 == 0 ? apex : d % 3 == 1 ? lat1 : lat2;
-            auto f = Lambert2SP(lat1, lat2, latF, lonF, 1e6, 2e6);
-            std::string error;
-            std::unique_ptr<Projection> p(CreateProjection(&f->crs, error));
-            if (!p)
-                continue; // a cone too flat to keep the millimetre, refused by name
-            // The closed formulas on the projection's own parameters (radians, as its units give them).
-            const ProjectionTest::QuadEllipsoid g(WgsA, WgsInvF);
-            const Projection::ParameterMap &parameters = p->GetParameters();
-            const Quad phi1 = parameters.at(PC::LatitudeOf1stStandardParallel);
-            const Quad phi2 = parameters.at(PC::LatitudeOf2ndStandardParallel);
-            const Quad phiF = parameters.at(PC::LatitudeOfFalseOrigin);
-            const Quad lambdaF = parameters.at(PC::LongitudeOfFalseOrigin);
-            const Quad n = phi1 == phi2 ? sinq(phi1) : (logq(g.M(phi1)) - logq(g.M(phi2))) / (logq(g.T(phi1)) - logq(g.T(phi2)));
-            const Quad aF = g.a * g.M(phi1) / (n * powq(g.T(phi1), n));
-            const Quad rF = latF == apex ? 0 : aF * powq(g.T(phiF), n);
-            for (const double colatitude : {1e-6, 1e-4, 0.01, 1.0, 30.0, 80.0, 100.0}) {
-                const double lat = apex - sign * colatitude, lon = uniform(-180.0, 180.0);
-                double E = 0, N = 0;
-                ASSERT_TRUE(p->GeographicToGrid(lat * Deg, lon * Deg, &E, &N)) << lat;
-                const Quad r = aF * powq(g.T(Quad(lat * Deg)), n);
-                const Quad theta = n * remainderq(Quad(lon * Deg) - lambdaF, 2 * ProjectionTest::QuadPi);
-                const double Eq = double(1e6 + r * sinq(theta)), Nq = double(2e6 + rF - r * cosq(theta));
-                ++compared;
-                if (!(std::hypot(E - Eq, N - Nq) <= 1e-3)) {
-                    std::ostringstream text;
-                    text.precision(17);
-                    text << "parallels " << lat1 << " " << lat2 << ", false origin " << latF << " " << lonF << ", at "
-                         << lat << " " << lon << ": " << E << " " << N << ", closed form " << Eq << " " << Nq;
-                    faults.push_back(text.str());
+    const ProjectionTest::QuadEllipsoid g(WgsA, WgsInvF);
+    for (const int method : {9802, 9822}) {
+        SCOPED_TRACE(method);
+        std::vector<std::string> faults;
+        int compared = 0;
+        for (const std::uint64_t seed : {20240611ULL, 20261216ULL}) {
+            std::mt19937_64 random(seed);
+            auto uniform = [&](double from, double to) {
+                return std::uniform_real_distribution<double>(from, to)(random);
+            };
+            for (int d = 0; d < 600; ++d) {
+                const double sign = uniform(-1.0, 1.0) < 0.0 ? -1.0 : 1.0;
+                const double lat1 = sign * uniform(0.5, 89.9);
+                const double lat2 =
+                    lat1 + (uniform(-1.0, 1.0) < 0.0 ? -1.0 : 1.0) * std::pow(10.0, uniform(-13.0, -1.0));
+                const double pole = sign * 90.0, lonF = uniform(-180.0, 180.0);
+                const double latF = d % 3 == 0 ? pole : d % 3 == 1 ? lat1 : lat2;
+                auto f = Lambert2SP(lat1, lat2, latF, lonF, 1e6, 2e6);
+                f->method.code = f->conversion.methodCode = method;
+                for (auto &value : f->values)
+                    value->methodCode = method;
+                std::string error;
+                std::unique_ptr<Projection> p(CreateProjection(&f->crs, error));
+                if (!p)
+                    continue; // a cone too flat to keep the millimetre, refused by name
+                // The closed formulas on the projection's own parameters (radians, as its units
+                // give them): the radius of a latitude and the cone constant.
+                const Projection::ParameterMap &parameters = p->GetParameters();
+                const Quad phi1 = parameters.at(PC::LatitudeOf1stStandardParallel);
+                const Quad phi2 = parameters.at(PC::LatitudeOf2ndStandardParallel);
+                const Quad lambdaF = parameters.at(PC::LongitudeOfFalseOrigin);
+                Quad n = 0;
+                std::function<Quad(Quad)> radius;
+                if (method == 9802) {
+                    n = (logq(g.M(phi1)) - logq(g.M(phi2))) / (logq(g.T(phi1)) - logq(g.T(phi2)));
+                    const Quad aF = g.a * g.M(phi1) / (n * powq(g.T(phi1), n));
+                    radius = [&, aF](Quad phi) { return fabsq(phi) == ProjectionTest::QuadPi / 2 ? 0 : aF * powq(g.T(phi), n); };
+                } else {
+                    const Quad m1 = g.M(phi1), m2 = g.M(phi2);
+                    n = (m1 * m1 - m2 * m2) / (g.Q(sinq(phi2)) - g.Q(sinq(phi1)));
+                    const Quad C = m1 * m1 + n * g.Q(sinq(phi1));
+                    radius = [&, C](Quad phi) { return g.a * sqrtq(C - n * g.Q(sinq(phi))) / n; };
+                }
+                // A false origin at 90 degrees is the pole, whatever the unit's factor leaves of it.
+                const Quad rF = radius(latF == pole ? sign * ProjectionTest::QuadPi / 2
+                                                    : Quad(parameters.at(PC::LatitudeOfFalseOrigin)));
+                for (const double colatitude : {1e-6, 1e-4, 0.01, 1.0, 30.0, 80.0, 100.0}) {
+                    const double lat = pole - sign * colatitude, lon = uniform(-180.0, 180.0);
+                    std::ostringstream where;
+                    where.precision(17);
+                    where << "parallels " << lat1 << " " << lat2 << ", false origin " << latF << " " << lonF << ", at "
+                          << lat << " " << lon << ": ";
+                    double E = 0, N = 0;
+                    ++compared;
+                    if (!p->GeographicToGrid(lat * Deg, lon * Deg, &E, &N)) {
+                        faults.push_back(where.str() + "no grid point");
+                        continue;
+                    }
+                    const Quad r = radius(Quad(lat * Deg));
+                    const Quad theta = n * remainderq(Quad(lon * Deg) - lambdaF, 2 * ProjectionTest::QuadPi);
+                    const double Eq = double(1e6 + r * sinq(theta)), Nq = double(2e6 + rF - r * cosq(theta));
+                    if (!(std::hypot(E - Eq, N - Nq) <= 1e-3)) {
+                        where << E << " " << N << ", closed form " << Eq << " " << Nq;
+                        faults.push_back(where.str());
+                    }
                 }
             }
         }
+        EXPECT_GT(compared, 7000);
+        std::ostringstream sample;
+        for (std::size_t i = 0; i < faults.size() && i < 12; ++i)
+            sample << faults[i] << "\n";
+        EXPECT_TRUE(faults.empty()) << faults.size() << " points off the closed form:\n" << sample.str();
     }
-    EXPECT_GT(compared, 7000);
-    std::ostringstream sample;
-    for (std::size_t i = 0; i < faults.size() && i < 12; ++i)
-        sample << faults[i] << "\n";
-    EXPECT_TRUE(faults.empty()) << faults.size() << " points off the closed form:\n" << sample.str();
 }
 
 namespace {
