@@ -178,8 +178,8 @@ bool Albers_EA_Projection::Inverse(double easting, double northing, double *lati
     // grid point itself, whose radius from the apex is measured from the false origin and the
     // origin's radius (a few units in the last place of the largest of them, 1e-7 m for a false
     // northing of 1e9 m, move r2 by (2 rho + themselves) n^2 / a^2 times them, rho <= |dE| + |dN|,
-    // and the distance from the pole by that over n); and a
-    // colatitude of a few units in the last place of pi/2, which no latitude resolves.
+    // and the distance from the pole by that over n); and a colatitude of a few units in the last
+    // place of pi/2, which no latitude resolves.
     const double colatitudeUlp2 = 64.0 * DBL_EPSILON * DBL_EPSILON;
     const double gridRounding = 2.0 * DBL_EPSILON * (std::fabs(easting) + std::fabs(northing) + m_originSize);
     const double fromGrid = (2.0 * (std::fabs(dE) + std::fabs(dN)) + gridRounding) * gridRounding * m_nOverA2;
@@ -190,9 +190,9 @@ bool Albers_EA_Projection::Inverse(double easting, double northing, double *lati
         return false;
     // Within its rounding of a pole the grid point is the pole's: where the pole is an arc of the
     // grid the distance from it grows with the square of the colatitude, and the rounding alone
-    // would otherwise make 1e-8 rad of it. A pole that is the apex of the cone (a standard parallel there, its radius 0 to the
-    // rounding) is one point of the grid, the direction to which from the grid point is all
-    // rounding: any longitude is the pole's.
+    // would otherwise make 1e-8 rad of it. A pole that is the apex of the cone (a standard
+    // parallel there, its radius 0 to the rounding) is one point of the grid, the direction to
+    // which from the grid point is all rounding: any longitude is the pole's.
     if (fromNorth <= roundingNorth || fromSouth <= roundingSouth) {
         const bool north = fromNorth <= roundingNorth;
         const bool apex = north ? std::fabs(m_CNorth) <= roundingNorth : std::fabs(m_CSouth) <= roundingSouth;
