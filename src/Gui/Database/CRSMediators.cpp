@@ -321,15 +321,16 @@ std::string ParmGridMediator::ParameterRefusal(int *row, int *column) const
             *row = static_cast<int>(i);
         return refusal;
     }
-    const std::string symmetric = CRSManager::StandardParallelsRefusal(m_method->GetCode(), parameters, m_db);
-    if (!symmetric.empty()) {
+    int pointed = 0;
+    const std::string refusal = CRSManager::DefinitionRefusal(m_method->GetCode(), parameters, m_db, &pointed);
+    if (!refusal.empty()) {
         for (size_t i = 0; i < m_method->parameters.size(); ++i)
-            if (row && m_method->parameters[i]->code == 8824)
+            if (row && m_method->parameters[i]->code == pointed)
                 *row = static_cast<int>(i);
         if (column)
             *column = 1;
     }
-    return symmetric;
+    return refusal;
 }
 
 void ParmGridMediator::UnitChanged(int row, int column)

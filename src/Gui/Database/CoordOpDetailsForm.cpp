@@ -1,6 +1,7 @@
 #include "Gui/Database/CRSForms.h"
 
 #include <algorithm>
+#include <map>
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -614,7 +615,7 @@ bool TCoordOpDetails::ReadNumberFields()
     if (!method)
         return true;
     ParmOptionsMap typed;
-    int secondParallelRow = 0;
+    std::map<int, int> rows; // of the parameter codes
     for (size_t i = 0; i < method->parameters.size(); ++i) {
         const int row = static_cast<int>(i);
         const CoordOpParm *parm = method->parameters[i];
@@ -640,15 +641,16 @@ bool TCoordOpDetails::ReadNumberFields()
             return RefuseFieldWithMessage(Grid, refusal);
         }
         typed[parm->code] = given;
-        if (parm->code == 8824)
-            secondParallelRow = row;
+        rows[parm->code] = row;
         m_parameterValues.push_back(value);
     }
-    // As set-up refuses them: standard parallels symmetric about the equator.
-    const std::string symmetric = CRSManager::StandardParallelsRefusal(method->GetCode(), typed, m_db);
-    if (!symmetric.empty()) {
-        Grid->setCurrentCell(secondParallelRow, 1);
-        return RefuseFieldWithMessage(Grid, symmetric);
+    // As set-up refuses them: standard parallels symmetric about the equator, an initial line
+    // along the equator.
+    int pointed = 0;
+    const std::string refusal = CRSManager::DefinitionRefusal(method->GetCode(), typed, m_db, &pointed);
+    if (!refusal.empty()) {
+        Grid->setCurrentCell(rows[pointed], 1);
+        return RefuseFieldWithMessage(Grid, refusal);
     }
     return true;
 }

@@ -509,6 +509,39 @@ TEST_F(ManagerTest, ANewProjectionThatCannotComputeIsRefusedAtNextAndAtSave)
     EXPECT_FALSE(manager.SaveNewCRS(fresh.get(), options));
     EXPECT_EQ(manager.GetLastError(), "standard parallels symmetric about the equator for method parms 8823 and 8824");
     EXPECT_EQ(FreshCount("from epsg_coordoperation"), before);
+
+    // A Hotine centre on the equator with its initial line running east there: the initial line
+    // is the equator, which has no rectified grid. The azimuth's cell is made current.
+    PickCode(form->CRSPage->CRSProjectionMethod, 9815);
+    int azimuth = -1;
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        const std::string name = grid->item(r, 0)->text().toStdString();
+        const bool angle = name.rfind("Latitude", 0) == 0 || name.rfind("Longitude", 0) == 0 ||
+                           name.rfind("Azimuth", 0) == 0 || name.rfind("Angle", 0) == 0;
+        const bool scale = name.rfind("Scale", 0) == 0;
+        grid->item(r, 2)->setData(Qt::UserRole, angle ? 9102 : scale ? 9201 : 9001);
+        grid->item(r, 1)->setText(name.rfind("Azimuth", 0) == 0 ? "90" : scale ? "1" : "0");
+        if (name.rfind("Azimuth", 0) == 0)
+            azimuth = r;
+    }
+    ASSERT_GE(azimuth, 0);
+    Gui::SetNextMessageBoxAnswer(Ok);
+    form->CRSPage->CRSWizardNextButton->click();
+    EXPECT_EQ(Gui::LastMessageBox().text,
+              "The projection centre \"Latitude of projection centre\" (8811) lies on the equator and \"Azimuth at "
+              "projection centre\" (8813) runs east-west there: the initial line is the equator, where the method "
+              "has no rectified grid");
+    EXPECT_EQ(form->CRSPage->CRSWizardStep(), 1);
+    EXPECT_EQ(grid->currentRow(), azimuth);
+    options = form->CRSPage->BuildCRSOptions();
+    EXPECT_FALSE(manager.SaveNewCRS(fresh.get(), options));
+    EXPECT_EQ(manager.GetLastError(), "initial line along the equator for method parms 8811 and 8813");
+    EXPECT_EQ(FreshCount("from epsg_coordoperation"), before);
+    // An azimuth of 60 degrees is a grid: the step passes.
+    grid->item(azimuth, 1)->setText("60");
+    Gui::TakeMessageBoxRecords();
+    form->CRSPage->CRSWizardNextButton->click();
+    EXPECT_EQ(form->CRSPage->CRSWizardStep(), 2) << Gui::LastMessageBox().text;
 }
 
 // Polar stereographic variant A is computed about a pole: a latitude of natural origin anywhere

@@ -214,6 +214,17 @@ std::string SymmetricParallelsRefusal(int methodCode, double phi1, double phi2)
            ", where at least " + FloatToText(MinimumConeConstant) + " keeps the grid to the millimetre";
 }
 
+std::string EquatorialInitialLineRefusal(int methodCode, double centreLatitude, double azimuth)
+{
+    if (methodCode != 9812 && methodCode != 9815)
+        return std::string();
+    if (!(std::fabs(centreLatitude) < LimitTolerance && std::fabs(std::cos(azimuth)) < LimitTolerance))
+        return std::string();
+    return "The projection centre \"Latitude of projection centre\" (8811) lies on the equator and \"Azimuth at "
+           "projection centre\" (8813) runs east-west there: the initial line is the equator, where the method has "
+           "no rectified grid";
+}
+
 std::string ParameterRangeText(ParameterRangeFault fault, const UOM *unit)
 {
     if (fault == ParameterRangeFault::None)

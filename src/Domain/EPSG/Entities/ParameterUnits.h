@@ -86,6 +86,15 @@ std::string ParameterRangeNoun(int parameterCode);
 constexpr double MinimumConeConstant = 1e-4;
 std::string SymmetricParallelsRefusal(int methodCode, double phi1, double phi2);
 
+// A Hotine oblique Mercator (9812, 9815) whose projection centre (8811, radians) lies on the
+// equator with its initial line's azimuth (8813, radians) east or west there (90 or 270 degrees,
+// to the rounding of their units): the initial line is the equator itself, which crosses the
+// aposphere's equator nowhere, so that the method has no natural origin and no rectified grid
+// there. `The projection centre "Latitude of projection centre" (8811) lies on the equator and
+// "Azimuth at projection centre" (8813) runs east-west there: the initial line is the equator,
+// where the method has no rectified grid`; empty for every other method or definition.
+std::string EquatorialInitialLineRefusal(int methodCode, double centreLatitude, double azimuth);
+
 // `The value of parameter "<name>" (<code>) is <value>, where it must be greater than 0` for a
 // value at or below 0 of a parameter that takes only positive values (IsPositiveParameterCode);
 // `... is 91 degree, where it must lie from -90 to 90 degree` for a latitude beyond a pole, and

@@ -4,6 +4,7 @@
 #include "DB/SQLiteException.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <memory>
 #include <type_traits>
 #include <utility>
@@ -214,21 +215,37 @@ ParameterFault CRSManager::CheckParameterValue(const CoordOpParm &parameter,
     return ParameterFault::OutOfRange;
 }
 
-std::string CRSManager::StandardParallelsRefusal(int methodCode, const ParmOptionsMap &parameters,
-                                                 EPSG_DB *units)
+std::string CRSManager::DefinitionRefusal(int methodCode, const ParmOptionsMap &parameters, EPSG_DB *units,
+                                         int *parameterCode)
 {
-    double phi[2] = {0.0, 0.0};
-    for (int i = 0; i < 2; ++i) {
-        const auto entry = parameters.find(8823 + i);
-        const UOM *unit = entry != parameters.end() && units != nullptr && units->UOMDAO && entry->second.uomCode != 0
-                              ? units->UOMDAO->GetByCode(entry->second.uomCode)
-                              : nullptr;
-        double value = 0.0;
-        if (unit == nullptr || !unit->TryParseValueText(entry->second.value, value))
-            return std::string();
-        phi[i] = unit->ConvertToBase(value);
+    // The values of `codes` in base units; false where one is missing or does not read.
+    auto read = [&](std::initializer_list<int> codes, double *values) {
+        for (const int code : codes) {
+            const auto entry = parameters.find(code);
+            const UOM *unit = entry != parameters.end() && units != nullptr && units->UOMDAO &&
+                                      entry->second.uomCode != 0
+                                  ? units->UOMDAO->GetByCode(entry->second.uomCode)
+                                  : nullptr;
+            double value = 0.0;
+            if (unit == nullptr || !unit->TryParseValueText(entry->second.value, value))
+                return false;
+            *values++ = unit->ConvertToBase(value);
+        }
+        return true;
+    };
+    double values[2] = {0.0, 0.0};
+    std::string refusal;
+    if (read({8823, 8824}, values)) {
+        refusal = SymmetricParallelsRefusal(methodCode, values[0], values[1]);
+        if (!refusal.empty() && parameterCode)
+            *parameterCode = 8824;
     }
-    return SymmetricParallelsRefusal(methodCode, phi[0], phi[1]);
+    if (refusal.empty() && read({8811, 8813}, values)) {
+        refusal = EquatorialInitialLineRefusal(methodCode, values[0], values[1]);
+        if (!refusal.empty() && parameterCode)
+            *parameterCode = 8813;
+    }
+    return refusal;
 }
 
 bool CRSManager::ValidateMethodParameters(const EntitySource &source,
@@ -270,9 +287,11 @@ bool CRSManager::ValidateMethodParameters(const EntitySource &source,
         }
         return false;
     }
-    // As set-up refuses them: a cone of constant 0.
-    if (!StandardParallelsRefusal(method->GetCode(), parameters, db).empty()) {
-        m_lastError = "standard parallels symmetric about the equator for method parms 8823 and 8824";
+    // As set-up refuses them: a cone of constant 0, an initial line along the equator.
+    int pointed = 0;
+    if (!DefinitionRefusal(method->GetCode(), parameters, db, &pointed).empty()) {
+        m_lastError = pointed == 8824 ? "standard parallels symmetric about the equator for method parms 8823 and 8824"
+                                      : "initial line along the equator for method parms 8811 and 8813";
         return false;
     }
     return true;

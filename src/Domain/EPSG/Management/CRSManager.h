@@ -116,7 +116,8 @@ public:
     // <code>: <name>", "no unit of measure for ...", "a unit of angle is required for ...",
     // "invalid value for ...", "value not greater than 0 for ..." (IsPositiveParameterCode),
     // "value 91 not from -90 to 90 degree for ..." (CheckParameterRange), "standard parallels
-    // symmetric about the equator for method parms 8823 and 8824" (StandardParallelsRefusal).
+    // symmetric about the equator for method parms 8823 and 8824", "initial line along the
+    // equator for method parms 8811 and 8813" (DefinitionRefusal).
     bool ValidateMethodParameters(const EntitySource &method, const ParmOptionsMap &parameters);
     // The check of one value; `units` is the database the unit code is looked up in, `methodCode`
     // the method whose formulas take it (for the latitudes they cannot take at a pole). For
@@ -125,11 +126,13 @@ public:
     static ParameterFault CheckParameterValue(const CoordOpParm &parameter,
                                               const ParmOptions &given, EPSG_DB *units,
                                               int methodCode = 0, std::string *range = nullptr);
-    // SymmetricParallelsRefusal for the standard parallels given in `parameters`, each read in
-    // its unit of `units`; empty where either is missing or does not read (CheckParameterValue
-    // says why).
-    static std::string StandardParallelsRefusal(int methodCode, const ParmOptionsMap &parameters,
-                                                EPSG_DB *units);
+    // What set-up refuses in values that each lie in their range: SymmetricParallelsRefusal for
+    // the standard parallels given in `parameters`, EquatorialInitialLineRefusal for a Hotine
+    // centre and azimuth, each value read in its unit of `units`; empty where none applies or a
+    // value is missing or does not read (CheckParameterValue says why). `parameterCode`, where
+    // given, gets the code of the value to point at (8824, 8813).
+    static std::string DefinitionRefusal(int methodCode, const ParmOptionsMap &parameters, EPSG_DB *units,
+                                         int *parameterCode = nullptr);
     CoordOp *SaveNewProjection(EPSG_DB *target, const ProjectionOptions &options);
     bool SaveNewTransformation(EPSG_DB *target, TransformationOptions &options);
     // The source and target CRS exist; a transformation's method and parameter values pass

@@ -4,9 +4,9 @@
 // The point scale reported is the scale along the parallel, k = sqrt(C - n alpha) / m (the scale
 // along the meridian is its reciprocal); the convergence is exact for a cone: the meridian is the
 // radius at the angle theta = n (lambda - lambdaF), so its northward direction lies at -theta from
-// grid north; at a pole neither exists and both are reported as not computed. An ellipsoid or
-// standard parallels that leave the constants undefined (a sphere, where 1/(2e) divides by zero,
-// or equal standard parallels) are refused at set-up. The inverse adds one Newton step to the
+// grid north; at a pole neither exists and both are reported as not computed. A sphere, where
+// 1/(2e) divides by zero, is refused at set-up; equal standard parallels are the tangent cone,
+// the limit of the cone constant (ComputeConeConstant). The inverse adds one Newton step to the
 // guidance note's latitude series, which stops at e^6 and is otherwise good to about 1.5 mm.
 #include "Domain/EPSG/Projections/Albers_EA_Projection.h"
 
@@ -17,6 +17,7 @@
 #include "App/ApplicationConstants.h"
 #include "Domain/EPSG/Entities/CoordRefSys.h"
 #include "Domain/EPSG/Entities/ParameterUnits.h"
+#include "Domain/EPSG/Projections/ProjectionMath.h"
 #include "Utils/MathError.h"
 
 namespace Domain::EPSG {
@@ -60,7 +61,7 @@ void Albers_EA_Projection::ComputeConstants()
         };
         m_m1 = m(m_phi1);
         m_m2 = m(m_phi2);
-        m_n = (m_m1 * m_m1 - m_m2 * m_m2) / (m_alpha2 - m_alpha1);
+        m_n = ComputeConeConstant();
         m_C = m_m1 * m_m1 + m_n * m_alpha1;
         // C -+ n qP = m^2 + n (alpha -+ qP) at the standard parallel nearer that pole, its
         // difference from qP in the form that keeps its digits there (a parallel at the pole
@@ -87,6 +88,35 @@ void Albers_EA_Projection::ComputeConstants()
         return;
     }
     m_aOverN = m_aa / m_n;
+    // For the rounding of a grid point's distance from each pole (Inverse).
+    m_originSize = std::fabs(m_EF) + std::fabs(m_NF) + 2.0 * std::fabs(m_rho0);
+    m_nOverA2 = std::fabs(m_n) / (m_aa * m_aa);
+}
+
+// n = (m1^2 - m2^2) / (alpha2 - alpha1) divides two differences that lose their digits as the
+// standard parallels near each other (a tenth of a millimetre apart, kilometres off; a thousandth
+// of a degree, 0.1 m next to a pole). With s = sin(phi), w = 1 - e^2 s^2,
+//     m1^2 - m2^2 = -(1 - e^2)(s1^2 - s2^2) / (w1 w2),
+//     alpha2 - alpha1 = -(1 - e^2) [(s1 - s2)(1 + e^2 s1 s2) / (w1 w2) + atanh(x) / e],
+//     x = e (s1 - s2) / (1 - e^2 s1 s2),
+// and s1^2 - s2^2 = (s1 - s2) 2 sin(mu) cos(h) for the mean mu and the half difference h of the
+// parallels, the difference s1 - s2 cancels:
+//     n = 2 sin(mu) cos(h) / (1 + e^2 s1 s2 + w1 w2 atanh(x) / (x (1 - e^2 s1 s2))),
+// whose terms are all of one sign; s1 - s2 = 2 cos(mu) sin(h), cos(mu) from the parallel nearer
+// its pole (a sum of two positive terms). Equal parallels give sin(phi1), the tangent cone's.
+double Albers_EA_Projection::ComputeConeConstant() const
+{
+    const double s1 = std::sin(m_phi1), c1 = std::cos(m_phi1), s2 = std::sin(m_phi2), c2 = std::cos(m_phi2);
+    const double h = 0.5 * (m_phi1 - m_phi2);
+    const double sh = std::sin(h), ch = std::cos(h);
+    const bool firstPoleward = std::fabs(m_phi1) >= std::fabs(m_phi2);
+    const double cosMu = (firstPoleward ? c1 : c2) * ch + std::fabs((firstPoleward ? s1 : s2) * sh);
+    const double sinMu = std::sin(0.5 * (m_phi1 + m_phi2));
+    const double e2s1s2 = m_ee * m_ee * s1 * s2;
+    const double x = m_ee * 2.0 * cosMu * sh / (1.0 - e2s1s2);
+    const double atanhXOverX = x == 0.0 ? 1.0 : ProjectionMath::Atanh(x) / x;
+    const double w1 = 1.0 - m_ee * m_ee * s1 * s1, w2 = 1.0 - m_ee * m_ee * s2 * s2;
+    return 2.0 * sinMu * ch / (1.0 + e2s1s2 + w1 * w2 * atanhXOverX / (1.0 - e2s1s2));
 }
 
 double Albers_EA_Projection::RootSquared(double sinPhi, double cosPhi) const
@@ -137,29 +167,43 @@ bool Albers_EA_Projection::Inverse(double easting, double northing, double *lati
     const double sign = m_n < 0.0 ? -1.0 : 1.0;
     const double theta = std::atan2(sign * dE, sign * dN);
     // The cone spans n times a turn: beyond it lies no meridian.
-    if (std::fabs(theta) > std::fabs(m_n) * Pi * (1.0 + 4.0 * DBL_EPSILON))
-        return false;
+    const bool beyondSpan = std::fabs(theta) > std::fabs(m_n) * Pi * (1.0 + 4.0 * DBL_EPSILON);
     const double r2 = (dE * dE + dN * dN) * m_n * m_n / (m_aa * m_aa); // (rho n / a)^2
     const double qP = m_authalic.qP;
     const double alphaPrime = (m_C - r2) / m_n;
     // qP - alpha' and qP + alpha' from the poles' own constants, which keep the digits of the
     // distance from each pole; below 0 beyond the pole by more than rounding: no place.
     double fromNorth = (r2 - m_CNorth) / m_n, fromSouth = (m_CSouth - r2) / m_n;
-    // (The last term: a colatitude of a few units in the last place of pi/2, which no latitude
-    // resolves.)
+    // Their rounding: that of r2 and of each pole's constant relative to their size; that of the
+    // grid point itself, whose radius from the apex is measured from the false origin and the
+    // origin's radius (a few units in the last place of the largest of them, 1e-7 m for a false
+    // northing of 1e9 m, move r2 by (2 rho + themselves) n^2 / a^2 times them, rho <= |dE| + |dN|,
+    // and the distance from the pole by that over n); and a colatitude of a few units in the last
+    // place of pi/2, which no latitude resolves.
     const double colatitudeUlp2 = 64.0 * DBL_EPSILON * DBL_EPSILON;
-    const double roundingNorth = 8.0 * DBL_EPSILON * (r2 + m_CNorthSize) / std::fabs(m_n) + colatitudeUlp2;
-    const double roundingSouth = 8.0 * DBL_EPSILON * (r2 + m_CSouthSize) / std::fabs(m_n) + colatitudeUlp2;
+    const double gridRounding = 2.0 * DBL_EPSILON * (std::fabs(easting) + std::fabs(northing) + m_originSize);
+    const double fromGrid = (2.0 * (std::fabs(dE) + std::fabs(dN)) + gridRounding) * gridRounding * m_nOverA2;
+    const double relative = 8.0 * DBL_EPSILON / std::fabs(m_n);
+    const double roundingNorth = relative * (r2 + m_CNorthSize) + fromGrid + colatitudeUlp2;
+    const double roundingSouth = relative * (r2 + m_CSouthSize) + fromGrid + colatitudeUlp2;
     if (fromNorth < -roundingNorth || fromSouth < -roundingSouth)
         return false;
     // Within its rounding of a pole the grid point is the pole's: where the pole is an arc of the
     // grid the distance from it grows with the square of the colatitude, and the rounding alone
-    // would otherwise make 1e-8 rad of it.
+    // would otherwise make 1e-8 rad of it. A pole that is the apex of the cone (a standard
+    // parallel there, its radius 0 to the rounding) is one point of the grid, the direction to
+    // which from the grid point is all rounding: any longitude is the pole's.
     if (fromNorth <= roundingNorth || fromSouth <= roundingSouth) {
-        *latitude = fromNorth <= roundingNorth ? HalfPi : -HalfPi;
-        *longitude = ReduceLongitude(m_lambdaF + theta / m_n);
+        const bool north = fromNorth <= roundingNorth;
+        const bool apex = north ? std::fabs(m_CNorth) <= roundingNorth : std::fabs(m_CSouth) <= roundingSouth;
+        if (beyondSpan && !apex)
+            return false;
+        *latitude = north ? HalfPi : -HalfPi;
+        *longitude = apex ? m_lambdaF : ReduceLongitude(m_lambdaF + theta / m_n);
         return true;
     }
+    if (beyondSpan)
+        return false;
     // sin(beta') = alpha' / qP, cos(beta') = sqrt((qP - alpha')(qP + alpha')) / qP.
     const double sinB = std::clamp(alphaPrime / qP, -1.0, 1.0), cosB = std::sqrt(fromNorth * fromSouth) / qP;
     const double betaPrime = std::atan2(sinB, cosB);

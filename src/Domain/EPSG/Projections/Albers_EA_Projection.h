@@ -32,6 +32,8 @@ public:
 
 private:
     double Alpha(double phi) const { return m_authalic.Q(std::sin(phi)); }
+    // The cone constant, exact to rounding however near the standard parallels lie.
+    double ComputeConeConstant() const;
     // C - n alpha(phi), (rho n / a)^2, from the sine and cosine of phi; next to a pole from that
     // pole's constant and qP - |alpha|, which keep their digits there.
     double RootSquared(double sinPhi, double cosPhi) const;
@@ -46,6 +48,9 @@ private:
     // the apex of the cone).
     double m_CNorth = 0.0, m_CSouth = 0.0;
     double m_CNorthSize = 0.0, m_CSouthSize = 0.0; // the sizes of their terms, for their rounding
+    // |EF| + |NF| + 2 |rho0|, the size of what a grid point's radius from the apex is measured
+    // from, and |n| / a^2, for the rounding of the grid point's distance from each pole.
+    double m_originSize = 0.0, m_nOverA2 = 0.0;
     AuthalicLatitude m_authalic; // alpha is its q; its qP the denominator of the authalic latitude
 };
 

@@ -63,6 +63,36 @@ double Lambert_Projection::M(double sinPhi, double cosPhi) const
     return cosPhi / checked::sqrt(1.0 - m_e2 * sinPhi * sinPhi);
 }
 
+// n = (ln m1 - ln m2) / (ln t1 - ln t2) with both differences taken from the half difference h and
+// the mean mu of the parallels, in forms that keep their relative precision however near the
+// parallels lie: the differences of the logarithms themselves keep only their absolute rounding,
+// which on nearly tangent parallels (a thousandth of a degree apart) put the cone constant 1e-11
+// off and a flat cone's grid 0.1 m off the closed formulas. With
+//     s1 - s2 = 2 cos(mu) sin(h),  c1 - c2 = -2 sin(mu) sin(h),  1 - s1 s2 = sin^2(h) + cos^2(mu):
+//     ln m1 - ln m2 = ln(1 + (c1 - c2) / c2) - ln(1 - e^2 (s1^2 - s2^2) / (1 - e^2 s2^2)) / 2,
+//     ln t1 - ln t2 = -atanh((s1 - s2) / (1 - s1 s2)) + e atanh(e (s1 - s2) / (1 - e^2 s1 s2)),
+// ln t = -atanh(sin(phi)) + e atanh(e sin(phi)). cos(mu) from the parallel nearer its pole, a sum
+// of two positive terms that keeps its digits next to that pole.
+double Lambert_Projection::ConeConstant(double s1, double c1, double s2, double c2) const
+{
+    const double h = 0.5 * (phi1 - phi2);
+    const double sh = std::sin(h), ch = std::cos(h);
+    const bool firstPoleward = std::fabs(phi1) >= std::fabs(phi2);
+    const double cosMu = (firstPoleward ? c1 : c2) * ch + std::fabs((firstPoleward ? s1 : s2) * sh);
+    // Parallels farther apart than the nearer's distance from the pole: atanh's argument,
+    // 2 cos(mu) sin(h) / (sin^2(h) + cos^2(mu)), nears 1, where it loses its digits, and the
+    // differences are far from 0 and keep theirs.
+    if (std::fabs(sh) > 0.5 * cosMu)
+        return (checked::log(M(s1, c1)) - checked::log(M(s2, c2))) / (LnT(s1, c1) - LnT(s2, c2));
+    const double sinMu = std::sin(0.5 * (phi1 + phi2));
+    const double dS = 2.0 * cosMu * sh, dC = -2.0 * sinMu * sh;
+    const double dS2 = dS * 2.0 * sinMu * ch; // s1^2 - s2^2
+    const double dLnM = std::log1p(dC / c2) - 0.5 * std::log1p(-m_e2 * dS2 / (1.0 - m_e2 * s2 * s2));
+    const double dLnT = -checked::atanh(dS / (sh * sh + cosMu * cosMu)) +
+                        m_e * checked::atanh(m_e * dS / (1.0 - m_e2 * s1 * s2));
+    return dLnM / dLnT;
+}
+
 void Lambert_Projection::ComputeConstants()
 {
     double mRef = 0.0, lnTRef = 0.0;
@@ -82,16 +112,11 @@ void Lambert_Projection::ComputeConstants()
             return;
         }
         const double s1 = std::sin(phi1), c1 = std::cos(phi1), s2 = std::sin(phi2), c2 = std::cos(phi2);
-        const double m1 = M(s1, c1), m2 = M(s2, c2);
-        const double lnT1 = LnT(s1, c1), lnT2 = LnT(s2, c2);
-        // Equal standard parallels make the quotient 0/0, and parallels a few units of rounding
-        // apart (45 degrees and 50 grads) leave it their rounding alone. Its limit is the cone
-        // constant of the tangent cone, sin(phi1), as in the 1SP form; the quotient is symmetric
-        // in the two parallels, so the sine of their mean is within (phi1 - phi2)^2 of it.
-        if (std::fabs(phi1 - phi2) < NearlyEqualParallels)
-            n = std::sin(0.5 * (phi1 + phi2));
-        else
-            n = (checked::log(m1) - checked::log(m2)) / (lnT1 - lnT2);
+        const double m1 = M(s1, c1);
+        const double lnT1 = LnT(s1, c1);
+        // Equal standard parallels make the quotient 0/0; its limit is the cone constant of the
+        // tangent cone, sin(phi1), as in the 1SP form.
+        n = phi1 == phi2 ? s1 : ConeConstant(s1, c1, s2, c2);
         k0 = 1.0;
         Estar = EF;
         Nstar = NF;

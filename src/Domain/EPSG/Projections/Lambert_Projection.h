@@ -23,14 +23,12 @@ public:
     double OriginLatitude() const override;
     double OriginLongitude() const override;
 
-    // Standard parallels closer than this (radians) take the tangent cone's constant at their
-    // mean: there the quotient's rounding, 1e-16 over their difference, would pass the mean's
-    // error, about the square of the difference.
-    static constexpr double NearlyEqualParallels = 1e-5;
-
 private:
     double M(double sinPhi, double cosPhi) const;
     double LnT(double sinPhi, double cosPhi) const;
+    // The cone constant of 2SP from the sines and cosines of its two (different) standard
+    // parallels, exact to rounding however near they lie.
+    double ConeConstant(double s1, double c1, double s2, double c2) const;
 
     // Parameters (radians, metres, unity).
     double phi0 = 0.0, lambda0 = 0.0, k0 = 0.0, FE = 0.0, FN = 0.0;   // 1SP

@@ -30,6 +30,7 @@
 
 #include "App/ApplicationConstants.h"
 #include "Domain/EPSG/Entities/CoordRefSys.h"
+#include "Domain/EPSG/Entities/ParameterUnits.h"
 #include "Domain/EPSG/Projections/ProjectionMath.h"
 #include "Utils/MathError.h"
 #include "Utils/Mathutils.h"
@@ -67,6 +68,11 @@ void OM_Projection::ReadParameters()
 
 void OM_Projection::ComputeConstants()
 {
+    const std::string equatorial = EquatorialInitialLineRefusal(m_MethodCode, m_phic, m_alphac);
+    if (!equatorial.empty()) {
+        SetError(m_CRS->GetName() + "\n\n" + equatorial + ": the projection cannot be computed with them.");
+        return;
+    }
     try {
         const double e = m_e, e2 = m_e2;
         const double sinPhic = std::sin(m_phic), cosPhic = std::cos(m_phic);

@@ -13,10 +13,14 @@
 //   grid points beyond their image;
 // - the convergence has the sign of every other projection (from grid north to true north),
 //   the opposite of the angle from true north to grid north that the sphere's formula gives;
-// - the inverse's latitude iteration is bounded and returns false when it does not settle, for
-//   example on a not-a-number input, instead of looping for ever.
+// - on ellipsoids flatter than the latitude series serves, the inverse's latitude comes from
+//   Newton's method on the tangent of the latitude (exact up to the poles) in place of the
+//   guidance note's iteration on the latitude; it is bounded and returns false when it does not
+//   settle, for example on a not-a-number input, instead of looping for ever.
 #include "Domain/EPSG/Projections/OS_Projection.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "App/ApplicationConstants.h"
@@ -218,18 +222,32 @@ bool OS_Projection::Inverse(double easting, double northing, double *latitude, d
         *longitude = lambda;
         return true;
     }
-    // Starting value: the base of the power is the constant 2.718281828 of the guidance note.
-    double phi = 2.0 * std::atan(checked::pow(2.718281828, psi)) - HalfPi;
-    const double halfE = m_e / 2.0;
+    // Flatter ellipsoids: Newton's method on t = tan(phi) for tau' = sinh(psi), the tangent of
+    // the conformal latitude, tau' = t sqrt(1 + sigma^2) - sigma sqrt(1 + t^2) with
+    // sigma = sinh(e atanh(e sin(phi))). Unlike an iteration on phi itself, whose steps next to a
+    // pole are differences of two angles next to pi/2 (it stopped 3 cm short of a pole, or failed
+    // on a tangent beyond it), every quantity keeps its relative precision up to the pole, where
+    // t is 1e16 and more.
+    const double tauPrime = std::sinh(psi), e2m = 1.0 - m_e2;
+    if (std::isinf(tauPrime)) {
+        // A pole to far more than the last digit of its latitude.
+        *latitude = std::copysign(HalfPi, psi);
+        *longitude = lambda;
+        return true;
+    }
+    double t = std::fabs(tauPrime) > 70.0 ? tauPrime * std::exp(ProjectionMath::EAtanh(m_e, m_e)) : tauPrime / e2m;
+    const double stop = std::sqrt(DBL_EPSILON) / 10.0 * std::max(1.0, std::fabs(tauPrime));
     for (int iteration = 0; iteration < MaxIterations; ++iteration) {
-        const double sinPhi = std::sin(phi);
-        const double psiI = checked::log(checked::tan(phi / 2.0 + Pi / 4.0) *
-                                         checked::pow((1.0 - m_e * sinPhi) / (1.0 + m_e * sinPhi), halfE));
-        const double next = phi - (psiI - psi) * std::cos(phi) * (1.0 - m_e2 * sinPhi * sinPhi) / (1.0 - m_e2);
-        const bool settled = std::fabs(next - phi) <= Tolerance;
-        phi = next;
-        if (settled) {
-            *latitude = phi;
+        const double hypotTau = std::hypot(1.0, t);
+        const double sigma = std::sinh(ProjectionMath::EAtanh(m_e, m_e * (t / hypotTau)));
+        const double tauPrimeI = std::hypot(1.0, sigma) * t - sigma * hypotTau;
+        const double step =
+            (tauPrime - tauPrimeI) * (1.0 + e2m * t * t) / (e2m * hypotTau * std::hypot(1.0, tauPrimeI));
+        t += step;
+        if (!std::isfinite(t))
+            return false;
+        if (!(std::fabs(step) >= stop)) {
+            *latitude = std::atan(t);
             *longitude = lambda;
             return true;
         }

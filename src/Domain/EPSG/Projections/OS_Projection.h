@@ -36,9 +36,9 @@ public:
     // arc^2, which nears a millimetre at half this arc.
     static constexpr double AntipodeArc = 1e-2;
 
-    // Bound and tolerance (radians) of the inverse's latitude iteration.
+    // Bound of the inverse's latitude iteration on flatter ellipsoids (Newton's method, which
+    // settles in a handful of steps).
     static constexpr int MaxIterations = 50;
-    static constexpr double Tolerance = 1e-11;
 
     // Constants of the conformal sphere, for inspection: radius R (m), n, c and the conformal
     // latitude of the origin chi0 (radians).

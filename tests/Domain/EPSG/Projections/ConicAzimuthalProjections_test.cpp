@@ -228,14 +228,36 @@ TEST(AlbersEqualArea, UndefinedConstantsAreRefused)
     auto sphere = std::make_unique<CRSFixture>(9822, "Albers Equal Area", 6371000.0, 0.0);
     sphere->Degrees(8821, 40.0).Degrees(8822, 10.0).Degrees(8823, 35.0).Degrees(8824, 45.0);
     sphere->Metres(8826, 0.0).Metres(8827, 0.0);
+    std::string error;
+    std::unique_ptr<Projection> p(CreateProjection(&sphere->crs, error));
+    EXPECT_EQ(p, nullptr);
+    EXPECT_EQ(error, "test projected CRS\n\nCannot compute projection constants");
+}
+
+// Equal standard parallels are the tangent cone, n = sin(phi1), the limit of parallels drawing
+// together: the same grid as parallels a billionth of a degree either side of it, to the
+// micrometre (the quotient m1^2 - m2^2 over alpha2 - alpha1 was 0/0 there, and kilometres off
+// next to it).
+TEST(AlbersEqualArea, EqualStandardParallelsAreTheTangentCone)
+{
     auto equal = AlbersNorth();
     equal->values[3]->value = equal->values[2]->value; // second parallel = first
-    for (CRSFixture *f : {sphere.get(), equal.get()}) {
-        std::string error;
-        std::unique_ptr<Projection> p(CreateProjection(&f->crs, error));
-        EXPECT_EQ(p, nullptr);
-        EXPECT_EQ(error, "test projected CRS\n\nCannot compute projection constants");
+    auto near = AlbersNorth();
+    near->values[3]->value = near->values[2]->value + 1e-9;
+    near->values[2]->value -= 1e-9;
+    auto p = Make(*equal), q = Make(*near);
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(q, nullptr);
+    const auto *albers = dynamic_cast<const Albers_EA_Projection *>(p.get());
+    EXPECT_NEAR(albers->ConeConstant(), std::sin(p->GetParameters().at(PC::LatitudeOf1stStandardParallel)), 1e-15);
+    for (const double lat : {-60.0, 0.0, 42.0, 89.0, 90.0}) {
+        double E = 0, N = 0, E2 = 0, N2 = 0;
+        ASSERT_TRUE(p->GeographicToGrid(lat * Deg, -70.0 * Deg, &E, &N));
+        ASSERT_TRUE(q->GeographicToGrid(lat * Deg, -70.0 * Deg, &E2, &N2));
+        EXPECT_NEAR(E, E2, 1e-6) << lat;
+        EXPECT_NEAR(N, N2, 1e-6) << lat;
     }
+    ExpectRoundTrips(*p, 30.0, 60.0, -100.0, -60.0, 4);
 }
 
 // ---- Lambert azimuthal equal area ----------------------------------------------------------------

@@ -486,6 +486,67 @@ TEST(HotineObliqueMercator, CentreOnTheEquatorHasNoVariantBOffset)
     ExpectRoundTrips(*p, -5.0, 5.0, 15.0, 25.0, 4);
 }
 
+// A centre on the equator with the initial line running east or west there: the initial line is
+// the equator, which crosses the aposphere's equator nowhere, so there is no natural origin and
+// no rectified grid (variant B put the centre of one such grid 5.59e6 m from its own easting and
+// northing, the direction of the natural origin an arctangent of two roundings). Refused by name
+// at set-up, in either variant and whatever unit gives 90 or 270 degrees; a centre off the
+// equator or another azimuth is a grid, whose centre maps onto its own easting and northing.
+TEST(HotineObliqueMercator, AnInitialLineAlongTheEquatorIsRefused)
+{
+    struct Case {
+        int method;
+        double centreLatitude;
+        double azimuth;
+        Domain::EPSG::UOM ProjectionTest::Units::*unit; // of the azimuth
+        bool refused;
+    };
+    const Case cases[] = {
+        {9815, 0.0, 270.0, &ProjectionTest::Units::degree, true},
+        {9815, 0.0, 90.0, &ProjectionTest::Units::degree, true},
+        {9815, 0.0, -90.0, &ProjectionTest::Units::degree, true},
+        {9815, -0.0, 300.0, &ProjectionTest::Units::grad, true},
+        {9815, 0.0, 90.0, &ProjectionTest::Units::dms, true},
+        {9812, 0.0, 90.0, &ProjectionTest::Units::degree, true},
+        {9812, 0.0, 270.0, &ProjectionTest::Units::degree, true},
+        {9815, 0.0, 89.0, &ProjectionTest::Units::degree, false},
+        {9815, 0.0, 30.0, &ProjectionTest::Units::degree, false},
+        {9815, 1.0, 270.0, &ProjectionTest::Units::degree, false},
+        {9815, -1e-3, 90.0, &ProjectionTest::Units::degree, false},
+        {9812, 5.0, 90.0, &ProjectionTest::Units::degree, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.method << " centre " << c.centreLatitude << " azimuth " << c.azimuth);
+        auto f = std::make_unique<CRSFixture>(c.method, "Hotine Oblique Mercator", 6378137.0, 298.257223563);
+        f->Degrees(8811, c.centreLatitude).Degrees(8812, 20.0).Add(8813, c.azimuth, &(f->units.*c.unit));
+        f->Degrees(8814, 30.0).Unity(8815, 0.9996);
+        if (c.method == 9815)
+            f->Metres(8816, 500000.0).Metres(8817, 1000000.0);
+        else
+            f->Metres(8806, 500000.0).Metres(8807, 1000000.0);
+        std::string error;
+        std::unique_ptr<Projection> p(CreateProjection(&f->crs, error));
+        if (c.refused) {
+            EXPECT_EQ(p, nullptr);
+            EXPECT_EQ(error, "test projected CRS\n\nThe projection centre \"Latitude of projection centre\" (8811) lies "
+                             "on the equator and \"Azimuth at projection centre\" (8813) runs east-west there: the "
+                             "initial line is the equator, where the method has no rectified grid: the projection "
+                             "cannot be computed with them.");
+            continue;
+        }
+        ASSERT_NE(p, nullptr) << error;
+        double E = 0, N = 0, phi = 0, lambda = 0;
+        ASSERT_TRUE(p->GeographicToGrid(c.centreLatitude * Deg, 20.0 * Deg, &E, &N));
+        if (c.method == 9815) {
+            EXPECT_NEAR(E, 500000.0, 1e-3);
+            EXPECT_NEAR(N, 1000000.0, 1e-3);
+        }
+        ASSERT_TRUE(p->TryInverse(E, N, &phi, &lambda));
+        EXPECT_NEAR(phi, c.centreLatitude * Deg, RoundTripTolerance);
+        EXPECT_NEAR(lambda, 20.0 * Deg, RoundTripTolerance);
+    }
+}
+
 TEST(HotineObliqueMercator, AzimuthOfNinetyDegreesGivesUcFromTheLongitudes)
 {
     auto f = std::make_unique<CRSFixture>(9815, "Hotine Oblique Mercator (variant B)", 6378137.0, 298.257223563);

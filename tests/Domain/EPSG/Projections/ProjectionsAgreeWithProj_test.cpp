@@ -19,8 +19,6 @@
 #include <string>
 #include <vector>
 
-#include <quadmath.h>
-
 #include "App/ApplicationConstants.h"
 #include "Domain/EPSG/Database/Tables/CoordRefSys_EPSG_DAO.h"
 #include "Domain/EPSG/Entities/CoordOp.h"
@@ -34,6 +32,7 @@
 #include "Domain/EPSG/Projections/Projection.h"
 #include "Domain/EPSG/Projections/ProjectionFactory.h"
 #include "Domain/EPSG/Projections/ProjectionTestSupport.h"
+#include "Domain/EPSG/Projections/QuadPrecision.h"
 #include "ProjOracle.h"
 
 using namespace Domain::EPSG;
@@ -316,34 +315,12 @@ namespace {
 // guidance note's formulas) evaluated with quadruple precision, 34 significant digits: next to a
 // pole the differences they take (qP - q, 1 - sin) keep some 16 digits where doubles keep none.
 // Each takes the point in radians as the projections get it.
-using Quad = __float128;
-const Quad QuadPi = 4 * atanq(1);
-
-struct QuadEllipsoid {
-    Quad a, e2, e;
-    QuadEllipsoid(double semiMajorAxis, double inverseFlattening)
-    {
-        const Quad f = 1 / Quad(inverseFlattening);
-        a = semiMajorAxis;
-        e2 = f * (2 - f);
-        e = sqrtq(e2);
-    }
-    // q of the authalic latitude, from sin(phi).
-    Quad Q(Quad s) const { return (1 - e2) * (s / (1 - e2 * s * s) - logq((1 - e * s) / (1 + e * s)) / (2 * e)); }
-    // m = cos(phi) / sqrt(1 - e^2 sin^2 phi) and t = tan(pi/4 - phi/2) / ((1 - e sin) / (1 + e sin))^(e/2).
-    Quad M(Quad phi) const { return cosq(phi) / sqrtq(1 - e2 * sinq(phi) * sinq(phi)); }
-    Quad T(Quad phi) const
-    {
-        const Quad s = sinq(phi);
-        return tanq(QuadPi / 4 - phi / 2) / powq((1 - e * s) / (1 + e * s), e / 2);
-    }
-};
+using ProjectionTest::Quad;
+using ProjectionTest::QuadEllipsoid;
+using ProjectionTest::QuadLatitude;
+using ProjectionTest::QuadPi;
 
 using ClosedForm = std::function<void(double lat, double lon, double *E, double *N)>;
-
-// The latitude in quadruple precision; the double nearest a pole is the pole (the latitude 90
-// degrees given), as the projections take it.
-Quad QuadLatitude(double lat) { return std::fabs(lat) == M_PI / 2.0 ? std::copysign(1.0, lat) * QuadPi / 2 : Quad(lat); }
 
 ClosedForm LaeaClosedForm(double a, double invF, double lat0, double lon0, double FE, double FN)
 {
@@ -833,4 +810,84 @@ TEST_F(ProjectionsAgreeWithProj, InverseThenForwardGivesEveryGridPointBackOrRefu
                     method, refusedDefinitions[method], refusedPoints[method], notGivenBack[method]);
     EXPECT_TRUE(faults.empty()) << faults.size() << " grid points not given back, for example:\n"
                                 << FaultSample(faults, 5);
+}
+
+// Cones through nearly tangent standard parallels, Lambert's and Albers', next to a pole and out
+// to the equator: PROJ takes each cone constant as a quotient of two differences that keep only
+// their absolute rounding, as we once did, and lies up to 9 m from the closed forms in quadruple
+// precision (Albers through 60 and 60.0000001 degrees; 7 cm on a flat Lambert cone, 5 cm on an
+// Albers cone next to the pole), where ours lie within a micrometre of them: PROJ is the one off
+// there. Every point is compared; PROJ's distance from the closed form is printed.
+TEST_F(ProjectionsAgreeWithProj, NearlyTangentConesAgainstTheClosedForm)
+{
+    using ProjectionTest::CRSFixture;
+    const double a = 6378137.0, invF = 298.257223563;
+    struct Cone {
+        int method;
+        double lat1, lat2, latF; // degrees
+    };
+    const Cone cones[] = {{9802, -1.58744168590452, -1.58821868566531, -90.0},
+                          {9802, -6.73825625502539, -6.73913335054991, -90.0},
+                          {9822, 89.3678093565386, 89.3679194038603, 90.0},
+                          {9822, 60.0, 60.0000001, 60.0},
+                          {9822, -45.0, -45.001, -30.0}};
+    const QuadEllipsoid g(a, invF);
+    int compared = 0;
+    std::vector<std::string> faults;
+    for (const Cone &cone : cones) {
+        SCOPED_TRACE(testing::Message() << cone.method << " " << cone.lat1 << " " << cone.lat2);
+        // In radians, so that ours, PROJ's and the closed form take the same parallels.
+        auto f = std::make_unique<CRSFixture>(cone.method, "cone", a, invF);
+        f->Add(8821, cone.latF * Deg, &f->units.radian).Add(8822, 0.0, &f->units.radian);
+        f->Add(8823, cone.lat1 * Deg, &f->units.radian).Add(8824, cone.lat2 * Deg, &f->units.radian);
+        f->Metres(8826, 1e6).Metres(8827, 2e6);
+        std::string error;
+        std::unique_ptr<Projection> ours(CreateProjection(&f->crs, error));
+        ASSERT_NE(ours, nullptr) << error;
+        char definition[300];
+        std::snprintf(definition, sizeof definition,
+                      "+proj=%s +lat_1=%.17g +lat_2=%.17g +lat_0=%.17g +lon_0=0 +x_0=1000000 +y_0=2000000 +a=%.17g "
+                      "+rf=%.17g",
+                      cone.method == 9802 ? "lcc" : "aea", cone.lat1, cone.lat2,
+                      cone.latF, a, invF);
+        PjPtr theirs(proj_create(ctx, definition));
+        ASSERT_NE(theirs, nullptr) << definition;
+        const Quad phi1 = cone.lat1 * Deg, phi2 = cone.lat2 * Deg;
+        Quad n = 0;
+        std::function<Quad(Quad)> radius;
+        if (cone.method == 9802) {
+            n = (logq(g.M(phi1)) - logq(g.M(phi2))) / (logq(g.T(phi1)) - logq(g.T(phi2)));
+            const Quad aF = g.a * g.M(phi1) / (n * powq(g.T(phi1), n));
+            radius = [&, aF](Quad phi) { return fabsq(phi) == QuadPi / 2 ? 0 : aF * powq(g.T(phi), n); };
+        } else {
+            const Quad m1 = g.M(phi1), m2 = g.M(phi2);
+            n = (m1 * m1 - m2 * m2) / (g.Q(sinq(phi2)) - g.Q(sinq(phi1)));
+            const Quad C = m1 * m1 + n * g.Q(sinq(phi1));
+            radius = [&, C](Quad phi) { return g.a * sqrtq(C - n * g.Q(sinq(phi))) / n; };
+        }
+        const Quad rF = radius(QuadLatitude(cone.latF * Deg));
+        const double pole = cone.lat1 > 0 ? 90.0 : -90.0;
+        for (const double colatitude : {1e-6, 1e-3, 1.0, 30.0, 90.0})
+            for (const double lon : {-150.0, 30.0}) {
+                const double lat = pole - std::copysign(colatitude, pole);
+                double E = 0, N = 0;
+                ASSERT_TRUE(ours->GeographicToGrid(lat * Deg, lon * Deg, &E, &N)) << lat;
+                const PJ_COORD out = proj_trans(theirs.get(), PJ_FWD, proj_coord(lon * Deg, lat * Deg, 0.0, 0.0));
+                const Quad r = radius(Quad(lat * Deg)), theta = n * Quad(lon * Deg);
+                const double Eq = double(1e6 + r * sinq(theta)), Nq = double(2e6 + rF - r * cosq(theta));
+                ++compared;
+                const double ourOff = std::hypot(E - Eq, N - Nq), projOff = std::hypot(out.xy.x - Eq, out.xy.y - Nq);
+                std::printf("  %s at %.9g %g: ours %.2e m, PROJ %.2e m from the closed form\n", definition, lat, lon,
+                            ourOff, projOff);
+                if (!(ourOff <= 1e-3)) {
+                    std::ostringstream text;
+                    text.precision(15);
+                    text << definition << " at " << lat << " " << lon << ": ours " << E << " " << N << ", closed form "
+                         << Eq << " " << Nq << ", PROJ " << out.xy.x << " " << out.xy.y;
+                    faults.push_back(text.str());
+                }
+            }
+    }
+    EXPECT_EQ(compared, 5 * 5 * 2);
+    EXPECT_TRUE(faults.empty()) << faults.size() << " points off the closed form:\n" << FaultSample(faults, 6);
 }

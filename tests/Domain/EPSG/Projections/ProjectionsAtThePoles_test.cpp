@@ -5,13 +5,22 @@
 // position whose forward is its grid point within 1 mm or refuses the point.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "Domain/EPSG/Entities/CoordOpParmVal.h"
 #include "Domain/EPSG/Projections/Projection.h"
+#include "Domain/EPSG/Projections/ProjectionFactory.h"
 #include "Domain/EPSG/Projections/ProjectionTestSupport.h"
+#include "Domain/EPSG/Projections/QuadPrecision.h"
 
 using namespace Domain::EPSG;
 using ProjectionTest::CRSFixture;
@@ -145,6 +154,92 @@ TEST(LambertConicNextToAPole, AFalseOriginAtThePoleOppositeTheApexIsRefused)
     }
 }
 
+// Lambert's cone and Albers' through two nearly equal standard parallels (1e-13 to 0.1 degrees
+// apart, two seeds), the false origin at the cone's pole or at either parallel, against the
+// closed formulas evaluated in quadruple precision, from next to the pole (1e-6 degrees from it)
+// to the far side of the equator: every point within 1 mm. Each cone constant, a quotient of two
+// differences, kept only their absolute rounding: Lambert's flat cones (n near 0.03, radii of
+// 2e8 m) were up to 0.11 m off, steeper ones 1.3 mm 1e-6 degrees from the pole; Albers' cones
+// next to a pole kilometres.
+TEST(ConesOfNearlyTangentParallels, AgreeWithTheClosedFormToTheMillimetre)
+{
+    using ProjectionTest::Quad;
+    const ProjectionTest::QuadEllipsoid g(WgsA, WgsInvF);
+    for (const int method : {9802, 9822}) {
+        SCOPED_TRACE(method);
+        std::vector<std::string> faults;
+        int compared = 0;
+        for (const std::uint64_t seed : {20240611ULL, 20261216ULL}) {
+            std::mt19937_64 random(seed);
+            auto uniform = [&](double from, double to) {
+                return std::uniform_real_distribution<double>(from, to)(random);
+            };
+            for (int d = 0; d < 600; ++d) {
+                const double sign = uniform(-1.0, 1.0) < 0.0 ? -1.0 : 1.0;
+                const double lat1 = sign * uniform(0.5, 89.9);
+                const double lat2 =
+                    lat1 + (uniform(-1.0, 1.0) < 0.0 ? -1.0 : 1.0) * std::pow(10.0, uniform(-13.0, -1.0));
+                const double pole = sign * 90.0, lonF = uniform(-180.0, 180.0);
+                const double latF = d % 3 == 0 ? pole : d % 3 == 1 ? lat1 : lat2;
+                auto f = Lambert2SP(lat1, lat2, latF, lonF, 1e6, 2e6);
+                f->method.code = f->conversion.methodCode = method;
+                for (auto &value : f->values)
+                    value->methodCode = method;
+                std::string error;
+                std::unique_ptr<Projection> p(CreateProjection(&f->crs, error));
+                if (!p)
+                    continue; // a cone too flat to keep the millimetre, refused by name
+                // The closed formulas on the projection's own parameters (radians, as its units
+                // give them): the radius of a latitude and the cone constant.
+                const Projection::ParameterMap &parameters = p->GetParameters();
+                const Quad phi1 = parameters.at(PC::LatitudeOf1stStandardParallel);
+                const Quad phi2 = parameters.at(PC::LatitudeOf2ndStandardParallel);
+                const Quad lambdaF = parameters.at(PC::LongitudeOfFalseOrigin);
+                Quad n = 0;
+                std::function<Quad(Quad)> radius;
+                if (method == 9802) {
+                    n = (logq(g.M(phi1)) - logq(g.M(phi2))) / (logq(g.T(phi1)) - logq(g.T(phi2)));
+                    const Quad aF = g.a * g.M(phi1) / (n * powq(g.T(phi1), n));
+                    radius = [&, aF](Quad phi) { return fabsq(phi) == ProjectionTest::QuadPi / 2 ? 0 : aF * powq(g.T(phi), n); };
+                } else {
+                    const Quad m1 = g.M(phi1), m2 = g.M(phi2);
+                    n = (m1 * m1 - m2 * m2) / (g.Q(sinq(phi2)) - g.Q(sinq(phi1)));
+                    const Quad C = m1 * m1 + n * g.Q(sinq(phi1));
+                    radius = [&, C](Quad phi) { return g.a * sqrtq(C - n * g.Q(sinq(phi))) / n; };
+                }
+                // A false origin at 90 degrees is the pole, whatever the unit's factor leaves of it.
+                const Quad rF = radius(latF == pole ? sign * ProjectionTest::QuadPi / 2
+                                                    : Quad(parameters.at(PC::LatitudeOfFalseOrigin)));
+                for (const double colatitude : {1e-6, 1e-4, 0.01, 1.0, 30.0, 80.0, 100.0}) {
+                    const double lat = pole - sign * colatitude, lon = uniform(-180.0, 180.0);
+                    std::ostringstream where;
+                    where.precision(17);
+                    where << "parallels " << lat1 << " " << lat2 << ", false origin " << latF << " " << lonF << ", at "
+                          << lat << " " << lon << ": ";
+                    double E = 0, N = 0;
+                    ++compared;
+                    if (!p->GeographicToGrid(lat * Deg, lon * Deg, &E, &N)) {
+                        faults.push_back(where.str() + "no grid point");
+                        continue;
+                    }
+                    const Quad r = radius(Quad(lat * Deg));
+                    const Quad theta = n * remainderq(Quad(lon * Deg) - lambdaF, 2 * ProjectionTest::QuadPi);
+                    const double Eq = double(1e6 + r * sinq(theta)), Nq = double(2e6 + rF - r * cosq(theta));
+                    if (!(std::hypot(E - Eq, N - Nq) <= 1e-3)) {
+                        where << E << " " << N << ", closed form " << Eq << " " << Nq;
+                        faults.push_back(where.str());
+                    }
+                }
+            }
+        }
+        EXPECT_GT(compared, 7000);
+        std::ostringstream sample;
+        for (std::size_t i = 0; i < faults.size() && i < 12; ++i)
+            sample << faults[i] << "\n";
+        EXPECT_TRUE(faults.empty()) << faults.size() << " points off the closed form:\n" << sample.str();
+    }
+}
+
 namespace {
 
 using ProjectionTest::AlbersNorth;
@@ -249,4 +344,132 @@ TEST(InversesNextToAPole, GiveTheirGridPointBackWithinAMillimetreOrRefuseIt)
                 }
         EXPECT_GT(given, 25); // Cassini's series refuses most points near a pole far from its meridian
     }
+}
+
+namespace {
+
+// Random definitions of a method, legal as the range check takes them (what it refuses is drawn
+// again by the factory's refusal): real and flatter ellipsoids, latitudes at, next to and away
+// from the poles, parallels in either order and nearly tangent, false origins from 0 to 1e9 m.
+struct PoleDraw {
+    explicit PoleDraw(std::uint64_t seed) : random(seed) {}
+    std::mt19937_64 random;
+    double Uniform(double from, double to) { return std::uniform_real_distribution<double>(from, to)(random); }
+    bool OneIn(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random) == 0; }
+    double Sign() { return OneIn(2) ? 1.0 : -1.0; }
+    double Latitude()
+    {
+        switch (std::uniform_int_distribution<int>(0, 7)(random)) {
+        case 0:
+            return Sign() * 90.0;
+        case 1:
+            return Sign() * (90.0 - std::pow(10.0, Uniform(-9.0, -3.0)));
+        case 2:
+            return Sign() * Uniform(80.0, 90.0);
+        default:
+            return Uniform(-90.0, 90.0);
+        }
+    }
+    // 0, or anything up to 1e9 m of either sign.
+    double Offset() { return OneIn(4) ? 0.0 : Sign() * std::pow(10.0, Uniform(0.0, 9.0)); }
+
+    std::unique_ptr<CRSFixture> Make(int method)
+    {
+        static const double ellipsoids[][2] = {{6378137.0, 298.257223563}, {6378206.4, 294.9786982},
+                                               {6377397.155, 299.1528128}, {6378388.0, 297.0},
+                                               {6377563.396, 299.3249646}, {6378137.0, 100.0},
+                                               {6378137.0, 30.0},          {1000.0, 298.257223563}};
+        const auto &g = ellipsoids[std::uniform_int_distribution<int>(0, 7)(random)];
+        auto f = std::make_unique<CRSFixture>(method, "method " + std::to_string(method), g[0], g[1]);
+        if (method == 9822) {
+            const double lat1 = Latitude();
+            const double lat2 = OneIn(4) ? lat1 + Sign() * std::pow(10.0, Uniform(-10.0, -2.0)) : Latitude();
+            f->Degrees(8821, Latitude()).Degrees(8822, Uniform(-180.0, 180.0));
+            f->Degrees(8823, std::clamp(lat1, -90.0, 90.0)).Degrees(8824, std::clamp(lat2, -90.0, 90.0));
+            f->Metres(8826, Offset()).Metres(8827, Offset());
+        } else {
+            f->Degrees(8801, Latitude()).Degrees(8802, Uniform(-180.0, 180.0));
+            f->Unity(8805, OneIn(5) ? std::pow(10.0, Uniform(-6.0, 0.5)) : Uniform(0.9, 1.0));
+            f->Metres(8806, Offset()).Metres(8807, Offset());
+        }
+        return f;
+    }
+};
+
+// How far from the pole the grid point's last digit leaves a latitude: the colatitude (radians)
+// at which the forward moves the grid from the pole's point by a few units in the last place of
+// its coordinates.
+double ColatitudeOfTheLastDigit(const Projection &p, double pole, double lon, double E, double N)
+{
+    const double digit = 4.0 * DBL_EPSILON * std::max(std::fabs(E), std::fabs(N));
+    double below = 0.0;
+    for (double colatitude = 1e-16; colatitude < 1e-2; colatitude *= 1.25) {
+        double En = 0, Nn = 0;
+        if (!p.GeographicToGrid(pole - std::copysign(colatitude, pole), lon, &En, &Nn))
+            continue;
+        if (std::hypot(En - E, Nn - N) > digit)
+            break;
+        below = colatitude;
+    }
+    return 1.25 * below;
+}
+
+} // namespace
+
+// Albers and the oblique stereographic over random definitions (two seeds): the grid point that
+// the forward gives a pole inverts to that pole, within 1e-9 degrees or, where the grid
+// coordinates are so large that their last digit moves the pole farther, within that. (Albers
+// refused the pole's point of many, the rounding of the false origin and of the origin's radius
+// counted as beyond the pole, or gave a latitude up to 1.2e-5 degrees off; the stereographic's
+// iteration on flat ellipsoids stopped 3 cm short.)
+TEST(InversesNextToAPole, ThePolesGridPointInvertsToThePoleOnRandomDefinitions)
+{
+    for (const std::uint64_t seed : {20240611ULL, 20261216ULL})
+        for (const int method : {9822, 9809}) {
+            SCOPED_TRACE(testing::Message() << "seed " << seed << ", method " << method);
+            PoleDraw draw(seed);
+            int defined = 0, poles = 0;
+            std::vector<std::string> faults;
+            for (int d = 0; d < 3000; ++d) {
+                auto f = draw.Make(method);
+                std::string error;
+                std::unique_ptr<Projection> p(CreateProjection(&f->crs, error));
+                if (!p)
+                    continue;
+                ++defined;
+                std::ostringstream definition;
+                definition.precision(17);
+                for (const CoordOpParmVal *value : f->conversion.parameterValues)
+                    definition << " " << value->parameterCode << "=" << value->value;
+                definition << " a=" << f->ellipsoid.semiMajorAxis << " 1/f=" << f->ellipsoid.inverseFlattening;
+                for (const double pole : {90.0, -90.0}) {
+                    const double lon = draw.Uniform(-180.0, 180.0) * Deg;
+                    double E = 0, N = 0, phi = 0, lambda = 0;
+                    if (!p->GeographicToGrid(pole * Deg, lon, &E, &N))
+                        continue; // a pole at the antipode of the origin has no grid point
+                    ++poles;
+                    std::ostringstream where;
+                    where.precision(17);
+                    where << "method " << method << definition.str() << ": pole " << pole << " at " << E << " " << N;
+                    if (!p->TryInverse(E, N, &phi, &lambda)) {
+                        faults.push_back(where.str() + " refused");
+                        continue;
+                    }
+                    const double bound =
+                        std::max(1e-9 * Deg, ColatitudeOfTheLastDigit(*p, pole * Deg, lon, E, N));
+                    if (!(std::fabs(phi - pole * Deg) <= bound)) {
+                        std::ostringstream text;
+                        text.precision(17);
+                        text << where.str() << " gives " << phi / Deg << " (bound " << bound / Deg << " degrees)";
+                        faults.push_back(text.str());
+                    }
+                }
+            }
+            EXPECT_GT(defined, 1500);
+            EXPECT_GT(poles, 2500);
+            std::ostringstream sample;
+            for (std::size_t i = 0; i < faults.size() && i < 12; ++i)
+                sample << faults[i] << "\n";
+            EXPECT_TRUE(faults.empty()) << faults.size() << " poles not given back:\n" << sample.str();
+        }
 }
