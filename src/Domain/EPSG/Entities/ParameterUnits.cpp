@@ -18,17 +18,6 @@ namespace Domain::EPSG {
 
 namespace {
 
-// A rate's unit is one of a kind per time: its base unit is metres, radians or unity per second.
-constexpr int RateBaseUnits[] = {1026, 1035, 1036};
-
-bool IsRateUnit(const UOM &unit)
-{
-    for (const int base : RateBaseUnits)
-        if (unit.GetCode() == base || unit.GetTargetUOMCode() == base)
-            return true;
-    return false;
-}
-
 // The rates of change of a time-dependent transformation: their default units are rates.
 bool IsRateParameter(int parameterCode)
 {
@@ -155,6 +144,14 @@ bool IsPlaceLatitude(int parameterCode)
 }
 
 } // namespace
+
+bool IsRateUnit(const UOM &unit)
+{
+    for (const int base : RateBaseUnits)
+        if (unit.GetCode() == base || unit.GetTargetUOMCode() == base)
+            return true;
+    return false;
+}
 
 ParameterRangeFault CheckParameterRange(int parameterCode, int methodCode, double baseValue)
 {

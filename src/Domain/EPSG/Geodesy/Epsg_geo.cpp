@@ -26,6 +26,7 @@
 #include "Domain/EPSG/Entities/Datum.h"
 #include "Domain/EPSG/Entities/Ellipsoid.h"
 #include "Domain/EPSG/Entities/PrimeMeridian.h"
+#include "Domain/EPSG/Entities/RecordRules.h"
 #include "Domain/EPSG/Entities/UOM.h"
 #include "Utils/MathError.h"
 #include "Utils/Mathutils.h"
@@ -173,7 +174,7 @@ namespace {
 // ellipsoid, its prime meridian or the meridian's unit is missing.
 bool PrimeMeridianLongitude(const Datum *datum, double *omega) {
     if (datum == nullptr || datum->ellipsoid == nullptr || datum->primeMeridian == nullptr ||
-        datum->primeMeridian->uom == nullptr)
+        datum->primeMeridian->uom == nullptr || !PrimeMeridianRefusal(*datum->primeMeridian).empty())
         return false;
     *omega = datum->primeMeridian->uom->ConvertToBase(datum->primeMeridian->greenwichLongitude);
     return true;
@@ -196,6 +197,10 @@ Datum *CheckCRS(CoordRefSys *crs, std::string &error) {
     }
     if (datum->primeMeridian == nullptr) {
         error = "invalid prime meridian";
+        return nullptr;
+    }
+    if (const std::string refusal = CRSRecordsRefusal(*crs); !refusal.empty()) {
+        error = refusal;
         return nullptr;
     }
     if (!datum->ellipsoid->ComputeConstants()) {
