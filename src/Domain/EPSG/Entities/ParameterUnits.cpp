@@ -11,6 +11,7 @@
 #include "Domain/EPSG/Entities/EntityTypes.h"
 #include "Domain/EPSG/Entities/MethodCodes.h"
 #include "Domain/EPSG/Entities/ParameterCodes.h"
+#include "Domain/EPSG/Entities/RecordRules.h"
 #include "Domain/EPSG/Entities/UOM.h"
 #include "Utils/Stringutils.h"
 
@@ -84,6 +85,9 @@ std::string ParameterUnitFault(const CoordOpParmVal &value)
                (type >= utLength && type < utOther ? ", " + KindText(type, IsRateUnit(*value.uom)) : std::string()) +
                ", where the parameter takes " + ParameterUnitKindText(value.parameterCode);
     }
+    // A unit whose factors or target convert nothing (a factor B of 0 makes every value 0).
+    if (const FieldFault own = UnitConversionFault(*value.uom))
+        return "is in " + value.uom->GetName() + ", which converts nothing sound (" + own.Message() + ")";
     return std::string();
 }
 

@@ -146,8 +146,12 @@ FieldFault UnitConversionFault(int code, int type, int targetCode, const UOM *ta
 
 FieldFault UnitConversionFault(const UOM &unit)
 {
-    return UnitConversionFault(unit.GetCode(), unit.GetType(), unit.GetTargetUOMCode(), unit.GetTargetUOM(),
-                               unit.GetFactorB(), unit.GetFactorC());
+    FieldFault fault = UnitConversionFault(unit.GetCode(), unit.GetType(), unit.GetTargetUOMCode(),
+                                           unit.GetTargetUOM(), unit.GetFactorB(), unit.GetFactorC());
+    // A target that was never looked up is no fault of the unit's own: only what is stored counts.
+    if (fault.field == "Target" && unit.GetTargetUOM() == nullptr)
+        return {};
+    return fault;
 }
 
 FieldFault UnitKindFault(const UOM *unit, const UnitKinds &kinds)
@@ -156,9 +160,7 @@ FieldFault UnitKindFault(const UOM *unit, const UnitKinds &kinds)
         return {}; // a missing unit is the missing references' to say
     if (!kinds.Admits(*unit))
         return {UnitField, unit->GetName() + " is not " + kinds.Text()};
-    // A target that was never looked up is no fault of the unit's own: only what is stored counts.
-    FieldFault own = UnitConversionFault(*unit);
-    if (own && !(own.field == "Target" && unit->GetTargetUOM() == nullptr))
+    if (const FieldFault own = UnitConversionFault(*unit))
         return {UnitField, unit->GetName() + " converts nothing sound (" + own.Message() + ")"};
     return {};
 }

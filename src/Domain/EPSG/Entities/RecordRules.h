@@ -63,11 +63,11 @@ bool ConvertsByCode(int uomCode);
 
 // Whether a unit's factors and target convert anything sound: B and C both 0 only for a unit
 // that converts by its code; else both non-zero and of one sign; the target unit of the unit's
-// own type. `target` is the target unit as stored (null when none is given or found); a unit
+// own type. `target` is the target unit (null when the database lacks it); a unit
 // that is its own target (`targetCode` equal to `code`) is of its own type.
 FieldFault UnitConversionFault(int code, int type, int targetCode, const UOM *target, double factorB,
                                double factorC);
-// The same for a stored unit.
+// The same for a stored unit; its target is judged only when it was looked up.
 FieldFault UnitConversionFault(const UOM &unit);
 
 // Whether `unit` serves a value of `kinds` (nothing is said of a null unit: a missing reference

@@ -158,6 +158,20 @@ TEST_F(StoredRecordRules, RecordsStoredBySQLAreRefusedAtSetUpByName)
     }
 }
 
+// A parameter value in a unit whose factors convert nothing is refused by parameter and unit.
+TEST_F(StoredRecordRules, AParameterInAUnitThatConvertsNothingIsRefused)
+{
+    CopyTheTwoGrids();
+    if (HasFatalFailure())
+        return;
+    Exec(User(), "update epsg_unitofmeasure set factor_c = 0 where uom_code = 9201");
+    EXPECT_THAT(ProjectionRefusal(27572),
+                HasSubstr("(8805) of the conversion \"Lambert zone II\" (18082) is in unity, which converts nothing "
+                          "sound (Factor C: must not be 0)"));
+    Exec(User(), "update epsg_unitofmeasure set factor_c = 1 where uom_code = 9201");
+    EXPECT_EQ(ProjectionRefusal(27572), "");
+}
+
 // An ellipsoid in years gives no geodesic, not one of 3.9e12 m.
 TEST_F(StoredRecordRules, AnEllipsoidInYearsGivesNoGeodesic)
 {
