@@ -110,11 +110,11 @@ protected:
     {
         return QString::fromStdString(Unit(code)->FormatBaseValue(radians, axis));
     }
-    // GRS 1980 on both sides, Flinders Peak as point 1 and Buninyong as point 2.
-    void PlaceFlindersAndBuninyong(Gui::TGeodeticForwardDialog &dialog)
+    // GRS 1980 (or `ellipsoid`) on both sides, Flinders Peak as point 1 and Buninyong as point 2.
+    void PlaceFlindersAndBuninyong(Gui::TGeodeticForwardDialog &dialog, int ellipsoid = 7019)
     {
-        ChooseCode(dialog.Ellipsoid1, 7019);
-        ChooseCode(dialog.Ellipsoid2, 7019);
+        ChooseCode(dialog.Ellipsoid1, ellipsoid);
+        ChooseCode(dialog.Ellipsoid2, ellipsoid);
         ChooseCode(dialog.Units1, 9108);
         ChooseCode(dialog.Units2, 9108);
         dialog.Lat1->setText(Text(9108, FlindersLat, 1));
@@ -264,14 +264,7 @@ TEST_F(ForwardDialogsTest, GeodeticRefusesAnEllipsoidInAUnitThatIsNoLength)
         "epsg_years.db");
     auto years = DatabaseFiles::OpenReference(file);
     Gui::TGeodeticForwardDialog dialog(nullptr, stations.get(), years.get());
-    ChooseCode(dialog.Ellipsoid1, 40100);
-    ChooseCode(dialog.Ellipsoid2, 40100);
-    ChooseCode(dialog.Units1, 9108);
-    ChooseCode(dialog.Units2, 9108);
-    dialog.Lat1->setText(Text(9108, FlindersLat, 1));
-    dialog.Lon1->setText(Text(9108, FlindersLon, 2));
-    dialog.Lat2->setText(Text(9108, BuninyongLat, 1));
-    dialog.Lon2->setText(Text(9108, BuninyongLon, 2));
+    PlaceFlindersAndBuninyong(dialog, 40100);
     EXPECT_EQ(MessageOnClick(dialog.Compute12Btn),
               "Unable to compute\n\nEllipsoid \"Year spheroid\" (40100): Unit of Measure: year is not a unit of length");
     EXPECT_EQ(dialog.Distance->text(), "");
