@@ -107,8 +107,14 @@ void TEllipsoidDetails::ShowEntity()
         return;
     const Ellipsoid &e = *m_ellipsoid;
     setWindowTitle("Ellipsoid: " + QString::fromStdString(e.name));
-    ShowStoredNumber(SMA, e.semiMajorAxis, WholeValueText(e.semiMajorAxis, e.uom));
-    ShowStoredNumber(SMinA, e.semiMinorAxis, WholeValueText(e.semiMinorAxis, e.uom));
+    // An axis the record does not give, and that could not be worked out (a unit of another
+    // kind), is shown empty rather than as an axis of 0.
+    for (const auto &[edit, value] : {std::pair{SMA, e.semiMajorAxis}, std::pair{SMinA, e.semiMinorAxis}}) {
+        if (value != 0)
+            ShowStoredNumber(edit, value, WholeValueText(value, e.uom));
+        else
+            ShowUnstoredText(edit, QString());
+    }
     if (e.semiMajorAxis != e.semiMinorAxis)
         ShowStoredNumber(InvFlattening, e.inverseFlattening);
     else

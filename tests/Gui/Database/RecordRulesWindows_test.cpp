@@ -150,8 +150,9 @@ TEST_F(RecordRulesWindowTest, AnInverseFlatteningOfZeroIsNamedByItsField)
     const std::string before = EllipsoidRow(40101);
     {
         Gui::TEllipsoidDetails form(nullptr, &User(), 0, 0, 40101);
+        // The semi-minor axis the record does not give shows empty, not as 0.
+        EXPECT_EQ(form.SMinA->text(), "");
         form.InvFlattening->setText("0");
-        form.SMinA->clear();
         Gui::QueueMessageBoxAnswer(Ok);
         ClickSave(form);
         const auto boxes = Gui::TakeMessageBoxRecords();
