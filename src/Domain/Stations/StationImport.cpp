@@ -3,6 +3,7 @@
 #include "Domain/EPSG/Database/EPSG_DB.h"
 #include "Domain/EPSG/Entities/CoordOp.h"
 #include "Domain/EPSG/Entities/CoordRefSys.h"
+#include "Domain/EPSG/Entities/RecordRules.h"
 #include "Domain/EPSG/Entities/UOM.h"
 #include "Domain/EPSG/Geodesy/Epsg_geo.h"
 #include "Domain/EPSG/Projections/ProjectionFactory.h"
@@ -206,6 +207,16 @@ bool StationImport::Prepare()
         m_InputBaseCRS = BaseOf(m_InputCRS);
     if (m_OutputBaseCRS == nullptr)
         m_OutputBaseCRS = BaseOf(m_OutputCRS);
+
+    // A CRS whose records cannot compute (an ellipsoid in years, an axis in a unit of another
+    // kind) converts nothing, even where no projection or transformation is set up.
+    for (const EPSG::CoordRefSys *crs : {m_InputCRS, m_OutputCRS})
+        if (crs != nullptr)
+            if (const std::string refusal = EPSG::CRSRecordsRefusal(*crs); !refusal.empty()) {
+                Error(refusal + "\n\nNothing has been " + (m_Mode == 1 ? "converted." : "imported."),
+                      StationImportPrompter::Ok);
+                return false;
+            }
 
     const int inputKind = KindOf(m_InputCRS);
     const int outputKind = KindOf(m_OutputCRS);

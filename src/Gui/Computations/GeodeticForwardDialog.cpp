@@ -22,6 +22,7 @@
 #include "Domain/EPSG/Entities/Datum.h"
 #include "Domain/EPSG/Entities/Ellipsoid.h"
 #include "Domain/EPSG/Entities/PrimeMeridian.h"
+#include "Domain/EPSG/Entities/RecordRules.h"
 #include "Domain/EPSG/Entities/UOM.h"
 #include "Domain/EPSG/Geodesy/Epsg_geo.h"
 #include "Gui/Database/ColumnControls.h"
@@ -225,6 +226,12 @@ void TGeodeticForwardDialog::ComputeBtnClick(QObject *sender)
         return;
     const auto results = direct ? std::vector<QLineEdit *>{LatBox(t), LonBox(t), BackAzimuth}
                                 : std::vector<QLineEdit *>{Distance, Azimuth, BackAzimuth};
+    // An ellipsoid in a unit that is no length (years) has no size to compute a geodesic on.
+    if (const std::string refusal = EllipsoidRefusal(*ellipsoid); !refusal.empty()) {
+        ClearResults(results);
+        RefuseFieldWithMessage(fromEllipsoid, "Unable to compute\n\n" + refusal);
+        return;
+    }
     const auto unableToCompute = [&] {
         ClearResults(results);
         RefuseFieldWithMessage(fromEllipsoid, "Unable to compute\n\nEllipsoid " + from + ": " +

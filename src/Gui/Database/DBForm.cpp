@@ -21,7 +21,9 @@
 #include <type_traits>
 
 #include "DB/SQLiteException.h"
+#include "Domain/EPSG/Database/Filters.h"
 #include "Domain/EPSG/Database/StoredRecord.h"
+#include "Domain/EPSG/Database/Tables/UOM_EPSG_DAO.h"
 #include "Domain/EPSG/Database/Tables/CoordOp_EPSG_DAO.h"
 #include "Domain/EPSG/Database/Tables/CoordRefSys_EPSG_DAO.h"
 #include "Domain/EPSG/Database/Tables/Datum_EPSG_DAO.h"
@@ -37,13 +39,17 @@
 #include "Domain/EPSG/Entities/Datum.h"
 #include "Domain/EPSG/Entities/Ellipsoid.h"
 #include "Domain/EPSG/Entities/EntityTypes.h"
+#include "Domain/EPSG/Entities/RecordRules.h"
+#include "Domain/EPSG/Entities/UOM.h"
 #include "Gui/Database/ColumnControls.h"
 #include "Gui/Database/DBFormFactory.h"
 #include "Gui/Database/DeleteQuestion.h"
 #include "Gui/Database/EntityFrames.h"
+#include "Gui/Database/ListControlMediators.h"
 #include "Gui/Database/SelectionDialogs.h"
 #include "Domain/EPSG/Management/CRSManager.h"
 #include "Gui/Logic/CRSWindowRules.h"
+#include "Gui/FieldReaders.h"
 #include "Gui/MessageBoxes.h"
 #include "Gui/Shell/Graphicsutils.h"
 
@@ -836,6 +842,20 @@ void DBForm::WatchCombo(QComboBox *combo)
 void DBForm::LockCombo(QComboBox *combo)
 {
     SetTag(combo, IsEditable() ? -2 : combo->currentIndex());
+}
+
+void DBForm::LoadUnitList(ListControlMediator &list, const UnitKinds &kinds, int keepCode)
+{
+    list.LoadWithFilter(m_db ? m_db->UOMDAO.get() : nullptr, FilterUnitKinds(kinds, keepCode));
+}
+
+bool DBForm::CheckChosenUnit(ListControlMediator &list, QWidget *combo, const UnitKinds &kinds)
+{
+    const int code = list.GetSelectedCode();
+    if (code == 0 || !m_db)
+        return true;
+    const FieldFault fault = UnitKindFault(LoadByCode<UOM>(m_db->UOMDAO.get(), code), kinds);
+    return !fault || RefuseFieldWithMessage(combo, fault.Message());
 }
 
 void DBForm::CreateFrames(bool withMeta)

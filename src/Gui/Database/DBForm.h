@@ -34,6 +34,7 @@ class QLineEdit;
 class QPushButton;
 
 namespace Domain::EPSG {
+struct UnitKinds;
 class CoordOp;
 class EPSG_DAO;
 class Entity;
@@ -44,6 +45,7 @@ namespace Gui {
 class TEntityIDFrame;
 class TEntityMetaFrame;
 class TColumnComboBox;
+class ListControlMediator;
 
 class DBForm : public QWidget,
                public Domain::EPSG::EPSG_DB_Observer,
@@ -181,6 +183,14 @@ protected:
     void WatchCombo(QComboBox *combo);
     // The read-only state of the pattern: Tag -2 (editable) or the current index.
     void LockCombo(QComboBox *combo);
+    // The units a reference list of units offers: those of `kinds`, and the record's stored unit
+    // `keepCode` whatever it is, so that a wrong one is shown and refused rather than changed
+    // unseen.
+    void LoadUnitList(ListControlMediator &list, const Domain::EPSG::UnitKinds &kinds, int keepCode);
+    // Refuses, naming the list's field and the unit ("Unit of Measure: year is not a unit of
+    // length"), the unit chosen in `list` when it is not of `kinds`; true when it is, or when none
+    // is chosen (the question about blank fields asks then).
+    bool CheckChosenUnit(ListControlMediator &list, QWidget *combo, const Domain::EPSG::UnitKinds &kinds);
     // Builds the identity and metadata frames into EntityIdPanel / EntityMetaPanel.
     void CreateFrames(bool withMeta);
     void ShowFrames();

@@ -61,6 +61,8 @@ protected:
 
 private:
     Domain::EPSG::CoordAxis *m_axis = nullptr;
+    // The coordinate system the axis belongs to; null when the database lacks it.
+    Domain::EPSG::CoordSys *AxisCoordSys() const;
     std::optional<int> OrderShown() const;
     int m_order = 0; // the Order field as read for the save
     std::unique_ptr<ColumnComboMediator> m_name, m_uom;

@@ -27,6 +27,7 @@
 #include "Domain/EPSG/Entities/CoordOpParm.h"
 #include "Domain/EPSG/Entities/CoordSys.h"
 #include "Domain/EPSG/Entities/EntityTypes.h"
+#include "Domain/EPSG/Entities/RecordRules.h"
 #include "Domain/EPSG/Entities/UOM.h"
 #include "Gui/Database/ColumnControls.h"
 #include "Gui/Database/DBFormFactory.h"
@@ -113,7 +114,13 @@ void TCoordAxisDetails::RefreshReferenceList(int entityType)
     if (entityType == etCoordAxisName)
         m_name->LoadAll(m_db->CoordAxisNameDAO.get());
     else if (entityType == etUOM)
-        m_uom->LoadAll(m_db->UOMDAO.get());
+        LoadUnitList(*m_uom, m_axis ? AxisUnitKinds(*m_axis, AxisCoordSys()) : UnitKinds{{utLength, utAngle, utScale}},
+                     m_axis ? m_axis->uomCode : 0);
+}
+
+Domain::EPSG::CoordSys *TCoordAxisDetails::AxisCoordSys() const
+{
+    return m_axis && m_db ? LoadByCode<CoordSys>(m_db->CoordSysDAO.get(), m_axis->coordSysCode) : nullptr;
 }
 
 void TCoordAxisDetails::RefreshAllReferenceLists()
@@ -181,7 +188,16 @@ std::optional<int> TCoordAxisDetails::OrderShown() const
 
 bool TCoordAxisDetails::ReadNumberFields()
 {
-    return !m_axis || ReadIntField(Order, "Order", m_order);
+    if (!m_axis)
+        return true;
+    if (!ReadIntField(Order, "Order", m_order))
+        return false;
+    // The unit of the kind the axis takes in its coordinate system, by the name and orientation
+    // shown (a latitude in an angle, an easting in a length).
+    const CoordSys *cs = AxisCoordSys();
+    const std::string name = m_name->GetItemIndex() >= 0 ? m_name->GetSelectedName() : m_axis->GetName();
+    return CheckChosenUnit(*m_uom, UOM,
+                           AxisUnitKinds(cs ? cs->type : -1, name, TrimText(Orientation->text().toStdString())));
 }
 
 bool TCoordAxisDetails::SaveEntity()

@@ -16,6 +16,7 @@
 #include "Domain/EPSG/Entities/Ellipsoid.h"
 #include "Domain/EPSG/Entities/EntityTypes.h"
 #include "Domain/EPSG/Entities/PrimeMeridian.h"
+#include "Domain/EPSG/Entities/RecordRules.h"
 #include "Domain/EPSG/Entities/UOM.h"
 #include "Gui/Database/ColumnControls.h"
 #include "Gui/Database/DBFormFactory.h"
@@ -95,7 +96,7 @@ void TEllipsoidDetails::LoadEntity(int code)
 void TEllipsoidDetails::RefreshReferenceList(int entityType)
 {
     if (entityType == etUOM)
-        m_uom->LoadAll(m_db->UOMDAO.get());
+        LoadUnitList(*m_uom, EllipsoidUnitKinds(), m_ellipsoid ? m_ellipsoid->uomCode : 0);
 }
 
 void TEllipsoidDetails::RefreshAllReferenceLists() { RefreshReferenceList(etUOM); }
@@ -106,8 +107,14 @@ void TEllipsoidDetails::ShowEntity()
         return;
     const Ellipsoid &e = *m_ellipsoid;
     setWindowTitle("Ellipsoid: " + QString::fromStdString(e.name));
-    ShowStoredNumber(SMA, e.semiMajorAxis, WholeValueText(e.semiMajorAxis, e.uom));
-    ShowStoredNumber(SMinA, e.semiMinorAxis, WholeValueText(e.semiMinorAxis, e.uom));
+    // An axis the record does not give, and that could not be worked out (a unit of another
+    // kind), is shown empty rather than as an axis of 0.
+    for (const auto &[edit, value] : {std::pair{SMA, e.semiMajorAxis}, std::pair{SMinA, e.semiMinorAxis}}) {
+        if (value != 0)
+            ShowStoredNumber(edit, value, WholeValueText(value, e.uom));
+        else
+            ShowUnstoredText(edit, QString());
+    }
     if (e.semiMajorAxis != e.semiMinorAxis)
         ShowStoredNumber(InvFlattening, e.inverseFlattening);
     else
@@ -180,6 +187,11 @@ bool TEllipsoidDetails::ReadNumberFields()
         return RefuseField(InvFlattening, "Inverse flattening", "a number");
     if (byInverseFlattening && !(*invf > 1))
         return RefuseFieldWithMessage(InvFlattening, "Inverse flattening: must be greater than 1");
+    // A 1/f typed as 0 beside an empty semi-minor axis is the field the user meant: it is named
+    // with its range, not the empty one.
+    if (byMinorAxis && !b && invf && !majorDerived && !e.IsInverseFlatteningDerived())
+        return RefuseFieldWithMessage(InvFlattening, "Inverse flattening: must be greater than 1, or "
+                                                     "leave it empty and give the semi-minor axis");
     if (byMinorAxis && !b)
         return RefuseField(SMinA, "Semi-minor axis", "a number");
     if (byMinorAxis && !(*b > 0))
@@ -188,6 +200,8 @@ bool TEllipsoidDetails::ReadNumberFields()
     if (byMinorAxis && !majorDerived && *b > *a)
         return RefuseFieldWithMessage(
             SMinA, "Semi-minor axis: must not be greater than the semi-major axis");
+    if (!CheckChosenUnit(*m_uom, UOM, EllipsoidUnitKinds()))
+        return false;
     m_typed.semiMajorAxis = majorDerived ? 0 : *a;
     m_typed.inverseFlattening = byInverseFlattening ? *invf : 0;
     m_typed.semiMinorAxis = byMinorAxis ? *b : 0;
@@ -267,7 +281,7 @@ void TPrimeMeridianDetails::LoadEntity(int code)
 void TPrimeMeridianDetails::RefreshReferenceList(int entityType)
 {
     if (entityType == etUOM)
-        m_uom->LoadAll(m_db->UOMDAO.get());
+        LoadUnitList(*m_uom, PrimeMeridianUnitKinds(), m_meridian ? m_meridian->uomCode : 0);
 }
 
 void TPrimeMeridianDetails::RefreshAllReferenceLists() { RefreshReferenceList(etUOM); }
@@ -300,7 +314,15 @@ bool TPrimeMeridianDetails::ValidateFields()
 
 bool TPrimeMeridianDetails::ReadNumberFields()
 {
-    return !m_meridian || ReadFloatField(GLon, "Greenwich longitude", m_longitude);
+    if (!m_meridian)
+        return true;
+    if (!ReadFloatField(GLon, "Greenwich longitude", m_longitude) ||
+        !CheckChosenUnit(*m_uom, UOM, PrimeMeridianUnitKinds()))
+        return false;
+    // The longitude within -180..180 degrees, in the unit chosen.
+    const Domain::EPSG::UOM *unit = LoadByCode<Domain::EPSG::UOM>(m_db->UOMDAO.get(), m_uom->GetSelectedCode());
+    const FieldFault fault = unit ? PrimeMeridianLongitudeFault(m_longitude, *unit) : FieldFault();
+    return !fault || RefuseFieldWithMessage(GLon, fault.Message());
 }
 
 bool TPrimeMeridianDetails::SaveEntity()
@@ -428,11 +450,21 @@ bool TUOMDetails::ReadNumberFields()
     if (!ReadFloatField(FactorB, "Factor B", m_factorB) ||
         !ReadFloatField(FactorC, "Factor C", m_factorC))
         return false;
-    // Both 0 is a unit without factors (the sexagesimal and angle-text units, which convert by
-    // their code); a factor B over a C of 0 is no ratio.
-    if (m_factorC == 0 && m_factorB != 0)
-        return RefuseFieldWithMessage(FactorC, "Factor C: must not be 0");
-    return true;
+    // Both 0 only for a unit without factors (the sexagesimal and angle-text units, which convert
+    // by their code); else both non-zero, of one sign, and the target of the unit's own type.
+    const int targetCode = m_target->GetSelectedCode();
+    if (m_type->GetItemIndex() < 0 || targetCode == 0)
+        return true; // the question about blank fields asks
+    const FieldFault fault = UnitConversionFault(
+        m_uom->GetCode(), m_type->GetItemIndex(), targetCode,
+        targetCode == m_uom->GetCode() ? m_uom : LoadByCode<Domain::EPSG::UOM>(m_db->UOMDAO.get(), targetCode),
+        m_factorB, m_factorC);
+    if (!fault)
+        return true;
+    QWidget *field = fault.field == "Target" ? static_cast<QWidget *>(Target)
+                     : fault.field == "Factor B" ? static_cast<QWidget *>(FactorB)
+                                                 : FactorC;
+    return RefuseFieldWithMessage(field, fault.Message());
 }
 
 bool TUOMDetails::SaveEntity()

@@ -110,11 +110,11 @@ protected:
     {
         return QString::fromStdString(Unit(code)->FormatBaseValue(radians, axis));
     }
-    // GRS 1980 on both sides, Flinders Peak as point 1 and Buninyong as point 2.
-    void PlaceFlindersAndBuninyong(Gui::TGeodeticForwardDialog &dialog)
+    // GRS 1980 (or `ellipsoid`) on both sides, Flinders Peak as point 1 and Buninyong as point 2.
+    void PlaceFlindersAndBuninyong(Gui::TGeodeticForwardDialog &dialog, int ellipsoid = 7019)
     {
-        ChooseCode(dialog.Ellipsoid1, 7019);
-        ChooseCode(dialog.Ellipsoid2, 7019);
+        ChooseCode(dialog.Ellipsoid1, ellipsoid);
+        ChooseCode(dialog.Ellipsoid2, ellipsoid);
         ChooseCode(dialog.Units1, 9108);
         ChooseCode(dialog.Units2, 9108);
         dialog.Lat1->setText(Text(9108, FlindersLat, 1));
@@ -248,6 +248,27 @@ TEST_F(ForwardDialogsTest, GeodeticErrorsLeaveTheDialogUsable)
     QTest::mouseClick(dialog.Compute12Btn, Qt::LeftButton);
     EXPECT_EQ(Gui::GetSelectedComboCode(dialog.Ellipsoid2), 7019);
     EXPECT_NEAR(Parse(9001, dialog.Distance), 54972.271, 0.0006);
+}
+
+// An ellipsoid stored in years is refused by name before a geodesic is computed on it (its
+// axes taken as 2e14 m gave a distance of 3.9e12 m).
+TEST_F(ForwardDialogsTest, GeodeticRefusesAnEllipsoidInAUnitThatIsNoLength)
+{
+    const auto file = DatabaseFiles::WriteReferenceFile(
+        dir.Path(),
+        std::string(GeodesyRows()) +
+            "INSERT INTO epsg_unitofmeasure VALUES (1029, 'year', 'time', 1029, 31556925.445, 1.0, NULL, 'EPSG', "
+            "'EPSG', '2024-06-01', '', 0);"
+            "INSERT INTO epsg_ellipsoid VALUES (40100, 'Year spheroid', 6378137.0, 1029, 298.257, NULL, 1, NULL, "
+            "'', 'USER', '2024-06-01', '', 0);",
+        "epsg_years.db");
+    auto years = DatabaseFiles::OpenReference(file);
+    Gui::TGeodeticForwardDialog dialog(nullptr, stations.get(), years.get());
+    PlaceFlindersAndBuninyong(dialog, 40100);
+    EXPECT_EQ(MessageOnClick(dialog.Compute12Btn),
+              "Unable to compute\n\nEllipsoid \"Year spheroid\" (40100): Unit of Measure: year is not a unit of length");
+    EXPECT_EQ(dialog.Distance->text(), "");
+    EXPECT_EQ(dialog.focusWidget(), dialog.Ellipsoid1);
 }
 
 // Two stations whose longitudes are counted from different prime meridians (Paris, Greenwich) on

@@ -415,12 +415,14 @@ TEST_F(RecordTest, OtherFormsRefuseTextsThatAreNoNumber)
         EXPECT_FALSE(form.ValidateAndSave());
         EXPECT_EQ(Gui::LastMessageBox().text, "Factor C: must not be 0");
         EXPECT_EQ(Query("select factor_b from epsg_unitofmeasure where uom_code = 9102"), before);
-        // Both 0 is a unit without factors (the sexagesimal units, converted by their code): it saves.
+        // Both 0 is only for the units that convert by their code (the sexagesimal units); the
+        // degree would convert every value to 0.
         form.FactorB->setText("0");
-        Gui::TakeMessageBoxRecords();
-        EXPECT_TRUE(form.ValidateAndSave());
-        EXPECT_TRUE(Gui::TakeMessageBoxRecords().empty());
-        EXPECT_EQ(Query("select factor_c from epsg_unitofmeasure where uom_code = 9102"), "0.0");
+        Gui::QueueMessageBoxAnswer(Ok);
+        EXPECT_FALSE(form.ValidateAndSave());
+        EXPECT_EQ(Gui::LastMessageBox().text, "Factor B: must not be 0");
+        EXPECT_EQ(Query("select factor_b || '/' || factor_c from epsg_unitofmeasure where uom_code = 9102"),
+                  "3.14159265358979/180.0");
     }
     {
         Gui::TCoordOpDetails form(nullptr, user.get(), 0, 0, 16031);

@@ -1,7 +1,10 @@
 #include "Domain/EPSG/Database/Filters.h"
 
 #include "DB/SQLite.h"
+#include "Domain/EPSG/Entities/EntityTypes.h"
 #include "Domain/EPSG/Entities/MethodCodes.h"
+#include "Domain/EPSG/Entities/ParameterUnits.h"
+#include "Domain/EPSG/Entities/RecordRules.h"
 
 namespace Domain::EPSG {
 
@@ -197,6 +200,21 @@ FilterMeasureUnits::FilterMeasureUnits(Kind kind)
     SetCondition("(" + SimpleCondition(length ? 28 : 29) +
                  ") and target_uom_code in (select uom_code from epsg_unitofmeasure where "
                  "target_uom_code = " + std::string(length ? "9001" : "9101") + ")");
+}
+
+FilterUnitKinds::FilterUnitKinds(const UnitKinds &kinds, int keepCode)
+{
+    std::string types;
+    for (const int type : kinds.types) {
+        types += types.empty() ? "?" : ", ?";
+        AddValue(GetUOMTypeName(type));
+    }
+    std::string rates;
+    for (const int base : RateBaseUnits)
+        rates += (rates.empty() ? "" : ", ") + std::to_string(base);
+    SetCondition("((lower(unit_of_meas_type) in (" + types + ") and uom_code not in (" + rates +
+                 ") and target_uom_code not in (" + rates + ")) or uom_code in (" +
+                 std::to_string(kinds.alsoCode) + ", " + std::to_string(keepCode) + "))");
 }
 
 FilterCRS::FilterCRS(int kind) { SetCondition(CRSCondition(kind)); }

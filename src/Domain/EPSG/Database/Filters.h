@@ -18,6 +18,8 @@ class SQLiteQuery;
 
 namespace Domain::EPSG {
 
+struct UnitKinds;
+
 class Filter {
 public:
     using Value = std::variant<int, double, std::string>;
@@ -87,6 +89,14 @@ class FilterMeasureUnits : public Filter {
 public:
     enum Kind { Length, Angle };
     explicit FilterMeasureUnits(Kind kind);
+};
+
+// The units a value of `kinds` takes (UnitKinds::Admits: its types, no rate, and its one unit
+// beside them), and the unit `keepCode` whatever it is: a record's stored unit stays in its list,
+// so that it is shown, and refused on save, rather than changed unseen.
+class FilterUnitKinds : public Filter {
+public:
+    FilterUnitKinds(const UnitKinds &kinds, int keepCode);
 };
 
 // Kinds of CRS for the CRS pickers: 1 geographic, 2 projected, 3 projected or geographic 2D,

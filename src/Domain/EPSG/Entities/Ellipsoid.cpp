@@ -8,6 +8,7 @@
 
 #include <cmath>
 
+#include "Domain/EPSG/Entities/RecordRules.h"
 #include "Domain/EPSG/Entities/UOM.h"
 
 namespace Domain::EPSG {
@@ -29,7 +30,8 @@ void Ellipsoid::ResetConstants() {
 }
 
 bool Ellipsoid::ComputeConstants() {
-    if (uom == nullptr)
+    // Axes in a unit that is no length (a year, a degree) have no size in metres.
+    if (uom == nullptr || UnitKindFault(uom, EllipsoidUnitKinds()))
         return false;
     if (m_computed)
         return true;

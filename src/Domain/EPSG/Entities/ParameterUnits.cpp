@@ -11,23 +11,13 @@
 #include "Domain/EPSG/Entities/EntityTypes.h"
 #include "Domain/EPSG/Entities/MethodCodes.h"
 #include "Domain/EPSG/Entities/ParameterCodes.h"
+#include "Domain/EPSG/Entities/RecordRules.h"
 #include "Domain/EPSG/Entities/UOM.h"
 #include "Utils/Stringutils.h"
 
 namespace Domain::EPSG {
 
 namespace {
-
-// A rate's unit is one of a kind per time: its base unit is metres, radians or unity per second.
-constexpr int RateBaseUnits[] = {1026, 1035, 1036};
-
-bool IsRateUnit(const UOM &unit)
-{
-    for (const int base : RateBaseUnits)
-        if (unit.GetCode() == base || unit.GetTargetUOMCode() == base)
-            return true;
-    return false;
-}
 
 // The rates of change of a time-dependent transformation: their default units are rates.
 bool IsRateParameter(int parameterCode)
@@ -95,6 +85,9 @@ std::string ParameterUnitFault(const CoordOpParmVal &value)
                (type >= utLength && type < utOther ? ", " + KindText(type, IsRateUnit(*value.uom)) : std::string()) +
                ", where the parameter takes " + ParameterUnitKindText(value.parameterCode);
     }
+    // A unit whose factors or target convert nothing (a factor B of 0 makes every value 0).
+    if (const FieldFault own = UnitConversionFault(*value.uom))
+        return "is in " + value.uom->GetName() + ", which converts nothing sound (" + own.Message() + ")";
     return std::string();
 }
 
@@ -155,6 +148,14 @@ bool IsPlaceLatitude(int parameterCode)
 }
 
 } // namespace
+
+bool IsRateUnit(const UOM &unit)
+{
+    for (const int base : RateBaseUnits)
+        if (unit.GetCode() == base || unit.GetTargetUOMCode() == base)
+            return true;
+    return false;
+}
 
 ParameterRangeFault CheckParameterRange(int parameterCode, int methodCode, double baseValue)
 {

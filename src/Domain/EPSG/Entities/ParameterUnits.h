@@ -14,6 +14,13 @@ class CoordOpMethod;
 class CoordOpParmVal;
 class UOM;
 
+// The base units of the rates, a kind per time: metres, radians and unity per second.
+inline constexpr int RateBaseUnits[] = {1026, 1035, 1036};
+
+// A rate's unit is one of a kind per time: its base unit is metres, radians or unity per second
+// (the dataset types metres per year a "length").
+bool IsRateUnit(const UOM &unit);
+
 // True when `unit` is of the kind the parameter takes (GetParameterUnitType), a rate (a unit per
 // time, metres per year) for the rates of change of a time-dependent transformation and none
 // for every other parameter; where the parameter takes more than one kind, any unit of length,

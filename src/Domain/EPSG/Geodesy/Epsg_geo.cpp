@@ -37,6 +37,7 @@
 #include "Domain/EPSG/Entities/Datum.h"
 #include "Domain/EPSG/Entities/Ellipsoid.h"
 #include "Domain/EPSG/Entities/PrimeMeridian.h"
+#include "Domain/EPSG/Entities/RecordRules.h"
 #include "Domain/EPSG/Entities/UOM.h"
 #include "Utils/Angularutils.h"
 #include "Utils/MathError.h"
@@ -229,6 +230,10 @@ Datum *CheckCRS(CoordRefSys *crs, std::string &error) {
         error = "invalid prime meridian";
         return nullptr;
     }
+    if (const std::string refusal = CRSRecordsRefusal(*crs); !refusal.empty()) {
+        error = refusal;
+        return nullptr;
+    }
     if (!datum->ellipsoid->ComputeConstants()) {
         error = "unable to compute ellipsoid constants";
         return nullptr;
@@ -239,7 +244,8 @@ Datum *CheckCRS(CoordRefSys *crs, std::string &error) {
 } // namespace
 
 bool DatumPrimeMeridian(const Datum *datum, double *greenwichLongitude) {
-    if (datum == nullptr || datum->primeMeridian == nullptr || datum->primeMeridian->uom == nullptr)
+    if (datum == nullptr || datum->primeMeridian == nullptr || datum->primeMeridian->uom == nullptr ||
+        !PrimeMeridianRefusal(*datum->primeMeridian).empty())
         return false;
     *greenwichLongitude = datum->primeMeridian->uom->ConvertToBase(datum->primeMeridian->greenwichLongitude);
     return true;

@@ -16,6 +16,7 @@
 #include "Domain/EPSG/Entities/Datum.h"
 #include "Domain/EPSG/Entities/Ellipsoid.h"
 #include "Domain/EPSG/Entities/ParameterUnits.h"
+#include "Domain/EPSG/Entities/RecordRules.h"
 #include "Domain/EPSG/Geodesy/Epsg_geo.h"
 #include "Domain/EPSG/Entities/UOM.h"
 #include "App/ApplicationConstants.h"
@@ -43,6 +44,9 @@ Projection::Projection(CoordRefSys *crs) : m_CRS(crs)
         SetError(crs->GetName() + "\n\nEllipsoid undefined");
     else if (datum->primeMeridian == nullptr)
         SetError(crs->GetName() + "\n\nPrime meridian undefined");
+    // An ellipsoid in years, a meridian in metres, an easting in degrees: nothing to compute with.
+    else if (const std::string refusal = CRSRecordsRefusal(*crs); !refusal.empty())
+        SetError(refusal);
 
     if (datum != nullptr)
         m_Ellipsoid = datum->ellipsoid;

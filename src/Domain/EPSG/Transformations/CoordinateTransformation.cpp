@@ -13,6 +13,7 @@
 #include "Domain/EPSG/Entities/Ellipsoid.h"
 #include "Domain/EPSG/Entities/EntityTypes.h"
 #include "Domain/EPSG/Entities/ParameterUnits.h"
+#include "Domain/EPSG/Entities/RecordRules.h"
 #include "Domain/EPSG/Entities/UOM.h"
 #include "Domain/EPSG/Geodesy/Epsg_geo.h"
 #include "Utils/Angularutils.h"
@@ -118,6 +119,12 @@ void CoordinateTransformation::ValidateCRS(CoordRefSys *crs, const std::string &
 {
     if (crs == nullptr) {
         SetError(context + "CRS undefined");
+        return;
+    }
+    // Records in a unit of another kind or out of their range (an ellipsoid in years, a meridian
+    // of 400 grads, an easting in degrees) would be computed as if they were sound.
+    if (const std::string refusal = CRSRecordsRefusal(*crs); !refusal.empty()) {
+        SetError(context + "CRS\n\n" + refusal);
         return;
     }
     if (crs->kind == crsCompound) {
