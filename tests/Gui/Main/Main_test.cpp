@@ -68,6 +68,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include "GuiTestApp.h"
+#include "LaptopScreen.h"
 #include "Readability.h"
 #include "Utils/Systemutils.h"
 #include "Utils/UiHooks.h"
@@ -79,6 +80,10 @@ namespace fs = std::filesystem;
 namespace {
 
 const char *const kProjDataset = "/usr/share/proj/proj.db";
+
+// Run again on the screens of scaled laptops (LAPTOP_SCREEN, tests/Gui/Main/CMakeLists.txt), the
+// windows the menus open among them; made before the application starts.
+const bool laptopScreenMade = GuiTest::MakeOffscreenScreen(GuiTest::LaptopScreenSize({}));
 
 std::string ReadFile(const fs::path &p)
 {
@@ -850,6 +855,8 @@ protected:
 
 TEST_F(OpenWindowsTest, EveryWindowTheMenusOpenFitsTheScreenWithItsLabelsWhole)
 {
+    if (const QSize laptop = GuiTest::LaptopScreenSize({}); !laptop.isEmpty())
+        ASSERT_EQ(QGuiApplication::primaryScreen()->geometry().size(), laptop);
     auto main = StartSite();
     ASSERT_FALSE(main->StartupFailed());
     for (QAction *item :
