@@ -160,7 +160,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         const QEvent::Type type = event->type();
-        if ((type == QEvent::Move || type == QEvent::Resize) && watched->isWidgetType()) {
+        if ((type == QEvent::Move || type == QEvent::Resize) && watched->isWidgetType() &&
+            static_cast<QWidget *>(watched)->isWindow()) {
             auto *w = static_cast<QWidget *>(watched);
             const QVariant fitted = w->property(FittedFrameProperty);
             if (fitted.isValid() && w->isVisible() && !w->isMaximized() && !w->isFullScreen()) {
