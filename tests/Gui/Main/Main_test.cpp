@@ -873,6 +873,18 @@ TEST_F(OpenWindowsTest, EveryWindowTheMenusOpenFitsTheScreenWithItsLabelsWhole)
     main->DefaultCRSDblClick();
     ExpectShownWindowsFit();
     CloseAllOtherForms();
+    // The data tables of the Data menu.
+    int tables = 0;
+    for (QAction *item : main->MainMenuDataMenu->findChildren<QAction *>()) {
+        if (item->isCheckable() || item->menu() || !item->data().isValid() || item->data().toInt() <= 0)
+            continue;
+        SCOPED_TRACE(item->text().toStdString());
+        item->trigger();
+        ExpectShownWindowsFit();
+        CloseAllOtherForms();
+        ++tables;
+    }
+    EXPECT_GT(tables, 0);
     // The modal ones: the options, the project dialog and the about box.
     int looked = 0;
     const auto lookAtModal = [&looked] {
