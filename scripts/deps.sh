@@ -14,11 +14,12 @@ ZELQ_PACKAGES=(
 )
 # Coastlines (world.dat) from which the extent window draws its world map.
 ZELQ_PACKAGES+=(gnuplot-doc)
-# For the tests only: fontconfig's tools and a second desktop font family (Nimbus Sans), under
-# which test.sh runs the window tests once more (scripts/fonts.sh); the definitions of Debian's
-# locales, from which the tests make the German and Turkish locales (tests/Gui/Computations).
+# For the tests only: fontconfig's tools and the desktop font families the window tests measure
+# their texts in (DejaVu Sans, Noto Sans and Nimbus Sans; test.sh runs the window tests once more
+# under a second one, scripts/fonts.sh); the definitions of Debian's locales, from which the tests
+# make the German and Turkish locales (tests/Gui/Computations).
 # shellcheck disable=SC2034 # used by test.sh
-ZELQ_TEST_PACKAGES=(fontconfig fonts-urw-base35 locales)
+ZELQ_TEST_PACKAGES=(fontconfig fonts-dejavu-core fonts-noto-core fonts-urw-base35 locales)
 # For the tests only: pdftotext, which reads printed pages back from the PDF files they print to.
 ZELQ_TEST_PACKAGES+=(poppler-utils)
 

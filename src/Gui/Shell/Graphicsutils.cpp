@@ -21,6 +21,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QMargins>
+#include <QVariant>
 #include <QWindow>
 
 #include "Gui/Logic/Drawing.h"
@@ -35,21 +37,24 @@ QPointer<QWidget> &MainForm()
 
 QScreen *PrimaryScreen() { return QGuiApplication::primaryScreen(); }
 
+// The frame the window has now on each side of its client area; none before it is framed.
+QMargins OwnFrameMargins(const QWidget *w)
+{
+    const QRect frame = w->frameGeometry();
+    const QRect client = w->geometry();
+    return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                    frame.bottom() - client.bottom());
+}
+
 // The width of the window manager's frame on each side of the client area. Before the window is
 // mapped its frame is not known yet: the main window's is taken as the likely one.
 QMargins FrameMargins(const QWidget *form)
 {
-    const auto marginsOf = [](const QWidget *w) {
-        const QRect frame = w->frameGeometry();
-        const QRect client = w->geometry();
-        return QMargins(client.left() - frame.left(), client.top() - frame.top(),
-                        frame.right() - client.right(), frame.bottom() - client.bottom());
-    };
-    const QMargins own = marginsOf(form);
+    const QMargins own = OwnFrameMargins(form);
     if (!own.isNull() || form->windowFlags().testFlag(Qt::FramelessWindowHint))
         return own;
     const QWidget *main = GetApplicationMainForm();
-    return main && main != form && main->isVisible() ? marginsOf(main) : own;
+    return main && main != form && main->isVisible() ? OwnFrameMargins(main) : own;
 }
 
 // Tab goes through the controls in this order; those that take no Tab stop are passed over.
@@ -141,8 +146,12 @@ private:
     bool movedBefore_;
 };
 
-// Keeps every window on its screen as it is shown, and once more a moment later, when the
-// window manager has framed it and the frame's size is known.
+constexpr char FittedFrameProperty[] = "fittedToFrame";
+
+// Keeps every window on its screen as it is shown, and again whenever the window manager gives
+// it a frame of another size than the one it was fitted with: a window is fitted before it is
+// mapped, with the frame guessed from the main window's, and the window manager frames it later,
+// on a busy machine much later (a title bar taller than guessed would end past the screen).
 class WindowPlacementGuard : public QObject {
 public:
     using QObject::QObject;
@@ -150,7 +159,20 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+        const QEvent::Type type = event->type();
+        if ((type == QEvent::Move || type == QEvent::Resize) && watched->isWidgetType() &&
+            static_cast<QWidget *>(watched)->isWindow()) {
+            auto *w = static_cast<QWidget *>(watched);
+            const QVariant fitted = w->property(FittedFrameProperty);
+            if (fitted.isValid() && w->isVisible() && !w->isMaximized() && !w->isFullScreen()) {
+                const QMargins margins = OwnFrameMargins(w);
+                if (!margins.isNull() && margins != fitted.value<QMargins>()) {
+                    w->setProperty(FittedFrameProperty, QVariant::fromValue(margins));
+                    KeepFormOnScreen(w);
+                }
+            }
+        }
+        if (type == QEvent::Show && watched->isWidgetType()) {
             auto *w = static_cast<QWidget *>(watched);
             if (IsPlacedWindow(w)) {
                 // A dialog with a parent (a message box, a question) that nothing placed is
@@ -170,6 +192,10 @@ protected:
                 w->setProperty("shownBefore", true);
                 if (!overItsParent && !centres)
                     KeepFormOnScreen(w);
+                // The frame it was fitted with; a window the window manager has not framed yet
+                // is fitted again when it has (a move or resize with the frame then known).
+                if (!overItsParent && !centres && !w->windowFlags().testFlag(Qt::FramelessWindowHint))
+                    w->setProperty(FittedFrameProperty, QVariant::fromValue(OwnFrameMargins(w)));
                 QPointer<QWidget> later(w);
                 QTimer::singleShot(150, w, [later] {
                     if (later && later->isVisible() && !later->isMaximized() &&
@@ -434,18 +460,25 @@ void PlaceFormBesideMainForm(QWidget *form, int dx, int dy)
     PlaceFormBeside(form, GetApplicationMainForm(), dx, dy);
 }
 
-void PlaceFormBeside(QWidget *form, const QWidget *reference, int dx, int dy)
+QPoint PositionBeside(const QWidget *form, const QWidget *reference, int dx, int dy)
 {
     QScreen *screen = PrimaryScreen();
     if (!form || !reference || !screen)
-        return;
+        return form ? form->pos() : QPoint();
     int left = reference->x() + reference->frameGeometry().width() + dx;
     const int top = reference->y() + dy;
     const int desktopWidth = screen->virtualGeometry().width();
     const int overflow = left + form->frameGeometry().width() - desktopWidth;
     if (overflow > 0)
         left -= std::min(overflow, std::max(left, 0));
-    form->move(left, top);
+    return {left, top};
+}
+
+void PlaceFormBeside(QWidget *form, const QWidget *reference, int dx, int dy)
+{
+    if (!form || !reference || !PrimaryScreen())
+        return;
+    form->move(PositionBeside(form, reference, dx, dy));
     KeepFormOnScreen(form);
 }
 

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include <QFont>
+#include <QPoint>
 #include <QRect>
 #include <Qt>
 
@@ -38,6 +39,9 @@ void PlaceFormBesideMainForm(QWidget *form, int dx, int dy);
 // left as far as needed to end within the desktop width, but not past 0; then kept on its screen
 // (KeepFormOnScreen), which may move it further or make it smaller.
 void PlaceFormBeside(QWidget *form, const QWidget *reference, int dx, int dy);
+// The position PlaceFormBeside starts from, before the window is kept on its screen: for a window
+// not laid out yet, whose size is only fitted to the screen once it is shown.
+QPoint PositionBeside(const QWidget *form, const QWidget *reference, int dx, int dy);
 
 // Centres the window in the available area of its screen when it is first shown, at the size it
 // has then, which its layout has given it; not at the size it had while it was being built.

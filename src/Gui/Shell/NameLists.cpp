@@ -1,16 +1,20 @@
 #include "Gui/Shell/NameLists.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QEvent>
-#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 
 namespace {
+
+// A closed list draws its text this far inside its edit field, on either side.
+constexpr int LabelInset = 1;
 
 // Keeps its list's widths as the list changes.
 class NameListWidths : public QObject {
@@ -36,15 +40,15 @@ public:
             list_->setMinimumWidth(closed);
         // The open list: its widest item whole, beside a scroll bar when it scrolls.
         QAbstractItemView *view = list_->view();
-        const QFontMetrics metrics(view->font());
+        const QFontMetricsF metrics(view->font());
         int widest = 0;
         for (int i = 0; i < list_->count(); ++i)
-            widest = std::max(widest, metrics.horizontalAdvance(list_->itemText(i)));
+            widest = std::max(widest, static_cast<int>(std::ceil(metrics.horizontalAdvance(list_->itemText(i)))));
         const int frame = 2 * view->frameWidth();
         const int bar = view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
         // An item's own margins, as the item delegate pads its text.
         const int margins = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1) +
-                            metrics.horizontalAdvance(QLatin1Char('x'));
+                            static_cast<int>(std::ceil(metrics.horizontalAdvance(QLatin1Char('x'))));
         view->setMinimumWidth(widest + margins + frame + bar);
     }
 
@@ -70,8 +74,12 @@ int ListWidthFor(const QComboBox *list, const QString &text)
     option.initFrom(list);
     option.editable = list->isEditable();
     option.currentText = text;
-    const QFontMetrics metrics(list->font());
-    const QSize contents(metrics.horizontalAdvance(text), metrics.height());
+    // The text's own width, in fractions of a pixel, rounded up (a whole-pixel advance may be a
+    // fraction short of what the text covers), and the pixel the label is drawn in from each side
+    // of the edit field.
+    const QFontMetricsF metrics(list->font());
+    const int textWidth = static_cast<int>(std::ceil(metrics.horizontalAdvance(text))) + 2 * LabelInset;
+    const QSize contents(textWidth, static_cast<int>(std::ceil(metrics.height())));
     const QSize box = list->style()->sizeFromContents(QStyle::CT_ComboBox, &option, contents, list);
     // The text is drawn inside the edit field: what the style takes off around it is added back.
     option.rect = QRect(QPoint(0, 0), box);

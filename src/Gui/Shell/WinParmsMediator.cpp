@@ -61,7 +61,11 @@ void WinParmsMediator::ApplyDefaultPlacement()
 {
     if (!form_ || PlacementExists())
         return;
-    PlaceFormBesideMainForm(form_, 0, 0);
+    // The window is still being built (controls of its mode yet to be hidden, its layout not
+    // active): only its position is set now. Its size stays the one it was designed at, which the
+    // first show fits to its laid-out contents and to the screen; fitted now, the size of a
+    // window not laid out would be saved and come back at every show.
+    form_->move(PositionBeside(form_, GetApplicationMainForm(), 0, 0));
     SavePlacement();
 }
 
@@ -117,7 +121,7 @@ void WinParmsMediator::ApplyPlacement(const App::WindowParms &parms)
         return;
     // The saved placement, then fitted (frame counted) to that screen.
     form_->resize(saved.size());
-    form_->move(saved.topLeft());
+    MoveFrameTo(form_, saved.topLeft());
     KeepFormInArea(form_, screen->availableGeometry());
     if (keepsMaximised_ && parms.State == 1)
         form_->setWindowState(form_->windowState() | Qt::WindowMaximized);

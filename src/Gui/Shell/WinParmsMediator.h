@@ -31,7 +31,8 @@ public:
                      const std::string &iniFileName = std::string(), bool keepsMaximised = false);
     ~WinParmsMediator() override;
 
-    // When no placement is saved yet: beside the main window, and saved at once.
+    // When no placement is saved yet: beside the main window, and saved at once. Only the position
+    // is set: the first show fits the size (the window is laid out by then).
     void ApplyDefaultPlacement();
     void SavePlacement();
     void RestorePlacement();

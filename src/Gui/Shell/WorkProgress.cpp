@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QWidget>
 
 namespace Gui {
@@ -21,6 +22,15 @@ void RepaintWindows()
     for (QWidget *window : QApplication::topLevelWidgets())
         if (window->isVisible())
             window->repaint();
+}
+
+void RepaintAfterBox()
+{
+    // A box just closed leaves its picture on the windows it covered until they serve the window
+    // system's word of what was uncovered. A click or key waits: it would reach a window in the
+    // middle of its work.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    RepaintWindows();
 }
 
 WorkProgressScope::WorkProgressScope(std::function<void(int)> show)

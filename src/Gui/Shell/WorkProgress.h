@@ -7,9 +7,13 @@
 
 namespace Gui {
 
-// Paints every shown window now, laid out first: what a closed box left, or a panel just shown,
-// is then on the screen before the work starts.
+// Paints every shown window now, laid out first: a panel just shown is then on the screen before
+// the work starts.
 void RepaintWindows();
+// After a box asked in the middle of work: serves the events the window system has sent (the
+// windows the box covered are told in events what it uncovered), the user's input left queued,
+// then RepaintWindows. The box's picture is then gone before the work goes on.
+void RepaintAfterBox();
 
 // Whoever shows the progress of work that reports it (ReportWorkProgress), for as long as the
 // object lives; the one made last hears, and the one before hears again once it goes.

@@ -931,24 +931,24 @@ void TImportCoordinatesDialog::ImportStoring(const std::string &stationFile)
 }
 
 // A box asked during a run is answered before the run goes on, and the windows it covered are
-// painted again at once: the run answers no events until it ends.
+// told so and painted again at once: the run answers no events until it ends.
 int TImportCoordinatesDialog::ErrorBox(const std::string &text, int buttons)
 {
     runErrorShown_ = true;
     const int answer = Gui::ErrorBox(text, buttons);
-    RepaintWindows();
+    RepaintAfterBox();
     return answer;
 }
 int TImportCoordinatesDialog::WarningBox(const std::string &text, int buttons)
 {
     const int answer = Gui::WarningBox(text, buttons);
-    RepaintWindows();
+    RepaintAfterBox();
     return answer;
 }
 int TImportCoordinatesDialog::InformationBox(const std::string &text, int buttons)
 {
     const int answer = Gui::InformationBox(text, buttons);
-    RepaintWindows();
+    RepaintAfterBox();
     return answer;
 }
 

@@ -70,6 +70,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include "GuiTestApp.h"
+#include "LaptopScreen.h"
 #include "Readability.h"
 #include "Utils/Systemutils.h"
 #include "Utils/UiHooks.h"
@@ -82,6 +83,10 @@ namespace fs = std::filesystem;
 namespace {
 
 const char *const kProjDataset = "/usr/share/proj/proj.db";
+
+// Run again on the screens of scaled laptops (LAPTOP_SCREEN, tests/Gui/Main/CMakeLists.txt), the
+// windows the menus open among them; made before the application starts.
+const bool laptopScreenMade = GuiTest::MakeOffscreenScreen(GuiTest::LaptopScreenSize({}));
 
 std::string ReadFile(const fs::path &p)
 {
@@ -940,6 +945,8 @@ protected:
 
 TEST_F(OpenWindowsTest, EveryWindowTheMenusOpenFitsTheScreenWithItsLabelsWhole)
 {
+    if (const QSize laptop = GuiTest::LaptopScreenSize({}); !laptop.isEmpty())
+        ASSERT_EQ(QGuiApplication::primaryScreen()->geometry().size(), laptop);
     auto main = StartSite();
     ASSERT_FALSE(main->StartupFailed());
     for (QAction *item :
@@ -956,6 +963,18 @@ TEST_F(OpenWindowsTest, EveryWindowTheMenusOpenFitsTheScreenWithItsLabelsWhole)
     main->DefaultCRSDblClick();
     ExpectShownWindowsFit();
     CloseAllOtherForms();
+    // The data tables of the Data menu.
+    int tables = 0;
+    for (QAction *item : main->MainMenuDataMenu->findChildren<QAction *>()) {
+        if (item->isCheckable() || item->menu() || !item->data().isValid() || item->data().toInt() <= 0)
+            continue;
+        SCOPED_TRACE(item->text().toStdString());
+        item->trigger();
+        ExpectShownWindowsFit();
+        CloseAllOtherForms();
+        ++tables;
+    }
+    EXPECT_GT(tables, 0);
     // The modal ones: the options, the project dialog and the about box.
     int looked = 0;
     const auto lookAtModal = [&looked] {

@@ -853,13 +853,19 @@ TEST(LogView, EscapeClosesTheFindDialogThenTheViewer)
 
 namespace {
 
-// Bytes resident in memory for this process.
-std::int64_t ResidentBytes()
+// Bytes the allocator keeps free in pages still in memory: the process's anonymous resident memory
+// less what is in use from the allocator. What other threads, font caches and the like hold while
+// in use does not count; what their freeing leaves resident does, until it is given back.
+std::int64_t FreeResidentBytes()
 {
-    std::ifstream statm("/proc/self/statm");
-    std::int64_t size = 0, resident = 0;
-    statm >> size >> resident;
-    return resident * static_cast<std::int64_t>(::sysconf(_SC_PAGESIZE));
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    std::int64_t anonymous = 0;
+    while (std::getline(status, line))
+        if (line.rfind("RssAnon:", 0) == 0)
+            anonymous = std::stoll(line.substr(8)) * 1024; // in kB
+    const struct mallinfo2 info = ::mallinfo2();
+    return anonymous - static_cast<std::int64_t>(info.uordblks + info.hblkhd);
 }
 
 // Bytes in use from the allocator: every arena (the window's thread's and the reading thread's)
@@ -882,7 +888,7 @@ TEST(LogView, AClosedViewerOfALargeFileGivesItsMemoryBack)
     const auto fileBytes = static_cast<std::int64_t>(report.size());
     QApplication::processEvents();
     ::malloc_trim(0); // what came before the viewer is not the viewer's
-    const std::int64_t allocatedBefore = AllocatedBytes(), residentBefore = ResidentBytes();
+    const std::int64_t allocatedBefore = AllocatedBytes(), freeResidentBefore = FreeResidentBytes();
 
     auto *view = new TLogView(nullptr, true, (dir / "large.log").string());
     view->setAttribute(Qt::WA_DeleteOnClose);
@@ -910,14 +916,16 @@ TEST(LogView, AClosedViewerOfALargeFileGivesItsMemoryBack)
         EXPECT_EQ(shown[i], "Please wait: reading " + std::to_string(told[i]) + "%");
     EXPECT_GT(AllocatedBytes() - allocatedBefore, fileBytes) << "the viewer holds the text";
 
-    const std::int64_t residentGrowth = ResidentBytes() - residentBefore;
+    const std::int64_t taken = AllocatedBytes() - allocatedBefore;
     QPointer<TLogView> watched(view);
     view->close();
     ASSERT_TRUE(GuiTest::WaitFor([&watched] { return watched.isNull(); }));
     EXPECT_LT(AllocatedBytes() - allocatedBefore, std::int64_t{8} << 20) << "the viewer's objects are freed";
     // Kept by the allocator, the pages of the many small pieces the text was read in would be
-    // some 13 % of what the viewer took; given back, about 5 %.
-    EXPECT_LT(ResidentBytes() - residentBefore, residentGrowth / 10) << "their pages are given back";
+    // some 9 % of what the viewer took; given back, about 1 % stays (what was freed since in pages
+    // that other pieces still use). Counted by the allocator, not by the process's resident size,
+    // which moves with what other threads and the font caches hold.
+    EXPECT_LT(FreeResidentBytes() - freeResidentBefore, taken / 20) << "their pages are given back";
 }
 
 } // namespace

@@ -692,8 +692,9 @@ TEST_F(ImportExportTest, AnImportThatStoresNothingOpensNoStationTable)
     }
 }
 
-// The question an import of 1,000 stations asks is gone, and the dialog it covered painted again,
-// before the first station is read: the run answers no events until it ends. The bar then goes on
+// The question an import of 1,000 stations asks is gone, the events the window system sent meanwhile
+// (what the box uncovered) served and the dialog it covered painted again, before the first station
+// is read: the run answers no events until it ends. The bar then goes on
 // past the reading: it says when the stations are written to the station file and when the
 // station table is filled.
 TEST_F(ImportExportTest, TheImportsQuestionIsGoneBeforeTheRunAndTheBarGoesOnPastTheReading)
@@ -707,10 +708,16 @@ TEST_F(ImportExportTest, TheImportsQuestionIsGoneBeforeTheRunAndTheBarGoesOnPast
 
     struct PaintCounter : QObject {
         int paints = 0;
+        bool served = false; // the event posted when the box was answered
         bool eventFilter(QObject *, QEvent *event) override
         {
             paints += event->type() == QEvent::Paint ? 1 : 0;
             return false;
+        }
+        bool event(QEvent *event) override
+        {
+            served = served || event->type() == QEvent::User;
+            return QObject::event(event);
         }
     } counter;
     dialog->installEventFilter(&counter);
@@ -725,6 +732,7 @@ TEST_F(ImportExportTest, TheImportsQuestionIsGoneBeforeTheRunAndTheBarGoesOnPast
         std::string format;
         bool boxShown;
         int paints;
+        bool served;
     };
     std::vector<Seen> seen;
     // The real box, answered Yes once it is up.
@@ -741,10 +749,13 @@ TEST_F(ImportExportTest, TheImportsQuestionIsGoneBeforeTheRunAndTheBarGoesOnPast
         paintsWhenAnswered = counter.paints;
         seenWhenAnswered = seen.size();
         box->button(QMessageBox::Yes)->click();
+        // As the window system tells a window what a closed box uncovered: in an event, which
+        // reaches it only when events are served.
+        QCoreApplication::postEvent(&counter, new QEvent(QEvent::User));
     });
     answerer.start();
     QObject::connect(dialog->ProgressBar, &QProgressBar::valueChanged, [&](int value) {
-        seen.push_back({value, dialog->ProgressBar->format().toStdString(), boxShown(), counter.paints});
+        seen.push_back({value, dialog->ProgressBar->format().toStdString(), boxShown(), counter.paints, counter.served});
     });
     QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
     answerer.stop();
@@ -755,6 +766,7 @@ TEST_F(ImportExportTest, TheImportsQuestionIsGoneBeforeTheRunAndTheBarGoesOnPast
     ASSERT_GT(seen.size(), seenWhenAnswered);
     EXPECT_FALSE(seen[seenWhenAnswered].boxShown);
     EXPECT_GT(seen[seenWhenAnswered].paints, paintsWhenAnswered) << "the dialog was painted before the run went on";
+    EXPECT_TRUE(seen[seenWhenAnswered].served) << "the window system's events wait until the run ends";
     std::vector<std::string> stages;
     for (const Seen &s : seen)
         if (stages.empty() || stages.back() != s.format)

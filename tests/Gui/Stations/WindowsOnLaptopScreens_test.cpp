@@ -8,10 +8,10 @@
 // use), its contents not put into a scroll area, every button it shows whole in view and no
 // button stretched beyond the height its text needs.
 #include <algorithm>
-#include <cstdlib>
-#include <fstream>
+#include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QPushButton>
@@ -32,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include "App/IniSettings.h"
 #include "Gui/Computations/GeodeticForwardDialog.h"
 #include "Gui/Computations/GridForwardDialog.h"
 #include "Gui/Shell/Graphicsutils.h"
@@ -40,29 +42,15 @@
 #include "Gui/Stations/ImportCoordinatesDialog.h"
 #include "Gui/Stations/StationDetails.h"
 #include "Gui/Stations/StationForm.h"
+#include "LaptopScreen.h"
 #include "StationWindowFixture.h"
 
 namespace {
 
-QSize LaptopScreen()
-{
-    const char *given = std::getenv("LAPTOP_SCREEN");
-    if (given && std::string(given) == "1280x720")
-        return {1280, 720};
-    return {1093, 614};
-}
+QSize LaptopScreen() { return GuiTest::LaptopScreenSize({1093, 614}); }
 
 // Runs before main (and so before the application starts): the offscreen screen of that size.
-const bool screenMade = [] {
-    static TestSupport::TempDir dir;
-    const QSize size = LaptopScreen();
-    const std::string config = (dir / "screen.json").string();
-    std::ofstream(config) << R"({"screens": [{"name": "Laptop", "x": 0, "y": 0, "width": )" << size.width()
-                          << R"(, "height": )" << size.height()
-                          << R"(, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
-    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + QByteArray::fromStdString(config));
-    return true;
-}();
+const bool screenMade = GuiTest::MakeOffscreenScreen(LaptopScreen());
 
 struct Observer : Gui::ImportCoordinatesDialogObserver, Gui::ExportCoordinatesDialogObserver {
     void ImportParmsChanged(const StationImportParms &) override {}
@@ -100,9 +88,9 @@ protected:
     static void ExpectFitsTheScreen(QWidget *w, QSize designed)
     {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
-        KeepFormOnScreen(w); // as the guard does again once the window manager has framed it
-        QCoreApplication::processEvents();
+        // Placed as the program places it (nothing here moves it), once it has settled.
         const QRect area = w->screen()->availableGeometry();
+        GuiTest::WaitFor([&] { return area.contains(w->frameGeometry()); });
         const std::string name = w->objectName().toStdString();
         EXPECT_TRUE(area.contains(w->frameGeometry()))
             << name << " at " << w->frameGeometry().x() << "," << w->frameGeometry().y() << " "
@@ -136,10 +124,33 @@ TEST_F(LaptopScreenTest, ForwardInverseWindowsFitAtTheirDesignedSize)
     ExpectFitsTheScreen(geodetic, {680, 450});
 }
 
-// The unit lists show the unit they hold whole, and the usual long names of their kind, at the
-// font in use (the text is measured, not assumed): "degree minute second hemisphere" and
-// "US survey foot"; a CRS the active database lacks is said whole. The open list is as wide
-// as its widest name. All inside the screen.
+// The application's font made `family` at `points` for the test's life, then the one before.
+class ApplicationFont {
+public:
+    ApplicationFont(const QString &family, double points, QFont::HintingPreference hinting)
+        : before_(QApplication::font())
+    {
+        QFont font(family);
+        font.setPointSizeF(points);
+        font.setHintingPreference(hinting);
+        QApplication::setFont(font);
+    }
+    ~ApplicationFont() { QApplication::setFont(before_); }
+
+private:
+    QFont before_;
+};
+
+// The width a text covers in the font, rounded up to the pixel.
+int TextWidth(const QFont &font, const QString &text)
+{
+    return static_cast<int>(std::ceil(QFontMetricsF(font).horizontalAdvance(text)));
+}
+
+// The unit lists show the unit they hold whole, and the usual long names of their kind, in the
+// font in use (measured to the fraction of a pixel, never assumed), under each of three desktop
+// fonts: "degree minute second hemisphere" and "US survey foot"; a CRS the active database lacks
+// is said whole. The open list is as wide as its widest name. All inside the screen.
 TEST_F(LaptopScreenTest, UnitListsAndTheCRSFieldShowTheirTextsWhole)
 {
     const auto showsWhole = [](QComboBox *list, const QString &name) {
@@ -152,55 +163,78 @@ TEST_F(LaptopScreenTest, UnitListsAndTheCRSFieldShowTheirTextsWhole)
         option.initFrom(list);
         option.rect = list->rect();
         const QRect field = list->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, list);
-        EXPECT_GE(field.width(), QFontMetrics(list->font()).horizontalAdvance(name))
-            << list->window()->objectName().toStdString() << "." << list->objectName().toStdString() << " \""
-            << name.toStdString() << "\" in " << field.width();
+        const std::string what = list->window()->objectName().toStdString() + "." +
+                                 list->objectName().toStdString() + " \"" + name.toStdString() + "\"";
+        EXPECT_GE(field.width(), TextWidth(list->font(), name)) << what << " in " << field.width() << " px";
+        // The list itself as wide as the style makes a list for the text, rounded up.
+        QStyleOptionComboBox sized;
+        sized.initFrom(list);
+        sized.currentText = name;
+        const QSize text(TextWidth(list->font(), name), QFontMetrics(list->font()).height());
+        const int needed = list->style()->sizeFromContents(QStyle::CT_ComboBox, &sized, text, list).width();
+        EXPECT_GE(list->width(), needed) << what << " " << list->width() << " px wide, needs " << needed;
         int widest = 0;
         for (int i = 0; i < list->count(); ++i)
-            widest = std::max(widest, QFontMetrics(list->view()->font()).horizontalAdvance(list->itemText(i)));
+            widest = std::max(widest, TextWidth(list->view()->font(), list->itemText(i)));
         EXPECT_GE(list->view()->minimumWidth(), widest) << list->objectName().toStdString();
     };
     const QStringList names{"degree minute second hemisphere", "sexagesimal DMS", "degree minute second",
                             "US survey foot", "metre"};
 
-    auto *grid = new Gui::TGridForwardDialog(main, file.get(), db);
-    auto *geodetic = new Gui::TGeodeticForwardDialog(main, file.get(), db);
-    for (QWidget *w : {static_cast<QWidget *>(grid), static_cast<QWidget *>(geodetic)}) {
-        w->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
-        for (const char *listName : {"Units1", "Units2", "DistanceUnits", "AzimuthUnits"}) {
-            auto *list = w->findChild<QComboBox *>(listName);
-            ASSERT_NE(list, nullptr) << listName;
-            for (const QString &name : names)
-                showsWhole(list, name);
-        }
-        KeepFormOnScreen(w);
-        EXPECT_TRUE(w->screen()->availableGeometry().contains(w->frameGeometry())) << w->objectName().toStdString();
-    }
-
     // A station in a CRS the database lacks (kept by its code).
     KelvarinStation kept = Ed50Station("Kept", 50.7, 2.45, 120);
     kept.grid_crs_code = 40000;
     Add(kept);
-    ASSERT_TRUE(Gui::ShowStationForm(nullptr, 2, file->GetCount() - 1, 0, 0, db, file.get()));
-    Gui::TStationDetails *details = nullptr;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *d = qobject_cast<Gui::TStationDetails *>(w))
-            details = d;
-    ASSERT_NE(details, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(details));
-    for (QComboBox *list : {details->GeoUnits, details->HeightUnits, details->CartUnits, details->GridUnits,
-                            details->ElevationUnits})
-        for (const QString &name : names)
-            showsWhole(list, name);
-    EXPECT_EQ(details->CRS->text(), "CRS 40000 (not in the active database)");
-    QStyleOptionFrame option;
-    option.initFrom(details->CRS);
-    const QRect text = details->CRS->style()->subElementRect(QStyle::SE_LineEditContents, &option, details->CRS)
-                           .marginsRemoved(details->CRS->textMargins());
-    EXPECT_GE(text.width(), QFontMetrics(details->CRS->font()).horizontalAdvance(details->CRS->text()));
-    KeepFormOnScreen(details);
-    EXPECT_TRUE(details->screen()->availableGeometry().contains(details->frameGeometry()));
+
+    // The desktops' usual sizes, hinted or with the letters' widths falling between pixels, as a
+    // desktop that hints only vertically (or not at all) draws them.
+    for (const QString family : {"DejaVu Sans", "Noto Sans", "Nimbus Sans"})
+    for (const double points : {9.0, 10.0})
+    for (const QFont::HintingPreference hinting : {QFont::PreferDefaultHinting, QFont::PreferVerticalHinting}) {
+        SCOPED_TRACE(family.toStdString() + " " + std::to_string(points) + " pt, hinting " + std::to_string(hinting));
+        ApplicationFont font(family, points, hinting);
+        // The family as the font system names it ("Nimbus Sans [urw]").
+        const auto drawnIn = [](const QFont &font) { return QFontInfo(font).family().section(" [", 0, 0).toStdString(); };
+        ASSERT_EQ(drawnIn(QApplication::font()), family.toStdString()) << "not installed (scripts/deps.sh)";
+
+        auto *grid = new Gui::TGridForwardDialog(main, file.get(), db);
+        auto *geodetic = new Gui::TGeodeticForwardDialog(main, file.get(), db);
+        for (QWidget *w : {static_cast<QWidget *>(grid), static_cast<QWidget *>(geodetic)}) {
+            w->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+            for (const char *listName : {"Units1", "Units2", "DistanceUnits", "AzimuthUnits"}) {
+                auto *list = w->findChild<QComboBox *>(listName);
+                ASSERT_NE(list, nullptr) << listName;
+                EXPECT_EQ(drawnIn(list->font()), family.toStdString());
+                for (const QString &name : names)
+                    showsWhole(list, name);
+            }
+            EXPECT_TRUE(GuiTest::WaitFor([w] { return w->screen()->availableGeometry().contains(w->frameGeometry()); }))
+                << w->objectName().toStdString();
+        }
+
+        ASSERT_TRUE(Gui::ShowStationForm(nullptr, 2, file->GetCount() - 1, 0, 0, db, file.get()));
+        Gui::TStationDetails *details = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<Gui::TStationDetails *>(w); d && d->isVisible())
+                details = d;
+        ASSERT_NE(details, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(details));
+        for (QComboBox *list : {details->GeoUnits, details->HeightUnits, details->CartUnits, details->GridUnits,
+                                details->ElevationUnits})
+            for (const QString &name : names)
+                showsWhole(list, name);
+        EXPECT_EQ(details->CRS->text(), "CRS 40000 (not in the active database)");
+        QStyleOptionFrame option;
+        option.initFrom(details->CRS);
+        const QRect text = details->CRS->style()->subElementRect(QStyle::SE_LineEditContents, &option, details->CRS)
+                               .marginsRemoved(details->CRS->textMargins());
+        EXPECT_GE(text.width(), TextWidth(details->CRS->font(), details->CRS->text()));
+        EXPECT_TRUE(GuiTest::WaitFor([details] {
+            return details->screen()->availableGeometry().contains(details->frameGeometry());
+        }));
+        CloseAll();
+    }
 }
 
 TEST_F(LaptopScreenTest, StationDetailsFitsOnEveryPage)
@@ -240,16 +274,44 @@ TEST_F(LaptopScreenTest, StationDetailsFitsOnEveryPage)
     }
 }
 
+// The size a window opens at: the one it was designed at, as large as its laid-out contents
+// need, and no larger than the screen's available area leaves it inside its frame.
+QSize OpeningSize(const QWidget *w, QSize designed)
+{
+    const QRect area = w->screen()->availableGeometry();
+    const QSize frame = w->frameGeometry().size() - w->size();
+    return designed.expandedTo(w->minimumSizeHint()).boundedTo(area.size() - frame);
+}
+
 TEST_F(LaptopScreenTest, ImportConversionAndExportFit)
 {
+    // First with nothing saved (the placement it saves is the one it shows), then opened again
+    // on what it saved, then on placements saved on larger screens, at the top left as a window
+    // manager puts them: each opens at its designed size or the screen's, wholly inside.
+    const std::vector<App::WindowParms> saved{
+        {0, 0, 712, 884, 0, true}, {0, 0, 730, 940, 0, true}, {0, 0, 980, 1400, 0, true}};
     for (const bool conversion : {false, true}) {
-        StationImportParms p;
-        auto *dialog = new Gui::TImportCoordinatesDialog(nullptr, &observer, file.get(), db, dir.Path().string(),
-                                                         &p, conversion);
-        dialog->show();
         SCOPED_TRACE(conversion ? "conversion" : "import");
-        ExpectFitsTheScreen(dialog, {884, 712});
-        delete dialog;
+        for (std::size_t run = 0; run < 2 + saved.size(); ++run) {
+            SCOPED_TRACE(run);
+            if (run >= 2) {
+                App::IniSettings ini;
+                ini.WriteWindowParms("Window", "ImportCoordinatesDialog", saved[run - 2]);
+            } else if (run == 0) {
+                App::IniSettings ini;
+                ini.EraseSection("Window");
+            }
+            StationImportParms p;
+            auto *dialog = new Gui::TImportCoordinatesDialog(nullptr, &observer, file.get(), db,
+                                                             dir.Path().string(), &p, conversion);
+            dialog->show();
+            ExpectFitsTheScreen(dialog, {884, 712});
+            if (run < 2) // not one saved by hand, larger than designed
+                EXPECT_EQ(dialog->size(), OpeningSize(dialog, {884, 712}))
+                    << dialog->width() << " x " << dialog->height() << ", least "
+                    << dialog->minimumSizeHint().width() << " x " << dialog->minimumSizeHint().height();
+            delete dialog;
+        }
     }
     StationExportParms p;
     auto *exporter = new Gui::TExportCoordinatesDialog(nullptr, &observer, dir.Path().string(), file.get(), db, &p);

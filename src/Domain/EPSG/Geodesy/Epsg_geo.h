@@ -33,7 +33,7 @@ bool DatumGeocentricToGeographic(Datum *datum, double X, double Y, double Z, dou
                                  double *longitude, double *height);
 
 // The Greenwich longitude (radians) of the datum's prime meridian; false when the datum, its prime
-// meridian or the meridian's unit is missing.
+// meridian or the meridian's unit is missing, or the meridian is no angle within -180..180 degrees.
 bool DatumPrimeMeridian(const Datum *datum, double *greenwichLongitude);
 
 // Direct problem: from point 1, a distance (m) along the azimuth at point 1, to point 2 and the
