@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "Utils/Angularutils.h"
 #include "Utils/Mathutils.h"
 
 namespace Domain::EPSG {
@@ -392,19 +393,32 @@ bool NadCon::ShiftDegrees(double &lonDeg, double &latDeg, int direction)
     return false;
 }
 
+double NadCon::InGridRange(double lonDeg, double latDeg) const
+{
+    // An area counts longitudes in its own range (Alaska's runs from -194 to -128 degrees): a
+    // meridian no area holds as written is tried one turn to either side.
+    if (AreaOf(lonDeg, latDeg) >= 0)
+        return lonDeg;
+    for (const double turned : {lonDeg - 360.0, lonDeg + 360.0})
+        if (AreaOf(turned, latDeg) >= 0)
+            return turned;
+    return lonDeg;
+}
+
 bool NadCon::Covers(double latitude, double longitude) const
 {
-    return AreaOf(longitude * 180.0 / kPi, latitude * 180.0 / kPi) >= 0;
+    const double lat = latitude * 180.0 / kPi;
+    return AreaOf(InGridRange(ReduceLongitude(longitude) * 180.0 / kPi, lat), lat) >= 0;
 }
 
 bool NadCon::Shift(double &latitude, double &longitude, int direction)
 {
     double lat = latitude * 180.0 / kPi;
-    double lon = longitude * 180.0 / kPi;
+    double lon = InGridRange(ReduceLongitude(longitude) * 180.0 / kPi, lat);
     if (!ShiftDegrees(lon, lat, direction))
         return false;
     latitude = lat * kPi / 180.0;
-    longitude = lon * kPi / 180.0;
+    longitude = ReduceLongitude(lon * kPi / 180.0);
     return true;
 }
 

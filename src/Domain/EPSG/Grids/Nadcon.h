@@ -59,7 +59,8 @@ class NadCon {
     // Shifts a point in place: latitude and longitude in radians, longitude positive east;
     // direction +1 forwards (NAD 27 to NAD 83), -1 in reverse. Returns false, leaving both values
     // unchanged, when the point lies in no area, a row cannot be read or the reverse shift does
-    // not converge.
+    // not converge. A longitude is taken however it is written: an area whose nodes run past 180
+    // degrees (Alaska's) serves 172 degrees east as -188; the shifted one comes back within -pi..pi.
     bool Shift(double &latitude, double &longitude, int direction);
 
     // Whether a loaded area holds the point (radians, longitude positive east) inside its nodes.
@@ -90,6 +91,8 @@ class NadCon {
     std::string LoadArea(const std::string &name, const std::string &lasPath, const std::string &losPath);
     // The first loaded area holding the point (degrees, longitude positive east), or -1.
     int AreaOf(double lonDeg, double latDeg) const;
+    // The point's longitude (degrees) as an area counts it, or as given where none holds it.
+    double InGridRange(double lonDeg, double latDeg) const;
     // Forward shift of a point in degrees (longitude positive east).
     bool FindAndInterpolate(double &lonDeg, double &latDeg);
     bool ShiftDegrees(double &lonDeg, double &latDeg, int direction);

@@ -949,3 +949,44 @@ TEST(NadconTransformation, ReadsTheGridAtGreenwichLongitudesFromAndToOtherMeridi
     EXPECT_FALSE(Create(op, false, error, folder.dir.Path()));
     EXPECT_EQ(error, "NAD27 to NAD83 (1): Output datum NAD83 (Paris) has no prime meridian with a unit");
 }
+
+// An area whose nodes run past 180 degrees (Alaska's from -194 to -128) serves a place east of
+// 180 however its longitude is written, and gives the shifted longitude back within -180..180,
+// forwards and in reverse.
+TEST(NadconTransformation, AnAreaAcross180DegreesServesAPlaceHoweverItsLongitudeIsWritten)
+{
+    NadconFolder folder;
+    WritePair(folder.grids, "alaska", 50.0f, -186.0f, 8.0f, 1.5f, -36.0f); // 36" east
+    Bank bank;
+    CoordOp *op = NadconOperation(bank, "alaska.las", "alaska.los");
+    std::string error;
+    Ptr forward = Create(op, false, error, folder.dir.Path());
+    Ptr reverse = Create(op, true, error, folder.dir.Path());
+    ASSERT_TRUE(forward && reverse) << error;
+    const double east = 36.0 / 3600.0;
+    struct Row {
+        std::vector<double> writings; // one place
+        double wantLon;
+    };
+    const Row rows[] = {
+        {{178.0, -182.0, 538.0}, 178.0 + east},
+        {{179.995, -180.005}, -(180.0 - (179.995 + east - 180.0))},
+        {{-179.0, 181.0}, -179.0 + east},
+    };
+    for (const Row &row : rows) {
+        for (const double lon : row.writings) {
+            SCOPED_TRACE(testing::Message() << "at " << lon);
+            Point p{51.0 * Deg, lon * Deg, 0.0, 0.0, 0.0, 0.0};
+            ASSERT_TRUE(Apply(*forward, p)) << forward->GetErrorText();
+            EXPECT_NEAR(p.lat / Deg, 51.0 + 1.5 / 3600.0, 1e-10);
+            EXPECT_NEAR(p.lon / Deg, row.wantLon, 1e-10);
+            EXPECT_LE(std::fabs(p.lon), Pi);
+            ASSERT_TRUE(Apply(*reverse, p)) << reverse->GetErrorText();
+            EXPECT_NEAR(p.lat / Deg, 51.0, 1e-10);
+            EXPECT_NEAR(std::remainder(p.lon / Deg - lon, 360.0), 0.0, 1e-10);
+            EXPECT_LE(std::fabs(p.lon), Pi);
+        }
+    }
+    Point beyond{51.0 * Deg, 170.0 * Deg, 0.0, 0.0, 0.0, 0.0};
+    EXPECT_FALSE(Apply(*forward, beyond));
+}
