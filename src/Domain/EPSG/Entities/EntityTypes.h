@@ -44,6 +44,22 @@ enum OperationType : int {
     otConcatenated = 2,
 };
 
+// Coordinate-system types (column coord_sys_type).
+enum CSType : int {
+    csCartesian = 0,
+    csObliqueCartesian = 1,
+    csProjected = 2,
+    csEllipsoidal = 3,
+    csSpherical = 4,
+    csGravityRelated = 5,
+    csPolar = 6,
+    csCylindrical = 7,
+    csMultiLinear = 8,
+    csVertical = 9,
+    csOrdinal = 10,
+    csAffine = 11,
+};
+
 // Kinds of coordinate reference system (column coord_ref_sys_kind).
 enum CRSKind : int {
     crsCompound = 0,

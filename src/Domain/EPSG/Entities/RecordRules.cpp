@@ -3,7 +3,6 @@
 #include "Domain/EPSG/Entities/RecordRules.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
 #include "Domain/EPSG/Entities/AngleTexts.h"
@@ -22,31 +21,12 @@ namespace Domain::EPSG {
 
 namespace {
 
-// Coordinate-system types by their number in the CS type table.
-enum CSKind : int {
-    csCartesian = 0,
-    csObliqueCartesian = 1,
-    csProjected = 2,
-    csEllipsoidal = 3,
-    csSpherical = 4,
-    csGravityRelated = 5,
-    csVertical = 9,
-    csAffine = 11,
-};
-
 constexpr double Pi = 3.14159265358979323846;
 // The unit factors of the dataset (pi to 15 digits) put 180 degrees a few units of rounding
 // either side of pi.
 constexpr double LimitTolerance = 1e-12;
 
 const char *const UnitField = "Unit of Measure";
-
-std::string Lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 bool Contains(const std::string &text, const char *part) { return text.find(part) != std::string::npos; }
 
@@ -92,8 +72,8 @@ UnitKinds PrimeMeridianUnitKinds() { return {{utAngle}, 0}; }
 
 UnitKinds AxisUnitKinds(int csType, const std::string &axisName, const std::string &orientation)
 {
-    const std::string name = Lower(axisName);
-    const std::string towards = Lower(orientation);
+    const std::string name = ToLowerText(axisName);
+    const std::string towards = ToLowerText(orientation);
     switch (csType) {
     case csEllipsoidal:
     case csSpherical: {
