@@ -19,15 +19,21 @@
 namespace GuiTest {
 
 // While it lives, the printers installed are the ones it is given (none at first); printers may
-// come and go between two commands (Install).
+// come and go between two commands (Install). A Printer Setup choice made among them goes with
+// them: the one before comes back, so that no later test of the run prints on their paper.
 class FakePrinters {
 public:
     explicit FakePrinters(const QStringList &names = {}, const QString &defaultName = {})
+        : choiceBefore_(Gui::ChosenPrinter())
     {
         Install(names, defaultName);
         Gui::SetPrinterLookup([this] { return installed_; });
     }
-    ~FakePrinters() { Gui::SetPrinterLookup(nullptr); }
+    ~FakePrinters()
+    {
+        Gui::SetPrinterLookup(nullptr);
+        Gui::SetChosenPrinter(choiceBefore_);
+    }
     FakePrinters(const FakePrinters &) = delete;
     FakePrinters &operator=(const FakePrinters &) = delete;
 
@@ -38,6 +44,7 @@ public:
     }
 
 private:
+    Gui::PrinterChoice choiceBefore_;
     Gui::InstalledPrinters installed_;
 };
 

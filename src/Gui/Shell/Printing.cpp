@@ -185,6 +185,11 @@ const PrinterChoice &ChosenPrinter()
     return Choice();
 }
 
+void SetChosenPrinter(const PrinterChoice &choice)
+{
+    Choice() = choice;
+}
+
 QPrinter *ReadyPrinter(const char *headline)
 {
     QPrinter &printer = ApplicationPrinter();

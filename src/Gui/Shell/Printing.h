@@ -38,6 +38,8 @@ struct PrinterChoice {
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
 };
 const PrinterChoice &ChosenPrinter();
+// Takes `choice` as the one Printer Setup made (an empty printer name: nothing chosen).
+void SetChosenPrinter(const PrinterChoice &choice);
 
 // At the start of every print and preview, before anything is asked: the printers are looked up
 // again; with none installed the user is told so under `headline` ("Unable to print") and null
