@@ -486,11 +486,15 @@ int Importer::ImportEllipsoid(int code)
 {
     return Copy<Ellipsoid>(etEllipsoid, m_source->EllipsoidDAO.get(), m_target->EllipsoidDAO.get(),
                            code, 0, [&](const Ellipsoid &from, Ellipsoid &to) {
+                               // The defining values as stored: a value the ellipsoid derived
+                               // when it was computed (for a conversion earlier in the run)
+                               // is not part of the record.
                                to.name = from.name;
-                               to.semiMajorAxis = from.semiMajorAxis;
+                               to.semiMajorAxis = from.IsSemiMajorAxisDerived() ? 0.0 : from.semiMajorAxis;
                                to.uomCode = Reference(from.uomCode, etUOM);
-                               to.inverseFlattening = from.inverseFlattening;
-                               to.semiMinorAxis = from.semiMinorAxis;
+                               to.inverseFlattening =
+                                   from.IsInverseFlatteningDerived() ? 0.0 : from.inverseFlattening;
+                               to.semiMinorAxis = from.IsSemiMinorAxisDerived() ? 0.0 : from.semiMinorAxis;
                                to.shape = from.shape;
                                to.ResetConstants();
                            });

@@ -4,8 +4,10 @@
 
 #include "Domain/EPSG/Database/Tables/CoordRefSys_EPSG_DAO.h"
 #include "Domain/EPSG/Database/Tables/CoordOp_EPSG_DAO.h"
+#include "Domain/EPSG/Database/Tables/Ellipsoid_EPSG_DAO.h"
 #include "Domain/EPSG/Entities/CoordOp.h"
 #include "Domain/EPSG/Entities/CoordRefSys.h"
+#include "Domain/EPSG/Entities/Ellipsoid.h"
 #include "Domain/EPSG/Identification/CRSTables.h"
 #include "Domain/EPSG/Management/EPSG_IntegrityChecker.h"
 #include "Domain/EPSG/Management/TreeWalkers.h"
@@ -218,10 +220,15 @@ std::string KnownCRSRecords(EPSG_DB &db, int crsCode)
 
 // Each known CRS that tells a fault apart, written as a *.geo file with its name and figures and
 // imported into a fresh user database with the reference open: it lands as the reference holds
-// it, and the integrity checker finds nothing to report.
+// it, and the integrity checker finds nothing to report. Its ellipsoid was computed before (by a
+// conversion earlier in the run), which fills in its derived value: that value is not stored.
 TEST_F(GeoFileImportTest, KnownCRSsArriveAsTheReferenceHoldsThem)
 {
     ASSERT_NE(Reference(), nullptr) << ReferenceError();
+    auto ellipsoids = Ref().GetSQLite()->ExecuteQuery("select ellipsoid_code from epsg_ellipsoid");
+    for (bool more = ellipsoids != nullptr; more; more = ellipsoids->Next())
+        if (Ellipsoid *e = Ref().EllipsoidDAO->GetByCode(ellipsoids->GetInt(0)))
+            e->ComputeConstants();
     const std::pair<int, const char *> cases[] = {
         {4807, "Paris meridian, grads"},
         {4805, "Ferro meridian"},
