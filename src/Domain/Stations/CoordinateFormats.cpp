@@ -403,9 +403,15 @@ bool ReadP190ReceiverGroup(std::string_view card, int group, const std::string &
                            std::string &refusal)
 {
     const int c = 2 + 26 * group;
-    const std::string_view receiver = Trimmed(Columns(card, c, c + 3));
-    if (receiver.empty())
+    // A blank group (or one past the end of the card) holds no point. It ends nothing: a card
+    // whose middle group was refused is written with blanks there and its third group kept.
+    if (Trimmed(Columns(card, c, c + 25)).empty())
         return false;
+    const std::string_view receiver = Trimmed(Columns(card, c, c + 3));
+    if (receiver.empty()) {
+        refusal = "Receiver number: the field is blank in a group that holds values";
+        return false;
+    }
     op.no_elevation = false;
     if (!CardFieldWhole(card, c, c + 3, "Receiver number", refusal) ||
         !ReadName("SP  " + pointNumber + " R" + std::string(receiver), op.name, refusal))

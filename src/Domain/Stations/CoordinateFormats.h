@@ -97,9 +97,10 @@ bool IsP190MainCard(std::string_view card);
 bool IsP190ReceiverCard(std::string_view card);
 // Name, point number (into `pointNumber`), geographic and grid values and elevation of a main card.
 bool ReadP190MainCard(std::string_view card, ImportOperation &op, std::string &pointNumber, std::string &refusal);
-// Receiver group 0, 1 or 2 of an R card: false with an empty refusal when its receiver number is
-// blank (the card's groups end there). Name "SP  " + point number + " R" + receiver number; grid
-// and elevation.
+// Receiver group 0, 1 or 2 of an R card: false with an empty refusal when the group is blank (its
+// 26 columns, or the card ends before it), which holds no point and ends nothing: the groups after
+// it are read on their own. A group with values but no receiver number is refused. Name "SP  " +
+// point number + " R" + receiver number; grid and elevation.
 bool ReadP190ReceiverGroup(std::string_view card, int group, const std::string &pointNumber, ImportOperation &op,
                            std::string &refusal);
 

@@ -1011,11 +1011,11 @@ void StationImport::P190Record(const std::string &record)
             ClearWorkingValues();
             std::string refusal;
             if (!ReadP190ReceiverGroup(record, group, m_LastPointNumber, m_Op, refusal)) {
-                // A blank receiver number ends the card (its groups from there on hold no point);
-                // a refused group is said and the card's other groups go on.
+                // A blank group holds no point; a refused group is said. Either way the card's
+                // other groups go on.
                 if (refusal.empty()) {
-                    m_Results.back().skipped += 3 - group;
-                    break;
+                    ++m_Results.back().skipped;
+                    continue;
                 }
                 Refuse(refusal, group + 1);
                 continue;

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -328,6 +329,63 @@ TEST(CoordinateFormats, P190MainAndReceiverCards)
     AppendP190ReceiverCard(out, receivers, converted);
     EXPECT_EQ(out.substr(1, 26), std::string(26, ' '));
     EXPECT_EQ(out.substr(27, 26), "  13      1.0      2.0  11");
+}
+
+// A blank receiver group holds no point and ends nothing: the groups after it are read, as the
+// card writer leaves a refused group blank in its place and keeps the next. A group with values
+// but no receiver number is refused, not taken for a blank one.
+TEST(CoordinateFormats, ABlankReceiverGroupEndsNothing)
+{
+    const std::string group1 = "  12 450100.05800100.0  10", group3 = "  14 450200.05800200.0   9";
+    const std::string blank(26, ' ');
+    const std::string noNumber = "     450150.05800150.0  10";
+    const std::string missing = "Receiver number: the field is blank in a group that holds values";
+    struct Case {
+        const char *what;
+        std::string card;
+        std::array<std::string, 3> read; // the name read, "" for a blank group, or the refusal
+    };
+    const Case cases[] = {
+        {"middle group blank", "R" + group1 + blank + group3 + "1", {"SP  7 R12", "", "SP  7 R14"}},
+        {"first group blank", "R" + blank + group1 + blank + " ", {"", "SP  7 R12", ""}},
+        {"card ends after the first group", "R" + group1, {"SP  7 R12", "", ""}},
+        {"values without a receiver number", "R" + group1 + noNumber + group3, {"SP  7 R12", missing, "SP  7 R14"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int g = 0; g < 3; ++g) {
+            ImportOperation op;
+            std::string refusal;
+            const bool read = ReadP190ReceiverGroup(c.card, g, "7", op, refusal);
+            const std::string &expected = c.read[static_cast<std::size_t>(g)];
+            if (expected.rfind("SP", 0) == 0) {
+                EXPECT_TRUE(read) << g << ": " << refusal;
+                EXPECT_EQ(op.name, expected) << g;
+            } else {
+                EXPECT_FALSE(read) << g;
+                EXPECT_EQ(refusal, expected) << g;
+            }
+        }
+    }
+
+    // The writer's card with its middle group refused reads back with the other two receivers.
+    P190ReceiverValues converted;
+    converted[0] = std::array<double, 2>{450008.4, 5799889.8};
+    converted[2] = std::array<double, 2>{450108.4, 5799989.8};
+    std::string out;
+    AppendP190ReceiverCard(out, "R" + group1 + "  13 45O200.05800200.0  11" + group3 + "1", converted);
+    const std::string written = out.substr(0, out.size() - CoordinateLineEnd.size());
+    ImportOperation op;
+    std::string refusal;
+    ASSERT_TRUE(ReadP190ReceiverGroup(written, 0, "7", op, refusal)) << refusal;
+    EXPECT_EQ(op.easting, 450008.4);
+    EXPECT_FALSE(ReadP190ReceiverGroup(written, 1, "7", op, refusal));
+    EXPECT_EQ(refusal, "");
+    ASSERT_TRUE(ReadP190ReceiverGroup(written, 2, "7", op, refusal)) << refusal;
+    EXPECT_EQ(op.name, "SP  7 R14");
+    EXPECT_EQ(op.easting, 450108.4);
+    EXPECT_EQ(op.northing, 5799989.8);
+    EXPECT_EQ(op.elevation, 9.0);
 }
 
 TEST(CoordinateFormats, P190MainCardIsWrittenWithTheConvertedValuesInItsColumns)

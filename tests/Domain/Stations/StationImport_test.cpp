@@ -1296,6 +1296,116 @@ TEST_F(StationImportTest, ABlankElevationIsNoneAndACardCutInsideItIsRefused)
     EXPECT_EQ(lines[4].substr(lines[4].size() - 6), ",0.000") << lines[4];
 }
 
+// A blank receiver group holds no point and ends nothing: the receiver after it is imported and
+// converted, to a delimited line of its own or to its group in place on the card, equal to PROJ's
+// cs2cs on the same transformation (tests/data/stations/cs2cs_ed50_utm31n_1311.txt), and the
+// counts add up with the blank group skipped.
+TEST_F(StationImportTest, AReceiverAfterABlankGroupIsImportedAndConverted)
+{
+    const std::vector<std::vector<double>> expected = ReferenceRows("cs2cs_ed50_utm31n_1311.txt", 5);
+    ASSERT_EQ(expected.size(), 4u);
+    const std::string header = Card({{1, "H0100SURVEY AREA"}});
+    const std::string receivers = Card({{1, "R"}, {2, "  12"}, {6, " 450100.0"}, {15, "5800100.0"}, {24, "  10"},
+                                        {54, "  14"}, {58, " 450200.0"}, {67, "5800200.0"}, {76, "   9"}, {80, "1"}});
+    WriteBytes(Path("a.p190"),
+               header + "\r\n" + MainCard("1001", " 490620.2", "6195096.7") + "\r\n" + receivers + "\r\n");
+    const std::string sline = "SLINE1" + std::string(15, ' ');
+    const std::vector<std::string> names = {sline + "1001", "SP  1001 R12", "SP  1001 R14"};
+    // Header card, main card, three groups: the header and the blank group are skipped.
+    const auto expectCounts = [&] {
+        ASSERT_EQ(results.size(), 1u);
+        EXPECT_EQ(results[0].read, 5);
+        EXPECT_EQ(results[0].done, 3);
+        EXPECT_EQ(results[0].refused, 0);
+        EXPECT_EQ(results[0].skipped, 2);
+    };
+
+    TestSupport::TempDir own;
+    StationFile file((own / "s.stn").string(), nullptr);
+    ASSERT_TRUE(file.Read());
+    ASSERT_TRUE(Run(Parms(0, 23031, 0, 0, ifP190, "", {"a.p190"}), &file));
+    EXPECT_EQ(Names(file), names);
+    ASSERT_EQ(file.GetCount(), 3);
+    EXPECT_EQ(file.GetStation(2).easting, 450200.0);
+    EXPECT_EQ(file.GetStation(2).northing, 5800200.0);
+    EXPECT_EQ(file.GetStation(2).elevation, 9.0);
+    EXPECT_EQ(messages, (std::vector<std::string>{Path("a.p190") + ": 5 records read" + kReceiverNote +
+                                                  ": 3 stations imported, 0 refused, 2 skipped" + kNoTransformation}));
+    expectCounts();
+
+    // To P1/90: the blank group stays blank, the third is converted in its place.
+    constexpr double kCardRounding = 0.05 + 1e-4;
+    StationImportProcessParms p = Parms(1, 23031, 32631, 1311, ifP190, "", {"a.p190"});
+    p.parms.output_format = ofP190;
+    ASSERT_TRUE(Run(p));
+    const std::vector<std::string> cards = Lines(FileBytes(Path("a.out.p190")));
+    ASSERT_EQ(cards.size(), 6u); // header card, three header lines, main card, receiver card
+    const std::string &card = cards[5];
+    ASSERT_EQ(card.size(), 80u);
+    EXPECT_EQ(card.substr(0, 5), "R  12");
+    EXPECT_EQ(card.substr(27, 26), std::string(26, ' '));
+    EXPECT_EQ(card.substr(53, 4), "  14");
+    EXPECT_NEAR(TextToFloat(card.substr(57, 9), 0), expected[3][2], kCardRounding) << card;
+    EXPECT_NEAR(TextToFloat(card.substr(66, 9), 0), expected[3][3], kCardRounding) << card;
+    EXPECT_EQ(card.substr(75), "   91");
+    expectCounts();
+
+    // To delimited lines: a line for each receiver.
+    p.parms.output_format = ofComma;
+    p.parms.output_geog = p.parms.output_geog_height = p.parms.output_grid_elev = p.parms.output_geocen = false;
+    prompter.answers = {StationImportPrompter::IdYes};
+    ASSERT_TRUE(Run(p));
+    std::vector<std::string> written;
+    std::vector<std::string> last;
+    for (const std::string &line : Lines(FileBytes(Path("a.out.p190")))) {
+        if (line.rfind("H2600", 0) == 0)
+            continue;
+        last = SplitText(line, ',', false);
+        written.push_back(last.front());
+    }
+    EXPECT_EQ(written, names);
+    ASSERT_EQ(last.size(), 3u); // name, easting, northing
+    EXPECT_NEAR(TextToFloat(last[1], 0), expected[3][2], 1e-3);
+    EXPECT_NEAR(TextToFloat(last[2], 0), expected[3][3], 1e-3);
+    expectCounts();
+}
+
+// The program reads back what it writes: a converted card whose middle group was refused (written
+// as blanks) is imported with both its other receivers.
+TEST_F(StationImportTest, AConvertedCardWithARefusedMiddleGroupReadsBackWhole)
+{
+    WriteBytes(Path("a.p190"),
+               MainCard("1001", " 490620.2", "6195096.7") + "\r\n" +
+                   Card({{1, "R"}, {2, "  12"}, {6, " 450100.0"}, {15, "5800100.0"}, {24, "  10"}, {28, "  13"},
+                         {32, " 45O150.0"}, {41, "5800150.0"}, {50, "  11"}, {54, "  14"}, {58, " 450200.0"},
+                         {67, "5800200.0"}, {76, "   9"}}) +
+                   "\r\n");
+    StationImportProcessParms p = Parms(1, 23031, 32631, 1311, ifP190, "", {"a.p190"});
+    p.parms.output_format = ofP190;
+    ASSERT_TRUE(Run(p));
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0], Path("a.p190") + ", record 2, receiver group 2: Easting: \"45O150.0\" is not a number");
+    const std::vector<std::string> cards = Lines(FileBytes(Path("a.out.p190")));
+    ASSERT_EQ(cards.size(), 5u);
+    ASSERT_EQ(cards[4].substr(27, 26), std::string(26, ' '));
+
+    TestSupport::TempDir own;
+    StationFile file((own / "s.stn").string(), nullptr);
+    ASSERT_TRUE(file.Read());
+    ASSERT_TRUE(Run(Parms(0, 32631, 0, 0, ifP190, "", {"a.out.p190"}), &file));
+    EXPECT_EQ(Names(file), (std::vector<std::string>{"SLINE1" + std::string(15, ' ') + "1001", "SP  1001 R12",
+                                                     "SP  1001 R14"}));
+    ASSERT_EQ(file.GetCount(), 3);
+    EXPECT_EQ(file.GetStation(2).easting, TextToFloat(cards[4].substr(57, 9), 0));
+    EXPECT_EQ(file.GetStation(2).northing, TextToFloat(cards[4].substr(66, 9), 0));
+    EXPECT_EQ(file.GetStation(2).elevation, 9.0);
+    EXPECT_EQ(file.GetStation(2).grid_crs_code, 32631);
+    // Three header lines, the main card and the three groups: the headers and the blank group
+    // are skipped.
+    EXPECT_EQ(messages, (std::vector<std::string>{Path("a.out.p190") + ": 7 records read" + kReceiverNote +
+                                                  ": 3 stations imported, 0 refused, 4 skipped" + kNoTransformation}));
+}
+
 // A point outside the grid of an NTv2 transformation is refused with its record, and the points
 // after it are converted; first in the file or among others, it ends nothing.
 TEST_F(StationImportTest, APointOutsideTheGridIsRefusedAndTheFileGoesOn)
