@@ -1,7 +1,8 @@
 // libFuzzer target: the coordinate record readers (fixed width, delimited, P1/90, SPS) and the
-// writers fed from what they read. The first byte picks the format string's length; the record
-// follows it. A record a reader accepts holds finite numbers and a name without control
-// characters; one it refuses comes with the reason.
+// writers fed from what they read; a written receiver card reads back with its groups in place.
+// The first byte picks the format string's length; the record follows it. A record a reader
+// accepts holds finite numbers and a name without control characters; one it refuses comes with
+// the reason.
 #include "App/KelvarinProject.h"
 #include "Domain/Stations/CoordinateFormats.h"
 
@@ -67,7 +68,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (accepted)
             converted[g] = std::array<double, 2>{op.easting, op.northing};
     }
-    AppendP190ReceiverCard(out, record, converted);
+    // The written R card reads back as it was written: a group without values holds no point and
+    // ends nothing, a converted group is a point again (when every value fits its columns).
+    std::string card;
+    AppendP190ReceiverCard(card, record, converted);
+    card.resize(card.size() - CoordinateLineEnd.size());
+    // "R", three groups of 26 columns, and column 80 when the record has one.
+    if (card.size() == 1 + 3 * 26 + (record.size() >= CardWidth ? 1 : 0)) {
+        for (int g = 0; g < 3; ++g) {
+            ImportOperation again;
+            refusal.clear();
+            const bool accepted = ReadP190ReceiverGroup(card, g, point, again, refusal);
+            if (accepted != converted[g].has_value() || (!accepted && !refusal.empty()))
+                __builtin_trap();
+        }
+    }
+    out += card;
     refusal.clear();
     Check(ReadSPSRecord(record, SwitchesToOlderSPSLayout(record), op, refusal), op, refusal);
     AppendSPSRecord(out, record, op);
