@@ -255,7 +255,24 @@ bool Lambert_Projection::Inverse(double easting, double northing, double *latitu
     if (std::fabs(thetaP) > std::fabs(n) * Pi * (1.0 + 4.0 * DBL_EPSILON))
         return false;
     const double tP = checked::pow(rP / (m_a * F), 1.0 / n);
-    const double phi = conformal.LatitudeFromT(tP);
+    double phi = 0.0;
+    if (m_e < FlatEccentricity) {
+        phi = conformal.LatitudeFromT(tP);
+    } else {
+        // On flatter ellipsoids the series in e^2, which stops at e^8, is centimetres off (1/f = 30)
+        // or no latitude at all: Newton's method on tan(phi) from the tangent of the conformal
+        // latitude, tan(chi) = sinh(-ln t') = (1 - t'^2) / (2 t'), half the larger term where the
+        // square would overflow; false where it does not settle (an ellipsoid so flat that the
+        // grid no longer resolves the latitude).
+        const double tauPrime = tP > 1e100 ? -0.5 * tP : tP < 1e-100 ? 0.5 / tP : (1.0 - tP) * (1.0 + tP) / (2.0 * tP);
+        double tanPhi = 0.0;
+        if (std::isinf(tauPrime))
+            phi = std::copysign(HalfPi, tauPrime);
+        else if (ProjectionMath::TanLatitudeFromConformal(m_e, oneMinusE2, tauPrime, MaxIterations, &tanPhi))
+            phi = std::atan(tanPhi);
+        else
+            return false;
+    }
     // The pole opposite the apex lies at infinity: a radius so large that its latitude rounds
     // to that pole has no place.
     if (phi * n < 0.0 && !(std::fabs(phi) < HalfPi - PoleInputTolerance))

@@ -42,9 +42,13 @@ private:
     ConformalLatitudeSeries conformal; // latitude from conformal latitude (inverse)
     double lambdaOrigin = 0.0; // lambda0 (1SP) or lambdaF (2SP)
     double oneMinusE2 = 0.0, oneMinusE = 0.0; // 1 - e^2 and 1 - e
-    // Beyond this eccentricity (as e sin(phi), the limit of the series of ProjectionMath::Atanh)
-    // ln t is taken in the form that keeps its digits as e nears 1.
+    // From this eccentricity on (as e sin(phi), the limit of the series of ProjectionMath::Atanh)
+    // ln t is taken in the form that keeps its digits as e nears 1, and the inverse's latitude
+    // by Newton's method in place of the series in e^2.
     static constexpr double FlatEccentricity = 0.1;
+    // Bound of the inverse's latitude iteration on those ellipsoids (Newton's method, which
+    // settles in a handful of steps).
+    static constexpr int MaxIterations = 50;
     double aF = 0.0;           // a F
     // Line scale: latitude, scale factor and northing of the parallel of least scale (the natural
     // origin), and 6 * nu0 * rho0 there.

@@ -245,36 +245,20 @@ bool OS_Projection::Inverse(double easting, double northing, double *latitude, d
         return true;
     }
     // Flatter ellipsoids: Newton's method on t = tan(phi) for tau' = sinh(psi), the tangent of
-    // the conformal latitude, tau' = t sqrt(1 + sigma^2) - sigma sqrt(1 + t^2) with
-    // sigma = sinh(e atanh(e sin(phi))). Unlike an iteration on phi itself, whose steps next to a
-    // pole are differences of two angles next to pi/2 (it stopped 3 cm short of a pole, or failed
-    // on a tangent beyond it), every quantity keeps its relative precision up to the pole, where
-    // t is 1e16 and more.
-    const double tauPrime = std::sinh(psi), e2m = 1.0 - m_e2;
+    // the conformal latitude, exact up to the poles.
+    const double tauPrime = std::sinh(psi);
     if (std::isinf(tauPrime)) {
         // A pole to far more than the last digit of its latitude.
         *latitude = std::copysign(HalfPi, psi);
         *longitude = lambda;
         return true;
     }
-    double t = std::fabs(tauPrime) > 70.0 ? tauPrime * std::exp(ProjectionMath::EAtanh(m_e, m_e)) : tauPrime / e2m;
-    const double stop = std::sqrt(DBL_EPSILON) / 10.0 * std::max(1.0, std::fabs(tauPrime));
-    for (int iteration = 0; iteration < MaxIterations; ++iteration) {
-        const double hypotTau = std::hypot(1.0, t);
-        const double sigma = std::sinh(ProjectionMath::EAtanh(m_e, m_e * (t / hypotTau)));
-        const double tauPrimeI = std::hypot(1.0, sigma) * t - sigma * hypotTau;
-        const double step =
-            (tauPrime - tauPrimeI) * (1.0 + e2m * t * t) / (e2m * hypotTau * std::hypot(1.0, tauPrimeI));
-        t += step;
-        if (!std::isfinite(t))
-            return false;
-        if (!(std::fabs(step) >= stop)) {
-            *latitude = std::atan(t);
-            *longitude = lambda;
-            return true;
-        }
-    }
-    return false;
+    double tanPhi = 0.0;
+    if (!ProjectionMath::TanLatitudeFromConformal(m_e, 1.0 - m_e2, tauPrime, MaxIterations, &tanPhi))
+        return false;
+    *latitude = std::atan(tanPhi);
+    *longitude = lambda;
+    return true;
 }
 
 void OS_Projection::PointScaleAndConvergence(double easting, double northing, double *convergence,

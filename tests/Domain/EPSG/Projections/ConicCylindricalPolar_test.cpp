@@ -250,7 +250,9 @@ TEST(LambertConic, ParallelsSoNearlySymmetricThatTheConeLosesTheMillimetreAreRef
 // cone constant's two differences, and ln t with them, are (1 - e) times the size of their
 // terms, which each form of one subtraction kept only to its absolute rounding: the disc's cone
 // through 0 and 1 degree was 2 % off (its northing at 1 N 2 E 1.14 m), through 10 and 60 degrees
-// kilometres, and next to the pole 1 - e^2 sin^2(phi) was all rounding (100 m).
+// kilometres, and next to the pole 1 - e^2 sin^2(phi) was all rounding (100 m). The inverse gives
+// each grid point back; its latitude series in e^2, which stops at e^8, put 60 N on an ellipsoid
+// of flattening 1/30 at 59.9999992 and on the one of b = 1,000 km at 15.45.
 TEST(LambertConic, EllipsoidsAsFlatAsADiscAgreeWithTheClosedForm)
 {
     const struct {
@@ -266,6 +268,9 @@ TEST(LambertConic, EllipsoidsAsFlatAsADiscAgreeWithTheClosedForm)
         {9999999.0, 0.9, 89.9999, 89.99995, 90.0, 89.99999, -120.0, -7697144.2308003434, 4443948.2936288116},
         {6378137.0, 1000000.0, 20.0, 40.0, 0.0, -89.9, 50.0, 55186087.243598943, -102567680.72921427},
         {6378137.0, 1000000.0, 20.0, 40.0, 0.0, 60.0, 50.0, 5242997.5538102851, 1552474.5530986094},
+        {6378137.0, 6165532.4, 20.0, 40.0, 0.0, 60.0, 50.0, 3191451.8948416798, 7350743.0651837648},
+        {6378137.0, 6165532.4, 20.0, 40.0, 0.0, -30.0, 20.0, 3204715.1332781366, -3914243.4416165186},
+        {6378137.0, 6165532.4, 20.0, 40.0, 0.0, 89.99, 10.0, 11646.689418751998, 14014816.172438086},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << "b " << c.b << ", parallels " << c.phi1 << " " << c.phi2 << ", at " << c.lat
@@ -283,6 +288,18 @@ TEST(LambertConic, EllipsoidsAsFlatAsADiscAgreeWithTheClosedForm)
         ASSERT_TRUE(p->GeographicToGrid(c.lat * Deg, c.lon * Deg, &E, &N));
         EXPECT_NEAR(E, c.E, 1e-3);
         EXPECT_NEAR(N, c.N, 1e-3);
+        // Back: the latitude itself, or on the disc, whose grid hardly tells latitudes apart (1 and
+        // 30 degrees lie 4e-8 m apart), a position whose grid point is this one or a refusal.
+        double phi = 0, lambda = 0, E2 = 0, N2 = 0;
+        const bool back = p->TryInverse(E, N, &phi, &lambda);
+        if (c.b > 1.0) {
+            ASSERT_TRUE(back);
+            EXPECT_NEAR(phi / Deg, c.lat, 1e-9);
+        }
+        if (back) {
+            ASSERT_TRUE(p->GeographicToGrid(phi, lambda, &E2, &N2));
+            EXPECT_LT(std::hypot(E2 - E, N2 - N), 1e-3);
+        }
     }
 }
 
