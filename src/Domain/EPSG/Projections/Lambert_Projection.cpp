@@ -6,6 +6,7 @@
 
 #include "App/ApplicationConstants.h"
 #include "Domain/EPSG/Entities/CoordRefSys.h"
+#include "Domain/EPSG/Entities/Ellipsoid.h"
 #include "Domain/EPSG/Entities/ParameterUnits.h"
 #include "Domain/EPSG/Projections/ProjectionMath.h"
 #include "Utils/MathError.h"
@@ -49,30 +50,58 @@ void Lambert_Projection::ReadParameters()
 // ln t, t = tan(pi/4 - phi/2) / ((1 - e sin(phi)) / (1 + e sin(phi)))^(e/2) the exponential of minus
 // the isometric latitude, as ln tan(pi/4 - phi/2) + e atanh(e sin(phi)) from the sine and cosine of
 // phi: the tangent taken as cos / (1 + sin) or (1 - sin) / cos has no cancellation next to either
-// pole, where pi/4 - phi/2 would keep only the digits of phi's rounding.
+// pole, where pi/4 - phi/2 would keep only the digits of phi's rounding. On an ellipsoid flatter
+// than FlatEccentricity the two terms cancel to (1 - e) times their size as e nears 1, and
+// e sin(phi) nears 1 next to a pole, where atanh loses the digits of 1 - e sin(phi): there ln t is
+// taken as -(1 - e) atanh(sin(phi)) - e atanh(x), x = (1 - e) sin(phi) / (1 - e sin^2(phi)), from
+// atanh(sin(phi)) - atanh(e sin(phi)) = atanh(x), two terms of one sign; atanh(x) as
+// log1p(2x / (1 - x)) / 2, 2x / (1 - x) = 2 (1 - e) s (1 + s) / (c^2 (1 + e s)) for s = |sin(phi)|,
+// c = cos(phi), exact where x is all but 0 (e next to 1) and where it is all but 1 (next to a pole).
 double Lambert_Projection::LnT(double sinPhi, double cosPhi) const
 {
-    return checked::log(ProjectionMath::TanHalfColatitude(sinPhi, cosPhi)) + ProjectionMath::EAtanh(m_e, m_e * sinPhi);
+    if (m_e < FlatEccentricity)
+        return checked::log(ProjectionMath::TanHalfColatitude(sinPhi, cosPhi)) +
+               ProjectionMath::EAtanh(m_e, m_e * sinPhi);
+    const double s = std::fabs(sinPhi);
+    const double atanhS = -checked::log(ProjectionMath::TanHalfColatitude(s, cosPhi));
+    const double atanhX = 0.5 * std::log1p(2.0 * oneMinusE * s * (1.0 + s) / (cosPhi * cosPhi * (1.0 + m_e * s)));
+    return std::copysign(oneMinusE * atanhS + m_e * atanhX, -sinPhi);
 }
 
 // m = cos(phi) / sqrt(1 - e^2 sin^2(phi)), the radius of the parallel over a, from the same sine
 // and cosine: next to a pole m and t are both proportional to the colatitude, and taken from one
-// cosine their ratios keep the precision that each alone loses to the rounding of phi.
+// cosine their ratios keep the precision that each alone loses to the rounding of phi. The root
+// of cos^2(phi) + (1 - e^2) sin^2(phi), two positive terms, keeps its digits next to the pole of
+// an ellipsoid as flat as a disc, where 1 - e^2 sin^2(phi) is all rounding.
 double Lambert_Projection::M(double sinPhi, double cosPhi) const
 {
-    return cosPhi / checked::sqrt(1.0 - m_e2 * sinPhi * sinPhi);
+    return cosPhi / checked::sqrt(cosPhi * cosPhi + oneMinusE2 * sinPhi * sinPhi);
+}
+
+// ln m = ln cos(phi) - ln(1 - e^2 sin^2(phi)) / 2 = -ln(1 + (1 - e^2) tan^2(phi)) / 2, as one
+// logarithm of a sum of two positive terms: on an ellipsoid nearly as flat as a disc m is 1 to
+// within (1 - e^2) tan^2(phi) at every latitude short of the pole, and the difference of the
+// logarithms of M keeps none of that.
+double Lambert_Projection::LnM(double sinPhi, double cosPhi) const
+{
+    const double tanPhi = sinPhi / cosPhi;
+    return -0.5 * std::log1p(oneMinusE2 * tanPhi * tanPhi);
 }
 
 // n = (ln m1 - ln m2) / (ln t1 - ln t2) with both differences taken from the half difference h and
 // the mean mu of the parallels, in forms that keep their relative precision however near the
-// parallels lie: the differences of the logarithms themselves keep only their absolute rounding,
-// which on nearly tangent parallels (a thousandth of a degree apart) put the cone constant 1e-11
-// off and a flat cone's grid 0.1 m off the closed formulas. With
-//     s1 - s2 = 2 cos(mu) sin(h),  c1 - c2 = -2 sin(mu) sin(h),  1 - s1 s2 = sin^2(h) + cos^2(mu):
-//     ln m1 - ln m2 = ln(1 + (c1 - c2) / c2) - ln(1 - e^2 (s1^2 - s2^2) / (1 - e^2 s2^2)) / 2,
-//     ln t1 - ln t2 = -atanh((s1 - s2) / (1 - s1 s2)) + e atanh(e (s1 - s2) / (1 - e^2 s1 s2)),
-// ln t = -atanh(sin(phi)) + e atanh(e sin(phi)). cos(mu) from the parallel nearer its pole, a sum
-// of two positive terms that keeps its digits next to that pole.
+// parallels lie and however near e is to 1: the differences of the logarithms themselves keep
+// only their absolute rounding, which on nearly tangent parallels (a thousandth of a degree
+// apart) put the cone constant 1e-11 off and a flat cone's grid 0.1 m off the closed formulas,
+// and on an ellipsoid as flat as a disc (both differences (1 - e) times their size) 2 % off.
+// With s1 - s2 = 2 cos(mu) sin(h), 1 - s1 s2 = sin^2(h) + cos^2(mu) and
+// tan^2(phi1) - tan^2(phi2) = sin(phi1 - phi2) sin(phi1 + phi2) / (c1 c2)^2:
+//     ln m1 - ln m2 = -ln(1 + (1 - e^2)(tan^2(phi1) - tan^2(phi2)) / (1 + (1 - e^2) tan^2(phi2))) / 2,
+//     ln t1 - ln t2 = -atanh(X1) + e atanh(Xe) = -(1 - e) atanh(X1) - e atanh((X1 - Xe) / (1 - X1 Xe)),
+//     X1 = (s1 - s2) / (1 - s1 s2),  Xe = e (s1 - s2) / (1 - e^2 s1 s2),
+//     X1 - Xe = (s1 - s2)(1 - e)(1 + e s1 s2) / ((1 - s1 s2)(1 - e^2 s1 s2)),
+// the last two terms of one sign. cos(mu) from the parallel nearer its pole, a sum of two positive
+// terms that keeps its digits next to that pole.
 double Lambert_Projection::ConeConstant(double s1, double c1, double s2, double c2) const
 {
     const double h = 0.5 * (phi1 - phi2);
@@ -83,18 +112,29 @@ double Lambert_Projection::ConeConstant(double s1, double c1, double s2, double 
     // 2 cos(mu) sin(h) / (sin^2(h) + cos^2(mu)), nears 1, where it loses its digits, and the
     // differences are far from 0 and keep theirs.
     if (std::fabs(sh) > 0.5 * cosMu)
-        return (checked::log(M(s1, c1)) - checked::log(M(s2, c2))) / (LnT(s1, c1) - LnT(s2, c2));
+        return (LnM(s1, c1) - LnM(s2, c2)) / (LnT(s1, c1) - LnT(s2, c2));
     const double sinMu = std::sin(0.5 * (phi1 + phi2));
-    const double dS = 2.0 * cosMu * sh, dC = -2.0 * sinMu * sh;
-    const double dS2 = dS * 2.0 * sinMu * ch; // s1^2 - s2^2
-    const double dLnM = std::log1p(dC / c2) - 0.5 * std::log1p(-m_e2 * dS2 / (1.0 - m_e2 * s2 * s2));
-    const double dLnT = -checked::atanh(dS / (sh * sh + cosMu * cosMu)) +
-                        m_e * checked::atanh(m_e * dS / (1.0 - m_e2 * s1 * s2));
+    const double dS = 2.0 * cosMu * sh;
+    const double tan2 = s2 / c2 * (s2 / c2);
+    const double dTan2 = 2.0 * sh * ch * (2.0 * sinMu * cosMu) / (c1 * c2 * (c1 * c2));
+    const double dLnM = -0.5 * std::log1p(oneMinusE2 * dTan2 / (1.0 + oneMinusE2 * tan2));
+    const double oneMinusS1S2 = sh * sh + cosMu * cosMu;
+    const double oneMinusE2S1S2 = oneMinusS1S2 + oneMinusE2 * s1 * s2;
+    const double X1 = dS / oneMinusS1S2, Xe = m_e * dS / oneMinusE2S1S2;
+    const double X1MinusXe = dS * oneMinusE * (1.0 + m_e * s1 * s2) / (oneMinusS1S2 * oneMinusE2S1S2);
+    const double dLnT =
+        -oneMinusE * checked::atanh(X1) - m_e * checked::atanh(X1MinusXe / (1.0 - X1 * Xe));
     return dLnM / dLnT;
 }
 
 void Lambert_Projection::ComputeConstants()
 {
+    // 1 - e^2 = (b / a)^2 from the axes, and 1 - e = (1 - e^2) / (1 + e): as e nears 1 the
+    // subtractions from e^2 and e keep only their absolute rounding (on a disc-flat ellipsoid
+    // 1 - e^2 is 8e-15, its rounding 0.07 % of it, 460 m of grid next to the pole).
+    const double bOverA = m_Ellipsoid->b / m_a;
+    oneMinusE2 = bOverA * bOverA;
+    oneMinusE = oneMinusE2 / (1.0 + m_e);
     double mRef = 0.0, lnTRef = 0.0;
     if (m_Variant == VariantSP1) {
         const double s0 = std::sin(phi0), c0 = std::cos(phi0);
@@ -192,9 +232,8 @@ bool Lambert_Projection::Forward(double latitude, double longitude, double *east
     *northing = Nstar + rOrigin - r * std::cos(theta);
     if (scaleFlag) {
         *convergence = atPole ? NotComputedDouble : -theta;
-        // k = r n / (a m(phi)), m(phi) = cos(phi) / sqrt(1 - e^2 sin^2(phi)); at the apex a limit
-        // that is infinite but for a cone of n = 1.
-        *pointScale = atPole ? NotComputedDouble : r * n * std::sqrt(1.0 - m_e2 * sinPhi * sinPhi) / (m_a * cosPhi);
+        // k = r n / (a m(phi)); at the apex a limit that is infinite but for a cone of n = 1.
+        *pointScale = atPole ? NotComputedDouble : r * n / (m_a * M(sinPhi, cosPhi));
     }
     return true;
 }
@@ -216,7 +255,24 @@ bool Lambert_Projection::Inverse(double easting, double northing, double *latitu
     if (std::fabs(thetaP) > std::fabs(n) * Pi * (1.0 + 4.0 * DBL_EPSILON))
         return false;
     const double tP = checked::pow(rP / (m_a * F), 1.0 / n);
-    const double phi = conformal.LatitudeFromT(tP);
+    double phi = 0.0;
+    if (m_e < FlatEccentricity) {
+        phi = conformal.LatitudeFromT(tP);
+    } else {
+        // On flatter ellipsoids the series in e^2, which stops at e^8, is centimetres off (1/f = 30)
+        // or no latitude at all: Newton's method on tan(phi) from the tangent of the conformal
+        // latitude, tan(chi) = sinh(-ln t') = (1 - t'^2) / (2 t'), half the larger term where the
+        // square would overflow; false where it does not settle (an ellipsoid so flat that the
+        // grid no longer resolves the latitude).
+        const double tauPrime = tP > 1e100 ? -0.5 * tP : tP < 1e-100 ? 0.5 / tP : (1.0 - tP) * (1.0 + tP) / (2.0 * tP);
+        double tanPhi = 0.0;
+        if (std::isinf(tauPrime))
+            phi = std::copysign(HalfPi, tauPrime);
+        else if (ProjectionMath::TanLatitudeFromConformal(m_e, oneMinusE2, tauPrime, MaxIterations, &tanPhi))
+            phi = std::atan(tanPhi);
+        else
+            return false;
+    }
     // The pole opposite the apex lies at infinity: a radius so large that its latitude rounds
     // to that pole has no place.
     if (phi * n < 0.0 && !(std::fabs(phi) < HalfPi - PoleInputTolerance))

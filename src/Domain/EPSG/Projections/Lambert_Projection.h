@@ -26,6 +26,8 @@ public:
 private:
     double M(double sinPhi, double cosPhi) const;
     double LnT(double sinPhi, double cosPhi) const;
+    // ln m in a form that keeps its digits as e nears 1 (the cone constant's).
+    double LnM(double sinPhi, double cosPhi) const;
     // The cone constant of 2SP from the sines and cosines of its two (different) standard
     // parallels, exact to rounding however near they lie.
     double ConeConstant(double s1, double c1, double s2, double c2) const;
@@ -39,6 +41,14 @@ private:
     double n = 0.0, F = 0.0, rOrigin = 0.0, sign = 1.0, Estar = 0.0, Nstar = 0.0;
     ConformalLatitudeSeries conformal; // latitude from conformal latitude (inverse)
     double lambdaOrigin = 0.0; // lambda0 (1SP) or lambdaF (2SP)
+    double oneMinusE2 = 0.0, oneMinusE = 0.0; // 1 - e^2 and 1 - e
+    // From this eccentricity on (as e sin(phi), the limit of the series of ProjectionMath::Atanh)
+    // ln t is taken in the form that keeps its digits as e nears 1, and the inverse's latitude
+    // by Newton's method in place of the series in e^2.
+    static constexpr double FlatEccentricity = 0.1;
+    // Bound of the inverse's latitude iteration on those ellipsoids (Newton's method, which
+    // settles in a handful of steps).
+    static constexpr int MaxIterations = 50;
     double aF = 0.0;           // a F
     // Line scale: latitude, scale factor and northing of the parallel of least scale (the natural
     // origin), and 6 * nu0 * rho0 there.

@@ -7,7 +7,8 @@
 // - the poles are given the conformal latitude +-pi/2 directly (the ratio (1 + sin phi) /
 //   (1 - sin phi) is infinite there), so a pole that is not the antipode has grid coordinates;
 // - the inverse undoes the stereographic projection with two-argument arctangents, keeping the
-//   quadrant beyond the pole as seen from the origin, and a pole's grid point inverts to the pole;
+//   quadrant beyond the pole as seen from the origin, and a grid point within the rounding of a
+//   pole's grid point inverts to the pole;
 // - a point without grid coordinates (the antipode of the origin, which goes to infinity, and
 //   its neighbourhood within AntipodeArc) makes Forward return false, and Inverse refuses the
 //   grid points beyond their image;
@@ -92,8 +93,15 @@ void OS_Projection::ComputeConstants()
         SetError(m_CRS->GetName() + "\n\nCannot compute projection constants: " + error.what());
         return;
     }
-    if (!std::isfinite(m_R) || !std::isfinite(m_halfLnC) || !std::isfinite(m_chi0) || !std::isfinite(m_scaleFactor))
+    if (!std::isfinite(m_R) || !std::isfinite(m_halfLnC) || !std::isfinite(m_chi0) || !std::isfinite(m_scaleFactor)) {
         SetError(m_CRS->GetName() + "\n\nCannot compute projection constants");
+        return;
+    }
+    // The poles' grid points through the forward's own formula, for the inverse.
+    for (int i = 0; i < 2; ++i) {
+        m_poleOnGrid[i] = GeographicToGrid(i == 0 ? HalfPi : -HalfPi, m_lambda0, &m_poleE[i], &m_poleN[i]);
+        m_poleSize[i] = std::fabs(m_FE) + std::fabs(m_FN) + std::hypot(m_poleE[i] - m_FE, m_poleN[i] - m_FN);
+    }
 }
 
 void OS_Projection::ConformalSinCos(double sinPhi, double cosPhi, double *sinChi, double *cosChi) const
@@ -175,6 +183,20 @@ bool OS_Projection::Inverse(double easting, double northing, double *latitude, d
         *longitude = m_lambda0;
         return true;
     }
+    // Within the rounding of a pole's grid point (a few units in the last place of the grid
+    // coordinates, of the false origin and of the pole's distance from it) the grid point is the
+    // pole's. With a false northing of 1e9 m that rounding is 1e-7 m, and where the grid's scale
+    // at the pole is small (a small scale factor or ellipsoid) it stands for a colatitude of 1e-9
+    // degrees and more, which the inverse of the grid point would otherwise give in place of the
+    // pole itself.
+    for (int i = 0; i < 2; ++i) {
+        const double rounding = 2.0 * DBL_EPSILON * (std::fabs(easting) + std::fabs(northing) + m_poleSize[i]);
+        if (m_poleOnGrid[i] && std::hypot(easting - m_poleE[i], northing - m_poleN[i]) <= rounding) {
+            *latitude = i == 0 ? HalfPi : -HalfPi;
+            *longitude = m_lambda0;
+            return true;
+        }
+    }
     // The stereographic projection from the antipode, undone on the conformal sphere: the point
     // lies at the arc c = 2 atan(rho / (2 R k0)) from the origin, in the direction (dE, dN). Its
     // sine and cosine of chi and the two parts of cos(chi) along and across the origin's meridian
@@ -223,36 +245,20 @@ bool OS_Projection::Inverse(double easting, double northing, double *latitude, d
         return true;
     }
     // Flatter ellipsoids: Newton's method on t = tan(phi) for tau' = sinh(psi), the tangent of
-    // the conformal latitude, tau' = t sqrt(1 + sigma^2) - sigma sqrt(1 + t^2) with
-    // sigma = sinh(e atanh(e sin(phi))). Unlike an iteration on phi itself, whose steps next to a
-    // pole are differences of two angles next to pi/2 (it stopped 3 cm short of a pole, or failed
-    // on a tangent beyond it), every quantity keeps its relative precision up to the pole, where
-    // t is 1e16 and more.
-    const double tauPrime = std::sinh(psi), e2m = 1.0 - m_e2;
+    // the conformal latitude, exact up to the poles.
+    const double tauPrime = std::sinh(psi);
     if (std::isinf(tauPrime)) {
         // A pole to far more than the last digit of its latitude.
         *latitude = std::copysign(HalfPi, psi);
         *longitude = lambda;
         return true;
     }
-    double t = std::fabs(tauPrime) > 70.0 ? tauPrime * std::exp(ProjectionMath::EAtanh(m_e, m_e)) : tauPrime / e2m;
-    const double stop = std::sqrt(DBL_EPSILON) / 10.0 * std::max(1.0, std::fabs(tauPrime));
-    for (int iteration = 0; iteration < MaxIterations; ++iteration) {
-        const double hypotTau = std::hypot(1.0, t);
-        const double sigma = std::sinh(ProjectionMath::EAtanh(m_e, m_e * (t / hypotTau)));
-        const double tauPrimeI = std::hypot(1.0, sigma) * t - sigma * hypotTau;
-        const double step =
-            (tauPrime - tauPrimeI) * (1.0 + e2m * t * t) / (e2m * hypotTau * std::hypot(1.0, tauPrimeI));
-        t += step;
-        if (!std::isfinite(t))
-            return false;
-        if (!(std::fabs(step) >= stop)) {
-            *latitude = std::atan(t);
-            *longitude = lambda;
-            return true;
-        }
-    }
-    return false;
+    double tanPhi = 0.0;
+    if (!ProjectionMath::TanLatitudeFromConformal(m_e, 1.0 - m_e2, tauPrime, MaxIterations, &tanPhi))
+        return false;
+    *latitude = std::atan(tanPhi);
+    *longitude = lambda;
+    return true;
 }
 
 void OS_Projection::PointScaleAndConvergence(double easting, double northing, double *convergence,

@@ -63,6 +63,10 @@ private:
     double m_halfLnC = 0.0;    // ln(c) / 2
     double m_scaleFactor = 0.0; // 2 k0 m0 / cos(chi0), m0 = cos(phi0) / sqrt(1 - e^2 sin^2 phi0)
     ConformalLatitudeSeriesN m_conformalN; // latitude from the conformal latitude (inverse)
+    // The grid point of each pole as Forward gives it (north first), false where the pole has
+    // none (the antipode of the origin); and the size of each that its rounding scales with.
+    bool m_poleOnGrid[2] = {false, false};
+    double m_poleE[2] = {0.0, 0.0}, m_poleN[2] = {0.0, 0.0}, m_poleSize[2] = {0.0, 0.0};
 
     // The conformal latitude chi of the latitude given by its sine and cosine, as sin(chi) and
     // cos(chi); a pole (cosPhi = 0) is its own conformal latitude.

@@ -7,6 +7,8 @@
 // Header only: they must stay inline on the per-point path.
 #pragma once
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "Utils/MathError.h"
@@ -74,6 +76,35 @@ inline double ExpEAtanh(double e, double y)
     double sh = 0.0, ch = 1.0;
     SinhCoshOfEAtanh(e, y, &sh, &ch);
     return ch + sh;
+}
+
+// tan(phi) for the latitude phi whose conformal latitude has the tangent tauPrime (the sinh of
+// the isometric latitude), for the eccentricity e and oneMinusE2 = 1 - e^2, by Newton's method on
+// t = tan(phi): tau' = t sqrt(1 + sigma^2) - sigma sqrt(1 + t^2), sigma = sinh(e atanh(e sin(phi))).
+// It serves ellipsoids of any flattening, where the series from the conformal latitude stop
+// short. Unlike an iteration on phi itself, whose steps next to a pole are differences of two
+// angles next to pi/2 (it stopped 3 cm short of a pole, or failed on a tangent beyond it), every
+// quantity keeps its relative precision up to the pole, where t is 1e16 and more. False when it
+// does not settle within maxIterations steps or leaves the finite numbers (a not-a-number tau').
+inline bool TanLatitudeFromConformal(double e, double oneMinusE2, double tauPrime, int maxIterations, double *tanPhi)
+{
+    double t = std::fabs(tauPrime) > 70.0 ? tauPrime * std::exp(EAtanh(e, e)) : tauPrime / oneMinusE2;
+    const double stop = std::sqrt(DBL_EPSILON) / 10.0 * std::max(1.0, std::fabs(tauPrime));
+    for (int iteration = 0; iteration < maxIterations; ++iteration) {
+        const double hypotTau = std::hypot(1.0, t);
+        const double sigma = std::sinh(EAtanh(e, e * (t / hypotTau)));
+        const double tauPrimeI = std::hypot(1.0, sigma) * t - sigma * hypotTau;
+        const double step =
+            (tauPrime - tauPrimeI) * (1.0 + oneMinusE2 * t * t) / (oneMinusE2 * hypotTau * std::hypot(1.0, tauPrimeI));
+        t += step;
+        if (!std::isfinite(t))
+            return false;
+        if (!(std::fabs(step) >= stop)) {
+            *tanPhi = t;
+            return true;
+        }
+    }
+    return false;
 }
 
 // tan(pi/4 - phi/2) from the sine and cosine of phi, in the form without cancellation on either

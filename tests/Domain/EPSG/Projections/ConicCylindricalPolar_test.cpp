@@ -245,6 +245,64 @@ TEST(LambertConic, ParallelsSoNearlySymmetricThatTheConeLosesTheMillimetreAreRef
     }
 }
 
+// Ellipsoids as flat as a disc (a = 9,999,999 m, b = 0.9 m) and nearly so (b = 1,000 km), against
+// the closed formulas evaluated once with 60 digits: every point within 1 mm. As e nears 1 the
+// cone constant's two differences, and ln t with them, are (1 - e) times the size of their
+// terms, which each form of one subtraction kept only to its absolute rounding: the disc's cone
+// through 0 and 1 degree was 2 % off (its northing at 1 N 2 E 1.14 m), through 10 and 60 degrees
+// kilometres, and next to the pole 1 - e^2 sin^2(phi) was all rounding (100 m). The inverse gives
+// each grid point back; its latitude series in e^2, which stops at e^8, put 60 N on an ellipsoid
+// of flattening 1/30 at 59.9999992 and on the one of b = 1,000 km at 15.45.
+TEST(LambertConic, EllipsoidsAsFlatAsADiscAgreeWithTheClosedForm)
+{
+    const struct {
+        double a, b, phi1, phi2, latF, lat, lon, E, N;
+    } cases[] = {
+        {9999999.0, 0.9, 0.0, 1.0, 0.0, 1.0, 2.0, 349065.81009332676, 53.168462914639423},
+        {9999999.0, 0.9, 0.0, 1.0, 0.0, -1.0, -2.0, -349065.81009332677, 53.168462911811559},
+        {9999999.0, 0.9, 0.0, 1.0, 0.0, 30.0, 100.0, 17452615.913175621, 132918.58848877071},
+        {9999999.0, 0.9, 10.0, 60.0, 0.0, 30.0, 2.0, 349033.92841739367, 4085.9471450430635},
+        {9999999.0, 0.9, 10.0, 60.0, 0.0, 89.0, 50.0, 8236861.1932242076, 2481755.2854720916},
+        {9999999.0, 0.9, 10.0, 60.0, 0.0, -89.9, 50.0, 8236861.2006428833, 2481755.2742785442},
+        {9999999.0, 0.9, 89.9999, 89.99995, 90.0, 89.9, 50.0, 7660443.6549621678, -6427875.4455411148},
+        {9999999.0, 0.9, 89.9999, 89.99995, 90.0, 89.99999, -120.0, -7697144.2308003434, 4443948.2936288116},
+        {6378137.0, 1000000.0, 20.0, 40.0, 0.0, -89.9, 50.0, 55186087.243598943, -102567680.72921427},
+        {6378137.0, 1000000.0, 20.0, 40.0, 0.0, 60.0, 50.0, 5242997.5538102851, 1552474.5530986094},
+        {6378137.0, 6165532.4, 20.0, 40.0, 0.0, 60.0, 50.0, 3191451.8948416798, 7350743.0651837648},
+        {6378137.0, 6165532.4, 20.0, 40.0, 0.0, -30.0, 20.0, 3204715.1332781366, -3914243.4416165186},
+        {6378137.0, 6165532.4, 20.0, 40.0, 0.0, 89.99, 10.0, 11646.689418751998, 14014816.172438086},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "b " << c.b << ", parallels " << c.phi1 << " " << c.phi2 << ", at " << c.lat
+                                        << " " << c.lon);
+        // The ellipsoid by its two axes.
+        auto f = std::make_unique<CRSFixture>(9802, "Lambert Conic Conformal (2SP)", c.a, 1.0 / (1.0 - c.b / c.a));
+        f->ellipsoid.semiMinorAxis = c.b;
+        f->ellipsoid.inverseFlattening = 0.0;
+        f->Degrees(8821, c.latF).Degrees(8822, 0.0).Degrees(8823, c.phi1).Degrees(8824, c.phi2);
+        f->Metres(8826, 0.0).Metres(8827, 0.0);
+        std::string error;
+        std::unique_ptr<Projection> p(CreateProjection(&f->crs, error));
+        ASSERT_NE(p, nullptr) << error;
+        double E = 0, N = 0;
+        ASSERT_TRUE(p->GeographicToGrid(c.lat * Deg, c.lon * Deg, &E, &N));
+        EXPECT_NEAR(E, c.E, 1e-3);
+        EXPECT_NEAR(N, c.N, 1e-3);
+        // Back: the latitude itself, or on the disc, whose grid hardly tells latitudes apart (1 and
+        // 30 degrees lie 4e-8 m apart), a position whose grid point is this one or a refusal.
+        double phi = 0, lambda = 0, E2 = 0, N2 = 0;
+        const bool back = p->TryInverse(E, N, &phi, &lambda);
+        if (c.b > 1.0) {
+            ASSERT_TRUE(back);
+            EXPECT_NEAR(phi / Deg, c.lat, 1e-9);
+        }
+        if (back) {
+            ASSERT_TRUE(p->GeographicToGrid(phi, lambda, &E2, &N2));
+            EXPECT_LT(std::hypot(E2 - E, N2 - N), 1e-3);
+        }
+    }
+}
+
 TEST(LambertConic, LineScaleFactorIncludesTheScaleAtTheOrigin)
 {
     // A 1SP grid with k0 = 0.9996: a short line through the origin has scale k0, not 1.

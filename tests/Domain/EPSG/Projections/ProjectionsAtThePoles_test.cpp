@@ -473,3 +473,36 @@ TEST(InversesNextToAPole, ThePolesGridPointInvertsToThePoleOnRandomDefinitions)
             EXPECT_TRUE(faults.empty()) << faults.size() << " poles not given back:\n" << sample.str();
         }
 }
+
+// The oblique stereographic with a false northing of 1e9 m, where the last place of a northing is
+// 1.2e-7 m, on grids whose scale at the pole is small (a small ellipsoid, a small scale factor, a
+// flat ellipsoid): the pole's grid point, which the forward can only round to that last place,
+// inverts to the pole itself, not to a point as far from it as the rounding (the first gave
+// 89.999999997 degrees, the second 89.99999999916).
+TEST(InversesNextToAPole, ThePolesGridPointInvertsToThePoleOnAnObliqueStereographicFarFromItsFalseOrigin)
+{
+    const struct {
+        double a, invF, lat0, k0, FN;
+    } cases[] = {
+        {1000.0, 298.257223563, 87.95, 1.0, 1e9},     {6378137.0, 298.257223563, 89.68, 5e-4, 1e9},
+        {1000.0, 298.257223563, -87.95, 1.0, -1e9},   {6378137.0, 100.0, -89.68, 5e-4, -1e9},
+        {6378137.0, 30.0, 45.0, 2e-3, 1e9},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "a " << c.a << ", origin at " << c.lat0 << ", k0 " << c.k0 << ", FN " << c.FN);
+        auto f = std::make_unique<CRSFixture>(9809, "Oblique Stereographic", c.a, c.invF);
+        f->Degrees(8801, c.lat0).Degrees(8802, 10.0).Unity(8805, c.k0).Metres(8806, 744865.652).Metres(8807, c.FN);
+        auto p = Make(*f);
+        ASSERT_NE(p, nullptr);
+        int poles = 0;
+        for (const double pole : {90.0, -90.0}) {
+            double E = 0, N = 0, phi = 0, lambda = 0;
+            if (!p->GeographicToGrid(pole * Deg, 0.0, &E, &N))
+                continue; // the origin's antipode
+            ++poles;
+            ASSERT_TRUE(p->TryInverse(E, N, &phi, &lambda)) << pole;
+            EXPECT_NEAR(phi, pole * Deg, 4.0 * DBL_EPSILON) << pole;
+        }
+        EXPECT_GT(poles, 0);
+    }
+}
