@@ -317,6 +317,10 @@ bool StationImport::Prepare()
 
     m_InputGridUnit = GridUnitOf(m_InputCRS);
     m_OutputGridUnit = GridUnitOf(m_OutputCRS);
+    m_InputBaseFrame.emplace(m_InputBaseCRS);
+    m_InputFrame.emplace(m_InputCRS);
+    m_OutputBaseFrame.emplace(m_OutputBaseCRS);
+    m_OutputFrame.emplace(m_OutputCRS);
     m_Op.operation = m_Operation;
     m_Op.input_projection.reset();
     m_Op.transformation.reset();
@@ -1140,15 +1144,13 @@ bool StationImport::ConvertPoint(int group)
             station.geog_crs_code = CodeOf(m_InputBaseCRS);
             break;
         case InputGeographicToGeocentric:
-            if (!EPSG::GeographicToGeocentric(m_InputBaseCRS, latitude, longitude, op.height, &op.X, &op.Y, &op.Z,
-                                              error))
+            if (!m_InputBaseFrame->ToGeocentric(latitude, longitude, op.height, &op.X, &op.Y, &op.Z, error))
                 return fail("Error computing input Geographic to Geoentric coordinates", error);
             station.geog_crs_code = CodeOf(m_InputBaseCRS);
             op.no_geocentric = op.no_height;
             break;
         case InputGeocentricToGeographic:
-            if (!EPSG::GeocentricToGeographic(m_InputCRS, op.X, op.Y, op.Z, &latitude, &longitude, &op.height,
-                                              error))
+            if (!m_InputFrame->ToGeographic(op.X, op.Y, op.Z, &latitude, &longitude, &op.height, error))
                 return fail("Error computing input Geocentric to Geographic coordinates", error);
             station.geog_crs_code = CodeOf(m_InputCRS);
             op.no_height = op.no_geocentric;
@@ -1183,15 +1185,13 @@ bool StationImport::ConvertPoint(int group)
             break;
         case OutputGeographicToGeocentric:
             station.geog_crs_code = CodeOf(m_OutputBaseCRS);
-            if (!EPSG::GeographicToGeocentric(m_OutputBaseCRS, latitude, longitude, op.height, &op.X, &op.Y,
-                                              &op.Z, error))
+            if (!m_OutputBaseFrame->ToGeocentric(latitude, longitude, op.height, &op.X, &op.Y, &op.Z, error))
                 return fail("Error computing output Geographic to Geocentric coordinates", error);
             op.no_geocentric = op.no_height;
             break;
         case OutputGeocentricToGeographic:
             station.geog_crs_code = CodeOf(m_OutputBaseCRS);
-            if (!EPSG::GeocentricToGeographic(m_OutputCRS, op.X, op.Y, op.Z, &latitude, &longitude, &op.height,
-                                              error))
+            if (!m_OutputFrame->ToGeographic(op.X, op.Y, op.Z, &latitude, &longitude, &op.height, error))
                 return fail("Error computing output Geocentric to Geographic coordinates", error);
             op.no_height = op.no_geocentric;
             break;
