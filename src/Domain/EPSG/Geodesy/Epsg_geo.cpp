@@ -128,17 +128,17 @@ void GeocentricToGeographic(double a, double f, double X, double Y, double Z, do
     // length 1), so that the latitude given back is the only arctangent; p and Z are first divided
     // by the larger of the two, so that no product overflows however far the point lies.
     const double b = a * (1.0 - f), e2 = f * (2.0 - f), ep2 = e2 / (1.0 - e2);
-    const double scale = std::max(p, std::fabs(Z));
-    const double pn = p / scale, Zn = Z / scale;
+    const double perScale = 1.0 / std::max(p, std::fabs(Z));
+    const double pn = p * perScale, Zn = Z * perScale;
     const auto unit = [](double &sine, double &cosine) {
-        const double r = std::sqrt(sine * sine + cosine * cosine);
-        sine /= r;
-        cosine /= r;
+        const double perLength = 1.0 / std::sqrt(sine * sine + cosine * cosine);
+        sine *= perLength;
+        cosine *= perLength;
     };
     double sinQ = Zn * a, cosQ = pn * b;
     unit(sinQ, cosQ);
-    double s = Zn + ep2 * (b / scale) * sinQ * sinQ * sinQ;
-    double c = pn - e2 * (a / scale) * cosQ * cosQ * cosQ;
+    double s = Zn + ep2 * b * perScale * sinQ * sinQ * sinQ;
+    double c = pn - e2 * a * perScale * cosQ * cosQ * cosQ;
     const double phi = std::atan2(s, c);
     unit(s, c);
     const double w2 = 1.0 - e2 * s * s, w = std::sqrt(w2);
