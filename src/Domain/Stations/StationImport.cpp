@@ -1092,7 +1092,6 @@ bool StationImport::ConvertPoint(int group)
     const auto outsideProjection = [](const char *what, const EPSG::CoordRefSys *crs) {
         return std::string(what) + " outside the domain of the projection of " + crs->GetName();
     };
-    CopyToStationName(station.name, TextToUtf8(TrimText(op.name)));
     station.geog_crs_code = m_InputCRS->baseCRSCode;
     station.grid_crs_code = 0;
     station.geog_uom_code = 9108;
@@ -1214,6 +1213,9 @@ bool StationImport::ConvertPoint(int group)
         RadiansToDMSParts(longitude, 1, op.lon_deg, op.lon_min, op.lon_sec, op.lon_hem);
         return true;
     }
+    // Only a station keeps the name in a field of its own (a converted file writes it as read).
+    const std::string name = TextToUtf8(TrimText(op.name));
+    CopyToStationName(station.name, name);
     station.latitude = latitude;
     station.longitude = longitude;
     // A height only where one was read or computed from X, Y, Z, and X, Y, Z only from one; no
@@ -1235,7 +1237,6 @@ bool StationImport::ConvertPoint(int group)
     ++m_Results.back().done;
     // The station file holds a name in 80 characters of Windows-1252: a name it cannot hold whole
     // is said, with what it holds.
-    const std::string name = TextToUtf8(TrimText(op.name));
     if (const StoredStationName kept = StationNameAsStored(name); !kept.change.empty()) {
         m_Messages.push_back(RecordPrefix(group) + "name " + Quoted(name) + " is stored as " + Quoted(kept.stored) +
                              " (" + kept.change + ")");
