@@ -347,12 +347,25 @@ std::to_chars_result FixedToChars(char *first, char *last, double value, int dec
             const double fraction = scaled - whole;
             if (std::fabs(fraction - 0.5) > scaled * 0x1p-50) {
                 std::uint64_t n = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+                // The digits from the last, two at a time (half the chain of divisions).
+                static constexpr char Pairs[] = "00010203040506070809101112131415161718192021222324"
+                                                "25262728293031323334353637383940414243444546474849"
+                                                "50515253545556575859606162636465666768697071727374"
+                                                "75767778798081828384858687888990919293949596979899";
                 char digits[24];
                 int count = 0;
-                do {
-                    digits[count++] = static_cast<char>('0' + n % 10);
-                    n /= 10;
-                } while (n != 0);
+                while (n >= 100) {
+                    const std::size_t pair = 2 * static_cast<std::size_t>(n % 100);
+                    n /= 100;
+                    digits[count++] = Pairs[pair + 1];
+                    digits[count++] = Pairs[pair];
+                }
+                if (n >= 10) {
+                    digits[count++] = Pairs[2 * n + 1];
+                    digits[count++] = Pairs[2 * n];
+                } else {
+                    digits[count++] = static_cast<char>('0' + n);
+                }
                 while (count <= decimals)
                     digits[count++] = '0';
                 char *p = first;
