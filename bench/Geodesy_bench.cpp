@@ -4,7 +4,9 @@
 // beside PROJ on the same definitions and the same points (when PROJ is available). Each case
 // first checks that both libraries agree on its points; the tables at the end give our rate over
 // PROJ's. How the projections are measured: BenchSupport.h. The geodesic is our GeodesicInverse
-// (GeographicLib) against PROJ's geod_inverse (Karney), on the same pairs of points.
+// (GeographicLib) against PROJ's geod_inverse (Karney), on the same pairs of points; geocentric to
+// geographic is ours against PROJ's cart inverse, on points from 500 m below the ellipsoid to
+// 9,000 m above it (the common case: a transformation between datums).
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -152,6 +154,91 @@ void ProjGeodesicInverse(benchmark::State &state)
 }
 #endif
 
+// Geocentric X, Y, Z on WGS 84 of points near the surface, anywhere on the earth.
+struct GeocentricPoints {
+    static constexpr double a = 6378137.0, f = 1.0 / 298.257223563;
+    std::vector<double> X, Y, Z;
+    std::string error;
+#ifdef ZELQ_HAVE_PROJ
+    PJ *cart = nullptr;
+#endif
+
+    GeocentricPoints()
+    {
+        Sequence sequence;
+        std::vector<double> lat, lon, h;
+        for (int i = 0; i < PointCount; ++i) {
+            lat.push_back((-90.0 + 180.0 * sequence.Next()) * Deg);
+            lon.push_back((-180.0 + 360.0 * sequence.Next()) * Deg);
+            h.push_back(-500.0 + 9500.0 * sequence.Next());
+            double x, y, z;
+            Geodesy::GeographicToGeocentric(a, f * (2.0 - f), lat[i], lon[i], h[i], &x, &y, &z);
+            X.push_back(x);
+            Y.push_back(y);
+            Z.push_back(z);
+        }
+        for (int i = 0; i < PointCount; i += 97) {
+            double phi, lambda, height;
+            Geodesy::GeocentricToGeographic(a, f, X[i], Y[i], Z[i], &phi, &lambda, &height);
+            if (std::fabs(phi - lat[i]) > 1e-13 || std::fabs(height - h[i]) > 1e-6) {
+                error = "a point does not come back";
+                return;
+            }
+        }
+#ifdef ZELQ_HAVE_PROJ
+        cart = proj_create(ProjContext(), "+proj=cart +ellps=WGS84");
+        if (cart == nullptr) {
+            error = "PROJ refused +proj=cart";
+            return;
+        }
+        for (int i = 0; i < PointCount; i += 97) {
+            const PJ_COORD out = proj_trans(cart, PJ_INV, proj_coord(X[i], Y[i], Z[i], 0));
+            if (std::fabs(out.lpz.phi - lat[i]) > 2e-10 || std::fabs(out.lpz.z - h[i]) > 1e-3) {
+                char text[128];
+                std::snprintf(text, sizeof text, "PROJ disagrees: %.12f %.4f against %.12f %.4f", out.lpz.phi,
+                              out.lpz.z, lat[i], h[i]);
+                error = text;
+                return;
+            }
+        }
+#endif
+    }
+};
+
+GeocentricPoints &Geocentric()
+{
+    static GeocentricPoints points;
+    return points;
+}
+
+void OursGeocentricInverse(benchmark::State &state)
+{
+    GeocentricPoints &p = Geocentric();
+    if (SkipUnready(state, p.error, true))
+        return;
+    ForEachPoint(state, [&](int i) {
+        double phi, lambda, h;
+        Geodesy::GeocentricToGeographic(GeocentricPoints::a, GeocentricPoints::f, p.X[i], p.Y[i], p.Z[i], &phi,
+                                        &lambda, &h);
+        benchmark::DoNotOptimize(phi);
+        benchmark::DoNotOptimize(lambda);
+        benchmark::DoNotOptimize(h);
+    });
+}
+
+#ifdef ZELQ_HAVE_PROJ
+void ProjGeocentricInverse(benchmark::State &state)
+{
+    GeocentricPoints &p = Geocentric();
+    if (SkipUnready(state, p.error, p.cart != nullptr))
+        return;
+    ForEachPoint(state, [&](int i) {
+        PJ_COORD out = proj_trans(p.cart, PJ_INV, proj_coord(p.X[i], p.Y[i], p.Z[i], 0));
+        benchmark::DoNotOptimize(out);
+    });
+}
+#endif
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -161,11 +248,15 @@ int main(int argc, char **argv)
 #ifdef ZELQ_HAVE_PROJ
     benchmark::RegisterBenchmark("Geodesic/Inverse/PROJ", ProjGeodesicInverse);
 #endif
+    benchmark::RegisterBenchmark("Geocentric/Inverse/ours", OursGeocentricInverse);
+#ifdef ZELQ_HAVE_PROJ
+    benchmark::RegisterBenchmark("Geocentric/Inverse/PROJ", ProjGeocentricInverse);
+#endif
     benchmark::Initialize(&argc, argv);
     RateCollector reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     PrintProjectionTable(reporter, "projection", 16, names);
-    PrintRateTable(reporter, "computation", 16, {"Geodesic"}, {"Inverse"});
+    PrintRateTable(reporter, "computation", 16, {"Geodesic", "Geocentric"}, {"Inverse"});
     benchmark::Shutdown();
     return 0;
 }

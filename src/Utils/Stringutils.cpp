@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -17,9 +18,9 @@ bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= ' '; }
 char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-bool EqualsNoCase(const std::string &a, const char *b)
+bool EqualsNoCase(std::string_view a, std::string_view b)
 {
-    const std::size_t n = std::strlen(b);
+    const std::size_t n = b.size();
     if (a.size() != n)
         return false;
     for (std::size_t i = 0; i < n; ++i)
@@ -69,7 +70,7 @@ bool IsDecimalNumber(const char *first, const char *last)
 
 // ---- Numbers from text -------------------------------------------------------------------------
 
-bool TryTextToFloat(const std::string &text, double &out)
+bool TryTextToFloat(std::string_view text, double &out)
 {
     std::size_t begin = 0;
     std::size_t end = text.size();
@@ -79,7 +80,7 @@ bool TryTextToFloat(const std::string &text, double &out)
         --end;
     if (begin == end)
         return false;
-    const std::string core = text.substr(begin, end - begin);
+    const std::string_view core = text.substr(begin, end - begin);
     if (EqualsNoCase(core, "NAN")) {
         out = std::numeric_limits<double>::quiet_NaN();
         return true;
@@ -168,10 +169,14 @@ int TrimmedTextToInt(const std::string &text, int defaultValue)
     return TextToInt(TrimText(text), defaultValue);
 }
 
-bool TryFieldToFloat(const std::string &text, double &out)
+bool TryFieldToFloat(std::string_view text, double &out)
 {
+    while (!text.empty() && IsBlankOrControl(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsBlankOrControl(text.back()))
+        text.remove_suffix(1);
     double value = 0.0;
-    if (!TryTextToFloat(TrimText(text), value) || !std::isfinite(value))
+    if (!TryTextToFloat(text, value) || !std::isfinite(value))
         return false;
     out = value;
     return true;
@@ -327,6 +332,59 @@ double LeadingTextToFloat(std::string_view text)
     return result.ec == std::errc() ? value : 0.0;
 }
 
+std::to_chars_result FixedToChars(char *first, char *last, double value, int decimals)
+{
+    // Up to 9 decimals, where |value| 10^decimals stays below 2^52: the product's floor and
+    // fraction are exact, and the product lies within half a unit in its last place of the exact
+    // one, so a fraction further than that from one half rounds as the exact value does. The
+    // rest (a near-tie, large values, more decimals, no room) is to_chars's.
+    static constexpr double Pow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    constexpr double Exact = 4503599627370496.0; // 2^52
+    if (decimals >= 0 && decimals <= 9 && last - first >= 32) {
+        const double scaled = std::fabs(value) * Pow10[decimals];
+        if (scaled < Exact) { // false for NaN and infinities
+            const double whole = std::floor(scaled);
+            const double fraction = scaled - whole;
+            if (std::fabs(fraction - 0.5) > scaled * 0x1p-50) {
+                std::uint64_t n = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+                // The digits from the last, two at a time (half the chain of divisions).
+                static constexpr char Pairs[] = "00010203040506070809101112131415161718192021222324"
+                                                "25262728293031323334353637383940414243444546474849"
+                                                "50515253545556575859606162636465666768697071727374"
+                                                "75767778798081828384858687888990919293949596979899";
+                char digits[24];
+                int count = 0;
+                while (n >= 100) {
+                    const std::size_t pair = 2 * static_cast<std::size_t>(n % 100);
+                    n /= 100;
+                    digits[count++] = Pairs[pair + 1];
+                    digits[count++] = Pairs[pair];
+                }
+                if (n >= 10) {
+                    digits[count++] = Pairs[2 * n + 1];
+                    digits[count++] = Pairs[2 * n];
+                } else {
+                    digits[count++] = static_cast<char>('0' + n);
+                }
+                while (count <= decimals)
+                    digits[count++] = '0';
+                char *p = first;
+                if (std::signbit(value)) // to_chars keeps the sign of a value that rounds to 0
+                    *p++ = '-';
+                for (int i = count - 1; i >= decimals; --i)
+                    *p++ = digits[i];
+                if (decimals > 0) {
+                    *p++ = '.';
+                    for (int i = decimals - 1; i >= 0; --i)
+                        *p++ = digits[i];
+                }
+                return {p, std::errc()};
+            }
+        }
+    }
+    return std::to_chars(first, last, value, std::chars_format::fixed, decimals);
+}
+
 std::string FloatToFixedText(double value, int decimals)
 {
     if (std::isnan(value))
@@ -335,8 +393,7 @@ std::string FloatToFixedText(double value, int decimals)
         return value > 0 ? "INF" : "-INF";
     decimals = std::clamp(decimals, 0, 17);
     char buf[400];
-    const auto res =
-        std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+    const auto res = FixedToChars(buf, buf + sizeof buf, value, decimals);
     if (res.ec != std::errc())
         return FloatToText(value);
     return std::string(buf, res.ptr);

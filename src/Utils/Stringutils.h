@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <charconv>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,7 +26,7 @@ double TextToFloat(const std::string &text, double defaultValue);
 int TextToInt(const std::string &text, int defaultValue);
 // The same two readings for callers that must tell a value from its absence: true and `out` set
 // when the text is a number by the rules above, else false and `out` left alone.
-bool TryTextToFloat(const std::string &text, double &out);
+bool TryTextToFloat(std::string_view text, double &out);
 bool TryTextToInt(const std::string &text, int &out);
 // The run of digits at the end of the text as an int ("run12" -> 12, "007" -> 7); -1 when the
 // text is empty, ends in a non-digit, or the number does not fit an int.
@@ -43,7 +44,7 @@ int TrimmedTextToInt(const std::string &text, int defaultValue);
 // blanks, tabs and other control characters at both ends are removed, is a finite number ("nan",
 // "inf" and values out of the double range are refused), else false and `out` left alone. No
 // default stands in for a text that is not a number.
-bool TryFieldToFloat(const std::string &text, double &out);
+bool TryFieldToFloat(std::string_view text, double &out);
 bool TryFieldToInt(const std::string &text, int &out);
 // What a whole-number field takes, as its refusal says it.
 inline constexpr const char *WholeNumberKind = "a whole number";
@@ -78,6 +79,9 @@ std::string FloatToShortestFixedText(double value);
 // `value` with exactly `decimals` digits after "." (fixed form, correctly rounded from the binary
 // value as printf does), never a locale's separator. decimals is clamped to 0..17.
 std::string FloatToFixedText(double value, int decimals);
+// std::to_chars(first, last, value, std::chars_format::fixed, decimals), character for
+// character, faster for the values coordinates hold (up to 9 decimals).
+std::to_chars_result FixedToChars(char *first, char *last, double value, int decimals);
 
 // ---- Texts -------------------------------------------------------------------------------------
 

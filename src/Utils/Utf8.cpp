@@ -1,6 +1,8 @@
 #include "Utils/Utf8.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -74,13 +76,25 @@ void AppendUtf8(std::string &out, char32_t cp)
     }
 }
 
+namespace {
+// Whether the eight bytes from `bytes` are all ASCII.
+bool IsAscii8(const char *bytes)
+{
+    std::uint64_t eight = 0;
+    std::memcpy(&eight, bytes, sizeof eight);
+    return (eight & 0x8080808080808080u) == 0;
+}
+} // namespace
+
 bool IsValidUtf8(const std::string &text)
 {
     std::size_t pos = 0;
     char32_t cp = 0;
     while (pos < text.size()) {
-        if (static_cast<unsigned char>(text[pos]) < 0x80)
-            ++pos; // most of a text: taken without decoding
+        if (pos + 8 <= text.size() && IsAscii8(text.data() + pos))
+            pos += 8; // most of a text: taken eight bytes at a time, without decoding
+        else if (static_cast<unsigned char>(text[pos]) < 0x80)
+            ++pos;
         else if (!DecodeUtf8(text, pos, cp))
             return false;
     }

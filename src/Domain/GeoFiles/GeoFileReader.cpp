@@ -210,7 +210,8 @@ T GeoFileReader::ReadWhole(int index, bool (*parse)(const std::string &, T &),
 
 double GeoFileReader::ReadNumber(int index) const
 {
-    return ReadWhole<double>(index, TryFieldToFloat, "a number");
+    return ReadWhole<double>(index, [](const std::string &text, double &value) { return TryFieldToFloat(text, value); },
+                             "a number");
 }
 
 int GeoFileReader::ReadInteger(int index) const

@@ -73,7 +73,7 @@ std::string Quotable(std::string_view field)
 
 bool ReadNumber(std::string_view field, int letter, double &out, std::string &refusal)
 {
-    if (TryFieldToFloat(std::string(field), out))
+    if (TryFieldToFloat(field, out))
         return true;
     refusal = FieldRefusal(FormatLetterNames[letter], Quotable(field));
     return false;
@@ -323,6 +323,7 @@ bool ReadDelimitedRecord(std::string_view record, const std::string &delimiter, 
 {
     // Field boundaries first, so that a record of the wrong shape leaves the state alone.
     std::vector<std::string_view> fields;
+    fields.reserve(format.size() + 1);
     if (delimiter.empty()) {
         fields.push_back(record);
     } else {
@@ -493,8 +494,7 @@ void AppendFixed(std::string &out, double value, int decimals, int width, bool z
     char buf[400];
     const char *end = buf;
     if (std::isfinite(value)) {
-        end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed,
-                            decimals < 0 ? 0 : (decimals > 17 ? 17 : decimals)).ptr;
+        end = FixedToChars(buf, buf + sizeof buf, value, decimals < 0 ? 0 : (decimals > 17 ? 17 : decimals)).ptr;
     } else {
         const char *word = std::isnan(value) ? "nan" : (value < 0 ? "-inf" : "inf");
         end = buf + std::strlen(std::strcpy(buf, word));

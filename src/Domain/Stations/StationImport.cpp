@@ -317,6 +317,10 @@ bool StationImport::Prepare()
 
     m_InputGridUnit = GridUnitOf(m_InputCRS);
     m_OutputGridUnit = GridUnitOf(m_OutputCRS);
+    m_InputBaseFrame.emplace(m_InputBaseCRS);
+    m_InputFrame.emplace(m_InputCRS);
+    m_OutputBaseFrame.emplace(m_OutputBaseCRS);
+    m_OutputFrame.emplace(m_OutputCRS);
     m_Op.operation = m_Operation;
     m_Op.input_projection.reset();
     m_Op.transformation.reset();
@@ -1088,7 +1092,6 @@ bool StationImport::ConvertPoint(int group)
     const auto outsideProjection = [](const char *what, const EPSG::CoordRefSys *crs) {
         return std::string(what) + " outside the domain of the projection of " + crs->GetName();
     };
-    CopyToStationName(station.name, TextToUtf8(TrimText(op.name)));
     station.geog_crs_code = m_InputCRS->baseCRSCode;
     station.grid_crs_code = 0;
     station.geog_uom_code = 9108;
@@ -1140,15 +1143,13 @@ bool StationImport::ConvertPoint(int group)
             station.geog_crs_code = CodeOf(m_InputBaseCRS);
             break;
         case InputGeographicToGeocentric:
-            if (!EPSG::GeographicToGeocentric(m_InputBaseCRS, latitude, longitude, op.height, &op.X, &op.Y, &op.Z,
-                                              error))
+            if (!m_InputBaseFrame->ToGeocentric(latitude, longitude, op.height, &op.X, &op.Y, &op.Z, error))
                 return fail("Error computing input Geographic to Geoentric coordinates", error);
             station.geog_crs_code = CodeOf(m_InputBaseCRS);
             op.no_geocentric = op.no_height;
             break;
         case InputGeocentricToGeographic:
-            if (!EPSG::GeocentricToGeographic(m_InputCRS, op.X, op.Y, op.Z, &latitude, &longitude, &op.height,
-                                              error))
+            if (!m_InputFrame->ToGeographic(op.X, op.Y, op.Z, &latitude, &longitude, &op.height, error))
                 return fail("Error computing input Geocentric to Geographic coordinates", error);
             station.geog_crs_code = CodeOf(m_InputCRS);
             op.no_height = op.no_geocentric;
@@ -1183,15 +1184,13 @@ bool StationImport::ConvertPoint(int group)
             break;
         case OutputGeographicToGeocentric:
             station.geog_crs_code = CodeOf(m_OutputBaseCRS);
-            if (!EPSG::GeographicToGeocentric(m_OutputBaseCRS, latitude, longitude, op.height, &op.X, &op.Y,
-                                              &op.Z, error))
+            if (!m_OutputBaseFrame->ToGeocentric(latitude, longitude, op.height, &op.X, &op.Y, &op.Z, error))
                 return fail("Error computing output Geographic to Geocentric coordinates", error);
             op.no_geocentric = op.no_height;
             break;
         case OutputGeocentricToGeographic:
             station.geog_crs_code = CodeOf(m_OutputBaseCRS);
-            if (!EPSG::GeocentricToGeographic(m_OutputCRS, op.X, op.Y, op.Z, &latitude, &longitude, &op.height,
-                                              error))
+            if (!m_OutputFrame->ToGeographic(op.X, op.Y, op.Z, &latitude, &longitude, &op.height, error))
                 return fail("Error computing output Geocentric to Geographic coordinates", error);
             op.no_height = op.no_geocentric;
             break;
@@ -1214,6 +1213,9 @@ bool StationImport::ConvertPoint(int group)
         RadiansToDMSParts(longitude, 1, op.lon_deg, op.lon_min, op.lon_sec, op.lon_hem);
         return true;
     }
+    // Only a station keeps the name in a field of its own (a converted file writes it as read).
+    const std::string name = TextToUtf8(TrimText(op.name));
+    CopyToStationName(station.name, name);
     station.latitude = latitude;
     station.longitude = longitude;
     // A height only where one was read or computed from X, Y, Z, and X, Y, Z only from one; no
@@ -1235,7 +1237,6 @@ bool StationImport::ConvertPoint(int group)
     ++m_Results.back().done;
     // The station file holds a name in 80 characters of Windows-1252: a name it cannot hold whole
     // is said, with what it holds.
-    const std::string name = TextToUtf8(TrimText(op.name));
     if (const StoredStationName kept = StationNameAsStored(name); !kept.change.empty()) {
         m_Messages.push_back(RecordPrefix(group) + "name " + Quoted(name) + " is stored as " + Quoted(kept.stored) +
                              " (" + kept.change + ")");

@@ -59,10 +59,12 @@
 // that fails.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "Domain/EPSG/Geodesy/Epsg_geo.h"
 #include "Domain/Stations/CoordinateFormats.h"
 #include "Domain/Stations/KelvarinStation.h"
 #include "Domain/Stations/StationDefinitions.h"
@@ -259,6 +261,8 @@ private:
     std::unique_ptr<StationFile::Batch> m_Batch;
     // Units of the first axes of projected input and output CRSs (null: metres).
     const EPSG::UOM *m_InputGridUnit = nullptr, *m_OutputGridUnit = nullptr;
+    // The geographic <-> geocentric conversions of the run's CRSs, checked once by Prepare.
+    std::optional<EPSG::CRSFrame> m_InputBaseFrame, m_InputFrame, m_OutputBaseFrame, m_OutputFrame;
     CoordinateFileReader m_Reader;
     std::string m_InputPath;
     std::unique_ptr<AtomicFileWriter> m_Output;

@@ -39,6 +39,7 @@
 #include "Domain/EPSG/Entities/PrimeMeridian.h"
 #include "Domain/EPSG/Entities/RecordRules.h"
 #include "Domain/EPSG/Entities/UOM.h"
+#include "Domain/EPSG/Projections/ProjectionMath.h"
 #include "Utils/Angularutils.h"
 #include "Utils/MathError.h"
 #include "Utils/Mathutils.h"
@@ -109,7 +110,9 @@ void GeocentricToGeographic(double a, double f, double X, double Y, double Z, do
     if (!Usable(a, f))
         throw X_EMathError("ellipsoid without usable axes");
     *longitude = ArcTan2(Y, X);
-    const double p = std::hypot(X, Y);
+    // The squares overflow only for points far beyond any orbit; hypot is slower.
+    const double p2 = X * X + Y * Y;
+    const double p = std::isfinite(p2) ? std::sqrt(p2) : std::hypot(X, Y);
     if (p * p + Z * Z < NearTheCentre * NearTheCentre) {
         constexpr double Degree = 180.0 / Pi;
         double latitudeDegrees = 0.0, longitudeDegrees = 0.0, h = 0.0;
@@ -121,19 +124,36 @@ void GeocentricToGeographic(double a, double f, double X, double Y, double Z, do
     // Bowring's formula with two-argument arctangents, then one Newton step on the condition that
     // the normal at the latitude passes through the point: p sin(phi) - Z cos(phi) = e2 nu
     // sin(phi) cos(phi), nu = a / w, w = sqrt(1 - e2 sin2(phi)).
+    // The parametric latitude q and the latitude are carried as sine and cosine (a pair scaled to
+    // length 1), so that the latitude given back is the only arctangent; p and Z are first divided
+    // by the larger of the two, so that no product overflows however far the point lies.
     const double b = a * (1.0 - f), e2 = f * (2.0 - f), ep2 = e2 / (1.0 - e2);
-    const double q = std::atan2(Z * a, p * b);
-    const double sinQ = std::sin(q), cosQ = std::cos(q);
-    double phi = std::atan2(Z + ep2 * b * sinQ * sinQ * sinQ, p - e2 * a * cosQ * cosQ * cosQ);
-    double s = std::sin(phi), c = std::cos(phi);
+    const double perScale = 1.0 / std::max(p, std::fabs(Z));
+    const double pn = p * perScale, Zn = Z * perScale;
+    const auto unit = [](double &sine, double &cosine) {
+        const double perLength = 1.0 / std::sqrt(sine * sine + cosine * cosine);
+        sine *= perLength;
+        cosine *= perLength;
+    };
+    double sinQ = Zn * a, cosQ = pn * b;
+    unit(sinQ, cosQ);
+    double s = Zn + ep2 * b * perScale * sinQ * sinQ * sinQ;
+    double c = pn - e2 * a * perScale * cosQ * cosQ * cosQ;
+    const double phi = std::atan2(s, c);
+    unit(s, c);
     const double w2 = 1.0 - e2 * s * s, w = std::sqrt(w2);
     const double condition = p * s - Z * c - e2 * a * s * c / w;
     const double slope = p * c + Z * s - e2 * a * (c * c - s * s + e2 * s * s * s * s) / (w2 * w);
-    phi = std::clamp(phi - condition / slope, -Pi / 2.0, Pi / 2.0);
-    s = std::sin(phi);
-    c = std::cos(phi);
+    const double corrected = std::clamp(phi - condition / slope, -Pi / 2.0, Pi / 2.0);
+    // The step is some nanoradians near the earth's surface: the sine and cosine of the corrected
+    // latitude follow from those of phi by the angle-sum rule.
+    double sinD = 0.0, cosD = 1.0;
+    ProjectionMath::SinCosSmall(phi - corrected, &sinD, &cosD);
+    const double sine = s * cosD - c * sinD;
+    c = c * cosD + s * sinD;
+    s = sine;
     // Height along the normal; a w = a^2 / nu. Exact at the poles and on the equator alike.
-    *latitude = phi;
+    *latitude = corrected;
     *height = p * c + Z * s - a * std::sqrt(1.0 - e2 * s * s);
 }
 
@@ -251,16 +271,21 @@ bool DatumPrimeMeridian(const Datum *datum, double *greenwichLongitude) {
     return true;
 }
 
-bool DatumGeographicToGeocentric(Datum *datum, double latitude, double longitude, double height,
-                                 double *X, double *Y, double *Z) {
-    double omega = 0.0;
-    if (!PrimeMeridianLongitude(datum, &omega))
+bool DatumFrame::Read(const Datum *datum) {
+    if (!PrimeMeridianLongitude(datum, &greenwichLongitude))
         return false;
     const Ellipsoid *ellipsoid = datum->ellipsoid;
+    a = ellipsoid->a;
+    f = ellipsoid->f;
+    e2 = ellipsoid->e2;
+    return true;
+}
+
+bool DatumFrame::ToGeocentric(double latitude, double longitude, double height, double *X, double *Y,
+                              double *Z) const {
     try {
         double x, y, z;
-        Geodesy::GeographicToGeocentric(ellipsoid->a, ellipsoid->e2, latitude, longitude + omega,
-                                        height, &x, &y, &z);
+        Geodesy::GeographicToGeocentric(a, e2, latitude, longitude + greenwichLongitude, height, &x, &y, &z);
         *X = x;
         *Y = y;
         *Z = z;
@@ -270,17 +295,13 @@ bool DatumGeographicToGeocentric(Datum *datum, double latitude, double longitude
     return true;
 }
 
-bool DatumGeocentricToGeographic(Datum *datum, double X, double Y, double Z, double *latitude,
-                                 double *longitude, double *height) {
-    double omega = 0.0;
-    if (!PrimeMeridianLongitude(datum, &omega))
-        return false;
-    const Ellipsoid *ellipsoid = datum->ellipsoid;
+bool DatumFrame::ToGeographic(double X, double Y, double Z, double *latitude, double *longitude,
+                              double *height) const {
     try {
         double phi, lambda, h;
-        Geodesy::GeocentricToGeographic(ellipsoid->a, ellipsoid->f, X, Y, Z, &phi, &lambda, &h);
+        Geodesy::GeocentricToGeographic(a, f, X, Y, Z, &phi, &lambda, &h);
         *latitude = phi;
-        *longitude = ReduceLongitude(lambda - omega);
+        *longitude = ReduceLongitude(lambda - greenwichLongitude);
         *height = h;
     } catch (const X_EMathError &) {
         return false;
@@ -288,20 +309,47 @@ bool DatumGeocentricToGeographic(Datum *datum, double X, double Y, double Z, dou
     return true;
 }
 
+bool DatumGeographicToGeocentric(Datum *datum, double latitude, double longitude, double height,
+                                 double *X, double *Y, double *Z) {
+    DatumFrame frame;
+    return frame.Read(datum) && frame.ToGeocentric(latitude, longitude, height, X, Y, Z);
+}
+
+bool DatumGeocentricToGeographic(Datum *datum, double X, double Y, double Z, double *latitude,
+                                 double *longitude, double *height) {
+    DatumFrame frame;
+    return frame.Read(datum) && frame.ToGeographic(X, Y, Z, latitude, longitude, height);
+}
+
+CRSFrame::CRSFrame(CoordRefSys *crs) {
+    if (Datum *datum = CheckCRS(crs, m_checkError))
+        m_read = m_frame.Read(datum);
+}
+
+bool CRSFrame::Usable(std::string &error) const {
+    if (!m_checkError.empty())
+        error = m_checkError;
+    return m_read;
+}
+
+bool CRSFrame::ToGeocentric(double latitude, double longitude, double height, double *X, double *Y, double *Z,
+                            std::string &error) const {
+    return Usable(error) && m_frame.ToGeocentric(latitude, longitude, height, X, Y, Z);
+}
+
+bool CRSFrame::ToGeographic(double X, double Y, double Z, double *latitude, double *longitude, double *height,
+                            std::string &error) const {
+    return Usable(error) && m_frame.ToGeographic(X, Y, Z, latitude, longitude, height);
+}
+
 bool GeographicToGeocentric(CoordRefSys *crs, double latitude, double longitude, double height,
                             double *X, double *Y, double *Z, std::string &error) {
-    Datum *datum = CheckCRS(crs, error);
-    if (datum == nullptr)
-        return false;
-    return DatumGeographicToGeocentric(datum, latitude, longitude, height, X, Y, Z);
+    return CRSFrame(crs).ToGeocentric(latitude, longitude, height, X, Y, Z, error);
 }
 
 bool GeocentricToGeographic(CoordRefSys *crs, double X, double Y, double Z, double *latitude,
                             double *longitude, double *height, std::string &error) {
-    Datum *datum = CheckCRS(crs, error);
-    if (datum == nullptr)
-        return false;
-    return DatumGeocentricToGeographic(datum, X, Y, Z, latitude, longitude, height);
+    return CRSFrame(crs).ToGeographic(X, Y, Z, latitude, longitude, height, error);
 }
 
 bool GeodesicDirect(Ellipsoid *ellipsoid, double latitude1, double longitude1, double distance,

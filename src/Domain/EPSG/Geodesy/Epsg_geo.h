@@ -32,6 +32,37 @@ bool DatumGeographicToGeocentric(Datum *datum, double latitude, double longitude
 bool DatumGeocentricToGeographic(Datum *datum, double X, double Y, double Z, double *latitude,
                                  double *longitude, double *height);
 
+// The datum layer's conversions for many points of one datum: the datum is read and checked once
+// (Read, false under the conditions above), and each point costs only the arithmetic. The values
+// are those the datum holds when it is read.
+struct DatumFrame {
+    double a = 0.0, f = 0.0, e2 = 0.0;    // semi-major axis (m), flattening, eccentricity squared
+    double greenwichLongitude = 0.0;       // of the prime meridian, radians
+    bool Read(const Datum *datum);
+    // False when the arithmetic fails (X_EMathError): an ellipsoid without usable axes.
+    bool ToGeocentric(double latitude, double longitude, double height, double *X, double *Y, double *Z) const;
+    bool ToGeographic(double X, double Y, double Z, double *latitude, double *longitude, double *height) const;
+};
+
+// The CRS layer's conversions for many points of one CRS: the checks run once, when the object is
+// made, and each point then gives what the CRS-layer function would (false, with the check's text
+// in `error` where one failed).
+class CRSFrame {
+public:
+    explicit CRSFrame(CoordRefSys *crs);
+    bool ToGeocentric(double latitude, double longitude, double height, double *X, double *Y, double *Z,
+                      std::string &error) const;
+    bool ToGeographic(double X, double Y, double Z, double *latitude, double *longitude, double *height,
+                      std::string &error) const;
+
+private:
+    bool Usable(std::string &error) const;
+
+    DatumFrame m_frame;
+    bool m_read = false;
+    std::string m_checkError; // the failed check's text; empty when the checks passed
+};
+
 // The Greenwich longitude (radians) of the datum's prime meridian; false when the datum, its prime
 // meridian or the meridian's unit is missing, or the meridian is no angle within -180..180 degrees.
 bool DatumPrimeMeridian(const Datum *datum, double *greenwichLongitude);

@@ -2,9 +2,18 @@
 #include "Domain/EPSG/Transformations/CartesianCoordinateTransformation.h"
 
 #include "Domain/EPSG/Entities/CoordRefSys.h"
-#include "Domain/EPSG/Geodesy/Epsg_geo.h"
 
 namespace Domain::EPSG {
+
+const CartesianCoordinateTransformation::Side &CartesianCoordinateTransformation::Read(Side &side,
+                                                                                     const Datum *datum)
+{
+    if (side.datum != datum || datum == nullptr) {
+        side.datum = datum;
+        side.usable = side.frame.Read(datum);
+    }
+    return side;
+}
 
 bool CartesianCoordinateTransformation::Transform(double &lat, double &lon, double &h, double &X,
                                                   double &Y, double &Z)
@@ -14,12 +23,16 @@ bool CartesianCoordinateTransformation::Transform(double &lat, double &lon, doub
     // Work on copies so that a failed conversion leaves the caller's point as it was: a datum
     // that cannot convert must give a failed point, never a point moved from stale X, Y, Z.
     double x = X, y = Y, z = Z;
-    if (!sourceGeocentric && !DatumGeographicToGeocentric(m_sourceDatum, lat, lon, h, &x, &y, &z))
-        return false;
+    if (!sourceGeocentric) {
+        const Side &source = Read(m_source, m_sourceDatum);
+        if (!source.usable || !source.frame.ToGeocentric(lat, lon, h, &x, &y, &z))
+            return false;
+    }
     TransformGeocentric(x, y, z);
     if (!targetGeocentric) {
+        const Side &target = Read(m_target, m_targetDatum);
         double phi = 0.0, lambda = 0.0, height = 0.0;
-        if (!DatumGeocentricToGeographic(m_targetDatum, x, y, z, &phi, &lambda, &height))
+        if (!target.usable || !target.frame.ToGeographic(x, y, z, &phi, &lambda, &height))
             return false;
         lat = phi;
         lon = lambda;

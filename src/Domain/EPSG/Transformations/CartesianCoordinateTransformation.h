@@ -5,6 +5,7 @@
 // kinds of the source and target CRS alone, not by the domain a method's name gives.
 #pragma once
 
+#include "Domain/EPSG/Geodesy/Epsg_geo.h"
 #include "Domain/EPSG/Transformations/CoordinateTransformation.h"
 
 namespace Domain::EPSG {
@@ -21,6 +22,18 @@ public:
 
     // Moves one geocentric point (metres) in place.
     virtual void TransformGeocentric(double &X, double &Y, double &Z) const = 0;
+
+private:
+    // A datum's constants as read for the points (the datums are set by the constructor, or later
+    // by UseCRSPair): read again whenever the datum is another.
+    struct Side {
+        const Datum *datum = nullptr;
+        DatumFrame frame;
+        bool usable = false;
+    };
+    static const Side &Read(Side &side, const Datum *datum);
+
+    Side m_source, m_target;
 };
 
 } // namespace Domain::EPSG

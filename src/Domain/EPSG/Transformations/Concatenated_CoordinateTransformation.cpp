@@ -108,10 +108,10 @@ bool Concatenated_CoordinateTransformation::Transform(double &lat, double &lon, 
         return false;
     // The CRS the point is in (in the run's direction); unknown after a step that names none.
     const CoordRefSys *at = m_sourceCRS;
-    const auto handOver = [&](const CoordRefSys *to, const std::string &where) {
+    const auto handOver = [&](const CoordRefSys *to, const char *where) {
         if (HandOver(at, to, lat, lon, h, X, Y, Z))
             return true;
-        SetPointError("Unable to give the point in " + to->name + " " + where);
+        SetPointError("Unable to give the point in " + to->name + " " + std::string(where));
         return false;
     };
     // A step that fails ends the chain; its reason is the chain's.

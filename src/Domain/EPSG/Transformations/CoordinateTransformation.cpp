@@ -165,8 +165,8 @@ bool CoordinateTransformation::TryTransform(double &lat, double &lon, double &h,
     if (geocentricIn ? !(std::isfinite(X) && std::isfinite(Y) && std::isfinite(Z))
                      : !(std::isfinite(lat) && std::isfinite(lon)))
         return false;
-    double v[6] = {lat, lon, h, X, Y, Z};
     const double before[6] = {lat, lon, h, X, Y, Z};
+    double v[6] = {lat, lon, h, X, Y, Z};
     try {
         if (!Transform(v[0], v[1], v[2], v[3], v[4], v[5]))
             return false;
@@ -174,10 +174,12 @@ bool CoordinateTransformation::TryTransform(double &lat, double &lon, double &h,
         return false;
     }
     // A division by zero raises nothing: a value the method made not finite is a failure, and
-    // the point stays as it was.
+    // the point stays as it was. (All six tested without branches: the common case is none.)
+    bool madeNotFinite = false;
     for (int i = 0; i < 6; ++i)
-        if (!std::isfinite(v[i]) && std::isfinite(before[i]))
-            return false;
+        madeNotFinite |= !std::isfinite(v[i]) & std::isfinite(before[i]);
+    if (madeNotFinite)
+        return false;
     if (GivesGeographic(m_targetCRS)) {
         // A longitude is given back within -180..180 degrees (a rotation or an offset across the
         // antimeridian computes one beyond); a latitude beyond a pole is no place.
