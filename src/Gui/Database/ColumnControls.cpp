@@ -3,6 +3,8 @@
 #include "Gui/Colours.h"
 
 #include <QHeaderView>
+#include <QMouseEvent>
+#include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QWheelEvent>
 #include <QStandardItemModel>
@@ -14,14 +16,23 @@
 
 namespace Gui {
 
+namespace {
+// The column as wide as its heading and texts and a small margin, up to `maxChars` average
+// characters.
+void FitColumnToContents(QTableView *grid, int column, int maxChars)
+{
+    grid->resizeColumnToContents(column);
+    const int widest = grid->fontMetrics().averageCharWidth() * maxChars;
+    grid->setColumnWidth(column, std::min(grid->columnWidth(column) + 10, widest));
+}
+} // namespace
+
 void FitColumnsToContents(QTableView *grid, int maxChars)
 {
     if (!grid || !grid->model())
         return;
-    grid->resizeColumnsToContents();
-    const int widest = grid->fontMetrics().averageCharWidth() * maxChars;
     for (int c = 0; c < grid->model()->columnCount(); ++c)
-        grid->setColumnWidth(c, std::min(grid->columnWidth(c) + 10, widest));
+        FitColumnToContents(grid, c, maxChars);
 }
 
 void FitColumnsToGridWidth(QTableView *grid, int maxChars)
@@ -38,6 +49,50 @@ void FitColumnsToGridWidth(QTableView *grid, int maxChars)
         return;
     for (int c = 0; c < columns; ++c)
         grid->setColumnWidth(c, grid->columnWidth(c) + spare / columns + (c < spare % columns));
+}
+
+FollowedColumnWidths::FollowedColumnWidths(QTableView *grid, int maxChars)
+    : QObject(grid), m_grid(grid), m_maxChars(maxChars)
+{
+    QHeaderView *header = grid->horizontalHeader();
+    header->viewport()->installEventFilter(this);
+    connect(header, &QHeaderView::sectionResized, this, [this](int column) {
+        if (m_userDragging && !m_fitting)
+            m_userResized.insert(column);
+    });
+}
+
+void FollowedColumnWidths::FitAll()
+{
+    m_userResized.clear();
+    Follow();
+}
+
+void FollowedColumnWidths::Follow()
+{
+    if (!m_grid->model())
+        return;
+    m_fitting = true;
+    const auto fitted = qScopeGuard([this] { m_fitting = false; });
+    for (int c = 0; c < m_grid->model()->columnCount(); ++c)
+        if (!UserResized(c))
+            FitColumnToContents(m_grid, c, m_maxChars);
+}
+
+bool FollowedColumnWidths::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        m_userDragging = true;
+        break;
+    case QEvent::MouseButtonRelease:
+        m_userDragging = static_cast<QMouseEvent *>(event)->buttons() != Qt::NoButton;
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 int GetTag(const QObject *control)

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QTreeWidget>
 
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -28,6 +29,31 @@ void FitColumnsToContents(QTableView *grid, int maxChars = MaxFittedColumnChars)
 // FitColumnsToContents, then the width the grid's viewport has left over shared out equally
 // among the columns, so that they fill the grid.
 void FitColumnsToGridWidth(QTableView *grid, int maxChars = MaxFittedColumnChars);
+
+// Keeps a grid's columns fitted to their texts (as FitColumnsToContents fits them) while its rows
+// change: a column the user has not resized follows its texts as rows come, change and go; one
+// the user has dragged to a width keeps that width until the grid shows another table.
+class FollowedColumnWidths : public QObject {
+public:
+    explicit FollowedColumnWidths(QTableView *grid, int maxChars = MaxFittedColumnChars);
+    // Every column fitted, the widths the user gave forgotten: for a table shown afresh.
+    void FitAll();
+    // The columns the user has not resized fitted to the texts they hold now.
+    void Follow();
+    bool UserResized(int column) const { return m_userResized.count(column) != 0; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QTableView *m_grid;
+    int m_maxChars;
+    std::set<int> m_userResized;
+    // A mouse button is down on the header: a section resized now, other than by Follow, is
+    // resized by the user.
+    bool m_userDragging = false;
+    bool m_fitting = false;
+};
 
 // Column styles.
 inline constexpr int csPlain = 0;

@@ -226,6 +226,7 @@ TDBTable::TDBTable(QWidget *owner, StationFile *stations, EPSG_DB *db)
     Grid->horizontalHeader()->setMinimumSectionSize(10);
     Grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     Grid->installEventFilter(this);
+    m_columnWidths = new FollowedColumnWidths(Grid);
     layout->addWidget(Grid, 1);
     MissingTableNote = new QLabel(this);
     MissingTableNote->setObjectName("MissingTableNote");
@@ -342,11 +343,12 @@ void TDBTable::ShowTable(int type, bool fitColumns)
     NewBtn->setEnabled(editable);
     CopyBtn->setEnabled(editable);
     DeleteBtn->setEnabled(editable);
-    if (fitColumns) {
-        // Each column as wide as its heading and texts, up to a long name's width; the user can
-        // still drag it wider or narrower.
-        FitColumnsToContents(Grid);
-    }
+    // Each column as wide as its heading and texts, up to a long name's width; the user can still
+    // drag it wider or narrower. A table shown again keeps the widths the user gave its columns.
+    if (fitColumns)
+        m_columnWidths->FitAll();
+    else
+        m_columnWidths->Follow();
     if (!FilterDialog)
         FilterDialog = new TGridFilterDialog(this, m_gridAccess.get(), 1);
     if (m_table.RowCount() <= 1) {
@@ -445,6 +447,15 @@ void TDBTable::StationFileChanged(int position)
 }
 
 bool TDBTable::UpdateStationRows(int position)
+{
+    if (!UpdateStationRowTexts(position))
+        return false;
+    // The columns follow the rows' texts, as a table shown afresh is fitted to them.
+    m_columnWidths->Follow();
+    return true;
+}
+
+bool TDBTable::UpdateStationRowTexts(int position)
 {
     // A filtered table holds other rows than the file's; a whole-file change is shown afresh.
     if (m_type != 27 || !m_stations || m_filtered || m_pendingRedisplay ||
@@ -774,6 +785,7 @@ void TDBTable::FilterClick()
     if (FilterDialog->exec() == QDialog::Accepted)
         m_filtered = true;
     m_model->Reset();
+    m_columnWidths->Follow();
     if (m_table.RowCount() <= 1) {
         FormBtn->setEnabled(false);
         CopyBtn->setEnabled(false);

@@ -32,6 +32,7 @@ namespace Gui {
 
 class TextTableModel;
 class TextTableGrid;
+class FollowedColumnWidths;
 
 class TDBTable : public DBForm, public StationFileObserver {
     Q_OBJECT
@@ -101,6 +102,8 @@ private:
     // Shows a change of the station file in the rows it concerns: one station changed, deleted,
     // or stations added at the end. False when the table must be shown afresh instead.
     bool UpdateStationRows(int position);
+    // UpdateStationRows without the columns' widths.
+    bool UpdateStationRowTexts(int position);
     // The grid has the focus: its current row picked (when none is) and in view.
     void ShowFocusedRow();
     // The keys of the record rows (column 1), from row 1 on.
@@ -116,6 +119,8 @@ private:
     std::unique_ptr<DBQuickView> m_quickView;
     std::unique_ptr<TextTableGrid> m_gridAccess;
     TextTableModel *m_model;
+    // The grid's columns follow their texts as the rows change, but for those the user resized.
+    FollowedColumnWidths *m_columnWidths;
     int m_type = -1;
     int m_recordCount = 0;
     bool m_deleting = false;

@@ -107,6 +107,24 @@ void ScrollContents(QWidget *form)
         scroll->show();
 }
 
+// The scroll area the window's contents were moved into (ScrollContents), or null.
+const QScrollArea *ContentsScrollArea(const QWidget *form)
+{
+    const auto *scroll = form->findChild<QScrollArea *>("ContentsScrollArea", Qt::FindDirectChildrenOnly);
+    return scroll && scroll->widget() ? scroll : nullptr;
+}
+
+// The least size of the window's contents: its own least size, or, once they scroll, theirs with
+// the scroll area's frame around them (its bars not counted).
+QSize ContentsLeastSize(const QWidget *form)
+{
+    const QScrollArea *scroll = ContentsScrollArea(form);
+    if (!scroll)
+        return form->minimumSizeHint();
+    const int frame = 2 * scroll->frameWidth();
+    return scroll->widget()->minimumSizeHint() + QSize(frame, frame);
+}
+
 // Windows and dialogs; not menus, tool tips and other pop-ups, which place themselves.
 bool IsPlacedWindow(const QWidget *w)
 {
@@ -259,12 +277,12 @@ void KeepFormInArea(QWidget *form, const QRect &area)
     const QMargins margins = FrameMargins(form);
     const QMargins frameOnly(0, 0, margins.left() + margins.right(), margins.top() + margins.bottom());
     const QSize room = area.size().shrunkBy(frameOnly);
-    // As large as its contents need (a form may have been made smaller than that), and no
-    // larger than the area; what does not fit then scrolls, only the way it does not fit.
-    const QSize needed = form->minimumSizeHint().expandedTo(form->minimumSize());
-    QSize size = form->size().expandedTo(needed);
-    const bool scrollDown = needed.height() > room.height();
-    const bool scrollAcross = needed.width() > room.width();
+    // As large as its contents need (a form may have been made smaller than that, as a placement
+    // saved on another screen makes it, also once its contents scroll), and no larger than the
+    // area; what does not fit then scrolls, only the way it does not fit.
+    QSize least = ContentsLeastSize(form).expandedTo(form->minimumSize());
+    const bool scrollDown = least.height() > room.height();
+    const bool scrollAcross = least.width() > room.width();
     // A message box sizes itself to its text and buttons whenever its layout changes: in a scroll
     // area it would size itself to the scroll area and shrink to a sliver. It fits its text on
     // the screen itself (Gui/MessageBoxes.cpp); here it is only moved in.
@@ -273,11 +291,11 @@ void KeepFormInArea(QWidget *form, const QRect &area)
         ScrollContents(form);
         const int bar = form->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, form);
         if (scrollDown && !scrollAcross)
-            size.rwidth() += bar;
+            least.rwidth() += bar;
         if (scrollAcross && !scrollDown)
-            size.rheight() += bar;
+            least.rheight() += bar;
     }
-    size = size.boundedTo(room);
+    const QSize size = form->size().expandedTo(least).boundedTo(room);
     const QRect fitted = FitRectInto(QRect(form->pos(), size.grownBy(frameOnly)), area);
     if (size != form->size())
         form->resize(size);
@@ -286,14 +304,10 @@ void KeepFormInArea(QWidget *form, const QRect &area)
 
 QSize ContentsMinimumSize(const QWidget *form)
 {
-    const auto *scroll = form->findChild<QScrollArea *>("ContentsScrollArea", Qt::FindDirectChildrenOnly);
-    if (!scroll || !scroll->widget())
-        return form->minimumSizeHint();
-    const QSize contents = scroll->widget()->minimumSizeHint();
-    const int frame = 2 * scroll->frameWidth();
-    QSize size = contents + QSize(frame, frame);
-    if (contents.height() > scroll->viewport()->height()) // it scrolls down: its bar takes a width
-        size.rwidth() += scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll);
+    QSize size = ContentsLeastSize(form);
+    const auto *scroll = ContentsScrollArea(form);
+    if (scroll && scroll->widget()->minimumSizeHint().height() > scroll->viewport()->height())
+        size.rwidth() += scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll); // its bar
     return size;
 }
 

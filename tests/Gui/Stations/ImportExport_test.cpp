@@ -13,6 +13,8 @@
 #include <QProgressBar>
 #include <QTimer>
 #include <QTableView>
+#include <QStyleOptionViewItem>
+#include <QFontMetrics>
 #include <QToolButton>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -803,6 +805,65 @@ TEST_F(ImportExportTest, AnImportOpensTheStationTableWhoseFormOpensTheStation)
     ASSERT_NE(details, nullptr);
     EXPECT_EQ(details->Name->text(), "P3");
     EXPECT_EQ(details->GetStationIndex(), 2);
+}
+
+// A new project's station table, open on its empty file while stations are imported into it:
+// each column the user has not resized widens to show its heading and its longest value whole, as
+// the table shown afresh does; the column the user dragged wider keeps the user's width.
+TEST_F(ImportExportTest, TheOpenStationTableShowsTheValuesOfStationsImportedIntoIt)
+{
+    Gui::InstallStationWindowHooks();
+    Gui::TDBTable *table = Gui::OpenStationTable(nullptr, file.get(), db);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(table));
+    ASSERT_EQ(table->RecordCount(), 0);
+    QHeaderView *header = table->Grid->horizontalHeader();
+    const int nameColumn = 1; // STATION_NAME
+    ASSERT_EQ(table->Table().Cell(0, nameColumn + 1), "STATION_NAME");
+
+    // The user drags the right edge of the name column 60 pixels to the right.
+    const int edge = header->sectionViewportPosition(nameColumn) + header->sectionSize(nameColumn) - 1;
+    const int y = header->height() / 2;
+    QTest::mousePress(header->viewport(), Qt::LeftButton, {}, {edge, y});
+    QTest::mouseMove(header->viewport(), {edge + 30, y});
+    QTest::mouseMove(header->viewport(), {edge + 60, y});
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, {edge + 60, y});
+    const int userWidth = header->sectionSize(nameColumn);
+    ASSERT_GT(userWidth, header->sectionSizeHint(nameColumn) + 40) << "the drag did not resize the column";
+
+    std::string points;
+    for (int i = 0; i < 200; ++i)
+        points += "Pillar " + std::to_string(i + 1) + "," + std::to_string(44.6104735 + i * 1e-4) + "," +
+                  std::to_string(2.0154839 + i * 1e-4) + ",100.25\r\n";
+    Write(Path("points.csv"), points);
+    TImportCoordinatesDialog *dialog = Dialog(false, 4230, 23031);
+    dialog->AddFiles({Path("points.csv")});
+    QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
+    ASSERT_EQ(table->RecordCount(), 200);
+    ASSERT_TRUE(table->isVisible());
+
+    // A cell's text is drawn inside a margin of the style on either side.
+    QStyleOptionViewItem option;
+    option.initFrom(table->Grid);
+    const int margins = 2 * (table->Grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, &option, table->Grid) + 1);
+    const QFontMetrics metrics(table->Grid->font());
+    for (int c = 0; c < header->count(); ++c) {
+        const std::string heading = table->Table().Cell(0, c + 1);
+        if (c == nameColumn) {
+            EXPECT_EQ(header->sectionSize(c), userWidth) << heading << ": the user's width";
+            continue;
+        }
+        std::string longest;
+        for (int r = 1; r < table->Table().RowCount(); ++r)
+            if (metrics.horizontalAdvance(QString::fromStdString(table->Table().Cell(r, c + 1))) >
+                metrics.horizontalAdvance(QString::fromStdString(longest)))
+                longest = table->Table().Cell(r, c + 1);
+        EXPECT_GE(header->sectionSize(c), metrics.horizontalAdvance(QString::fromStdString(longest)) + margins)
+            << heading << " shows \"" << longest << "\" in " << header->sectionSize(c) << " px";
+        EXPECT_GE(header->sectionSize(c), header->sectionSizeHint(c)) << heading << " cuts its heading";
+    }
+    // Shown again (a change of the whole file), the table keeps the user's width.
+    file->NotifyObservers(StationFile::AllStations);
+    EXPECT_EQ(header->sectionSize(nameColumn), userWidth);
 }
 
 // Records the engine could not read are collected and shown in a log viewer after the run.

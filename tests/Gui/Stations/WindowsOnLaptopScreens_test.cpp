@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -287,9 +288,14 @@ TEST_F(LaptopScreenTest, ImportConversionAndExportFit)
 {
     // First with nothing saved (the placement it saves is the one it shows), then opened again
     // on what it saved, then on placements saved on larger screens, at the top left as a window
-    // manager puts them: each opens at its designed size or the screen's, wholly inside.
-    const std::vector<App::WindowParms> saved{
-        {0, 0, 712, 884, 0, true}, {0, 0, 730, 940, 0, true}, {0, 0, 980, 1400, 0, true}};
+    // manager puts them: each opens at its designed size or the screen's, wholly inside, its frame
+    // and title bar included. 796 x 628 is a little taller than the smaller screen's work area
+    // (the frame, not the inside, is capped to it); saved lower down, the frame is moved up.
+    const std::vector<App::WindowParms> saved{{0, 0, 712, 884, 0, true},
+                                              {0, 0, 730, 940, 0, true},
+                                              {0, 0, 980, 1400, 0, true},
+                                              {0, 0, 628, 796, 0, true},
+                                              {120, 300, 628, 796, 0, true}};
     for (const bool conversion : {false, true}) {
         SCOPED_TRACE(conversion ? "conversion" : "import");
         for (std::size_t run = 0; run < 2 + saved.size(); ++run) {
@@ -318,6 +324,54 @@ TEST_F(LaptopScreenTest, ImportConversionAndExportFit)
     exporter->show();
     ExpectFitsTheScreen(exporter, {888, 510});
     delete exporter;
+}
+
+// Under a window manager's title bar (about two lines of the font) the conversion window is
+// taller than the smaller screen leaves it, and its contents scroll, up and down only. A
+// placement remembered on a larger screen (796 x 628, narrower than the contents) is applied as
+// every placement is, at its saved size and then kept in the area: the window is made as wide as
+// its contents again, its frame stays inside the area, nothing scrolls across, and Convert and
+// Close show whole once scrolled to.
+TEST_F(LaptopScreenTest, ARememberedPlacementKeepsTheScrolledContentsWhole)
+{
+    StationImportParms p;
+    auto *dialog = new Gui::TImportCoordinatesDialog(nullptr, &observer, file.get(), db, dir.Path().string(), &p,
+                                                     true);
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    const QRect area = dialog->screen()->availableGeometry();
+    const QMargins frame(dialog->geometry().left() - dialog->frameGeometry().left(),
+                         2 * QFontMetrics(dialog->font()).height(),
+                         dialog->frameGeometry().right() - dialog->geometry().right(),
+                         dialog->frameGeometry().bottom() - dialog->geometry().bottom());
+    const QRect underTitleBar = area.marginsRemoved(QMargins(0, frame.top(), 0, 0));
+    const int leastHeight = dialog->minimumSizeHint().height();
+    // The first fit moves the contents into a scroll area; the second finds them there.
+    for (int fit = 0; fit < 2; ++fit) {
+        SCOPED_TRACE(fit);
+        dialog->resize(796, 628);
+        KeepFormInArea(dialog, underTitleBar);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(area.contains(dialog->geometry().marginsAdded(frame)))
+            << dialog->x() << "," << dialog->y() << " " << dialog->width() << " x " << dialog->height();
+        // The larger screen leaves room for the whole window; the smaller one does not.
+        auto *scroll = dialog->findChild<QScrollArea *>("ContentsScrollArea");
+        EXPECT_EQ(scroll != nullptr, leastHeight > underTitleBar.height() - frame.bottom()) << leastHeight;
+        if (scroll) {
+            EXPECT_GE(scroll->viewport()->width(), scroll->widget()->minimumSizeHint().width())
+                << "window " << dialog->width() << " px wide";
+            EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0) << "scrolls across";
+        }
+        for (QPushButton *b : {dialog->OkBtn, dialog->CancelBtn}) {
+            if (scroll)
+                scroll->ensureWidgetVisible(b);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(b->visibleRegion().boundingRect(), b->rect()) << b->text().toStdString();
+        }
+    }
+    EXPECT_EQ(dialog->OkBtn->text(), "Convert");
+    EXPECT_EQ(dialog->CancelBtn->text(), "Close");
+    delete dialog;
 }
 
 TEST_F(LaptopScreenTest, LogViewerFits)
