@@ -84,6 +84,10 @@ namespace {
 // Newton step are as exact (within 1e-8 m of the closed form from 2.5e6 m out) and take half
 // the time.
 constexpr double NearTheCentre = 3.0e6;
+// Bowring's formula and one Newton step hold to 1e-7 m on ellipsoids up to this flattening
+// (either sign); on flatter ones they drift (6 cm at 1/10, metres at 1/6), and the latitude is
+// solved in closed form at every distance.
+constexpr double BowringFlattening = 0.01;
 
 // An ellipsoid GeographicLib can work on.
 bool Usable(double a, double f) { return std::isfinite(a) && a > 0.0 && std::isfinite(f) && f < 1.0; }
@@ -113,7 +117,7 @@ void GeocentricToGeographic(double a, double f, double X, double Y, double Z, do
     // The squares overflow only for points far beyond any orbit; hypot is slower.
     const double p2 = X * X + Y * Y;
     const double p = std::isfinite(p2) ? std::sqrt(p2) : std::hypot(X, Y);
-    if (p * p + Z * Z < NearTheCentre * NearTheCentre) {
+    if (p * p + Z * Z < NearTheCentre * NearTheCentre || std::fabs(f) > BowringFlattening) {
         constexpr double Degree = 180.0 / Pi;
         double latitudeDegrees = 0.0, longitudeDegrees = 0.0, h = 0.0;
         SolverOf<GeographicLib::Geocentric>(a, f).Reverse(X, Y, Z, latitudeDegrees, longitudeDegrees, h);

@@ -209,6 +209,32 @@ TEST(Geocentric, RoundTripFromTheCentreToFarAboveTheSurface)
     }
 }
 
+// A user's ellipsoid may be far flatter than the earth's: the latitude and height
+// of a point above it come back as exactly as on the earth's, not metres off where an
+// approximation for the earth's flattening no longer holds.
+TEST(Geocentric, FlatEllipsoidsGiveThePointBackAsExactlyAsTheEarths)
+{
+    for (const double invF : {298.257222101, 100.0, 30.0, 10.0, 6.0, 2.0, 1.0 / 0.9}) {
+        GeographicCRS crs(GRS80_A, invF);
+        for (const double latitude : {-89.0, -46.0, -20.5, 0.0, 5.0, 45.25, 66.75, 89.5}) {
+            for (const double height : {-1.0e4, 0.0, 1.0e3, 1.0e5, 1.0e6, 1.0e7}) {
+                SCOPED_TRACE(testing::Message() << "1/f " << invF << ", " << latitude << " " << height);
+                double X = 0, Y = 0, Z = 0, phi = 0, lambda = 0, h = 0;
+                std::string error;
+                ASSERT_TRUE(GeographicToGeocentric(&crs.crs, latitude * Deg, -71.0 * Deg, height, &X, &Y, &Z, error));
+                ASSERT_TRUE(GeocentricToGeographic(&crs.crs, X, Y, Z, &phi, &lambda, &h, error)) << error;
+                // The point the result stands for is the point given (on a disc-flat ellipsoid a
+                // latitude moves a point next to its rim by a fraction of what it moves it
+                // elsewhere, so the position is compared, not the angle), at the height given.
+                double X2 = 0, Y2 = 0, Z2 = 0;
+                ASSERT_TRUE(GeographicToGeocentric(&crs.crs, phi, lambda, h, &X2, &Y2, &Z2, error));
+                EXPECT_LT(std::hypot(X2 - X, Y2 - Y, Z2 - Z), 1e-7);
+                EXPECT_NEAR(h, height, 1e-7);
+            }
+        }
+    }
+}
+
 TEST(Geocentric, PrimeMeridianEastOfGreenwichIsAddedAndTakenOff)
 {
     const double paris = 2.33722917; // degrees east of Greenwich
