@@ -1,6 +1,11 @@
 // The CRS Manager window on the reference fixture (read-only), a fresh user database made by
 // EPSG_DB::CreateUserDB and brought up to date by the populator, and an in-memory working
 // database; rows checked in SQLite.
+#include <cmath>
+#include <memory>
+#include <utility>
+#include <vector>
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -22,6 +27,8 @@
 #include "Domain/EPSG/Entities/CoordRefSys.h"
 #include "Domain/EPSG/Management/CRSManager.h"
 #include "Domain/EPSG/Population/EPSG_DB_Populator.h"
+#include "Domain/EPSG/Projections/Projection.h"
+#include "Domain/EPSG/Projections/ProjectionFactory.h"
 #include "Domain/GeoFiles/GeoFileTestSupport.h"
 #include "Gui/Database/CRSManagerCRSPage.h"
 #include "Gui/Database/CRSManagerCopyPage.h"
@@ -511,8 +518,9 @@ TEST_F(ManagerTest, ANewProjectionThatCannotComputeIsRefusedAtNextAndAtSave)
     EXPECT_EQ(FreshCount("from epsg_coordoperation"), before);
 
     // A Hotine centre on the equator with its initial line running east there: the initial line
-    // is the equator, which has no rectified grid. The azimuth's cell is made current.
-    PickCode(form->CRSPage->CRSProjectionMethod, 9815);
+    // is the equator, on which variant A has no natural origin. The azimuth's cell is made current.
+    // (Variant B computes it: the test below.)
+    PickCode(form->CRSPage->CRSProjectionMethod, 9812);
     int azimuth = -1;
     for (int r = 0; r < grid->rowCount(); ++r) {
         const std::string name = grid->item(r, 0)->text().toStdString();
@@ -529,8 +537,8 @@ TEST_F(ManagerTest, ANewProjectionThatCannotComputeIsRefusedAtNextAndAtSave)
     form->CRSPage->CRSWizardNextButton->click();
     EXPECT_EQ(Gui::LastMessageBox().text,
               "The projection centre \"Latitude of projection centre\" (8811) lies on the equator and \"Azimuth at "
-              "projection centre\" (8813) runs east-west there: the initial line is the equator, where the method "
-              "has no rectified grid");
+              "projection centre\" (8813) runs east-west there: the initial line is the equator, on which variant A "
+              "has no natural origin to measure the grid from");
     EXPECT_EQ(form->CRSPage->CRSWizardStep(), 1);
     EXPECT_EQ(grid->currentRow(), azimuth);
     options = form->CRSPage->BuildCRSOptions();
@@ -542,6 +550,74 @@ TEST_F(ManagerTest, ANewProjectionThatCannotComputeIsRefusedAtNextAndAtSave)
     Gui::TakeMessageBoxRecords();
     form->CRSPage->CRSWizardNextButton->click();
     EXPECT_EQ(form->CRSPage->CRSWizardStep(), 2) << Gui::LastMessageBox().text;
+}
+
+// A Hotine variant B whose centre is on the equator and whose initial line runs west there (the
+// equator itself) passes each step, is stored, and is set up from the user database: its grid is
+// the Mercator about the centre, PROJ's (omerc with lat_0=0, alpha and gamma 270, on ED50's
+// International 1924 ellipsoid), the centre on its own easting and northing.
+TEST_F(ManagerTest, AHotineVariantBAlongTheEquatorIsCreatedAndComputes)
+{
+    auto form = Open();
+    ToTheProjectionStep(*form, "Equator grid");
+    ASSERT_EQ(form->CRSPage->CRSWizardStep(), 1);
+    form->CRSPage->CRSProjectionName->setText("Equator Hotine");
+    PickCode(form->CRSPage->CRSProjectionMethod, 9815);
+    QTableWidget *grid = form->CRSPage->CRSProjectionMethodParameters;
+    ASSERT_EQ(grid->rowCount(), 7);
+    struct Row {
+        const char *prefix; // of the name the grid shows
+        const char *value;
+        int unit;
+    } const rows[] = {
+        {"Latitude", "0", 9102},     {"Longitude", "3", 9102},      {"Azimuth", "270", 9102},
+        {"Angle", "270", 9102},      {"Scale", "0.9996", 9201},     {"Easting", "500000", 9001},
+        {"Northing", "1000000", 9001},
+    };
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        const std::string name = grid->item(r, 0)->text().toStdString();
+        for (const Row &row : rows)
+            if (name.rfind(row.prefix, 0) == 0) {
+                grid->item(r, 2)->setData(Qt::UserRole, row.unit);
+                grid->item(r, 1)->setText(row.value);
+            }
+    }
+    // No message: an answer is queued only so that a refusal cannot hold the test up.
+    Gui::TakeMessageBoxRecords();
+    Gui::SetNextMessageBoxAnswer(Ok);
+    form->CRSPage->CRSWizardNextButton->click();
+    const std::vector<Gui::MessageBoxRecord> boxes = Gui::TakeMessageBoxRecords();
+    Gui::ClearNextMessageBoxAnswer();
+    ASSERT_TRUE(boxes.empty()) << boxes.front().text;
+    ASSERT_EQ(form->CRSPage->CRSWizardStep(), 2);
+    PickCode(form->CRSPage->CRSProjectionExtent, 1634);
+    form->CRSPage->CRSWizardNextButton->click();
+    ASSERT_EQ(form->CRSPage->CRSWizardStep(), 3);
+    PickCode(form->CRSPage->CRSExtent, 1634);
+    Gui::SetNextMessageBoxAnswer(Ok);
+    form->CRSPage->CRSWizardNextButton->click();
+    EXPECT_EQ(Gui::LastMessageBox().text, "New CRS \"Equator grid\" successfully created in User DB");
+
+    const int code = fresh->GetSQLite()->ExecuteScalar(
+        "select coord_ref_sys_code from epsg_coordinatereferencesystem where coord_ref_sys_name = 'Equator grid'");
+    Domain::EPSG::CoordRefSys *crs = fresh->CoordRefSysDAO->GetByCode(code);
+    ASSERT_NE(crs, nullptr);
+    std::string error;
+    std::unique_ptr<Domain::EPSG::Projection> projection(Domain::EPSG::CreateProjection(crs, error));
+    ASSERT_NE(projection, nullptr) << error;
+    const double deg = M_PI / 180.0;
+    double E = 0, N = 0, lat = 0, lon = 0;
+    ASSERT_TRUE(projection->GeographicToGrid(0.0, 3.0 * deg, &E, &N));
+    EXPECT_NEAR(E, 500000.0, 1e-6);
+    EXPECT_NEAR(N, 1000000.0, 1e-6);
+    // echo 5 1 | proj -f %.6f +proj=omerc +lat_0=0 +lonc=3 +alpha=270 +gamma=270 +k_0=0.9996
+    //   +x_0=500000 +y_0=1000000 +ellps=intl
+    ASSERT_TRUE(projection->GeographicToGrid(1.0 * deg, 5.0 * deg, &E, &N));
+    EXPECT_NEAR(E, 722558.684042, 1e-4);
+    EXPECT_NEAR(N, 1110536.935228, 1e-4);
+    ASSERT_TRUE(projection->TryInverse(722558.684042, 1110536.935228, &lat, &lon));
+    EXPECT_NEAR(lat / deg, 1.0, 1e-9);
+    EXPECT_NEAR(lon / deg, 5.0, 1e-9);
 }
 
 // Polar stereographic variant A is computed about a pole: a latitude of natural origin anywhere

@@ -215,15 +215,18 @@ std::string SymmetricParallelsRefusal(int methodCode, double phi1, double phi2)
            ", where at least " + FloatToText(MinimumConeConstant) + " keeps the grid to the millimetre";
 }
 
+bool InitialLineIsTheEquator(double centreLatitude, double azimuth)
+{
+    return std::fabs(centreLatitude) < LimitTolerance && std::fabs(std::cos(azimuth)) < LimitTolerance;
+}
+
 std::string EquatorialInitialLineRefusal(int methodCode, double centreLatitude, double azimuth)
 {
-    if (methodCode != 9812 && methodCode != 9815)
-        return std::string();
-    if (!(std::fabs(centreLatitude) < LimitTolerance && std::fabs(std::cos(azimuth)) < LimitTolerance))
+    if (methodCode != 9812 || !InitialLineIsTheEquator(centreLatitude, azimuth))
         return std::string();
     return "The projection centre \"Latitude of projection centre\" (8811) lies on the equator and \"Azimuth at "
-           "projection centre\" (8813) runs east-west there: the initial line is the equator, where the method has "
-           "no rectified grid";
+           "projection centre\" (8813) runs east-west there: the initial line is the equator, on which variant A "
+           "has no natural origin to measure the grid from";
 }
 
 std::string ParameterRangeText(ParameterRangeFault fault, const UOM *unit)

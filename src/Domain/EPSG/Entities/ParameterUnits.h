@@ -93,13 +93,18 @@ std::string ParameterRangeNoun(int parameterCode);
 constexpr double MinimumConeConstant = 1e-4;
 std::string SymmetricParallelsRefusal(int methodCode, double phi1, double phi2);
 
-// A Hotine oblique Mercator (9812, 9815) whose projection centre (8811, radians) lies on the
-// equator with its initial line's azimuth (8813, radians) east or west there (90 or 270 degrees,
-// to the rounding of their units): the initial line is the equator itself, which crosses the
-// aposphere's equator nowhere, so that the method has no natural origin and no rectified grid
-// there. `The projection centre "Latitude of projection centre" (8811) lies on the equator and
-// "Azimuth at projection centre" (8813) runs east-west there: the initial line is the equator,
-// where the method has no rectified grid`; empty for every other method or definition.
+// A Hotine oblique Mercator projection centre (8811, radians) on the equator with its initial
+// line's azimuth (8813, radians) east or west there (90 or 270 degrees), each to the rounding of
+// their units (1e-12): the initial line is the equator itself.
+bool InitialLineIsTheEquator(double centreLatitude, double azimuth);
+
+// A Hotine oblique Mercator variant A (9812) whose initial line is the equator
+// (InitialLineIsTheEquator): that line crosses the aposphere's equator everywhere, so that
+// variant A, measured from that crossing, has no natural origin. `The projection centre
+// "Latitude of projection centre" (8811) lies on the equator and "Azimuth at projection centre"
+// (8813) runs east-west there: the initial line is the equator, on which variant A has no natural
+// origin to measure the grid from`; empty for every other method or definition. Variant B
+// (9815) is measured from the centre and computes that line: its limit is a Mercator projection.
 std::string EquatorialInitialLineRefusal(int methodCode, double centreLatitude, double azimuth);
 
 // `The value of parameter "<name>" (<code>) is <value>, where it must be greater than 0` for a

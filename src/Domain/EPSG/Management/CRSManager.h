@@ -128,9 +128,9 @@ public:
                                               int methodCode = 0, std::string *range = nullptr);
     // What set-up refuses in values that each lie in their range: SymmetricParallelsRefusal for
     // the standard parallels given in `parameters`, EquatorialInitialLineRefusal for a Hotine
-    // centre and azimuth, each value read in its unit of `units`; empty where none applies or a
-    // value is missing or does not read (CheckParameterValue says why). `parameterCode`, where
-    // given, gets the code of the value to point at (8824, 8813).
+    // variant A centre and azimuth, each value read in its unit of `units`; empty where none
+    // applies or a value is missing or does not read (CheckParameterValue says why).
+    // `parameterCode`, where given, gets the code of the value to point at (8824, 8813).
     static std::string DefinitionRefusal(int methodCode, const ParmOptionsMap &parameters, EPSG_DB *units,
                                          int *parameterCode = nullptr);
     CoordOp *SaveNewProjection(EPSG_DB *target, const ProjectionOptions &options);

@@ -23,8 +23,24 @@
 //   makes up only as far as uc is exact. With atan2, u - uc serves both sides.
 // - The point scale takes cos(B u / A) / cos(B dlambda) as 1 / sqrt(cos^2(B dlambda) + ...), the
 //   ratio of two cosines of one sign, positive on both sides of that meridian.
+//
+// A centre on the equator with the azimuth at 90 or 270 degrees makes the initial line the
+// equator itself: G = 0, sin gamma0 = sin alphac = +-1, and the aposphere is the ellipsoid's
+// conformal sphere scaled by B. The guidance note's formulas then divide a rounding by a rounding
+// (G from F - 1/F, sin alphac / D a unit past 1), which put the natural origin anywhere along the
+// line; G from tan phic is exactly 0 there, so that lambda0 = lambdac and uc = 0, and the
+// formulas give their limit, a Mercator projection of scale kc along the equator (turned by
+// gammac - alphac); a centre and azimuth on that line to the rounding of their units
+// (InitialLineIsTheEquator) are taken as on it. Variant B, measured from the centre, computes
+// it; variant A, measured from a natural origin that is not defined on that line, is refused by
+// name (EquatorialInitialLineRefusal).
+//
+// Next to the poles of the initial line (the geographic poles when it is the equator) U nears
+// +-1 and 1 -+ U loses its digits to the rounding of U: the forward and the inverse take both
+// from T -+ S sin gamma0 +- W cos gamma0 without that difference (OneMinusAndPlusU).
 #include "Domain/EPSG/Projections/OM_Projection.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -75,32 +91,47 @@ void OM_Projection::ComputeConstants()
     }
     try {
         const double e = m_e, e2 = m_e2;
-        const double sinPhic = std::sin(m_phic), cosPhic = std::cos(m_phic);
+        // An initial line along the equator to the rounding of the units is the equator: the
+        // centre on it and gamma0 a quarter turn exactly, where the EPSG degree's 90 (5e-15 rad
+        // short of pi/2) would tilt the line and move the points next to the poles, that line's
+        // own poles, by millimetres.
+        const bool equator = InitialLineIsTheEquator(m_phic, m_alphac);
+        const double phic = equator ? 0.0 : m_phic;
+        const double sinPhic = std::sin(phic), cosPhic = std::cos(phic);
         const double w = 1.0 - e2 * sinPhic * sinPhic;
         m_B = checked::sqrt(1.0 + e2 * cosPhic * cosPhic * cosPhic * cosPhic / (1.0 - e2));
         m_A = m_a * m_B * m_kc * checked::sqrt(1.0 - e2) / w;
-        const double t0 = checked::tan(Pi / 4.0 - m_phic / 2.0) /
-                          checked::pow((1.0 - e * sinPhic) / (1.0 + e * sinPhic), e / 2.0);
-        const double D = m_B * checked::sqrt(1.0 - e2) / (cosPhic * checked::sqrt(w));
-        double D2 = D * D;
-        if (D2 < 1.0)
-            D2 = 1.0;
-        const double F = D + checked::sqrt(D2 - 1.0) * Sign(m_phic);
+        // t0 as the forward takes t, tan(pi/4 - phic/2) exp(e atanh(e sin phic)): exactly 1 on the
+        // equator, where tan(pi/4) is not.
+        const double t0 =
+            ProjectionMath::TanHalfColatitude(sinPhic, cosPhic) * ProjectionMath::ExpEAtanh(e, e * sinPhic);
+        // D^2 - 1 = (1 - e^2) tan^2(phic) / (1 - e^2 sin^2 phic), so that G = (F - 1/F) / 2 =
+        // sqrt(D^2 - 1) sign(phic) needs no difference: exactly 0 for a centre on the equator,
+        // where D B sqrt(1 - e^2) / (cos phic sqrt(w)) and its square land a unit of the last
+        // place either side of 1.
+        const double G = checked::sqrt(1.0 - e2) * checked::tan(phic) / checked::sqrt(w);
+        const double D = std::hypot(1.0, G);
+        const double F = D + G;
         m_H = F * checked::pow(t0, m_B);
-        const double G = (F - 1.0 / F) / 2.0;
-        m_gamma0 = checked::asin(std::sin(m_alphac) / D);
+        const double sinAlphac = std::sin(m_alphac), cosAlphac = std::cos(m_alphac);
+        // asin(sin alphac / D), whose cosine is sqrt(D^2 - sin^2 alphac) / D = sqrt(cos^2 alphac +
+        // G^2) / D: the arcsine's argument never passes 1, also where alphac is 90 degrees.
+        m_gamma0 = std::atan2(sinAlphac, std::hypot(cosAlphac, G));
         // asin(G tan gamma0): with tan gamma0 = sin alphac / sqrt(D^2 - sin^2 alphac) and
         // G^2 = D^2 - 1 its cosine is D |cos alphac| / sqrt(D^2 - sin^2 alphac).
-        const double originOffset = std::atan2(G * std::sin(m_alphac), D * std::fabs(std::cos(m_alphac)));
+        const double originOffset = std::atan2(G * sinAlphac, D * std::fabs(cosAlphac));
         m_lambda0 = m_lambdac - originOffset / m_B;
         if (std::fabs(m_alphac) == HalfPi)
             m_uc = m_A * originOffset / m_B; // A (lambdac - lambda0), without the rounding of the difference
         else
-            m_uc = (m_A / m_B) * std::atan(checked::sqrt(D2 - 1.0) / std::cos(m_alphac)) * Sign(m_phic);
+            m_uc = (m_A / m_B) * std::atan(std::fabs(G) / cosAlphac) * Sign(m_phic);
         m_rectifiedGridAngle = m_gammac;
         m_conformal.Compute(e2);
-        m_sinGamma0 = std::sin(m_gamma0);
-        m_cosGamma0 = std::cos(m_gamma0);
+        if (equator)
+            m_gamma0 = std::copysign(HalfPi, sinAlphac);
+        m_sinGamma0 = equator ? std::copysign(1.0, sinAlphac) : std::sin(m_gamma0);
+        m_cosGamma0 = equator ? 0.0 : std::cos(m_gamma0);
+        m_oneMinusAbsSinGamma0 = m_cosGamma0 * m_cosGamma0 / (1.0 + std::fabs(m_sinGamma0));
         m_sinGammac = std::sin(m_rectifiedGridAngle);
         m_cosGammac = std::cos(m_rectifiedGridAngle);
         m_signedUc = std::fabs(m_uc) * Sign(m_phic);
@@ -114,6 +145,20 @@ void OM_Projection::ComputeConstants()
         SetError(m_CRS->GetName() + "\n\nCannot compute projection constants");
 }
 
+void OM_Projection::OneMinusAndPlusU(double Q, double S, double T, double W, double *oneMinusU,
+                                     double *onePlusU) const
+{
+    // T -+ S sin gamma0 cancels where |U| nears 1 (next to a pole of the initial line, the
+    // geographic poles when that line is the equator): there T - |S sin gamma0| is taken as
+    // (T - |S|) + |S| (1 - |sin gamma0|), with T - |S| = min(Q, 1/Q), all of one sign.
+    const double sSin = S * m_sinGamma0;
+    const double near = std::min(Q, 1.0 / Q) + std::fabs(S) * m_oneMinusAbsSinGamma0;
+    const double far = T + std::fabs(sSin);
+    const double across = W * m_cosGamma0;
+    *oneMinusU = ((sSin >= 0.0 ? near : far) + across) / T;
+    *onePlusU = ((sSin >= 0.0 ? far : near) - across) / T;
+}
+
 bool OM_Projection::Forward(double latitude, double longitude, double *easting, double *northing,
                             bool scaleFlag, double *convergence, double *pointScale) const
 {
@@ -124,7 +169,8 @@ bool OM_Projection::Forward(double latitude, double longitude, double *easting, 
     const bool atPole = std::fabs(latitude) >= HalfPi - PoleInputTolerance;
     double u, v;
     // Quantities of the general case, kept for the point scale and the convergence.
-    double Q = 0.0, S = 0.0, U = 0.0, along = 0.0, tanQuarter = 0.0, eAtanh = 0.0;
+    double Q = 0.0, S = 0.0, U = 0.0, oneMinusU = 1.0, onePlusU = 1.0;
+    double along = 0.0, tanQuarter = 0.0, eAtanh = 0.0;
     if (atPole) {
         // Where the neighbouring latitudes tend to: towards the north pole Q grows without bound,
         // U tends to sin(gamma0) and the angle along the initial line to a quarter turn; towards
@@ -144,12 +190,16 @@ bool OM_Projection::Forward(double latitude, double longitude, double *easting, 
         S = (Q - iQ) / 2.0;
         const double T = (Q + iQ) / 2.0;
         U = (-V * m_cosGamma0 + S * m_sinGamma0) / T;
+        OneMinusAndPlusU(Q, S, T, V, &oneMinusU, &onePlusU);
         // v = A ln((1 - U) / (1 + U)) / (2B) = -(A/B) atanh(U); |U| stays below 0.1 within some
-        // 600 km of the initial line, where atanh is its short series.
-        if (std::fabs(U) == 1.0)
+        // 600 km of the initial line, where atanh is its short series; beyond, the logarithm of
+        // the quotient keeps the digits of 1 -+ U.
+        if (oneMinusU == 0.0 || onePlusU == 0.0)
             v = 0.0;
-        else
+        else if (std::fabs(U) < 0.1)
             v = -m_AOverB * ProjectionMath::Atanh(U);
+        else
+            v = 0.5 * m_AOverB * checked::log(oneMinusU / onePlusU);
         // In the quadrant of (cos(B dlambda), along): continuous where cos(B dlambda) passes 0.
         along = S * m_cosGamma0 + V * m_sinGamma0;
         u = m_AOverB * std::atan2(along, cosBdLambda);
@@ -174,7 +224,7 @@ bool OM_Projection::Forward(double latitude, double longitude, double *easting, 
         *pointScale = m_A * checked::sqrt(1.0 - m_e2 * sinPhi * sinPhi) /
                       (m_a * cosPhi * std::sqrt(cosBdLambda * cosBdLambda + along * along));
     }
-    if (atPole || std::fabs(U) == 1.0) {
+    if (atPole || oneMinusU == 0.0 || onePlusU == 0.0) {
         // The derivative chain is undefined there (t or 1 - U^2 is zero).
         *convergence = NotComputedDouble;
         return true;
@@ -184,7 +234,8 @@ bool OM_Projection::Forward(double latitude, double longitude, double *easting, 
     const double rHalfE = ch - sh; // r^(e/2) with r = (1 - e sin phi) / (1 + e sin phi)
     const double r = (1.0 - m_e * sinPhi) / (1.0 + m_e * sinPhi);
     const double t = tanQuarter / rHalfE;
-    const double dvdU = m_A * (U + 1.0) / (m_B * (U * U * U + U * U - U - 1.0));
+    // A (U + 1) / (B (U^3 + U^2 - U - 1)) = -A / (B (1 - U) (1 + U)).
+    const double dvdU = -m_AOverB / (oneMinusU * onePlusU);
     const double dUdQ = (4.0 * Q * m_sinGamma0 + 2.0 * V * Q * Q * m_cosGamma0 - 2.0 * V * m_cosGamma0) /
                         (Q * Q * Q * Q + 2.0 * Q * Q + 1.0);
     // t^(-B-1) = t^(-B) / t = Q / (H t); r^((e-2)/2) = r^(e/2) / r; r^e = (r^(e/2))^2.
@@ -226,13 +277,14 @@ bool OM_Projection::Inverse(double easting, double northing, double *latitude, d
     const double T = (Q + iQ) / 2.0;
     const double Bu = m_B * u / m_A;
     const double V = std::sin(Bu), cosBu = std::cos(Bu);
-    const double U = (V * m_cosGamma0 + S * m_sinGamma0) / T;
+    double oneMinusU, onePlusU; // U = (V cos gamma0 + S sin gamma0) / T
+    OneMinusAndPlusU(Q, S, T, -V, &oneMinusU, &onePlusU);
     double phi, lambda;
-    if (std::fabs(U) == 1.0) {
-        phi = U * HalfPi;
+    if (oneMinusU == 0.0 || onePlusU == 0.0) {
+        phi = oneMinusU == 0.0 ? HalfPi : -HalfPi;
         lambda = m_lambda0;
     } else {
-        const double t = checked::pow(m_H / checked::sqrt((1.0 + U) / (1.0 - U)), m_invB);
+        const double t = checked::pow(m_H / checked::sqrt(onePlusU / oneMinusU), m_invB);
         phi = m_conformal.LatitudeFromT(t);
         lambda = m_lambda0 - ArcTan2(S * m_cosGamma0 - V * m_sinGamma0, cosBu) / m_B;
     }

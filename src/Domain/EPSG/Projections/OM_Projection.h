@@ -30,6 +30,10 @@ public:
     double CentreU() const { return m_uc; }
 
 private:
+    // 1 - U and 1 + U for U = (S sin gamma0 - W cos gamma0) / T, the forward's U (W = V) and the
+    // inverse's (W = -V), each with the digits of its own size up to the poles of the initial line.
+    void OneMinusAndPlusU(double Q, double S, double T, double W, double *oneMinusU, double *onePlusU) const;
+
     double m_phic = 0.0;    // latitude of projection centre (rad)
     double m_lambdac = 0.0; // longitude of projection centre (rad)
     double m_kc = 0.0;      // scale factor on the initial line
@@ -48,6 +52,7 @@ private:
     ConformalLatitudeSeries m_conformal; // latitude from conformal latitude (inverse)
     // Derived once for the formulas.
     double m_sinGamma0 = 0.0, m_cosGamma0 = 0.0, m_sinGammac = 0.0, m_cosGammac = 0.0;
+    double m_oneMinusAbsSinGamma0 = 0.0; // 1 - |sin gamma0| = cos^2 gamma0 / (1 + |sin gamma0|)
     double m_signedUc = 0.0; // |uc| * sign(phic)
     double m_invB = 0.0;     // 1 / B
     double m_AOverB = 0.0;   // A / B

@@ -487,12 +487,13 @@ TEST(HotineObliqueMercator, CentreOnTheEquatorHasNoVariantBOffset)
 }
 
 // A centre on the equator with the initial line running east or west there: the initial line is
-// the equator, which crosses the aposphere's equator nowhere, so there is no natural origin and
-// no rectified grid (variant B put the centre of one such grid 5.59e6 m from its own easting and
-// northing, the direction of the natural origin an arctangent of two roundings). Refused by name
-// at set-up, in either variant and whatever unit gives 90 or 270 degrees; a centre off the
-// equator or another azimuth is a grid, whose centre maps onto its own easting and northing.
-TEST(HotineObliqueMercator, AnInitialLineAlongTheEquatorIsRefused)
+// the equator itself. Variant A measures its grid from where that line crosses the aposphere's
+// equator, which is everywhere: it is refused by name at set-up, whatever unit gives 90 or 270
+// degrees. Variant B measures its grid from the centre and computes the line (before, the
+// direction of the natural origin was an arctangent of two roundings and put the centre 5.59e6 m
+// from its own easting and northing). Every grid that computes, those next to that line too, maps
+// its centre onto its own easting and northing (variant B) and back.
+TEST(HotineObliqueMercator, AnInitialLineAlongTheEquatorIsRefusedInVariantAOnly)
 {
     struct Case {
         int method;
@@ -502,18 +503,26 @@ TEST(HotineObliqueMercator, AnInitialLineAlongTheEquatorIsRefused)
         bool refused;
     };
     const Case cases[] = {
-        {9815, 0.0, 270.0, &ProjectionTest::Units::degree, true},
-        {9815, 0.0, 90.0, &ProjectionTest::Units::degree, true},
-        {9815, 0.0, -90.0, &ProjectionTest::Units::degree, true},
-        {9815, -0.0, 300.0, &ProjectionTest::Units::grad, true},
-        {9815, 0.0, 90.0, &ProjectionTest::Units::dms, true},
         {9812, 0.0, 90.0, &ProjectionTest::Units::degree, true},
         {9812, 0.0, 270.0, &ProjectionTest::Units::degree, true},
+        {9812, -0.0, 300.0, &ProjectionTest::Units::grad, true},
+        {9812, 0.0, 90.0, &ProjectionTest::Units::dms, true},
+        {9812, 0.0, -M_PI / 2, &ProjectionTest::Units::radian, true},
+        {9815, 0.0, 270.0, &ProjectionTest::Units::degree, false},
+        {9815, 0.0, 90.0, &ProjectionTest::Units::degree, false},
+        {9815, 0.0, -90.0, &ProjectionTest::Units::degree, false},
+        {9815, -0.0, 300.0, &ProjectionTest::Units::grad, false},
+        {9815, 0.0, 90.0, &ProjectionTest::Units::dms, false},
+        {9815, 0.0, M_PI / 2, &ProjectionTest::Units::radian, false},
+        {9815, 0.0, -M_PI / 2, &ProjectionTest::Units::radian, false},
+        {9815, 0.0, 89.9999999, &ProjectionTest::Units::degree, false},
         {9815, 0.0, 89.0, &ProjectionTest::Units::degree, false},
         {9815, 0.0, 30.0, &ProjectionTest::Units::degree, false},
         {9815, 1.0, 270.0, &ProjectionTest::Units::degree, false},
         {9815, -1e-3, 90.0, &ProjectionTest::Units::degree, false},
+        {9815, 1e-9, 90.0, &ProjectionTest::Units::degree, false},
         {9812, 5.0, 90.0, &ProjectionTest::Units::degree, false},
+        {9812, 0.0, 89.0, &ProjectionTest::Units::degree, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.method << " centre " << c.centreLatitude << " azimuth " << c.azimuth);
@@ -530,20 +539,114 @@ TEST(HotineObliqueMercator, AnInitialLineAlongTheEquatorIsRefused)
             EXPECT_EQ(p, nullptr);
             EXPECT_EQ(error, "test projected CRS\n\nThe projection centre \"Latitude of projection centre\" (8811) lies "
                              "on the equator and \"Azimuth at projection centre\" (8813) runs east-west there: the "
-                             "initial line is the equator, where the method has no rectified grid: the projection "
-                             "cannot be computed with them.");
+                             "initial line is the equator, on which variant A has no natural origin to measure the "
+                             "grid from: the projection cannot be computed with them.");
             continue;
         }
         ASSERT_NE(p, nullptr) << error;
         double E = 0, N = 0, phi = 0, lambda = 0;
         ASSERT_TRUE(p->GeographicToGrid(c.centreLatitude * Deg, 20.0 * Deg, &E, &N));
         if (c.method == 9815) {
-            EXPECT_NEAR(E, 500000.0, 1e-3);
-            EXPECT_NEAR(N, 1000000.0, 1e-3);
+            EXPECT_NEAR(E, 500000.0, 1e-6);
+            EXPECT_NEAR(N, 1000000.0, 1e-6);
         }
         ASSERT_TRUE(p->TryInverse(E, N, &phi, &lambda));
         EXPECT_NEAR(phi, c.centreLatitude * Deg, RoundTripTolerance);
         EXPECT_NEAR(lambda, 20.0 * Deg, RoundTripTolerance);
+    }
+}
+
+// Variant B whose initial line is the equator is the limit of the method there, a Mercator
+// projection of scale kc along the equator about the centre's meridian, turned by the rectified
+// grid angle less the azimuth: the program's Mercator (variant A) with the centre as its origin
+// and its false easting and northing gives the same grid point, point scale and convergence, and
+// each grid point inverts to its place, up to 85 degrees and 90 degrees of longitude from the
+// centre; on GRS80 and Clarke 1866, the azimuth 90, 270 and -90 degrees and in grad and radian.
+TEST(HotineObliqueMercator, VariantBAlongTheEquatorIsTheMercatorAboutTheCentre)
+{
+    struct Ellipsoid {
+        double a, invF;
+    } const ellipsoids[] = {{6378137.0, 298.257222101}, {6378206.4, 294.9786982}};
+    struct Case {
+        double azimuth, angle; // of the initial line and from rectified to skew grid, in the unit
+        Domain::EPSG::UOM ProjectionTest::Units::*unit;
+        double lambdac, kc, Ec, Nc;
+    } const cases[] = {
+        {90.0, 90.0, &ProjectionTest::Units::degree, 0.0, 1.0, 0.0, 0.0},
+        {270.0, 270.0, &ProjectionTest::Units::degree, 20.0, 0.9996, 500000.0, 1000000.0},
+        {-90.0, -90.0, &ProjectionTest::Units::degree, -75.0, 0.9996, 2600000.0, -1200000.0},
+        {300.0, 300.0, &ProjectionTest::Units::grad, 170.0, 1.0, 100.0, 200.0},
+        {M_PI / 2, M_PI / 2, &ProjectionTest::Units::radian, -179.0, 0.9996, 0.0, 0.0},
+        {90.0, 30.0, &ProjectionTest::Units::degree, 20.0, 0.9996, 500000.0, 1000000.0},
+        {270.0, 300.0, &ProjectionTest::Units::degree, 20.0, 1.0, 500000.0, 1000000.0},
+    };
+    for (const Ellipsoid &ellipsoid : ellipsoids)
+        for (const Case &c : cases) {
+            SCOPED_TRACE(testing::Message() << "a " << ellipsoid.a << " azimuth " << c.azimuth << " angle " << c.angle
+                                            << " centre " << c.lambdac);
+            auto f = std::make_unique<CRSFixture>(9815, "Hotine Oblique Mercator (variant B)", ellipsoid.a,
+                                                  ellipsoid.invF);
+            f->Degrees(8811, 0.0).Degrees(8812, c.lambdac).Add(8813, c.azimuth, &(f->units.*c.unit));
+            f->Add(8814, c.angle, &(f->units.*c.unit)).Unity(8815, c.kc).Metres(8816, c.Ec).Metres(8817, c.Nc);
+            auto p = Make(*f);
+            ASSERT_NE(p, nullptr);
+            auto m = std::make_unique<CRSFixture>(9804, "Mercator (variant A)", ellipsoid.a, ellipsoid.invF);
+            m->Degrees(8801, 0.0).Degrees(8802, c.lambdac).Unity(8805, c.kc).Metres(8806, 0.0).Metres(8807, 0.0);
+            auto mercator = Make(*m);
+            ASSERT_NE(mercator, nullptr);
+            // The turn of the grid from the Mercator's: gammac - alphac.
+            const Domain::EPSG::UOM &unit = f->units.*c.unit;
+            const double turn = unit.ConvertToBase(c.angle) - unit.ConvertToBase(c.azimuth);
+            const double cosTurn = std::cos(turn), sinTurn = std::sin(turn);
+            for (double lat : {-85.0, -60.0, -1.0, 0.0, 1e-9, 1.0, 30.0, 85.0})
+                for (double dLon : {-90.0, -2.0, 0.0, 1e-9, 2.0, 45.0, 90.0}) {
+                    SCOPED_TRACE(testing::Message() << lat << " " << dLon);
+                    const double phi = lat * Deg, lambda = std::remainder(c.lambdac + dLon, 360.0) * Deg;
+                    double E, N, convergence, k, x, y, mConvergence, mk;
+                    ASSERT_TRUE(p->TryForward(phi, lambda, &E, &N, &convergence, &k));
+                    ASSERT_TRUE(mercator->TryForward(phi, lambda, &x, &y, &mConvergence, &mk));
+                    const double tolerance = 1e-9 * (1.0 + std::hypot(x, y));
+                    EXPECT_NEAR(E, c.Ec + x * cosTurn + y * sinTurn, tolerance);
+                    EXPECT_NEAR(N, c.Nc - x * sinTurn + y * cosTurn, tolerance);
+                    EXPECT_NEAR(k, mk, 1e-12);
+                    EXPECT_NEAR(std::remainder(convergence - turn, M_PI), 0.0, 1e-12); // an arctangent of one argument
+                    double phiBack, lambdaBack;
+                    ASSERT_TRUE(p->TryInverse(E, N, &phiBack, &lambdaBack));
+                    EXPECT_NEAR(phiBack, phi, 1e-12);
+                    EXPECT_NEAR(std::remainder(lambdaBack - lambda, 2.0 * M_PI), 0.0, 1e-12);
+                }
+        }
+}
+
+// An azimuth next to 90 degrees on the equator tends to the limit: over the whole grid (85 S to
+// 85 N, all longitudes) the grid points move in proportion to the turn of the line, at most 1e8 m
+// per radian (some four times the farthest point's distance from the centre), from 1e-5 down to
+// 1e-9 degrees; an azimuth 1e-11 degrees off, within the rounding of the units, is the limit.
+TEST(HotineObliqueMercator, VariantBNextToTheEquatorTendsToTheLimit)
+{
+    auto hotine = [](double alpha) {
+        auto f = std::make_unique<CRSFixture>(9815, "Hotine Oblique Mercator (variant B)", 6378137.0, 298.257222101);
+        f->Degrees(8811, 0.0).Degrees(8812, 20.0).Degrees(8813, alpha).Degrees(8814, alpha).Unity(8815, 0.9996);
+        f->Metres(8816, 500000.0).Metres(8817, 1000000.0);
+        return f;
+    };
+    auto limitFixture = hotine(90.0);
+    auto limit = Make(*limitFixture);
+    ASSERT_NE(limit, nullptr);
+    for (const double off : {1e-5, 1e-7, 1e-9, 1e-11}) {
+        SCOPED_TRACE(off);
+        auto f = hotine(90.0 - off);
+        auto p = Make(*f);
+        ASSERT_NE(p, nullptr);
+        double worst = 0.0;
+        for (double lat = -85.0; lat <= 85.0; lat += 5.0)
+            for (double dLon = -179.0; dLon <= 179.0; dLon += 7.0) {
+                double E0, N0, E, N;
+                ASSERT_TRUE(limit->GeographicToGrid(lat * Deg, (20.0 + dLon) * Deg, &E0, &N0));
+                ASSERT_TRUE(p->GeographicToGrid(lat * Deg, (20.0 + dLon) * Deg, &E, &N));
+                worst = std::max(worst, std::hypot(E - E0, N - N0));
+            }
+        EXPECT_LE(worst, off == 1e-11 ? 1e-5 : 1e8 * off * Deg);
     }
 }
 

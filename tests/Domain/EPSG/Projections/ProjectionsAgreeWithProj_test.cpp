@@ -309,6 +309,187 @@ TEST_F(ProjectionsAgreeWithProj, EveryProjectedCRSOverItsAreaOfUse)
     EXPECT_TRUE(faults.empty()) << faults.size() << " disagreements, for example:\n" << FaultSample(faults, 6);
 }
 
+// ---- Hotine variant B whose initial line is the equator ----------------------------------------
+
+namespace {
+
+// The guidance note's variant B with 34 digits, for a centre on the equator (uc = 0): of the
+// azimuth and rectified grid angle as ours takes them (radians), or, with `limit`, of the equator
+// itself, the Mercator about the centre turned by gammac - alphac.
+auto HotineEquatorClosedForm(double a, double invF, double lonc, double alphac, double gammac, double kc,
+                                   double Ec, double Nc, bool limit)
+{
+    return [=](double latitude, double lon, double *E, double *N) {
+        using ProjectionTest::Quad;
+        const ProjectionTest::QuadEllipsoid g(a, invF);
+        const Quad B = 1 / sqrtq(1 - g.e2), A = g.a * kc; // D = F = H = 1, G = 0
+        const Quad gamma0 = limit ? copysignq(ProjectionTest::QuadPi / 2, alphac) : asinq(sinq(Quad(alphac)));
+        const Quad dLambda = remainderq(Quad(lon) - Quad(lonc), 2 * ProjectionTest::QuadPi);
+        const Quad Q = 1 / powq(g.T(ProjectionTest::QuadLatitude(latitude)), B);
+        const Quad S = (Q - 1 / Q) / 2, T = (Q + 1 / Q) / 2, V = sinq(B * dLambda);
+        const Quad U = (-V * cosq(gamma0) + S * sinq(gamma0)) / T;
+        const Quad v = A * logq((1 - U) / (1 + U)) / (2 * B);
+        const Quad u = A * atan2q(S * cosq(gamma0) + V * sinq(gamma0), cosq(B * dLambda)) / B;
+        const Quad gamma = limit ? Quad(gammac) - Quad(alphac) + gamma0 : Quad(gammac);
+        *E = double(Ec + v * cosq(gamma) + u * sinq(gamma));
+        *N = double(Nc + u * cosq(gamma) - v * sinq(gamma));
+    };
+}
+
+} // namespace
+
+// A centre on the equator with the azimuth at 90, 270 or -90 degrees: the initial line is the
+// equator and variant B computes the method's limit there, a Mercator projection about the centre
+// (PROJ's omerc with lat_0=0 and its somerc with lat_0=0 alike): PROJ's own test values first,
+// then both ways on GRS80 and Clarke 1866, with and without false origins and a scale factor,
+// and the azimuth 1e-7 degrees off 90 and -90, out to next to the poles and the antimeridian of
+// the centre. Grid points agree within 0.1 mm, and so do the positions that both inverses give
+// (reckoned in metres on the ellipsoid). Where PROJ parts from ours, the formulas with 34 digits
+// settle it: ours lie within 0.1 mm of them. Next to the poles PROJ takes 1 - U from U, a number
+// next to 1 (1.2 m off at 89.999 degrees), and its somerc loses the longitude there; with the
+// azimuth 1e-7 degrees off 90 it takes gamma0 as the arcsine of sin(alphac), 1 in doubles, and
+// so lays the line along the equator while it turns the grid by 1e-7 degrees (19 mm at 60 N).
+TEST_F(ProjectionsAgreeWithProj, HotineVariantBAlongTheEquatorIsTheMercatorOfPROJ)
+{
+    using ProjectionTest::CRSFixture;
+    auto hotine = [](double a, double invF, double lonc, double alpha, double k, double Ec, double Nc) {
+        auto f = std::make_unique<CRSFixture>(9815, "Hotine Oblique Mercator (variant B)", a, invF);
+        f->Degrees(8811, 0.0).Degrees(8812, lonc).Degrees(8813, alpha).Degrees(8814, alpha).Unity(8815, k);
+        f->Metres(8816, Ec).Metres(8817, Nc);
+        return f;
+    };
+    // PROJ's test values (builtins.gie, Swiss oblique Mercator with lat_0=0) on GRS80.
+    for (const double alpha : {90.0, 270.0, -90.0}) {
+        SCOPED_TRACE(alpha);
+        auto f = hotine(6378137.0, 298.257222101, 0.0, alpha, 1.0, 0.0, 0.0);
+        std::string error;
+        std::unique_ptr<Projection> p(CreateProjection(&f->crs, error));
+        ASSERT_NE(p, nullptr) << error;
+        double E = 0, N = 0, lat = 0, lon = 0;
+        ASSERT_TRUE(p->GeographicToGrid(1.0 * Deg, 2.0 * Deg, &E, &N));
+        EXPECT_NEAR(E, 222638.981587, 1e-6);
+        EXPECT_NEAR(N, 110579.965218, 1e-6);
+        ASSERT_TRUE(p->TryInverse(200.0, 100.0, &lat, &lon));
+        EXPECT_NEAR(lon / Deg, 0.001796631, 1e-9);
+        EXPECT_NEAR(lat / Deg, 0.000904369, 1e-9);
+    }
+
+    struct Ellipsoid {
+        double a, invF;
+    } const ellipsoids[] = {{6378137.0, 298.257222101}, {6378206.4, 294.9786982}};
+    struct Definition {
+        double alpha, lonc, k, Ec, Nc;
+    } const definitions[] = {
+        {90.0, 0.0, 1.0, 0.0, 0.0},
+        {270.0, 20.0, 0.9996, 500000.0, 1000000.0},
+        {-90.0, -75.0, 0.9996, 2600000.0, -1200000.0},
+        {90.0, 170.0, 0.9996, 500000.0, 10000000.0},
+        {89.9999999, 20.0, 0.9996, 500000.0, 1000000.0},
+        {-89.9999999, 0.0, 1.0, 0.0, 0.0},
+    };
+    constexpr double Tolerance = 1e-4; // metres
+    std::vector<std::string> faults;
+    int compared = 0, settled = 0;
+    double worstProj = 0.0, worstClosedForm = 0.0;
+    for (const Ellipsoid &ellipsoid : ellipsoids)
+        for (const Definition &d : definitions) {
+            std::ostringstream text;
+            text.precision(17);
+            text << "+proj=omerc +lat_0=0 +lonc=" << d.lonc << " +alpha=" << d.alpha << " +gamma=" << d.alpha
+                 << " +k_0=" << d.k << " +x_0=" << d.Ec << " +y_0=" << d.Nc << " +a=" << ellipsoid.a
+                 << " +rf=" << ellipsoid.invF;
+            const std::string omerc = text.str();
+            SCOPED_TRACE(omerc);
+            auto f = hotine(ellipsoid.a, ellipsoid.invF, d.lonc, d.alpha, d.k, d.Ec, d.Nc);
+            std::string error;
+            std::unique_ptr<Projection> ours(CreateProjection(&f->crs, error));
+            ASSERT_NE(ours, nullptr) << error;
+            std::vector<PjPtr> theirs;
+            theirs.emplace_back(proj_create(ctx, omerc.c_str()));
+            // The limit itself: the azimuth turned 90 or 270 degrees is PROJ's somerc too.
+            const bool limit = std::fabs(std::cos(d.alpha * Deg)) < 1e-12;
+            if (limit) {
+                text.str("");
+                text << "+proj=somerc +lat_0=0 +lon_0=" << d.lonc << " +k_0=" << d.k << " +x_0=" << d.Ec
+                     << " +y_0=" << d.Nc << " +a=" << ellipsoid.a << " +rf=" << ellipsoid.invF;
+                theirs.emplace_back(proj_create(ctx, text.str().c_str()));
+            }
+            for (const PjPtr &pj : theirs)
+                ASSERT_NE(pj, nullptr);
+            const double alphac = ours->GetParameters().at(PC::AzimuthOfInitialLine);
+            const auto closedForm = HotineEquatorClosedForm(
+                ellipsoid.a, ellipsoid.invF, ours->OriginLongitude(), alphac,
+                ours->GetParameters().at(PC::AngleFromRectifiedToSkewGrid), d.k, d.Ec, d.Nc, limit);
+            for (const double lat : {-89.999, -89.9, -85.0, -60.0, -30.0, -1.0, 0.0, 1e-9, 1.0, 30.0, 60.0, 85.0,
+                                     89.9, 89.999})
+                for (const double dLon : {-179.0, -90.0, -45.0, -2.0, 0.0, 1e-9, 2.0, 45.0, 90.0, 179.0}) {
+                    const double lon = std::remainder(d.lonc + dLon, 360.0);
+                    std::ostringstream where;
+                    where.precision(12);
+                    where << omerc << " at " << lat << " " << lon;
+                    double E = 0, N = 0, closedE = 0, closedN = 0;
+                    if (!ours->GeographicToGrid(lat * Deg, lon * Deg, &E, &N)) {
+                        faults.push_back(where.str() + ": we have no point");
+                        continue;
+                    }
+                    closedForm(lat * Deg, lon * Deg, &closedE, &closedN);
+                    const double fromClosedForm = std::hypot(E - closedE, N - closedN);
+                    worstClosedForm = std::max(worstClosedForm, fromClosedForm);
+                    for (const PjPtr &pj : theirs) {
+                        const PJ_COORD out = proj_trans(pj.get(), PJ_FWD, proj_coord(lon * Deg, lat * Deg, 0.0, 0.0));
+                        if (!std::isfinite(out.xy.x) || out.xy.x == HUGE_VAL) {
+                            faults.push_back(where.str() + ": PROJ has no point");
+                            continue;
+                        }
+                        ++compared;
+                        const double difference = std::hypot(E - out.xy.x, N - out.xy.y);
+                        worstProj = std::max(worstProj, difference);
+                        if (difference > Tolerance) {
+                            if (fromClosedForm <= Tolerance &&
+                                std::hypot(out.xy.x - closedE, out.xy.y - closedN) > Tolerance) {
+                                ++settled;
+                                continue;
+                            }
+                            std::ostringstream fault;
+                            fault.precision(15);
+                            fault << where.str() << ": ours " << E << " " << N << ", PROJ " << out.xy.x << " "
+                                  << out.xy.y << ", closed form " << closedE << " " << closedN;
+                            faults.push_back(fault.str());
+                            continue;
+                        }
+                        // Both inverses of PROJ's grid point give the same position.
+                        const PJ_COORD back = proj_trans(pj.get(), PJ_INV, out);
+                        double latBack = 0, lonBack = 0;
+                        if (!ours->TryInverse(out.xy.x, out.xy.y, &latBack, &lonBack)) {
+                            faults.push_back(where.str() + ": our inverse of PROJ's grid point fails");
+                            continue;
+                        }
+                        const double dNorth = (latBack - back.lp.phi) * ellipsoid.a;
+                        const double dEast =
+                            std::remainder(lonBack - back.lp.lam, 2.0 * M_PI) * ellipsoid.a * std::cos(latBack);
+                        if (!(std::hypot(dNorth, dEast) <= Tolerance)) {
+                            std::ostringstream fault;
+                            fault.precision(15);
+                            fault << where.str() << ": our inverse " << latBack / Deg << " " << lonBack / Deg
+                                  << ", PROJ's " << back.lp.phi / Deg << " " << back.lp.lam / Deg;
+                            faults.push_back(fault.str());
+                        }
+                    }
+                    // Our inverse of our grid point gives the point back.
+                    double latBack = 0, lonBack = 0;
+                    if (!ours->TryInverse(E, N, &latBack, &lonBack) ||
+                        !(std::hypot((latBack - lat * Deg) * ellipsoid.a,
+                                     std::remainder(lonBack - lon * Deg, 2.0 * M_PI) * ellipsoid.a *
+                                         std::cos(lat * Deg)) <= Tolerance))
+                        faults.push_back(where.str() + ": our inverse does not give the point back");
+                }
+        }
+    std::printf("Hotine B along the equator: %d grid points against PROJ, worst %.2e m, %d of them settled by the"
+                " closed form; ours at most %.2e m from the closed form\n",
+                compared, worstProj, settled, worstClosedForm);
+    EXPECT_TRUE(faults.empty()) << faults.size() << " disagreements:\n" << FaultSample(faults, 100);
+}
+
 namespace {
 
 // The closed forms of the Lambert azimuthal equal-area projection and of Lambert's cone (the
