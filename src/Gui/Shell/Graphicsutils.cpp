@@ -165,6 +165,7 @@ private:
 };
 
 constexpr char FittedFrameProperty[] = "fittedToFrame";
+constexpr char CheckPendingProperty[] = "placementCheckPending";
 
 // Keeps every window on its screen as it is shown, and again whenever the window manager gives
 // it a frame of another size than the one it was fitted with: a window is fitted before it is
@@ -215,9 +216,12 @@ protected:
                 if (!overItsParent && !centres && !w->windowFlags().testFlag(Qt::FramelessWindowHint))
                     w->setProperty(FittedFrameProperty, QVariant::fromValue(OwnFrameMargins(w)));
                 QPointer<QWidget> later(w);
+                w->setProperty(CheckPendingProperty, true);
                 QTimer::singleShot(150, w, [later] {
-                    if (later && later->isVisible() && !later->isMaximized() &&
-                        !later->isFullScreen())
+                    if (!later)
+                        return;
+                    later->setProperty(CheckPendingProperty, false);
+                    if (later->isVisible() && !later->isMaximized() && !later->isFullScreen())
                         KeepFormOnScreen(later);
                 });
             }
@@ -332,6 +336,11 @@ void MoveFrameTo(QWidget *form, const QPoint &at)
 void KeepFormOnScreen(QWidget *form)
 {
     KeepFormInArea(form, AvailableAreaOf(form));
+}
+
+bool PlacementCheckPending(const QWidget *form)
+{
+    return form && form->property(CheckPendingProperty).toBool();
 }
 
 void InstallWindowPlacementGuard()

@@ -66,6 +66,9 @@ void KeepFormOnScreen(QWidget *form);
 // From here on every window of the program is kept on its screen as it is shown (and once more
 // when the window manager has given it its frame). Installed once, by the main window.
 void InstallWindowPlacementGuard();
+// True while the guard's second look at a window just shown (a moment after it shows, when the
+// window manager has framed it) is still to come.
+bool PlacementCheckPending(const QWidget *form);
 
 // Escape and the platform's close key (Ctrl+W) do what the window's Close or cancel button does:
 // `close` runs, with its questions about unsaved edits. A drop-down list or menu that is open

@@ -254,6 +254,9 @@ TEST_F(LaptopScreenTest, StationDetailsFitsOnEveryPage)
     // Under a window manager's title bar (about two lines of the font) the frame stays inside
     // the screen too: the window is laid out low enough to leave it room, or, at a font too
     // large for that, made smaller with its contents scrolled.
+    // The guard's own second look at the window, a moment after it shows, fits it to the
+    // screen without the title bar: it is waited for, not raced.
+    QTRY_VERIFY(!PlacementCheckPending(details));
     const QRect area = details->screen()->availableGeometry();
     const int titleBar = 2 * QFontMetrics(details->font()).height();
     const QRect underTitleBar = area.adjusted(0, titleBar, 0, 0);
@@ -339,6 +342,7 @@ TEST_F(LaptopScreenTest, ARememberedPlacementKeepsTheScrolledContentsWhole)
                                                      true);
     dialog->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    QTRY_VERIFY(!PlacementCheckPending(dialog)); // as in StationDetailsFitsOnEveryPage
     const QRect area = dialog->screen()->availableGeometry();
     const QMargins frame(dialog->geometry().left() - dialog->frameGeometry().left(),
                          2 * QFontMetrics(dialog->font()).height(),
