@@ -36,3 +36,17 @@ void ReleaseFreedMemory()
     ::malloc_trim(0);
 #endif
 }
+
+void KeepAllocatorThresholds()
+{
+#if defined(__GLIBC__)
+    // Setting either stops glibc from moving both; set once, they hold for the rest of the run.
+    static const bool kept = [] {
+        constexpr int threshold = 128 * 1024;
+        ::mallopt(M_MMAP_THRESHOLD, threshold);
+        ::mallopt(M_TRIM_THRESHOLD, threshold);
+        return true;
+    }();
+    static_cast<void>(kept);
+#endif
+}
