@@ -15,8 +15,9 @@ ZELQ_PACKAGES=(
 # Coastlines (world.dat) from which the extent window draws its world map.
 ZELQ_PACKAGES+=(gnuplot-doc)
 # For the tests only: fontconfig's tools and the desktop font families the window tests measure
-# their texts in (DejaVu Sans, Noto Sans and Nimbus Sans; test.sh runs the window tests once more
-# under a second one, scripts/fonts.sh); the definitions of Debian's locales, from which the tests
+# their texts in (DejaVu Sans, Noto Sans and Nimbus Sans, and the monospace DejaVu Sans Mono and
+# Nimbus Mono PS; test.sh runs the window tests once more under a second sans-serif and a second
+# monospace, scripts/fonts.sh); the definitions of Debian's locales, from which the tests
 # make the German and Turkish locales (tests/Gui/Computations).
 # shellcheck disable=SC2034 # used by test.sh
 ZELQ_TEST_PACKAGES=(fontconfig fonts-dejavu-core fonts-noto-core fonts-urw-base35 locales)

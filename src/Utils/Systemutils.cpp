@@ -36,3 +36,21 @@ void ReleaseFreedMemory()
     ::malloc_trim(0);
 #endif
 }
+
+void KeepAllocatorThresholds()
+{
+#if defined(__GLIBC__)
+    // Setting either stops glibc from moving both; set once, they hold for the rest of the run.
+    // Above the pieces of 128 KiB that the viewer reads large texts in, which are then used
+    // again rather than mapped and unmapped each (at glibc's starting 128 KiB, opening a large
+    // file took half as long again), and twice that kept at an arena's end at most, as glibc
+    // itself pairs them.
+    static const bool kept = [] {
+        constexpr int mapped = 1 << 20;
+        ::mallopt(M_MMAP_THRESHOLD, mapped);
+        ::mallopt(M_TRIM_THRESHOLD, 2 * mapped);
+        return true;
+    }();
+    static_cast<void>(kept);
+#endif
+}

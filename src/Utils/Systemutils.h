@@ -23,3 +23,11 @@ void BackupProgramFile(const std::string &programName, const std::string &versio
 // pages (glibc keeps what many small blocks freed for later use otherwise). Call after a large
 // structure made of many small pieces has gone.
 void ReleaseFreedMemory();
+
+// Keeps the allocator's thresholds fixed (blocks of 1 MiB and more mapped on their own, free
+// memory beyond 2 MiB at an arena's end given back), so that what a thread frees goes back to
+// the system whatever was freed before. glibc otherwise raises them each time it frees a large
+// block, after which the arena of a thread other than the main one keeps up to twice that
+// block's size of freed memory at its end, where ReleaseFreedMemory cannot reach it. Call
+// before a thread of its own makes a large structure of many small pieces.
+void KeepAllocatorThresholds();

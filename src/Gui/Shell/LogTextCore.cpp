@@ -34,6 +34,7 @@
 #include "Gui/Shell/Printing.h"
 #include "Gui/Shell/TextPrinting.h"
 #include "Utils/Cp1252.h"
+#include "Utils/Systemutils.h"
 #include "Utils/Utf8.h"
 
 namespace Gui {
@@ -326,6 +327,8 @@ void LogTextCore::Start(std::shared_ptr<Job> job, bool large)
     if (stepped) {
         job->wake = [this] { QMetaObject::invokeMethod(this, [this] { Step(); }, Qt::QueuedConnection); };
         if (job->work) {
+            // The worker's arena gives back what the text took once the text goes.
+            KeepAllocatorThresholds();
             try {
                 // This object waits for the worker before it goes, so it is here to be told.
                 worker_ = std::thread([job] {

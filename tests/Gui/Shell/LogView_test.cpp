@@ -887,6 +887,10 @@ TEST(LogView, AClosedViewerOfALargeFileGivesItsMemoryBack)
     WriteAll(dir / "large.log", report);
     const auto fileBytes = static_cast<std::int64_t>(report.size());
     QApplication::processEvents();
+    // What may have come before in the run: a large block freed, after which the allocator would
+    // let the arena of a thread keep up to twice its size of freed memory.
+    void *volatile block = ::malloc(std::size_t{24} << 20);
+    ::free(block);
     ::malloc_trim(0); // what came before the viewer is not the viewer's
     const std::int64_t allocatedBefore = AllocatedBytes(), freeResidentBefore = FreeResidentBytes();
 

@@ -1,6 +1,7 @@
 #include "Gui/Shell/TextPrinting.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QFile>
 #include <QPageLayout>
 #include <QPrinter>
 #include <QProcess>
@@ -142,7 +144,132 @@ struct Word {
 struct PdfText {
     std::vector<QSizeF> Pages;
     std::vector<Word> Words;
+    // The size in points of each text shown, as the PDF sets it: the font size its Tf gives,
+    // scaled by the text and transformation matrices in force.
+    std::vector<double> TextSizes;
 };
+
+// An affine matrix of a PDF content stream, [a b c d e f].
+struct PdfMatrix {
+    double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
+    // This matrix, then `then`.
+    PdfMatrix operator*(const PdfMatrix &then) const
+    {
+        return {a * then.a + b * then.c, a * then.b + b * then.d, c * then.a + d * then.c,
+                c * then.b + d * then.d, e * then.a + f * then.c + then.e, e * then.b + f * then.d + then.f};
+    }
+    double Scale() const { return std::sqrt(std::abs(a * d - b * c)); }
+};
+
+// The sizes of the texts shown by content stream `content` (decompressed).
+void AddTextSizes(const QByteArray &content, std::vector<double> &sizes)
+{
+    std::vector<double> operands;
+    std::vector<PdfMatrix> saved;
+    PdfMatrix ctm, tm;
+    double fontSize = 0;
+    const auto matrix = [&operands] {
+        const std::size_t n = operands.size();
+        return n < 6 ? PdfMatrix{}
+                     : PdfMatrix{operands[n - 6], operands[n - 5], operands[n - 4],
+                                 operands[n - 3], operands[n - 2], operands[n - 1]};
+    };
+    const auto isSpace = [](char ch) { return ch == ' ' || ch == '\n' || ch == '\r' || ch == '\t' || ch == '\f' || ch == '\0'; };
+    const auto isDelimiter = [&isSpace](char ch) { return isSpace(ch) || QByteArrayView("()<>[]{}/%").contains(ch); };
+    const qsizetype size = content.size();
+    for (qsizetype i = 0; i < size;) {
+        const char ch = content[i];
+        if (isSpace(ch) || ch == '[' || ch == ']' || ch == '{' || ch == '}') {
+            ++i;
+        } else if (ch == '%') {
+            while (i < size && content[i] != '\n' && content[i] != '\r')
+                ++i;
+        } else if (ch == '(') { // a literal string, its parentheses balanced or escaped
+            int depth = 0;
+            for (; i < size; ++i) {
+                if (content[i] == '\\')
+                    ++i;
+                else if (content[i] == '(')
+                    ++depth;
+                else if (content[i] == ')' && --depth == 0)
+                    break;
+            }
+            ++i;
+        } else if (ch == '<' || ch == '>') { // a hex string or a dictionary's brackets
+            ++i;
+            if (ch == '<' && i < size && content[i] != '<') {
+                const qsizetype close = content.indexOf('>', i);
+                i = close < 0 ? size : close + 1;
+            }
+            else if (i < size && content[i] == ch)
+                ++i;
+        } else {
+            qsizetype end = i + 1;
+            while (end < size && !isDelimiter(content[end]))
+                ++end;
+            const QByteArray token = content.mid(i, end - i);
+            i = end;
+            bool number = false;
+            const double value = token.toDouble(&number);
+            if (number) {
+                operands.push_back(value);
+                continue;
+            }
+            if (ch == '/')
+                continue; // a name: an operand that is not a number
+            if (token == "q") {
+                saved.push_back(ctm);
+            } else if (token == "Q" && !saved.empty()) {
+                ctm = saved.back();
+                saved.pop_back();
+            } else if (token == "cm") {
+                ctm = matrix() * ctm;
+            } else if (token == "BT") {
+                tm = PdfMatrix{};
+            } else if (token == "Tm") {
+                tm = matrix();
+            } else if (token == "Tf" && !operands.empty()) {
+                fontSize = operands.back();
+            } else if (token == "Tj" || token == "TJ" || token == "'" || token == "\"") {
+                sizes.push_back(fontSize * (tm * ctm).Scale());
+            }
+            operands.clear();
+        }
+    }
+}
+
+// The sizes of the texts shown on the pages of the PDF file `bytes`, in the pages' contents.
+std::vector<double> TextSizes(const QByteArray &bytes)
+{
+    std::vector<double> sizes;
+    static const QRegularExpression contents(R"(/Contents\s+(\d+)\s+0\s+R)");
+    for (auto it = contents.globalMatch(QString::fromLatin1(bytes)); it.hasNext();) {
+        const QByteArray object = it.next().captured(1).toLatin1() + " 0 obj";
+        qsizetype at = bytes.indexOf("\n" + object);
+        EXPECT_GE(at, 0) << object.toStdString();
+        if (at < 0)
+            continue;
+        const qsizetype stream = bytes.indexOf("stream", at);
+        const qsizetype end = bytes.indexOf("endstream", stream);
+        const bool deflated = bytes.mid(at, stream - at).contains("/FlateDecode");
+        qsizetype start = stream + 6;
+        if (bytes[start] == '\r')
+            ++start;
+        if (bytes[start] == '\n')
+            ++start;
+        QByteArray data = bytes.mid(start, end - start);
+        if (deflated) {
+            // qUncompress wants the size ahead of the data: a guess, which it doubles as needed.
+            const quint32 guess = static_cast<quint32>(data.size()) * 8 + 1024;
+            const char head[4] = {static_cast<char>(guess >> 24), static_cast<char>(guess >> 16),
+                                  static_cast<char>(guess >> 8), static_cast<char>(guess)};
+            data = qUncompress(QByteArray(head, 4) + data);
+            EXPECT_FALSE(data.isEmpty()) << "the contents of " << object.toStdString() << " inflate";
+        }
+        AddTextSizes(data, sizes);
+    }
+    return sizes;
+}
 
 PdfText ReadPdf(const std::filesystem::path &pdf)
 {
@@ -164,7 +291,28 @@ PdfText ReadPdf(const std::filesystem::path &pdf)
         out.Words.push_back({static_cast<int>(out.Pages.size()) - 1, m.captured(3).toDouble(),
                              m.captured(4).toDouble(), m.captured(5).toDouble(), m.captured(6).toDouble(), text});
     }
+    QFile file(QString::fromStdString(pdf.string()));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    out.TextSizes = TextSizes(file.readAll());
     return out;
+}
+
+// The one size in which the text is printed.
+double OneTextSize(const PdfText &pdf)
+{
+    EXPECT_FALSE(pdf.TextSizes.empty());
+    if (pdf.TextSizes.empty())
+        return 0;
+    const auto [smallest, largest] = std::minmax_element(pdf.TextSizes.begin(), pdf.TextSizes.end());
+    EXPECT_LT(*largest - *smallest, 1e-9) << "one size for every text";
+    return *smallest;
+}
+
+// How far a size printed may be from the size asked for: half a pixel of the printer, to which
+// the font is set.
+double SizeTolerance()
+{
+    return 0.5 * 72.0 / Gui::ApplicationPrinter().resolution();
 }
 
 // The printed lines: the words of each page grouped by their baseline, top to bottom, each
@@ -298,32 +446,43 @@ TEST(PrintedText, ViewerPrintsEveryLineLegiblyInsideATenthOfThePage)
 
         // The margins: a tenth of the page width and height, the text at its left and top edges.
         const QSizeF page = text.Pages.front();
-        double left = 1e9, right = 0, top = 1e9, bottom = 0, height = 0;
+        double left = 1e9, right = 0, top = 1e9, bottom = 0;
         for (const Word &w : text.Words) {
             left = std::min(left, w.X0);
             right = std::max(right, w.X1);
             top = std::min(top, w.Y0);
             bottom = std::max(bottom, w.Y1);
-            height = std::max(height, w.Y1 - w.Y0);
         }
         EXPECT_NEAR(left, page.width() * 0.1, 1.0);
         EXPECT_LE(right, page.width() * 0.9 + 0.5);
         EXPECT_NEAR(top, page.height() * 0.1, 3.0);
         EXPECT_LE(bottom, page.height() * 0.9 + 0.5);
-        if (c.shrunk) {
-            EXPECT_GE(height, 5.5) << "not below the smallest size";
-            EXPECT_LT(height, 9.5);
+        // One size for the whole text, the size the PDF sets (the height of the words' boxes is
+        // the family's line box): the reading size; else smaller, the widest line filling the
+        // width, down to the smallest size, below which lines are wrapped.
+        const double size = OneTextSize(text);
+        const TextPrintStyle style;
+        if (c.wrapped) {
+            EXPECT_NEAR(size, style.SmallestSize, SizeTolerance());
+        } else if (c.shrunk) {
+            EXPECT_GT(size, style.SmallestSize);
+            EXPECT_LT(size, style.ReadingSize - 1);
+            // No column more would fit: the widest line reaches within one of the right margin.
+            EXPECT_GT(right, page.width() * 0.9 - (right - left) / c.wideWidth);
         } else {
-            // A reading size, and a page's share of lines at it.
-            EXPECT_GE(height, 8.5);
-            EXPECT_LE(height, 13);
-            const auto onPage1 = std::count_if(rows.begin(), rows.end(), [](const PrintedRow &r) { return r.Page == 0; });
-            // Rows of blank lines print no word.
-            const double perPage = static_cast<double>(onPage1) * 25 / 24;
-            if (c.size == QPageSize::A4) {
-                EXPECT_GE(perPage, 50);
-                EXPECT_LE(perPage, 70);
-            }
+            EXPECT_NEAR(size, style.ReadingSize, SizeTolerance());
+            // A page's share of lines: as many as the area holds at the distance the lines are
+            // printed apart, which is at least the size. Each row tells its line's number
+            // (blank lines print no row).
+            std::vector<std::pair<int, double>> numbered; // line number, top, on the first page
+            for (const PrintedRow &r : rows)
+                if (r.Page == 0 && r.Text.startsWith('R'))
+                    numbered.emplace_back(r.Text.mid(1, 5).toInt(), r.Top);
+            ASSERT_GE(numbered.size(), 2U);
+            const double pitch = (numbered.back().second - numbered.front().second) /
+                                 (numbered.back().first - numbered.front().first);
+            EXPECT_GE(pitch, size);
+            EXPECT_NEAR(numbered.back().first, std::floor(page.height() * 0.8 / pitch), 1.0);
         }
         // Columns line up: the second word of every numbered row starts at one place.
         std::vector<double> second;
@@ -365,12 +524,11 @@ TEST(PrintedText, FramePrintsWrappedAtWordsInThePrintersPageArea)
     const PdfText text = ReadPdf(pdf);
     // Every word, in order, none cut.
     QStringList words;
-    double left = 1e9, right = 0, height = 0;
+    double left = 1e9, right = 0;
     for (const Word &w : text.Words) {
         words.append(w.Text);
         left = std::min(left, w.X0);
         right = std::max(right, w.X1);
-        height = std::max(height, w.Y1 - w.Y0);
     }
     EXPECT_EQ(words, ("What is new " + paragraph).trimmed().split(' '));
     QProcess fonts;
@@ -382,8 +540,7 @@ TEST(PrintedText, FramePrintsWrappedAtWordsInThePrintersPageArea)
     EXPECT_GT(Rows(text).size(), 10U) << "the paragraph wraps";
     EXPECT_NEAR(left, area.left(), 1.0);
     EXPECT_LE(right, area.right() + 0.5);
-    EXPECT_GE(height, 8.5);
-    EXPECT_LE(height, 14);
+    EXPECT_NEAR(OneTextSize(text), TextPrintStyle().ReadingSize, SizeTolerance()) << "wrapped, not made smaller";
 }
 
 TEST(PrintedText, ALargePrintShowsItsPagesAndTakesNoInputMeanwhile)
