@@ -15,12 +15,13 @@ ZELQ_PACKAGES=(
 # Coastlines (world.dat) from which the extent window draws its world map.
 ZELQ_PACKAGES+=(gnuplot-doc)
 # For the tests only: fontconfig's tools and the desktop font families the window tests measure
-# their texts in (DejaVu Sans, Noto Sans and Nimbus Sans, and the monospace DejaVu Sans Mono and
-# Nimbus Mono PS; test.sh runs the window tests once more under a second sans-serif and a second
-# monospace, scripts/fonts.sh); the definitions of Debian's locales, from which the tests
-# make the German and Turkish locales (tests/Gui/Computations).
+# their texts in (DejaVu Sans, Noto Sans and Nimbus Sans, and the monospace DejaVu Sans Mono,
+# Noto Sans Mono and Nimbus Mono PS; Noto Sans and Noto Sans Mono are then fontconfig's defaults,
+# as on a desktop with Debian's Noto fonts, and test.sh runs the window tests once more under a
+# second sans-serif and a second monospace, scripts/fonts.sh); the definitions of Debian's
+# locales, from which the tests make the German and Turkish locales (tests/CMakeLists.txt).
 # shellcheck disable=SC2034 # used by test.sh
-ZELQ_TEST_PACKAGES=(fontconfig fonts-dejavu-core fonts-noto-core fonts-urw-base35 locales)
+ZELQ_TEST_PACKAGES=(fontconfig fonts-dejavu-core fonts-noto-core fonts-noto-mono fonts-urw-base35 locales)
 # For the tests only: pdftotext, which reads printed pages back from the PDF files they print to.
 ZELQ_TEST_PACKAGES+=(poppler-utils)
 
