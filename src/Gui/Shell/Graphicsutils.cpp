@@ -37,13 +37,34 @@ QPointer<QWidget> &MainForm()
 
 QScreen *PrimaryScreen() { return QGuiApplication::primaryScreen(); }
 
-// The frame the window has now on each side of its client area; none before it is framed.
-QMargins OwnFrameMargins(const QWidget *w)
+// The frame the widget holds for its window: the one it was told at the window's last move or
+// resize; none before the first.
+QMargins ToldFrameMargins(const QWidget *w)
 {
     const QRect frame = w->frameGeometry();
     const QRect client = w->geometry();
     return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
                     frame.bottom() - client.bottom());
+}
+
+// The frame the window has now on each side of its client area; none before it is framed. Asked
+// of the window system: a window manager may frame a window (or change its frame) without moving
+// it, and the widget then goes on holding the frame it was told before, none at all for a window
+// framed after its last move.
+QMargins OwnFrameMargins(const QWidget *w)
+{
+    const QWindow *window = w->isWindow() ? w->windowHandle() : nullptr;
+    return window && window->handle() ? window->frameMargins() : ToldFrameMargins(w);
+}
+
+// The top left corner of the window's frame, as move() takes it.
+QPoint FrameTopLeft(const QWidget *w)
+{
+    const QMargins frame = OwnFrameMargins(w);
+    // Before the window is on the screen its position is the one it was given, the frame's.
+    if (!w->testAttribute(Qt::WA_Mapped) || frame == ToldFrameMargins(w))
+        return w->pos();
+    return w->geometry().topLeft() - QPoint(frame.left(), frame.top());
 }
 
 // The width of the window manager's frame on each side of the client area. Before the window is
@@ -300,7 +321,7 @@ void KeepFormInArea(QWidget *form, const QRect &area)
             least.rheight() += bar;
     }
     const QSize size = form->size().expandedTo(least).boundedTo(room);
-    const QRect fitted = FitRectInto(QRect(form->pos(), size.grownBy(frameOnly)), area);
+    const QRect fitted = FitRectInto(QRect(FrameTopLeft(form), size.grownBy(frameOnly)), area);
     if (size != form->size())
         form->resize(size);
     MoveFrameTo(form, fitted.topLeft());
@@ -320,10 +341,11 @@ void MoveFrameTo(QWidget *form, const QPoint &at)
     if (!form)
         return;
     // A window that exists on the screen but has no frame yet would take the point for its
-    // client area, leaving the title bar above it: its native window is told that the point is
-    // the frame's.
+    // client area, leaving the title bar above it, and one framed since its last move would take
+    // it with the frame it held before: its native window is told that the point is the frame's.
     QWindow *window = form->windowHandle();
-    if (window && form->isWindow() && form->frameGeometry() == form->geometry() &&
+    const QMargins told = ToldFrameMargins(form);
+    if (window && form->isWindow() && (told.isNull() || told != OwnFrameMargins(form)) &&
         !form->windowFlags().testFlag(Qt::FramelessWindowHint)) {
         form->move(at);
         window->setFramePosition(at);

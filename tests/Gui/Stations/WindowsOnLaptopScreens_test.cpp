@@ -31,6 +31,7 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -376,6 +377,70 @@ TEST_F(LaptopScreenTest, ARememberedPlacementKeepsTheScrolledContentsWhole)
     EXPECT_EQ(dialog->OkBtn->text(), "Convert");
     EXPECT_EQ(dialog->CancelBtn->text(), "Close");
     delete dialog;
+}
+
+// A window manager may frame a window without moving it, or move it first and frame it after:
+// the window system then has the frame, and the widget, told a frame only as its window moves or
+// is resized, holds none. Simulated by taking the frame the widgets were told away from every
+// window as it shows, moves or is resized, before anything else sees the event.
+class FrameNotToldToWidgets : public QObject {
+public:
+    FrameNotToldToWidgets() { qApp->installEventFilter(this); }
+    ~FrameNotToldToWidgets() override { qApp->removeEventFilter(this); }
+    static void Forget(QObject *window)
+    {
+        QEvent forget(QEvent::EmbeddingControl); // the widget drops the frame it was told
+        QCoreApplication::sendEvent(window, &forget);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if ((type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize) && watched->isWidgetType() &&
+            static_cast<QWidget *>(watched)->isWindow())
+            Forget(watched);
+        // The native window is exposed after it has told its widget the frame (a move that
+        // leaves the widget where it was reaches only the window).
+        if (type == QEvent::Expose && watched->isWindowType())
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->windowHandle() == watched)
+                    Forget(w);
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// File Conversion at a placement remembered on a larger screen (796 x 628 and a size taller than
+// either laptop screen), the main window's and its own frame not told to the widgets: it opens
+// with its frame wholly inside the screen's available area, capped as a new window is, and
+// Convert and Close whole on the screen.
+TEST_F(LaptopScreenTest, ARememberedPlacementFitsAFrameTheWidgetWasNotTold)
+{
+    FrameNotToldToWidgets notTold;
+    FrameNotToldToWidgets::Forget(main);
+    for (const App::WindowParms &saved :
+         {App::WindowParms{0, 0, 628, 796, 0, true}, App::WindowParms{120, 300, 980, 900, 0, true}}) {
+        SCOPED_TRACE(std::to_string(saved.Width) + " x " + std::to_string(saved.Height));
+        {
+            App::IniSettings ini;
+            ini.WriteWindowParms("Window", "ImportCoordinatesDialog", saved);
+        }
+        StationImportParms p;
+        auto *dialog = new Gui::TImportCoordinatesDialog(nullptr, &observer, file.get(), db, dir.Path().string(), &p,
+                                                         true);
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        const QWindow *window = dialog->windowHandle();
+        ASSERT_FALSE(window->frameMargins().isNull()); // framed
+        EXPECT_EQ(dialog->frameGeometry(), dialog->geometry()); // and the widget not told
+        const QRect area = dialog->screen()->availableGeometry();
+        EXPECT_TRUE(GuiTest::WaitFor([&] { return area.contains(window->frameGeometry()); }))
+            << "frame " << window->frameGeometry().y() << " + " << window->frameGeometry().height() << " in "
+            << area.height();
+        for (QPushButton *b : {dialog->OkBtn, dialog->CancelBtn})
+            EXPECT_TRUE(area.contains(QRect(b->mapToGlobal(QPoint(0, 0)), b->size()))) << b->text().toStdString();
+        delete dialog;
+    }
 }
 
 TEST_F(LaptopScreenTest, LogViewerFits)
