@@ -6,11 +6,11 @@
 namespace Domain::EPSG {
 
 const CartesianCoordinateTransformation::Side &CartesianCoordinateTransformation::Read(Side &side,
-                                                                                     const Datum *datum)
+                                                                                     const Datum *datum) const
 {
-    if (side.datum != datum || datum == nullptr) {
-        side.datum = datum;
-        side.usable = side.frame.Read(datum);
+    if (side.datumsSet != m_datumsSet) {
+        side.datumsSet = m_datumsSet;
+        side.usable = datum != nullptr && side.frame.Read(datum);
     }
     return side;
 }

@@ -25,13 +25,13 @@ public:
 
 private:
     // A datum's constants as read for the points (the datums are set by the constructor, or later
-    // by UseCRSPair): read again whenever the datum is another.
+    // by UseCRSPair): read again whenever the datums were set since.
     struct Side {
-        const Datum *datum = nullptr;
+        unsigned datumsSet = 0; // m_datumsSet when read; 0: not read
         DatumFrame frame;
         bool usable = false;
     };
-    static const Side &Read(Side &side, const Datum *datum);
+    const Side &Read(Side &side, const Datum *datum) const;
 
     Side m_source, m_target;
 };

@@ -66,6 +66,7 @@ void CoordinateTransformation::UseCRSPair(CoordRefSys *operationSource, CoordRef
         return;
     m_sourceDatum = source->datum;
     m_targetDatum = target->datum;
+    ++m_datumsSet;
 }
 
 CoordinateTransformation::~CoordinateTransformation() = default;

@@ -134,6 +134,9 @@ protected:
     CoordRefSys *m_targetCRS = nullptr;
     Datum *m_sourceDatum = nullptr;
     Datum *m_targetDatum = nullptr;
+    // How many times UseCRSPair has set the datums: what a class keeps of them (their constants)
+    // is read again when this changes.
+    unsigned m_datumsSet = 0;
     double m_sourceMeridian = 0.0; // radians east of Greenwich (ReadPrimeMeridians)
     double m_targetMeridian = 0.0;
 
