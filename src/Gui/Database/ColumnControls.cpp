@@ -17,13 +17,18 @@
 namespace Gui {
 
 namespace {
+// A column is a little wider than its widest text, up to `maxChars` average characters.
+int FittedWidth(const QTableView *grid, int contentsWidth, int maxChars)
+{
+    return std::min(contentsWidth + 10, grid->fontMetrics().averageCharWidth() * maxChars);
+}
+
 // The column as wide as its heading and texts and a small margin, up to `maxChars` average
 // characters.
 void FitColumnToContents(QTableView *grid, int column, int maxChars)
 {
     grid->resizeColumnToContents(column);
-    const int widest = grid->fontMetrics().averageCharWidth() * maxChars;
-    grid->setColumnWidth(column, std::min(grid->columnWidth(column) + 10, widest));
+    grid->setColumnWidth(column, FittedWidth(grid, grid->columnWidth(column), maxChars));
 }
 } // namespace
 
@@ -77,6 +82,30 @@ void FollowedColumnWidths::Follow()
     for (int c = 0; c < m_grid->model()->columnCount(); ++c)
         if (!UserResized(c))
             FitColumnToContents(m_grid, c, m_maxChars);
+}
+
+void FollowedColumnWidths::Widen(int firstRow, int lastRow)
+{
+    const QAbstractItemModel *model = m_grid->model();
+    if (!model || firstRow > lastRow)
+        return;
+    m_fitting = true;
+    const auto fitted = qScopeGuard([this] { m_fitting = false; });
+    const int step = std::max(1, (lastRow - firstRow + 1) / MeasuredRows);
+    // A cell's width as resizeColumnToContents measures it: the delegate's size hint, and the
+    // grid line beside it.
+    const int gridLine = m_grid->showGrid() ? 1 : 0;
+    for (int c = 0; c < model->columnCount(); ++c) {
+        if (UserResized(c) || m_grid->isColumnHidden(c))
+            continue;
+        const auto cellWidth = [&](int r) { return m_grid->sizeHintForIndex(model->index(r, c)).width() + gridLine; };
+        int contents = cellWidth(lastRow);
+        for (int r = firstRow; r < lastRow; r += step)
+            contents = std::max(contents, cellWidth(r));
+        const int width = FittedWidth(m_grid, contents, m_maxChars);
+        if (width > m_grid->columnWidth(c))
+            m_grid->setColumnWidth(c, width);
+    }
 }
 
 bool FollowedColumnWidths::eventFilter(QObject *watched, QEvent *event)

@@ -40,6 +40,11 @@ public:
     void FitAll();
     // The columns the user has not resized fitted to the texts they hold now.
     void Follow();
+    // The columns the user has not resized made wide enough for the texts of rows firstRow to
+    // lastRow (rows come or change; widths stay as they are for the others). A long run of rows
+    // is sampled at most MeasuredRows of them, as a table shown afresh is measured.
+    void Widen(int firstRow, int lastRow);
+    static constexpr int MeasuredRows = 1000;
     bool UserResized(int column) const { return m_userResized.count(column) != 0; }
 
 protected:

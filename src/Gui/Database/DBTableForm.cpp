@@ -448,14 +448,16 @@ void TDBTable::StationFileChanged(int position)
 
 bool TDBTable::UpdateStationRows(int position)
 {
-    if (!UpdateStationRowTexts(position))
+    int firstRow = 0, lastRow = -1;
+    if (!UpdateStationRowTexts(position, &firstRow, &lastRow))
         return false;
-    // The columns follow the rows' texts, as a table shown afresh is fitted to them.
-    m_columnWidths->Follow();
+    // The columns follow the texts of the rows that came or changed, as a table shown afresh is
+    // fitted to its texts: only those rows are measured, so that a change costs what it shows.
+    m_columnWidths->Widen(firstRow, lastRow);
     return true;
 }
 
-bool TDBTable::UpdateStationRowTexts(int position)
+bool TDBTable::UpdateStationRowTexts(int position, int *firstRow, int *lastRow)
 {
     // A filtered table holds other rows than the file's; a whole-file change is shown afresh.
     if (m_type != 27 || !m_stations || m_filtered || m_pendingRedisplay ||
@@ -469,6 +471,7 @@ bool TDBTable::UpdateStationRowTexts(int position)
         // One station changed.
         FillStationRow(m_table, position, m_stations->GetStation(position), m_db);
         m_model->RowsChanged(position + 1, position + 1);
+        *firstRow = *lastRow = position + 1;
         return true;
     }
     if (count == shown - 1 && position < shown) {
@@ -506,6 +509,8 @@ bool TDBTable::UpdateStationRowTexts(int position)
             }
         });
         m_recordCount = count;
+        *firstRow = shown + 1;
+        *lastRow = count;
         if (shown == 0) {
             FormBtn->setEnabled(HasDetailForm(m_type));
             CopyBtn->setEnabled(true);

@@ -102,8 +102,9 @@ private:
     // Shows a change of the station file in the rows it concerns: one station changed, deleted,
     // or stations added at the end. False when the table must be shown afresh instead.
     bool UpdateStationRows(int position);
-    // UpdateStationRows without the columns' widths.
-    bool UpdateStationRowTexts(int position);
+    // UpdateStationRows without the columns' widths; the rows whose texts came or changed go
+    // into firstRow..lastRow (none for a station deleted).
+    bool UpdateStationRowTexts(int position, int *firstRow, int *lastRow);
     // The grid has the focus: its current row picked (when none is) and in view.
     void ShowFocusedRow();
     // The keys of the record rows (column 1), from row 1 on.
