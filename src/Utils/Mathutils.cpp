@@ -13,10 +13,7 @@
 
 double RoundToDecimals(double x, int n)
 {
-    // The powers a coordinate is rounded to, as pow gives them (exact), without its cost.
-    static constexpr double Pow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8,
-                                       1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    const double f = n >= 0 && n <= 15 ? Pow10[n] : std::pow(10.0, n);
+    const double f = n >= 0 && n <= 15 ? PowersOfTen[n] : std::pow(10.0, n);
     const double y = x * f;
     // A value so large that scaling overflows has no digits at that place to round.
     if (!std::isfinite(y) || !std::isfinite(f) || f == 0.0)

@@ -7,6 +7,9 @@
 
 // x rounded to n decimals, halves upwards for both signs (2.5 -> 3, -2.5 -> -2); never -0.
 double RoundToDecimals(double x, int n);
+// 10^0 to 10^15, each exact, for the decimal places of a coordinate (pow gives the same, slower).
+inline constexpr double PowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
 // 1 / cos x, and 0 when cos x is exactly 0.
 double Sec(double x);

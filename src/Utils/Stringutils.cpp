@@ -11,6 +11,8 @@
 #include <cstring>
 #include <limits>
 
+#include "Utils/Mathutils.h"
+
 namespace {
 
 bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= ' '; }
@@ -338,10 +340,9 @@ std::to_chars_result FixedToChars(char *first, char *last, double value, int dec
     // fraction are exact, and the product lies within half a unit in its last place of the exact
     // one, so a fraction further than that from one half rounds as the exact value does. The
     // rest (a near-tie, large values, more decimals, no room) is to_chars's.
-    static constexpr double Pow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
     constexpr double Exact = 4503599627370496.0; // 2^52
     if (decimals >= 0 && decimals <= 9 && last - first >= 32) {
-        const double scaled = std::fabs(value) * Pow10[decimals];
+        const double scaled = std::fabs(value) * PowersOfTen[decimals];
         if (scaled < Exact) { // false for NaN and infinities
             const double whole = std::floor(scaled);
             const double fraction = scaled - whole;

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <charconv>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -357,4 +359,35 @@ TEST(FieldValues, ACommaDecimalIsRefusedSayingThatThePointIsTheSeparator)
     EXPECT_FALSE(TryFieldToInt("1,5", whole));
     EXPECT_EQ(value, -1.0);
     EXPECT_EQ(whole, -1);
+}
+
+// Coordinates are written through FixedToChars, which must give to_chars's characters exactly:
+// the correctly rounded digits, the sign of a value that rounds to 0, halves and the values
+// beside them (where a product's rounding could tip the digit), and what it hands to to_chars.
+TEST(FixedToChars, GivesToCharsCharacterForCharacter)
+{
+    const auto expectSame = [](double value, int decimals) {
+        char ours[400], theirs[400];
+        const auto a = FixedToChars(ours, ours + sizeof ours, value, decimals);
+        const auto b = std::to_chars(theirs, theirs + sizeof theirs, value, std::chars_format::fixed, decimals);
+        ASSERT_EQ(a.ec, b.ec);
+        ASSERT_EQ(std::string(ours, a.ptr), std::string(theirs, b.ptr)) << value << " to " << decimals;
+    };
+    for (const double value : {0.0, -0.0, 0.5, -0.5, 1.5, 2.5, 0.125, -0.0004, 0.0005, 0.00049999999999999999,
+                               999999.9999995, 4503599627370495.5, 4503599627370496.0, 1e300, -1e-300,
+                               123456789.123456789, std::nextafter(0.5, 0.0), std::nextafter(0.5, 1.0)})
+        for (int decimals = 0; decimals <= 17; ++decimals)
+            expectSame(value, decimals);
+    std::mt19937_64 random(20261216);
+    std::uniform_real_distribution<double> mantissa(-1.0, 1.0);
+    std::uniform_int_distribution<int> exponent(-12, 17), places(0, 9);
+    for (int i = 0; i < 300000; ++i) {
+        const int decimals = places(random);
+        const double value = mantissa(random) * std::pow(10.0, exponent(random));
+        expectSame(value, decimals);
+        // A half in the last place written, and its neighbours.
+        const double half = (std::round(value * std::pow(10.0, decimals)) + 0.5) / std::pow(10.0, decimals);
+        for (const double v : {half, std::nextafter(half, 0.0), std::nextafter(half, 1e300)})
+            expectSame(v, decimals);
+    }
 }
