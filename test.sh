@@ -1,18 +1,42 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test; then the window tests once
 # more under a second default sans-serif and a second default monospace (scripts/fonts.sh).
-# Exits non-zero when any test failed.
+# With --sanitize: builds everything with AddressSanitizer and UndefinedBehaviorSanitizer in
+# build-sanitize/ and runs every test there, leak detection on (scripts/sanitize.sh).
+# Exits non-zero when any test failed or a sanitizer reported.
 set -euo pipefail
 cd "$(dirname "$0")"
+sanitize=0
+case "${1:-}" in
+  "") ;;
+  --sanitize) sanitize=1 ;;
+  *) echo "usage: $0 [--sanitize]" >&2; exit 2 ;;
+esac
 # shellcheck source=scripts/deps.sh
 source scripts/deps.sh
 # shellcheck source=scripts/fonts.sh
 source scripts/fonts.sh
 zelq_install_deps "${ZELQ_TEST_PACKAGES[@]}"
-zelq_build build
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc 2>/dev/null || echo 2)
 status=0
+
+if [ $sanitize -eq 1 ]; then
+  # shellcheck source=scripts/sanitize.sh
+  source scripts/sanitize.sh
+  # The build runs the test programs too (to list their tests): it reports into the same folder.
+  zelq_sanitizer_env build-sanitize/sanitizer-reports
+  zelq_build build-sanitize -DZELQ_SANITIZE=ON -DZELQ_BUILD_BENCH=OFF
+  echo "test.sh: every test, sanitized (AddressSanitizer with leak detection, UndefinedBehaviorSanitizer)"
+  ctest --test-dir build-sanitize --output-on-failure -j "$jobs" || status=1
+  zelq_sanitizer_reports build-sanitize/sanitizer-reports || {
+    echo "test.sh: the sanitizers reported (above)" >&2
+    status=1
+  }
+  exit $status
+fi
+
+zelq_build build
 echo "test.sh: every test, \"$(zelq_default_sans)\" the default sans-serif and \"$(zelq_default_mono)\" the default monospace"
 ctest --test-dir build --output-on-failure -j "$jobs" || status=1
 sans=$(zelq_second_sans)

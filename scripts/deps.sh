@@ -50,12 +50,15 @@ zelq_install_deps() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing
 }
 
+# Builds into folder $1 (default build), configured the first time with the further CMake
+# options given.
 zelq_build() {
   local dir=${1:-build}
+  shift || true
   local jobs
   jobs=$(nproc 2>/dev/null || echo 2)
   if [ ! -f "$dir/CMakeCache.txt" ]; then
-    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
   fi
   cmake --build "$dir" -j "$jobs"
 }

@@ -55,6 +55,23 @@ private:
 // start from files the readers accept.
 std::filesystem::path FuzzSeedFolder(const std::string &target);
 
+// True in a build with AddressSanitizer, which replaces the C library's allocator: a test that
+// measures that allocator's heap skips itself there, saying why.
+constexpr bool UnderAddressSanitizer()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return true;
+#else
+    return false;
+#endif
+#else
+    return false;
+#endif
+}
+
 // Every test starts from a clean state, whatever ran before it in the same process and whatever
 // runs beside it in others: the per-user folders (XDG_CONFIG_HOME with the settings file and the
 // saved window placements, XDG_DATA_HOME with the databases and projects folders) point into a

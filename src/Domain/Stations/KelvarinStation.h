@@ -2,8 +2,11 @@
 // computations and the record of the station file (*.stn), which holds nothing but these records
 // back to back.
 //
-// The record is byte-packed, 1,788 bytes, little-endian, with the offsets checked at compile time
-// below; it is read and written with one memcpy. Its text fields hold Windows-1252 bytes inside
+// The record is byte for byte the file's, 1,788 bytes, little-endian, with the offsets checked at
+// compile time below; it is read and written with one memcpy. Its numbers sit at odd offsets, so
+// they are held as Unaligned values: read them by value, and to hand one to a function that fills a
+// `double &` or `double *`, take a local copy and assign it back (a reference or pointer to a
+// misaligned number does not compile). Its text fields hold Windows-1252 bytes inside
 // their fixed width, NUL-terminated when shorter; the accessors take and give UTF-8, read every
 // field within its width (also when the file put no NUL in it) and write characters outside
 // Windows-1252 as "?". The reserved bytes are kept as read.
@@ -14,7 +17,10 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <type_traits>
 #include <vector>
+
+#include "Utils/Unaligned.h"
 
 // The value of convergence and point scale factor that means "not computed".
 inline constexpr double StationNotComputed = -999999999.9;
@@ -22,7 +28,6 @@ inline constexpr double StationNotComputed = -999999999.9;
 // Codes the program gives to new stations start here.
 inline constexpr int FirstStationCode = 34000;
 
-#pragma pack(push, 1)
 struct KelvarinStation {
     static constexpr std::size_t NameSize = 81;
     static constexpr std::size_t RemarksSize = 255;
@@ -34,32 +39,32 @@ struct KelvarinStation {
     // A cleared record: every byte zero.
     KelvarinStation();
 
-    std::int32_t code;                       // unique in a file
+    Unaligned<std::int32_t> code;            // unique in a file
     char name[NameSize];                     // at most 80 characters and a NUL
-    std::int32_t geog_crs_code;              // geographic CRS of latitude, longitude, height; 0 none
-    double latitude;                         // radians, north positive
-    double longitude;                        // radians, east positive
-    std::int32_t geog_uom_code;              // unit latitude and longitude are shown in
-    double height;                           // ellipsoidal height, in the height unit
-    std::int32_t height_uom_code;
-    double X;                                // geocentric, in the geocentric unit
-    double Y;
-    double Z;
-    std::int32_t geocen_uom_code;
-    std::int32_t grid_crs_code;              // projected CRS of easting and northing; 0 none
-    double easting;                          // in the grid unit
-    double northing;
-    std::int32_t grid_uom_code;
-    double elevation;                        // in the elevation unit
-    std::int32_t elevation_uom_code;
-    double convergence;                      // radians; StationNotComputed when not computed
-    double scale_factor;                     // unity; StationNotComputed when not computed
+    Unaligned<std::int32_t> geog_crs_code;   // geographic CRS of latitude, longitude, height; 0 none
+    Unaligned<double> latitude;              // radians, north positive
+    Unaligned<double> longitude;             // radians, east positive
+    Unaligned<std::int32_t> geog_uom_code;   // unit latitude and longitude are shown in
+    Unaligned<double> height;                // ellipsoidal height, in the height unit
+    Unaligned<std::int32_t> height_uom_code;
+    Unaligned<double> X;                     // geocentric, in the geocentric unit
+    Unaligned<double> Y;
+    Unaligned<double> Z;
+    Unaligned<std::int32_t> geocen_uom_code;
+    Unaligned<std::int32_t> grid_crs_code;   // projected CRS of easting and northing; 0 none
+    Unaligned<double> easting;               // in the grid unit
+    Unaligned<double> northing;
+    Unaligned<std::int32_t> grid_uom_code;
+    Unaligned<double> elevation;             // in the elevation unit
+    Unaligned<std::int32_t> elevation_uom_code;
+    Unaligned<double> convergence;           // radians; StationNotComputed when not computed
+    Unaligned<double> scale_factor;          // unity; StationNotComputed when not computed
     char remarks[RemarksSize];
     char information_source[InformationSourceSize];
     char data_source[DataSourceSize];        // "USER" for stations the program makes or copies
     char revision_date[RevisionDateSize];    // date text, at most 10 characters
     std::uint8_t deprecated;                 // 0 no, 1 yes
-    double epoch;                            // decimal year; 0.0 none
+    Unaligned<double> epoch;                 // decimal year; 0.0 none
     std::uint8_t reserved[ReservedSize];     // written as read
 
     // The text fields as UTF-8 (each read within its width).
@@ -75,12 +80,16 @@ struct KelvarinStation {
     void SetDataSource(const std::string &text);
     void SetRevisionDate(const std::string &text);
 };
-#pragma pack(pop)
 
 // The file layout, byte for byte.
 static_assert(std::endian::native == std::endian::little, "the station file is little-endian");
 static_assert(std::numeric_limits<double>::is_iec559, "the station file holds IEEE 754 doubles");
 static_assert(sizeof(KelvarinStation) == 1788);
+static_assert(alignof(KelvarinStation) == 1, "no member may need alignment: the record has no padding");
+static_assert(std::is_trivially_copyable_v<KelvarinStation>);
+// A reference or pointer to a member that sits misaligned does not compile.
+static_assert(!std::is_constructible_v<double &, decltype((std::declval<KelvarinStation &>().latitude))>);
+static_assert(!std::is_convertible_v<decltype(&std::declval<KelvarinStation &>().code), std::int32_t *>);
 static_assert(offsetof(KelvarinStation, code) == 0);
 static_assert(offsetof(KelvarinStation, name) == 4);
 static_assert(offsetof(KelvarinStation, geog_crs_code) == 85);

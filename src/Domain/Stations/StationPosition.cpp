@@ -84,9 +84,12 @@ std::string CompleteStationPosition(KelvarinStation &station, StationGiven given
     }
 
     if (given == StationGiven::Grid) {
-        if (!projection->TryInverse(ToBase(gridUnit, s.easting), ToBase(gridUnit, s.northing), &s.latitude,
-                                    &s.longitude))
+        double latitude = 0, longitude = 0;
+        if (!projection->TryInverse(ToBase(gridUnit, s.easting), ToBase(gridUnit, s.northing), &latitude,
+                                    &longitude))
             return "its easting and northing lie outside the projection of " + gridCRS->GetName();
+        s.latitude = latitude;
+        s.longitude = longitude;
     } else if (projection) {
         double easting = 0, northing = 0;
         if (!projection->GeographicToGrid(s.latitude, s.longitude, &easting, &northing))
@@ -96,9 +99,12 @@ std::string CompleteStationPosition(KelvarinStation &station, StationGiven given
     } else {
         s.easting = s.northing = 0.0;
     }
-    if (projection)
-        ProjectionFactorsAt(*projection, s.latitude, s.longitude, s.convergence, s.scale_factor);
-    else
+    if (projection) {
+        double convergence = 0, scale = 0;
+        ProjectionFactorsAt(*projection, s.latitude, s.longitude, convergence, scale);
+        s.convergence = convergence;
+        s.scale_factor = scale;
+    } else
         s.convergence = s.scale_factor = StationNotComputed;
 
     // Without a height (none read or known, no unit) there is nothing to compute X, Y, Z from.

@@ -25,6 +25,7 @@
 #include "Domain/EPSG/Database/StoredRecord.h"
 #include "Domain/EPSG/Database/Tables/UOM_EPSG_DAO.h"
 #include "Domain/EPSG/Database/Tables/CoordOp_EPSG_DAO.h"
+#include "Domain/EPSG/Database/Tables/CoordOpParmVal_EPSG_DAO.h"
 #include "Domain/EPSG/Database/Tables/CoordRefSys_EPSG_DAO.h"
 #include "Domain/EPSG/Database/Tables/Datum_EPSG_DAO.h"
 #include "Domain/EPSG/Database/Tables/Ellipsoid_EPSG_DAO.h"
@@ -601,34 +602,34 @@ Entity *CopyAndSave(EPSG_DB &db, DAO *dao, Entity *source, const char *usageTabl
     if (code == 0)
         return nullptr;
     const T &original = *static_cast<T *>(source);
-    auto *copy = new T(original);
-    copy->SetCode(code);
-    copy->metadata.dataSource = "USER";
-    copy->metadata.revisionDate = TodayDate();
+    auto held = std::make_unique<T>(original);
+    held->SetCode(code);
+    held->metadata.dataSource = "USER";
+    held->metadata.revisionDate = TodayDate();
     if constexpr (std::is_same_v<T, CoordOp>) {
         // The copy's parameter values are its own: saving them names the copy, and the source's
         // values must keep naming the source.
-        for (CoordOpParmVal *&value : copy->parameterValues)
-            if (value)
-                value = new CoordOpParmVal(*value);
+        std::vector<std::unique_ptr<CoordOpParmVal>> values;
+        for (const CoordOpParmVal *value : original.parameterValues)
+            values.push_back(value ? std::make_unique<CoordOpParmVal>(*value) : nullptr);
+        db.CoordOpParmValDAO->HandOverValues(*held, std::move(values));
     }
-    bool cached = false, saved = false;
+    T *copy = held.get();
+    bool saved = false;
     try {
         TransactionGuard transaction(db);
-        cached = dao->Save(copy);
-        saved = cached && CopyUsage(db, usageTable, original, code);
+        saved = dao->Save(copy) && CopyUsage(db, usageTable, original, code);
         if (saved)
             transaction.Commit();
     } catch (const DB::SQLiteException &) {
         saved = false;
     }
-    if (!saved) {
-        // A failed save caches nothing: the copy is still ours. Once cached, the rollback hands
-        // it back to the data-access object, which keeps it.
-        if (!cached)
-            delete copy;
+    // Once written the copy is the data-access object's (a rollback retires it, alive); a save
+    // that wrote nothing leaves it ours, and it goes with `held`.
+    if (saved || dao->Owns(copy))
+        (void)held.release();
+    if (!saved)
         return nullptr;
-    }
     dao->ResolveReferences(copy);
     return copy;
 }

@@ -487,44 +487,58 @@ StationOutcome ReadStationSheet(const StationSheet &sheet, bool gridHeld, const 
     const UOM *cart = TextUnit(sheet, ulCart, unit);
     const UOM *grid = TextUnit(sheet, ulGrid, unit);
     const UOM *elevation = TextUnit(sheet, ulElevation, unit);
-    // Latitude and longitude go to radians; without a unit their texts are radians already.
-    auto angle = [&](StationField field, double &value) {
-        return [&sheet, &value, field, geo] { return ReadText(sheet, field, geo, true, value); };
+    // Latitude and longitude go to radians; without a unit their texts are radians already. Each
+    // reader fills a copy of the station's number, which is stored back.
+    auto angle = [&](StationField field, Unaligned<double> &held) {
+        return [&sheet, &held, field, geo] {
+            return ThroughCopy(held, [&](double &value) { return ReadText(sheet, field, geo, true, value); });
+        };
     };
-    auto optional = [&](StationField field, const UOM *u, double none, double &value) {
-        return [&sheet, &value, field, u, none] { return ReadOptional(sheet, field, u, none, value); };
+    auto optional = [&](StationField field, const UOM *u, double none, Unaligned<double> &held) {
+        return [&sheet, &held, field, u, none] {
+            return ThroughCopy(held, [&](double &value) { return ReadOptional(sheet, field, u, none, value); });
+        };
     };
-    auto gridValue = [&](StationField field, const UOM *u, double &value) {
-        return [&sheet, &value, field, u, gridHeld] {
-            return gridHeld ? ReadText(sheet, field, u, false, value) : ReadOptional(sheet, field, u, 0.0, value);
+    auto gridValue = [&](StationField field, const UOM *u, Unaligned<double> &held) {
+        return [&sheet, &held, field, u, gridHeld] {
+            return ThroughCopy(held, [&](double &value) {
+                return gridHeld ? ReadText(sheet, field, u, false, value) : ReadOptional(sheet, field, u, 0.0, value);
+            });
         };
     };
     // Without a unit an empty elevation is none: the station has no elevation.
-    auto elevationValue = [&](const UOM *u, double &value) {
-        return [&sheet, &value, u, gridHeld] {
-            return gridHeld && sheet.selected[ulElevation] != 0 ? ReadText(sheet, sfElevation, u, false, value)
-                                                                : ReadOptional(sheet, sfElevation, u, 0.0, value);
+    auto elevationValue = [&](const UOM *u, Unaligned<double> &held) {
+        return [&sheet, &held, u, gridHeld] {
+            return ThroughCopy(held, [&](double &value) {
+                return gridHeld && sheet.selected[ulElevation] != 0
+                           ? ReadText(sheet, sfElevation, u, false, value)
+                           : ReadOptional(sheet, sfElevation, u, 0.0, value);
+            });
         };
     };
-    auto marker = [&](StationField field, double &value, bool dms) {
-        return [&sheet, &value, field, dms]() -> StationOutcome {
+    auto marker = [&](StationField field, Unaligned<double> &held, bool dms) {
+        return [&sheet, &held, field, dms]() -> StationOutcome {
             const std::string text = TrimText(sheet[field]);
             if (text.empty() || text == NotComputedText) {
-                value = StationNotComputed;
+                held = StationNotComputed;
                 return {};
             }
-            if (const std::optional<double> held = sheet.Held(field)) {
-                value = *held;
+            if (const std::optional<double> value = sheet.Held(field)) {
+                held = *value;
                 return {};
             }
-            return dms ? ReadDMSField(sheet, field, value) : ReadText(sheet, field, nullptr, false, value);
+            return ThroughCopy(held, [&](double &value) {
+                return dms ? ReadDMSField(sheet, field, value) : ReadText(sheet, field, nullptr, false, value);
+            });
         };
     };
     // Without a unit an empty height, or empty X, Y, Z, are none: the station has no height.
-    auto length = [&](StationField field, StationUnitList list, const UOM *u, double &value) {
-        return [&sheet, &value, field, list, u] {
-            return sheet.selected[list] == 0 ? ReadOptional(sheet, field, u, 0.0, value)
-                                             : ReadText(sheet, field, u, false, value);
+    auto length = [&](StationField field, StationUnitList list, const UOM *u, Unaligned<double> &held) {
+        return [&sheet, &held, field, list, u] {
+            return ThroughCopy(held, [&](double &value) {
+                return sheet.selected[list] == 0 ? ReadOptional(sheet, field, u, 0.0, value)
+                                                 : ReadText(sheet, field, u, false, value);
+            });
         };
     };
     StationOutcome outcome =
@@ -545,7 +559,7 @@ StationOutcome ReadStationSheet(const StationSheet &sheet, bool gridHeld, const 
 namespace {
 
 // The station's numbers by field (the epoch, convergence and scale factor too).
-double KelvarinStation::*StoredValue(StationField field)
+Unaligned<double> KelvarinStation::*StoredValue(StationField field)
 {
     switch (field) {
     case sfLat: return &KelvarinStation::latitude;
@@ -585,7 +599,7 @@ void KeepStoredValues(const StationSheet &sheet, const UnitLookup &unit, const K
     ShowStationInSheet(stored, unit, shown);
     for (int f = 0; f < sfFieldCount; ++f) {
         const auto field = static_cast<StationField>(f);
-        if (double KelvarinStation::*member = StoredValue(field); member && ShowsStored(sheet, shown, field))
+        if (Unaligned<double> KelvarinStation::*member = StoredValue(field); member && ShowsStored(sheet, shown, field))
             station.*member = stored.*member;
     }
 }

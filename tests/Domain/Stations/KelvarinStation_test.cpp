@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <utility>
 #include <string>
 
 namespace {
@@ -18,6 +20,50 @@ TEST(KelvarinStation, ClearedRecordIsAllZeroAndComputedZeroNotTheMarker)
         ASSERT_EQ(bytes[i], 0u) << "byte " << i;
     EXPECT_EQ(s.convergence, 0.0);
     EXPECT_NE(s.scale_factor, StationNotComputed);
+}
+
+// The numbers sit at the file's odd offsets; each is written and read there as the file holds it,
+// also when changed in place, through a copy handed to a function that fills a double &, or
+// through its neighbours.
+TEST(KelvarinStation, NumbersAreReadAndWrittenAtTheirFileOffsets)
+{
+    KelvarinStation s;
+    s.code = 34000;
+    ++s.code;
+    s.geog_uom_code = 9108;
+    s.latitude = 0.5;
+    s.latitude += 0.25;
+    s.longitude = -2.0;
+    s.longitude *= 1.5;
+    s.height = s.elevation = 12.5;
+    s.height -= 0.5;
+    ThroughCopy(s.X, [](double &x) { x = 4000000.125; });
+    EXPECT_TRUE(ThroughCopy(s.convergence, [](double &c) { return (c = -1e-3) < 0; }));
+    s.scale_factor = StationNotComputed;
+    s.epoch = 2026.5;
+
+    const auto *bytes = reinterpret_cast<const unsigned char *>(&s);
+    auto numberAt = [&](std::size_t offset) {
+        double value;
+        std::memcpy(&value, bytes + offset, sizeof value);
+        return value;
+    };
+    auto integerAt = [&](std::size_t offset) {
+        std::int32_t value;
+        std::memcpy(&value, bytes + offset, sizeof value);
+        return value;
+    };
+    EXPECT_EQ(integerAt(0), 34001);
+    EXPECT_EQ(integerAt(105), 9108);
+    const std::pair<std::size_t, double> numbers[] = {{89, 0.75},  {97, -3.0},        {109, 12.0},
+                                                      {121, 4000000.125}, {173, 12.5}, {185, -1e-3},
+                                                      {193, StationNotComputed},  {764, 2026.5}};
+    for (const auto &[offset, value] : numbers)
+        EXPECT_EQ(numberAt(offset), value) << "at byte " << offset;
+    for (std::size_t i : {129, 137, 153, 161, 772})
+        EXPECT_EQ(numberAt(i), 0.0) << "at byte " << i;
+    EXPECT_EQ(s.X, 4000000.125);
+    EXPECT_EQ(std::to_string(s.code), "34001");
 }
 
 TEST(KelvarinStation, NameIsCutTo80BytesAndAlwaysEndsInNul)

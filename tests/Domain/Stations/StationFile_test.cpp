@@ -662,8 +662,8 @@ struct TwoCopies {
     }
     TestSupport::TempDir dir;
     std::string path;
+    RecordingObserver twoHeard; // outlives the files, which notify it as they close
     std::unique_ptr<StationFile> one, two;
-    RecordingObserver twoHeard;
 };
 
 // The offices' day: each copy saves, edits, imports and deletes on what the other wrote, and

@@ -243,7 +243,7 @@ TEST_F(StationDetailsRulesTest, AListWithoutAKnownUnitConvertsNothing)
 }
 
 // The unit codes of a station, in the order of the unit lists.
-std::array<int *, ulListCount> UnitCodes(KelvarinStation &s)
+std::array<Unaligned<std::int32_t> *, ulListCount> UnitCodes(KelvarinStation &s)
 {
     return {&s.geog_uom_code, &s.height_uom_code, &s.geocen_uom_code, &s.grid_uom_code, &s.elevation_uom_code};
 }

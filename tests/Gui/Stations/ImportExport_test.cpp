@@ -1451,7 +1451,10 @@ TEST_F(ImportExportTest, GridStationsImportedShowTheirOwnConvergenceAndScaleFact
 // names it, it is not listed and nothing of it is shown. Text in Windows-1252 is taken.
 TEST_F(ImportExportTest, AddFilesRefusesAFileThatIsNoText)
 {
-    const std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x10\x08\x06\0\0\0", 33);
+    // The signature and a whole IHDR chunk of a 16x16 picture, its CRC included.
+    const char header[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x10\x08\x06\0\0\0\x1f\xf3\xff\x61";
+    const std::string png(header, sizeof header - 1);
+    ASSERT_EQ(png.size(), 33u);
     Write(Path("map.png"), png);
     Write(Path("cafe.csv"), "Caf\xE9,50.5,2.25,100\r\n"); // Windows-1252
     TImportCoordinatesDialog *dialog = Dialog(false, 4230, 0);

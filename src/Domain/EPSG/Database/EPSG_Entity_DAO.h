@@ -115,6 +115,21 @@ public:
         OnCached(entity);
     }
 
+    // Hands a new entity to the object, which owns it from here on whether or not it is ever
+    // written: it becomes the cached one for its code (caching on), else it is kept alive until
+    // the cache is cleared. For entities made for another entity's save, which that save may
+    // never reach.
+    T *Keep(std::unique_ptr<T> entity)
+    {
+        if (entity == nullptr)
+            return nullptr;
+        if (m_caching)
+            AddToCache(entity.get());
+        else
+            m_retired.push_back(entity.get());
+        return entity.release();
+    }
+
     // Updates the row of an existing code, else inserts (and, caching on, caches the entity,
     // which the cache then owns). On success resolves references (caching on) and notifies the
     // observers; a failed write notifies nobody and gives false.
@@ -154,35 +169,21 @@ public:
     // null comes back. An entity whose class keeps no code comes back unsaved.
     T *SaveNew(T *entity = nullptr)
     {
-        std::unique_ptr<T> made;
-        if (entity == nullptr) {
-            made = std::make_unique<T>();
-            entity = made.get();
-        }
-        if (entity->GetCode() == 0)
-            entity->SetCode(GetNewCode());
-        if (entity->GetCode() == 0) {
-            (void)made.release();
-            return entity;
-        }
-        bool ok = false;
-        try {
-            ok = Save(entity);
-        } catch (...) {
-            (void)made.release();
-            DeleteEntity(entity);
-            throw;
-        }
-        (void)made.release();
-        if (!ok) {
-            DeleteEntity(entity);
+        // Held from the start: a failure anywhere below, reading the new code included, deletes it.
+        auto forget = [this](T *e) { DeleteEntity(e); };
+        std::unique_ptr<T, decltype(forget)> held(entity != nullptr ? entity : new T, forget);
+        if (held->GetCode() == 0)
+            held->SetCode(GetNewCode());
+        if (held->GetCode() == 0)
+            return held.release();
+        if (!Save(held.get()))
             return nullptr;
-        }
+        T *saved = held.release();
         // Saved over an existing row, the entity was handed over all the same: it becomes the
         // cached one for its code (the older copy stays alive), rather than belonging to nobody.
-        if (GetCached(entity->GetCode()) != entity)
-            AddToCache(entity);
-        return entity;
+        if (GetCached(saved->GetCode()) != saved)
+            AddToCache(saved);
+        return saved;
     }
 
     // Deletes the record of a code and what hangs on it; the cached entity leaves the cache
@@ -222,6 +223,15 @@ public:
         return found != m_cache.end() ? found->second : nullptr;
     }
     std::size_t GetCacheSize() const { return m_cache.size(); }
+    // True when the object owns the entity: cached, or an older copy kept alive.
+    bool Owns(const T *entity) const
+    {
+        if (entity == nullptr)
+            return false;
+        const auto cached = m_cache.find(entity->GetCode());
+        return (cached != m_cache.end() && cached->second == entity) ||
+               std::find(m_retired.begin(), m_retired.end(), entity) != m_retired.end();
+    }
     DBMapper *GetMapper() const { return m_mapper.get(); }
     // The entity type number of T.
     int GetEntityType() const { return m_entityType; }

@@ -14,6 +14,7 @@
 #include "Domain/EPSG/Database/RecordUsage.h"
 #include "Domain/EPSG/Database/Tables/Area_EPSG_DAO.h"
 #include "Domain/EPSG/Database/Tables/CoordOpMethod_EPSG_DAO.h"
+#include "Domain/EPSG/Database/Tables/CoordOpParmVal_EPSG_DAO.h"
 #include "Domain/EPSG/Database/Tables/CoordOp_EPSG_DAO.h"
 #include "Domain/EPSG/Database/Tables/CoordRefSys_EPSG_DAO.h"
 #include "Domain/EPSG/Database/Tables/CoordSys_EPSG_DAO.h"
@@ -597,12 +598,14 @@ int CRSManager::ImportEntity(EPSG_DB *source, EPSG_DB *target, int entityType, i
 // ---------------------------------------------------------------------------------------------
 // New records
 
-void CRSManager::BuildParameterValues(EPSG_DB *target, CoordOp &operation,
-                                      const ParmOptionsMap &parameters)
+std::vector<std::unique_ptr<CoordOpParmVal>>
+CRSManager::BuildParameterValues(EPSG_DB *target, const CoordOp &operation,
+                                 const ParmOptionsMap &parameters)
 {
+    std::vector<std::unique_ptr<CoordOpParmVal>> values;
     CoordOpMethod *method = target->CoordOpMethodDAO->GetByCode(operation.methodCode);
     if (method == nullptr)
-        return;
+        return values;
     for (const CoordOpParm *parm : method->parameters) {
         if (parm == nullptr)
             continue;
@@ -620,8 +623,9 @@ void CRSManager::BuildParameterValues(EPSG_DB *target, CoordOp &operation,
         } else {
             value->value = TextToFloat(TrimText(given.value), 0.0);
         }
-        operation.parameterValues.push_back(value.release());
+        values.push_back(std::move(value));
     }
+    return values;
 }
 
 CoordOp *CRSManager::SaveOperation(EPSG_DB *target, std::unique_ptr<CoordOp> operation,
@@ -637,22 +641,14 @@ CoordOp *CRSManager::SaveOperation(EPSG_DB *target, std::unique_ptr<CoordOp> ope
             !TakePart(target, EntitySource(given.uomCode, unitSource), etUOM, unit))
             return nullptr;
     }
-    BuildParameterValues(target, *operation, parameters);
-    struct Values { // frees the values of an operation that was not handed over
-        CoordOp *operation;
-        ~Values()
-        {
-            if (operation != nullptr)
-                for (CoordOpParmVal *value : operation->parameterValues)
-                    delete value;
-        }
-    } values{operation.get()};
+    std::vector<std::unique_ptr<CoordOpParmVal>> values =
+        BuildParameterValues(target, *operation, parameters);
 
     // The code is taken once every part is in place, so no part can have taken it meanwhile.
     operation->code = target->CoordOpDAO->GetNewCode();
     if (!SaveUsage(target, Usage_EPSG_DAO::CoordOpTable, operation->code, extent, scope))
         return nullptr;
-    values.operation = nullptr;
+    target->CoordOpParmValDAO->HandOverValues(*operation, std::move(values));
     CoordOp *saved = target->CoordOpDAO->SaveNew(operation.release());
     if (saved == nullptr)
         m_lastError = WithDatabaseReason(target, failure);

@@ -26,6 +26,7 @@ class EPSG_DB;
 class EPSG_DAO;
 class CoordOp;
 class CoordOpParm;
+class CoordOpParmVal;
 class Entity;
 
 // One record a delete takes, with the rows that go with it.
@@ -222,8 +223,8 @@ private:
     // no database), else copied. False when the copy failed.
     bool TakePart(EPSG_DB *target, const EntitySource &source, int entityType, int &code);
     // The parameter values of a new operation from the typed texts, in the method's order.
-    void BuildParameterValues(EPSG_DB *target, CoordOp &operation,
-                              const ParmOptionsMap &parameters);
+    std::vector<std::unique_ptr<CoordOpParmVal>>
+    BuildParameterValues(EPSG_DB *target, const CoordOp &operation, const ParmOptionsMap &parameters);
     CoordOp *SaveProjection(EPSG_DB *target, const ProjectionOptions &options);
     // The values, code, usage and row of a new operation whose parts are in place.
     CoordOp *SaveOperation(EPSG_DB *target, std::unique_ptr<CoordOp> operation,

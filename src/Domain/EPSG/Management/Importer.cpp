@@ -164,9 +164,9 @@ void Importer::StampDataSource(EntityMetaData &metadata)
     metadata.dataSource = "EPSG " + m_versionText;
 }
 
-template <class T, class CopyStep>
+template <class T, class CopyStep, class BeforeSave>
 int Importer::Copy(int entityType, EPSG_Entity_DAO<T> *sourceDAO, EPSG_Entity_DAO<T> *targetDAO,
-                   int code, int preferredCode, CopyStep copyStep)
+                   int code, int preferredCode, CopyStep copyStep, BeforeSave beforeSave)
 {
     if (m_failed || sourceDAO == nullptr || targetDAO == nullptr || code == 0)
         return 0;
@@ -204,6 +204,7 @@ int Importer::Copy(int entityType, EPSG_Entity_DAO<T> *sourceDAO, EPSG_Entity_DA
 
     target->metadata = source->metadata;
     StampDataSource(target->metadata);
+    beforeSave(*target);
     if (!targetDAO->Save(target)) {
         m_failed = true;
         return 0;
@@ -292,6 +293,7 @@ int Importer::ImportCoordAxisName(int code)
 int Importer::ImportCoordOp(int code)
 {
     const bool oldModel = m_source->GetDataModel() == EPSG_DB::DataModelV9;
+    std::vector<std::unique_ptr<CoordOpParmVal>> values;
     return Copy<CoordOp>(
         etCoordOp, m_source->CoordOpDAO.get(), m_target->CoordOpDAO.get(), code, 0,
         [&](const CoordOp &from, CoordOp &to) {
@@ -310,8 +312,9 @@ int Importer::ImportCoordOp(int code)
             to.targetDiffUOMCode = Reference(from.targetDiffUOMCode, etUOM);
             to.showOperation = from.showOperation;
 
-            // The values are written with the operation when it is saved.
-            std::vector<CoordOpParmVal *> values;
+            // The values are written with the operation when it is saved; until then they are
+            // ours, and a copy that stops before the save frees them.
+            values.clear();
             for (const CoordOpParmVal *value : from.parameterValues) {
                 if (value == nullptr)
                     continue;
@@ -321,9 +324,8 @@ int Importer::ImportCoordOp(int code)
                 copy->fileName = value->fileName;
                 copy->signReversal = value->signReversal;
                 copy->uomCode = Reference(value->uomCode, etUOM);
-                values.push_back(copy.release());
+                values.push_back(std::move(copy));
             }
-            to.parameterValues = std::move(values);
 
             std::vector<CoordOp *> steps;
             for (const CoordOp *step : from.steps) {
@@ -336,7 +338,8 @@ int Importer::ImportCoordOp(int code)
             to.steps = std::move(steps);
             if (!oldModel)
                 ImportFirstUsage(Usage_EPSG_DAO::CoordOpTable, from.code, to.code);
-        });
+        },
+        [&](CoordOp &to) { m_target->CoordOpParmValDAO->HandOverValues(to, std::move(values)); });
 }
 
 int Importer::ImportCoordOpMethod(int code)

@@ -79,10 +79,12 @@ public:
     const std::string &GetError() const { return m_error; }
 
 private:
-    // The common steps of a per-type import around the type's copy step.
-    template <class T, class CopyStep>
+    // The common steps of a per-type import around the type's copy step; the last step runs
+    // right before the save, once nothing can stop the copy short of it.
+    template <class T, class CopyStep, class BeforeSave = void (*)(T &)>
     int Copy(int entityType, EPSG_Entity_DAO<T> *sourceDAO, EPSG_Entity_DAO<T> *targetDAO,
-             int code, int preferredCode, CopyStep copyStep);
+             int code, int preferredCode, CopyStep copyStep,
+             BeforeSave beforeSave = [](T &) {});
     int Dispatch(int code, int entityType);
     void StampDataSource(EntityMetaData &metadata);
     // A referenced record: imported, or 0 when the reference is empty.

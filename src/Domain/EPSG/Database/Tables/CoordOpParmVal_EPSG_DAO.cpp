@@ -42,6 +42,9 @@ void CoordOpParmVal_EPSG_DAO::GetValuesOfOperation(int operationCode, int method
 bool CoordOpParmVal_EPSG_DAO::SaveValuesOfOperation(int operationCode, int methodCode,
                                                     const std::vector<CoordOpParmVal *> &list)
 {
+    // The entries are the cache's from here on, written or not.
+    for (CoordOpParmVal *value : list)
+        AddToCache(value);
     DAOTransaction transaction(*this);
     if (HasValuesOfOperation(operationCode))
         DeleteValuesOfOperation(operationCode);
@@ -50,14 +53,21 @@ bool CoordOpParmVal_EPSG_DAO::SaveValuesOfOperation(int operationCode, int metho
             return false;
         value->operationCode = operationCode;
         value->methodCode = methodCode;
-        const bool written = GetMapper()->Insert(*value);
-        // The entry is the cache's from here on, written or not.
-        AddToCache(value);
-        if (!written)
+        if (!GetMapper()->Insert(*value))
             return false;
         ResolveGuarded(value);
     }
     return transaction.Commit();
+}
+
+void CoordOpParmVal_EPSG_DAO::HandOverValues(CoordOp &operation,
+                                             std::vector<std::unique_ptr<CoordOpParmVal>> values)
+{
+    std::vector<CoordOpParmVal *> list;
+    list.reserve(values.size());
+    for (auto &value : values)
+        list.push_back(Keep(std::move(value)));
+    operation.parameterValues = std::move(list);
 }
 
 bool CoordOpParmVal_EPSG_DAO::HasValuesOfOperation(int operationCode)

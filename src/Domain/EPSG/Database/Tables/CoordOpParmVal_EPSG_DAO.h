@@ -6,9 +6,11 @@
 // or written last, whatever its operation; older ones stay alive until the cache is cleared.
 #pragma once
 
+#include "Domain/EPSG/Entities/CoordOp.h"
 #include "Domain/EPSG/Entities/CoordOpParmVal.h"
 #include "Domain/EPSG/Database/EPSG_Entity_DAO.h"
 
+#include <memory>
 #include <vector>
 
 namespace Domain::EPSG {
@@ -30,9 +32,15 @@ public:
                               std::vector<CoordOpParmVal *> &list);
     // Replaces the stored values of the operation by the list, all or nothing: the old rows are
     // deleted and the new ones inserted in one transaction, which a null entry or a refused
-    // delete or insert rolls back (false). The entries are handed to the cache.
+    // delete or insert rolls back (false). Every entry is handed to the cache before the first
+    // write, so none is lost to a failure.
     bool SaveValuesOfOperation(int operationCode, int methodCode,
                                const std::vector<CoordOpParmVal *> &list);
+    // Makes new values (not yet written) the operation's list of values, in their order. This
+    // object owns them from here on, whether or not the operation's save is ever reached or
+    // succeeds: hand them over just before that save, and hold them in their unique_ptrs until
+    // then.
+    void HandOverValues(CoordOp &operation, std::vector<std::unique_ptr<CoordOpParmVal>> values);
     bool HasValuesOfOperation(int operationCode);
     // Every value row of the operation, whatever its method. A refusal of SQLite (a full disk)
     // is raised as DB::SQLiteException with its reason, for the caller to report.
