@@ -24,11 +24,15 @@ status=0
 if [ $sanitize -eq 1 ]; then
   # shellcheck source=scripts/sanitize.sh
   source scripts/sanitize.sh
+  zelq_install_deps "${ZELQ_WALKTHROUGH_PACKAGES[@]}"
   # The build runs the test programs too (to list their tests): it reports into the same folder.
   zelq_sanitizer_env build-sanitize/sanitizer-reports
   zelq_build build-sanitize -DZELQ_SANITIZE=ON -DZELQ_BUILD_BENCH=OFF
   echo "test.sh: every test, sanitized (AddressSanitizer with leak detection, UndefinedBehaviorSanitizer)"
   ctest --test-dir build-sanitize --output-on-failure -j "$jobs" || status=1
+  echo "test.sh: the sanitized program under Xvfb: Station > Import, the station table, station details" \
+    "(a unit changed, saved), Grid Forward/Inverse > Save, File > Exit"
+  scripts/walkthrough.sh build-sanitize/kelvarin || status=1
   zelq_sanitizer_reports build-sanitize/sanitizer-reports || {
     echo "test.sh: the sanitizers reported (above)" >&2
     status=1

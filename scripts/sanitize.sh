@@ -3,6 +3,11 @@
 # AddressSanitizer (leak detection on) and UndefinedBehaviorSanitizer in a build folder of its
 # own, every test run there, and any report of either fails the run. Sourced by test.sh.
 
+# What scripts/walkthrough.sh drives the sanitized program with: an X server of its own, xdotool,
+# ImageMagick's import for its screenshots, and python3, with which it reads the station file.
+# shellcheck disable=SC2034 # used by test.sh
+ZELQ_WALKTHROUGH_PACKAGES=(xvfb xdotool x11-utils imagemagick python3)
+
 # The leaks of libraries outside the project that the sanitized run does not report, each named
 # with the library it belongs to.
 ZELQ_LSAN_SUPPRESSIONS=tests/lsan.supp

@@ -15,6 +15,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QList>
+#include <QPointer>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -49,6 +51,14 @@ protected:
     {
         Gui::ClearNextMessageBoxAnswer();
         CloseAll();
+        // A window that would not close (an edit its read-only file cannot take, kept at "No")
+        // goes now, before the station file it observes, as the main window's do at its end.
+        QList<QPointer<QWidget>> observing;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *observer = dynamic_cast<StationFileObserver *>(w); observer && file && file->HasObserver(observer))
+                observing << w;
+        for (const QPointer<QWidget> &w : observing)
+            delete w.data();
         if (hadConfig)
             setenv("XDG_CONFIG_HOME", oldConfig.c_str(), 1);
         else
