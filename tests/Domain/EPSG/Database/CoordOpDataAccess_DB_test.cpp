@@ -3,6 +3,7 @@
 // everything that hangs on it.
 #include <gtest/gtest.h>
 
+#include "DB/SQLiteException.h"
 #include "Domain/EPSG/Database/RefDbFixture.h"
 #include "Domain/EPSG/Database/StoredRecord.h"
 #include "Domain/EPSG/Database/Tables/CoordOpMethod_EPSG_DAO.h"
@@ -213,6 +214,39 @@ TEST_F(CoordOpAccess, SavingValuesIsAllOrNothing)
     ASSERT_NE(good[0]->uom, nullptr);
     EXPECT_TRUE(db->CoordOpParmValDAO->SaveValuesOfOperation(1133, 9603, {}));
     EXPECT_FALSE(db->CoordOpParmValDAO->HasValuesOfOperation(1133));
+}
+
+// Values made for an operation are the data-access object's once handed over, whatever becomes
+// of the save: one whose row is refused before its values are reached loses none of them.
+TEST_F(CoordOpAccess, HandedOverValuesBelongToTheDataAccessObjectWhateverTheSave)
+{
+    db->GetSQLite()->ExecuteCommand("CREATE TRIGGER refuse BEFORE INSERT ON epsg_coordoperation "
+                                    "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    for (const bool caching : {true, false}) {
+        if (!caching)
+            db->CoordOpParmValDAO->DisableCaching();
+        auto op = std::make_unique<CoordOp>();
+        op->name = "refused";
+        op->type = otTransformation;
+        op->methodCode = 9603;
+        std::vector<std::unique_ptr<CoordOpParmVal>> values;
+        for (int parameter : {8605, 8606, 8607})
+            values.emplace_back(Value(parameter, 1.0, 9001));
+        const std::vector<CoordOpParmVal *> made{values[0].get(), values[1].get(), values[2].get()};
+        db->CoordOpParmValDAO->HandOverValues(*op, std::move(values));
+        EXPECT_EQ(op->parameterValues, made) << "in order, caching " << caching;
+
+        CoordOp *saved = nullptr;
+        try {
+            saved = db->CoordOpDAO->SaveNew(op.release());
+        } catch (const DB::SQLiteException &) {
+        }
+        EXPECT_EQ(saved, nullptr);
+        for (const CoordOpParmVal *value : made)
+            EXPECT_TRUE(db->CoordOpParmValDAO->Owns(value)) << value->parameterCode << ", caching " << caching;
+        EXPECT_EQ(RefDb::Count(*db, "from epsg_coordoperation where coord_op_name = 'refused'"), 0);
+    }
+    db->CoordOpParmValDAO->EnableCaching();
 }
 
 TEST_F(CoordOpAccess, NewOperationIsSavedWithValuesAndPath)
