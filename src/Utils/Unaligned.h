@@ -14,7 +14,6 @@
 #pragma once
 
 #include <cstring>
-#include <functional>
 #include <type_traits>
 #include <utility>
 
