@@ -32,7 +32,10 @@ if [ $sanitize -eq 1 ]; then
   ctest --test-dir build-sanitize --output-on-failure -j "$jobs" || status=1
   echo "test.sh: the sanitized program under Xvfb: Station > Import, the station table, station details" \
     "(a unit changed, saved), Grid Forward/Inverse > Save, File > Exit"
-  scripts/walkthrough.sh build-sanitize/kelvarin || status=1
+  # Its folders, logs and screenshots stay in the build folder, the last run's only.
+  rm -rf build-sanitize/walkthrough
+  mkdir -p build-sanitize/walkthrough
+  KV_RUN_PARENT=build-sanitize/walkthrough scripts/walkthrough.sh build-sanitize/kelvarin || status=1
   zelq_sanitizer_reports build-sanitize/sanitizer-reports || {
     echo "test.sh: the sanitizers reported (above)" >&2
     status=1

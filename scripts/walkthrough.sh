@@ -19,8 +19,9 @@
 #              1  a step could not be verified (or the set-up failed); see failure screenshot and logs
 #              2  every step verified, but the program exited non-zero or its stderr holds a sanitizer report
 #
-# Environment: KV_SLOW=<factor> multiplies settle pauses and timeouts (default 1, or 3 when the program
-# is built with AddressSanitizer). KV_KEEP_DIRS=0 removes the run folder when everything passed.
+# Environment: KV_RUN_PARENT=<folder> makes the run folder there (default $TMPDIR or /tmp).
+# KV_SLOW=<factor> multiplies settle pauses and timeouts (default 1, or 3 when the program is built
+# with AddressSanitizer). KV_KEEP_DIRS=0 removes the run folder when everything passed.
 # ASAN_OPTIONS / UBSAN_OPTIONS / LSAN_OPTIONS are passed through as set by the caller.
 
 set -u
@@ -47,7 +48,7 @@ TIMEOUT=$((60 * KV_SLOW))                         # seconds to wait for a window
 START_TIMEOUT=$((120 * KV_SLOW))                  # first window after start
 
 # ---- fresh folders -------------------------------------------------------------------------------
-RUN=$(mktemp -d /tmp/kelvarin-walk.XXXXXX)
+RUN=$(readlink -f "$(mktemp -d "${KV_RUN_PARENT:-${TMPDIR:-/tmp}}/kelvarin-walk.XXXXXX")")
 SHOTS=$RUN/shots
 mkdir -p "$RUN/home" "$RUN/config" "$RUN/data" "$RUN/runtime" "$RUN/input" "$SHOTS"
 chmod 700 "$RUN/runtime"

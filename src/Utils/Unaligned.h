@@ -21,8 +21,6 @@ template <class T> class Unaligned {
     static_assert(std::is_trivially_copyable_v<T>, "only plain values are held as bytes");
 
 public:
-    using value_type = T;
-
     Unaligned() = default;
 
     operator T() const noexcept
@@ -41,22 +39,6 @@ public:
 
     Unaligned &operator+=(T value) noexcept { return *this = Get() + value; }
     Unaligned &operator-=(T value) noexcept { return *this = Get() - value; }
-    Unaligned &operator*=(T value) noexcept { return *this = Get() * value; }
-    Unaligned &operator/=(T value) noexcept { return *this = Get() / value; }
-    Unaligned &operator++() noexcept { return *this = Get() + 1; }
-    Unaligned &operator--() noexcept { return *this = Get() - 1; }
-    T operator++(int) noexcept
-    {
-        const T old = Get();
-        *this = old + 1;
-        return old;
-    }
-    T operator--(int) noexcept
-    {
-        const T old = Get();
-        *this = old - 1;
-        return old;
-    }
 
     // Printed as its value by any stream that prints a T (test failures, logs).
     template <class Stream>

@@ -88,8 +88,10 @@ static_assert(sizeof(KelvarinStation) == 1788);
 static_assert(alignof(KelvarinStation) == 1, "no member may need alignment: the record has no padding");
 static_assert(std::is_trivially_copyable_v<KelvarinStation>);
 // A reference or pointer to a member that sits misaligned does not compile.
-static_assert(!std::is_constructible_v<double &, decltype((std::declval<KelvarinStation &>().latitude))>);
-static_assert(!std::is_convertible_v<decltype(&std::declval<KelvarinStation &>().code), std::int32_t *>);
+static_assert(
+    !std::is_constructible_v<double &, decltype((std::declval<KelvarinStation &>().latitude))>);
+static_assert(
+    !std::is_convertible_v<decltype(&std::declval<KelvarinStation &>().code), std::int32_t *>);
 static_assert(offsetof(KelvarinStation, code) == 0);
 static_assert(offsetof(KelvarinStation, name) == 4);
 static_assert(offsetof(KelvarinStation, geog_crs_code) == 85);

@@ -104,8 +104,9 @@ std::string CompleteStationPosition(KelvarinStation &station, StationGiven given
         ProjectionFactorsAt(*projection, s.latitude, s.longitude, convergence, scale);
         s.convergence = convergence;
         s.scale_factor = scale;
-    } else
+    } else {
         s.convergence = s.scale_factor = StationNotComputed;
+    }
 
     // Without a height (none read or known, no unit) there is nothing to compute X, Y, Z from.
     if (s.height_uom_code == 0) {

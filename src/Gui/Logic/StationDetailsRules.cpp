@@ -487,59 +487,48 @@ StationOutcome ReadStationSheet(const StationSheet &sheet, bool gridHeld, const 
     const UOM *cart = TextUnit(sheet, ulCart, unit);
     const UOM *grid = TextUnit(sheet, ulGrid, unit);
     const UOM *elevation = TextUnit(sheet, ulElevation, unit);
-    // Latitude and longitude go to radians; without a unit their texts are radians already. Each
-    // reader fills a copy of the station's number, which is stored back.
+    // Each reader fills a copy of one of the station's numbers, which is stored back.
+    auto into = [](Unaligned<double> &held, auto read) { return [&held, read] { return ThroughCopy(held, read); }; };
+    // Latitude and longitude go to radians; without a unit their texts are radians already.
     auto angle = [&](StationField field, Unaligned<double> &held) {
-        return [&sheet, &held, field, geo] {
-            return ThroughCopy(held, [&](double &value) { return ReadText(sheet, field, geo, true, value); });
-        };
+        return into(held, [&sheet, field, geo](double &value) { return ReadText(sheet, field, geo, true, value); });
     };
     auto optional = [&](StationField field, const UOM *u, double none, Unaligned<double> &held) {
-        return [&sheet, &held, field, u, none] {
-            return ThroughCopy(held, [&](double &value) { return ReadOptional(sheet, field, u, none, value); });
-        };
+        return into(held,
+                    [&sheet, field, u, none](double &value) { return ReadOptional(sheet, field, u, none, value); });
     };
     auto gridValue = [&](StationField field, const UOM *u, Unaligned<double> &held) {
-        return [&sheet, &held, field, u, gridHeld] {
-            return ThroughCopy(held, [&](double &value) {
-                return gridHeld ? ReadText(sheet, field, u, false, value) : ReadOptional(sheet, field, u, 0.0, value);
-            });
-        };
+        return into(held, [&sheet, field, u, gridHeld](double &value) {
+            return gridHeld ? ReadText(sheet, field, u, false, value) : ReadOptional(sheet, field, u, 0.0, value);
+        });
     };
     // Without a unit an empty elevation is none: the station has no elevation.
     auto elevationValue = [&](const UOM *u, Unaligned<double> &held) {
-        return [&sheet, &held, u, gridHeld] {
-            return ThroughCopy(held, [&](double &value) {
-                return gridHeld && sheet.selected[ulElevation] != 0
-                           ? ReadText(sheet, sfElevation, u, false, value)
-                           : ReadOptional(sheet, sfElevation, u, 0.0, value);
-            });
-        };
+        return into(held, [&sheet, u, gridHeld](double &value) {
+            return gridHeld && sheet.selected[ulElevation] != 0 ? ReadText(sheet, sfElevation, u, false, value)
+                                                                : ReadOptional(sheet, sfElevation, u, 0.0, value);
+        });
     };
     auto marker = [&](StationField field, Unaligned<double> &held, bool dms) {
-        return [&sheet, &held, field, dms]() -> StationOutcome {
+        return into(held, [&sheet, field, dms](double &value) -> StationOutcome {
             const std::string text = TrimText(sheet[field]);
             if (text.empty() || text == NotComputedText) {
-                held = StationNotComputed;
+                value = StationNotComputed;
                 return {};
             }
-            if (const std::optional<double> value = sheet.Held(field)) {
-                held = *value;
+            if (const std::optional<double> held = sheet.Held(field)) {
+                value = *held;
                 return {};
             }
-            return ThroughCopy(held, [&](double &value) {
-                return dms ? ReadDMSField(sheet, field, value) : ReadText(sheet, field, nullptr, false, value);
-            });
-        };
+            return dms ? ReadDMSField(sheet, field, value) : ReadText(sheet, field, nullptr, false, value);
+        });
     };
     // Without a unit an empty height, or empty X, Y, Z, are none: the station has no height.
     auto length = [&](StationField field, StationUnitList list, const UOM *u, Unaligned<double> &held) {
-        return [&sheet, &held, field, list, u] {
-            return ThroughCopy(held, [&](double &value) {
-                return sheet.selected[list] == 0 ? ReadOptional(sheet, field, u, 0.0, value)
-                                                 : ReadText(sheet, field, u, false, value);
-            });
-        };
+        return into(held, [&sheet, field, list, u](double &value) {
+            return sheet.selected[list] == 0 ? ReadOptional(sheet, field, u, 0.0, value)
+                                             : ReadText(sheet, field, u, false, value);
+        });
     };
     StationOutcome outcome =
         FirstRefusal(angle(sfLat, s.latitude), angle(sfLon, s.longitude), length(sfHeight, ulHeight, height, s.height),

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 #include <cstring>
-#include <utility>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -28,13 +28,12 @@ TEST(KelvarinStation, ClearedRecordIsAllZeroAndComputedZeroNotTheMarker)
 TEST(KelvarinStation, NumbersAreReadAndWrittenAtTheirFileOffsets)
 {
     KelvarinStation s;
-    s.code = 34000;
-    ++s.code;
+    s.code = 34001;
     s.geog_uom_code = 9108;
     s.latitude = 0.5;
     s.latitude += 0.25;
     s.longitude = -2.0;
-    s.longitude *= 1.5;
+    s.longitude -= 1.0;
     s.height = s.elevation = 12.5;
     s.height -= 0.5;
     ThroughCopy(s.X, [](double &x) { x = 4000000.125; });

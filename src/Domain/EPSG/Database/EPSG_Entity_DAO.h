@@ -106,7 +106,11 @@ public:
             return;
         const int code = entity->GetCode();
         auto found = m_cache.find(code);
-        if (found != m_cache.end() && found->second != entity && found->second != nullptr)
+        if (found != m_cache.end() && found->second == entity) {
+            OnCached(entity); // cached already, and so not among the older copies
+            return;
+        }
+        if (found != m_cache.end() && found->second != nullptr)
             m_retired.push_back(found->second);
         // The entity may be an older copy coming back; it must be owned once only.
         m_retired.erase(std::remove(m_retired.begin(), m_retired.end(), entity),

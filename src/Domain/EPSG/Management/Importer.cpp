@@ -314,7 +314,6 @@ int Importer::ImportCoordOp(int code)
 
             // The values are written with the operation when it is saved; until then they are
             // ours, and a copy that stops before the save frees them.
-            values.clear();
             for (const CoordOpParmVal *value : from.parameterValues) {
                 if (value == nullptr)
                     continue;
