@@ -142,9 +142,9 @@ bool NameUnnamedFile(int fd, const std::string &target, std::string &name)
         std::string suffix = ".";
         for (int i = 0; i < 6; ++i)
             suffix += kLetters[random() % (sizeof kLetters - 1)];
-        const std::string candidate = (fs::path(folder) / ("." + GetFileName(target) + suffix)).string();
+        std::string candidate = (fs::path(folder) / ("." + GetFileName(target) + suffix)).string();
         if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-            name = candidate;
+            name = std::move(candidate); // cannot fail: the name is never lost once it is given
             return true;
         }
         if (errno != EEXIST)
@@ -355,6 +355,7 @@ bool AtomicFileWriter::Open(std::string &error)
             m_errno = 0;
             m_used = 0;
             m_written = m_syncedUpTo = 0;
+            m_noSyncer = false;
             m_buffer.resize(kWriterBufferSize);
             return true;
         }
@@ -389,6 +390,7 @@ bool AtomicFileWriter::Open(std::string &error)
     m_errno = 0;
     m_used = 0;
     m_written = m_syncedUpTo = 0;
+    m_noSyncer = false;
     m_buffer.resize(kWriterBufferSize);
     return true;
 }
@@ -416,9 +418,17 @@ bool AtomicFileWriter::Flush()
     const bool ok = WriteAll(m_buffer.data(), m_used);
     m_written += m_used;
     m_used = 0;
-    if (ok && m_written - m_syncedUpTo >= kSyncStep) {
-        if (!m_syncer)
-            m_syncer = std::make_unique<Syncer>(m_fd);
+    if (ok && m_written - m_syncedUpTo >= kSyncStep && !m_noSyncer) {
+        // The thread is a help: without one (at the user's process limit, or without the memory
+        // for it) the whole file is synced at Commit.
+        if (!m_syncer) {
+            try {
+                m_syncer = std::make_unique<Syncer>(m_fd);
+            } catch (const std::exception &) {
+                m_noSyncer = true;
+                return ok;
+            }
+        }
         m_syncer->Request();
         m_syncedUpTo = m_written;
     }
@@ -466,16 +476,23 @@ bool AtomicFileWriter::Commit(std::string &error)
     // The lock lives on in a second descriptor until the rename, so the file is never taken for
     // a stale one while it still has to be moved into place.
     const int lockFd = ok ? ::dup(m_fd) : -1;
+    // Closed however Commit ends, a throw included (a temporary name is then removed by Discard).
+    struct LockCloser {
+        int fd;
+        ~LockCloser()
+        {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    } lockCloser{lockFd};
     if (::close(m_fd) != 0 && ok) {
         m_errno = errno;
         ok = false;
     }
     m_fd = -1;
     const auto failed = [&](const std::string &text) {
-        error = text;
-        if (lockFd >= 0)
-            ::close(lockFd);
         Discard();
+        error = text;
         return false;
     };
     if (!ok)
@@ -499,8 +516,6 @@ bool AtomicFileWriter::Commit(std::string &error)
     }
     if (std::rename(m_temp.c_str(), m_target.c_str()) != 0)
         return failed("unable to replace " + m_path + ": " + std::strerror(errno));
-    if (lockFd >= 0)
-        ::close(lockFd);
     m_temp.clear();
     m_buffer.clear();
     m_buffer.shrink_to_fit();

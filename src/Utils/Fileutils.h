@@ -107,6 +107,7 @@ private:
     std::uint64_t m_written = 0;    // bytes in the temporary file
     std::uint64_t m_syncedUpTo = 0; // bytes a sync has been asked for
     std::unique_ptr<Syncer> m_syncer; // made once a file grows large
+    bool m_noSyncer = false;          // none could be started: Commit syncs the whole file
 };
 
 // What a program last read or wrote of a file, to tell later whether the file on disk is still

@@ -3,6 +3,7 @@
 #include "Domain/EPSG/Entities/CoordRefSys.h"
 #include "Utils/Fileutils.h"
 #include "Utils/Pathutils.h"
+#include "Utils/UndoGuard.h"
 
 #include <algorithm>
 #include <atomic>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <new>
 #include <set>
+#include <system_error>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -264,6 +266,29 @@ std::string ConflictText(const std::string &path, const std::vector<std::string>
     return text;
 }
 
+// Why a change of the station file at `path` threw, in `text`: what it was `doing` ("save") and
+// the reason, "not enough memory" for an allocation that failed.
+void FailureText(std::string &text, const std::exception &e, const char *doing, const std::string &path) noexcept
+{
+    try {
+        if (dynamic_cast<const std::bad_alloc *>(&e) != nullptr)
+            text = std::string("not enough memory to ") + doing + " station file " + path;
+        else
+            text = std::string("unable to ") + doing + " station file " + path + ": " + e.what();
+    } catch (...) {
+        text.assign("out of memory"); // shorter than the room every string has: cannot fail
+    }
+}
+
+// The code index of the records: each code's position, the last record wins.
+std::map<int, int> IndexOf(const std::vector<KelvarinStation> &records)
+{
+    std::map<int, int> index;
+    for (std::size_t i = 0; i < records.size(); ++i)
+        index.insert_or_assign(index.end(), records[i].code, static_cast<int>(i));
+    return index;
+}
+
 // Writes the records through a temporary file renamed into place, telling the monitor (when there
 // is one) as it goes.
 bool WriteRecords(const std::string &path, const std::vector<KelvarinStation> &records, std::string &error,
@@ -309,16 +334,21 @@ StationFile::~StationFile()
 
 void StationFile::SetReadOnly(const std::string &reason)
 {
+    std::string text = reason, kept = reason;
+    m_ErrorText.swap(text);
+    m_ReadOnlyReason.swap(kept);
     m_ReadOnly = true;
-    m_ErrorText = reason;
-    m_ReadOnlyReason = reason;
 }
 
 bool StationFile::Read()
 {
-    // What a save killed half-way left beside the file is of no use to anyone.
-    AtomicFileWriter::RemoveStaleTemporaryFiles(m_FileName);
-    return Load(true);
+    try {
+        // What a save killed half-way left beside the file is of no use to anyone.
+        AtomicFileWriter::RemoveStaleTemporaryFiles(m_FileName);
+        return Load(true);
+    } catch (const std::exception &e) {
+        return Threw(e, "read");
+    }
 }
 
 bool StationFile::Load(bool create)
@@ -344,22 +374,21 @@ bool StationFile::Load(bool create)
         return false;
     default: break;
     }
+    // Everything that can fail is made before the records are taken: their index, and the texts
+    // of a file that is read-only (a file kept read-only must never be taken as writable).
+    std::map<int, int> index = IndexOf(c.records);
+    std::string reason = c.error, errorText = c.error;
     m_Records.swap(c.records);
-    c.records = {};
-    BuildIndex();
+    m_CodeIndex.swap(index);
     m_Unsaved = false;
     m_EditedBase.clear();
     m_Version = std::move(c.version);
     m_Synced = true;
     ++m_Changes;
-    if (c.outcome != FileContent::Whole) {
-        SetReadOnly(c.error);
-        return false;
-    }
-    m_ReadOnly = false;
-    m_ReadOnlyReason.clear();
-    m_ErrorText.clear();
-    return true;
+    m_ReadOnly = c.outcome != FileContent::Whole;
+    m_ReadOnlyReason.swap(reason);
+    m_ErrorText.swap(errorText);
+    return !m_ReadOnly;
 }
 
 bool StationFile::IsCurrent() const { return m_Version.Matches(m_FileName); }
@@ -374,7 +403,12 @@ bool StationFile::Refresh()
     // A file that can no longer be used replaces the records too (by none, or by its whole ones),
     // and the windows must hear of that as much as of a file read whole.
     const unsigned before = m_Changes;
-    const bool read = Load(false);
+    bool read = false;
+    try {
+        read = Load(false);
+    } catch (const std::exception &e) {
+        read = Threw(e, "read");
+    }
     if (m_Changes != before)
         NotifyObservers(AllStations);
     return read;
@@ -415,11 +449,25 @@ bool StationFile::Save(const Pending &pending)
         return false;
     }
     if (m_Version.Matches(m_FileName)) {
+        // The index of the records as written is made before they are: once the file is in place
+        // nothing may fail. A change of codes needs a new one (an added or deleted station, a code
+        // changed in place).
+        const bool reindex =
+            pending.appended > 0 || pending.deletedAt >= 0 ||
+            std::any_of(m_EditedBase.begin(), m_EditedBase.end(), [this](const auto &edited) {
+                return edited.first < GetCount() &&
+                       m_Records[static_cast<std::size_t>(edited.first)].code != edited.second.code;
+            });
+        std::map<int, int> index;
+        if (reindex)
+            index = IndexOf(m_Records);
         if (!WriteRecords(m_FileName, m_Records, error, m_WriteMonitor)) {
             m_ErrorText = error;
             return false;
         }
         m_Version.Capture(m_FileName);
+        if (reindex)
+            m_CodeIndex.swap(index);
     } else {
         // Another program wrote the file since: this object's changes are made on what it holds.
         FileContent now = ReadStationFile(m_FileName, false);
@@ -446,19 +494,21 @@ bool StationFile::Save(const Pending &pending)
             m_ErrorText = ConflictText(m_FileName, conflicts);
             return false;
         }
+        // Room for the stations added later, and the index, before the write.
+        try {
+            ReserveStationRecords(merged, merged.size() + merged.size() / 4 + 64);
+        } catch (const std::bad_alloc &) {
+        }
+        std::map<int, int> index = IndexOf(merged);
         if (!WriteRecords(m_FileName, merged, error, m_WriteMonitor)) {
             m_ErrorText = error;
             return false;
         }
         m_Version.Capture(m_FileName);
-        AdoptMerged(merged);
+        m_Records.swap(merged);
+        m_CodeIndex.swap(index);
+        m_Merged = true;
     }
-    // A code changed in place moves its station in the index (a merge built it anew).
-    if (!m_Merged &&
-        std::any_of(m_EditedBase.begin(), m_EditedBase.end(), [this](const auto &edited) {
-            return edited.first < GetCount() && m_Records[static_cast<std::size_t>(edited.first)].code != edited.second.code;
-        }))
-        BuildIndex();
     m_EditedBase.clear();
     m_Unsaved = false;
     m_Synced = true;
@@ -467,20 +517,26 @@ bool StationFile::Save(const Pending &pending)
     return true;
 }
 
-void StationFile::AdoptMerged(std::vector<KelvarinStation> &records)
+bool StationFile::Threw(const std::exception &e, const char *doing) noexcept
+{
+    FailureText(m_ErrorText, e, doing, m_FileName);
+    return false;
+}
+
+bool StationFile::SaveOrUndo(const Pending &pending) noexcept
 {
     try {
-        ReserveStationRecords(records, records.size() + records.size() / 4 + 64);
-    } catch (const std::bad_alloc &) {
+        return Save(pending);
+    } catch (const std::exception &e) {
+        // Save changes nothing before the file is in place, and nothing after it can throw.
+        m_Merged = false;
+        return Threw(e, "save");
     }
-    m_Records.swap(records);
-    BuildIndex();
-    m_Merged = true;
 }
 
 bool StationFile::Write()
 {
-    if (!Save(Pending{}))
+    if (!SaveOrUndo(Pending{}))
         return false;
     if (m_Merged)
         NotifyObservers(AllStations);
@@ -491,10 +547,15 @@ bool StationFile::WriteAndNotify(int position)
 {
     // Every station changed in place since the last write is told, not only the one named.
     std::vector<int> edited;
+    try {
+        edited.reserve(m_EditedBase.size());
+    } catch (const std::exception &e) {
+        return Threw(e, "save");
+    }
     for (const auto &[at, before] : m_EditedBase)
         if (at != position)
             edited.push_back(at);
-    if (!Save(Pending{}))
+    if (!SaveOrUndo(Pending{}))
         return false;
     if (m_Merged) {
         NotifyObservers(AllStations);
@@ -508,22 +569,24 @@ bool StationFile::WriteAndNotify(int position)
 
 int StationFile::Append(const KelvarinStation &record)
 {
-    const bool wasUnsaved = m_Unsaved;
-    m_Records.push_back(record);
-    Pending pending;
-    pending.appended = 1;
-    if (!Save(pending)) {
-        m_Records.pop_back();
-        m_Unsaved = wasUnsaved;
+    try {
+        m_Records.push_back(record);
+    } catch (const std::exception &e) {
+        Threw(e, "save");
         return -1;
     }
+    const bool wasUnsaved = m_Unsaved;
+    UndoGuard undo([this, wasUnsaved]() noexcept {
+        m_Records.pop_back();
+        m_Unsaved = wasUnsaved;
+    });
+    Pending pending;
+    pending.appended = 1;
+    if (!SaveOrUndo(pending))
+        return -1;
+    undo.Dismiss();
     const int position = GetCount() - 1;
-    if (m_Merged) {
-        NotifyObservers(AllStations);
-        return position;
-    }
-    m_CodeIndex[m_Records.back().code] = position; // the last record wins, as in BuildIndex
-    NotifyObservers(position);
+    NotifyObservers(m_Merged ? AllStations : position);
     return position;
 }
 
@@ -566,6 +629,34 @@ int StationFile::CopyStation(int code)
     return Append(copy);
 }
 
+bool StationFile::ReplaceStation(int position, const KelvarinStation &record)
+{
+    if (position < 0 || position >= GetCount())
+        return false;
+    const auto at = static_cast<std::size_t>(position);
+    const KelvarinStation before = m_Records[at];
+    const bool wasUnsaved = m_Unsaved;
+    bool baseAdded = false;
+    try {
+        baseAdded = m_EditedBase.try_emplace(position, before).second;
+    } catch (const std::exception &e) {
+        return Threw(e, "save");
+    }
+    m_Records[at] = record;
+    m_Unsaved = true;
+    ++m_Changes;
+    UndoGuard undo([this, at, position, &before, wasUnsaved, baseAdded]() noexcept {
+        m_Records[at] = before;
+        m_Unsaved = wasUnsaved;
+        if (baseAdded)
+            m_EditedBase.erase(position);
+    });
+    if (!WriteAndNotify(position))
+        return false;
+    undo.Dismiss();
+    return true;
+}
+
 bool StationFile::DeleteStation(int position)
 {
     if (position < 0 || position >= GetCount())
@@ -575,13 +666,14 @@ bool StationFile::DeleteStation(int position)
     pending.deletedAt = position;
     pending.deleted = m_Records[position];
     m_Records.erase(m_Records.begin() + position);
-    if (!Save(pending)) {
+    // The room the station leaves takes it back: the undo makes no allocation.
+    UndoGuard undo([this, position, &pending, wasUnsaved]() noexcept {
         m_Records.insert(m_Records.begin() + position, pending.deleted);
         m_Unsaved = wasUnsaved;
+    });
+    if (!SaveOrUndo(pending))
         return false;
-    }
-    if (!m_Merged)
-        BuildIndex();
+    undo.Dismiss();
     NotifyObservers(m_Merged ? AllStations : position);
     return true;
 }
@@ -622,35 +714,50 @@ void StationFile::BuildIndex()
         m_CodeIndex[m_Records[i].code] = static_cast<int>(i);
 }
 
-void StationFile::AttachObserver(StationFileObserver *observer) { m_Observers.push_back(observer); }
+void StationFile::AttachObserver(StationFileObserver *observer)
+{
+    m_Observers.push_back({m_NextObserverSerial, observer});
+    ++m_NextObserverSerial;
+}
 
 void StationFile::DetachObserver(StationFileObserver *observer)
 {
-    const auto it = std::find(m_Observers.begin(), m_Observers.end(), observer);
+    const auto it = std::find_if(m_Observers.begin(), m_Observers.end(),
+                                 [observer](const Attached &attached) { return attached.observer == observer; });
     if (it != m_Observers.end())
         m_Observers.erase(it);
 }
 
 bool StationFile::HasObserver(const StationFileObserver *observer) const
 {
-    return std::find(m_Observers.begin(), m_Observers.end(), observer) != m_Observers.end();
+    return std::any_of(m_Observers.begin(), m_Observers.end(),
+                       [observer](const Attached &attached) { return attached.observer == observer; });
 }
 
 void StationFile::NotifyObservers(int position)
 {
-    // A copy, so that an observer may detach itself (or another) while it is told.
-    const std::vector<StationFileObserver *> observers = m_Observers;
-    for (StationFileObserver *observer : observers)
-        if (std::find(m_Observers.begin(), m_Observers.end(), observer) != m_Observers.end())
-            observer->StationFileChanged(position);
+    // Those attached now, in their order, each while it is still attached: an observer may
+    // detach itself or another, or attach one, while it is told. Found again by serial number
+    // each time, as a change is told after it was made, where nothing may fail.
+    const std::uint64_t end = m_NextObserverSerial;
+    for (std::uint64_t next = 0;;) {
+        const auto it = std::lower_bound(m_Observers.begin(), m_Observers.end(), next,
+                                         [](const Attached &attached, std::uint64_t serial) {
+                                             return attached.serial < serial;
+                                         });
+        if (it == m_Observers.end() || it->serial >= end)
+            return;
+        next = it->serial + 1;
+        it->observer->StationFileChanged(position);
+    }
 }
 
 KelvarinStation &StationFile::EditStation(int position)
 {
+    // The record as the file holds it, until the edit is written; first, as it may fail.
+    m_EditedBase.try_emplace(position, m_Records[static_cast<std::size_t>(position)]);
     m_Unsaved = true;
     ++m_Changes;
-    // The record as the file holds it, until the edit is written.
-    m_EditedBase.try_emplace(position, m_Records[static_cast<std::size_t>(position)]);
     return m_Records[static_cast<std::size_t>(position)];
 }
 
@@ -682,14 +789,28 @@ struct StationFile::Batch::Prefault {
     std::thread thread; // last: starts once the rest is made
 };
 
-StationFile::Batch::Batch(StationFile &file, std::size_t expected) : m_File(file), m_Writer(file.GetFileName())
+StationFile::Batch::Batch(StationFile &file, std::size_t expected) : m_File(file)
 {
+    try {
+        Begin(expected);
+    } catch (const std::exception &e) {
+        // Nothing is added to a batch that could not begin: Commit reports why.
+        m_Writer.reset();
+        m_Prefault.reset();
+        FailureText(m_Error, e, "write", file.GetFileName());
+    }
+}
+
+void StationFile::Batch::Begin(std::size_t expected)
+{
+    StationFile &file = m_File;
     if (file.IsReadOnly()) {
         m_Error = file.GetErrorText().empty() ? "station file " + file.GetFileName() + " is read-only"
                                               : file.GetErrorText();
         return;
     }
-    if (!m_Writer.Open(m_Error))
+    m_Writer.emplace(file.GetFileName());
+    if (!m_Writer->Open(m_Error))
         return;
     // The room is a help, not a need: the expected count comes from the input's lines, and a file
     // that is not what it seems may ask for more than there is.
@@ -701,11 +822,17 @@ StationFile::Batch::Batch(StationFile &file, std::size_t expected) : m_File(file
     const std::uintptr_t pageSize = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
     const auto begin = (reinterpret_cast<std::uintptr_t>(m_Records.data()) + pageSize - 1) & ~(pageSize - 1);
     const auto end = reinterpret_cast<std::uintptr_t>(m_Records.data() + m_Records.capacity()) & ~(pageSize - 1);
-    if (end > begin && end - begin >= 4 * Prefault::kPiece)
-        m_Prefault = std::make_unique<Prefault>(reinterpret_cast<char *>(begin), end - begin);
+    if (end > begin && end - begin >= 4 * Prefault::kPiece) {
+        // A help too: without a thread (at the user's process limit) or the memory for one, each
+        // page comes when it is first written.
+        try {
+            m_Prefault = std::make_unique<Prefault>(reinterpret_cast<char *>(begin), end - begin);
+        } catch (const std::exception &) {
+        }
+    }
     for (KelvarinStation &record : file.m_Records)
         NormaliseStationName(record.name);
-    m_Writer.Write(file.m_Records.data(), file.m_Records.size() * StationRecordSize);
+    m_Writer->Write(file.m_Records.data(), file.m_Records.size() * StationRecordSize);
     m_FileChanges = file.m_Changes;
 }
 
@@ -713,32 +840,55 @@ StationFile::Batch::~Batch() = default;
 
 void StationFile::Batch::Add(const KelvarinStation &record)
 {
-    if (m_Prefault && m_Records.size() == m_Records.capacity())
-        m_Prefault.reset(); // the records are about to move to a larger room
-    KelvarinStation &added = m_Records.emplace_back(record);
-    m_NextCode = m_File.GetNextFreeCode(m_NextCode);
-    added.code = m_NextCode++;
-    if (added.geog_crs_code == 0)
-        m_File.SetDefaultCRS(added);
-    NormaliseStationName(added.name);
-    m_Writer.Write(&added, StationRecordSize);
+    if (m_Lost)
+        return;
+    try {
+        if (m_Prefault && m_Records.size() == m_Records.capacity())
+            m_Prefault.reset(); // the records are about to move to a larger room
+        KelvarinStation added = record;
+        m_NextCode = m_File.GetNextFreeCode(m_NextCode);
+        added.code = m_NextCode;
+        if (added.geog_crs_code == 0)
+            m_File.SetDefaultCRS(added);
+        NormaliseStationName(added.name);
+        m_Records.push_back(added);
+        ++m_NextCode;
+        if (m_Writer)
+            m_Writer->Write(&added, StationRecordSize);
+    } catch (const std::exception &e) {
+        // A batch that lost a station is not committed: the file never takes part of an input.
+        m_Lost = true;
+        FailureText(m_Error, e, "write", m_File.GetFileName());
+    }
 }
 
 const std::string &StationFile::Batch::GetError() const { return m_Error; }
 
 int StationFile::Batch::Commit()
 {
-    m_Prefault.reset();
     StationFile &file = m_File;
-    const int first = file.GetCount();
-    if (m_Records.empty()) {
-        m_Writer.Discard();
-        return first;
+    m_Prefault.reset();
+    if (m_Records.empty() && !m_Lost) {
+        m_Writer.reset();
+        return file.GetCount();
     }
     if (!m_Error.empty()) {
         file.m_ErrorText = m_Error;
         return -1;
     }
+    try {
+        return Put();
+    } catch (const std::exception &e) {
+        // Put changes the file's records and index only once nothing more can fail.
+        file.Threw(e, "save");
+        return -1;
+    }
+}
+
+int StationFile::Batch::Put()
+{
+    StationFile &file = m_File;
+    const int first = file.GetCount();
     // The room in memory first: once the file is in place the stations must fit there too.
     if (!file.m_Records.empty()) {
         const std::size_t total = file.m_Records.size() + m_Records.size();
@@ -759,7 +909,7 @@ int StationFile::Batch::Commit()
         // The temporary file no longer holds the file's stations as they are (another program
         // wrote the file since the batch began, or this object read or changed it): the batch's
         // stations go after what the file holds now, with the codes free now.
-        m_Writer.Discard();
+        m_Writer.reset();
         lock.Release();
         int next = FirstStationCode;
         for (KelvarinStation &record : m_Records) {
@@ -768,33 +918,38 @@ int StationFile::Batch::Commit()
         }
         const std::size_t added = m_Records.size();
         file.m_Records.insert(file.m_Records.end(), m_Records.begin(), m_Records.end());
-        m_Records.clear();
+        UndoGuard undo([&file, added]() noexcept { file.m_Records.resize(file.m_Records.size() - added); });
         Pending pending;
         pending.appended = static_cast<int>(added);
-        if (!file.Save(pending)) {
-            file.m_Records.resize(file.m_Records.size() - added);
+        if (!file.SaveOrUndo(pending))
             return -1;
-        }
+        undo.Dismiss();
+        m_Records.clear();
         file.NotifyObservers(AllStations);
         return file.GetCount() - static_cast<int>(added);
     }
-    if (!m_Writer.Commit(error)) {
+    // The index with the added codes, before the file is put in place.
+    std::map<int, int> index = file.m_CodeIndex;
+    for (std::size_t i = 0; i < m_Records.size(); ++i)
+        index.insert_or_assign(m_Records[i].code, first + static_cast<int>(i));
+    if (!m_Writer->Commit(error)) {
         file.m_ErrorText = error;
         return -1;
     }
+    // From here on nothing can fail: the room and the index were made above.
     file.m_Version.Capture(file.GetFileName());
     lock.Release();
     file.m_EditedBase.clear();
     file.m_Synced = true;
     if (file.m_Records.empty())
-        file.m_Records = std::move(m_Records);
+        file.m_Records.swap(m_Records);
     else
         file.m_Records.insert(file.m_Records.end(), m_Records.begin(), m_Records.end());
     m_Records.clear();
-    for (std::size_t i = static_cast<std::size_t>(first); i < file.m_Records.size(); ++i)
-        file.m_CodeIndex[file.m_Records[i].code] = static_cast<int>(i);
+    file.m_CodeIndex.swap(index);
     file.m_Unsaved = false;
     file.m_ErrorText.clear();
+    ++file.m_Changes;
     file.NotifyObservers(first);
     return first;
 }

@@ -3,8 +3,12 @@
 //
 // Every change is written through at once: the whole file is rewritten through a temporary file
 // beside it that is renamed into place, so a failed write leaves the old file whole. A change
-// whose write fails is undone in memory, answered with failure and notified to nobody. Positions
-// are not stable: deleting a station moves every later one up.
+// whose write fails is undone in memory, answered with failure and notified to nobody; so is a
+// change inside which anything throws (an allocation, a thread that cannot start): the records,
+// their code index and the file then agree as before, and the error text says why ("not enough
+// memory ..."). What a change does once its file is in place cannot fail. The helper threads of
+// large writes are optional: without them the write is made all the same. Positions are not
+// stable: deleting a station moves every later one up.
 //
 // Another copy of the program may work on the same file. Each write holds the lock of the file's
 // folder (FolderLock) while it checks that the file is still the version this object last read
@@ -21,8 +25,10 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -102,6 +108,10 @@ public:
     // Append a copy of the station with that code, with a new code and data source "USER". Its
     // position, or -1 for a code that no station bears or a failed write (nothing changed).
     int CopyStation(int code);
+    // Replace the station at that position by `record` and write it, telling the observers as
+    // WriteAndNotify does. False for a position outside the file or a failed write: the station,
+    // and what else waits to be written, are then as they were.
+    bool ReplaceStation(int position, const KelvarinStation &record);
     // Remove the station at that position. False for a position outside the file or a failed
     // write (the station is then kept).
     bool DeleteStation(int position);
@@ -123,6 +133,8 @@ public:
 
     void AttachObserver(StationFileObserver *observer);
     void DetachObserver(StationFileObserver *observer);
+    // Tells the observers attached now, each while it is still attached; allocates nothing, so
+    // that a change made can always be told.
     void NotifyObservers(int position);
     bool HasObserver(const StationFileObserver *observer) const;
 
@@ -163,8 +175,10 @@ private:
     bool Save(const Pending &pending);
     // The records as they were last read or written.
     std::vector<KelvarinStation> BaseRecords(const Pending &pending) const;
-    // Takes the records (and the version they were read or written as) after a save that merged.
-    void AdoptMerged(std::vector<KelvarinStation> &records);
+    // Save, with a throw answered as a failure: the error text says why, nothing changed.
+    bool SaveOrUndo(const Pending &pending) noexcept;
+    // Sets the error text for a change that threw while `doing` ("save") the file; false.
+    bool Threw(const std::exception &e, const char *doing) noexcept;
     // Appends the record, writes, and indexes and notifies it; undoes the append when the write
     // fails. Its position or -1.
     int Append(const KelvarinStation &record);
@@ -176,7 +190,13 @@ private:
     std::string m_FileName;
     Domain::EPSG::CoordRefSys *m_DefaultCRS = nullptr;
     std::map<int, int> m_CodeIndex;
-    std::vector<StationFileObserver *> m_Observers;
+    // In the order they were attached, which their serial numbers keep.
+    struct Attached {
+        std::uint64_t serial;
+        StationFileObserver *observer;
+    };
+    std::vector<Attached> m_Observers;
+    std::uint64_t m_NextObserverSerial = 0;
     StationFileWriteMonitor *m_WriteMonitor = nullptr;
     bool m_ReadOnly = false;
     bool m_Unsaved = false;
@@ -228,9 +248,15 @@ public:
 private:
     struct Prefault;
 
+    // The constructor's work: a throw is kept as the batch's error.
+    void Begin(std::size_t expected);
+    // Commit's work; a throw leaves the file's records, index and file as they were.
+    int Put();
+
     StationFile &m_File;
-    AtomicFileWriter m_Writer;
-    std::string m_Error; // why the temporary file could not be opened
+    std::optional<AtomicFileWriter> m_Writer; // made by Begin, so that no constructor throws
+    std::string m_Error; // why the temporary file could not be opened, or a station was lost
+    bool m_Lost = false; // a station could not be added: the batch is not committed
     std::vector<KelvarinStation> m_Records;
     std::unique_ptr<Prefault> m_Prefault; // after m_Records: ends before its memory goes
     int m_NextCode = FirstStationCode;

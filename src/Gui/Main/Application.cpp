@@ -1,6 +1,7 @@
 #include "Gui/Main/Application.h"
 
 #include <exception>
+#include <new>
 #include <string>
 
 #include "Gui/MessageBoxes.h"
@@ -12,6 +13,8 @@ bool RunEventHandler(const std::function<bool()> &handler)
     std::string text;
     try {
         return handler();
+    } catch (const std::bad_alloc &) {
+        text = "Not enough memory to finish the command";
     } catch (const std::exception &e) {
         text = e.what();
     } catch (...) {

@@ -768,8 +768,7 @@ bool TStationDetails::SaveEntity()
     // Only ever the window's own station: a station that another window deleted is not written.
     if (!HasStation())
         return false;
-    const KelvarinStation before = Stored();
-    KelvarinStation s = before;
+    KelvarinStation s = Stored();
     // Every number reads whole, or nothing is stored. The grid's fields are held whenever the
     // station has a grid CRS, found in the active database or not.
     if (const StationOutcome read = ReadStationSheet(Sheet(), gridCode_ != 0, Units(), s); !read.ok)
@@ -782,13 +781,9 @@ bool TStationDetails::SaveEntity()
     s.SetDataSource(Trimmed(DataSource));
     s.SetRevisionDate(Trimmed(RevisionDate));
     s.deprecated = Deprecated->currentText() == "Yes" ? 1 : 0;
-    stationFile_->EditStation(stationIndex_) = s;
-    if (stationFile_->WriteAndNotify(stationIndex_))
-        return true;
-    // Not on disk: the record goes back to what the file holds, so the window still shows the
-    // edit as unsaved and nothing writes it later behind the user's back.
-    stationFile_->EditStation(stationIndex_) = before;
-    return false;
+    // Not on disk: the record stays what the file holds, so the window still shows the edit as
+    // unsaved and nothing writes it later behind the user's back.
+    return stationFile_->ReplaceStation(stationIndex_, s);
 }
 
 bool TStationDetails::SaveStation()
