@@ -1,5 +1,6 @@
 #include "Utils/Fileutils.h"
 
+#include "support/FailingAllocations.h"
 #include "support/KilledChild.h"
 #include "support/TestSupport.h"
 #include "Utils/UiHooks.h"
@@ -205,6 +206,61 @@ TEST(AtomicFileWriter, StreamsLargeWritesAndLeavesTheOldFileUntilCommit)
     ASSERT_TRUE(writer.Commit(error)) << error;
     EXPECT_EQ(expected, ReadBytes(path));
     EXPECT_EQ(1, std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()));
+}
+
+// A writer whose allocation fails, each one in turn, or that gets no thread to sync with, leaves
+// the old file or the new one, whole, and nothing beside it: with the unnamed temporary file and
+// with the named one.
+TEST(AtomicFileWriter, AFailedAllocationOrThreadLeavesTheOldFileOrTheNewOneAndNothingBeside)
+{
+    const std::string content(9 << 20, 'N'); // past the size at which the sync thread starts
+    const auto write = [&content](const std::string &path) {
+        AtomicFileWriter writer(path);
+        std::string error;
+        return writer.Open(error) && writer.Write(content) && writer.Commit(error);
+    };
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed temporary file" : "named temporary file");
+        AtomicFileWriter::AllowUnnamedTemporaryFiles(unnamed);
+        std::uint64_t allocations = 0;
+        {
+            TestSupport::TempDir dir;
+            const std::string path = (dir / "f.bin").string();
+            WriteBytes(path, "old");
+            TestSupport::FailedAllocation counting(0);
+            const bool written = write(path);
+            allocations = counting.Stop();
+            ASSERT_TRUE(written);
+        }
+        for (const std::uint64_t n : TestSupport::AllocationsToFail(allocations, 100, 0)) {
+            TestSupport::TempDir dir;
+            const std::string path = (dir / "f.bin").string();
+            WriteBytes(path, "old");
+            bool written = false;
+            {
+                TestSupport::FailedAllocation failing(n);
+                try {
+                    written = write(path);
+                } catch (const std::bad_alloc &) {
+                }
+            }
+            EXPECT_TRUE(TestSupport::AllocationWasFailed()) << n;
+            const std::string now = ReadBytes(path);
+            EXPECT_TRUE(written ? now == content : now == "old") << "allocation " << n << ": " << now.size() << " bytes";
+            EXPECT_EQ(1, std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()))
+                << "allocation " << n << ": a temporary file is left";
+        }
+        TestSupport::TempDir dir;
+        const std::string path = (dir / "f.bin").string();
+        const std::uint64_t refused = TestSupport::RefusedThreadStarts();
+        {
+            TestSupport::NoThreads noThreads;
+            EXPECT_TRUE(write(path));
+        }
+        EXPECT_GT(TestSupport::RefusedThreadStarts(), refused);
+        EXPECT_TRUE(ReadBytes(path) == content);
+    }
+    AtomicFileWriter::AllowUnnamedTemporaryFiles(true);
 }
 
 namespace {
