@@ -10,6 +10,7 @@
 #include "Domain/Stations/StationExport.h"
 #include "Domain/Stations/StationFile.h"
 #include "StationDbFixture.h"
+#include "support/FailingAllocations.h"
 #include "support/KilledChild.h"
 #include "StationTestSupport.h"
 #include "support/TestSupport.h"
@@ -405,6 +406,79 @@ TEST_F(StationImportTest, AStationFileThatCannotBeWrittenStopsTheImport)
     EXPECT_NE(prompter.boxes[0].text.find("None of the 2 stations read from " + Path("a.csv") + " has been added."),
               std::string::npos)
         << prompter.boxes[0].text;
+}
+
+// An import inside which an allocation fails, each in turn (spread over them in the ordinary
+// run), adds all its stations or none: the station file, the records in memory and their index
+// agree, and a failure is said; the same import run again adds them all.
+TEST_F(StationImportTest, AnImportThatFailsInsideAddsAllItsStationsOrNone)
+{
+    std::string input;
+    for (int i = 0; i < 20; ++i)
+        input += "p" + std::to_string(i) + "," + std::to_string(i) + ",2,3\n";
+    WriteBytes(Path("a.csv"), input);
+    std::string threeStations;
+    for (int code : {1001, 1002, 1003}) {
+        const KelvarinStation s = StationTest::MakeStation(code, "S" + std::to_string(code));
+        threeStations.append(reinterpret_cast<const char *>(&s), sizeof s);
+    }
+    const StationImportProcessParms parms = Parms(0, 4326, 0, 0, ifDelimited, "nDdz", {"a.csv"});
+    const auto fresh = [&] {
+        WriteBytes(Path("stations.stn"), threeStations);
+        prompter.boxes.clear();
+        return OpenStationFile();
+    };
+    const auto agrees = [&](const StationFile &file, const std::string &context) {
+        const std::string disk = StationTest::FileBytes(Path("stations.stn"));
+        const auto &records = file.GetRecords();
+        EXPECT_TRUE(disk == std::string(reinterpret_cast<const char *>(records.data()),
+                                        records.size() * sizeof(KelvarinStation)))
+            << context << ": the records in memory are not those of the file";
+        for (std::size_t i = 0; i < records.size(); ++i)
+            EXPECT_EQ(file.IndexOfCode(records[i].code), static_cast<int>(i)) << context;
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 2) << context;
+    };
+    {
+        auto file = fresh(); // the reference database's records read once
+        ASSERT_TRUE(Run(parms, file.get()));
+    }
+    std::uint64_t allocations = 0;
+    {
+        auto file = fresh();
+        TestSupport::FailedAllocation counting(0);
+        const bool ok = Run(parms, file.get());
+        allocations = counting.Stop();
+        ASSERT_TRUE(ok);
+        ASSERT_EQ(file->GetCount(), 23);
+    }
+    for (const std::uint64_t n : TestSupport::AllocationsToFail(allocations, 30, 60)) {
+        const std::string context = "allocation " + std::to_string(n) + " of " + std::to_string(allocations);
+        auto file = fresh();
+        bool ok = false, threw = false;
+        {
+            TestSupport::FailedAllocation failing(n);
+            try {
+                ok = Run(parms, file.get());
+            } catch (const std::bad_alloc &) {
+                threw = true; // the window's handler says "Not enough memory to finish the command"
+            }
+        }
+        agrees(*file, context);
+        if (ok || (threw && file->GetCount() == 23)) {
+            // Made whole (a throw once the stations are in place is the summary's, not theirs).
+            EXPECT_EQ(file->GetCount(), 23) << context;
+        } else {
+            EXPECT_EQ(file->GetCount(), 3) << context;
+            if (!threw) {
+                EXPECT_FALSE(prompter.boxes.empty()) << context << ": a failed import said nothing";
+            }
+            ASSERT_TRUE(Run(parms, file.get())) << context << ", run again";
+            EXPECT_EQ(file->GetCount(), 23) << context << ", run again";
+            agrees(*file, context + ", run again");
+        }
+        if (HasFailure())
+            return;
+    }
 }
 
 // A station file that cannot be written is said before a record is read, and nothing is taken.
