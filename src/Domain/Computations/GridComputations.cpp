@@ -25,7 +25,8 @@ void GridInverse(double easting1, double northing1, double easting2, double nort
 {
     const double dE = easting2 - easting1;
     const double dN = northing2 - northing1;
-    distance = std::sqrt(dE * dE + dN * dN);
+    // The root of the sum of squares, without squaring: a leg of 1e200 m is no overflow.
+    distance = std::hypot(dE, dN);
     bearing = ArcTan2(dE, dN);
     if (bearing < 0.0)
         bearing += 2.0 * M_PI;
@@ -44,7 +45,11 @@ bool GridScaleFactor(EPSG::Ellipsoid *ellipsoid, double latitude1, double longit
         return false;
     if (!(geodesic > 0.0) || !std::isfinite(geodesic) || !std::isfinite(planeDistance))
         return false;
-    factor = planeDistance / geodesic;
+    // A plane distance near the largest double over a geodesic of a few nanometres has no ratio.
+    const double ratio = planeDistance / geodesic;
+    if (!std::isfinite(ratio))
+        return false;
+    factor = ratio;
     return true;
 }
 

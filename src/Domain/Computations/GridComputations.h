@@ -22,7 +22,8 @@ void GridInverse(double easting1, double northing1, double easting2, double nort
 
 // planeDistance / the geodesic distance between the two geographic positions (radians) on the
 // ellipsoid. False ("Cannot compute scale factor") without an ellipsoid, when the geodesic fails,
-// or when the geodesic distance is 0 (coincident stations), where no ratio exists.
+// or when the geodesic distance is 0 (coincident stations), where no ratio exists, or the ratio is
+// not a finite number.
 bool GridScaleFactor(EPSG::Ellipsoid *ellipsoid, double latitude1, double longitude1,
                      double latitude2, double longitude2, double planeDistance, double &factor);
 

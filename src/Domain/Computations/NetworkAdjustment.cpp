@@ -8,6 +8,7 @@
 #include <Eigen/Dense>
 #include <Eigen/Sparse>
 
+#include "Domain/Computations/FiniteResults.h"
 #include "Domain/Computations/NetworkReport.h"
 #include "Domain/Computations/SharedWork.h"
 #include "Domain/EPSG/Entities/UOM.h"
@@ -665,8 +666,18 @@ void Solver::Run()
         if (progress)
             progress(n + 1, result.repeats);
         report.PassHeader(n + 1, network);
-        const bool solved = changed >= 0 ? UpdateWeight(changed, change) || Solve() : Solve();
+        bool solved = changed >= 0 ? UpdateWeight(changed, change) || Solve() : Solve();
         changed = -1;
+        // Coordinates or observations near the largest double (about 1.8e308) give misclosures,
+        // and so corrections, that are infinite or no numbers: no coordinates are computed from
+        // them, and the network keeps those it had.
+        for (int j = 0; solved && j < u; ++j) {
+            if (!std::isfinite(x[j])) {
+                result.error = "Unable to compute\n\n" +
+                               NonFiniteResultReason({{"Node " + network.nodes[static_cast<std::size_t>(j / k)].name, x[j]}});
+                solved = false;
+            }
+        }
         if (!solved) {
             result.solved = false;
             result.converged = false;

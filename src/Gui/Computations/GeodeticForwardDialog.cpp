@@ -279,9 +279,11 @@ void TGeodeticForwardDialog::ComputeBtnClick(QObject *sender)
             unableToCompute();
             return;
         }
-        ShowBaseValue(LatBox(t), unit, lat, vfLatitude);
-        ShowBaseValue(LonBox(t), unit, lon, vfLongitude);
-        ShowBaseValue(BackAzimuth, azimuthUnit, back, vfAzimuth);
+        if (!ShowResults({{LatBox(t), "Latitude " + to, unit, lat, vfLatitude},
+                          {LonBox(t), "Longitude " + to, unit, lon, vfLongitude},
+                          {BackAzimuth, "Back Azimuth", azimuthUnit, back, vfAzimuth}},
+                         results))
+            return;
     } else {
         double toLat = 0, toLon = 0;
         if (!ReadUnitFields({{LatBox(t), "Latitude " + to, unit, &toLat, 0},
@@ -293,9 +295,11 @@ void TGeodeticForwardDialog::ComputeBtnClick(QObject *sender)
             unableToCompute();
             return;
         }
-        ShowBaseValue(Distance, distanceUnit, distance, vfDistance);
-        ShowBaseValue(Azimuth, azimuthUnit, azimuth, vfAzimuth);
-        ShowBaseValue(BackAzimuth, azimuthUnit, back, vfAzimuth);
+        if (!ShowResults({{Distance, "Distance", distanceUnit, distance, vfDistance},
+                          {Azimuth, "Azimuth", azimuthUnit, azimuth, vfAzimuth},
+                          {BackAzimuth, "Back Azimuth", azimuthUnit, back, vfAzimuth}},
+                         results))
+            return;
     }
     for (QLineEdit *edit : {Lat1, Lon1, Lat2, Lon2, Distance, Azimuth, BackAzimuth})
         SetColour(edit, FreshColour);

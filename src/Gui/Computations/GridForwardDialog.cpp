@@ -233,8 +233,10 @@ void TGridForwardDialog::ComputeBtnClick(QObject *sender)
         }
         double toE = 0, toN = 0;
         Domain::GridForward(fromE, fromN, distance, bearing, toE, toN);
-        ShowBaseValue(NBox(t), unit, toN, vfCoordinate);
-        ShowBaseValue(EBox(t), unit, toE, vfCoordinate);
+        if (!ShowResults({{EBox(t), "Easting " + to, unit, toE, vfCoordinate},
+                          {NBox(t), "Northing " + to, unit, toN, vfCoordinate}},
+                         results))
+            return;
     } else {
         double toN = 0, toE = 0;
         if (!ReadUnitFields({{EBox(t), "Easting " + to, unit, &toE},
@@ -243,8 +245,10 @@ void TGridForwardDialog::ComputeBtnClick(QObject *sender)
             return;
         double distance = 0, bearing = 0;
         Domain::GridInverse(fromE, fromN, toE, toN, distance, bearing);
-        ShowBaseValue(Distance, distanceUnit, distance, vfDistance);
-        ShowBaseValue(Azimuth, bearingUnit, bearing, vfAzimuth);
+        if (!ShowResults({{Distance, "Distance", distanceUnit, distance, vfDistance},
+                          {Azimuth, "Azimuth", bearingUnit, bearing, vfAzimuth}},
+                         results))
+            return;
 
         // The factor belongs to two stations' positions: only when both points are the
         // selected stations (their boxes hold the stored grid coordinates) is it theirs.

@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include "Gui/Colours.h"
+#include "Domain/Computations/FiniteResults.h"
 #include "Domain/EPSG/Database/EPSG_DB.h"
 #include "Domain/EPSG/Database/Tables/CoordRefSys_EPSG_DAO.h"
 #include "Domain/EPSG/Database/Tables/UOM_EPSG_DAO.h"
@@ -243,6 +244,24 @@ bool TTwoPointDialog::ReadUnitFields(const std::vector<UnitField> &fields,
             return false;
         }
     }
+    return true;
+}
+
+bool TTwoPointDialog::ShowResults(const std::vector<ResultValue> &values,
+                                  const std::vector<QLineEdit *> &results)
+{
+    // Checked in the units shown: a finite distance in metres may be none in feet.
+    std::vector<Domain::ComputedValue> shown;
+    shown.reserve(values.size());
+    for (const ResultValue &result : values)
+        shown.push_back({result.name, result.unit->ConvertFromBase(result.baseValue)});
+    if (const std::string reason = Domain::NonFiniteResultReason(shown); !reason.empty()) {
+        ClearResults(results);
+        RefuseFieldWithMessage(nullptr, "Unable to compute\n\n" + reason);
+        return false;
+    }
+    for (std::size_t i = 0; i < values.size(); ++i)
+        ShowValue(values[i].edit, values[i].unit, shown[i].value, values[i].form);
     return true;
 }
 

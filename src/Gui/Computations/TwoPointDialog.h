@@ -196,6 +196,20 @@ protected:
     };
     static bool ReadUnitFields(const std::vector<UnitField> &fields,
                                const std::vector<QLineEdit *> &results);
+    // A value a computation gives for a box: the box, its name in messages, the unit and form it
+    // is shown in, and the value in base units (metres, radians).
+    struct ResultValue {
+        QLineEdit *edit;
+        std::string name;
+        const Domain::EPSG::UOM *unit;
+        double baseValue;
+        ValueForm form;
+    };
+    // Shows the values, each in its unit and form, when every one of them is a finite number in
+    // its unit. Otherwise none is shown: the boxes of `results` are cleared (ClearResults),
+    // "Unable to compute" names the first value that is not finite, and the answer is false.
+    static bool ShowResults(const std::vector<ResultValue> &values,
+                            const std::vector<QLineEdit *> &results);
     // The boxes a computation needs, each with whether its unit or ellipsoid was found and the
     // reason that names it ("Units 1: no unit of the database is chosen"); the first one not
     // found is refused with "Unable to compute" and its reason, and the answer is false.

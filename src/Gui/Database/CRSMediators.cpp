@@ -82,8 +82,9 @@ void UnitComboDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
     auto *combo = static_cast<QComboBox *>(editor);
     if (combo->currentIndex() < 0)
         return;
-    model->setData(index, combo->currentData(), Qt::UserRole);
-    model->setData(index, combo->currentText(), Qt::DisplayRole);
+    // Code and name in one change: a grid that puts a refused unit back sees the choice once, and
+    // no name of the refused unit is written over the one put back.
+    model->setItemData(index, {{Qt::UserRole, combo->currentData()}, {Qt::DisplayRole, combo->currentText()}});
 }
 
 // ---- Parameter grid ------------------------------------------------------------------------------
@@ -273,6 +274,13 @@ ParmOptionsMap ParmGridMediator::GetParameters() const
     return parameters;
 }
 
+std::string ParameterUnitKindRefusal(const CoordOpParm &parm, const UOM *unit, const std::string &name)
+{
+    if (!unit || parm.IsFileParameter() || UnitFitsParameter(*unit, parm.code))
+        return std::string();
+    return TextRefusal(name, unit->GetName(), ParameterUnitKindText(parm.code));
+}
+
 std::string ParameterValueRefusal(const CoordOpParm &parm, const ParmOptions &given, EPSG_DB *db,
                                   const std::string &name, int *column, int methodCode)
 {
@@ -295,7 +303,8 @@ std::string ParameterValueRefusal(const CoordOpParm &parm, const ParmOptions &gi
     if (fault == ParameterFault::NoUnit)
         return TextRefusal(name, "", "a unit of measure");
     if (fault == ParameterFault::WrongKind)
-        return TextRefusal(name, unit ? unit->GetName() : "", ParameterUnitKindText(parm.code));
+        return unit ? ParameterUnitKindRefusal(parm, unit, name)
+                    : TextRefusal(name, "", ParameterUnitKindText(parm.code));
     if (fault == ParameterFault::NotPositive)
         return FieldRefusal(name, given.value,
                             "a number greater than 0" + (unit ? " in " + unit->GetName() : std::string()));

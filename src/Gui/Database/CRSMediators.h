@@ -20,6 +20,7 @@ namespace Domain::EPSG {
 class CoordOpMethod;
 class CoordOpParm;
 class EPSG_DB;
+class UOM;
 } // namespace Domain::EPSG
 
 namespace Gui {
@@ -52,6 +53,12 @@ std::string ParameterValueRefusal(const Domain::EPSG::CoordOpParm &parm,
                                   const Domain::EPSG::ParmOptions &given,
                                   Domain::EPSG::EPSG_DB *db, const std::string &name,
                                   int *column = nullptr, int methodCode = 0);
+
+// Why `unit` cannot be given to a value of `parm`, named as a grid shows it: "False easting:
+// \"year\" is not a unit of length" for a unit of another kind than the parameter takes
+// (UnitFitsParameter, the check of the save and of set-up); empty when it fits, and for no unit.
+std::string ParameterUnitKindRefusal(const Domain::EPSG::CoordOpParm &parm, const Domain::EPSG::UOM *unit,
+                                     const std::string &name);
 
 class ParmGridMediator : public QObject {
     Q_OBJECT

@@ -490,6 +490,19 @@ void TCoordOpDetails::ParmUnitChange(int row, int newUnitCode)
         oldUnit = newUnit;
     const CoordOpParm *parm = Load<CoordOpParm>(
         m_db->CoordOpParmDAO.get(), Grid->item(row, 0)->data(Qt::UserRole).toInt());
+    // A unit of another kind (a year for a false easting) would turn the value into a number of
+    // nothing, from which the next unit would convert on: it is refused as the save refuses it,
+    // and the value and its unit stay.
+    if (const std::string refusal =
+            parm ? ParameterUnitKindRefusal(*parm, newUnit, Grid->item(row, 0)->text().toStdString()) : std::string();
+        !refusal.empty()) {
+        restore();
+        Grid->setCurrentCell(row, 2);
+        // Said once the unit's editor has closed: a message box over the open editor would take
+        // its focus, and the editor would hand in its choice a second time.
+        QMetaObject::invokeMethod(this, [refusal] { ErrorBox(refusal); }, Qt::QueuedConnection);
+        return;
+    }
     std::string text = valueItem->text().toStdString();
     if (parm && newUnit && oldUnit) {
         int axis = 0;

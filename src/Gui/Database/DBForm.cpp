@@ -749,18 +749,24 @@ void DBForm::BuildDetailLayout(int width, int height, bool recordButtons)
         SaveBtn = AddBarButton("SaveBtn", "Save", "Save record (code > 32768 only)", false);
         DeleteBtn = AddBarButton("DeleteBtn", "Delete", "Delete record (code > 32768 only)", false);
     }
-    CloseBtn = AddBarButton("CloseBtn", "Close", QString(), true);
-    CloseBtn->setShortcut(QKeySequence(Qt::Key_Escape));
+    AddCloseButton();
     PreviousBtn = AddBarButton("PreviousBtn", "<", "Previous", true);
     NextBtn = AddBarButton("NextBtn", ">", "Next", true);
     QFont arrows(QStringLiteral("Courier"), 16);
     arrows.setBold(true);
     PreviousBtn->setFont(arrows);
     NextBtn->setFont(arrows);
-    connect(CloseBtn, &QPushButton::clicked, this, &QWidget::close);
     resize(width, height);
     setMinimumSize(width / 2, height / 2);
     SetEditPanel(EditPanel);
+}
+
+void DBForm::AddCloseButton()
+{
+    CloseBtn = AddBarButton("CloseBtn", "Close", QString(), true);
+    connect(CloseBtn, &QPushButton::clicked, this, &QWidget::close);
+    // The keys press the button: a form that has disabled it does not close by them either.
+    AddCloseKeys(this, [this] { CloseBtn->click(); });
 }
 
 QPushButton *DBForm::AddBarButton(const char *name, const QString &text, const QString &hint,

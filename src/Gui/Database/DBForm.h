@@ -179,6 +179,9 @@ protected:
                               const QString &hint = QString());
     QPushButton *AddBarButton(const char *name, const QString &text, const QString &hint,
                               bool right);
+    // CloseBtn "Close" at the bar's right end: it closes the window, and Escape and the close key
+    // (Ctrl+W) press it, as in every other window of the program.
+    void AddCloseButton();
     // Wires a reference combo: user changes go through KeepReadOnlySelection.
     void WatchCombo(QComboBox *combo);
     // The read-only state of the pattern: Tag -2 (editable) or the current index.

@@ -182,10 +182,9 @@ void TExtentDetailsForm::Build(int left, int top)
     auto *bar = new QHBoxLayout(ButtonBar);
     bar->addStretch(1);
     outer->addWidget(ButtonBar);
-    CloseBtn = AddBarButton("CloseBtn", "Close", QString(), true);
+    AddCloseButton();
     PreviousBtn = AddBarButton("PreviousBtn", "<", "Previous", true);
     NextBtn = AddBarButton("NextBtn", ">", "Next", true);
-    connect(CloseBtn, &QPushButton::clicked, this, &QWidget::close);
     connect(PreviousBtn, &QPushButton::clicked, this, [this] { NextPrevBtnClick(PreviousBtn); });
     connect(NextBtn, &QPushButton::clicked, this, [this] { NextPrevBtnClick(NextBtn); });
     SetEditPanel(EditPanel);

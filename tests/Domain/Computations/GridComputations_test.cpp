@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Domain/Computations/FiniteResults.h"
 #include "Domain/Computations/GridComputations.h"
 #include "Domain/EPSG/Entities/CoordOp.h"
 #include "Domain/EPSG/Entities/CoordOpParmVal.h"
@@ -62,6 +63,34 @@ TEST(GridComputations, ScaleFactorBetweenStations)
     EXPECT_FALSE(GridScaleFactor(&grs80, lat1, lon1, lat1, lon1, 0.0, factor));
     EXPECT_EQ(factor, 7);
     EXPECT_FALSE(GridScaleFactor(nullptr, lat1, lon1, lat2, lon2, 100.0, factor));
+    // A plane distance near the largest double over a geodesic of millimetres has no ratio.
+    EXPECT_FALSE(GridScaleFactor(&grs80, lat1, lon1, lat1 + 1e-9, lon1, 1e308, factor));
+    EXPECT_EQ(factor, 7);
+}
+
+// A leg or a distance beyond the largest double (about 1.8e308) gives no number a window could
+// show: the first such result is named; results near the limit that are still finite pass.
+TEST(GridComputations, ResultsThatAreNoFiniteNumbersAreNamed)
+{
+    double e = 0, n = 0;
+    GridForward(1.7e308, 5.5e6, 1e308, M_PI / 4, e, n);
+    EXPECT_EQ(NonFiniteResultReason({{"Easting 2", e}, {"Northing 2", n}}),
+              "Easting 2: the result is not a finite number");
+    double distance = 0, bearing = 0;
+    GridInverse(1.7e308, 0.0, -1.7e308, 0.0, distance, bearing);
+    EXPECT_EQ(NonFiniteResultReason({{"Distance", distance}, {"Azimuth", bearing}}),
+              "Distance: the result is not a finite number");
+    // From that infinite easting to itself: infinity less infinity is no number at all.
+    GridInverse(e, n, e, n, distance, bearing);
+    EXPECT_EQ(NonFiniteResultReason({{"Distance", distance}, {"Azimuth", bearing}}),
+              "Distance: the result is not a finite number");
+    GridForward(1.7e308, 0.0, 1e307, 0.0, e, n);
+    EXPECT_EQ(NonFiniteResultReason({{"Easting 2", e}, {"Northing 2", n}}), "");
+    // A distance whose square lies beyond the limit is still one.
+    GridInverse(0.0, 0.0, 1e200, 1e200, distance, bearing);
+    EXPECT_EQ(NonFiniteResultReason({{"Distance", distance}, {"Azimuth", bearing}}), "");
+    EXPECT_DOUBLE_EQ(distance, std::sqrt(2.0) * 1e200);
+    EXPECT_DOUBLE_EQ(bearing, M_PI / 4);
 }
 
 namespace {

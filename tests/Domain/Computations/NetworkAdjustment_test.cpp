@@ -189,6 +189,23 @@ TEST(NetworkAdjustment, ASingularNetworkHasNoSolutionAndNoEllipses)
     EXPECT_EQ(text.find("MAX NODE MOVEMENT"), std::string::npos);
 }
 
+// A station observed at the other end of the doubles (about 1.8e308) from where the file puts it has
+// a misclosure, and so a correction, that is no finite number: no solution, named by its node, and
+// the nodes keep the coordinates of the file.
+TEST(NetworkAdjustment, CorrectionsThatAreNoFiniteNumbersAreNoSolution)
+{
+    Network network = ReadText("[NODES]\n1 West 9001 -1.7e308 1000 0\n2 East 9001 1400 1300 0\n"
+                               "[OBSERVATIONS]\n1 1 EAST 9001 1.7e308 0.01\n1 1 NORTH 9001 1000 0.01\n"
+                               "2 2 EAST 9001 1400 0.01\n2 2 NORTH 9001 1300 0.01\n");
+    const AdjustmentResult result = Adjust(network, AdjustmentOptions{});
+    EXPECT_TRUE(result.started);
+    EXPECT_FALSE(result.solved);
+    EXPECT_EQ(result.error, "Unable to compute\n\nNode West: the result is not a finite number");
+    EXPECT_TRUE(result.node_ellipses.empty());
+    EXPECT_EQ(network.nodes[0].easting, -1.7e308);
+    EXPECT_EQ(network.nodes[1].easting, 1400.0);
+}
+
 TEST(NetworkAdjustment, RefusesFewerThanOneIterationBeforeWritingAnything)
 {
     Network network = ReadDataFile("sample.txt");

@@ -656,6 +656,96 @@ TEST_F(ForwardDialogsTest, GridComputationsRefuseTextsThatAreNoValues)
     EXPECT_TRUE(DetailsWindows().empty());
 }
 
+namespace {
+
+// A computation whose result is no finite number, typed as the user types it.
+struct NonFiniteCase {
+    const char *name;
+    std::vector<std::pair<QLineEdit *, const char *>> typed;
+    std::vector<std::pair<QComboBox *, int>> units; // chosen before computing
+    QPushButton *button;
+    std::string said;
+    std::vector<QLineEdit *> results;
+};
+
+// Each case is typed into the window and computed: it stops with "Unable to compute" naming the
+// result, as a field that does not read stops it, and the boxes it would have written are empty
+// and not fresh (they held a value before, which is not the new result either).
+void ExpectNonFiniteResultsRefused(QWidget &dialog, const std::vector<NonFiniteCase> &cases)
+{
+    dialog.show();
+    for (const NonFiniteCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto &[box, code] : c.units)
+            ChooseCode(box, code);
+        for (const auto &[edit, text] : c.typed) {
+            edit->clear();
+            QTest::keyClicks(edit, text);
+        }
+        for (QLineEdit *result : c.results)
+            result->setText("1");
+        Gui::TakeMessageBoxRecords();
+        Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+        QTest::mouseClick(c.button, Qt::LeftButton);
+        const auto boxes = Gui::TakeMessageBoxRecords();
+        Gui::ClearNextMessageBoxAnswer();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].kind, Gui::mkError);
+        EXPECT_EQ(boxes[0].text, "Unable to compute\n\n" + c.said);
+        for (QLineEdit *result : c.results) {
+            EXPECT_TRUE(result->text().isEmpty()) << result->objectName().toStdString() << ": "
+                                                  << result->text().toStdString();
+            EXPECT_NE(result->palette().color(QPalette::Base), Gui::FreshColour)
+                << result->objectName().toStdString();
+        }
+    }
+}
+
+} // namespace
+
+// A point or a distance beyond the largest double (about 1.8e308) is no result: the leg of the
+// surveyor who typed an exponent too many, the distance between two such points, and a distance
+// that is finite in metres but none in feet.
+TEST_F(ForwardDialogsTest, GridResultsThatAreNoFiniteNumbersAreRefused)
+{
+    Gui::TGridForwardDialog d(nullptr, stations.get(), db.get());
+    const std::vector<NonFiniteCase> cases = {
+        {"forward", {{d.E1, "1.7e308"}, {d.N1, "5500000"}, {d.Distance, "1e308"}, {d.Azimuth, "45 0 0"}},
+         {}, d.Compute2Btn, "Easting 2: the result is not a finite number", {d.E2, d.N2}},
+        {"inverse", {{d.E1, "1.7e308"}, {d.N1, "5500000"}, {d.E2, "-1.7e308"}, {d.N2, "0"}},
+         {}, d.Compute12Btn, "Distance: the result is not a finite number", {d.Distance, d.Azimuth}},
+        {"inverse in feet", {{d.E1, "0"}, {d.N1, "0"}, {d.E2, "1e308"}, {d.N2, "0"}},
+         {{d.DistanceUnits, 9002}}, d.Compute21Btn, "Distance: the result is not a finite number",
+         {d.Distance, d.Azimuth}},
+    };
+    ExpectNonFiniteResultsRefused(d, cases);
+}
+
+// The geodesic itself never gives more than the ellipsoid allows, but a distance of 55 km is no
+// finite number in a length unit of 1e-305 m that a user database defines.
+TEST_F(ForwardDialogsTest, GeodeticResultsThatAreNoFiniteNumbersAreRefused)
+{
+    auto tiny = DatabaseFiles::OpenReference(DatabaseFiles::WriteReferenceFile(
+        dir.Path(),
+        std::string(GeodesyRows()) +
+            "INSERT INTO epsg_unitofmeasure VALUES (40300, 'minute metre', 'length', 9001, 1.0, 1e305, NULL,"
+            " '', 'USER', '2024-06-01', '', 0);",
+        "epsg_tiny.db"));
+    Gui::TGeodeticForwardDialog d(nullptr, stations.get(), tiny.get());
+    PlaceFlindersAndBuninyong(d);
+    const std::vector<NonFiniteCase> cases = {
+        {"inverse", {}, {{d.DistanceUnits, 40300}}, d.Compute12Btn, "Distance: the result is not a finite number",
+         {d.Distance, d.Azimuth, d.BackAzimuth}},
+    };
+    ExpectNonFiniteResultsRefused(d, cases);
+    // In metres it is one.
+    ChooseCode(d.DistanceUnits, 9001);
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok); // were it refused
+    QTest::mouseClick(d.Compute12Btn, Qt::LeftButton);
+    EXPECT_TRUE(Gui::TakeMessageBoxRecords().empty());
+    EXPECT_NEAR(Parse(9001, d.Distance), 54972.271, 0.0006);
+}
+
 TEST_F(ForwardDialogsTest, GeodeticDistanceIsShownToATenthOfAMillimetre)
 {
     Gui::TGeodeticForwardDialog dialog(nullptr, stations.get(), db.get());

@@ -372,6 +372,34 @@ TEST_F(NetAdjustTest, AReportThatCannotBeCreatedIsReported)
     EXPECT_FALSE(window->Plot()->HasEllipses());
 }
 
+// A station observed at the other end of the doubles (about 1.8e308) from where the file puts it
+// has a correction that is no number: the computation says so by its node, as a refused option is
+// said, and shows no result: the stations stay where the file puts them, with no ellipses.
+TEST_F(NetAdjustTest, CorrectionsThatAreNoFiniteNumbersAreRefused)
+{
+    auto window = MakeWindow();
+    const auto path = dir / "far.txt";
+    {
+        std::ofstream out(path);
+        out << "[NODES]\n1 West 9001 -1.7e308 1000 0\n2 East 9001 1400 1300 0\n"
+               "[OBSERVATIONS]\n1 1 EAST 9001 1.7e308 0.01\n1 1 NORTH 9001 1000 0.01\n"
+               "2 2 EAST 9001 1400 0.01\n2 2 NORTH 9001 1300 0.01\n";
+    }
+    ImportFile(*window, path.string());
+    ASSERT_TRUE(window->ComputeBtn->isEnabled());
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+    QTest::mouseClick(window->ComputeBtn, Qt::LeftButton);
+    const auto boxes = Gui::TakeMessageBoxRecords();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].kind, Gui::mkError);
+    EXPECT_EQ(boxes[0].text, "Unable to compute\n\nNode West: the result is not a finite number");
+    EXPECT_EQ(window->StatusBar->currentMessage().toStdString(), "No solution");
+    EXPECT_FALSE(window->GetResult().solved);
+    EXPECT_EQ(window->GetNetwork().nodes[0].easting, -1.7e308);
+    EXPECT_EQ(window->GetNetwork().nodes[1].easting, 1400.0);
+    EXPECT_FALSE(window->Plot()->HasEllipses());
+}
+
 // With the options a new window offers (convergence 0.1, Auto-Reject, 99.9 %) the blunder of
 // grid6_blunder.txt is rejected, and the report says in which pass.
 TEST_F(NetAdjustTest, TheDefaultOptionsRejectABlunder)

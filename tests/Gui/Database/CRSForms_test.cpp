@@ -226,12 +226,17 @@ TEST_F(WindowTest, OperationFormRefusesWhatCannotBeComputed)
         return Query("select parameter_value || ' ' || uom_code from epsg_coordoperationparamvalue "
                      "where coord_op_code = 1133 and parameter_code = 8605");
     };
-    const std::string before = translation();
     {
+        // An X translation stored in degrees (the grid refuses the choice itself): set-up would
+        // refuse it, and so does the save.
+        user->GetSQLite()->ExecuteScript("update epsg_coordoperationparamvalue set uom_code = 9102 "
+                                         "where coord_op_code = 1133 and parameter_code = 8605");
+        user->ResetCaches();
+        const std::string before = translation();
         Gui::TCoordOpDetails form(nullptr, user.get(), 0, 0, 1133);
         ASSERT_EQ(form.Grid->item(0, 0)->text(), "X-axis translation");
-        // An X translation given in degrees: set-up would refuse it.
-        form.Grid->item(0, 2)->setData(Qt::UserRole, 9102);
+        ASSERT_EQ(form.Grid->item(0, 2)->data(Qt::UserRole).toInt(), 9102);
+        form.Grid->item(0, 1)->setText("-88");
         Gui::QueueMessageBoxAnswer(Ok);
         EXPECT_FALSE(form.ValidateAndSave());
         EXPECT_EQ(Gui::LastMessageBox().text,

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -344,4 +345,78 @@ TEST_F(WindowTest, InspectorHeadingIsAsHighAsItsLinesInTheFontInUse)
             EXPECT_TRUE(frame.HeaderPanel->rect().contains(inHeader)) << line->objectName().toStdString();
         }
     }
+}
+
+namespace {
+// The user database with a unit of time and a foot beside the lengths of the fixture.
+class InspectorUnitKindsTest : public WindowTest {
+protected:
+    std::string ExtraUserRows() const override
+    {
+        return "INSERT INTO epsg_unitofmeasure VALUES (1029, 'year', 'time', 1029, 31556925.445, 1.0, NULL,"
+               " 'EPSG', 'EPSG', '2024-06-01', '', 0);"
+               "INSERT INTO epsg_unitofmeasure VALUES (9002, 'foot', 'length', 9001, 0.3048, 1.0, NULL,"
+               " 'EPSG', 'EPSG', '2024-06-01', '', 0);";
+    }
+};
+
+// Chooses the unit of `code` in a Units cell of the grid as the user does: the cell's editor
+// opened, the unit picked in its list, Return.
+void ChooseUnitInGrid(QTableWidget *grid, int row, int code)
+{
+    grid->setCurrentCell(row, 2);
+    grid->editItem(grid->item(row, 2));
+    auto *editor = grid->viewport()->findChild<QComboBox *>("UnitEditor");
+    ASSERT_NE(editor, nullptr);
+    ASSERT_GE(editor->findData(code), 0);
+    editor->setCurrentIndex(editor->findData(code));
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(GuiTest::WaitFor([grid] { return grid->viewport()->findChild<QComboBox *>("UnitEditor") == nullptr; }));
+}
+} // namespace
+
+// In the projection's parameter grid a unit of another kind than the parameter takes (a year for
+// a false easting) is refused when it is chosen, by the words of the save: the value and its
+// unit stay, and a length chosen next converts the value as it stood.
+TEST_F(InspectorUnitKindsTest, InspectorRefusesAParameterUnitOfAnotherKindWhenItIsChosen)
+{
+    auto *form = new TCRSInspectorForm(nullptr, user.get(), "", 23031);
+    form->show();
+    auto &frame = *form->Frame();
+    const int projection = NodeStartingWith(frame, "Projection");
+    ASSERT_GT(projection, 0);
+    frame.SelectNode(projection);
+    ASSERT_NE(frame.CurrentForm(), nullptr);
+    auto *grid = frame.CurrentForm()->GetEditPanel()->findChild<QTableWidget *>("Grid");
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->item(3, 0)->text(), "False easting");
+    ASSERT_EQ(grid->item(3, 2)->text(), "metre");
+    const QString easting = grid->item(3, 1)->text();
+    ASSERT_EQ(easting.toDouble(), 500000.0);
+
+    Gui::TakeMessageBoxRecords();
+    Gui::QueueMessageBoxAnswer(Ok);
+    ASSERT_NO_FATAL_FAILURE(ChooseUnitInGrid(grid, 3, 1029));
+    // The message comes once the editor has closed.
+    EXPECT_TRUE(GuiTest::WaitFor([] { return Gui::PendingMessageBoxAnswers() == 0; }));
+    const auto said = Gui::TakeMessageBoxRecords();
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0].kind, Gui::mkError);
+    EXPECT_EQ(said[0].text, "False easting: \"year\" is not a unit of length");
+    EXPECT_EQ(grid->item(3, 1)->text(), easting);
+    EXPECT_EQ(grid->item(3, 2)->text(), "metre");
+    EXPECT_EQ(grid->item(3, 2)->data(Qt::UserRole).toInt(), 9001);
+    EXPECT_EQ(grid->currentRow(), 3);
+    EXPECT_TRUE(frame.CurrentForm()->IsUnchanged());
+
+    // The foot then converts the 500000 metres, nothing else.
+    ASSERT_NO_FATAL_FAILURE(ChooseUnitInGrid(grid, 3, 9002));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Gui::TakeMessageBoxRecords().empty());
+    EXPECT_EQ(grid->item(3, 2)->text(), "foot");
+    EXPECT_NEAR(grid->item(3, 1)->text().toDouble(), 500000.0 / 0.3048, 1e-3);
+
+    Gui::SetNextMessageBoxAnswer(No);
+    EXPECT_TRUE(form->close());
+    Flush();
 }

@@ -13,6 +13,9 @@
 #include <QToolButton>
 #include <QFormLayout>
 #include <QVBoxLayout>
+#include <QKeySequence>
+
+#include <vector>
 
 #include "WindowFixture.h"
 #include "Domain/EPSG/Entities/Entity.h"
@@ -88,6 +91,31 @@ TEST_F(WindowTest, EveryFormOpensOnBothDatabasesAndMissingCodesOpenNothing)
             EXPECT_FALSE(ShowDBFormAt(type, nullptr, 4326, 0, 0, db)) << type;
         EXPECT_FALSE(ShowDBForm(11, nullptr, 0, db));
         Flush();
+    }
+}
+
+// Escape and the close key (Ctrl+W) close every details window, the extent's among them, as its
+// Close button does.
+TEST_F(WindowTest, EscapeAndTheCloseKeyCloseEveryDetailsWindow)
+{
+    std::vector<FormCase> forms(std::begin(Forms), std::end(Forms));
+    forms.push_back({3, 16031, "Projection: "});
+    forms.push_back({7, 23031, "Coordinate Ref Sys: "});
+    for (const QKeyCombination key : {QKeyCombination(Qt::Key_Escape), QKeyCombination(Qt::CTRL | Qt::Key_W)}) {
+        for (const FormCase &c : forms) {
+            SCOPED_TRACE(std::string(c.caption) + " " + QKeySequence(key).toString().toStdString());
+            QPointer<DBForm> form = CreateDBForm(c.type, nullptr, c.code, 100, 100, ref.get());
+            ASSERT_NE(form, nullptr);
+            form->show();
+            form->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+            QWidget *target = form->focusWidget() ? form->focusWidget() : form.data();
+            QTest::keyClick(target, key.key(), key.keyboardModifiers());
+            EXPECT_FALSE(form && form->isVisible());
+            Flush();
+            EXPECT_TRUE(form.isNull());
+            delete form.data();
+        }
     }
 }
 
