@@ -55,8 +55,7 @@ private:
 // start from files the readers accept.
 std::filesystem::path FuzzSeedFolder(const std::string &target);
 
-// True in a build with AddressSanitizer, which replaces the C library's allocator: a test that
-// measures that allocator's heap skips itself there, saying why.
+// True in a build with AddressSanitizer (the sanitized run of ./test.sh --sanitize).
 constexpr bool UnderAddressSanitizer()
 {
 #if defined(__SANITIZE_ADDRESS__)
@@ -69,6 +68,23 @@ constexpr bool UnderAddressSanitizer()
 #endif
 #else
     return false;
+#endif
+}
+
+// True in a build with AddressSanitizer or ThreadSanitizer, both of which replace the C library's
+// allocator: a test that measures that allocator's heap skips itself there, saying why.
+constexpr bool AllocatorReplacedBySanitizer()
+{
+#if defined(__SANITIZE_THREAD__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+    return true;
+#else
+    return UnderAddressSanitizer();
+#endif
+#else
+    return UnderAddressSanitizer();
 #endif
 }
 

@@ -881,8 +881,8 @@ std::int64_t AllocatedBytes()
 // for a later use that may never come.
 TEST(LogView, AClosedViewerOfALargeFileGivesItsMemoryBack)
 {
-    if (TestSupport::UnderAddressSanitizer())
-        GTEST_SKIP() << "AddressSanitizer replaces glibc's allocator, whose heap this test measures";
+    if (TestSupport::AllocatorReplacedBySanitizer())
+        GTEST_SKIP() << "the sanitizer replaces glibc's allocator, whose heap this test measures";
     GuiTest::EnsureApplication();
     TestSupport::TempDir dir;
     const std::string report = NumberedLines(800000, "\n"); // some 40 MB
