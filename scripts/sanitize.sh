@@ -12,13 +12,18 @@ ZELQ_WALKTHROUGH_PACKAGES=(xvfb xdotool x11-utils imagemagick python3)
 # with the library it belongs to.
 ZELQ_LSAN_SUPPRESSIONS=tests/lsan.supp
 
+# Makes folder $1 for the reports of a run, empty, and prints its absolute path.
+zelq_reports_folder() {
+  mkdir -p "$1"
+  rm -f "$1"/*
+  (cd "$1" && pwd)
+}
+
 # Points the sanitizers' reports into folder $1 (emptied first), one file per process, so that
 # a report of a process whose exit status nobody reads (a child, a test listing) is not lost.
 zelq_sanitizer_env() {
-  local reports=$1
-  mkdir -p "$reports"
-  rm -f "$reports"/*
-  reports=$(cd "$reports" && pwd)
+  local reports
+  reports=$(zelq_reports_folder "$1")
   # allocator_may_return_null: an allocation too large for the heap throws std::bad_alloc, as it
   # does without the sanitizer, where the program reports it.
   export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1:check_initialization_order=1:strict_init_order=1:log_path=$reports/asan"
@@ -68,10 +73,8 @@ zelq_thread_sanitizer_start() {
 
 # Points ThreadSanitizer's reports into folder $1 (emptied first), one file per process.
 zelq_thread_sanitizer_env() {
-  local reports=$1
-  mkdir -p "$reports"
-  rm -f "$reports"/*
-  reports=$(cd "$reports" && pwd)
+  local reports
+  reports=$(zelq_reports_folder "$1")
   # die_after_fork=0: a test starts a helper program (QProcess) while Qt's threads run; the child
   # only starts the program. second_deadlock_stack: a lock-order report shows both orders.
   export TSAN_OPTIONS="suppressions=$PWD/$ZELQ_TSAN_SUPPRESSIONS:print_suppressions=0:die_after_fork=0:second_deadlock_stack=1:log_path=$reports/tsan"

@@ -78,11 +78,7 @@ constexpr bool AllocatorReplacedBySanitizer()
 #if defined(__SANITIZE_THREAD__)
     return true;
 #elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-    return true;
-#else
-    return UnderAddressSanitizer();
-#endif
+    return UnderAddressSanitizer() || __has_feature(thread_sanitizer);
 #else
     return UnderAddressSanitizer();
 #endif

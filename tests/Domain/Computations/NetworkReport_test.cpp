@@ -43,6 +43,15 @@ std::string ReadFile(const std::filesystem::path &path)
     return text.str();
 }
 
+std::vector<std::string> ReadLines(const std::filesystem::path &path)
+{
+    std::istringstream text(ReadFile(path));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(text, line);)
+        lines.push_back(line);
+    return lines;
+}
+
 AdjustmentResult AdjustSampleBeside(const std::filesystem::path &data, double pi = M_PI)
 {
     std::filesystem::copy_file(DataFile("sample.txt"), data,
@@ -174,11 +183,7 @@ TEST(NetworkReport, NodeSummaryColumns)
     ASSERT_TRUE(report.Create((dir / "n.txt").string()));
     report.NodeSummary(network, ellipses, reliability, observation);
     ASSERT_TRUE(report.Close());
-    std::istringstream lines(ReadFile(dir / "n.00.adjust.log"));
-    std::string line;
-    std::vector<std::string> all;
-    while (std::getline(lines, line))
-        all.push_back(line);
+    const std::vector<std::string> all = ReadLines(dir / "n.00.adjust.log");
     ASSERT_EQ(all.size(), 6u);
     char header[200];
     std::snprintf(header, sizeof header, "%4s %-20s %12s %12s %13s %13s %15s %16s %7s", "Num",
@@ -218,11 +223,7 @@ TEST(NetworkReport, ALargeObservationTableIsWrittenInTheOrderOfItsRows)
         report.ObservationLines(rowsOf(count));
     ASSERT_TRUE(report.Close());
 
-    std::istringstream lines(ReadFile(dir / "n.00.adjust.log"));
-    std::string line;
-    std::vector<std::string> written;
-    while (std::getline(lines, line))
-        written.push_back(line);
+    const std::vector<std::string> written = ReadLines(dir / "n.00.adjust.log");
     std::vector<std::string> expected;
     for (const std::size_t count : tables) {
         for (std::size_t i = 0; i < count; ++i) {
