@@ -55,7 +55,8 @@ private:
 // start from files the readers accept.
 std::filesystem::path FuzzSeedFolder(const std::string &target);
 
-// True in a build with AddressSanitizer (the sanitized run of ./test.sh --sanitize).
+// True in a build with AddressSanitizer, which replaces the C library's allocator: a test that
+// measures that allocator's heap skips itself there, saying why.
 constexpr bool UnderAddressSanitizer()
 {
 #if defined(__SANITIZE_ADDRESS__)
@@ -68,19 +69,6 @@ constexpr bool UnderAddressSanitizer()
 #endif
 #else
     return false;
-#endif
-}
-
-// True in a build with AddressSanitizer or ThreadSanitizer, both of which replace the C library's
-// allocator: a test that measures that allocator's heap skips itself there, saying why.
-constexpr bool AllocatorReplacedBySanitizer()
-{
-#if defined(__SANITIZE_THREAD__)
-    return true;
-#elif defined(__has_feature)
-    return UnderAddressSanitizer() || __has_feature(thread_sanitizer);
-#else
-    return UnderAddressSanitizer();
 #endif
 }
 
