@@ -3,14 +3,18 @@
 # more under a second default sans-serif and a second default monospace (scripts/fonts.sh).
 # With --sanitize: builds everything with AddressSanitizer and UndefinedBehaviorSanitizer in
 # build-sanitize/ and runs every test there, leak detection on (scripts/sanitize.sh).
+# With --sanitize-thread: builds everything with ThreadSanitizer in build-tsan/ and runs every
+# test there (scripts/sanitize.sh).
 # Exits non-zero when any test failed or a sanitizer reported.
 set -euo pipefail
 cd "$(dirname "$0")"
 sanitize=0
+sanitize_thread=0
 case "${1:-}" in
   "") ;;
   --sanitize) sanitize=1 ;;
-  *) echo "usage: $0 [--sanitize]" >&2; exit 2 ;;
+  --sanitize-thread) sanitize_thread=1 ;;
+  *) echo "usage: $0 [--sanitize | --sanitize-thread]" >&2; exit 2 ;;
 esac
 # shellcheck source=scripts/deps.sh
 source scripts/deps.sh
@@ -38,6 +42,22 @@ if [ $sanitize -eq 1 ]; then
   KV_RUN_PARENT=build-sanitize/walkthrough scripts/walkthrough.sh build-sanitize/kelvarin || status=1
   zelq_sanitizer_reports build-sanitize/sanitizer-reports || {
     echo "test.sh: the sanitizers reported (above)" >&2
+    status=1
+  }
+  exit $status
+fi
+
+if [ $sanitize_thread -eq 1 ]; then
+  # shellcheck source=scripts/sanitize.sh
+  source scripts/sanitize.sh
+  zelq_thread_sanitizer_start build-tsan "$PWD/test.sh" "$@"
+  # The build runs the test programs too (to list their tests): each must load and start.
+  zelq_thread_sanitizer_env build-tsan/sanitizer-reports
+  zelq_build build-tsan -DZELQ_SANITIZE_THREAD=ON -DZELQ_BUILD_BENCH=OFF
+  echo "test.sh: every test, under ThreadSanitizer"
+  ctest --test-dir build-tsan --output-on-failure -j "$jobs" || status=1
+  zelq_sanitizer_reports build-tsan/sanitizer-reports || {
+    echo "test.sh: ThreadSanitizer reported (above)" >&2
     status=1
   }
   exit $status

@@ -12,13 +12,18 @@ ZELQ_WALKTHROUGH_PACKAGES=(xvfb xdotool x11-utils imagemagick python3)
 # with the library it belongs to.
 ZELQ_LSAN_SUPPRESSIONS=tests/lsan.supp
 
+# Makes folder $1 for the reports of a run, empty, and prints its absolute path.
+zelq_reports_folder() {
+  mkdir -p "$1"
+  rm -f "$1"/*
+  (cd "$1" && pwd)
+}
+
 # Points the sanitizers' reports into folder $1 (emptied first), one file per process, so that
 # a report of a process whose exit status nobody reads (a child, a test listing) is not lost.
 zelq_sanitizer_env() {
-  local reports=$1
-  mkdir -p "$reports"
-  rm -f "$reports"/*
-  reports=$(cd "$reports" && pwd)
+  local reports
+  reports=$(zelq_reports_folder "$1")
   # allocator_may_return_null: an allocation too large for the heap throws std::bad_alloc, as it
   # does without the sanitizer, where the program reports it.
   export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1:check_initialization_order=1:strict_init_order=1:log_path=$reports/asan"
@@ -36,4 +41,41 @@ zelq_sanitizer_reports() {
     cat "$file" >&2
   done
   [ $found -ne 0 ]
+}
+
+# The thread-sanitized run of ./test.sh --sanitize-thread: everything built with ThreadSanitizer
+# (CMake option ZELQ_SANITIZE_THREAD) in build-tsan/ and every test run there.
+
+# The races of Qt's own hand-offs, which the sanitizer cannot see, each named with its library.
+ZELQ_TSAN_SUPPRESSIONS=tests/tsan.supp
+
+# Starts the command given (test.sh with its arguments) again without address-space randomisation
+# when a program built with ThreadSanitizer cannot start on this kernel: gcc 12's sanitizer stops
+# with "unexpected memory mapping" where the kernel randomises more address bits than it allows
+# for. A tiny program built with it in folder $1 tells; the command is started again only once.
+zelq_thread_sanitizer_start() {
+  local folder=$1 probe
+  shift
+  mkdir -p "$folder"
+  probe=$folder/tsan-probe
+  echo 'int main() { return 0; }' | g++ -x c++ -fsanitize=thread -o "$probe" - || return 1
+  if "$probe" 2>/dev/null; then
+    return 0
+  fi
+  if [ -n "${ZELQ_TSAN_NO_RANDOMISATION:-}" ] || ! setarch "$(uname -m)" -R "$probe"; then
+    echo "test.sh: a program built with ThreadSanitizer does not start on this machine:" >&2
+    "$probe" || true
+    return 1
+  fi
+  echo "test.sh: ThreadSanitizer needs the address space unrandomised here: setarch -R"
+  ZELQ_TSAN_NO_RANDOMISATION=1 exec setarch "$(uname -m)" -R "$@"
+}
+
+# Points ThreadSanitizer's reports into folder $1 (emptied first), one file per process.
+zelq_thread_sanitizer_env() {
+  local reports
+  reports=$(zelq_reports_folder "$1")
+  # die_after_fork=0: a test starts a helper program (QProcess) while Qt's threads run; the child
+  # only starts the program. second_deadlock_stack: a lock-order report shows both orders.
+  export TSAN_OPTIONS="suppressions=$PWD/$ZELQ_TSAN_SUPPRESSIONS:print_suppressions=0:die_after_fork=0:second_deadlock_stack=1:log_path=$reports/tsan"
 }

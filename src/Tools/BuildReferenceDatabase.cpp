@@ -21,6 +21,7 @@
 
 #include <filesystem>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -39,11 +40,15 @@ constexpr const char *kReferenceFileName = "epsg_v10.db";
 char g_building[4096];
 char g_buildingJournal[4096 + 16];
 
+// The signal raised again stays pending until the handler returns: errno, which unlink may have
+// changed, is given back to the code the signal interrupted.
 extern "C" void RemoveBuildingFileAndEnd(int signal) {
+    const int savedErrno = errno;
     ::unlink(g_building);
     ::unlink(g_buildingJournal);
     std::signal(signal, SIG_DFL);
     std::raise(signal);
+    errno = savedErrno;
 }
 
 void RemoveBuildingFileWhenEnded(const std::string &target) {

@@ -58,6 +58,16 @@ constexpr double SameWTolerance = 1e-5;
 constexpr int ReliabilityBlock = 32;
 constexpr int MaxReliabilityThreads = 8;
 
+// A function built twice, for processors with the wide vector instructions and for the rest, the
+// loader choosing one through a resolver that runs before main. Not under ThreadSanitizer: the
+// resolvers are instrumented too and run before its runtime has started, so that the program
+// would crash while loading.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(__SANITIZE_THREAD__)
+#define ZELQ_WIDE_VECTOR_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
+#else
+#define ZELQ_WIDE_VECTOR_CLONES
+#endif
+
 using SparseMatrix = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
 using Factorization = Eigen::SimplicialLDLT<SparseMatrix, Eigen::Lower, Eigen::AMDOrdering<int>>;
 
@@ -284,9 +294,7 @@ struct Tested {
 // For each column c of a block of Q (X, row by row), the largest effect |p MDE a Q e_c| of the
 // observations and the observation that gives it (-1 for none); an effect below a billionth of
 // the terms it is summed from is rounding and counts as none.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
-__attribute__((target_clones("arch=x86-64-v3", "default")))
-#endif
+ZELQ_WIDE_VECTOR_CLONES
 void LargestEffects(const Tested *tested, std::size_t count, const BlockRow *X, BlockRow &best,
                     BlockRow &bestObs)
 {
@@ -326,9 +334,7 @@ void LargestEffects(const Tested *tested, std::size_t count, const BlockRow *X, 
 // the paths from the block's columns to the root of the elimination tree (`reach`, ascending;
 // `reached[j] == stamp` marks them): every other row of Y is 0. L^T Z = Y then fills every row.
 // Where the processor has them, the wide vector instructions are used.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
-__attribute__((target_clones("arch=x86-64-v3", "default")))
-#endif
+ZELQ_WIDE_VECTOR_CLONES
 void SolveColumnBlock(const int *outer, const int *inner, const double *values, const double *D,
                       int u, int first, const int *reach, std::size_t reachCount,
                       const int *reached, int stamp, BlockRow *X)

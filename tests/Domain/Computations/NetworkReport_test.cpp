@@ -1,8 +1,13 @@
 // The adjustment report: the sample's whole report as a golden file, numbered names that never
-// write over a file, checked writes, the date line and the orientation column.
+// write over a file, checked writes, the date line, the orientation column and a large observation
+// table formatted on several threads.
 #include <csignal>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
+
 #include <sys/resource.h>
 
 #include <gtest/gtest.h>
@@ -36,6 +41,15 @@ std::string ReadFile(const std::filesystem::path &path)
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+std::vector<std::string> ReadLines(const std::filesystem::path &path)
+{
+    std::istringstream text(ReadFile(path));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(text, line);)
+        lines.push_back(line);
+    return lines;
 }
 
 AdjustmentResult AdjustSampleBeside(const std::filesystem::path &data, double pi = M_PI)
@@ -169,11 +183,7 @@ TEST(NetworkReport, NodeSummaryColumns)
     ASSERT_TRUE(report.Create((dir / "n.txt").string()));
     report.NodeSummary(network, ellipses, reliability, observation);
     ASSERT_TRUE(report.Close());
-    std::istringstream lines(ReadFile(dir / "n.00.adjust.log"));
-    std::string line;
-    std::vector<std::string> all;
-    while (std::getline(lines, line))
-        all.push_back(line);
+    const std::vector<std::string> all = ReadLines(dir / "n.00.adjust.log");
     ASSERT_EQ(all.size(), 6u);
     char header[200];
     std::snprintf(header, sizeof header, "%4s %-20s %12s %12s %13s %13s %15s %16s %7s", "Num",
@@ -186,6 +196,46 @@ TEST(NetworkReport, NodeSummaryColumns)
     // A name of 21 characters pushes the rest of its line one place to the right.
     EXPECT_EQ(all[4], "   1 TwentyOneCharactersXY       1234.6          0.0           0.0"
                       "           0.0            28.6             12.3       4");
+}
+
+// A table of more rows than one piece is formatted in pieces side by side, on as many threads as
+// there are processors: it is written in the order of its rows, each row once, also when a
+// shorter table follows a longer one (the pieces are kept from one table to the next).
+TEST(NetworkReport, ALargeObservationTableIsWrittenInTheOrderOfItsRows)
+{
+    std::vector<NetObservation> observations(5000);
+    for (std::size_t i = 0; i < observations.size(); ++i) {
+        observations[i].label = "obs" + std::to_string(i);
+        observations[i].value = static_cast<double>(i);
+    }
+    const auto rowsOf = [&](std::size_t count) {
+        std::vector<NetworkReport::ObservationRow> rows;
+        for (std::size_t i = 0; i < count; ++i)
+            rows.push_back({static_cast<int>(i), &observations[i], nullptr, 1.0, 1.0, 0.0, 0.0, 0.0});
+        return rows;
+    };
+    const std::size_t tables[] = {5000, 2100};
+
+    TestSupport::TempDir dir;
+    NetworkReport report;
+    ASSERT_TRUE(report.Create((dir / "n.txt").string()));
+    for (const std::size_t count : tables)
+        report.ObservationLines(rowsOf(count));
+    ASSERT_TRUE(report.Close());
+
+    const std::vector<std::string> written = ReadLines(dir / "n.00.adjust.log");
+    std::vector<std::string> expected;
+    for (const std::size_t count : tables) {
+        for (std::size_t i = 0; i < count; ++i) {
+            char text[96];
+            std::snprintf(text, sizeof text, "%4zu %-40s %13.5f", i, observations[i].label.c_str(),
+                          static_cast<double>(i));
+            expected.emplace_back(text);
+        }
+    }
+    ASSERT_EQ(written.size(), expected.size());
+    for (std::size_t i = 0; i < written.size(); ++i)
+        ASSERT_EQ(written[i].substr(0, expected[i].size()), expected[i]) << "line " << i;
 }
 
 TEST(NetworkReport, ARejectionRepeatsItsPassAndIsListedOnce)

@@ -29,6 +29,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
+#include <QPointer>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -144,14 +145,18 @@ protected:
             GTEST_SKIP() << kProjDataset << " is not installed (apt-get install proj-data)";
         InstallReference(databases);
         Gui::ClearNextMessageBoxAnswer();
-        // A dialog that no test expected would wait for ever: give up on it after a while.
-        watchdog.setSingleShot(true);
+        // A dialog that no test expected would wait for ever: one that is still the modal window
+        // a minute after it was first seen as such is given up on (a test may take longer than
+        // that as a whole, as in a sanitized build).
         watchdog.setInterval(60000);
-        QObject::connect(&watchdog, &QTimer::timeout, [] {
-            if (QWidget *modal = QApplication::activeModalWidget()) {
+        QObject::connect(&watchdog, &QTimer::timeout, [this] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (modal && modal == waitingModal) {
                 ADD_FAILURE() << "unexpected modal window " << modal->metaObject()->className();
                 modal->close();
+                modal = nullptr;
             }
+            waitingModal = modal;
         });
         watchdog.start();
     }
@@ -238,6 +243,7 @@ protected:
     fs::path projects = dir / "data" / "ZELQ" / "Project";
     fs::path settingsFile = dir / "config" / "ZELQ" / "test_main.ini";
     QTimer watchdog;
+    QPointer<QWidget> waitingModal; // the modal window the watchdog saw last
 };
 
 std::unique_ptr<TestSupport::TempDir> MainWindowTest::s_folder;

@@ -868,6 +868,18 @@ std::int64_t FreeResidentBytes()
     return anonymous - static_cast<std::int64_t>(info.uordblks + info.hblkhd);
 }
 
+// True in a build with ThreadSanitizer, which replaces glibc's allocator as AddressSanitizer does.
+constexpr bool UnderThreadSanitizer()
+{
+#if defined(__SANITIZE_THREAD__)
+    return true;
+#elif defined(__has_feature)
+    return __has_feature(thread_sanitizer);
+#else
+    return false;
+#endif
+}
+
 // Bytes in use from the allocator: every arena (the window's thread's and the reading thread's)
 // and its own mappings.
 std::int64_t AllocatedBytes()
@@ -881,8 +893,8 @@ std::int64_t AllocatedBytes()
 // for a later use that may never come.
 TEST(LogView, AClosedViewerOfALargeFileGivesItsMemoryBack)
 {
-    if (TestSupport::UnderAddressSanitizer())
-        GTEST_SKIP() << "AddressSanitizer replaces glibc's allocator, whose heap this test measures";
+    if (TestSupport::UnderAddressSanitizer() || UnderThreadSanitizer())
+        GTEST_SKIP() << "the sanitizer replaces glibc's allocator, whose heap this test measures";
     GuiTest::EnsureApplication();
     TestSupport::TempDir dir;
     const std::string report = NumberedLines(800000, "\n"); // some 40 MB
