@@ -238,7 +238,7 @@ TEST_F(CoordOpAccess, HandedOverValuesBelongToTheDataAccessObjectWhateverTheSave
 
         CoordOp *saved = nullptr;
         try {
-            saved = db->CoordOpDAO->SaveNew(op.release());
+            saved = db->CoordOpDAO->SaveNew(std::move(op));
         } catch (const DB::SQLiteException &) {
         }
         EXPECT_EQ(saved, nullptr);
@@ -251,7 +251,7 @@ TEST_F(CoordOpAccess, HandedOverValuesBelongToTheDataAccessObjectWhateverTheSave
 
 TEST_F(CoordOpAccess, NewOperationIsSavedWithValuesAndPath)
 {
-    auto *tfm = new CoordOp();
+    auto tfm = std::make_unique<CoordOp>();
     tfm->name = "ED50 to WGS 84 (site)";
     tfm->type = otTransformation;
     tfm->sourceCRSCode = 4230;
@@ -259,7 +259,7 @@ TEST_F(CoordOpAccess, NewOperationIsSavedWithValuesAndPath)
     tfm->methodCode = 9603;
     tfm->parameterValues = {Value(8605, -87.0, 9001), Value(8606, -96.0, 9001),
                             Value(8607, -120.0, 9001)};
-    CoordOp *saved = db->CoordOpDAO->SaveNew(tfm);
+    CoordOp *saved = db->CoordOpDAO->SaveNew(std::move(tfm));
     ASSERT_NE(saved, nullptr);
     EXPECT_EQ(saved->code, 35000);
     EXPECT_EQ(StoredValues(35000), "8605=-87.0 8606=-96.0 8607=-120.0 ");
@@ -268,24 +268,24 @@ TEST_F(CoordOpAccess, NewOperationIsSavedWithValuesAndPath)
 
     // A concatenated operation: a null step keeps its place number; a repeated step fails the
     // save as a whole.
-    auto *chain = new CoordOp();
+    auto chain = std::make_unique<CoordOp>();
     chain->name = "chain";
     chain->type = otConcatenated;
     chain->sourceCRSCode = 4230;
     chain->targetCRSCode = 4326;
     chain->steps = {db->CoordOpDAO->GetByCode(1147), nullptr, db->CoordOpDAO->GetByCode(1146)};
-    CoordOp *savedChain = db->CoordOpDAO->SaveNew(chain);
+    CoordOp *savedChain = db->CoordOpDAO->SaveNew(std::move(chain));
     ASSERT_NE(savedChain, nullptr);
     EXPECT_EQ(RefDb::Count(*db, "from epsg_coordoperationpath where concat_operation_code = "
                                 "35001 and single_operation_code = 1146 and op_path_step = 3"),
               1);
     EXPECT_EQ(Codes(savedChain->steps), (std::vector<int>{1147, 1146}));
 
-    auto *repeated = new CoordOp();
+    auto repeated = std::make_unique<CoordOp>();
     repeated->name = "repeated";
     repeated->type = otConcatenated;
     repeated->steps = {db->CoordOpDAO->GetByCode(1147), db->CoordOpDAO->GetByCode(1147)};
-    EXPECT_EQ(db->CoordOpDAO->SaveNew(repeated), nullptr);
+    EXPECT_EQ(db->CoordOpDAO->SaveNew(std::move(repeated)), nullptr);
     EXPECT_FALSE(db->CoordOpDAO->Exists(35002));
     EXPECT_EQ(RefDb::Count(*db, "from epsg_coordoperationpath where concat_operation_code = "
                                 "35002"),
