@@ -26,56 +26,6 @@ using namespace Domain::EPSG;
 using namespace ManagementTest;
 namespace fs = std::filesystem;
 
-using TableCounts = std::map<std::string, int>;
-
-TableCounts CountEveryTable(EPSG_DB &db)
-{
-    std::vector<std::string> tables;
-    {
-        auto row = db.GetSQLite()->ExecuteQuery(
-            "select name from sqlite_master where type = 'table' order by name");
-        for (bool more = row != nullptr; more; more = row->Next())
-            tables.push_back(row->GetString(0));
-    }
-    TableCounts counts;
-    for (const std::string &table : tables)
-        counts[table] = Count(db, table);
-    return counts;
-}
-
-// Every row of every table, as text, each table's rows sorted: equal when nothing was written,
-// also where a row was written back with other values or deleted and written again.
-using TableContents = std::map<std::string, std::vector<std::string>>;
-
-TableContents ContentsOfEveryTable(EPSG_DB &db)
-{
-    TableContents contents;
-    for (const auto &[table, count] : CountEveryTable(db)) {
-        std::vector<std::string> &rows = contents[table];
-        auto row = db.GetSQLite()->ExecuteQuery("select * from " + table);
-        for (bool more = row != nullptr; more; more = row->Next()) {
-            std::string text;
-            for (int c = 0; c < row->GetColumnCount(); ++c)
-                text += (row->IsNull(c) ? std::string("NULL") : "'" + row->GetString(c) + "'") + "|";
-            rows.push_back(text);
-        }
-        std::sort(rows.begin(), rows.end());
-    }
-    return contents;
-}
-
-// The tables whose rows differ between two readings.
-std::vector<std::string> ChangedTables(const TableContents &before, const TableContents &after)
-{
-    std::vector<std::string> changed;
-    for (const auto &[table, rows] : after) {
-        const auto found = before.find(table);
-        if (found == before.end() || found->second != rows)
-            changed.push_back(table);
-    }
-    return changed;
-}
-
 // The user database of the fixture, moved onto a small file system of `room` bytes beyond its
 // size (with small pages, so that a transaction's journal grows page by page), and opened there.
 struct UserOnSmallVolume {
