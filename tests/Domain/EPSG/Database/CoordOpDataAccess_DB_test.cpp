@@ -217,13 +217,26 @@ TEST_F(CoordOpAccess, SavingValuesIsAllOrNothing)
 }
 
 // Values made for an operation are the data-access object's once handed over, whatever becomes
-// of the save: one whose row is refused before its values are reached loses none of them.
+// of the save: one whose row is refused before its values are reached loses none of them, nor
+// does one whose values are refused; so too new values saved for an operation on their own.
 TEST_F(CoordOpAccess, HandedOverValuesBelongToTheDataAccessObjectWhateverTheSave)
 {
-    db->GetSQLite()->ExecuteCommand("CREATE TRIGGER refuse BEFORE INSERT ON epsg_coordoperation "
-                                    "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
-    for (const bool caching : {true, false}) {
-        if (!caching)
+    const struct {
+        const char *refused;
+        bool caching;
+    } cases[] = {{"epsg_coordoperation", true},
+                 {"epsg_coordoperation", false},
+                 {"epsg_coordoperationparamvalue", true},
+                 {"epsg_coordoperationparamvalue", false}};
+    double replacement = 1.0; // another value each time, so that a replacement shows
+    for (const auto &[refused, caching] : cases) {
+        replacement += 1.0;
+        SCOPED_TRACE(std::string(refused) + (caching ? ", caching" : ", not caching"));
+        db->GetSQLite()->ExecuteCommand(std::string("CREATE TRIGGER refuse BEFORE INSERT ON ") +
+                                        refused + " BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+        if (caching)
+            db->CoordOpParmValDAO->EnableCaching();
+        else
             db->CoordOpParmValDAO->DisableCaching();
         auto op = std::make_unique<CoordOp>();
         op->name = "refused";
@@ -245,6 +258,22 @@ TEST_F(CoordOpAccess, HandedOverValuesBelongToTheDataAccessObjectWhateverTheSave
         for (const CoordOpParmVal *value : made)
             EXPECT_TRUE(db->CoordOpParmValDAO->Owns(value)) << value->parameterCode << ", caching " << caching;
         EXPECT_EQ(RefDb::Count(*db, "from epsg_coordoperation where coord_op_name = 'refused'"), 0);
+
+        // The values of a stored operation replaced by new ones, as a geo file import saves them.
+        const std::string stored = StoredValues(1133);
+        std::vector<std::unique_ptr<CoordOpParmVal>> replacing;
+        for (int parameter : {8605, 8606, 8607})
+            replacing.emplace_back(Value(parameter, replacement, 9001));
+        const std::vector<CoordOpParmVal *> handed{replacing[0].get(), replacing[1].get(),
+                                                   replacing[2].get()};
+        const bool replaced = db->CoordOpParmValDAO->SaveNewValuesOfOperation(1133, 9603,
+                                                                           std::move(replacing));
+        const bool valuesRefused = std::string(refused) == "epsg_coordoperationparamvalue";
+        EXPECT_EQ(replaced, !valuesRefused);
+        EXPECT_EQ(StoredValues(1133) == stored, valuesRefused);
+        for (const CoordOpParmVal *value : handed)
+            EXPECT_TRUE(db->CoordOpParmValDAO->Owns(value)) << value->parameterCode;
+        db->GetSQLite()->ExecuteCommand("DROP TRIGGER refuse;");
     }
     db->CoordOpParmValDAO->EnableCaching();
 }
