@@ -786,8 +786,9 @@ void EPSG_DB::CommitTransaction(bool force)
 
     try {
         m_connection->EndTransaction();
-    } catch (const DB::SQLiteException &) {
-        // The connection has rolled the work back: nothing of it may be announced or served.
+    } catch (...) {
+        // The connection has rolled the work back (whatever failed: a refusal of SQLite, or no
+        // memory before the END ran): nothing of it may be announced or served.
         for (EPSG_DAO *dao : m_daos)
             dao->ForgetWrittenEntities();
         const bool reset = m_cachesResetInTransaction;

@@ -94,7 +94,7 @@ public:
         if (!result)
             return;
         do {
-            list.push_back(Adopt(ReadEntity(*result)));
+            AdoptInto(list, ReadEntity(*result));
         } while (result->Next());
     }
 
@@ -351,6 +351,19 @@ protected:
         else if (Detail::resolutionDepth > 0)
             Retire(entity.get()); // a reference: nobody else would free it
         return entity.release();
+    }
+
+    // Adopt, the entity appended to the list; a failure (no memory) leaves the list as it was
+    // and the entity with nobody but its owner.
+    void AdoptInto(std::vector<T *> &list, std::unique_ptr<T> entity)
+    {
+        list.push_back(nullptr);
+        try {
+            list.back() = Adopt(std::move(entity));
+        } catch (...) {
+            list.pop_back();
+            throw;
+        }
     }
 
 private:

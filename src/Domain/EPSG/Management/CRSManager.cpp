@@ -136,6 +136,9 @@ Result CRSManager::Reported(Failure failure, Result failed, Work work) noexcept
         // The transaction guards of the work have rolled it back on the way out.
         SetFailureText(m_lastError, [&] { return failure() + ": " + DB::DescribeFailure(e); });
         return failed;
+    } catch (...) {
+        SetFailureText(m_lastError, failure);
+        return failed;
     }
 }
 

@@ -35,7 +35,7 @@ void CoordOpParmVal_EPSG_DAO::GetValuesOfOperation(int operationCode, int method
     if (!result)
         return;
     do {
-        list.push_back(Adopt(ReadEntity(*result)));
+        AdoptInto(list, ReadEntity(*result));
     } while (result->Next());
 }
 
