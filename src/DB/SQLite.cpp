@@ -41,6 +41,30 @@ bool EndsTransaction(int code)
     }
 }
 
+// ROLLBACK straight through SQLite with a constant text, so that an undo never needs memory of
+// its own; false when SQLite refuses.
+bool RollBackNow(sqlite3 *connection) noexcept
+{
+    return sqlite3_exec(connection, "ROLLBACK TRANSACTION;", nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+// Rolls back the connection's open transaction when it goes, without allocating and without
+// raising: for the way out of a failed commit, whatever the failure.
+class RollbackOnExit {
+public:
+    explicit RollbackOnExit(sqlite3 *connection) : m_connection(connection) {}
+    ~RollbackOnExit()
+    {
+        if (m_connection != nullptr && sqlite3_get_autocommit(m_connection) == 0)
+            RollBackNow(m_connection);
+    }
+    RollbackOnExit(const RollbackOnExit &) = delete;
+    RollbackOnExit &operator=(const RollbackOnExit &) = delete;
+
+private:
+    sqlite3 *m_connection;
+};
+
 } // namespace
 
 bool ParseYearMonthDay(const std::string &text, DateTime &out) { return TryParseYearMonthDay(text, out); }
@@ -145,7 +169,7 @@ SQLiteException SQLite::Failure(const std::string &message)
         m_lostCode = failure.GetResultCode();
         // What SQLite kept of the transaction is incomplete; nothing of it may be committed.
         if (IsInTransaction())
-            sqlite3_exec(db, "ROLLBACK TRANSACTION;", nullptr, nullptr, nullptr);
+            RollBackNow(db);
     }
     return failure;
 }
@@ -304,7 +328,9 @@ void SQLite::Begin(bool immediate)
         const bool writes = immediate && m_mode == ReadWrite && !IsReadOnlyFile();
         try {
             ExecuteCommand(writes ? "BEGIN IMMEDIATE TRANSACTION;" : "BEGIN TRANSACTION;");
-        } catch (const std::exception &) {
+        } catch (const SQLiteException &) {
+            // Only SQLite's refusals: anything else (no memory) is no error of the connection
+            // and goes on as it is, the transaction not begun.
             const int code = m_connection ? sqlite3_errcode(m_connection.get()) : 0;
             if (SQLiteException::IsFileInUseCode(code))
                 throw InUse(code);
@@ -333,33 +359,42 @@ void SQLite::EndTransaction()
     }
     try {
         ExecuteCommand("END TRANSACTION;");
-    } catch (const std::exception &) {
-        // Build the text before the rollback replaces SQLite's error state. A commit that
-        // could not get the file from its readers in time is said in words.
+    } catch (const SQLiteException &) {
+        // A commit refused (busy, disk full) leaves the transaction open: it is rolled back on
+        // the way out, so the half-written work is not committed later by somebody else's END;
+        // after the text is built, since the rollback replaces SQLite's error state. A commit
+        // that could not get the file from its readers in time is said in words.
+        const RollbackOnExit undo(m_connection.get());
         const int code = sqlite3_errcode(m_connection.get());
-        SQLiteException failure = SQLiteException::IsFileInUseCode(code)
-                                      ? InUse(code)
-                                      : SQLiteException("end transaction failed", m_connection.get());
-        // A commit refused (busy, disk full) leaves the transaction open; roll it back so the
-        // half-written work is not committed later by somebody else's END.
-        if (IsInTransaction())
-            sqlite3_exec(m_connection.get(), "ROLLBACK TRANSACTION;", nullptr, nullptr, nullptr);
-        throw failure;
+        if (SQLiteException::IsFileInUseCode(code))
+            throw InUse(code);
+        throw SQLiteException("end transaction failed", m_connection.get());
+    } catch (...) {
+        // Not SQLite's refusal (no memory before the END ran): the depth is 0 already, so the
+        // transaction must not stay open either.
+        const RollbackOnExit undo(m_connection.get());
+        throw;
     }
 }
 
-void SQLite::AbandonTransaction(const std::string &reason)
+void SQLite::AbandonTransaction(const char *reason)
 {
     if (m_transactionDepth == 0) {
         Rollback();
         return;
     }
+    // The undo first, without allocating: a reason that cannot be kept for want of memory must
+    // not leave the work of the abandoned level in place for the outer levels to commit.
+    const bool undone = !IsInTransaction() || RollBackNow(m_connection.get());
     if (m_lostReason.empty()) {
-        m_lostReason = reason;
         m_lostCode = 0;
+        try {
+            m_lostReason = reason;
+        } catch (...) {
+            // Lost all the same: the reason is then the general one (LostTransaction).
+        }
     }
-    if (IsInTransaction() &&
-        sqlite3_exec(Handle(), "ROLLBACK TRANSACTION;", nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (!undone)
         throw SQLiteException("rollback transaction failed", m_connection.get());
 }
 
@@ -370,14 +405,10 @@ void SQLite::Rollback()
     m_lostCode = 0;
     // After some errors (disk full, I/O, out of memory) SQLite has already rolled back by itself;
     // a second rollback would fail with "no transaction is active".
-    if (!IsInTransaction())
-        return;
-    try {
-        ExecuteCommand("ROLLBACK TRANSACTION;");
-    } catch (const std::exception &) {
+    if (IsInTransaction() && !RollBackNow(m_connection.get()))
         throw SQLiteException("rollback transaction failed", m_connection.get());
-    }
 }
+
 
 // ---------------------------------------------------------------------------------------------
 // SQLiteQuery
@@ -435,7 +466,13 @@ SQLiteResult::~SQLiteResult()
     if (std::shared_ptr<Detail::StatementCache> cache = m_returnTo.lock()) {
         sqlite3_reset(m_statement);
         sqlite3_clear_bindings(m_statement);
-        cache->try_emplace(std::move(m_cacheKey), std::move(m_owned));
+        try {
+            cache->try_emplace(std::move(m_cacheKey), std::move(m_owned));
+        } catch (...) {
+            // No memory for the cache's entry: the statement is finalized instead (by m_owned,
+            // or by the entry that took it and was dropped), and its text is prepared anew next
+            // time.
+        }
     }
 }
 

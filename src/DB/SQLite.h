@@ -121,7 +121,7 @@ public:
     void Rollback();
     // Undoes the transaction now but keeps the depth: the levels still open are lost (above)
     // until their owners end them. The reason is what a later statement reports.
-    void AbandonTransaction(const std::string &reason);
+    void AbandonTransaction(const char *reason);
     int GetTransactionDepth() const noexcept { return m_transactionDepth; }
     // True while SQLite holds an open transaction on this connection.
     bool IsInTransaction() const noexcept;
@@ -196,6 +196,7 @@ private:
 // A statement positioned on a row. Columns are addressed from 0. NULL reads as 0, 0.0 or "".
 class SQLiteResult {
 public:
+    // Never raises: a statement that cannot go back to its cache is finalized.
     ~SQLiteResult();
     SQLiteResult(const SQLiteResult &) = delete;
     SQLiteResult &operator=(const SQLiteResult &) = delete;

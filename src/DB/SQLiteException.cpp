@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "Utils/Stringutils.h"
+
 namespace DB {
 
 SQLiteException::SQLiteException(const std::string &message)
@@ -79,7 +81,7 @@ std::string DescribeFailure(const std::exception &failure)
     const auto *database = dynamic_cast<const SQLiteException *>(&failure);
     if (database != nullptr && !database->GetReason().empty())
         return database->GetReason();
-    return failure.what();
+    return ExceptionText(failure);
 }
 
 } // namespace DB

@@ -48,7 +48,7 @@ private:
 };
 
 // What an exception says failed, in words: the reason of a DB::SQLiteException when it has one
-// (see GetReason), else the exception's text.
+// (see GetReason), "not enough memory" for an allocation that failed, else the exception's text.
 std::string DescribeFailure(const std::exception &failure);
 
 } // namespace DB

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include "Utils/Mathutils.h"
 
@@ -666,4 +667,11 @@ bool ReplaceInCString(char *cell, std::size_t cellSize, const char *find,
         return false;
     std::memcpy(cell, text.c_str(), text.size() + 1);
     return true;
+}
+
+std::string ExceptionText(const std::exception &failure)
+{
+    if (dynamic_cast<const std::bad_alloc *>(&failure) != nullptr)
+        return "not enough memory";
+    return failure.what();
 }

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <charconv>
+#include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -157,3 +158,27 @@ bool ReplaceInCString(std::string &cell, const std::string &find, const std::str
 // characters is refused (false, cell unchanged) rather than written past the buffer.
 bool ReplaceInCString(char *cell, std::size_t cellSize, const char *find,
                       const char *replacement, bool matchCase, bool wholeCell);
+
+// ---- Failures in words -------------------------------------------------------------------------
+
+// What an exception says failed, in words: "not enough memory" for an allocation that failed
+// (std::bad_alloc), else its own text.
+std::string ExceptionText(const std::exception &failure);
+
+// Sets `out` to the text that `describe` builds; when that text cannot be had for want of memory,
+// to "not enough memory", and failing that too, to the empty text. Never raises: for the
+// handlers of work that promises not to raise, which must still say why it failed.
+template <class Describe> void SetFailureText(std::string &out, Describe describe) noexcept
+{
+    try {
+        std::string text = describe();
+        out.swap(text);
+        return;
+    } catch (...) {
+    }
+    try {
+        out = "not enough memory";
+    } catch (...) {
+        out.clear();
+    }
+}

@@ -4,12 +4,13 @@
 #include <climits>
 #include <cmath>
 #include <exception>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string_view>
 
 #include "Utils/Cp1252.h"
 #include "Utils/Angularutils.h"
-#include "Utils/Fileutils.h"
 #include "Utils/MathError.h"
 #include "Utils/Stringutils.h"
 
@@ -106,18 +107,34 @@ bool GeoFileReader::Read(const std::string &path, datum_struct &datum,
 {
     m_lines.clear();
     m_error.clear();
-    if (!ReadTextFileLines(path, m_lines)) {
-        m_error = "the file cannot be read";
+    std::string content;
+    try {
+        std::ifstream in(path, std::ios::binary);
+        if (in)
+            content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (!in || in.bad()) {
+            m_error = "the file cannot be read";
+            return false;
+        }
+    } catch (const std::exception &error) {
+        // No memory for its bytes: said so, not taken for a file that cannot be read.
+        SetFailureText(m_error, [&] { return ExceptionText(error); });
         return false;
     }
-    return TakeValues(datum, projection);
+    return ReadText(content, datum, projection);
 }
 
 bool GeoFileReader::ReadText(const std::string &content, datum_struct &datum,
                              projection_struct &projection)
 {
-    m_lines = SplitLines(content);
     m_error.clear();
+    try {
+        m_lines = SplitLines(content);
+    } catch (const std::exception &error) {
+        m_lines.clear();
+        SetFailureText(m_error, [&] { return ExceptionText(error); });
+        return false;
+    }
     return TakeValues(datum, projection);
 }
 
@@ -154,12 +171,12 @@ bool GeoFileReader::TakeValues(datum_struct &datum, projection_struct &projectio
     } catch (const X_EMathError &) {
         datum.Reset();
         projection.Reset();
-        m_error = "a value is out of range";
+        SetFailureText(m_error, [] { return std::string("a value is out of range"); });
         return false;
     } catch (const std::exception &error) {
         datum.Reset();
         projection.Reset();
-        m_error = error.what();
+        SetFailureText(m_error, [&] { return ExceptionText(error); });
         return false;
     }
     return true;

@@ -94,12 +94,14 @@ void UkooaToEPSGMapper::SetNames(const std::string &geographicCRSName,
     m_ellipsoidName = ellipsoidName;
 }
 
-void UkooaToEPSGMapper::Fail(const std::string &reason)
+void UkooaToEPSGMapper::Fail(const std::string &reason, const std::string &cause)
 {
     // A save that failed because the transaction was lost (a full disk) says so, and one whose
     // row the database refused gives the database's reason.
     const DB::SQLite *connection = m_database != nullptr ? m_database->GetSQLite() : nullptr;
-    std::string why = connection != nullptr ? connection->GetLostTransactionReason() : std::string();
+    std::string why = cause;
+    if (why.empty() && connection != nullptr)
+        why = connection->GetLostTransactionReason();
     if (why.empty() && connection != nullptr)
         why = connection->GetLastFailure();
     throw MappingFailure{why.empty() ? reason : reason + ": " + why};
@@ -148,6 +150,7 @@ bool UkooaToEPSGMapper::Map(const std::vector<datum_struct> &definitions,
     m_copiedCRSCodes.clear();
     m_ellipsoids.clear();
     m_datums.clear();
+    bool failed = false;
     try {
         if (!Check(definitions, projection))
             return false;
@@ -173,13 +176,16 @@ bool UkooaToEPSGMapper::Map(const std::vector<datum_struct> &definitions,
         m_datums.clear();
         transaction.Commit();
     } catch (const MappingFailure &failure) {
-        m_lastError = failure.reason;
+        failed = true;
+        SetFailureText(m_lastError, [&] { return failure.reason; });
     } catch (const DB::SQLiteException &e) {
-        m_lastError = std::string("database error: ") + e.what();
+        failed = true;
+        SetFailureText(m_lastError, [&] { return std::string("database error: ") + e.what(); });
     } catch (const std::exception &e) {
-        m_lastError = std::string("mapping failed: ") + e.what();
+        failed = true;
+        SetFailureText(m_lastError, [&] { return "mapping failed: " + ExceptionText(e); });
     }
-    if (!m_lastError.empty()) {
+    if (failed) {
         m_projectedCRSCode = m_wgs84CRSCode2D = m_wgs84CRSCode3D = 0;
         m_projectionCode = m_coordSysCode = 0;
         m_crsCodes.clear();
@@ -287,9 +293,11 @@ void UkooaToEPSGMapper::CopyKnownCRSs(const std::vector<datum_struct> &definitio
         if (!definitions[i].HasEllipsoid() || definitions[i].IsWGS84() || code <= 0 ||
             !m_knownSource->Holds(code))
             continue;
-        const int copied = m_knownSource->CopyInto(m_database, code);
+        std::string error;
+        const int copied = m_knownSource->CopyInto(m_database, code, error);
         if (copied == 0)
-            Fail("unable to copy CRS " + std::to_string(code) + " from the reference database");
+            Fail("unable to copy CRS " + std::to_string(code) + " from the reference database",
+                 error);
         m_copiedCRSCodes[i] = copied;
     }
 }
@@ -334,7 +342,7 @@ int UkooaToEPSGMapper::EnsurePrimeMeridian(int code)
         meridian->name = row.prime_meridian_name;
         meridian->greenwichLongitude = row.greenwich_longitude;
         meridian->uomCode = row.uom_code;
-        if (m_database->PrimeMeridianDAO->SaveNew(meridian.release()) == nullptr)
+        if (m_database->PrimeMeridianDAO->SaveNew(std::move(meridian)) == nullptr)
             Fail("unable to save prime meridian " + row.prime_meridian_name);
         return code;
     }
@@ -384,7 +392,7 @@ void UkooaToEPSGMapper::MapEllipsoids(const std::vector<datum_struct> &definitio
                 Fail("unable to save the unit of ellipsoid " + name);
             ellipsoid->uomCode = unit->GetCode();
         }
-        Ellipsoid *saved = m_database->EllipsoidDAO->SaveNew(ellipsoid.release());
+        Ellipsoid *saved = m_database->EllipsoidDAO->SaveNew(std::move(ellipsoid));
         if (saved == nullptr)
             Fail("unable to save ellipsoid " + name);
         m_ellipsoids[i] = saved;
@@ -422,7 +430,7 @@ void UkooaToEPSGMapper::MapDatums(const std::vector<datum_struct> &definitions)
         datum->primeMeridianCode =
             known ? EnsurePrimeMeridian(candidate.prime_meridian_code) : m_primeMeridianCode;
         const std::string name = datum->name;
-        Datum *saved = m_database->DatumDAO->SaveNew(datum.release());
+        Datum *saved = m_database->DatumDAO->SaveNew(std::move(datum));
         if (saved == nullptr)
             Fail("unable to save datum " + name);
         m_datums[i] = saved;
@@ -528,7 +536,7 @@ void UkooaToEPSGMapper::MakeProjectionValues(const projection_struct &p, int ope
 {
     if (operationCode == 0 || methodCode == 0)
         return;
-    std::vector<CoordOpParmVal *> values;
+    ParameterValues values;
     const auto degrees = [&](int parameter, double radians) {
         AddParameterValue(values, parameter, radians * kDegreesPerRadian, uomDegree);
     };
@@ -608,7 +616,7 @@ void UkooaToEPSGMapper::MakeProjectionValues(const projection_struct &p, int ope
     default:
         break;
     }
-    SaveValues(operationCode, methodCode, values);
+    SaveValues(operationCode, methodCode, std::move(values));
 }
 
 void UkooaToEPSGMapper::MapCRSs(std::vector<datum_struct> &definitions,
@@ -656,7 +664,7 @@ void UkooaToEPSGMapper::MapCRSs(std::vector<datum_struct> &definitions,
                 crs->coordSysCode = candidate.coord_sys_code > 0 ? candidate.coord_sys_code
                                                                  : kEllipsoidal2D;
                 crs->datumCode = m_datums[i] ? m_datums[i]->GetCode() : 0;
-                CoordRefSys *saved = m_database->CoordRefSysDAO->SaveNew(crs.release());
+                CoordRefSys *saved = m_database->CoordRefSysDAO->SaveNew(std::move(crs));
                 if (saved == nullptr)
                     Fail("unable to save geographic CRS " + name);
                 code = saved->GetCode();
@@ -686,7 +694,7 @@ void UkooaToEPSGMapper::MapCRSs(std::vector<datum_struct> &definitions,
         crs->coordSysCode = m_coordSysCode;
         crs->baseCRSCode = baseCRSCode;
         crs->projectionCode = m_projectionCode;
-        CoordRefSys *saved = m_database->CoordRefSysDAO->SaveNew(crs.release());
+        CoordRefSys *saved = m_database->CoordRefSysDAO->SaveNew(std::move(crs));
         if (saved == nullptr)
             Fail("unable to save projected CRS " + name);
         m_projectedCRSCode = saved->GetCode();
@@ -798,7 +806,7 @@ int UkooaToEPSGMapper::SaveTransformation(const std::string &name, int type, int
     operation->methodCode = methodCode;
     operation->sourceDiffUOMCode = differenceUnitCode;
     operation->targetDiffUOMCode = differenceUnitCode;
-    CoordOp *saved = m_database->CoordOpDAO->SaveNew(operation.release());
+    CoordOp *saved = m_database->CoordOpDAO->SaveNew(std::move(operation));
     if (saved == nullptr)
         Fail("unable to save coordinate operation " + name);
     return saved->GetCode();
@@ -809,7 +817,7 @@ void UkooaToEPSGMapper::MakeTransformationValues(const datum_struct &entry, int 
 {
     if (operationCode == 0 || methodCode == 0)
         return;
-    std::vector<CoordOpParmVal *> values;
+    ParameterValues values;
     switch (entry.shift_kind) {
     case 0:
     case 1:
@@ -826,11 +834,11 @@ void UkooaToEPSGMapper::MakeTransformationValues(const datum_struct &entry, int 
     default:
         break;
     }
-    SaveValues(operationCode, methodCode, values);
+    SaveValues(operationCode, methodCode, std::move(values));
 }
 
 void UkooaToEPSGMapper::MakeSevenParameterValues(const datum_struct &entry,
-                                                 std::vector<CoordOpParmVal *> &values)
+                                                 ParameterValues &values)
 {
     AddParameterValue(values, 8605, entry.dx, uomMetre);
     AddParameterValue(values, 8606, entry.dy, uomMetre);
@@ -844,7 +852,7 @@ void UkooaToEPSGMapper::MakeSevenParameterValues(const datum_struct &entry,
                       kPartsPerMillion);
 }
 
-void UkooaToEPSGMapper::MakePolynomialValues(bool negate, std::vector<CoordOpParmVal *> &values)
+void UkooaToEPSGMapper::MakePolynomialValues(bool negate, ParameterValues &values)
 {
     AddParameterValue(values, 8617, 55.0, uomDegree);
     AddParameterValue(values, 8618, 0.0, uomDegree);
@@ -852,48 +860,38 @@ void UkooaToEPSGMapper::MakePolynomialValues(bool negate, std::vector<CoordOpPar
     MakePoly4ParameterValues(values, negate);
 }
 
-void UkooaToEPSGMapper::MakeNadconValues(std::vector<CoordOpParmVal *> &values)
+void UkooaToEPSGMapper::MakeNadconValues(ParameterValues &values)
 {
     AddParameterFile(values, 8657, "conus.las");
     AddParameterFile(values, 8658, "conus.los");
 }
 
-void UkooaToEPSGMapper::AddParameterValue(std::vector<CoordOpParmVal *> &values,
-                                          int parameterCode, double value, int uomCode)
+void UkooaToEPSGMapper::AddParameterValue(ParameterValues &values, int parameterCode,
+                                          double value, int uomCode)
 {
     auto entity = std::make_unique<CoordOpParmVal>();
     entity->parameterCode = parameterCode;
     entity->value = value;
     entity->uomCode = uomCode;
-    values.push_back(entity.release());
+    values.push_back(std::move(entity));
 }
 
-void UkooaToEPSGMapper::AddParameterFile(std::vector<CoordOpParmVal *> &values,
-                                         int parameterCode, const std::string &fileName)
+void UkooaToEPSGMapper::AddParameterFile(ParameterValues &values, int parameterCode,
+                                         const std::string &fileName)
 {
     auto entity = std::make_unique<CoordOpParmVal>();
     entity->parameterCode = parameterCode;
     entity->fileName = fileName;
-    values.push_back(entity.release());
+    values.push_back(std::move(entity));
 }
 
-void UkooaToEPSGMapper::SaveValues(int operationCode, int methodCode,
-                                   std::vector<CoordOpParmVal *> &values)
+void UkooaToEPSGMapper::SaveValues(int operationCode, int methodCode, ParameterValues values)
 {
-    bool saved = false;
-    try {
-        saved = m_database->CoordOpParmValDAO->SaveValuesOfOperation(operationCode, methodCode,
-                                                                     values);
-    } catch (...) {
-        saved = false;
-    }
-    if (saved)
-        return;
-    // The store takes each value it reached; the ones after the failure are still ours.
-    for (CoordOpParmVal *value : values)
-        if (value != nullptr && value->operationCode == 0)
-            delete value;
-    Fail("unable to save the parameter values of operation " + std::to_string(operationCode));
+    // The values are the store's from the call on, whatever it does; a failure that raises
+    // (no memory) goes on to the mapping's handler, which says so.
+    if (!m_database->CoordOpParmValDAO->SaveNewValuesOfOperation(operationCode, methodCode,
+                                                                 std::move(values)))
+        Fail("unable to save the parameter values of operation " + std::to_string(operationCode));
 }
 
 } // namespace Domain

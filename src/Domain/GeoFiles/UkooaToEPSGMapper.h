@@ -22,6 +22,7 @@
 // GetLastError(). The observers hear of the records once, at the commit.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,8 +45,9 @@ public:
     virtual ~KnownCRSSource() = default;
     virtual bool Holds(int crsCode) = 0;
     // Copies the CRS and everything it refers to into the target; the code of the copy, 0 when
-    // the copy failed. Runs inside the mapper's transaction on the target.
-    virtual int CopyInto(EPSG::EPSG_DB *target, int crsCode) = 0;
+    // the copy failed, with the reason in `error`. Runs inside the mapper's transaction on the
+    // target.
+    virtual int CopyInto(EPSG::EPSG_DB *target, int crsCode, std::string &error) = 0;
 };
 
 class UkooaToEPSGMapper {
@@ -115,19 +117,23 @@ private:
     void MakeProjectionValues(const projection_struct &projection, int operationCode,
                               int methodCode);
     void MakeTransformationValues(const datum_struct &entry, int operationCode, int methodCode);
-    void MakeSevenParameterValues(const datum_struct &entry,
-                                  std::vector<EPSG::CoordOpParmVal *> &values);
-    void MakePolynomialValues(bool negate, std::vector<EPSG::CoordOpParmVal *> &values);
-    void MakeNadconValues(std::vector<EPSG::CoordOpParmVal *> &values);
-    static void AddParameterValue(std::vector<EPSG::CoordOpParmVal *> &values, int parameterCode,
-                                  double value, int uomCode);
-    static void AddParameterFile(std::vector<EPSG::CoordOpParmVal *> &values, int parameterCode,
+    // New parameter values of one operation, held until the store takes them.
+    using ParameterValues = std::vector<std::unique_ptr<EPSG::CoordOpParmVal>>;
+    void MakeSevenParameterValues(const datum_struct &entry, ParameterValues &values);
+    void MakePolynomialValues(bool negate, ParameterValues &values);
+    void MakeNadconValues(ParameterValues &values);
+    static void AddParameterValue(ParameterValues &values, int parameterCode, double value,
+                                  int uomCode);
+    static void AddParameterFile(ParameterValues &values, int parameterCode,
                                  const std::string &fileName);
-    void SaveValues(int operationCode, int methodCode,
-                    std::vector<EPSG::CoordOpParmVal *> &values);
+    // Hands the values to the store, which saves them as the operation's; a refusal fails the
+    // mapping.
+    void SaveValues(int operationCode, int methodCode, ParameterValues values);
     int SaveTransformation(const std::string &name, int type, int sourceCRSCode,
                            int targetCRSCode, int methodCode, int differenceUnitCode);
-    [[noreturn]] void Fail(const std::string &reason);
+    // Ends the mapping with the reason, followed by the cause when one is given, else by the
+    // database's reason for its last failure.
+    [[noreturn]] void Fail(const std::string &reason, const std::string &cause = std::string());
 
     int m_projectedCRSCode = 0;
     int m_wgs84CRSCode2D = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -698,7 +699,6 @@ bool TCoordOpDetails::SaveEntity()
     const int type = SelectedTypeIndex();
     const int extentCode = m_extent->GetSelectedCode();
     const std::string scopeText = Scope->toPlainText().toStdString();
-    std::vector<CoordOpParmVal *> fresh;
     try {
         TransactionGuard transaction(*m_db);
         SaveFrames();
@@ -727,10 +727,10 @@ bool TCoordOpDetails::SaveEntity()
             // The values ReadNumberFields read for this method, one a parameter; nothing else.
             if (m_parameterValues.size() != method->parameters.size())
                 return false;
-            op->parameterValues.clear();
+            std::vector<std::unique_ptr<CoordOpParmVal>> values;
             for (size_t i = 0; i < method->parameters.size(); ++i) {
                 const CoordOpParm *parm = method->parameters[i];
-                auto *value = new CoordOpParmVal();
+                auto value = std::make_unique<CoordOpParmVal>();
                 value->parameterCode = parm->code;
                 value->operationCode = op->code;
                 value->methodCode = op->methodCode;
@@ -742,12 +742,12 @@ bool TCoordOpDetails::SaveEntity()
                     value->uomCode = RowUnitCode(static_cast<int>(i));
                     value->value = m_parameterValues[i];
                 }
-                fresh.push_back(value);
-                op->parameterValues.push_back(value);
+                values.push_back(std::move(value));
             }
+            // The values' data-access object owns them from here on, whatever the save does.
+            m_db->CoordOpParmValDAO->HandOverValues(*op, std::move(values));
         }
         bool saved = m_db->CoordOpDAO->Save(op);
-        fresh.clear(); // handed to the value cache by the save
         if (saved && v10)
             saved = SaveFirstUsage(*m_db, Usage_EPSG_DAO::CoordOpTable, op->code,
                                    UsageFields{extentCode, scopeText}, &op->extent, &op->scope);

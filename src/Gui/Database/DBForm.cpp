@@ -616,6 +616,12 @@ Entity *CopyAndSave(EPSG_DB &db, DAO *dao, Entity *source, const char *usageTabl
     }
     T *copy = held.get();
     bool saved = false;
+    // Once written the copy is the data-access object's (a rollback retires it, alive); a save
+    // that wrote nothing leaves it ours, and it goes with `held`. Settled on every way out.
+    const auto settle = [&] {
+        if (saved || dao->Owns(copy))
+            (void)held.release();
+    };
     try {
         TransactionGuard transaction(db);
         saved = dao->Save(copy) && CopyUsage(db, usageTable, original, code);
@@ -623,11 +629,11 @@ Entity *CopyAndSave(EPSG_DB &db, DAO *dao, Entity *source, const char *usageTabl
             transaction.Commit();
     } catch (const DB::SQLiteException &) {
         saved = false;
+    } catch (...) {
+        settle(); // raised past the save (no memory)
+        throw;
     }
-    // Once written the copy is the data-access object's (a rollback retires it, alive); a save
-    // that wrote nothing leaves it ours, and it goes with `held`.
-    if (saved || dao->Owns(copy))
-        (void)held.release();
+    settle();
     if (!saved)
         return nullptr;
     dao->ResolveReferences(copy);

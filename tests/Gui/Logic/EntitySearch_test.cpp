@@ -135,10 +135,10 @@ TEST(EntitySearchUser, DeletedCRSLeavesTheRecentCodesFile)
 {
     TestSupport::TempDir dir;
     auto db = DatabaseFiles::OpenUser(DatabaseFiles::WriteReferenceFile(dir.Path(), "", "u.db"));
-    auto *copy = new Domain::EPSG::CoordRefSys(*db->CoordRefSysDAO->GetByCode(4230));
+    auto copy = std::make_unique<Domain::EPSG::CoordRefSys>(*db->CoordRefSysDAO->GetByCode(4230));
     copy->code = 0;
     copy->name = "My ED50";
-    auto *saved = db->CoordRefSysDAO->SaveNew(copy);
+    auto *saved = db->CoordRefSysDAO->SaveNew(std::move(copy));
     ASSERT_NE(saved, nullptr);
     const int code = saved->code;
     CRSEntitySearch search(5, db.get(), false);

@@ -48,7 +48,15 @@ DAOTransaction::~DAOTransaction()
             m_connection->Rollback();
         }
     } catch (...) {
-        // A destructor must not throw; closing the connection rolls back in any case.
+        // A destructor must not throw. A unit whose own writes cannot be undone (no memory for
+        // the statement) must not leave them for the caller to commit: the whole transaction
+        // goes, which needs no memory, and the caller's levels fail.
+        if (m_savepoint) {
+            try {
+                m_connection->AbandonTransaction("a part of the work could not be undone");
+            } catch (...) {
+            }
+        }
     }
 }
 

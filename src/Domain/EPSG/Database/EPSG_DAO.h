@@ -45,7 +45,7 @@ public:
     EPSG_DAO &operator=(const EPSG_DAO &) = delete;
 
     // Deletes every cached entity and empties the cache (the entity template does the work).
-    virtual void ClearCache() = 0;
+    virtual void ClearCache() noexcept = 0;
     // The summary statement for a where text (see GetSummaries).
     virtual std::string GetSummarySQL(const std::string &whereText) const;
 
@@ -80,9 +80,10 @@ public:
 
     // Written-entity bookkeeping for transactions: the database starts it when a transaction
     // begins and, when the transaction is rolled back, has every entity written since taken out
-    // of the cache, so that nothing that the rollback undid is served from memory.
-    virtual void StartWriteTracking() = 0;
-    virtual void ForgetWrittenEntities() = 0;
+    // of the cache, so that nothing that the rollback undid is served from memory. Neither
+    // can fail: they run on the way out of a failure.
+    virtual void StartWriteTracking() noexcept = 0;
+    virtual void ForgetWrittenEntities() noexcept = 0;
 
     DB::SQLite *GetSQLite() const { return m_connection; }
     const std::string &GetTable() const { return m_table; }

@@ -786,8 +786,9 @@ void EPSG_DB::CommitTransaction(bool force)
 
     try {
         m_connection->EndTransaction();
-    } catch (const DB::SQLiteException &) {
-        // The connection has rolled the work back: nothing of it may be announced or served.
+    } catch (...) {
+        // The connection has rolled the work back (whatever failed: a refusal of SQLite, or no
+        // memory before the END ran): nothing of it may be announced or served.
         for (EPSG_DAO *dao : m_daos)
             dao->ForgetWrittenEntities();
         const bool reset = m_cachesResetInTransaction;
@@ -797,8 +798,11 @@ void EPSG_DB::CommitTransaction(bool force)
         throw;
     }
 
+    // Committed: from here nothing may fail, or a saved change would be reported as failed.
+    // The notices are taken over by a swap, and telling the observers never raises.
     const bool many = m_manyChanges;
-    const std::set<int> changed = m_changedTypes;
+    std::set<int> changed;
+    changed.swap(m_changedTypes);
     DropCollectedChanges();
     if (many) {
         NotifyAllChanged();
@@ -849,7 +853,7 @@ bool EPSG_DB::IsTransactionLost() const
     return m_transactionDepth > 0 && m_connection && m_connection->HasLostTransaction();
 }
 
-void EPSG_DB::DropCollectedChanges()
+void EPSG_DB::DropCollectedChanges() noexcept
 {
     m_changedTypes.clear();
     m_manyChanges = false;
@@ -868,12 +872,34 @@ void EPSG_DB::RemoveObserver(EPSG_DB_Observer *observer)
     }
 }
 
-void EPSG_DB::SendEntityTypeChanged(int entityType)
+template <class Tell> void EPSG_DB::TellObservers(Tell tell) noexcept
 {
-    // A copy: an observer may unregister itself (or another) while it is told.
-    const std::vector<EPSG_DB_Observer *> observers = m_observers;
-    for (EPSG_DB_Observer *observer : observers)
-        observer->EntityTypeChanged(entityType);
+    // Told from a copy: an observer may unregister itself (or another) while it is told. Without
+    // memory for the copy they are told from the list itself, where one that unregisters while
+    // it is told makes the next one miss this notice.
+    std::vector<EPSG_DB_Observer *> copy;
+    try {
+        copy = m_observers;
+    } catch (...) {
+        copy.clear();
+    }
+    const bool copied = copy.size() == m_observers.size();
+    const std::vector<EPSG_DB_Observer *> &observers = copied ? copy : m_observers;
+    for (std::size_t i = 0; i < observers.size(); ++i) {
+        try {
+            tell(*observers[i]);
+        } catch (...) {
+            // An observer that cannot catch up (no memory to reload its list) is its own
+            // failure, not that of the change, which is made; it learns of the next one.
+        }
+    }
+}
+
+void EPSG_DB::SendEntityTypeChanged(int entityType) noexcept
+{
+    TellObservers([entityType](EPSG_DB_Observer &observer) {
+        observer.EntityTypeChanged(entityType);
+    });
 }
 
 void EPSG_DB::EntityTypeChanged(int entityType)
@@ -888,18 +914,16 @@ void EPSG_DB::EntityTypeChanged(int entityType)
         m_manyChanges = true;
 }
 
-void EPSG_DB::NotifyAllChanged()
+void EPSG_DB::NotifyAllChanged() noexcept
 {
     if (m_transactionDepth > 0) {
         m_manyChanges = true;
         return;
     }
-    const std::vector<EPSG_DB_Observer *> observers = m_observers;
-    for (EPSG_DB_Observer *observer : observers)
-        observer->AllEntitiesChanged();
+    TellObservers([](EPSG_DB_Observer &observer) { observer.AllEntitiesChanged(); });
 }
 
-void EPSG_DB::ResetCaches()
+void EPSG_DB::ResetCaches() noexcept
 {
     for (EPSG_DAO *dao : m_daos)
         dao->ClearCache();

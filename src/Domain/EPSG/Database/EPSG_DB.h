@@ -183,10 +183,10 @@ public:
     // EPSG_DAO_Observer: a data-access object saved or deleted an entity of this type.
     void EntityTypeChanged(int entityType) override;
     // AllEntitiesChanged now, or at the outermost commit.
-    void NotifyAllChanged();
+    void NotifyAllChanged() noexcept;
     // Empties every cache (every entity pointer handed out becomes invalid), then
     // NotifyAllChanged unless the database is closing.
-    void ResetCaches();
+    void ResetCaches() noexcept;
     void DisableCaching();
     void EnableCaching();
 
@@ -213,8 +213,10 @@ private:
     void CountRecordsKeptInPlace(UpgradeReport &report);
     // Writes the report beside the backup; a failure is noted in the report.
     void WriteUpgradeList(UpgradeReport &report) const;
-    void SendEntityTypeChanged(int entityType);
-    void DropCollectedChanges();
+    // Tells every observer (tell(observer)); never raises, whatever an observer does.
+    template <class Tell> void TellObservers(Tell tell) noexcept;
+    void SendEntityTypeChanged(int entityType) noexcept;
+    void DropCollectedChanges() noexcept;
 
     int m_mode;
     bool m_inMemory;

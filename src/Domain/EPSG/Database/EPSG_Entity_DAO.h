@@ -8,7 +8,9 @@
 //
 // Ownership, in full:
 // - entities in the cache belong to it (GetByCode, GetByFilter, and Save/SaveNew of a new code
-//   enter them while caching is on);
+//   enter them while caching is on); a change of the cache that fails (no memory) leaves it as
+//   it was and the entity with whoever held it: room among the older copies is always kept for
+//   every cached entity, so that taking one out of the cache (a rollback) cannot fail;
 // - an entity pushed out of the cache by a newer copy of the same code stays alive, owned by
 //   the object, until the cache is next cleared, so pointers taken earlier remain valid;
 // - while caching is off nothing enters the cache: an entity read or saved then belongs to the
@@ -92,14 +94,15 @@ public:
         if (!result)
             return;
         do {
-            list.push_back(Adopt(ReadEntity(*result)));
+            AdoptInto(list, ReadEntity(*result));
         } while (result->Next());
     }
 
     void GetAll(std::vector<T *> &list) { GetByFilter(list, NoFilter()); }
 
     // Enters the entity under its code (caching on only), replacing an older copy, which stays
-    // alive until the cache is cleared.
+    // alive until the cache is cleared. A failure (no memory) changes nothing: the entity stays
+    // with its owner.
     void AddToCache(T *entity)
     {
         if (!m_caching || entity == nullptr)
@@ -110,13 +113,26 @@ public:
             OnCached(entity); // cached already, and so not among the older copies
             return;
         }
-        if (found != m_cache.end() && found->second != nullptr)
+        // What can fail comes first: room for one more among the older copies, the code's
+        // entry, and what the table keeps besides.
+        ReserveRetired(1);
+        const bool added = found == m_cache.end();
+        if (added)
+            found = m_cache.emplace(code, nullptr).first;
+        try {
+            OnCached(entity);
+        } catch (...) {
+            if (added)
+                m_cache.erase(found);
+            throw;
+        }
+        // From here nothing can fail.
+        if (found->second != nullptr)
             m_retired.push_back(found->second);
         // The entity may be an older copy coming back; it must be owned once only.
         m_retired.erase(std::remove(m_retired.begin(), m_retired.end(), entity),
                         m_retired.end());
-        m_cache[code] = entity;
-        OnCached(entity);
+        found->second = entity;
     }
 
     // Hands a new entity to the object, which owns it from here on whether or not it is ever
@@ -130,7 +146,7 @@ public:
         if (m_caching)
             AddToCache(entity.get());
         else
-            m_retired.push_back(entity.get());
+            Retire(entity.get());
         return entity.release();
     }
 
@@ -142,17 +158,13 @@ public:
         if (entity == nullptr)
             return false;
         const bool exists = Exists(entity->GetCode());
-        bool ok = false;
-        if (exists) {
-            ok = Update(entity);
-        } else {
-            ok = Insert(entity);
-            if (ok)
-                AddToCache(entity);
-        }
-        if (!ok)
+        if (!(exists ? Update(entity) : Insert(entity)))
             return false;
+        // Noted before the cache is changed, so that a rollback of the write (after a failure
+        // further on too) takes the entity out of it.
         RecordWrite(entity->GetCode());
+        if (!exists)
+            AddToCache(entity);
         if (m_caching)
             ResolveGuarded(entity);
         NotifyObservers(entity->GetEntityType());
@@ -169,25 +181,29 @@ public:
     }
 
     // Saves a new record: a fresh T when null, the next user code when its code is 0. The
-    // caller hands the entity over: on failure it is deleted (also one the caller made) and
-    // null comes back. An entity whose class keeps no code comes back unsaved.
-    T *SaveNew(T *entity = nullptr)
+    // entity is the object's from the call on: on failure (false from the save, or an
+    // exception) it is deleted and null comes back or the exception goes on. The saved entity
+    // belongs to the cache, or to the caller while caching is off. An entity whose class keeps
+    // no code comes back unsaved, the caller's.
+    T *SaveNew(std::unique_ptr<T> entity = nullptr)
     {
-        // Held from the start: a failure anywhere below, reading the new code included, deletes it.
+        if (entity == nullptr)
+            entity = std::make_unique<T>();
+        // Held until its owner has it: a failure anywhere below, reading the new code included,
+        // deletes it, out of the cache too should the save have entered it.
         auto forget = [this](T *e) { DeleteEntity(e); };
-        std::unique_ptr<T, decltype(forget)> held(entity != nullptr ? entity : new T, forget);
+        std::unique_ptr<T, decltype(forget)> held(entity.release(), forget);
         if (held->GetCode() == 0)
             held->SetCode(GetNewCode());
         if (held->GetCode() == 0)
             return held.release();
         if (!Save(held.get()))
             return nullptr;
-        T *saved = held.release();
         // Saved over an existing row, the entity was handed over all the same: it becomes the
         // cached one for its code (the older copy stays alive), rather than belonging to nobody.
-        if (GetCached(saved->GetCode()) != saved)
-            AddToCache(saved);
-        return saved;
+        if (GetCached(held->GetCode()) != held.get())
+            AddToCache(held.get());
+        return held.release();
     }
 
     // Deletes the record of a code and what hangs on it; the cached entity leaves the cache
@@ -206,7 +222,7 @@ public:
         return true;
     }
 
-    void ClearCache() override
+    void ClearCache() noexcept override
     {
         DeleteCachedEntities();
         OnCacheCleared();
@@ -240,18 +256,15 @@ public:
     // The entity type number of T.
     int GetEntityType() const { return m_entityType; }
 
-    void StartWriteTracking() override { m_written.clear(); }
-    void ForgetWrittenEntities() override
+    void StartWriteTracking() noexcept override { m_written.clear(); }
+    void ForgetWrittenEntities() noexcept override
     {
         // Taken out of the cache but kept alive: callers may still hold them, and the next
         // GetByCode reads what the database really holds.
         for (int code : m_written) {
             auto found = m_cache.find(code);
-            if (found == m_cache.end())
-                continue;
-            if (found->second != nullptr)
-                m_retired.push_back(found->second);
-            m_cache.erase(found);
+            if (found != m_cache.end())
+                RetireCached(found);
         }
         m_written.clear();
     }
@@ -265,16 +278,13 @@ protected:
     void ForgetDeleted(int code)
     {
         auto found = m_cache.find(code);
-        if (found != m_cache.end()) {
-            if (found->second != nullptr)
-                m_retired.push_back(found->second);
-            m_cache.erase(found);
-        }
+        if (found != m_cache.end())
+            RetireCached(found);
         RecordWrite(code);
     }
 
     // Called at the end of every cache clearing. Default: nothing.
-    virtual void OnCacheCleared() {}
+    virtual void OnCacheCleared() noexcept {}
     // Called after an entity entered the cache. Default: nothing.
     virtual void OnCached(T * /*entity*/) {}
 
@@ -336,23 +346,51 @@ protected:
     // Hands a new entity to the cache, or to the caller while caching is off.
     T *Adopt(std::unique_ptr<T> entity)
     {
-        T *raw = entity.release();
-        if (!m_caching) {
-            if (Detail::resolutionDepth > 0)
-                m_retired.push_back(raw); // a reference: nobody else would free it
-            return raw;
-        }
+        if (m_caching)
+            AddToCache(entity.get());
+        else if (Detail::resolutionDepth > 0)
+            Retire(entity.get()); // a reference: nobody else would free it
+        return entity.release();
+    }
+
+    // Adopt, the entity appended to the list; a failure (no memory) leaves the list as it was
+    // and the entity with nobody but its owner.
+    void AdoptInto(std::vector<T *> &list, std::unique_ptr<T> entity)
+    {
+        list.push_back(nullptr);
         try {
-            AddToCache(raw);
+            list.back() = Adopt(std::move(entity));
         } catch (...) {
-            if (GetCached(raw->GetCode()) != raw)
-                delete raw;
+            list.pop_back();
             throw;
         }
-        return raw;
     }
 
 private:
+    // Room among the older copies for every cached entity and `more` besides, so that moving
+    // an entity out of the cache (RetireCached) never allocates.
+    void ReserveRetired(std::size_t more)
+    {
+        const std::size_t needed = m_retired.size() + m_cache.size() + more;
+        if (m_retired.capacity() < needed)
+            m_retired.reserve(std::max(needed, 2 * m_retired.capacity()));
+    }
+
+    // Keeps an entity that is in no cache alive until the cache is cleared.
+    void Retire(T *entity)
+    {
+        ReserveRetired(1);
+        m_retired.push_back(entity);
+    }
+
+    // Takes a cached entity out of the cache, alive among the older copies.
+    void RetireCached(typename std::map<int, T *>::iterator found) noexcept
+    {
+        if (found->second != nullptr)
+            m_retired.push_back(found->second); // room kept by ReserveRetired
+        m_cache.erase(found);
+    }
+
     // Deletes an entity that the object may also hold, without leaving a dangling pointer.
     void DeleteEntity(T *entity)
     {
@@ -367,7 +405,7 @@ private:
         delete entity;
     }
 
-    void DeleteCachedEntities()
+    void DeleteCachedEntities() noexcept
     {
         for (auto &entry : m_cache) // code order
             delete entry.second;
@@ -379,7 +417,8 @@ private:
 
     std::unique_ptr<DBMapper> m_mapper;
     std::map<int, T *> m_cache; // owned
-    std::vector<T *> m_retired; // owned: older copies pushed out of the cache
+    // Owned: older copies pushed out of the cache. Its capacity covers it and the cache together.
+    std::vector<T *> m_retired;
     std::set<int> m_written;    // codes written inside the current transaction
     std::set<int> m_resolving;  // codes whose references are being resolved now
     int m_entityType;

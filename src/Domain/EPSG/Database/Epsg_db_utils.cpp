@@ -37,7 +37,7 @@ void EnsureGreenwichMeridian(EPSG_DB *db)
     meridian->name = "Greenwich";
     meridian->greenwichLongitude = 0.0;
     meridian->uomCode = uomDegree;
-    db->PrimeMeridianDAO->SaveNew(meridian.release());
+    db->PrimeMeridianDAO->SaveNew(std::move(meridian));
 }
 
 CoordRefSys *EnsureWGS84CRS(EPSG_DB *db, bool threeDimensional)
@@ -54,7 +54,7 @@ CoordRefSys *EnsureWGS84CRS(EPSG_DB *db, bool threeDimensional)
         ellipsoid->semiMinorAxis = 0.0;
         ellipsoid->shape = false;
         ellipsoid->metadata.remarks = kGenerated;
-        db->EllipsoidDAO->SaveNew(ellipsoid.release());
+        db->EllipsoidDAO->SaveNew(std::move(ellipsoid));
     }
 
     if (!db->DatumDAO->Exists(kWGS84Transit)) {
@@ -68,7 +68,7 @@ CoordRefSys *EnsureWGS84CRS(EPSG_DB *db, bool threeDimensional)
         datum->SetFrameReferenceEpoch(1984.0);
         datum->conventionalRSCode = kConventionalRSWGS84;
         datum->metadata.remarks = kGenerated;
-        db->DatumDAO->SaveNew(datum.release());
+        db->DatumDAO->SaveNew(std::move(datum));
     }
 
     // Members are keyed by their member datum: one row for 1166, written once.
@@ -77,7 +77,7 @@ CoordRefSys *EnsureWGS84CRS(EPSG_DB *db, bool threeDimensional)
         member->ensembleCode = kWGS84Ensemble;
         member->datumCode = kWGS84Transit;
         member->sequence = 1;
-        db->DatumEnsembleMemberDAO->SaveNew(member.release());
+        db->DatumEnsembleMemberDAO->SaveNew(std::move(member));
     }
 
     if (!db->DatumDAO->Exists(kWGS84Ensemble)) {
@@ -89,7 +89,7 @@ CoordRefSys *EnsureWGS84CRS(EPSG_DB *db, bool threeDimensional)
         ensemble->ellipsoidCode = kWGS84Ellipsoid;
         ensemble->primeMeridianCode = kGreenwich;
         ensemble->metadata.remarks = kGenerated;
-        db->DatumDAO->SaveNew(ensemble.release());
+        db->DatumDAO->SaveNew(std::move(ensemble));
     }
 
     const int crsCode = threeDimensional ? kWGS84Geographic3D : kWGS84Geographic2D;
@@ -102,7 +102,7 @@ CoordRefSys *EnsureWGS84CRS(EPSG_DB *db, bool threeDimensional)
     crs->coordSysCode = threeDimensional ? kEllipsoidal3DCS : kEllipsoidal2DCS;
     crs->datumCode = kWGS84Ensemble;
     crs->metadata.remarks = kGenerated;
-    return db->CoordRefSysDAO->SaveNew(crs.release());
+    return db->CoordRefSysDAO->SaveNew(std::move(crs));
 }
 
 } // namespace Domain::EPSG

@@ -24,7 +24,7 @@ CoordAxis *EPSG_EntityFactory::MakeCoordAxis(int code, int coordSysCode, int axi
     axis->abbreviation = abbreviation;
     axis->uomCode = uomCode == uomDegreeSupplierDefined ? uomDegree : uomCode;
     axis->order = order;
-    return m_db->CoordAxisDAO->SaveNew(axis.release());
+    return m_db->CoordAxisDAO->SaveNew(std::move(axis));
 }
 
 CoordSys *EPSG_EntityFactory::MakeCoordSys(int code, const std::string &name, int coordSysType,
@@ -36,7 +36,7 @@ CoordSys *EPSG_EntityFactory::MakeCoordSys(int code, const std::string &name, in
     coordSys->type = coordSysType;
     coordSys->dimension = dimension;
     coordSys->metadata = std::move(metadata);
-    return m_db->CoordSysDAO->SaveNew(coordSys.release());
+    return m_db->CoordSysDAO->SaveNew(std::move(coordSys));
 }
 
 UOM *EPSG_EntityFactory::MakeUOM(int code, const std::string &name, int uomType,
@@ -45,7 +45,7 @@ UOM *EPSG_EntityFactory::MakeUOM(int code, const std::string &name, int uomType,
 {
     auto unit = std::make_unique<UOM>(code, name, uomType, targetUOMCode, factorB, factorC);
     unit->metadata = std::move(metadata);
-    return m_db->UOMDAO->SaveNew(unit.release());
+    return m_db->UOMDAO->SaveNew(std::move(unit));
 }
 
 } // namespace Domain::EPSG

@@ -380,14 +380,13 @@ bool GeodesicInverse(Ellipsoid *ellipsoid, double latitude1, double longitude1, 
     }
 }
 
-void MakePoly4ParameterValues(std::vector<CoordOpParmVal *> &values, bool negate) {
+void MakePoly4ParameterValues(std::vector<std::unique_ptr<CoordOpParmVal>> &values, bool negate) {
     for (const Geodesy::Poly4Coefficient &row : Geodesy::Poly4Coefficients) {
         auto value = std::make_unique<CoordOpParmVal>();
         value->parameterCode = row.code;
         value->uomCode = Geodesy::CoefficientUnitCode;
         value->value = negate ? -row.value : row.value;
-        values.push_back(value.get());
-        value.release(); // owned by the caller from here on
+        values.push_back(std::move(value));
     }
 }
 

@@ -6,6 +6,7 @@
 // the plane of the Greenwich meridian.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -82,9 +83,8 @@ bool GeodesicInverse(Ellipsoid *ellipsoid, double latitude1, double longitude1, 
                      double longitude2, double *distance, double *azimuth12, double *backAzimuth);
 
 // Appends 30 new parameter values (codes 8623 ... 8653, unit 9203 "coefficient") holding the
-// coefficients of one reversible polynomial of degree 4, negated when `negate` is true. The caller
-// owns the new objects.
-void MakePoly4ParameterValues(std::vector<CoordOpParmVal *> &values, bool negate);
+// coefficients of one reversible polynomial of degree 4, negated when `negate` is true.
+void MakePoly4ParameterValues(std::vector<std::unique_ptr<CoordOpParmVal>> &values, bool negate);
 
 // The same computations on plain ellipsoid constants, without entities: used by the entity-level
 // functions above and by the projections' line-scale rule. `a` semi-major axis (m), `f` flattening,

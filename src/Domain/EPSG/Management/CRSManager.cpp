@@ -96,6 +96,19 @@ std::string TableOfType(int entityType)
     }
 }
 
+// What a delete names: "<type> code <code>" for one record, else the type.
+std::string DeleteSubject(int entityType, const std::vector<int> &codes)
+{
+    return codes.size() == 1 ? GetEntityTypeName(entityType) + " code " + std::to_string(codes.front())
+                             : GetEntityTypeName(entityType);
+}
+
+// "Unable to delete <subject> from database": a delete that cannot be planned or made.
+std::string CannotDeleteText(int entityType, const std::vector<int> &codes)
+{
+    return "Unable to delete " + DeleteSubject(entityType, codes) + " from database";
+}
+
 // An engineering CRS is a local grid (Cartesian) or a seismic bin grid (affine: the user
 // database holds 1051 and 1052), both of two axes; the CRS page lists the same systems
 // (SimpleFilter 31).
@@ -114,14 +127,17 @@ std::string OneOf(const std::vector<int> &types, std::string (*name)(int))
 
 CRSManager::CRSManager(CRSManagerListener *listener) : m_listener(listener) {}
 
-template <class Result, class Work>
-Result CRSManager::Reported(const std::string &failure, Result failed, Work work)
+template <class Result, class Failure, class Work>
+Result CRSManager::Reported(Failure failure, Result failed, Work work) noexcept
 {
     try {
         return work();
     } catch (const std::exception &e) {
         // The transaction guards of the work have rolled it back on the way out.
-        m_lastError = failure + ": " + DB::DescribeFailure(e);
+        SetFailureText(m_lastError, [&] { return failure() + ": " + DB::DescribeFailure(e); });
+        return failed;
+    } catch (...) {
+        SetFailureText(m_lastError, failure);
         return failed;
     }
 }
@@ -526,13 +542,12 @@ bool CRSManager::ImportFromReference(EPSG_DB *target, int code, EPSG_DB *source,
         return false;
     }
     Importer importer(source, target);
+    importer.SetLogToAppendTo(&m_log);
     const int copied = importer.Import(code, entityType);
     if (copied != 0)
         targetCode = copied;
     else
         m_lastError = ImportFailure(entityType, code, importer.GetError());
-    const CRSManagerLog entries = importer.GetLog();
-    m_log.insert(m_log.end(), entries.begin(), entries.end());
     return copied != 0;
 }
 
@@ -561,7 +576,7 @@ bool CRSManager::SaveUsage(EPSG_DB *target, const std::string &objectTable, int 
     auto scope = std::make_unique<Scope>();
     scope->code = target->ScopeDAO->GetNewCode();
     scope->scope = scopeText;
-    Scope *savedScope = target->ScopeDAO->SaveNew(scope.release());
+    Scope *savedScope = target->ScopeDAO->SaveNew(std::move(scope));
     if (savedScope == nullptr) {
         m_lastError = WithDatabaseReason(target, "unable to save scope to database");
         return false;
@@ -572,7 +587,7 @@ bool CRSManager::SaveUsage(EPSG_DB *target, const std::string &objectTable, int 
     usage->objectCode = objectCode;
     usage->extentCode = extentCode;
     usage->scopeCode = savedScope->code;
-    if (target->UsageDAO->SaveNew(usage.release()) == nullptr) {
+    if (target->UsageDAO->SaveNew(std::move(usage)) == nullptr) {
         m_lastError = WithDatabaseReason(target, "unable to save usage to database");
         return false;
     }
@@ -581,18 +596,19 @@ bool CRSManager::SaveUsage(EPSG_DB *target, const std::string &objectTable, int 
 
 int CRSManager::ImportEntity(EPSG_DB *source, EPSG_DB *target, int entityType, int code)
 {
-    if (source == nullptr || target == nullptr) {
-        m_lastError = "unable to import " + GetEntityTypeName(entityType) + " " +
-                      std::to_string(code);
-        return 0;
-    }
-    Importer importer(source, target);
-    const int copied = importer.ImportWithHistory(code, entityType, m_log);
-    const CRSManagerLog entries = importer.GetLog();
-    m_log.insert(m_log.end(), entries.begin(), entries.end());
-    if (copied == 0)
-        m_lastError = ImportFailure(entityType, code, importer.GetError());
-    return copied;
+    return Reported<int>([&] { return ImportFailure(entityType, code, std::string()); }, 0, [&] {
+        if (source == nullptr || target == nullptr) {
+            m_lastError = ImportFailure(entityType, code, std::string());
+            return 0;
+        }
+        // The copies enter the log at the commit, in room made for them before it.
+        Importer importer(source, target);
+        importer.SetLogToAppendTo(&m_log);
+        const int copied = importer.ImportWithHistory(code, entityType, m_log);
+        if (copied == 0)
+            m_lastError = ImportFailure(entityType, code, importer.GetError());
+        return copied;
+    });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -649,7 +665,7 @@ CoordOp *CRSManager::SaveOperation(EPSG_DB *target, std::unique_ptr<CoordOp> ope
     if (!SaveUsage(target, Usage_EPSG_DAO::CoordOpTable, operation->code, extent, scope))
         return nullptr;
     target->CoordOpParmValDAO->HandOverValues(*operation, std::move(values));
-    CoordOp *saved = target->CoordOpDAO->SaveNew(operation.release());
+    CoordOp *saved = target->CoordOpDAO->SaveNew(std::move(operation));
     if (saved == nullptr)
         m_lastError = WithDatabaseReason(target, failure);
     return saved;
@@ -676,7 +692,8 @@ CoordOp *CRSManager::SaveProjection(EPSG_DB *target, const ProjectionOptions &op
 
 CoordOp *CRSManager::SaveNewProjection(EPSG_DB *target, const ProjectionOptions &options)
 {
-    return Reported<CoordOp *>("unable to save new Projection to database", nullptr,
+    return Reported<CoordOp *>([] { return std::string("unable to save new Projection to database"); },
+                               nullptr,
                                [&] { return SaveNewProjectionAtOnce(target, options); });
 }
 
@@ -702,7 +719,7 @@ CoordOp *CRSManager::SaveNewProjectionAtOnce(EPSG_DB *target, const ProjectionOp
 
 bool CRSManager::SaveNewCRS(EPSG_DB *target, CRSOptions &options)
 {
-    return Reported<bool>("unable to save new CRS to database", false,
+    return Reported<bool>([] { return std::string("unable to save new CRS to database"); }, false,
                           [&] { return SaveNewCRSAtOnce(target, options); });
 }
 
@@ -765,7 +782,7 @@ bool CRSManager::SaveNewCRSAtOnce(EPSG_DB *target, CRSOptions &options)
     crs->code = target->CoordRefSysDAO->GetNewCode();
     if (!SaveUsage(target, Usage_EPSG_DAO::CRSTable, crs->code, options.extent, options.scope))
         return false;
-    CoordRefSys *saved = target->CoordRefSysDAO->SaveNew(crs.release());
+    CoordRefSys *saved = target->CoordRefSysDAO->SaveNew(std::move(crs));
     if (saved == nullptr) {
         m_lastError = WithDatabaseReason(target, "unable to save new CRS to database");
         return false;
@@ -780,7 +797,8 @@ bool CRSManager::SaveNewCRSAtOnce(EPSG_DB *target, CRSOptions &options)
 
 bool CRSManager::SaveNewTransformation(EPSG_DB *target, TransformationOptions &options)
 {
-    return Reported<bool>("unable to save new Transformation to database", false,
+    return Reported<bool>([] { return std::string("unable to save new Transformation to database"); },
+                          false,
                           [&] { return SaveNewTransformationAtOnce(target, options); });
 }
 
@@ -1175,6 +1193,21 @@ void CRSManager::FindAllUsers(EPSG_DB *db, int entityType, int code,
 
 DeletePlan CRSManager::PlanDelete(EPSG_DB *db, int entityType, const std::vector<int> &codes)
 {
+    try {
+        return PlanDeleteAtOnce(db, entityType, codes);
+    } catch (const std::exception &e) {
+        // A plan that could not be made refuses the delete and says why.
+        DeletePlan refused;
+        refused.entityType = entityType;
+        SetFailureText(refused.error, [&] {
+            return CannotDeleteText(entityType, codes) + ": " + DB::DescribeFailure(e);
+        });
+        return refused;
+    }
+}
+
+DeletePlan CRSManager::PlanDeleteAtOnce(EPSG_DB *db, int entityType, const std::vector<int> &codes)
+{
     DeletePlan plan;
     plan.entityType = entityType;
     plan.codes = codes;
@@ -1183,16 +1216,13 @@ DeletePlan CRSManager::PlanDelete(EPSG_DB *db, int entityType, const std::vector
                              db->GetDataModel() != EPSG_DB::DataModelV9;
     if (db == nullptr || db->IsNotOpen() || !IsDeletableType(entityType) || noSuchTable ||
         db->GetDAO(entityType) == nullptr) {
-        plan.error = "Unable to delete " + GetEntityTypeName(entityType) +
-                     (codes.size() == 1 ? " code " + std::to_string(codes.front()) : "") +
-                     " from database";
+        plan.error = CannotDeleteText(entityType, codes);
         return plan;
     }
     for (int code : codes) {
         UsageSummary row;
         if (!ReadSummary(*db, entityType, code, row)) {
-            plan.error = "Unable to delete " + GetEntityTypeName(entityType) + " code " +
-                         std::to_string(code) + " from database";
+            plan.error = CannotDeleteText(entityType, {code});
             return plan;
         }
         if (!Holds(plan.records, entityType, code))
@@ -1311,8 +1341,7 @@ bool CRSManager::DeleteInOrder(EPSG_DB *db, const std::vector<UsageSummary> &ent
             const std::vector<int> scopes = ScopesOf(*db, type, code);
             if (!DeleteUsagesOf(*db, type, code) || !DeleteRow(*db, type, code) ||
                 !DeleteUnusedScopes(*db, scopes)) {
-                m_lastError = "Unable to delete " + GetEntityTypeName(type) + " code " +
-                              std::to_string(code) + " from database";
+                m_lastError = CannotDeleteText(type, {code});
                 return false;
             }
             if (type == etCoordRefSys || type == etCoordOp) {
@@ -1337,26 +1366,16 @@ bool CRSManager::DeleteInOrder(EPSG_DB *db, const std::vector<UsageSummary> &ent
     return true;
 }
 
-namespace {
-
-std::string DeleteSubject(const DeletePlan &plan)
-{
-    return plan.codes.size() == 1 ? GetEntityTypeName(plan.entityType) + " code " +
-                                        std::to_string(plan.codes.front())
-                                  : GetEntityTypeName(plan.entityType);
-}
-
-} // namespace
-
 bool CRSManager::ExecuteDelete(EPSG_DB *db, const DeletePlan &plan, bool withDependents)
 {
-    return Reported<bool>("unable to delete " + DeleteSubject(plan), false,
+    return Reported<bool>([&] { return "unable to delete " + DeleteSubject(plan.entityType, plan.codes); },
+                          false,
                           [&] { return ExecuteDeleteAtOnce(db, plan, withDependents); });
 }
 
 bool CRSManager::ExecuteDeleteAtOnce(EPSG_DB *db, const DeletePlan &plan, bool withDependents)
 {
-    const std::string subject = DeleteSubject(plan);
+    const std::string subject = DeleteSubject(plan.entityType, plan.codes);
     // The plan as the database gives it now: a change since the question deletes nothing.
     const DeletePlan now = PlanDelete(db, plan.entityType, plan.codes);
     if (!now.error.empty()) {
@@ -1470,9 +1489,13 @@ class ReferenceCRSSource : public Domain::KnownCRSSource {
 public:
     explicit ReferenceCRSSource(EPSG_DB *reference) : m_reference(reference) {}
     bool Holds(int crsCode) override { return m_reference->CoordRefSysDAO->Exists(crsCode); }
-    int CopyInto(EPSG_DB *target, int crsCode) override
+    int CopyInto(EPSG_DB *target, int crsCode, std::string &error) override
     {
-        return Importer(m_reference, target).Import(crsCode, etCoordRefSys);
+        Importer importer(m_reference, target);
+        const int copied = importer.Import(crsCode, etCoordRefSys);
+        if (copied == 0)
+            error = importer.GetError();
+        return copied;
     }
 
 private:
@@ -1487,7 +1510,7 @@ bool CRSManager::ImportGeoFile(EPSG_DB *db, const std::string &path,
                                const std::string &transformationName,
                                const std::string &ellipsoidName, EPSG_DB *reference)
 {
-    return Reported<bool>("unable to import geo file " + path, false, [&] {
+    return Reported<bool>([&] { return "unable to import geo file " + path; }, false, [&] {
         return ImportGeoFileAtOnce(db, path, geographicCRSName, projectedCRSName,
                                    transformationName, ellipsoidName, reference);
     });

@@ -165,6 +165,7 @@ public:
     static std::string UsedByText(const std::string &subject,
                                   const std::vector<UsageSummary> &users);
     // The plan of deleting the records of one type, read from the database; nothing changes.
+    // A plan that cannot be made (the database fails, no memory) comes back with its error.
     DeletePlan PlanDelete(EPSG_DB *db, int entityType, const std::vector<int> &codes);
     // Deletes what the plan names: its operations and records, and its dependents when asked,
     // all in one transaction. The plan is made again first; when the database no longer gives
@@ -206,9 +207,11 @@ public:
                        const std::string &ellipsoidName, EPSG_DB *reference = nullptr);
 
 private:
-    // Runs one operation; an exception that escapes it is a failure "<failure>: <reason>".
-    template <class Result, class Work>
-    Result Reported(const std::string &failure, Result failed, Work work);
+    // Runs one operation; an exception that escapes it is a failure "<failure()>: <reason>"
+    // ("not enough memory" for a lack of it). Never raises.
+    template <class Result, class Failure, class Work>
+    Result Reported(Failure failure, Result failed, Work work) noexcept;
+    DeletePlan PlanDeleteAtOnce(EPSG_DB *db, int entityType, const std::vector<int> &codes);
     static std::string ImportFailure(int entityType, int code, const std::string &reason);
     CoordOp *SaveNewProjectionAtOnce(EPSG_DB *target, const ProjectionOptions &options);
     bool SaveNewCRSAtOnce(EPSG_DB *target, CRSOptions &options);

@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "DB/SQLite.h"
+#include "DB/SQLiteException.h"
+#include "Utils/Stringutils.h"
 
 #include "Domain/EPSG/Database/DBVersion.h"
 #include "Domain/EPSG/Database/EPSG_DB.h"
@@ -55,28 +57,34 @@ Importer::Importer(EPSG_DB *source, EPSG_DB *target) : m_source(source), m_targe
 
 int Importer::ImportWithHistory(int code, int entityType, const CRSManagerLog &history)
 {
-    if (&history != &m_history)
-        m_history = history;
-    return Import(code, entityType);
+    m_history = &history;
+    const int copied = Import(code, entityType);
+    m_history = nullptr;
+    return copied;
 }
 
 int Importer::Import(int code, int entityType)
 {
     m_error.clear();
+    m_failed = false;
     if (m_source == nullptr || m_target == nullptr || m_target->IsNotOpen()) {
-        m_error = "the database is not open";
+        SetFailureText(m_error, [] { return std::string("the database is not open"); });
         return 0;
     }
-    m_failed = false;
     m_copied.clear();
     const std::size_t logSize = m_log.size();
-    // The reason of a failed save is that of one of this request's own statements.
-    m_target->GetSQLite()->ClearLastFailure();
     try {
+        // The reason of a failed save is that of one of this request's own statements.
+        m_target->GetSQLite()->ClearLastFailure();
         TransactionGuard guard(*m_target);
         const int result = Dispatch(code, entityType);
         if (result != 0 && !m_failed) {
+            if (m_appendTo != nullptr)
+                m_appendTo->reserve(m_appendTo->size() + (m_log.size() - logSize));
             guard.Commit();
+            // Committed: the entries go into the room made for them, which cannot fail.
+            if (m_appendTo != nullptr)
+                m_appendTo->insert(m_appendTo->end(), m_log.begin() + logSize, m_log.end());
             return result;
         }
         // Why a save failed: a lost transaction (a full disk, say) keeps its reason, a row the
@@ -93,7 +101,7 @@ int Importer::Import(int code, int entityType)
     } catch (const std::exception &e) {
         // The guard has rolled the request back.
         m_failed = true;
-        m_error = DB::DescribeFailure(e);
+        SetFailureText(m_error, [&] { return DB::DescribeFailure(e); });
     }
     if (m_failed)
         m_target->ResetCaches();
@@ -135,15 +143,18 @@ int Importer::FindPreviousTargetCode(int code, int entityType) const
         return code;
     const int sourceMode = m_source->GetMode();
     const int targetMode = m_target->GetMode();
-    for (std::size_t i = m_history.size(); i-- > 0;) {
-        const CRSManagerLogEntry &entry = m_history[i];
+    if (m_history == nullptr)
+        return 0;
+    const CRSManagerLog &history = *m_history;
+    for (std::size_t i = history.size(); i-- > 0;) {
+        const CRSManagerLogEntry &entry = history[i];
         if (entry.entityType != entityType || entry.sourceMode != sourceMode ||
             entry.sourceCode != code || entry.action != CRSManagerLogEntry::Copied ||
             entry.targetMode != targetMode)
             continue;
         const int candidate = entry.targetCode;
-        for (std::size_t j = i + 1; j < m_history.size(); ++j) {
-            const CRSManagerLogEntry &later = m_history[j];
+        for (std::size_t j = i + 1; j < history.size(); ++j) {
+            const CRSManagerLogEntry &later = history[j];
             if (later.entityType == entityType && later.targetMode == targetMode &&
                 later.targetCode == candidate && later.action == CRSManagerLogEntry::Deleted)
                 return 0;
@@ -188,7 +199,7 @@ int Importer::Copy(int entityType, EPSG_Entity_DAO<T> *sourceDAO, EPSG_Entity_DA
         else
             fresh->SetCode(preferredCode != 0 ? preferredCode
                                               : FindPreviousTargetCode(code, entityType));
-        target = targetDAO->SaveNew(fresh.release());
+        target = targetDAO->SaveNew(std::move(fresh));
         if (target == nullptr) {
             m_failed = true;
             return 0;
@@ -241,7 +252,7 @@ int Importer::ImportArea(int code)
     if (extent == nullptr) {
         auto fresh = std::make_unique<Extent>();
         fresh->code = code;
-        extent = m_target->ExtentDAO->SaveNew(fresh.release());
+        extent = m_target->ExtentDAO->SaveNew(std::move(fresh));
         if (extent == nullptr) {
             m_failed = true;
             return 0;
@@ -363,7 +374,7 @@ int Importer::ImportCoordOpMethod(int code)
                 copy->code = parm->code;
                 copy->name = parm->name;
                 copy->description = parm->description;
-                if (parms->SaveNew(copy.release()) == nullptr) {
+                if (parms->SaveNew(std::move(copy)) == nullptr) {
                     m_failed = true;
                     return;
                 }
@@ -458,7 +469,7 @@ int Importer::ImportDatum(int code)
                     row->ensembleCode = to.code;
                     row->datumCode = memberCode;
                     row->sequence = member->sequence;
-                    if (m_target->DatumEnsembleMemberDAO->SaveNew(row.release()) == nullptr) {
+                    if (m_target->DatumEnsembleMemberDAO->SaveNew(std::move(row)) == nullptr) {
                         m_failed = true;
                         return;
                     }
@@ -599,7 +610,7 @@ int Importer::UnknownScope(int preferredCode)
     auto scope = std::make_unique<Scope>();
     scope->code = preferredCode;
     scope->scope = UnknownScopeText;
-    Scope *saved = m_target->ScopeDAO->SaveNew(scope.release());
+    Scope *saved = m_target->ScopeDAO->SaveNew(std::move(scope));
     if (saved == nullptr) {
         m_failed = true;
         return 0;

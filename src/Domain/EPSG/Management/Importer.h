@@ -47,6 +47,9 @@ public:
     int ImportWithHistory(int code, int entityType, const CRSManagerLog &history);
     // The CRSs and operations this request copied, in the order their copies finished.
     CRSManagerLog GetLog() const { return m_log; }
+    // A log outside the importer (null: none) that the copies of each request are appended to
+    // when it commits. The room is made before the commit, so that nothing fails after it.
+    void SetLogToAppendTo(CRSManagerLog *log) { m_appendTo = log; }
 
     // The per-type imports; each returns the target code, 0 when the source lacks the record
     // or the copy failed (FailedSave then tells which).
@@ -95,7 +98,8 @@ private:
     EPSG_DB *m_source; // not owned
     EPSG_DB *m_target; // not owned
     CRSManagerLog m_log;
-    CRSManagerLog m_history;
+    const CRSManagerLog *m_history = nullptr; // not owned: set for one request
+    CRSManagerLog *m_appendTo = nullptr;      // not owned
     std::map<std::pair<int, int>, int> m_copied; // (type, source code) -> target code
     std::string m_versionText;
     bool m_versionRead = false;

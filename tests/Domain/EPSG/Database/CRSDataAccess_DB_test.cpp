@@ -328,7 +328,7 @@ TEST_F(CRSAccess, UserCRSSavedAsNewGetsTheNextCodeAndOneNoticePerCommit)
     db->AddObserver(&observer);
 
     auto makeCRS = [](const std::string &name) {
-        auto crs = new CoordRefSys();
+        auto crs = std::make_unique<CoordRefSys>();
         crs->name = name;
         crs->kind = crsProjected;
         crs->coordSysCode = 4400;

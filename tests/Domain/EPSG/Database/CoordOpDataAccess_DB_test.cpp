@@ -217,13 +217,26 @@ TEST_F(CoordOpAccess, SavingValuesIsAllOrNothing)
 }
 
 // Values made for an operation are the data-access object's once handed over, whatever becomes
-// of the save: one whose row is refused before its values are reached loses none of them.
+// of the save: one whose row is refused before its values are reached loses none of them, nor
+// does one whose values are refused; so too new values saved for an operation on their own.
 TEST_F(CoordOpAccess, HandedOverValuesBelongToTheDataAccessObjectWhateverTheSave)
 {
-    db->GetSQLite()->ExecuteCommand("CREATE TRIGGER refuse BEFORE INSERT ON epsg_coordoperation "
-                                    "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
-    for (const bool caching : {true, false}) {
-        if (!caching)
+    const struct {
+        const char *refused;
+        bool caching;
+    } cases[] = {{"epsg_coordoperation", true},
+                 {"epsg_coordoperation", false},
+                 {"epsg_coordoperationparamvalue", true},
+                 {"epsg_coordoperationparamvalue", false}};
+    double replacement = 1.0; // another value each time, so that a replacement shows
+    for (const auto &[refused, caching] : cases) {
+        replacement += 1.0;
+        SCOPED_TRACE(std::string(refused) + (caching ? ", caching" : ", not caching"));
+        db->GetSQLite()->ExecuteCommand(std::string("CREATE TRIGGER refuse BEFORE INSERT ON ") +
+                                        refused + " BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+        if (caching)
+            db->CoordOpParmValDAO->EnableCaching();
+        else
             db->CoordOpParmValDAO->DisableCaching();
         auto op = std::make_unique<CoordOp>();
         op->name = "refused";
@@ -238,20 +251,36 @@ TEST_F(CoordOpAccess, HandedOverValuesBelongToTheDataAccessObjectWhateverTheSave
 
         CoordOp *saved = nullptr;
         try {
-            saved = db->CoordOpDAO->SaveNew(op.release());
+            saved = db->CoordOpDAO->SaveNew(std::move(op));
         } catch (const DB::SQLiteException &) {
         }
         EXPECT_EQ(saved, nullptr);
         for (const CoordOpParmVal *value : made)
             EXPECT_TRUE(db->CoordOpParmValDAO->Owns(value)) << value->parameterCode << ", caching " << caching;
         EXPECT_EQ(RefDb::Count(*db, "from epsg_coordoperation where coord_op_name = 'refused'"), 0);
+
+        // The values of a stored operation replaced by new ones, as a geo file import saves them.
+        const std::string stored = StoredValues(1133);
+        std::vector<std::unique_ptr<CoordOpParmVal>> replacing;
+        for (int parameter : {8605, 8606, 8607})
+            replacing.emplace_back(Value(parameter, replacement, 9001));
+        const std::vector<CoordOpParmVal *> handed{replacing[0].get(), replacing[1].get(),
+                                                   replacing[2].get()};
+        const bool replaced = db->CoordOpParmValDAO->SaveNewValuesOfOperation(1133, 9603,
+                                                                           std::move(replacing));
+        const bool valuesRefused = std::string(refused) == "epsg_coordoperationparamvalue";
+        EXPECT_EQ(replaced, !valuesRefused);
+        EXPECT_EQ(StoredValues(1133) == stored, valuesRefused);
+        for (const CoordOpParmVal *value : handed)
+            EXPECT_TRUE(db->CoordOpParmValDAO->Owns(value)) << value->parameterCode;
+        db->GetSQLite()->ExecuteCommand("DROP TRIGGER refuse;");
     }
     db->CoordOpParmValDAO->EnableCaching();
 }
 
 TEST_F(CoordOpAccess, NewOperationIsSavedWithValuesAndPath)
 {
-    auto *tfm = new CoordOp();
+    auto tfm = std::make_unique<CoordOp>();
     tfm->name = "ED50 to WGS 84 (site)";
     tfm->type = otTransformation;
     tfm->sourceCRSCode = 4230;
@@ -259,7 +288,7 @@ TEST_F(CoordOpAccess, NewOperationIsSavedWithValuesAndPath)
     tfm->methodCode = 9603;
     tfm->parameterValues = {Value(8605, -87.0, 9001), Value(8606, -96.0, 9001),
                             Value(8607, -120.0, 9001)};
-    CoordOp *saved = db->CoordOpDAO->SaveNew(tfm);
+    CoordOp *saved = db->CoordOpDAO->SaveNew(std::move(tfm));
     ASSERT_NE(saved, nullptr);
     EXPECT_EQ(saved->code, 35000);
     EXPECT_EQ(StoredValues(35000), "8605=-87.0 8606=-96.0 8607=-120.0 ");
@@ -268,24 +297,24 @@ TEST_F(CoordOpAccess, NewOperationIsSavedWithValuesAndPath)
 
     // A concatenated operation: a null step keeps its place number; a repeated step fails the
     // save as a whole.
-    auto *chain = new CoordOp();
+    auto chain = std::make_unique<CoordOp>();
     chain->name = "chain";
     chain->type = otConcatenated;
     chain->sourceCRSCode = 4230;
     chain->targetCRSCode = 4326;
     chain->steps = {db->CoordOpDAO->GetByCode(1147), nullptr, db->CoordOpDAO->GetByCode(1146)};
-    CoordOp *savedChain = db->CoordOpDAO->SaveNew(chain);
+    CoordOp *savedChain = db->CoordOpDAO->SaveNew(std::move(chain));
     ASSERT_NE(savedChain, nullptr);
     EXPECT_EQ(RefDb::Count(*db, "from epsg_coordoperationpath where concat_operation_code = "
                                 "35001 and single_operation_code = 1146 and op_path_step = 3"),
               1);
     EXPECT_EQ(Codes(savedChain->steps), (std::vector<int>{1147, 1146}));
 
-    auto *repeated = new CoordOp();
+    auto repeated = std::make_unique<CoordOp>();
     repeated->name = "repeated";
     repeated->type = otConcatenated;
     repeated->steps = {db->CoordOpDAO->GetByCode(1147), db->CoordOpDAO->GetByCode(1147)};
-    EXPECT_EQ(db->CoordOpDAO->SaveNew(repeated), nullptr);
+    EXPECT_EQ(db->CoordOpDAO->SaveNew(std::move(repeated)), nullptr);
     EXPECT_FALSE(db->CoordOpDAO->Exists(35002));
     EXPECT_EQ(RefDb::Count(*db, "from epsg_coordoperationpath where concat_operation_code = "
                                 "35002"),

@@ -42,29 +42,29 @@ protected:
     // One saved entity of each kind used below; the DAO gives the next user code.
     Datum *SaveDatum(const std::string &name)
     {
-        auto *datum = new Datum;
+        auto datum = std::make_unique<Datum>();
         datum->name = name;
-        return db.DatumDAO->SaveNew(datum);
+        return db.DatumDAO->SaveNew(std::move(datum));
     }
     CoordRefSys *SaveCRS()
     {
-        auto *crs = new CoordRefSys;
+        auto crs = std::make_unique<CoordRefSys>();
         crs->name = "crs";
         crs->kind = crsProjected;
-        return db.CoordRefSysDAO->SaveNew(crs);
+        return db.CoordRefSysDAO->SaveNew(std::move(crs));
     }
     CoordOp *SaveOperation()
     {
-        auto *op = new CoordOp;
+        auto op = std::make_unique<CoordOp>();
         op->name = "op";
-        return db.CoordOpDAO->SaveNew(op);
+        return db.CoordOpDAO->SaveNew(std::move(op));
     }
     CoordSys *SaveCoordSys()
     {
-        auto *cs = new CoordSys;
+        auto cs = std::make_unique<CoordSys>();
         cs->name = "cs";
         cs->dimension = 2;
-        return db.CoordSysDAO->SaveNew(cs);
+        return db.CoordSysDAO->SaveNew(std::move(cs));
     }
     // A save that fails: it comes back empty or raises the reason.
     template <class Save> static bool Refused(Save save)
@@ -221,7 +221,7 @@ TEST_F(Transactions, SaveThatFailsHalfWayLeavesNoRowBehind)
     // (an axis whose system and name are taken), once by an error that raises (the area table
     // of the old layout does not exist here). Either way it gives up without committing.
     auto axis = [](int code) {
-        auto *a = new CoordAxis;
+        auto a = std::make_unique<CoordAxis>();
         a->code = code;
         a->coordSysCode = 4400;
         a->axisNameCode = 9906;
@@ -402,9 +402,9 @@ TEST_F(Transactions, ClosingTellsObserversAndRollsBackOpenWork)
         RecordingObserver watcher;
         file->AddObserver(&watcher);
         file->BeginTransaction();
-        auto *datum = new Datum;
+        auto datum = std::make_unique<Datum>();
         datum->name = "never committed";
-        ASSERT_NE(file->DatumDAO->SaveNew(datum), nullptr);
+        ASSERT_NE(file->DatumDAO->SaveNew(std::move(datum)), nullptr);
         file->Close();
         EXPECT_EQ(watcher.events, Events{"CLOSED"});
     }

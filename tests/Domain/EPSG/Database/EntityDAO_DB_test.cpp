@@ -168,9 +168,9 @@ TEST_F(DAOs, SummariesReadCodeNameDeprecatedAndDescription)
 TEST_F(DAOs, FilterTextsAreBoundNotSpliced)
 {
     const std::string hostile = "it's'; drop table epsg_scope; --";
-    auto *scope = new Scope;
+    auto scope = std::make_unique<Scope>();
     scope->scope = hostile;
-    ASSERT_NE(db.ScopeDAO->SaveNew(scope), nullptr);
+    ASSERT_NE(db.ScopeDAO->SaveNew(std::move(scope)), nullptr);
     AddScopes({1});
 
     std::vector<Scope *> found;
@@ -291,18 +291,18 @@ TEST_F(DAOs, SaveNewGivesCodesAndDropsWhatFails)
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->code, 47000);
     EXPECT_EQ(db.ExtentDAO->GetByCode(47000), a);
-    Extent *b = db.ExtentDAO->SaveNew(new Extent);
+    Extent *b = db.ExtentDAO->SaveNew(std::make_unique<Extent>());
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->code, 47001);
 
     // A usage row that the table refuses (its key taken by a raw insert): null comes back and
     // the entity handed over is gone.
-    auto *usage = new Usage;
+    auto usage = std::make_unique<Usage>();
     usage->code = 49001;
     usage->objectTableName = "epsg_datum";
     db.GetSQLite()->ExecuteScript("create unique index one_object on epsg_usage(object_code);"
                                   "insert into epsg_usage values (49000, 'epsg_datum', 0, 0, 0);");
-    EXPECT_EQ(db.UsageDAO->SaveNew(usage), nullptr);
+    EXPECT_EQ(db.UsageDAO->SaveNew(std::move(usage)), nullptr);
     EXPECT_EQ(db.UsageDAO->GetCached(49001), nullptr);
 }
 

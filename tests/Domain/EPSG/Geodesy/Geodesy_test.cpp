@@ -475,13 +475,14 @@ TEST(Geodesic, FailsWhenTheEllipsoidHasNoConstants)
 
 TEST(Poly4Coefficients, AppendsThirtyValuesInTableOrder)
 {
-    std::vector<CoordOpParmVal *> values;
+    std::vector<std::unique_ptr<CoordOpParmVal>> owned;
     auto existing = std::make_unique<CoordOpParmVal>();
-    values.push_back(existing.get());
-    MakePoly4ParameterValues(values, false);
-    ASSERT_EQ(values.size(), 31u);
-    EXPECT_EQ(values[0], existing.get());
-    std::vector<std::unique_ptr<CoordOpParmVal>> owned(values.begin() + 1, values.end());
+    CoordOpParmVal *first = existing.get();
+    owned.push_back(std::move(existing));
+    MakePoly4ParameterValues(owned, false);
+    ASSERT_EQ(owned.size(), 31u);
+    EXPECT_EQ(owned[0].get(), first);
+    owned.erase(owned.begin());
     EXPECT_EQ(owned.front()->parameterCode, 8623);
     EXPECT_EQ(owned.front()->value, -5.56098e-06);
     EXPECT_EQ(owned[15]->parameterCode, 8639);
@@ -494,9 +495,8 @@ TEST(Poly4Coefficients, AppendsThirtyValuesInTableOrder)
         EXPECT_EQ(v->operationCode, 0);
     }
 
-    std::vector<CoordOpParmVal *> negated;
-    MakePoly4ParameterValues(negated, true);
-    std::vector<std::unique_ptr<CoordOpParmVal>> ownedNegated(negated.begin(), negated.end());
+    std::vector<std::unique_ptr<CoordOpParmVal>> ownedNegated;
+    MakePoly4ParameterValues(ownedNegated, true);
     ASSERT_EQ(ownedNegated.size(), 30u);
     EXPECT_EQ(ownedNegated.front()->value, 5.56098e-06);
     EXPECT_EQ(ownedNegated.back()->value, -7.62236e-09);

@@ -26,56 +26,6 @@ using namespace Domain::EPSG;
 using namespace ManagementTest;
 namespace fs = std::filesystem;
 
-using TableCounts = std::map<std::string, int>;
-
-TableCounts CountEveryTable(EPSG_DB &db)
-{
-    std::vector<std::string> tables;
-    {
-        auto row = db.GetSQLite()->ExecuteQuery(
-            "select name from sqlite_master where type = 'table' order by name");
-        for (bool more = row != nullptr; more; more = row->Next())
-            tables.push_back(row->GetString(0));
-    }
-    TableCounts counts;
-    for (const std::string &table : tables)
-        counts[table] = Count(db, table);
-    return counts;
-}
-
-// Every row of every table, as text, each table's rows sorted: equal when nothing was written,
-// also where a row was written back with other values or deleted and written again.
-using TableContents = std::map<std::string, std::vector<std::string>>;
-
-TableContents ContentsOfEveryTable(EPSG_DB &db)
-{
-    TableContents contents;
-    for (const auto &[table, count] : CountEveryTable(db)) {
-        std::vector<std::string> &rows = contents[table];
-        auto row = db.GetSQLite()->ExecuteQuery("select * from " + table);
-        for (bool more = row != nullptr; more; more = row->Next()) {
-            std::string text;
-            for (int c = 0; c < row->GetColumnCount(); ++c)
-                text += (row->IsNull(c) ? std::string("NULL") : "'" + row->GetString(c) + "'") + "|";
-            rows.push_back(text);
-        }
-        std::sort(rows.begin(), rows.end());
-    }
-    return contents;
-}
-
-// The tables whose rows differ between two readings.
-std::vector<std::string> ChangedTables(const TableContents &before, const TableContents &after)
-{
-    std::vector<std::string> changed;
-    for (const auto &[table, rows] : after) {
-        const auto found = before.find(table);
-        if (found == before.end() || found->second != rows)
-            changed.push_back(table);
-    }
-    return changed;
-}
-
 // The user database of the fixture, moved onto a small file system of `room` bytes beyond its
 // size (with small pages, so that a transaction's journal grows page by page), and opened there.
 struct UserOnSmallVolume {
@@ -219,42 +169,59 @@ TEST_F(CopyWithoutRoom, AGeoFileImportIntoAFullDatabaseChangesNothingAndSaysWhy)
 
 // A geo file import writes the database's reference rows in its own transaction: an import
 // that the disk stops at any point leaves every row as it was, those the reference rows would
-// have refreshed included, and says why.
+// have refreshed included, and says why; so does one that the disk stops among its parameter
+// values, which their store frees once whatever the stop.
 TEST_F(CopyWithoutRoom, AGeoImportOnAFileSystemThatFillsLeavesEveryRowAsItWasAndSaysWhy)
 {
-    const std::string file = (m_folder->Path() / "ed50.geo").string();
-    GeoFileTest::WriteFile(file, GeoFileTest::JoinLines(GeoFileTest::Ed50Utm31Lines()));
-    // A user database of an older program, without the reference rows the import puts in: the
-    // parameter usages of the methods, units and axes.
-    Exec(User(), "delete from epsg_coordoperationparamusage; delete from epsg_unitofmeasure; "
-                 "delete from epsg_coordinateaxis;");
-    UserOnSmallVolume disk(m_user, 4u << 20);
-    if (!disk.volume->IsMounted())
-        GTEST_SKIP() << disk.volume->Why();
-    ASSERT_FALSE(disk.user->IsNotOpen()) << disk.user->GetErrorMessage();
-    EPSG_DB &user = *disk.user;
-    const TableContents before = ContentsOfEveryTable(user);
-    CRSManager manager;
-    int failures = 0;
-    bool imported = false;
-    for (int step = 0; step < 400 && !imported; ++step) {
-        SCOPED_TRACE("room step " + std::to_string(step));
-        ASSERT_TRUE(disk.LeaveFree(4096u * static_cast<std::size_t>(step)));
-        EXPECT_NO_THROW(imported = manager.ImportGeoFile(&user, file, "ED50", "UTM 31N",
-                                                         "From ED50 to WGS 84",
-                                                         "International 1924", &Ref()));
-        EXPECT_FALSE(user.IsInTransaction());
-        if (imported)
-            break;
-        ++failures;
-        EXPECT_NE(manager.GetLastError().find("database or disk is full"), std::string::npos)
-            << manager.GetLastError();
-        ASSERT_EQ(ChangedTables(before, ContentsOfEveryTable(user)), std::vector<std::string>{});
+    const struct {
+        const char *what;
+        // A user database of an older program lacks the reference rows the import puts in: the
+        // parameter usages of the methods, units and axes.
+        const char *older;
+        bool fromReference;
+    } cases[] = {
+        {"an older user database, known CRSs from the reference",
+         "delete from epsg_coordoperationparamusage; delete from epsg_unitofmeasure; "
+         "delete from epsg_coordinateaxis;",
+         true},
+        {"the user database as made, nothing from the reference", "", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        const std::string file = (m_folder->Path() / "ed50.geo").string();
+        GeoFileTest::WriteFile(file, GeoFileTest::JoinLines(GeoFileTest::Ed50Utm31Lines()));
+        Exec(User(), c.older);
+        UserOnSmallVolume disk(m_user, 4u << 20);
+        if (!disk.volume->IsMounted())
+            GTEST_SKIP() << disk.volume->Why();
+        ASSERT_FALSE(disk.user->IsNotOpen()) << disk.user->GetErrorMessage();
+        EPSG_DB &user = *disk.user;
+        const TableContents before = ContentsOfEveryTable(user);
+        CRSManager manager;
+        int failures = 0;
+        bool imported = false;
+        for (int step = 0; step < 400 && !imported; ++step) {
+            SCOPED_TRACE("room step " + std::to_string(step));
+            ASSERT_TRUE(disk.LeaveFree(4096u * static_cast<std::size_t>(step)));
+            EXPECT_NO_THROW(imported = manager.ImportGeoFile(
+                                &user, file, "ED50", "UTM 31N", "From ED50 to WGS 84",
+                                "International 1924", c.fromReference ? &Ref() : nullptr));
+            EXPECT_FALSE(user.IsInTransaction());
+            if (imported)
+                break;
+            ++failures;
+            EXPECT_NE(manager.GetLastError().find("database or disk is full"), std::string::npos)
+                << manager.GetLastError();
+            ASSERT_EQ(ChangedTables(before, ContentsOfEveryTable(user)), std::vector<std::string>{});
+        }
+        ASSERT_TRUE(imported) << manager.GetLastError();
+        EXPECT_GE(failures, 2);
+        EXPECT_EQ(Count(user, "epsg_coordoperationparamusage where coord_op_method_code = 9807"), 5);
+        EXPECT_EQ(Count(user, "epsg_coordinatereferencesystem where coord_ref_sys_name = 'UTM 31N'"),
+                  1);
+        TearDown();
     }
-    ASSERT_TRUE(imported) << manager.GetLastError();
-    EXPECT_GE(failures, 2);
-    EXPECT_EQ(Count(user, "epsg_coordoperationparamusage where coord_op_method_code = 9807"), 5);
-    EXPECT_EQ(Count(user, "epsg_coordinatereferencesystem where coord_ref_sys_name = 'UTM 31N'"), 1);
 }
 
 // A delete that the disk stops, wherever it stops (among the parameter values of the CRS's

@@ -299,8 +299,10 @@ TEST_F(GeoFileImportTest, ACopyFromTheReferenceRollsBackWithTheRestOfTheMapping)
     };
     const std::string before = counts();
     const std::pair<const char *, const char *> cases[] = {
-        {"epsg_datum", "unable to copy CRS 4230 from the reference database"},
+        {"epsg_datum", "unable to copy CRS 4230 from the reference database: refused"},
         {"epsg_coordoperation", "unable to save coordinate operation"},
+        // The values of the projection's conversion, handed to their store whatever it does.
+        {"epsg_coordoperationparamvalue", "unable to save the parameter values of operation"},
     };
     for (const auto &[table, reason] : cases) {
         SCOPED_TRACE(table);

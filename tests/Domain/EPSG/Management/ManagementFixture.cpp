@@ -1,5 +1,6 @@
 #include "ManagementFixture.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "DB/SQLite.h"
@@ -77,6 +78,49 @@ std::vector<std::string> FormatUsages(const std::vector<Domain::EPSG::UsageSumma
     for (const Domain::EPSG::UsageSummary &row : rows)
         lines.push_back(Domain::EPSG::CRSManager::FormatUsage(row));
     return lines;
+}
+
+TableCounts CountEveryTable(EPSG_DB &db)
+{
+    std::vector<std::string> tables;
+    {
+        auto row = db.GetSQLite()->ExecuteQuery(
+            "select name from sqlite_master where type = 'table' order by name");
+        for (bool more = row != nullptr; more; more = row->Next())
+            tables.push_back(row->GetString(0));
+    }
+    TableCounts counts;
+    for (const std::string &table : tables)
+        counts[table] = Count(db, table);
+    return counts;
+}
+
+TableContents ContentsOfEveryTable(EPSG_DB &db)
+{
+    TableContents contents;
+    for (const auto &[table, count] : CountEveryTable(db)) {
+        std::vector<std::string> &rows = contents[table];
+        auto row = db.GetSQLite()->ExecuteQuery("select * from " + table);
+        for (bool more = row != nullptr; more; more = row->Next()) {
+            std::string text;
+            for (int c = 0; c < row->GetColumnCount(); ++c)
+                text += (row->IsNull(c) ? std::string("NULL") : "'" + row->GetString(c) + "'") + "|";
+            rows.push_back(text);
+        }
+        std::sort(rows.begin(), rows.end());
+    }
+    return contents;
+}
+
+std::vector<std::string> ChangedTables(const TableContents &before, const TableContents &after)
+{
+    std::vector<std::string> changed;
+    for (const auto &[table, rows] : after) {
+        const auto found = before.find(table);
+        if (found == before.end() || found->second != rows)
+            changed.push_back(table);
+    }
+    return changed;
 }
 
 void RealDatabases::SetUp()

@@ -4,6 +4,7 @@
 // and an in-memory working database.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,16 @@ std::string Text(Domain::EPSG::EPSG_DB &db, const std::string &sql);
 void Exec(Domain::EPSG::EPSG_DB &db, const std::string &sql);
 // The where-used lines of a list, as the CRS Manager window shows them.
 std::vector<std::string> FormatUsages(const std::vector<Domain::EPSG::UsageSummary> &rows);
+
+// The rows of every table of a database, by table name.
+using TableCounts = std::map<std::string, int>;
+TableCounts CountEveryTable(Domain::EPSG::EPSG_DB &db);
+// Every row of every table, as text, each table's rows sorted: equal when nothing was written,
+// also where a row was written back with other values or deleted and written again.
+using TableContents = std::map<std::string, std::vector<std::string>>;
+TableContents ContentsOfEveryTable(Domain::EPSG::EPSG_DB &db);
+// The tables whose rows differ between two readings.
+std::vector<std::string> ChangedTables(const TableContents &before, const TableContents &after);
 
 class RealDatabases : public ::testing::Test {
 protected:

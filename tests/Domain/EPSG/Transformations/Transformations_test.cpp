@@ -710,12 +710,11 @@ TEST(Polynomial, TheImportedCoefficientTableGivesA0AndB0AtTheEvaluationPoint)
     bank.AddValue(op, 8617, 52.0, bank.degree, false);
     bank.AddValue(op, 8618, 5.0, bank.degree, false);
     bank.AddValue(op, 8696, 1.0, bank.unity, false);
-    std::vector<CoordOpParmVal *> values;
-    MakePoly4ParameterValues(values, false);
     std::vector<std::unique_ptr<CoordOpParmVal>> owned;
+    MakePoly4ParameterValues(owned, false);
     double A0 = 0.0, B0 = 0.0;
-    for (CoordOpParmVal *v : values) {
-        owned.emplace_back(v);
+    for (const auto &owner : owned) {
+        CoordOpParmVal *v = owner.get();
         v->signReversal = true;
         v->uom = bank.coefficient;
         op->parameterValues.push_back(v);

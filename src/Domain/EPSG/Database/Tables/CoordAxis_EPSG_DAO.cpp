@@ -104,7 +104,7 @@ void CoordAxis_EPSG_DAO::OnCached(CoordAxis *entity)
     m_axesByOrder[entity->order - 1][entity->coordSysCode] = entity;
 }
 
-void CoordAxis_EPSG_DAO::OnCacheCleared()
+void CoordAxis_EPSG_DAO::OnCacheCleared() noexcept
 {
     for (auto &byCoordSys : m_axesByOrder)
         byCoordSys.clear();

@@ -43,7 +43,7 @@ public:
 
 protected:
     void OnCached(CoordAxis *entity) override;
-    void OnCacheCleared() override;
+    void OnCacheCleared() noexcept override;
 
     CoordAxisName_EPSG_DAO *m_coordAxisNameDAO; // not owned
     UOM_EPSG_DAO *m_uomDAO;                     // not owned

@@ -35,14 +35,13 @@ void CoordOpParmVal_EPSG_DAO::GetValuesOfOperation(int operationCode, int method
     if (!result)
         return;
     do {
-        list.push_back(Adopt(ReadEntity(*result)));
+        AdoptInto(list, ReadEntity(*result));
     } while (result->Next());
 }
 
 bool CoordOpParmVal_EPSG_DAO::SaveValuesOfOperation(int operationCode, int methodCode,
                                                     const std::vector<CoordOpParmVal *> &list)
 {
-    // The entries are the cache's from here on, written or not.
     for (CoordOpParmVal *value : list)
         AddToCache(value);
     DAOTransaction transaction(*this);
@@ -60,14 +59,26 @@ bool CoordOpParmVal_EPSG_DAO::SaveValuesOfOperation(int operationCode, int metho
     return transaction.Commit();
 }
 
+bool CoordOpParmVal_EPSG_DAO::SaveNewValuesOfOperation(
+    int operationCode, int methodCode, std::vector<std::unique_ptr<CoordOpParmVal>> values)
+{
+    return SaveValuesOfOperation(operationCode, methodCode, KeepAll(std::move(values)));
+}
+
+std::vector<CoordOpParmVal *>
+CoordOpParmVal_EPSG_DAO::KeepAll(std::vector<std::unique_ptr<CoordOpParmVal>> values)
+{
+    std::vector<CoordOpParmVal *> kept;
+    kept.reserve(values.size());
+    for (auto &value : values)
+        kept.push_back(Keep(std::move(value)));
+    return kept;
+}
+
 void CoordOpParmVal_EPSG_DAO::HandOverValues(CoordOp &operation,
                                              std::vector<std::unique_ptr<CoordOpParmVal>> values)
 {
-    std::vector<CoordOpParmVal *> list;
-    list.reserve(values.size());
-    for (auto &value : values)
-        list.push_back(Keep(std::move(value)));
-    operation.parameterValues = std::move(list);
+    operation.parameterValues = KeepAll(std::move(values));
 }
 
 bool CoordOpParmVal_EPSG_DAO::HasValuesOfOperation(int operationCode)

@@ -32,10 +32,16 @@ public:
                               std::vector<CoordOpParmVal *> &list);
     // Replaces the stored values of the operation by the list, all or nothing: the old rows are
     // deleted and the new ones inserted in one transaction, which a null entry or a refused
-    // delete or insert rolls back (false). Every entry is handed to the cache before the first
-    // write, so none is lost to a failure.
+    // delete or insert rolls back (false). Each entry becomes the cached one for its code
+    // (caching on). Entries that are not this object's yet become its own only while caching is
+    // on: hand new values over (HandOverValues, SaveNewValuesOfOperation) to have them owned
+    // either way.
     bool SaveValuesOfOperation(int operationCode, int methodCode,
                                const std::vector<CoordOpParmVal *> &list);
+    // The same for new values, which this object owns from the call on, cached or not, whatever
+    // the save does.
+    bool SaveNewValuesOfOperation(int operationCode, int methodCode,
+                                  std::vector<std::unique_ptr<CoordOpParmVal>> values);
     // Makes new values (not yet written) the operation's list of values, in their order. This
     // object owns them from here on, whether or not the operation's save is ever reached or
     // succeeds: hand them over just before that save, and hold them in their unique_ptrs until
@@ -53,6 +59,10 @@ public:
     void ResolveReferences(CoordOpParmVal *entity) override;
 
 protected:
+    // The new values, now this object's, in their order. A failure (no memory) part-way leaves
+    // those before it with this object and frees the rest.
+    std::vector<CoordOpParmVal *> KeepAll(std::vector<std::unique_ptr<CoordOpParmVal>> values);
+
     CoordOpParm_EPSG_DAO *m_coordOpParmDAO; // not owned
     UOM_EPSG_DAO *m_uomDAO;                 // not owned
 };

@@ -32,7 +32,7 @@ void CoordOpParm_EPSG_DAO::GetParametersOfMethod(int methodCode, std::vector<Coo
         // The dataset writes "Yes" exactly; "yes", "No", empty and NULL mean no reversal.
         parameter->signReversal = result->GetString(3) == "Yes";
         DBMapper::ReadMetaData(*result, parameter->metadata, 4, false);
-        list.push_back(Adopt(std::move(parameter)));
+        AdoptInto(list, std::move(parameter));
     } while (result->Next());
 }
 

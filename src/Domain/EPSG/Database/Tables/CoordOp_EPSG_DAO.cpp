@@ -63,7 +63,7 @@ void CoordOp_EPSG_DAO::ResolveReferences(CoordOp *entity)
         // is left out; reading it would recurse without end.
         if (IsBeingResolved(result->GetInt(0)))
             continue;
-        entity->steps.push_back(Adopt(ReadEntity(*result)));
+        AdoptInto(entity->steps, ReadEntity(*result));
     } while (result->Next());
 }
 
