@@ -3,6 +3,7 @@
 #include "Domain/EPSG/Entities/CoordRefSys.h"
 #include "Utils/Fileutils.h"
 #include "Utils/Pathutils.h"
+#include "Utils/Stringutils.h"
 #include "Utils/UndoGuard.h"
 
 #include <algorithm>
@@ -270,14 +271,9 @@ std::string ConflictText(const std::string &path, const std::vector<std::string>
 // the reason, "not enough memory" for an allocation that failed.
 void FailureText(std::string &text, const std::exception &e, const char *doing, const std::string &path) noexcept
 {
-    try {
-        if (dynamic_cast<const std::bad_alloc *>(&e) != nullptr)
-            text = std::string("not enough memory to ") + doing + " station file " + path;
-        else
-            text = std::string("unable to ") + doing + " station file " + path + ": " + e.what();
-    } catch (...) {
-        text.assign("out of memory"); // shorter than the room every string has: cannot fail
-    }
+    SetFailureText(text, [&] {
+        return std::string("unable to ") + doing + " station file " + path + ": " + ExceptionText(e);
+    });
 }
 
 // The code index of the records: each code's position, the last record wins.
