@@ -12,7 +12,6 @@
 #include <cstring>
 #include <new>
 #include <set>
-#include <system_error>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -277,7 +276,7 @@ void FailureText(std::string &text, const std::exception &e, const char *doing, 
 }
 
 // The code index of the records: each code's position, the last record wins.
-std::map<int, int> IndexOf(const std::vector<KelvarinStation> &records)
+std::map<int, int> CodeIndexOf(const std::vector<KelvarinStation> &records)
 {
     std::map<int, int> index;
     for (std::size_t i = 0; i < records.size(); ++i)
@@ -372,7 +371,7 @@ bool StationFile::Load(bool create)
     }
     // Everything that can fail is made before the records are taken: their index, and the texts
     // of a file that is read-only (a file kept read-only must never be taken as writable).
-    std::map<int, int> index = IndexOf(c.records);
+    std::map<int, int> index = CodeIndexOf(c.records);
     std::string reason = c.error, errorText = c.error;
     m_Records.swap(c.records);
     m_CodeIndex.swap(index);
@@ -456,7 +455,7 @@ bool StationFile::Save(const Pending &pending)
             });
         std::map<int, int> index;
         if (reindex)
-            index = IndexOf(m_Records);
+            index = CodeIndexOf(m_Records);
         if (!WriteRecords(m_FileName, m_Records, error, m_WriteMonitor)) {
             m_ErrorText = error;
             return false;
@@ -495,7 +494,7 @@ bool StationFile::Save(const Pending &pending)
             ReserveStationRecords(merged, merged.size() + merged.size() / 4 + 64);
         } catch (const std::bad_alloc &) {
         }
-        std::map<int, int> index = IndexOf(merged);
+        std::map<int, int> index = CodeIndexOf(merged);
         if (!WriteRecords(m_FileName, merged, error, m_WriteMonitor)) {
             m_ErrorText = error;
             return false;
@@ -703,12 +702,7 @@ void StationFile::SetDefaultCRS(KelvarinStation &record) const
     }
 }
 
-void StationFile::BuildIndex()
-{
-    m_CodeIndex.clear();
-    for (std::size_t i = 0; i < m_Records.size(); ++i)
-        m_CodeIndex[m_Records[i].code] = static_cast<int>(i);
-}
+void StationFile::BuildIndex() { m_CodeIndex = CodeIndexOf(m_Records); }
 
 void StationFile::AttachObserver(StationFileObserver *observer)
 {
