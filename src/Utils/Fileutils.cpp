@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <dirent.h>
 #include <condition_variable>
 #include <cstring>
 #include <fcntl.h>
@@ -210,18 +211,17 @@ std::vector<std::string> ListFolder(const std::string &folder, const std::string
     std::vector<std::string> names;
     // "*.*" has always meant every name, also one without a dot.
     const std::string pattern = (mask.empty() || mask == "*.*") ? std::string("*") : mask;
-    std::error_code ec;
-    fs::directory_iterator it(fs::path(folder), ec);
-    if (ec)
+    // Read with the C library's calls: std::filesystem's directory_iterator ends the program when
+    // it cannot allocate, even in its form that reports errors through an error_code.
+    const std::unique_ptr<DIR, int (*)(DIR *)> dir(::opendir(folder.c_str()), &::closedir);
+    if (!dir)
         return names;
-    for (const fs::directory_iterator end; it != end; it.increment(ec)) {
-        if (ec)
-            break;
-        const std::string name = it->path().filename().string();
-        if (name == "." || name == "..")
+    while (const dirent *entry = ::readdir(dir.get())) {
+        const char *name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
             continue;
-        if (fnmatch(pattern.c_str(), name.c_str(), 0) == 0)
-            names.push_back(name);
+        if (fnmatch(pattern.c_str(), name, 0) == 0)
+            names.emplace_back(name);
     }
     return names;
 }
@@ -653,6 +653,82 @@ bool FileVersion::Matches(const std::string &path) const
 
 // ---- FolderLock --------------------------------------------------------------------------------
 
+namespace {
+
+// How a wait for the lock of a folder ended.
+enum class LockWait { Taken, TimedOut, NoLocks, NoThread };
+
+// Waits for the lock in turn: a thread of its own blocks in flock, which the system wakes as
+// soon as the holder lets go, so a writer that saves over and over cannot keep the lock from one
+// that waits (a wait made of pauses would look at the lock only now and then, and nearly always
+// find it taken again). The thread holds a second descriptor of the same open folder, so that
+// the lock it takes is the caller's; when the deadline passes first, the caller closes its own,
+// and the thread's, closed as soon as its flock returns, gives back the lock it took too late.
+// A holder that never lets go keeps the thread waiting as long. NoThread when no thread can be
+// had (at the user's process limit, or without memory).
+LockWait WaitForLockInTurn(int fd, std::chrono::steady_clock::time_point deadline)
+{
+    struct Wait {
+        std::mutex mutex;
+        std::condition_variable ended;
+        bool done = false;
+        int error = 0; // of flock, once done
+    };
+    std::shared_ptr<Wait> wait;
+    try {
+        wait = std::make_shared<Wait>();
+    } catch (const std::bad_alloc &) {
+        return LockWait::NoThread;
+    }
+    const int waiterFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (waiterFd < 0)
+        return LockWait::NoThread;
+    try {
+        std::thread([wait, waiterFd] {
+            int error = 0;
+            while (::flock(waiterFd, LOCK_EX) != 0) {
+                if (errno != EINTR) {
+                    error = errno;
+                    break;
+                }
+            }
+            // The lock stays while the caller's descriptor does; without it, it goes now.
+            ::close(waiterFd);
+            {
+                const std::lock_guard<std::mutex> lock(wait->mutex);
+                wait->done = true;
+                wait->error = error;
+            }
+            wait->ended.notify_one();
+        }).detach();
+    } catch (const std::exception &) {
+        ::close(waiterFd);
+        return LockWait::NoThread;
+    }
+    std::unique_lock<std::mutex> lock(wait->mutex);
+    if (!wait->ended.wait_until(lock, deadline, [&] { return wait->done; }))
+        return LockWait::TimedOut;
+    return wait->error == 0 ? LockWait::Taken : LockWait::NoLocks;
+}
+
+// The wait of WaitForLockInTurn made of short pauses, for when no thread can be had.
+LockWait WaitForLockByPauses(int fd, std::chrono::steady_clock::time_point deadline)
+{
+    for (auto pause = std::chrono::milliseconds(1);; pause = std::min(pause * 2, std::chrono::milliseconds(50))) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return LockWait::Taken;
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK)
+            return LockWait::NoLocks;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return LockWait::TimedOut;
+        std::this_thread::sleep_for(pause);
+    }
+}
+
+} // namespace
+
 bool FolderLock::Acquire(const std::string &path, std::string &error, std::chrono::milliseconds wait)
 {
     Release();
@@ -669,27 +745,33 @@ bool FolderLock::Acquire(const std::string &path, std::string &error, std::chron
         return false;
     }
     const auto deadline = std::chrono::steady_clock::now() + wait;
-    for (auto pause = std::chrono::milliseconds(1);; pause = std::min(pause * 2, std::chrono::milliseconds(50))) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            m_fd = fd;
-            return true;
-        }
+    LockWait outcome = LockWait::Taken;
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         if (errno == EINTR)
             continue;
-        if (errno != EWOULDBLOCK) {
-            // A file system that keeps no locks: the version check alone guards the save.
-            ::close(fd);
-            return true;
-        }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            ::close(fd);
-            error = "another program has been saving in the folder " + folder + " for " +
-                    std::to_string(std::chrono::duration_cast<std::chrono::seconds>(wait).count()) +
-                    " seconds; try again when it has ended";
-            return false;
-        }
-        std::this_thread::sleep_for(pause);
+        if (errno != EWOULDBLOCK)
+            outcome = LockWait::NoLocks;
+        else if ((outcome = WaitForLockInTurn(fd, deadline)) == LockWait::NoThread)
+            outcome = WaitForLockByPauses(fd, deadline);
+        break;
     }
+    switch (outcome) {
+    case LockWait::Taken:
+        m_fd = fd;
+        return true;
+    case LockWait::NoLocks:
+    case LockWait::NoThread:
+        // A file system that keeps no locks: the version check alone guards the save.
+        ::close(fd);
+        return true;
+    case LockWait::TimedOut:
+        break;
+    }
+    ::close(fd);
+    error = "another program has been saving in the folder " + folder + " for " +
+            std::to_string(std::chrono::duration_cast<std::chrono::seconds>(wait).count()) +
+            " seconds; try again when it has ended";
+    return false;
 }
 
 void FolderLock::Release()

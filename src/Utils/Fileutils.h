@@ -33,7 +33,7 @@ std::int64_t GetFileLength(std::FILE *stream);
 // Names (not paths) of every entry of `folder`, folders included, whose name matches the
 // wildcard `mask` ("*" any run, "?" one character; "*.*" matches every name as it always has),
 // in the order the directory gives them, without "." and "..". Empty when the folder cannot be
-// read.
+// read; std::bad_alloc when the names cannot be held.
 std::vector<std::string> ListFolder(const std::string &folder, const std::string &mask);
 
 // Appends every line of the text file to `lines` (line feeds end lines; a carriage return before
@@ -160,9 +160,11 @@ public:
     FolderLock &operator=(const FolderLock &) = delete;
 
     // Takes the lock on the folder that holds `path` (symbolic links followed), waiting up to
-    // `wait` while another writer holds it. False with `error` set when the folder is missing or
-    // cannot be opened, or the lock is not given in time. On a file system without locks the
-    // writer goes on unlocked (true).
+    // `wait` while another writer holds it. The wait is woken as the holder lets go, so that a
+    // writer that saves over and over gives the lock to one that waits rather than take it back
+    // at once. False with `error` set when the folder is missing or cannot be opened, or the
+    // lock is not given in time. On a file system without locks the writer goes on unlocked
+    // (true).
     bool Acquire(const std::string &path, std::string &error,
                  std::chrono::milliseconds wait = DefaultWait);
     void Release();

@@ -4,6 +4,7 @@
 #include "Utils/Fileutils.h"
 #include "Utils/Pathutils.h"
 #include "Utils/Stringutils.h"
+#include "Utils/UiHooks.h"
 #include "Utils/UndoGuard.h"
 
 #include <algorithm>
@@ -71,7 +72,8 @@ std::string OpenFailure(const std::string &path, int error)
 
 // What reading a station file found.
 struct FileContent {
-    enum Outcome { Whole, Missing, Failed, Partial, NotStations } outcome = Failed;
+    // NoMemory: the records could not be held; says nothing of the file itself.
+    enum Outcome { Whole, Missing, Failed, NoMemory, Partial, NotStations } outcome = Failed;
     std::vector<KelvarinStation> records; // names normalised; empty for NotStations
     FileVersion version;                  // of what was read
     std::size_t partial = 0;              // bytes after the whole records
@@ -112,6 +114,7 @@ FileContent ReadStationFile(const std::string &path, bool room)
         c.records.resize(count);
     } catch (const std::bad_alloc &) {
         c.records = {};
+        c.outcome = FileContent::NoMemory;
         c.error = "not enough memory to read station file " + path;
         return c;
     }
@@ -284,20 +287,24 @@ std::map<int, int> CodeIndexOf(const std::vector<KelvarinStation> &records)
     return index;
 }
 
+// Tells the monitor that a write has ended. What it does to show that (a window's status bar)
+// cannot change the write: a throw of it is dropped, as the file is then in place or not.
+void TellWriteEnded(StationFileWriteMonitor *monitor) noexcept
+{
+    if (monitor == nullptr)
+        return;
+    try {
+        monitor->WriteEnded();
+    } catch (...) {
+    }
+}
+
 // Writes the records through a temporary file renamed into place, telling the monitor (when there
 // is one) as it goes.
-bool WriteRecords(const std::string &path, const std::vector<KelvarinStation> &records, std::string &error,
-                  StationFileWriteMonitor *monitor)
+bool WriteRecordsTold(const std::string &path, const std::vector<KelvarinStation> &records, std::string &error,
+                      StationFileWriteMonitor *monitor)
 {
     constexpr std::size_t kRecordsPerStep = 4096; // some 7 MB
-    struct Ended {
-        StationFileWriteMonitor *monitor;
-        ~Ended()
-        {
-            if (monitor)
-                monitor->WriteEnded();
-        }
-    } ended{monitor};
     if (monitor)
         monitor->WriteStarted(path, static_cast<std::uint64_t>(records.size()) * StationRecordSize);
     AtomicFileWriter writer(path);
@@ -312,6 +319,21 @@ bool WriteRecords(const std::string &path, const std::vector<KelvarinStation> &r
             monitor->WriteProgress(static_cast<std::uint64_t>(done) * StationRecordSize);
     }
     return writer.Commit(error);
+}
+
+// WriteRecordsTold, and the end of the write told however it ends (a throw included).
+bool WriteRecords(const std::string &path, const std::vector<KelvarinStation> &records, std::string &error,
+                  StationFileWriteMonitor *monitor)
+{
+    bool written = false;
+    try {
+        written = WriteRecordsTold(path, records, error, monitor);
+    } catch (...) {
+        TellWriteEnded(monitor);
+        throw;
+    }
+    TellWriteEnded(monitor);
+    return written;
 }
 
 } // namespace
@@ -366,6 +388,10 @@ bool StationFile::Load(bool create)
         return false;
     case FileContent::Failed:
         SetReadOnly(c.error);
+        return false;
+    case FileContent::NoMemory:
+        // A lack of memory passes; the file is as writable as it was, and the records stay.
+        m_ErrorText.swap(c.error);
         return false;
     default: break;
     }
@@ -471,6 +497,10 @@ bool StationFile::Save(const Pending &pending)
                           " no longer exists (it was deleted or moved since it was read here); nothing was saved";
             return false;
         }
+        if (now.outcome == FileContent::NoMemory) {
+            m_ErrorText = "not enough memory to save station file " + m_FileName;
+            return false;
+        }
         if (now.outcome != FileContent::Whole && now.outcome != FileContent::Missing) {
             m_ErrorText = "station file " + m_FileName +
                           " was changed by another program since it was read here and can no longer be read: " +
@@ -529,7 +559,7 @@ bool StationFile::SaveOrUndo(const Pending &pending) noexcept
     }
 }
 
-bool StationFile::Write()
+bool StationFile::Write() noexcept
 {
     if (!SaveOrUndo(Pending{}))
         return false;
@@ -538,27 +568,37 @@ bool StationFile::Write()
     return true;
 }
 
-bool StationFile::WriteAndNotify(int position)
+bool StationFile::WriteEdits(int position, std::vector<int> &others)
 {
     // Every station changed in place since the last write is told, not only the one named.
-    std::vector<int> edited;
     try {
-        edited.reserve(m_EditedBase.size());
+        others.reserve(m_EditedBase.size());
     } catch (const std::exception &e) {
         return Threw(e, "save");
     }
     for (const auto &[at, before] : m_EditedBase)
         if (at != position)
-            edited.push_back(at);
-    if (!SaveOrUndo(Pending{}))
-        return false;
+            others.push_back(at);
+    return SaveOrUndo(Pending{});
+}
+
+void StationFile::TellEdits(int position, const std::vector<int> &others) noexcept
+{
     if (m_Merged) {
         NotifyObservers(AllStations);
-        return true;
+        return;
     }
-    for (const int other : edited)
+    for (const int other : others)
         NotifyObservers(other);
     NotifyObservers(position);
+}
+
+bool StationFile::WriteAndNotify(int position)
+{
+    std::vector<int> others;
+    if (!WriteEdits(position, others))
+        return false;
+    TellEdits(position, others);
     return true;
 }
 
@@ -640,15 +680,20 @@ bool StationFile::ReplaceStation(int position, const KelvarinStation &record)
     m_Records[at] = record;
     m_Unsaved = true;
     ++m_Changes;
+    // Runs only while the save has not been made: the records are then still those it changed
+    // (a merge replaces them only once the file is in place).
     UndoGuard undo([this, at, position, &before, wasUnsaved, baseAdded]() noexcept {
         m_Records[at] = before;
         m_Unsaved = wasUnsaved;
         if (baseAdded)
             m_EditedBase.erase(position);
     });
-    if (!WriteAndNotify(position))
+    std::vector<int> others;
+    if (!WriteEdits(position, others))
         return false;
+    // On disk: from here on nothing is undone, whatever the observers do.
     undo.Dismiss();
+    TellEdits(position, others);
     return true;
 }
 
@@ -724,21 +769,48 @@ bool StationFile::HasObserver(const StationFileObserver *observer) const
                        [observer](const Attached &attached) { return attached.observer == observer; });
 }
 
-void StationFile::NotifyObservers(int position)
+void StationFile::NotifyObservers(int position) noexcept
 {
     // Those attached now, in their order, each while it is still attached: an observer may
     // detach itself or another, or attach one, while it is told. Found again by serial number
     // each time, as a change is told after it was made, where nothing may fail.
     const std::uint64_t end = m_NextObserverSerial;
+    bool failed = false;
+    std::string reason;
     for (std::uint64_t next = 0;;) {
         const auto it = std::lower_bound(m_Observers.begin(), m_Observers.end(), next,
                                          [](const Attached &attached, std::uint64_t serial) {
                                              return attached.serial < serial;
                                          });
         if (it == m_Observers.end() || it->serial >= end)
-            return;
+            break;
         next = it->serial + 1;
-        it->observer->StationFileChanged(position);
+        // The change is made: an observer that cannot follow it (a window that runs out of
+        // memory as it redraws) undoes nothing, and the others are still told.
+        try {
+            it->observer->StationFileChanged(position);
+        } catch (const std::exception &e) {
+            if (!failed)
+                SetFailureText(reason, [&] { return ExceptionText(e); });
+            failed = true;
+        } catch (...) {
+            failed = true;
+        }
+    }
+    if (failed)
+        ReportObserverFailure(reason);
+}
+
+void StationFile::ReportObserverFailure(const std::string &reason) noexcept
+{
+    // Said as well as memory allows; a text that cannot be made leaves the window as it is.
+    try {
+        Utils::CallErrorBox("Station file " + m_FileName + ": a window could not show the latest change (" +
+                                (reason.empty() ? std::string("unknown error") : reason) +
+                                "); the change itself is in the file.\n\nClose the window and open it again "
+                                "to see the stations as they are.",
+                            1);
+    } catch (...) {
     }
 }
 
@@ -866,16 +938,21 @@ int StationFile::Batch::Commit()
         file.m_ErrorText = m_Error;
         return -1;
     }
+    int first = -1, told = -1;
     try {
-        return Put();
+        first = Put(told);
     } catch (const std::exception &e) {
         // Put changes the file's records and index only once nothing more can fail.
         file.Threw(e, "save");
         return -1;
     }
+    // Told once the batch is in the file: whatever an observer does, the batch is made.
+    if (first >= 0)
+        file.NotifyObservers(told);
+    return first;
 }
 
-int StationFile::Batch::Put()
+int StationFile::Batch::Put(int &told)
 {
     StationFile &file = m_File;
     const int first = file.GetCount();
@@ -915,7 +992,7 @@ int StationFile::Batch::Put()
             return -1;
         undo.Dismiss();
         m_Records.clear();
-        file.NotifyObservers(AllStations);
+        told = AllStations;
         return file.GetCount() - static_cast<int>(added);
     }
     // The index with the added codes, before the file is put in place.
@@ -940,6 +1017,6 @@ int StationFile::Batch::Put()
     file.m_Unsaved = false;
     file.m_ErrorText.clear();
     ++file.m_Changes;
-    file.NotifyObservers(first);
+    told = first;
     return first;
 }

@@ -44,7 +44,10 @@ class StationFileObserver {
 public:
     virtual ~StationFileObserver() = default;
     // The station at `position` was added, changed or deleted (for a deletion, the position the
-    // deleted station had).
+    // deleted station had). Told once the change is made (in the file, for a save): an observer
+    // that throws (a window that runs out of memory as it redraws) undoes nothing of it; the
+    // other observers are still told, the change still reports success, and the user is told
+    // through the error box that a window could not show it.
     virtual void StationFileChanged(int position) = 0;
 };
 
@@ -56,7 +59,7 @@ public:
     virtual void WriteStarted(const std::string &path, std::uint64_t bytes) = 0;
     // `written` bytes of it are written (told every few megabytes).
     virtual void WriteProgress(std::uint64_t written) = 0;
-    // It has ended, well or not.
+    // It has ended, well or not. A throw of it is dropped: it cannot change the write.
     virtual void WriteEnded() = 0;
 };
 
@@ -81,7 +84,9 @@ public:
     // why: a missing folder, no permission) when the file cannot be created, opened or read whole
     // (the records are then as they were), when it ends in a partial record (the whole records are
     // then loaded and the file is read-only), or when its records do not read as stations (none
-    // is loaded and the file is read-only). Does not notify.
+    // is loaded and the file is read-only). A read that fails for want of memory says so ("not
+    // enough memory"), keeps the records and leaves the file as writable as it was: the lack
+    // passes, and a save made meanwhile is made on what the file holds. Does not notify.
     bool Read();
     // Reads the file again when another program changed it since this object last read or wrote
     // it, and tells the observers (AllStations); true then. A file that can no longer be used is
@@ -92,8 +97,8 @@ public:
     // Whether the file on disk is still the one this object last read or wrote.
     bool IsCurrent() const;
     // Writes every record. False with the error text set when the file is read-only or the write
-    // failed (the file on disk is then as it was). Does not notify.
-    bool Write();
+    // failed (the file on disk is then as it was). Notifies only after a merge (AllStations).
+    bool Write() noexcept;
     // Write, and when it succeeds tell the observers of the station at `position`, after each
     // other station changed in place since the last write.
     bool WriteAndNotify(int position);
@@ -134,8 +139,9 @@ public:
     void AttachObserver(StationFileObserver *observer);
     void DetachObserver(StationFileObserver *observer);
     // Tells the observers attached now, each while it is still attached; allocates nothing, so
-    // that a change made can always be told.
-    void NotifyObservers(int position);
+    // that a change made can always be told. An observer's throw is reported (the error box) and
+    // goes no further.
+    void NotifyObservers(int position) noexcept;
     bool HasObserver(const StationFileObserver *observer) const;
 
     // The record at a position (0 <= position < GetCount()).
@@ -182,6 +188,12 @@ private:
     // Appends the record, writes, and indexes and notifies it; undoes the append when the write
     // fails. Its position or -1.
     int Append(const KelvarinStation &record);
+    // The write of WriteAndNotify: `others` gets the positions edited in place besides `position`.
+    bool WriteEdits(int position, std::vector<int> &others);
+    // The telling of WriteAndNotify, once WriteEdits has written them.
+    void TellEdits(int position, const std::vector<int> &others) noexcept;
+    // Tells the user that an observer could not follow a change (why: `reason`).
+    void ReportObserverFailure(const std::string &reason) noexcept;
     // The load of Read; `create` makes an empty file when none exists.
     bool Load(bool create);
     void SetReadOnly(const std::string &reason);
@@ -250,8 +262,9 @@ private:
 
     // The constructor's work: a throw is kept as the batch's error.
     void Begin(std::size_t expected);
-    // Commit's work; a throw leaves the file's records, index and file as they were.
-    int Put();
+    // Commit's work, but for telling the observers (of `told`); a throw leaves the file's
+    // records, index and file as they were.
+    int Put(int &told);
 
     StationFile &m_File;
     std::optional<AtomicFileWriter> m_Writer; // made by Begin, so that no constructor throws

@@ -6,6 +6,7 @@
 #include "Domain/Stations/StationFile.h"
 
 #include "StationTestSupport.h"
+#include "support/ErrorBoxSpy.h"
 #include "support/FailingAllocations.h"
 #include "support/StationFiles.h"
 #include "support/TestSupport.h"
@@ -17,6 +18,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <new>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -87,9 +90,24 @@ void NothingBeside(const Opened &o, const std::string &context)
     EXPECT_TRUE(beside.empty()) << context << ": left beside the file: " << (beside.empty() ? "" : beside[0]);
 }
 
+// The codes of the records held in `bytes`.
+std::set<int> CodesIn(const std::string &bytes)
+{
+    std::set<int> codes;
+    for (std::size_t at = 0; at + sizeof(KelvarinStation) <= bytes.size(); at += sizeof(KelvarinStation)) {
+        KelvarinStation record;
+        std::memcpy(&record, bytes.data() + at, sizeof record);
+        codes.insert(record.code);
+    }
+    return codes;
+}
+
 // Checks that memory, index and disk agree (`synced`: unless another program's write waits to be
-// read) and nothing is left beside the file; the outcome.
-Outcome Look(Opened &o, bool made, const std::string &context, bool synced = true)
+// read) and nothing is left beside the file; the outcome. `others` are the codes of the records
+// as they were and as a clean run of the change leaves them: every one of them that no record
+// bears now must be gone from the index.
+Outcome Look(Opened &o, bool made, const std::string &context, bool synced = true,
+             const std::set<int> &others = {})
 {
     Outcome out;
     out.made = made;
@@ -111,7 +129,9 @@ Outcome Look(Opened &o, bool made, const std::string &context, bool synced = tru
         expected[records[i].code] = static_cast<int>(i);
     for (const auto &[code, position] : expected)
         EXPECT_EQ(o.file->IndexOfCode(code), position) << context << ": code " << code;
-    for (int code = 1000; code < 1300; ++code) {
+    std::set<int> codes = CodesIn(out.disk);
+    codes.insert(others.begin(), others.end());
+    for (const int code : codes) {
         if (expected.count(code) == 0) {
             EXPECT_EQ(o.file->IndexOfCode(code), -1) << context << ": code " << code << " is gone";
         }
@@ -138,6 +158,10 @@ void Sweep(const std::string &name, int count, const Change &change,
         ASSERT_TRUE(made) << name << ": " << o.file->GetErrorText();
         clean = Look(o, true, name + " clean");
     }
+    // Every code the change may leave behind: those of the records before it and after it.
+    std::set<int> codes = CodesIn(before.records);
+    for (const int code : CodesIn(clean.records))
+        codes.insert(code);
     ASSERT_GT(allocations, 0u) << name;
     for (const std::uint64_t n : TestSupport::AllocationsToFail(allocations, 40, 30)) {
         const std::string context = name + ", allocation " + std::to_string(n) + " of " +
@@ -158,7 +182,7 @@ void Sweep(const std::string &name, int count, const Change &change,
             failed = TestSupport::AllocationWasFailed();
         }
         EXPECT_TRUE(failed) << context << ": the allocation was not reached";
-        const Outcome after = Look(o, made, context, made || !prepare);
+        const Outcome after = Look(o, made, context, made || !prepare, codes);
         if (made) {
             EXPECT_TRUE(after.records == clean.records) << context << ": made otherwise than a clean run";
             EXPECT_EQ(after.told, clean.told) << context;
@@ -173,7 +197,7 @@ void Sweep(const std::string &name, int count, const Change &change,
         if (!made) {
             o.observer.positions.clear();
             ASSERT_TRUE(change(*o.file)) << context << ", run again: " << o.file->GetErrorText();
-            const Outcome again = Look(o, true, context + ", run again");
+            const Outcome again = Look(o, true, context + ", run again", true, codes);
             EXPECT_TRUE(again.records == clean.records) << context << ", run again: otherwise than a clean run";
             EXPECT_EQ(again.told, clean.told) << context << ", run again";
         }
@@ -253,43 +277,226 @@ TEST(StationFileFailures, AChangeMergedWithAnotherCopysIsMadeWholeOrNotAtAll)
     }
 }
 
-// Reading takes the file whole or keeps what was there.
-TEST(StationFileFailures, AReadThatFailsKeepsTheRecordsItHad)
+// Runs out of memory each time it is told, as a window might while it redraws.
+struct ThrowingObserver : StationFileObserver {
+    void StationFileChanged(int) override
+    {
+        ++told;
+        throw std::bad_alloc();
+    }
+    int told = 0;
+};
+
+// Runs out of memory as a write ends, as the main window's status bar might.
+struct ThrowingMonitor : StationFileWriteMonitor {
+    void WriteStarted(const std::string &, std::uint64_t) override {}
+    void WriteProgress(std::uint64_t) override {}
+    void WriteEnded() override
+    {
+        ++ended;
+        throw std::bad_alloc();
+    }
+    int ended = 0;
+};
+
+// A change in the file is never undone by what hears of it: an observer or the write monitor that
+// throws once the file is in place leaves the change made as a clean run makes it (the records,
+// the file, the positions the other observers hear), the change reports success, the user is
+// told that a window could not show it, and the next change keeps what the file held.
+TEST(StationFileFailures, AChangeInTheFileIsKeptWhateverHearsOfItThrows)
 {
-    Opened o(50);
-    const std::string before = Bytes(o.file->GetRecords());
-    TestSupport::WriteStationFileAsAnotherProgram(o.path, Stations(60));
-    TestSupport::FailedAllocation counting(0);
-    ASSERT_TRUE(o.file->Refresh());
-    const std::uint64_t allocations = counting.Stop();
-    for (const std::uint64_t n : TestSupport::AllocationsToFail(allocations, 100, 20)) {
-        Opened f(50);
-        TestSupport::WriteStationFileAsAnotherProgram(f.path, Stations(60));
-        bool read = false;
-        {
-            TestSupport::FailedAllocation failing(n);
-            try {
-                read = f.file->Refresh();
-            } catch (const std::exception &e) {
-                ADD_FAILURE() << "allocation " << n << ": threw " << e.what();
+    struct Case {
+        const char *what;
+        std::function<void(Opened &)> prepare; // before the change, on the file of 200 stations
+        Change change;
+    };
+    // Another copy of the program deletes `count` stations from position `first` on.
+    const auto otherCopyDeletes = [](int first, int count) {
+        return [first, count](Opened &o) {
+            std::vector<KelvarinStation> theirs = Stations(200);
+            theirs.erase(theirs.begin() + first, theirs.begin() + first + count);
+            TestSupport::WriteStationFileAsAnotherProgram(o.path, theirs);
+        };
+    };
+    const auto otherCopyAppends = [](Opened &o) {
+        std::vector<KelvarinStation> theirs = Stations(200);
+        theirs.push_back(MakeStation(1900, "theirs"));
+        TestSupport::WriteStationFileAsAnotherProgram(o.path, theirs);
+    };
+    const auto replace = [](int position) {
+        return [position](StationFile &f) { return f.ReplaceStation(position, Edited(f, position)); };
+    };
+    const Case cases[] = {
+        {"AddNewStation", nullptr, [](StationFile &f) { return f.AddNewStation() >= 0; }},
+        {"AddStation", nullptr,
+         [](StationFile &f) {
+             KelvarinStation record = MakeStation(0, "added");
+             return f.AddStation(record) >= 0;
+         }},
+        {"CopyStation(1005)", nullptr, [](StationFile &f) { return f.CopyStation(1005) >= 0; }},
+        {"EditStation(3), WriteAndNotify(3)", [](Opened &o) { o.file->EditStation(3) = Edited(*o.file, 3); },
+         [](StationFile &f) { return f.WriteAndNotify(3); }},
+        {"ReplaceStation(3)", nullptr, replace(3)},
+        {"DeleteStation(10)", nullptr, [](StationFile &f) { return f.DeleteStation(10); }},
+        {"Batch of 50 + Commit", nullptr, AddBatch(50)},
+        {"Batch of 50 + Commit, merged", otherCopyAppends, AddBatch(50)},
+        {"AddNewStation, merged", otherCopyAppends, [](StationFile &f) { return f.AddNewStation() >= 0; }},
+        // The position then names another station of the file...
+        {"ReplaceStation(30) after another copy deleted 20 before it", otherCopyDeletes(0, 20), replace(30)},
+        // ... or lies past its end.
+        {"ReplaceStation(190) after another copy deleted 100 before it", otherCopyDeletes(50, 100), replace(190)},
+    };
+    for (const bool monitor : {false, true}) {
+        for (const Case &k : cases) {
+            const std::string name = std::string(k.what) + (monitor ? ", the monitor throws" : ", an observer throws");
+            SCOPED_TRACE(name);
+            Outcome clean;
+            {
+                Opened o(200);
+                if (k.prepare)
+                    k.prepare(o);
+                ASSERT_TRUE(k.change(*o.file)) << o.file->GetErrorText();
+                clean = Look(o, true, name + ", clean");
             }
+            ThrowingObserver thrower; // before the file: outlives it
+            ThrowingMonitor throwingMonitor;
+            Opened o(200);
+            if (k.prepare)
+                k.prepare(o);
+            // The one that throws is told first: those after it must still be told.
+            if (monitor) {
+                o.file->SetWriteMonitor(&throwingMonitor);
+            } else {
+                o.file->DetachObserver(&o.observer);
+                o.file->AttachObserver(&thrower);
+                o.file->AttachObserver(&o.observer);
+            }
+            TestSupport::ErrorBoxSpy errorBoxes;
+            bool made = false;
+            try {
+                made = k.change(*o.file);
+            } catch (const std::exception &e) {
+                ADD_FAILURE() << "threw " << e.what();
+            }
+            EXPECT_TRUE(made) << o.file->GetErrorText();
+            const Outcome after = Look(o, made, name, true, CodesIn(clean.records));
+            EXPECT_TRUE(after.records == clean.records) << "made otherwise than a clean run";
+            EXPECT_EQ(after.told, clean.told);
+            if (monitor) {
+                EXPECT_TRUE(errorBoxes.texts.empty()) << errorBoxes.texts[0];
+            } else {
+                EXPECT_GT(thrower.told, 0);
+                ASSERT_FALSE(errorBoxes.texts.empty()) << "the user was not told";
+                EXPECT_NE(errorBoxes.texts[0].find("not enough memory"), std::string::npos) << errorBoxes.texts[0];
+                EXPECT_NE(errorBoxes.texts[0].find(o.path), std::string::npos) << errorBoxes.texts[0];
+            }
+            // The next change is made on what the file holds: it keeps every byte of it.
+            o.file->DetachObserver(&thrower);
+            o.file->SetWriteMonitor(nullptr);
+            ASSERT_GE(o.file->AddNewStation(), 0) << o.file->GetErrorText();
+            const std::string disk = FileBytes(o.path);
+            EXPECT_EQ(disk.size(), after.disk.size() + sizeof(KelvarinStation));
+            EXPECT_TRUE(disk.compare(0, after.disk.size(), after.disk) == 0) << "the next change lost what the file held";
+            Look(o, true, name + ", the next change");
+            if (HasFailure())
+                return;
         }
-        const std::string now = Bytes(f.file->GetRecords());
-        if (read) {
-            EXPECT_EQ(f.file->GetCount(), 60) << n;
-            EXPECT_EQ(f.observer.positions, std::vector<int>{StationFile::AllStations}) << n;
-        } else {
-            EXPECT_TRUE(now == before) << "allocation " << n << ": a failed read changed the records";
-            EXPECT_TRUE(f.observer.positions.empty()) << n;
-            EXPECT_NE(f.file->GetErrorText().find("not enough memory"), std::string::npos)
-                << n << ": " << f.file->GetErrorText();
-            EXPECT_EQ(f.file->IndexOfCode(1001), 0) << n;
-            EXPECT_EQ(f.file->IndexOfCode(1051), -1) << n;
-            ASSERT_TRUE(f.file->Refresh()) << n << ": " << f.file->GetErrorText();
-            EXPECT_EQ(f.file->GetCount(), 60) << n;
+    }
+}
+
+// An edit in place is written as the file object goes; after another copy's change, that write
+// tells the observers, and one that throws there ends nothing (a destructor must not throw).
+TEST(StationFileFailures, AnEditWrittenAsTheFileGoesIsKeptWhenAnObserverThrows)
+{
+    ThrowingObserver thrower; // before the file: outlives it
+    Opened o(200);
+    o.file->EditStation(3).latitude = 12.5;
+    std::vector<KelvarinStation> theirs = Stations(200);
+    theirs.erase(theirs.begin() + 100, theirs.end());
+    TestSupport::WriteStationFileAsAnotherProgram(o.path, theirs);
+    o.file->AttachObserver(&thrower);
+    {
+        TestSupport::ErrorBoxSpy errorBoxes;
+        o.file.reset();
+        EXPECT_EQ(thrower.told, 1);
+        EXPECT_EQ(errorBoxes.texts.size(), 1u);
+    }
+    StationFile file(o.path, nullptr);
+    ASSERT_TRUE(file.Read()) << file.GetErrorText();
+    ASSERT_EQ(file.GetCount(), 100);
+    EXPECT_EQ(file.GetStation(3).code, 1004);
+    EXPECT_EQ(file.GetStation(3).latitude, 12.5);
+}
+
+// Reading takes the file whole or keeps what was there, and a lack of memory passes: the file
+// stays writable, and a change made before it is read again keeps every station the file holds.
+TEST(StationFileFailures, AReadThatFailsKeepsTheRecordsItHadAndTheFileWritable)
+{
+    struct Case {
+        const char *what;
+        int had;                               // the stations in memory before the read
+        std::function<bool(Opened &)> read;    // on a file of 50 stations that now holds 60
+    };
+    const auto fresh = [](Opened &o) {
+        o.file->DetachObserver(&o.observer);
+        o.file = std::make_unique<StationFile>(o.path, nullptr);
+        o.file->AttachObserver(&o.observer);
+    };
+    const Case cases[] = {
+        {"Read of a file not read before", 0, [](Opened &o) { return o.file->Read(); }},
+        {"Refresh after another copy wrote", 50, [](Opened &o) { return o.file->Refresh(); }},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        const auto open = [&](Opened &o) {
+            TestSupport::WriteStationFileAsAnotherProgram(o.path, Stations(60));
+            if (k.had == 0)
+                fresh(o);
+        };
+        std::uint64_t allocations = 0;
+        {
+            Opened o(50);
+            open(o);
+            TestSupport::FailedAllocation counting(0);
+            ASSERT_TRUE(k.read(o)) << o.file->GetErrorText();
+            allocations = counting.Stop();
         }
-        if (HasFailure())
-            return;
+        const std::string sixty = Bytes(Stations(60));
+        for (std::uint64_t n = 1; n <= allocations; ++n) {
+            Opened o(50);
+            open(o);
+            const std::string before = Bytes(o.file->GetRecords());
+            bool read = false;
+            {
+                TestSupport::FailedAllocation failing(n);
+                try {
+                    read = k.read(o);
+                } catch (const std::exception &e) {
+                    ADD_FAILURE() << "allocation " << n << ": threw " << e.what();
+                }
+            }
+            if (read) {
+                EXPECT_TRUE(Bytes(o.file->GetRecords()) == sixty) << n;
+                EXPECT_EQ(o.observer.positions, k.had == 0 ? std::vector<int>{} : std::vector<int>{StationFile::AllStations})
+                    << n;
+                continue;
+            }
+            EXPECT_TRUE(Bytes(o.file->GetRecords()) == before) << "allocation " << n << ": a failed read changed the records";
+            EXPECT_TRUE(o.observer.positions.empty()) << n;
+            EXPECT_NE(o.file->GetErrorText().find("not enough memory"), std::string::npos)
+                << n << ": " << o.file->GetErrorText();
+            EXPECT_FALSE(o.file->IsReadOnly()) << n << ": " << o.file->GetReadOnlyReason();
+            EXPECT_EQ(o.file->IndexOfCode(1001), k.had == 0 ? -1 : 0) << n;
+            EXPECT_EQ(o.file->IndexOfCode(1051), -1) << n;
+            // Writable: a station added now goes after the 60 the file holds.
+            ASSERT_GE(o.file->AddNewStation(), 0) << n << ": " << o.file->GetErrorText();
+            const std::string disk = FileBytes(o.path);
+            EXPECT_EQ(disk.size(), 61 * sizeof(KelvarinStation)) << n;
+            EXPECT_TRUE(disk.compare(0, sixty.size(), sixty) == 0) << n << ": the file's stations were not kept";
+            Look(o, true, "allocation " + std::to_string(n) + ", then an add");
+            if (HasFailure())
+                return;
+        }
     }
 }
 
