@@ -655,18 +655,50 @@ bool FileVersion::Matches(const std::string &path) const
 
 namespace {
 
-// How a wait for the lock of a folder ended.
-enum class LockWait { Taken, TimedOut, NoLocks, NoThread };
+// How a wait for a lock ended.
+enum class LockWait { Taken, TimedOut, NoLocks };
 
-// Waits for the lock in turn: a thread of its own blocks in flock, which the system wakes as
-// soon as the holder lets go, so a writer that saves over and over cannot keep the lock from one
-// that waits (a wait made of pauses would look at the lock only now and then, and nearly always
-// find it taken again). The thread holds a second descriptor of the same open folder, so that
-// the lock it takes is the caller's; when the deadline passes first, the caller closes its own,
-// and the thread's, closed as soon as its flock returns, gives back the lock it took too late.
-// A holder that never lets go keeps the thread waiting as long. NoThread when no thread can be
-// had (at the user's process limit, or without memory).
-LockWait WaitForLockInTurn(int fd, std::chrono::steady_clock::time_point deadline)
+// Closes a descriptor when the scope ends, unless it was taken over.
+struct OwnedFd {
+    int fd = -1;
+    ~OwnedFd()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    int Take()
+    {
+        const int taken = fd;
+        fd = -1;
+        return taken;
+    }
+};
+
+// Waits for the flock `operation` (LOCK_EX or LOCK_SH) of `fd` in short pauses, for when no
+// thread can be had.
+LockWait WaitForLockByPauses(int fd, int operation, std::chrono::steady_clock::time_point deadline)
+{
+    for (auto pause = std::chrono::milliseconds(1);; pause = std::min(pause * 2, std::chrono::milliseconds(50))) {
+        if (::flock(fd, operation | LOCK_NB) == 0)
+            return LockWait::Taken;
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK)
+            return LockWait::NoLocks;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return LockWait::TimedOut;
+        std::this_thread::sleep_for(pause);
+    }
+}
+
+// Waits for the flock `operation` of `fd` until the deadline. A thread of its own blocks in
+// flock, which the system wakes as soon as the holder lets go (a wait made of pauses would look
+// at the lock only now and then). The thread holds a second descriptor of the same open file, so
+// that the lock it takes is the caller's; when the deadline passes first, the caller closes its
+// own, and the thread's, closed as soon as its flock returns, gives back the lock it took too
+// late. A holder that never lets go keeps the thread waiting as long. Without a thread (at the
+// user's process limit, or without memory) the wait is made of pauses.
+LockWait WaitForLock(int fd, int operation, std::chrono::steady_clock::time_point deadline)
 {
     struct Wait {
         std::mutex mutex;
@@ -678,15 +710,15 @@ LockWait WaitForLockInTurn(int fd, std::chrono::steady_clock::time_point deadlin
     try {
         wait = std::make_shared<Wait>();
     } catch (const std::bad_alloc &) {
-        return LockWait::NoThread;
+        return WaitForLockByPauses(fd, operation, deadline);
     }
     const int waiterFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     if (waiterFd < 0)
-        return LockWait::NoThread;
+        return WaitForLockByPauses(fd, operation, deadline);
     try {
-        std::thread([wait, waiterFd] {
+        std::thread([wait, waiterFd, operation] {
             int error = 0;
-            while (::flock(waiterFd, LOCK_EX) != 0) {
+            while (::flock(waiterFd, operation) != 0) {
                 if (errno != EINTR) {
                     error = errno;
                     break;
@@ -703,7 +735,7 @@ LockWait WaitForLockInTurn(int fd, std::chrono::steady_clock::time_point deadlin
         }).detach();
     } catch (const std::exception &) {
         ::close(waiterFd);
-        return LockWait::NoThread;
+        return WaitForLockByPauses(fd, operation, deadline);
     }
     std::unique_lock<std::mutex> lock(wait->mutex);
     if (!wait->ended.wait_until(lock, deadline, [&] { return wait->done; }))
@@ -711,20 +743,65 @@ LockWait WaitForLockInTurn(int fd, std::chrono::steady_clock::time_point deadlin
     return wait->error == 0 ? LockWait::Taken : LockWait::NoLocks;
 }
 
-// The wait of WaitForLockInTurn made of short pauses, for when no thread can be had.
-LockWait WaitForLockByPauses(int fd, std::chrono::steady_clock::time_point deadline)
-{
-    for (auto pause = std::chrono::milliseconds(1);; pause = std::min(pause * 2, std::chrono::milliseconds(50))) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            return LockWait::Taken;
-        if (errno == EINTR)
-            continue;
-        if (errno != EWOULDBLOCK)
-            return LockWait::NoLocks;
-        if (std::chrono::steady_clock::now() >= deadline)
-            return LockWait::TimedOut;
-        std::this_thread::sleep_for(pause);
+// A writer that waits for the lock of a folder says so with a mark in the folder: an empty file
+// that it holds locked while it waits, and removes once it has the lock (or gave up). A writer
+// that comes later waits for the marks it finds before it tries the lock itself, so that it
+// cannot take the lock back and forth past one that waits: the system wakes a waiter as the
+// holder lets go, but gives the lock to whoever asks first, and a writer that saves over and
+// over asks again at once.
+constexpr char kWaitMarkPrefix[] = ".kelvarin-waiting-to-save.";
+
+// This writer's mark, removed when the object goes.
+struct WaitMark {
+    int fd = -1;
+    std::string name;
+    ~WaitMark()
+    {
+        if (fd < 0)
+            return;
+        ::unlink(name.c_str()); // before its lock goes: a writer that gets the lock sees it gone
+        ::close(fd);
     }
+    // Puts the mark out in `folder`; without one (a folder that cannot take it) the wait goes on
+    // all the same.
+    void PutOut(const std::string &folder)
+    {
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            std::string candidate = (fs::path(folder) / (std::string(kWaitMarkPrefix) + "XXXXXX")).string();
+            const int made = ::mkostemp(candidate.data(), O_CLOEXEC);
+            if (made < 0)
+                return;
+            // Read by the other users of the folder, who wait for it.
+            ::fchmod(made, 0644);
+            // A writer may take the new mark for one left by a killed writer in the instant
+            // before it is locked, and remove it; another is then made.
+            if (::flock(made, LOCK_EX | LOCK_NB) == 0 && IsStillNamed(made, candidate)) {
+                fd = made;
+                name.swap(candidate);
+                return;
+            }
+            ::close(made);
+        }
+    }
+};
+
+// Waits until each writer that was waiting for the lock of `folder` when this one came has had
+// it. A mark nobody holds was left by a writer that was killed while it waited, and is removed.
+// False when the deadline passed first.
+bool WaitForEarlierWriters(const std::string &folder, std::chrono::steady_clock::time_point deadline)
+{
+    for (const std::string &name : ListFolder(folder, std::string(kWaitMarkPrefix) + "*")) {
+        const std::string mark = (fs::path(folder) / name).string();
+        OwnedFd held{::open(mark.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK)};
+        if (held.fd < 0)
+            continue; // its writer has had the lock
+        const LockWait waited = WaitForLock(held.fd, LOCK_SH, deadline);
+        if (waited == LockWait::TimedOut)
+            return false;
+        if (waited == LockWait::Taken && IsStillNamed(held.fd, mark))
+            ::unlink(mark.c_str());
+    }
+    return true;
 }
 
 } // namespace
@@ -738,36 +815,36 @@ bool FolderLock::Acquire(const std::string &path, std::string &error, std::chron
     std::string folder = GetDirectoryName(target);
     if (folder.empty())
         folder = ".";
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
+    OwnedFd held{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    if (held.fd < 0) {
         error = errno == ENOENT ? "the folder " + folder + " does not exist"
                                 : "unable to open the folder " + folder + ": " + std::strerror(errno);
         return false;
     }
     const auto deadline = std::chrono::steady_clock::now() + wait;
-    LockWait outcome = LockWait::Taken;
-    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    LockWait outcome = WaitForEarlierWriters(folder, deadline) ? LockWait::Taken : LockWait::TimedOut;
+    while (outcome == LockWait::Taken && ::flock(held.fd, LOCK_EX | LOCK_NB) != 0) {
         if (errno == EINTR)
             continue;
-        if (errno != EWOULDBLOCK)
+        if (errno != EWOULDBLOCK) {
             outcome = LockWait::NoLocks;
-        else if ((outcome = WaitForLockInTurn(fd, deadline)) == LockWait::NoThread)
-            outcome = WaitForLockByPauses(fd, deadline);
+            break;
+        }
+        WaitMark mark;
+        mark.PutOut(folder);
+        outcome = WaitForLock(held.fd, LOCK_EX, deadline);
         break;
     }
     switch (outcome) {
     case LockWait::Taken:
-        m_fd = fd;
+        m_fd = held.Take();
         return true;
     case LockWait::NoLocks:
-    case LockWait::NoThread:
         // A file system that keeps no locks: the version check alone guards the save.
-        ::close(fd);
         return true;
     case LockWait::TimedOut:
         break;
     }
-    ::close(fd);
     error = "another program has been saving in the folder " + folder + " for " +
             std::to_string(std::chrono::duration_cast<std::chrono::seconds>(wait).count()) +
             " seconds; try again when it has ended";

@@ -160,11 +160,13 @@ public:
     FolderLock &operator=(const FolderLock &) = delete;
 
     // Takes the lock on the folder that holds `path` (symbolic links followed), waiting up to
-    // `wait` while another writer holds it. The wait is woken as the holder lets go, so that a
-    // writer that saves over and over gives the lock to one that waits rather than take it back
-    // at once. False with `error` set when the folder is missing or cannot be opened, or the
-    // lock is not given in time. On a file system without locks the writer goes on unlocked
-    // (true).
+    // `wait` while another writer holds it. Writers take their turns: one that waits puts a mark
+    // in the folder (".kelvarin-waiting-to-save." and six letters or digits, an empty file it
+    // holds locked, removed once it has the lock or gives up), and a writer that comes later
+    // waits for the marks it finds before it asks for the lock, so that a writer that saves
+    // over and over cannot take the lock back past one that waits. False with `error` set when
+    // the folder is missing or cannot be opened, or the lock is not given in time. On a file
+    // system without locks the writer goes on unlocked (true).
     bool Acquire(const std::string &path, std::string &error,
                  std::chrono::milliseconds wait = DefaultWait);
     void Release();

@@ -15,7 +15,11 @@
 #include <functional>
 #include <string>
 #include <vector>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
@@ -462,6 +466,74 @@ TEST(FolderLock, ExcludesASecondWriterOfTheFolderUntilReleased)
     FolderLock missing;
     EXPECT_FALSE(missing.Acquire((dir / "gone" / "site.stn").string(), error));
     EXPECT_NE(error.find("gone does not exist"), std::string::npos) << error;
+}
+
+// A writer that waits for the lock has its turn after the save in progress, also when another
+// process saves over and over and asks for the lock again the instant it lets go: the system
+// gives a lock to whoever asks first, and without the waiter's turn the other process took it
+// back tens of times before the waiter had it, or for the whole wait. Each wait is counted in the
+// saves the other process began meanwhile.
+TEST(FolderLock, AWaitingWriterHasItsTurnAfterTheSaveInProgress)
+{
+    TestSupport::TempDir dir;
+    const std::string file = (dir / "site.stn").string();
+    const std::string content(256 * 1024, 'x'); // a save of some 150 stations
+    int stop[2], took[2];
+    ASSERT_EQ(::pipe(stop), 0);
+    ASSERT_EQ(::pipe2(took, O_NONBLOCK), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Saves until the parent closes its end of `stop`; a byte on `took` for each lock taken.
+        ::close(stop[1]);
+        ::close(took[0]);
+        for (pollfd stopped{stop[0], POLLIN, 0}; ::poll(&stopped, 1, 0) == 0;) {
+            FolderLock lock;
+            std::string error;
+            if (!lock.Acquire(file, error))
+                ::_exit(2);
+            const char word = 't';
+            (void)!::write(took[1], &word, 1); // a full pipe drops it: the parent has not read yet
+            if (!WriteFileAtomically(file, content, error))
+                ::_exit(3);
+        }
+        ::_exit(0);
+    }
+    ::close(stop[0]);
+    ::close(took[1]);
+    // The locks the other process took since the last call, once it has taken one.
+    const auto locksTaken = [&] {
+        int taken = 0;
+        for (;;) {
+            char words[256];
+            for (ssize_t got; (got = ::read(took[0], words, sizeof words)) > 0;)
+                taken += static_cast<int>(got);
+            pollfd more{took[0], POLLIN, 0};
+            if (taken > 0 || ::poll(&more, 1, 60000) != 1)
+                return taken;
+        }
+    };
+    std::vector<int> others; // the saves the other process began while each wait ran
+    ASSERT_GT(locksTaken(), 0) << "the other process does not save";
+    for (int i = 0; i < 40; ++i) {
+        FolderLock lock;
+        std::string error;
+        EXPECT_TRUE(lock.Acquire(file, error, std::chrono::seconds(20))) << "wait " << i << ": " << error;
+        lock.Release();
+        const int taken = locksTaken();
+        ASSERT_GT(taken, 0) << "the other process stopped saving";
+        others.push_back(taken);
+    }
+    ::close(stop[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ::close(took[0]);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    // The save in progress, then the next one after the waiter's; one more when the other asked
+    // again before the waiter's mark was out.
+    EXPECT_LE(*std::max_element(others.begin(), others.end()), 3) << ::testing::PrintToString(others);
+    for (const auto &entry : fs::directory_iterator(dir.Path()))
+        EXPECT_EQ(entry.path().filename(), "site.stn") << "left in the folder";
 }
 
 // A version tells a file that another program replaced (even by one of the same size) or wrote

@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <functional>
 #include <set>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <iterator>
@@ -836,6 +838,73 @@ TEST(StationFileTwoCopies, AFileMadeUnusableElsewhereIsShownAsReadOnlyAndTold)
         EXPECT_TRUE(c.two->IsReadOnly());
         EXPECT_NE(c.two->GetReadOnlyReason().find(k.reason), std::string::npos) << c.two->GetReadOnlyReason();
     }
+}
+
+// Two colleagues on one file: one adds stations one after another as fast as the program saves,
+// the other adds 40 now and then. Each of the 40 saves waits its turn behind the save in progress
+// and is made; none is refused for a lock the first one kept taking back.
+TEST(StationFileTwoCopies, AnAddWaitsItsTurnBehindACopyThatSavesWithoutPause)
+{
+    TestSupport::TempDir dir;
+    const std::string path = (dir / "shared.stn").string();
+    WriteBytes(path, "");
+    int stop[2], saved[2];
+    ASSERT_EQ(::pipe(stop), 0);
+    ASSERT_EQ(::pipe2(saved, O_NONBLOCK), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Adds until the parent closes its end of `stop`; a byte on `saved` for each add saved.
+        ::close(stop[1]);
+        ::close(saved[0]);
+        StationFile file(path, nullptr);
+        if (!file.Read())
+            ::_exit(2);
+        for (pollfd stopped{stop[0], POLLIN, 0}; ::poll(&stopped, 1, 0) == 0;) {
+            KelvarinStation record = MakeStation(0, "busy");
+            if (file.AddStation(record) < 0)
+                ::_exit(3);
+            const char word = 's';
+            (void)!::write(saved[1], &word, 1); // a full pipe drops it: the parent has not read yet
+        }
+        ::_exit(0);
+    }
+    ::close(stop[0]);
+    ::close(saved[1]);
+    // Waits until the other copy has saved since the last call.
+    const auto otherSaved = [&] {
+        char words[256];
+        while (::read(saved[0], words, sizeof words) > 0) {
+        }
+        pollfd more{saved[0], POLLIN, 0};
+        return ::poll(&more, 1, 60000) == 1;
+    };
+    StationFile file(path, nullptr);
+    ASSERT_TRUE(file.Read()) << file.GetErrorText();
+    int added = 0;
+    for (int i = 0; i < 40; ++i) {
+        ASSERT_TRUE(otherSaved()) << "the other copy stopped saving";
+        KelvarinStation record = MakeStation(0, "colleague " + std::to_string(i));
+        if (file.AddStation(record) >= 0)
+            ++added;
+        else
+            ADD_FAILURE() << "add " << i << ": " << file.GetErrorText();
+    }
+    ::close(stop[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ::close(saved[0]);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(added, 40);
+    StationFile after(path, nullptr);
+    ASSERT_TRUE(after.Read()) << after.GetErrorText();
+    std::set<int> codes;
+    int colleagues = 0;
+    for (const KelvarinStation &s : after.GetRecords()) {
+        EXPECT_TRUE(codes.insert(s.code).second) << "code " << s.code << " twice";
+        colleagues += s.GetName().rfind("colleague ", 0) == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(colleagues, 40);
 }
 
 // Two processes, each adding 1,000 stations one by one to one file, as two copies of the program
