@@ -36,5 +36,7 @@ int main(int argc, char *argv[])
         worker.join();
         QApplication::quit();
     });
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // Read once both threads are done, so that neither write can be optimised away.
+    return status == 0 && planted != 0 ? 0 : 1;
 }
