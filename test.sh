@@ -3,8 +3,9 @@
 # more under a second default sans-serif and a second default monospace (scripts/fonts.sh).
 # With --sanitize: builds everything with AddressSanitizer and UndefinedBehaviorSanitizer in
 # build-sanitize/ and runs every test there, leak detection on (scripts/sanitize.sh).
-# With --sanitize-thread: builds everything with ThreadSanitizer in build-tsan/ and runs every
-# test there (scripts/sanitize.sh).
+# With --sanitize-thread: builds everything with ThreadSanitizer in build-tsan/, checks that a
+# race planted in a slot is reported under the run's suppressions, and runs every test there
+# (scripts/sanitize.sh).
 # Exits non-zero when any test failed or a sanitizer reported.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -54,6 +55,8 @@ if [ $sanitize_thread -eq 1 ]; then
   # The build runs the test programs too (to list their tests): each must load and start.
   zelq_thread_sanitizer_env build-tsan/sanitizer-reports
   zelq_build build-tsan -DZELQ_SANITIZE_THREAD=ON -DZELQ_BUILD_BENCH=OFF
+  # The suppressions must leave the program's own races reported, those of its slots included.
+  zelq_thread_sanitizer_planted_race build-tsan || status=1
   echo "test.sh: every test, under ThreadSanitizer"
   ctest --test-dir build-tsan --output-on-failure -j "$jobs" || status=1
   zelq_sanitizer_reports build-tsan/sanitizer-reports || {

@@ -46,7 +46,9 @@ zelq_sanitizer_reports() {
 # The thread-sanitized run of ./test.sh --sanitize-thread: everything built with ThreadSanitizer
 # (CMake option ZELQ_SANITIZE_THREAD) in build-tsan/ and every test run there.
 
-# The races of Qt's own hand-offs, which the sanitizer cannot see, each named with its library.
+# The races of Qt's and GLib's own threads, which the sanitizer cannot see synchronised: each
+# named in tests/tsan.supp by what only those threads run, never by a library or a function
+# through which Qt calls the program's code.
 ZELQ_TSAN_SUPPRESSIONS=tests/tsan.supp
 
 # Starts the command given (test.sh with its arguments) again without address-space randomisation
@@ -78,4 +80,37 @@ zelq_thread_sanitizer_env() {
   # die_after_fork=0: a test starts a helper program (QProcess) while Qt's threads run; the child
   # only starts the program. second_deadlock_stack: a lock-order report shows both orders.
   export TSAN_OPTIONS="suppressions=$PWD/$ZELQ_TSAN_SUPPRESSIONS:print_suppressions=0:die_after_fork=0:second_deadlock_stack=1:log_path=$reports/tsan"
+}
+
+# Starts the race planted on purpose in build folder $1 (tests/PlantedRace: two functions of the
+# program write one variable, one of them in a slot that Qt's event loop calls) under the
+# suppressions of the run, its reports in folder $1/planted-race-reports (emptied first; they are
+# not reports of the run), and fails unless ThreadSanitizer reported that race, the slot's access
+# made inside Qt's call: a suppression that hid it would hide the races of every slot, timer and
+# event of the program too.
+zelq_thread_sanitizer_planted_race() {
+  local build=$1 program reports status=0 file
+  program=$build/tests/zelq_planted_race
+  reports=$(zelq_reports_folder "$build/planted-race-reports")
+  if [ ! -x "$program" ]; then
+    echo "test.sh: the planted race $program was not built: the suppressions are not checked" >&2
+    return 1
+  fi
+  TSAN_OPTIONS="suppressions=$PWD/$ZELQ_TSAN_SUPPRESSIONS:print_suppressions=1:exitcode=66:log_path=$reports/tsan" \
+    "$program" || status=$?
+  for file in "$reports"/*; do
+    [ -e "$file" ] || continue
+    if [ $status -eq 66 ] && grep -q '^WARNING: ThreadSanitizer: data race' "$file" &&
+      grep -q 'PlantedRaceWriteInSlot' "$file" && grep -q 'PlantedRaceWriteOnThread' "$file" &&
+      grep -q 'libQt6Core\.so' "$file"; then
+      echo "test.sh: the race planted in a slot is reported under $ZELQ_TSAN_SUPPRESSIONS"
+      return 0
+    fi
+  done
+  echo "test.sh: the race planted in a slot ($program, exit status $status) is not reported under" \
+    "$ZELQ_TSAN_SUPPRESSIONS: a suppression hides races of the program's own code" >&2
+  for file in "$reports"/*; do
+    [ -e "$file" ] && cat "$file" >&2
+  done
+  return 1
 }

@@ -88,6 +88,7 @@ TNetAdjust::TNetAdjust(QWidget *owner, const std::string &workFolder, EPSG::EPSG
     : DBForm(owner, db), m_workFolder(workFolder)
 {
     BuildForm();
+    connect(this, &TNetAdjust::PassBegun, this, &TNetAdjust::ShowPassesBegun, Qt::QueuedConnection);
     m_plot = new TNetworkPlot(this);
     ConfidenceListChange();
 }
@@ -357,8 +358,11 @@ AdjustmentResult TNetAdjust::AdjustOffThread(Network &network, const AdjustmentO
     // The units are looked up here, on the window's thread; the adjustment gets copies.
     const UnitLookup units = SnapshotUnits(network, MakeDatabaseUnitLookup(GetDatabase()));
     report.progress = [this](int pass, int repeats) {
-        QMetaObject::invokeMethod(
-            this, [this, pass, repeats] { ShowProgress(pass, repeats); }, Qt::QueuedConnection);
+        {
+            const std::lock_guard<std::mutex> lock(m_passesMutex);
+            m_passes.emplace_back(pass, repeats);
+        }
+        emit PassBegun(QPrivateSignal());
     };
     m_computing = true;
     ComputeBtn->setEnabled(false);
@@ -367,6 +371,8 @@ AdjustmentResult TNetAdjust::AdjustOffThread(Network &network, const AdjustmentO
 
     AdjustmentResult result;
     QEventLoop loop;
+    const QMetaObject::Connection ended =
+        connect(this, &TNetAdjust::AdjustmentEnded, &loop, &QEventLoop::quit, Qt::QueuedConnection);
     auto adjust = [&] {
         try {
             result = AdjustNetwork(network, options, units, report);
@@ -379,7 +385,7 @@ AdjustmentResult TNetAdjust::AdjustOffThread(Network &network, const AdjustmentO
     try {
         worker = std::thread([&] {
             adjust();
-            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+            emit AdjustmentEnded(QPrivateSignal());
         });
     } catch (const std::system_error &) {
         adjust(); // no thread to be had: computed here, as a window without threads would
@@ -390,6 +396,7 @@ AdjustmentResult TNetAdjust::AdjustOffThread(Network &network, const AdjustmentO
         loop.exec(QEventLoop::ExcludeUserInputEvents);
         worker.join();
     }
+    disconnect(ended);
 
     m_computing = false;
     ComputeBtn->setEnabled(true);
@@ -405,6 +412,21 @@ void TNetAdjust::ShowProgress(int pass, int repeats)
     if (repeats > 0)
         text += ", " + std::to_string(repeats) + " automatic action" + (repeats == 1 ? "" : "s");
     StatusBar->showMessage(QString::fromStdString(text));
+}
+
+void TNetAdjust::ShowPassesBegun()
+{
+    for (;;) {
+        std::pair<int, int> pass;
+        {
+            const std::lock_guard<std::mutex> lock(m_passesMutex);
+            if (m_passes.empty())
+                return;
+            pass = m_passes.front();
+            m_passes.pop_front();
+        }
+        ShowProgress(pass.first, pass.second);
+    }
 }
 
 void TNetAdjust::closeEvent(QCloseEvent *event)

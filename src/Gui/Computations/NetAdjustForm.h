@@ -3,8 +3,11 @@
 // a plot of the network. Several may be open at once, each with its own network.
 #pragma once
 
+#include <deque>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <utility>
 
 #include "Domain/Computations/NetworkAdjustment.h"
 #include "Domain/Computations/NetworkData.h"
@@ -75,6 +78,14 @@ public slots:
     void ViewLogClick();
     void Exit1Click();
 
+signals:
+    // Sent by the adjustment's thread, queued to this window's thread: a pass has begun (its
+    // numbers wait in m_passes), and the adjustment has ended. They carry nothing, as a queued
+    // call's own data (its arguments, a functor's captures) would be handed over through Qt's
+    // event queue, whose locks ThreadSanitizer does not see.
+    void PassBegun(QPrivateSignal);
+    void AdjustmentEnded(QPrivateSignal);
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 
@@ -86,6 +97,8 @@ private:
                                              const Domain::AdjustmentOptions &options,
                                              Domain::AdjustmentReportSettings report);
     void ShowProgress(int pass, int repeats);
+    // Shows the passes the adjustment's thread has begun since the last call, in their order.
+    void ShowPassesBegun();
     // Reads a data file into the window: the network is replaced only by a sound file.
     void ReadDataFile(const std::string &path);
     void OpenReportViewer();
@@ -99,6 +112,10 @@ private:
     bool m_workArraysAllocated = false;
     bool m_computing = false;
     bool m_closeWhenComputed = false;
+    // The passes begun and not yet shown (pass, automatic actions), handed over by the
+    // adjustment's thread.
+    std::mutex m_passesMutex;
+    std::deque<std::pair<int, int>> m_passes;
     std::function<DateTime()> m_clock = NowDateTime;
 };
 

@@ -303,6 +303,7 @@ LogTextCore::LogTextCore(LogTextEdit *edit, QWidget *window, bool frame)
         textKnown_ = false;
     });
     connect(edit_, &QPlainTextEdit::cursorPositionChanged, this, &LogTextCore::RefreshStatus);
+    connect(this, &LogTextCore::PiecesReady, this, [this] { Step(); }, Qt::QueuedConnection);
     edit_->installEventFilter(this);
     edit_->viewport()->installEventFilter(this);
     window_->installEventFilter(this);
@@ -325,7 +326,7 @@ void LogTextCore::Start(std::shared_ptr<Job> job, bool large)
     job_ = job;
     bool stepped = large && !frame_;
     if (stepped) {
-        job->wake = [this] { QMetaObject::invokeMethod(this, [this] { Step(); }, Qt::QueuedConnection); };
+        job->wake = [this] { emit PiecesReady(QPrivateSignal()); };
         if (job->work) {
             // The worker's arena gives back what the text took once the text goes.
             KeepAllocatorThresholds();

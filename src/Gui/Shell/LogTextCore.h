@@ -158,6 +158,11 @@ signals:
     // The share of a long file laid in so far, in percent, while it is read.
     void LoadProgress(int percent);
     void LoadFailed(const QString &path, const QString &error);
+    // Sent by the thread that makes a text ready when the window's thread waits for what it has
+    // handed over; queued to Step. It carries nothing: what it announces lies in the job, under
+    // the job's mutex, as a queued call's own data (its arguments, a functor's captures) would be
+    // handed over through Qt's event queue, whose locks ThreadSanitizer does not see.
+    void PiecesReady(QPrivateSignal);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
