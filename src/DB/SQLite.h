@@ -5,7 +5,8 @@
 // for statements with bound values, and one row cursor. SQL is composed by the callers; this
 // layer prepares, steps and finalizes, and turns every result other than success into a
 // DB::SQLiteException. It keeps statements between calls only for ExecuteCachedQuery, whose
-// lookups by code run thousands of times in a row.
+// lookups by code run thousands of times in a row, and the ROLLBACK of its transactions, so that
+// an undo needs no parsing.
 //
 // Text crosses into and out of SQLite as UTF-8 everywhere (file names, SQL, bound values, column
 // values, messages).
