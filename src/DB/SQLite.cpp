@@ -426,7 +426,7 @@ void SQLite::EndTransaction()
         CheckTransactionAlive();
         return;
     }
-    if (HasLostTransaction()) {
+    if (m_lost || !IsInTransaction()) {
         // Lost before its end: nothing was saved, and the caller must hear so. What SQLite
         // still holds of it (an undo that failed) goes first.
         EndTransactionNow();
