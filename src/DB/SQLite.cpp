@@ -20,6 +20,17 @@ void StatementFinalizer::operator()(sqlite3_stmt *statement) const noexcept
 {
     sqlite3_finalize(statement);
 }
+
+void RecordFailure(const std::weak_ptr<std::string> &record, const char *reason) noexcept
+{
+    if (std::shared_ptr<std::string> text = record.lock()) {
+        try {
+            *text = reason != nullptr ? reason : "";
+        } catch (...) {
+            text->clear();
+        }
+    }
+}
 } // namespace Detail
 
 namespace {
@@ -41,31 +52,23 @@ bool EndsTransaction(int code)
     }
 }
 
-// ROLLBACK straight through SQLite with a constant text, so that an undo never needs memory of
-// its own; false when SQLite refuses.
-bool RollBackNow(sqlite3 *connection) noexcept
-{
-    return sqlite3_exec(connection, "ROLLBACK TRANSACTION;", nullptr, nullptr, nullptr) == SQLITE_OK;
-}
+constexpr const char *kRollback = "ROLLBACK TRANSACTION;";
 
-// Rolls back the connection's open transaction when it goes, without allocating and without
-// raising: for the way out of a failed commit, whatever the failure.
-class RollbackOnExit {
+} // namespace
+
+// Rolls back the connection's open transaction when it goes, without raising: for the way out of
+// a failed commit, whatever the failure. An undo that fails leaves the transaction to be ended
+// before the next statement (EndTransactionNow).
+class SQLite::RollbackOnExit {
 public:
-    explicit RollbackOnExit(sqlite3 *connection) : m_connection(connection) {}
-    ~RollbackOnExit()
-    {
-        if (m_connection != nullptr && sqlite3_get_autocommit(m_connection) == 0)
-            RollBackNow(m_connection);
-    }
+    explicit RollbackOnExit(SQLite &connection) : m_connection(connection) {}
+    ~RollbackOnExit() { m_connection.EndTransactionNow(); }
     RollbackOnExit(const RollbackOnExit &) = delete;
     RollbackOnExit &operator=(const RollbackOnExit &) = delete;
 
 private:
-    sqlite3 *m_connection;
+    SQLite &m_connection;
 };
-
-} // namespace
 
 bool ParseYearMonthDay(const std::string &text, DateTime &out) { return TryParseYearMonthDay(text, out); }
 
@@ -97,11 +100,15 @@ void SQLite::Close()
     // The idle kept statements go; one that a live result holds keeps the connection open, as
     // any other live statement does.
     m_cachedStatements->clear();
+    m_rollback.reset();
     if (sqlite3_close(m_connection.get()) != SQLITE_OK)
         throw SQLiteException(kCommandFailed, m_connection.get());
-    // Closed: the handle is gone and must not reach the quiet closer.
+    // Closed: the handle is gone and must not reach the quiet closer. Closing has rolled back
+    // whatever was open.
     (void)m_connection.release();
     m_transactionDepth = 0;
+    m_lost = false;
+    m_unended = false;
 }
 
 sqlite3 *SQLite::Handle() const
@@ -113,6 +120,11 @@ sqlite3 *SQLite::Handle() const
 
 bool SQLite::IsInTransaction() const noexcept
 {
+    return m_connection && !m_unended && sqlite3_get_autocommit(m_connection.get()) == 0;
+}
+
+bool SQLite::HoldsTransaction() const noexcept
+{
     return m_connection && sqlite3_get_autocommit(m_connection.get()) == 0;
 }
 
@@ -123,7 +135,7 @@ bool SQLite::IsReadOnlyFile() const noexcept
 
 bool SQLite::HasLostTransaction() const noexcept
 {
-    return m_transactionDepth > 0 && !IsInTransaction();
+    return m_transactionDepth > 0 && (m_lost || !IsInTransaction());
 }
 
 void SQLite::CheckTransactionAlive() const
@@ -140,9 +152,12 @@ std::string SQLite::GetLostTransactionReason() const
 SQLiteException SQLite::LostTransaction() const
 {
     // Also called once the last level has ended, when the transaction no longer counts as lost.
-    const std::string reason =
-        m_lostReason.empty() ? std::string("the transaction was ended early") : m_lostReason;
-    m_lastFailure = reason;
+    // Without a reason of its own, the transaction was ended by SQLite after the last failure
+    // on the connection (a step of a result that ran out of memory, say).
+    const std::string reason = !m_lostReason.empty()     ? m_lostReason
+                               : !m_lastFailure->empty() ? *m_lastFailure
+                                                         : std::string("the transaction was ended early");
+    *m_lastFailure = reason;
     return SQLiteException::WithCode(Quoted(m_path) + " - the transaction was rolled back (" +
                                          reason + "); nothing of its work was saved",
                                      m_lostCode, reason);
@@ -151,7 +166,7 @@ SQLiteException SQLite::LostTransaction() const
 SQLiteException SQLite::InUse(int resultCode)
 {
     SQLiteException failure = SQLiteException::FileInUse(m_path, resultCode);
-    m_lastFailure = failure.GetReason();
+    *m_lastFailure = failure.GetReason();
     return failure;
 }
 
@@ -162,23 +177,68 @@ SQLiteException SQLite::Failure(const std::string &message)
     // Inside a transaction a busy file loses the work: said in words, not in SQLite's code.
     if (m_transactionDepth > 0 && SQLiteException::IsFileInUseCode(failure.GetResultCode()))
         failure = SQLiteException::FileInUse(m_path, failure.GetResultCode());
-    m_lastFailure = failure.GetReason();
-    if (m_transactionDepth > 0 && m_lostReason.empty() &&
+    *m_lastFailure = failure.GetReason();
+    if (m_transactionDepth > 0 && !m_lost &&
         (!IsInTransaction() || EndsTransaction(failure.GetResultCode()))) {
-        m_lostReason = failure.GetReason();
+        // What SQLite kept of the transaction is incomplete; nothing of it may be committed,
+        // also when the undo fails now (it is tried again when the last level ends).
+        m_lost = true;
         m_lostCode = failure.GetResultCode();
-        // What SQLite kept of the transaction is incomplete; nothing of it may be committed.
-        if (IsInTransaction())
-            RollBackNow(db);
+        UndoNow();
+        try {
+            m_lostReason = failure.GetReason();
+        } catch (...) {
+            // Lost all the same: the reason is then the general one (LostTransaction).
+        }
     }
     return failure;
+}
+
+bool SQLite::UndoNow() noexcept
+{
+    sqlite3 *db = m_connection.get();
+    if (db == nullptr || sqlite3_get_autocommit(db) != 0)
+        return true;
+    // The kept statement first: it needs no parsing, and so in general no memory. Without it
+    // (a transaction begun otherwise), or when it fails, SQLite parses the text.
+    if (m_rollback) {
+        sqlite3_step(m_rollback.get());
+        sqlite3_reset(m_rollback.get());
+    }
+    if (sqlite3_get_autocommit(db) == 0)
+        sqlite3_exec(db, kRollback, nullptr, nullptr, nullptr);
+    return sqlite3_get_autocommit(db) != 0;
+}
+
+void SQLite::EndTransactionNow() noexcept
+{
+    if (!UndoNow())
+        m_unended = true;
+}
+
+void SQLite::EndUnendedTransaction()
+{
+    if (!m_unended)
+        return;
+    if (!UndoNow())
+        throw SQLiteException("the transaction of an earlier failure could not be rolled back",
+                              m_connection.get());
+    m_unended = false;
+}
+
+void SQLite::BeforeStatement()
+{
+    if (m_transactionDepth == 0)
+        EndUnendedTransaction();
+    else
+        CheckTransactionAlive();
 }
 
 Detail::StatementHandle SQLite::Prepare(const std::string &sql)
 {
     sqlite3 *db = Handle();
     sqlite3_stmt *raw = nullptr;
-    CheckTransactionAlive();
+    BeforeStatement();
     int rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &raw, nullptr);
     Detail::StatementHandle statement(raw);
     if (rc != SQLITE_OK)
@@ -200,7 +260,7 @@ void SQLite::ExecuteCommand(const std::string &sql)
 void SQLite::ExecuteScript(const std::string &sql)
 {
     sqlite3 *db = Handle();
-    CheckTransactionAlive();
+    BeforeStatement();
     char *message = nullptr;
     int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message);
     sqlite3_free(message); // the same text stays readable through sqlite3_errmsg
@@ -229,6 +289,7 @@ std::unique_ptr<SQLiteResult> SQLite::ExecuteQuery(const std::string &sql)
         std::unique_ptr<SQLiteResult> result(
             new SQLiteResult(m_connection.get(), statement.get(), true));
         (void)statement.release(); // now owned by the result
+        result->m_failureRecord = m_lastFailure;
         return result;
     }
     statement.reset();
@@ -241,7 +302,7 @@ std::unique_ptr<SQLiteResult> SQLite::ExecuteCachedQuery(const std::string &sql,
                                                          std::initializer_list<SQLiteValue> values)
 {
     sqlite3 *db = Handle();
-    CheckTransactionAlive();
+    BeforeStatement();
     Detail::StatementHandle statement;
     auto found = m_cachedStatements->find(sql);
     if (found != m_cachedStatements->end()) {
@@ -263,7 +324,7 @@ std::unique_ptr<SQLiteResult> SQLite::ExecuteCachedQuery(const std::string &sql,
                                    static_cast<int>(text.size()), SQLITE_TRANSIENT);
         }
         if (rc != SQLITE_OK)
-            throw SQLiteException(kCommandFailed, db);
+            throw Failure(kCommandFailed);
         ++index;
     }
     const int rc = sqlite3_step(statement.get());
@@ -272,6 +333,7 @@ std::unique_ptr<SQLiteResult> SQLite::ExecuteCachedQuery(const std::string &sql,
         (void)statement.release(); // now owned by the result, which hands it back
         result->m_returnTo = m_cachedStatements;
         result->m_cacheKey = sql;
+        result->m_failureRecord = m_lastFailure;
         return result;
     }
     if (rc != SQLITE_DONE)
@@ -286,14 +348,16 @@ std::unique_ptr<SQLiteQuery> SQLite::GetQuery(const std::string &sql)
     Detail::StatementHandle statement = Prepare(sql);
     if (!statement)
         throw SQLiteException("no SQL statement in " + Quoted(sql));
-    return std::unique_ptr<SQLiteQuery>(
+    std::unique_ptr<SQLiteQuery> query(
         new SQLiteQuery(m_connection.get(), std::move(statement), sql));
+    query->m_failureRecord = m_lastFailure;
+    return query;
 }
 
 void SQLite::ExecutePrepared(SQLiteQuery &query)
 {
     Handle();
-    CheckTransactionAlive();
+    BeforeStatement();
     int rc = sqlite3_step(query.m_statement.get());
     if (rc != SQLITE_DONE)
         throw Failure(kCommandFailed);
@@ -302,11 +366,14 @@ void SQLite::ExecutePrepared(SQLiteQuery &query)
 std::unique_ptr<SQLiteResult> SQLite::ExecuteQuery(SQLiteQuery &query)
 {
     Handle();
-    CheckTransactionAlive();
+    BeforeStatement();
     int rc = sqlite3_step(query.m_statement.get());
-    if (rc == SQLITE_ROW)
-        return std::unique_ptr<SQLiteResult>(
+    if (rc == SQLITE_ROW) {
+        std::unique_ptr<SQLiteResult> result(
             new SQLiteResult(Handle(), query.m_statement.get(), false));
+        result->m_failureRecord = m_lastFailure;
+        return result;
+    }
     if (rc == SQLITE_DONE)
         return nullptr;
     throw Failure("execute query sql " + Quoted(query.GetSQL()) + " failed");
@@ -319,6 +386,11 @@ void SQLite::BeginDeferredTransaction() { Begin(false); }
 void SQLite::Begin(bool immediate)
 {
     if (m_transactionDepth == 0) {
+        // A transaction whose undo failed earlier (no memory) goes first; while it cannot, no
+        // other begins.
+        Handle();
+        EndUnendedTransaction();
+        m_lost = false;
         m_lostReason.clear();
         m_lostCode = 0;
         // The program's transactions write. On a connection that can write one takes the
@@ -327,6 +399,10 @@ void SQLite::Begin(bool immediate)
         // SQLite refuses at once, without waiting, to avoid a deadlock with the other writer.
         const bool writes = immediate && m_mode == ReadWrite && !IsReadOnlyFile();
         try {
+            // The undo of this transaction is prepared before it begins, so that a lack of
+            // memory while the work runs does not keep it from being undone (UndoNow).
+            if (!m_rollback)
+                m_rollback = Prepare(kRollback);
             ExecuteCommand(writes ? "BEGIN IMMEDIATE TRANSACTION;" : "BEGIN TRANSACTION;");
         } catch (const SQLiteException &) {
             // Only SQLite's refusals: anything else (no memory) is no error of the connection
@@ -350,8 +426,11 @@ void SQLite::EndTransaction()
         CheckTransactionAlive();
         return;
     }
-    if (!IsInTransaction()) {
-        // Lost before its end: nothing was saved, and the caller must hear so.
+    if (m_lost || !IsInTransaction()) {
+        // Lost before its end: nothing was saved, and the caller must hear so. What SQLite
+        // still holds of it (an undo that failed) goes first.
+        EndTransactionNow();
+        m_lost = false;
         SQLiteException lost = LostTransaction();
         m_lostReason.clear();
         m_lostCode = 0;
@@ -364,7 +443,7 @@ void SQLite::EndTransaction()
         // the way out, so the half-written work is not committed later by somebody else's END;
         // after the text is built, since the rollback replaces SQLite's error state. A commit
         // that could not get the file from its readers in time is said in words.
-        const RollbackOnExit undo(m_connection.get());
+        const RollbackOnExit undo(*this);
         const int code = sqlite3_errcode(m_connection.get());
         if (SQLiteException::IsFileInUseCode(code))
             throw InUse(code);
@@ -372,7 +451,7 @@ void SQLite::EndTransaction()
     } catch (...) {
         // Not SQLite's refusal (no memory before the END ran): the depth is 0 already, so the
         // transaction must not stay open either.
-        const RollbackOnExit undo(m_connection.get());
+        const RollbackOnExit undo(*this);
         throw;
     }
 }
@@ -383,10 +462,13 @@ void SQLite::AbandonTransaction(const char *reason)
         Rollback();
         return;
     }
-    // The undo first, without allocating: a reason that cannot be kept for want of memory must
-    // not leave the work of the abandoned level in place for the outer levels to commit.
-    const bool undone = !IsInTransaction() || RollBackNow(m_connection.get());
-    if (m_lostReason.empty()) {
+    // Lost before the undo: an undo that fails (no memory) must not leave the work of the
+    // abandoned level in place for the outer levels to commit; the end of the last level tries
+    // it again. A reason that cannot be kept for want of memory leaves the general one.
+    const bool first = !m_lost;
+    m_lost = true;
+    const bool undone = UndoNow();
+    if (first) {
         m_lostCode = 0;
         try {
             m_lostReason = reason;
@@ -401,12 +483,17 @@ void SQLite::AbandonTransaction(const char *reason)
 void SQLite::Rollback()
 {
     m_transactionDepth = 0;
+    m_lost = false;
     m_lostReason.clear();
     m_lostCode = 0;
     // After some errors (disk full, I/O, out of memory) SQLite has already rolled back by itself;
-    // a second rollback would fail with "no transaction is active".
-    if (IsInTransaction() && !RollBackNow(m_connection.get()))
+    // a second rollback would fail with "no transaction is active". An undo that fails (no
+    // memory) is tried again before the next statement or begin.
+    if (!UndoNow()) {
+        m_unended = true;
         throw SQLiteException("rollback transaction failed", m_connection.get());
+    }
+    m_unended = false;
 }
 
 
@@ -423,8 +510,10 @@ SQLiteQuery::~SQLiteQuery() = default;
 void SQLiteQuery::CheckBind(int rc)
 {
     ++m_nextIndex;
-    if (rc != SQLITE_OK)
+    if (rc != SQLITE_OK) {
+        Detail::RecordFailure(m_failureRecord, sqlite3_errmsg(m_connection));
         throw SQLiteException(kCommandFailed, m_connection);
+    }
 }
 
 void SQLiteQuery::BindInt(int value)
@@ -487,6 +576,7 @@ bool SQLiteResult::Next()
     m_atEnd = true;
     if (rc == SQLITE_DONE)
         return false;
+    Detail::RecordFailure(m_failureRecord, sqlite3_errmsg(m_connection));
     const char *sql = sqlite3_sql(m_statement);
     throw SQLiteException("execute query sql " + Quoted(sql != nullptr ? sql : "") + " failed",
                           m_connection);
@@ -503,9 +593,18 @@ double SQLiteResult::GetDouble(int column) const
 
 std::string SQLiteResult::GetString(int column) const
 {
-    const unsigned char *text = sqlite3_column_text(m_statement, column);
-    if (text == nullptr)
+    if (sqlite3_column_type(m_statement, column) == SQLITE_NULL)
         return {};
+    // A value that SQLite had no memory to turn into text reads as null: a failure, not an
+    // empty text.
+    const unsigned char *text = sqlite3_column_text(m_statement, column);
+    if (text == nullptr) {
+        if (sqlite3_errcode(m_connection) == SQLITE_NOMEM) {
+            Detail::RecordFailure(m_failureRecord, sqlite3_errmsg(m_connection));
+            throw SQLiteException("read of a column failed", m_connection);
+        }
+        return {};
+    }
     return std::string(reinterpret_cast<const char *>(text),
                        static_cast<std::size_t>(sqlite3_column_bytes(m_statement, column)));
 }

@@ -5,7 +5,8 @@
 // for statements with bound values, and one row cursor. SQL is composed by the callers; this
 // layer prepares, steps and finalizes, and turns every result other than success into a
 // DB::SQLiteException. It keeps statements between calls only for ExecuteCachedQuery, whose
-// lookups by code run thousands of times in a row.
+// lookups by code run thousands of times in a row, and the ROLLBACK of its transactions, so that
+// an undo needs no parsing.
 //
 // Text crosses into and out of SQLite as UTF-8 everywhere (file names, SQL, bound values, column
 // values, messages).
@@ -38,6 +39,12 @@ using ConnectionHandle = std::unique_ptr<sqlite3, ConnectionCloser>;
 using StatementHandle = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
 // The idle statements of SQLite::ExecuteCachedQuery by their SQL text.
 using StatementCache = std::unordered_map<std::string, StatementHandle>;
+// The reason of the last failure on a connection (SQLite::GetLastFailure), which its queries and
+// results, too, write when a bind or a step of theirs fails.
+using FailureRecord = std::shared_ptr<std::string>;
+// Keeps the reason of a failure in the record, if the connection still exists, without raising
+// (without memory for the text, the record is emptied).
+void RecordFailure(const std::weak_ptr<std::string> &record, const char *reason) noexcept;
 } // namespace Detail
 
 class SQLiteQuery;
@@ -107,6 +114,12 @@ public:
     // work is lost in part already. The connection then stays "lost" until the depth is back at
     // 0: every statement, begin and inner end raises the reason of the first failure, so that
     // no later statement of the work runs outside a transaction and is kept on its own.
+    //
+    // An undo can fail too: ROLLBACK needs memory of SQLite's heap when SQLite has to parse it
+    // again. A transaction whose undo failed counts as ended for its owners (IsInTransaction is
+    // false), and nothing of it is committed; the connection rolls it back before its next
+    // statement or begin, which raises while that still fails. So with memory back the next
+    // work runs as if nothing had happened.
     void BeginTransaction();
     // The same, but the outermost begin takes no lock until the work reads or writes (BEGIN
     // DEFERRED): for work on a file of its own that reads another database attached to the
@@ -118,15 +131,22 @@ public:
     void EndTransaction();
     // Undoes the whole transaction, whatever the depth, and sets the depth to 0. Does nothing
     // outside a transaction (also when SQLite has already rolled back by itself after an error).
+    // Raises "rollback transaction failed" when the undo fails (see BeginTransaction); the
+    // depth is 0 all the same.
     void Rollback();
     // Undoes the transaction now but keeps the depth: the levels still open are lost (above)
     // until their owners end them. The reason is what a later statement reports.
     void AbandonTransaction(const char *reason);
     int GetTransactionDepth() const noexcept { return m_transactionDepth; }
-    // True while SQLite holds an open transaction on this connection.
+    // True while SQLite holds an open transaction on this connection, except one whose undo
+    // failed and which waits to be rolled back before the next statement (BeginTransaction).
     bool IsInTransaction() const noexcept;
+    // True while SQLite holds an open transaction on this connection, that one included
+    // (sqlite3_get_autocommit): the connection then keeps the write lock of the file.
+    bool HoldsTransaction() const noexcept;
     // True when a transaction was begun here and has not been ended by its owner, but SQLite
-    // holds none any more (sqlite3_get_autocommit).
+    // holds none any more (sqlite3_get_autocommit), or the connection has given it up after a
+    // failure (its undo may have failed; nothing of it is committed).
     bool HasLostTransaction() const noexcept;
     // Raises the reason of the loss when the transaction is lost.
     void CheckTransactionAlive() const;
@@ -136,12 +156,25 @@ public:
     // The reason, in words, of the last statement that failed on this connection ("database or
     // disk is full", a constraint's text); empty after ClearLastFailure and until a failure. A
     // window that only learns that a save failed reads it here to say why.
-    const std::string &GetLastFailure() const noexcept { return m_lastFailure; }
-    void ClearLastFailure() noexcept { m_lastFailure.clear(); }
+    const std::string &GetLastFailure() const noexcept { return *m_lastFailure; }
+    void ClearLastFailure() noexcept { m_lastFailure->clear(); }
 
 private:
+    class RollbackOnExit;
+
     sqlite3 *Handle() const;
     Detail::StatementHandle Prepare(const std::string &sql);
+    // Rolls back SQLite's open transaction, if any, without raising; true when none is open
+    // afterwards.
+    bool UndoNow() noexcept;
+    // UndoNow, for a transaction that its owners have ended: when the undo fails, the
+    // transaction is left for EndUnendedTransaction.
+    void EndTransactionNow() noexcept;
+    // Rolls back a transaction whose undo failed earlier; raises while that still fails.
+    void EndUnendedTransaction();
+    // What every statement checks first: outside a transaction, one whose undo failed is ended;
+    // inside one, it must not be lost.
+    void BeforeStatement();
     // The exception of a failed statement. Inside a transaction, a failure that SQLite answers
     // by a rollback of its own, or one after which it should not go on (full, I/O, no memory,
     // busy), loses the transaction (see BeginTransaction) and is kept as its reason.
@@ -155,10 +188,17 @@ private:
     int m_mode = ReadWrite;
     Detail::ConnectionHandle m_connection;
     int m_transactionDepth = 0;
-    // Why the open transaction was lost; empty while it is not.
+    // Whether the open transaction was given up after a failure, and why (empty when the reason
+    // could not be kept).
+    bool m_lost = false;
     std::string m_lostReason;
     int m_lostCode = 0;
-    mutable std::string m_lastFailure;
+    // Whether SQLite still holds a transaction that its owners have ended, since its undo failed.
+    bool m_unended = false;
+    // ROLLBACK, prepared at the first begin and kept, so that an undo needs no parsing.
+    Detail::StatementHandle m_rollback;
+    // Shared with the queries and results made here (Detail::FailureRecord).
+    Detail::FailureRecord m_lastFailure = std::make_shared<std::string>();
     // The idle statements of ExecuteCachedQuery; declared after the connection so that they
     // are finalized before it closes. Results hold it weakly: one that outlives the connection
     // finalizes its statement itself.
@@ -191,6 +231,7 @@ private:
     Detail::StatementHandle m_statement;
     std::string m_sql;
     int m_nextIndex = 1;
+    std::weak_ptr<std::string> m_failureRecord;
 };
 
 // A statement positioned on a row. Columns are addressed from 0. NULL reads as 0, 0.0 or "".
@@ -232,6 +273,7 @@ private:
     // For a statement of ExecuteCachedQuery: the cache it goes back to, under its text.
     std::weak_ptr<Detail::StatementCache> m_returnTo;
     std::string m_cacheKey;
+    std::weak_ptr<std::string> m_failureRecord;
 };
 
 // Parses "year-month-day" (month and day of one or two digits) into a date; false when the text

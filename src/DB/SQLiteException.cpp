@@ -47,6 +47,20 @@ bool SQLiteException::IsFileInUseCode(int resultCode) noexcept
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
+bool SQLiteException::IsDamagedDataCode(int resultCode) noexcept
+{
+    switch (resultCode & 0xff) {
+    case SQLITE_ERROR: // "no such column", "no such table"
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_MISMATCH:
+    case SQLITE_FORMAT:
+        return true;
+    default:
+        return false;
+    }
+}
+
 SQLiteException SQLiteException::FromConnection(const std::string &message, sqlite3 *connection)
 {
     std::string text = "DB error: ";

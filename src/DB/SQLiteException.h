@@ -31,6 +31,11 @@ public:
     static SQLiteException FileInUse(const std::string &path, int resultCode);
     // Whether a result code means that another connection held the file (busy or locked).
     static bool IsFileInUseCode(int resultCode) noexcept;
+    // Whether a result code means that what was read is damaged or not as the statement expects
+    // it (a column or table missing, a value of another type, a damaged page, not a database),
+    // as opposed to a failure of the moment (no memory, an I/O error, a busy file), which says
+    // nothing of the data.
+    static bool IsDamagedDataCode(int resultCode) noexcept;
 
     // SQLite's result code of the failure, 0 for the message form.
     int GetResultCode() const noexcept { return m_resultCode; }

@@ -1,6 +1,11 @@
 // The replaced operator new and delete and pthread_create of FailingAllocations.h. They live in
 // the file that holds the functions the tests call, so that an executable which uses those links
 // the replacements with them.
+//
+// Each replacement hands the block on to the definition that the program would use without it,
+// found with dlsym(RTLD_NEXT): the sanitizer runtime's under AddressSanitizer, which thus keeps
+// checking that a block is freed as it was made (new[] by delete[], the size of a sized delete),
+// else the C++ library's. Only an allocation asked to fail goes no further.
 #include "FailingAllocations.h"
 
 #include "TestSupport.h"
@@ -11,6 +16,7 @@
 #include <dlfcn.h>
 #include <new>
 #include <pthread.h>
+#include <unistd.h>
 
 namespace {
 
@@ -19,6 +25,9 @@ struct Counting {
     bool failed = false;
     std::uint64_t count = 0;
     std::uint64_t fail = 0;
+    // Set while a replacement runs the next definition: the C++ library's array and nothrow
+    // forms call the plain operator new, which must not count the same allocation twice.
+    bool handedOn = false;
 };
 
 // Plain data: it needs no construction, so operator new may use it from the first allocation of
@@ -29,7 +38,7 @@ thread_local Counting t_counting;
 bool FailThisOne()
 {
     Counting &c = t_counting;
-    if (!c.on)
+    if (!c.on || c.handedOn)
         return false;
     ++c.count;
     if (c.fail != 0 && c.count == c.fail) {
@@ -39,22 +48,90 @@ bool FailThisOne()
     return false;
 }
 
-void *Allocate(std::size_t size) noexcept
-{
-    if (FailThisOne())
-        return nullptr;
-    return std::malloc(size == 0 ? 1 : size);
-}
+// The next definition of one of the replaced functions, by its mangled name, looked up at its
+// first use: operator new runs before any constructor of this file could. Threads that meet at
+// the first use look up the same address, so the race is harmless; dlsym allocates through
+// malloc at most, never through operator new, so the look-up cannot come back here.
+template <class Function> class Next {
+public:
+    explicit constexpr Next(const char *name) : m_name(name) {}
+    Function Get() noexcept
+    {
+        void *found = m_address.load(std::memory_order_acquire);
+        if (found == nullptr) {
+            found = ::dlsym(RTLD_NEXT, m_name);
+            if (found == nullptr)
+                Missing();
+            m_address.store(found, std::memory_order_release);
+        }
+        return reinterpret_cast<Function>(found);
+    }
 
-void *AllocateAligned(std::size_t size, std::align_val_t alignment) noexcept
+private:
+    // Without the next definition no block could be made or freed as it should: the program
+    // stops at once, saying which (with write, which allocates nothing).
+    [[noreturn]] void Missing() const noexcept
+    {
+        static const char text[] = "FailingAllocations: no next definition of ";
+        (void)!::write(STDERR_FILENO, text, sizeof text - 1);
+        std::size_t length = 0;
+        while (m_name[length] != '\0')
+            ++length;
+        (void)!::write(STDERR_FILENO, m_name, length);
+        (void)!::write(STDERR_FILENO, "\n", 1);
+        std::abort();
+    }
+
+    const char *m_name;
+    std::atomic<void *> m_address{nullptr};
+};
+
+using New = void *(*)(std::size_t);
+using NewNoThrow = void *(*)(std::size_t, const std::nothrow_t &);
+using NewAligned = void *(*)(std::size_t, std::align_val_t);
+using NewAlignedNoThrow = void *(*)(std::size_t, std::align_val_t, const std::nothrow_t &);
+using Delete = void (*)(void *);
+using DeleteSized = void (*)(void *, std::size_t);
+using DeleteNoThrow = void (*)(void *, const std::nothrow_t &);
+using DeleteAligned = void (*)(void *, std::align_val_t);
+using DeleteSizedAligned = void (*)(void *, std::size_t, std::align_val_t);
+using DeleteAlignedNoThrow = void (*)(void *, std::align_val_t, const std::nothrow_t &);
+
+// Constant-initialised, so ready before any constructor runs.
+constinit Next<New> g_new{"_Znwm"};
+constinit Next<New> g_newArray{"_Znam"};
+constinit Next<NewNoThrow> g_newNoThrow{"_ZnwmRKSt9nothrow_t"};
+constinit Next<NewNoThrow> g_newArrayNoThrow{"_ZnamRKSt9nothrow_t"};
+constinit Next<NewAligned> g_newAligned{"_ZnwmSt11align_val_t"};
+constinit Next<NewAligned> g_newArrayAligned{"_ZnamSt11align_val_t"};
+constinit Next<NewAlignedNoThrow> g_newAlignedNoThrow{"_ZnwmSt11align_val_tRKSt9nothrow_t"};
+constinit Next<NewAlignedNoThrow> g_newArrayAlignedNoThrow{"_ZnamSt11align_val_tRKSt9nothrow_t"};
+constinit Next<Delete> g_delete{"_ZdlPv"};
+constinit Next<Delete> g_deleteArray{"_ZdaPv"};
+constinit Next<DeleteSized> g_deleteSized{"_ZdlPvm"};
+constinit Next<DeleteSized> g_deleteArraySized{"_ZdaPvm"};
+constinit Next<DeleteNoThrow> g_deleteNoThrow{"_ZdlPvRKSt9nothrow_t"};
+constinit Next<DeleteNoThrow> g_deleteArrayNoThrow{"_ZdaPvRKSt9nothrow_t"};
+constinit Next<DeleteAligned> g_deleteAligned{"_ZdlPvSt11align_val_t"};
+constinit Next<DeleteAligned> g_deleteArrayAligned{"_ZdaPvSt11align_val_t"};
+constinit Next<DeleteSizedAligned> g_deleteSizedAligned{"_ZdlPvmSt11align_val_t"};
+constinit Next<DeleteSizedAligned> g_deleteArraySizedAligned{"_ZdaPvmSt11align_val_t"};
+constinit Next<DeleteAlignedNoThrow> g_deleteAlignedNoThrow{"_ZdlPvSt11align_val_tRKSt9nothrow_t"};
+constinit Next<DeleteAlignedNoThrow> g_deleteArrayAlignedNoThrow{"_ZdaPvSt11align_val_tRKSt9nothrow_t"};
+
+// Runs the next definition, counted as the one allocation the caller asked for.
+template <class Function, class... Arguments> void *HandOn(Function next, Arguments... arguments)
 {
-    if (FailThisOne())
-        return nullptr;
-    const auto align = static_cast<std::size_t>(alignment);
-    void *block = nullptr;
-    if (::posix_memalign(&block, align < sizeof(void *) ? sizeof(void *) : align, size == 0 ? 1 : size) != 0)
-        return nullptr;
-    return block;
+    struct HandedOn {
+        bool outer = !t_counting.handedOn;
+        HandedOn() { t_counting.handedOn = true; }
+        ~HandedOn()
+        {
+            if (outer)
+                t_counting.handedOn = false;
+        }
+    } handedOn;
+    return next(arguments...);
 }
 
 std::atomic<bool> g_noThreads{false};
@@ -64,50 +141,77 @@ std::atomic<std::uint64_t> g_refusedThreads{0};
 
 void *operator new(std::size_t size)
 {
-    if (void *block = Allocate(size))
-        return block;
-    throw std::bad_alloc();
+    if (FailThisOne())
+        throw std::bad_alloc();
+    return HandOn(g_new.Get(), size);
 }
 void *operator new[](std::size_t size)
 {
-    if (void *block = Allocate(size))
-        return block;
-    throw std::bad_alloc();
+    if (FailThisOne())
+        throw std::bad_alloc();
+    return HandOn(g_newArray.Get(), size);
 }
-void *operator new(std::size_t size, const std::nothrow_t &) noexcept { return Allocate(size); }
-void *operator new[](std::size_t size, const std::nothrow_t &) noexcept { return Allocate(size); }
+void *operator new(std::size_t size, const std::nothrow_t &tag) noexcept
+{
+    return FailThisOne() ? nullptr : HandOn(g_newNoThrow.Get(), size, tag);
+}
+void *operator new[](std::size_t size, const std::nothrow_t &tag) noexcept
+{
+    return FailThisOne() ? nullptr : HandOn(g_newArrayNoThrow.Get(), size, tag);
+}
 void *operator new(std::size_t size, std::align_val_t alignment)
 {
-    if (void *block = AllocateAligned(size, alignment))
-        return block;
-    throw std::bad_alloc();
+    if (FailThisOne())
+        throw std::bad_alloc();
+    return HandOn(g_newAligned.Get(), size, alignment);
 }
 void *operator new[](std::size_t size, std::align_val_t alignment)
 {
-    if (void *block = AllocateAligned(size, alignment))
-        return block;
-    throw std::bad_alloc();
+    if (FailThisOne())
+        throw std::bad_alloc();
+    return HandOn(g_newArrayAligned.Get(), size, alignment);
 }
-void *operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t &) noexcept
+void *operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t &tag) noexcept
 {
-    return AllocateAligned(size, alignment);
+    return FailThisOne() ? nullptr : HandOn(g_newAlignedNoThrow.Get(), size, alignment, tag);
 }
-void *operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t &) noexcept
+void *operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t &tag) noexcept
 {
-    return AllocateAligned(size, alignment);
+    return FailThisOne() ? nullptr : HandOn(g_newArrayAlignedNoThrow.Get(), size, alignment, tag);
 }
-void operator delete(void *block) noexcept { std::free(block); }
-void operator delete[](void *block) noexcept { std::free(block); }
-void operator delete(void *block, std::size_t) noexcept { std::free(block); }
-void operator delete[](void *block, std::size_t) noexcept { std::free(block); }
-void operator delete(void *block, const std::nothrow_t &) noexcept { std::free(block); }
-void operator delete[](void *block, const std::nothrow_t &) noexcept { std::free(block); }
-void operator delete(void *block, std::align_val_t) noexcept { std::free(block); }
-void operator delete[](void *block, std::align_val_t) noexcept { std::free(block); }
-void operator delete(void *block, std::size_t, std::align_val_t) noexcept { std::free(block); }
-void operator delete[](void *block, std::size_t, std::align_val_t) noexcept { std::free(block); }
-void operator delete(void *block, std::align_val_t, const std::nothrow_t &) noexcept { std::free(block); }
-void operator delete[](void *block, std::align_val_t, const std::nothrow_t &) noexcept { std::free(block); }
+void operator delete(void *block) noexcept { g_delete.Get()(block); }
+void operator delete[](void *block) noexcept { g_deleteArray.Get()(block); }
+void operator delete(void *block, std::size_t size) noexcept { g_deleteSized.Get()(block, size); }
+void operator delete[](void *block, std::size_t size) noexcept { g_deleteArraySized.Get()(block, size); }
+void operator delete(void *block, const std::nothrow_t &tag) noexcept { g_deleteNoThrow.Get()(block, tag); }
+void operator delete[](void *block, const std::nothrow_t &tag) noexcept
+{
+    g_deleteArrayNoThrow.Get()(block, tag);
+}
+void operator delete(void *block, std::align_val_t alignment) noexcept
+{
+    g_deleteAligned.Get()(block, alignment);
+}
+void operator delete[](void *block, std::align_val_t alignment) noexcept
+{
+    g_deleteArrayAligned.Get()(block, alignment);
+}
+void operator delete(void *block, std::size_t size, std::align_val_t alignment) noexcept
+{
+    g_deleteSizedAligned.Get()(block, size, alignment);
+}
+void operator delete[](void *block, std::size_t size, std::align_val_t alignment) noexcept
+{
+    g_deleteArraySizedAligned.Get()(block, size, alignment);
+}
+void operator delete(void *block, std::align_val_t alignment, const std::nothrow_t &tag) noexcept
+{
+    g_deleteAlignedNoThrow.Get()(block, alignment, tag);
+}
+void operator delete[](void *block, std::align_val_t alignment, const std::nothrow_t &tag) noexcept
+{
+    g_deleteArrayAlignedNoThrow.Get()(block, alignment, tag);
+}
 
 // Every thread start of the program, Qt's and the C++ library's included, comes here first.
 extern "C" int pthread_create(pthread_t *thread, const pthread_attr_t *attributes, void *(*run)(void *),

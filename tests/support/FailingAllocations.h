@@ -1,8 +1,10 @@
 // Failures made on demand, for the tests of what a change leaves when something inside it fails:
 // the Nth allocation through operator new that a thread makes throws std::bad_alloc, and new
 // threads cannot be started. A test executable that includes this header links
-// zelq_test_failures, which replaces the global operator new and delete (on malloc and free, so
-// the sanitizers still see every block) and pthread_create (on the C library's own).
+// zelq_test_failures, which replaces the global operator new and delete and pthread_create. Each
+// replacement hands on to the definition the program would have without it (AddressSanitizer's
+// own operator new and delete in the sanitized build, so that its checks of how a block is freed
+// stay on in every test of the executable); only an allocation asked to fail goes no further.
 //
 // A sweep, the way SQLite's allocation failures are tested: run the change once to count its
 // allocations, then once for each N with the Nth failed, each time on a fresh fixture, and check

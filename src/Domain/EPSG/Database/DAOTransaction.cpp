@@ -33,12 +33,10 @@ DAOTransaction::~DAOTransaction()
 {
     if (m_done)
         return;
-    if (m_guard) {
-        m_guard->Rollback();
-        return;
-    }
     try {
-        if (m_savepoint) {
+        if (m_guard) {
+            m_guard->Rollback();
+        } else if (m_savepoint) {
             // Only when the enclosing transaction is still there: SQLite may have ended it.
             if (m_connection->IsInTransaction()) {
                 m_connection->ExecuteCommand(std::string("rollback to savepoint ") + kSavepoint);
@@ -48,9 +46,10 @@ DAOTransaction::~DAOTransaction()
             m_connection->Rollback();
         }
     } catch (...) {
-        // A destructor must not throw. A unit whose own writes cannot be undone (no memory for
-        // the statement) must not leave them for the caller to commit: the whole transaction
-        // goes, which needs no memory, and the caller's levels fail.
+        // A destructor must not throw. A transaction of its own whose undo failed is rolled
+        // back by the connection before its next statement. A unit whose own writes cannot be
+        // undone (no memory for the statement) must not leave them for the caller to commit:
+        // the whole transaction goes, and the caller's levels fail.
         if (m_savepoint) {
             try {
                 m_connection->AbandonTransaction("a part of the work could not be undone");
@@ -64,7 +63,8 @@ bool DAOTransaction::Commit()
 {
     if (m_done)
         return false;
-    m_done = true;
+    // Done only once the level has ended: a commit that fails, or raises before it ran (no
+    // memory for its text), leaves the undo to the destructor.
     try {
         if (m_guard) {
             m_guard->Commit();
@@ -80,6 +80,7 @@ bool DAOTransaction::Commit()
     } catch (const DB::SQLiteException &) {
         return false;
     }
+    m_done = true;
     return true;
 }
 

@@ -29,7 +29,8 @@ public:
     DAOTransaction &operator=(const DAOTransaction &) = delete;
 
     // Ends this level; false when the commit failed or an inner failure rolled the transaction
-    // back already (nothing of it is saved then).
+    // back already (nothing of it is saved then). Until it returns true, the destructor undoes
+    // the level, also after a lack of memory that Commit lets through.
     bool Commit();
 
 private:

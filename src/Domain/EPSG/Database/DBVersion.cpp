@@ -30,8 +30,12 @@ DBVersion::DBVersion(const EPSG::EPSG_DB *database)
             VersionNumber = result->GetString(0);
             VersionDate = result->ReadDate(1);
             Authority = "EPSG";
-        } catch (const DB::SQLiteException &) {
-            // A damaged version table leaves the version unknown; it is only shown.
+        } catch (const DB::SQLiteException &failure) {
+            // A damaged version table leaves the version unknown. A failure of the moment (no
+            // memory, the disk, a busy file) says nothing of the table: it is the caller's, as
+            // a copy stamped with the version must not be made without it.
+            if (!DB::SQLiteException::IsDamagedDataCode(failure.GetResultCode()))
+                throw;
             VersionNumber.clear();
             VersionDate = 0;
             Authority.clear();

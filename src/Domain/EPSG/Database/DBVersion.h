@@ -24,7 +24,9 @@ struct DBVersion {
 
     // Reference database: the newest row of epsg_versionhistory, when the table exists.
     // User and working databases: "USER" and "WORKING". Nothing is filled for a database that
-    // is not open or cannot be read.
+    // is not open, or whose version table is missing or damaged (a column missing, a value of
+    // another type, a damaged page). Any other failure of the read (no memory, an I/O error, a
+    // busy file) raises DB::SQLiteException, or std::bad_alloc.
     explicit DBVersion(const EPSG::EPSG_DB *database);
 };
 

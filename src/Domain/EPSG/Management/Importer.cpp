@@ -74,8 +74,11 @@ int Importer::Import(int code, int entityType)
     m_copied.clear();
     const std::size_t logSize = m_log.size();
     try {
-        // The reason of a failed save is that of one of this request's own statements.
+        // The reason of a failed save is that of one of this request's own statements, of the
+        // target or of a read of the source.
         m_target->GetSQLite()->ClearLastFailure();
+        if (m_source->GetSQLite() != nullptr)
+            m_source->GetSQLite()->ClearLastFailure();
         TransactionGuard guard(*m_target);
         const int result = Dispatch(code, entityType);
         if (result != 0 && !m_failed) {
@@ -93,6 +96,8 @@ int Importer::Import(int code, int entityType)
             m_error = m_target->GetSQLite()->GetLostTransactionReason();
         if (m_failed && m_error.empty())
             m_error = m_target->GetSQLite()->GetLastFailure();
+        if (m_failed && m_error.empty() && m_source->GetSQLite() != nullptr)
+            m_error = m_source->GetSQLite()->GetLastFailure();
         if (m_error.empty())
             m_error = m_failed ? "a record could not be saved" : "the record was not found";
         // Nothing of a failed request stays; cached target records that it changed in place

@@ -1,8 +1,11 @@
 // The changes of a user database that the CRS Manager window makes, with the Nth allocation of
-// the change failed for each N in turn (support/FailingAllocations.h): each run ends with the
-// change made whole or not at all, the data-access caches agreeing with the file, nothing raised
-// by a function that promises not to raise, the lack of memory named, and the same change run
-// again ending as a clean run ends. The sanitized build tries every N.
+// the change failed for each N in turn: of operator new (support/FailingAllocations.h), and of
+// SQLite's own allocator once or from there on until the change returns
+// (support/FailingSQLiteAllocations.h). The reference database copied from starts each run with
+// empty caches, so that its reads fail too. Each run ends with the change made whole or not at
+// all, no transaction left open, the data-access caches agreeing with the file, nothing raised by
+// a function that promises not to raise, the lack of memory named, and the same change run again
+// with memory back ending as a clean run ends. The sanitized build tries every N.
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +29,7 @@
 #include "Domain/GeoFiles/GeoFileTestSupport.h"
 #include "ManagementFixture.h"
 #include "support/FailingAllocations.h"
+#include "support/FailingSQLiteAllocations.h"
 
 namespace {
 
@@ -150,21 +154,45 @@ protected:
         return user;
     }
 
-    // The sweep: a clean run counts the change's allocations and gives the state it leaves;
-    // then, for each N, a run on a fresh copy with the Nth allocation failed, checked, and the
-    // change run again.
+    // The sweep, for each allocator in turn: a clean run counts the change's allocations and
+    // gives the state it leaves; then, for each N, a run on a fresh copy with the Nth allocation
+    // failed, checked, and the change run again.
     void Sweep(const Change &change, std::uint64_t every, std::uint64_t spread)
+    {
+        ASSERT_TRUE(TestSupport::SQLiteAllocationsCanFail());
+        for (const TestSupport::FailingAllocator allocator : TestSupport::kEveryFailingAllocator) {
+            SCOPED_TRACE(TestSupport::NameOf(allocator));
+            SweepOf(allocator, change, every, spread);
+            if (HasFailure())
+                return;
+        }
+    }
+
+    void SweepOf(TestSupport::FailingAllocator allocator, const Change &change,
+                 std::uint64_t every, std::uint64_t spread)
     {
         State before;
         State clean;
         std::uint64_t total = 0;
         {
+            auto user = FreshCopy("before");
+            before = StateOf(*user, CRSManager());
+        }
+        // What is made once per program (the reference's kept statements, a first use) is made
+        // before the count, so that every run after it asks for the same allocations.
+        {
+            auto user = FreshCopy("first");
+            CRSManager manager;
+            Reference()->ResetCaches();
+            ASSERT_TRUE(RunChange(change, manager, *user).made);
+        }
+        {
             auto user = FreshCopy("clean");
             CRSManager manager;
-            before = StateOf(*user, manager);
             Outcome outcome;
+            Reference()->ResetCaches();
             {
-                TestSupport::FailedAllocation counting(0);
+                TestSupport::FailedAllocationIn counting(allocator, 0);
                 outcome = RunChange(change, manager, *user);
                 total = counting.Stop();
             }
@@ -181,21 +209,32 @@ protected:
             CRSManager manager;
             Outcome outcome;
             bool failed = false;
+            // The reference's reads and caching fail too, as in a run of the window.
+            Reference()->ResetCaches();
             {
-                TestSupport::FailedAllocation failure(n);
+                TestSupport::FailedAllocationIn failure(allocator, n);
                 outcome = RunChange(change, manager, *user);
-                failure.Stop();
-                failed = TestSupport::AllocationWasFailed();
+                failed = failure.Reached();
             }
+            EXPECT_TRUE(failed) << "the allocation was not reached";
             EXPECT_FALSE(outcome.raised) << outcome.error;
+            // Seen before any other statement runs on the connection: no level is open. SQLite
+            // may still hold the transaction only when its undo failed too, for want of memory
+            // to parse ROLLBACK again after the change altered the schema; the next statement
+            // ends it, memory back.
             EXPECT_FALSE(user->IsInTransaction());
+            EXPECT_FALSE(user->GetSQLite()->IsInTransaction());
+            if (user->GetSQLite()->HoldsTransaction())
+                EXPECT_EQ(allocator, TestSupport::FailingAllocator::SQLiteFromThereOn);
+            Count(*user, "sqlite_master");
+            EXPECT_FALSE(user->GetSQLite()->HoldsTransaction());
             ExpectRowsOf(outcome.made ? clean : before, *user);
             EXPECT_EQ(manager.GetLog().size(), outcome.made ? clean.logSize : before.logSize);
             if (!outcome.made) {
                 ++failures;
-                if (failed)
-                    EXPECT_NE(outcome.error.find("not enough memory"), std::string::npos)
-                        << outcome.error;
+                EXPECT_TRUE(outcome.error.find("not enough memory") != std::string::npos ||
+                            outcome.error.find("out of memory") != std::string::npos)
+                    << outcome.error;
             }
             ExpectCachesAgreeWithTheFile(*user, before, clean);
             if (!outcome.made) {
