@@ -158,13 +158,13 @@ void TGeodeticForwardDialog::MarkStale(QObject *sender)
 void TGeodeticForwardDialog::UOMChange(QObject *sender)
 {
     if (sender == Units1)
-        ConvertUnitTexts(Units1, {{Lat1, vfLatitude}, {Lon1, vfLongitude}});
+        ConvertUnitTexts(Units1, {{Lat1, vfLatitude, "Latitude 1"}, {Lon1, vfLongitude, "Longitude 1"}});
     else if (sender == Units2)
-        ConvertUnitTexts(Units2, {{Lat2, vfLatitude}, {Lon2, vfLongitude}});
+        ConvertUnitTexts(Units2, {{Lat2, vfLatitude, "Latitude 2"}, {Lon2, vfLongitude, "Longitude 2"}});
     else if (sender == DistanceUnits)
-        ConvertUnitTexts(DistanceUnits, {{Distance, vfDistance}});
+        ConvertUnitTexts(DistanceUnits, {{Distance, vfDistance, "Distance"}});
     else if (sender == AzimuthUnits)
-        ConvertUnitTexts(AzimuthUnits, {{Azimuth, vfAzimuth}, {BackAzimuth, vfAzimuth}});
+        ConvertUnitTexts(AzimuthUnits, {{Azimuth, vfAzimuth, "Azimuth"}, {BackAzimuth, vfAzimuth, "Back Azimuth"}});
 }
 
 void TGeodeticForwardDialog::Ellipsoid1Change(QObject *sender)
@@ -206,7 +206,8 @@ void TGeodeticForwardDialog::ComputeBtnClick(QObject *sender)
         const QSignalBlocker block(toEllipsoid);
         toEllipsoid->setCurrentIndex(fromEllipsoid->currentIndex());
     }
-    TakeFromUnit(f, t, {{LatBox(t), vfLatitude}, {LonBox(t), vfLongitude}});
+    if (!TakeFromUnit(f, t, {{LatBox(t), vfLatitude, "Latitude " + to}, {LonBox(t), vfLongitude, "Longitude " + to}}))
+        return;
 
     const UOM *unit = SelectedUnit(UnitBox(f));
     const UOM *distanceUnit = SelectedUnit(DistanceUnits);

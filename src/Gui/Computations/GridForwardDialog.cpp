@@ -167,13 +167,13 @@ void TGridForwardDialog::MarkStale(QObject *sender)
 void TGridForwardDialog::UOMChange(QObject *sender)
 {
     if (sender == Units1)
-        ConvertUnitTexts(Units1, {{N1, vfCoordinate}, {E1, vfCoordinate}});
+        ConvertUnitTexts(Units1, {{N1, vfCoordinate, "Northing 1"}, {E1, vfCoordinate, "Easting 1"}});
     else if (sender == Units2)
-        ConvertUnitTexts(Units2, {{N2, vfCoordinate}, {E2, vfCoordinate}});
+        ConvertUnitTexts(Units2, {{N2, vfCoordinate, "Northing 2"}, {E2, vfCoordinate, "Easting 2"}});
     else if (sender == DistanceUnits)
-        ConvertUnitTexts(DistanceUnits, {{Distance, vfDistance}});
+        ConvertUnitTexts(DistanceUnits, {{Distance, vfDistance, "Distance"}});
     else if (sender == AzimuthUnits)
-        ConvertUnitTexts(AzimuthUnits, {{Azimuth, vfAzimuth}});
+        ConvertUnitTexts(AzimuthUnits, {{Azimuth, vfAzimuth, "Azimuth"}});
 }
 
 void TGridForwardDialog::ComputeBtnClick(QObject *sender)
@@ -203,7 +203,8 @@ void TGridForwardDialog::ComputeBtnClick(QObject *sender)
             }
         }
     }
-    TakeFromUnit(f, t, {{NBox(t), vfCoordinate}, {EBox(t), vfCoordinate}});
+    if (!TakeFromUnit(f, t, {{NBox(t), vfCoordinate, "Northing " + to}, {EBox(t), vfCoordinate, "Easting " + to}}))
+        return;
 
     const UOM *unit = SelectedUnit(UnitBox(f));
     const UOM *distanceUnit = SelectedUnit(DistanceUnits);

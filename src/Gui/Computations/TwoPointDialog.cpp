@@ -32,6 +32,7 @@
 #include "Gui/Database/SelectionDialogs.h"
 #include "Gui/FieldReaders.h"
 #include "Gui/Logic/AzimuthTexts.h"
+#include "Gui/Logic/UnitChange.h"
 #include "Gui/Logic/ListPicks.h"
 #include "Gui/Logic/StationDetailsRules.h"
 #include "Gui/MessageBoxes.h"
@@ -316,21 +317,33 @@ void TTwoPointDialog::ShowBaseValue(QLineEdit *edit, const UOM *unit, double val
     ShowValue(edit, unit, unit->ConvertFromBase(value), form);
 }
 
-void TTwoPointDialog::ConvertBoxes(const UOM *from, const UOM *to, std::initializer_list<FormedBox> boxes)
+std::string TTwoPointDialog::ConvertBoxes(const UOM *from, const UOM *to,
+                                          std::initializer_list<FormedBox> boxes, QLineEdit *&refused)
 {
+    refused = nullptr;
     if (!from || !to)
-        return;
+        return {};
+    // Every value first: a box that cannot follow leaves all of them as they are.
+    std::vector<std::pair<const FormedBox *, double>> converted;
+    for (const FormedBox &box : boxes) {
+        double value = 0.0;
+        if (const std::optional<double> kept = UnchangedStoredNumber(box.edit))
+            value = *kept;
+        else if (!from->TryParseValueText(GetTrimmedControlText(box.edit), value))
+            continue;
+        const UnitChange change = ConvertForUnitChange(box.field, *from, *to, value);
+        if (!change.refusal.empty()) {
+            refused = box.edit;
+            return change.refusal;
+        }
+        converted.emplace_back(&box, change.value);
+    }
     const bool updating = m_updating;
     m_updating = true;
-    for (const auto &[edit, form] : boxes) {
-        double value = 0.0;
-        if (const std::optional<double> kept = UnchangedStoredNumber(edit))
-            value = *kept;
-        else if (!from->TryParseValueText(GetTrimmedControlText(edit), value))
-            continue;
-        ShowValue(edit, to, from->ConvertValue(to, value), form);
-    }
+    for (const auto &[box, value] : converted)
+        ShowValue(box->edit, to, value, box->form);
     m_updating = updating;
+    return {};
 }
 
 const KelvarinStation *TTwoPointDialog::SelectedStation(const QComboBox *box) const
@@ -376,21 +389,35 @@ void TTwoPointDialog::SelectUnit(QComboBox *box, int code)
 
 void TTwoPointDialog::ConvertUnitTexts(QComboBox *unitBox, std::initializer_list<FormedBox> boxes)
 {
+    QLineEdit *refused = nullptr;
+    if (const std::string refusal =
+            ConvertBoxes(RememberedUnit(unitBox), SelectedUnit(unitBox), boxes, refused);
+        !refusal.empty()) {
+        // Back to the unit the values are written in, before the message takes the focus.
+        {
+            const QSignalBlocker block(unitBox);
+            SelectComboCode(unitBox, GetTag(unitBox));
+        }
+        RefuseFieldWithMessage(refused, refusal);
+        return;
+    }
     for (int point = 0; point < 2; ++point)
         if (unitBox == UnitBox(point))
             m_showsStation[point] = false;
-    ConvertBoxes(RememberedUnit(unitBox), SelectedUnit(unitBox), boxes);
     SetTag(unitBox, GetSelectedComboCode(unitBox));
 }
 
-void TTwoPointDialog::TakeFromUnit(int from, int to, std::initializer_list<FormedBox> boxes)
+bool TTwoPointDialog::TakeFromUnit(int from, int to, std::initializer_list<FormedBox> boxes)
 {
     QComboBox *fromBox = UnitBox(from);
     QComboBox *toBox = UnitBox(to);
     const UOM *fromUnit = SelectedUnit(fromBox);
     const UOM *toUnit = RememberedUnit(toBox);
     if (fromUnit != toUnit) {
-        ConvertBoxes(toUnit, fromUnit, boxes);
+        QLineEdit *refused = nullptr;
+        if (const std::string refusal = ConvertBoxes(toUnit, fromUnit, boxes, refused);
+            !refusal.empty())
+            return RefuseFieldWithMessage(refused, "Unable to compute\n\n" + refusal);
         m_showsStation[to] = false;
     }
     {
@@ -398,6 +425,7 @@ void TTwoPointDialog::TakeFromUnit(int from, int to, std::initializer_list<Forme
         toBox->setCurrentIndex(fromBox->currentIndex());
     }
     SetTag(toBox, GetSelectedComboCode(toBox));
+    return true;
 }
 
 void TTwoPointDialog::closeEvent(QCloseEvent *event)

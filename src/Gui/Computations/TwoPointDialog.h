@@ -161,7 +161,12 @@ protected:
     // significant digits), latitudes and longitudes in the unit's form, distances to a tenth of
     // a millimetre, azimuths in the unit's form within 0 to below a full turn.
     enum ValueForm { vfCoordinate, vfLatitude, vfLongitude, vfDistance, vfAzimuth };
-    using FormedBox = std::pair<QLineEdit *, ValueForm>;
+    // A box, the form it writes its value in, and its name in messages ("Easting 2").
+    struct FormedBox {
+        QLineEdit *edit;
+        ValueForm form;
+        std::string field;
+    };
     // Shows a value of the unit (`value` in that unit, or in base units, metres and radians) in
     // the box in its form, and keeps the value beside the text: while the text is unchanged, a
     // computation or a unit change takes that value, not the rounded text. A coordinate needs
@@ -170,11 +175,14 @@ protected:
     static void ShowBaseValue(QLineEdit *edit, const Domain::EPSG::UOM *unit, double value, ValueForm form);
     // The boxes' values from one unit into another, each shown in its form in the new unit: the
     // value a box keeps, else its text read in the old unit. A text that is no value of the old
-    // unit (an empty one too) stays as it is.
-    void ConvertBoxes(const Domain::EPSG::UOM *from, const Domain::EPSG::UOM *to,
-                      std::initializer_list<FormedBox> boxes);
+    // unit (an empty one too) stays as it is. A value that has no finite value in the new unit
+    // (ConvertForUnitChange) refuses the whole change: no box changes, and the refusal comes
+    // back with its box in `refused`. Empty when the boxes were converted.
+    std::string ConvertBoxes(const Domain::EPSG::UOM *from, const Domain::EPSG::UOM *to,
+                             std::initializer_list<FormedBox> boxes, QLineEdit *&refused);
     // A unit box's change: its boxes from its remembered unit into its selected one, which it
-    // then remembers.
+    // then remembers. A change the values cannot follow is refused by name: the box goes back to
+    // its remembered unit and the values stay.
     void ConvertUnitTexts(QComboBox *unitBox, std::initializer_list<FormedBox> boxes);
     static void SetColour(QLineEdit *edit, const QColor &colour);
     // The value of a box in `unit` (the value it keeps, else its text), in base units (metres,
@@ -235,8 +243,10 @@ protected:
     bool ComputeDirection(QObject *sender, int &from, int &to, bool &direct) const;
 
     // Before a computation the to-point takes the from-point's unit: its values are converted
-    // from the unit they were written in, and its unit box remembers the new unit.
-    void TakeFromUnit(int from, int to, std::initializer_list<FormedBox> boxes);
+    // from the unit they were written in, and its unit box remembers the new unit. False, after
+    // the refusal that names the box, when a value cannot follow (ConvertBoxes): nothing changes
+    // and nothing is computed.
+    bool TakeFromUnit(int from, int to, std::initializer_list<FormedBox> boxes);
     void closeEvent(QCloseEvent *event) override;
 
     QComboBox *StationBox(int point) const { return point == 0 ? Station1 : Station2; }

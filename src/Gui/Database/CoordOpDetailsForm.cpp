@@ -49,6 +49,7 @@
 #include "Gui/Database/SelectionDialogs.h"
 #include "Gui/Database/UnitValueText.h"
 #include "Gui/FieldReaders.h"
+#include "Gui/Logic/UnitChange.h"
 #include "Gui/Logic/CRSWindowRules.h"
 #include "Gui/MessageBoxes.h"
 #include "Gui/Shell/ListDialog.h"
@@ -520,6 +521,19 @@ void TCoordOpDetails::ParmUnitChange(int row, int newUnitCode)
                  newUnit->GetFactorB() == 0 || newUnit->GetFactorC() == 0) {
             restore();
             return;
+        }
+        // A value the new unit cannot show (1e308 metres in feet) is refused as a unit of
+        // another kind is: the value and its unit stay.
+        if (double value = 0.0; oldUnit->TryParseValueText(text, value)) {
+            const UnitChange change = ConvertForUnitChange(
+                Grid->item(row, 0)->text().toStdString(), *oldUnit, *newUnit, value);
+            if (!change.refusal.empty()) {
+                restore();
+                Grid->setCurrentCell(row, 2);
+                QMetaObject::invokeMethod(this, [refusal = change.refusal] { ErrorBox(refusal); },
+                                          Qt::QueuedConnection);
+                return;
+            }
         }
         text = oldUnit->ConvertValueText(newUnit, text, axis);
     }

@@ -79,7 +79,7 @@ void DBForm::EntityTypeChanged(int entityType)
     if (m_released || !m_db)
         return;
     if (KeepsEditsThroughChange()) {
-        const QHash<QString, QString> before = CaptureFields();
+        const FieldValues before = CaptureFields();
         LoadEntity(m_code);
         if (m_released)
             return;
@@ -110,7 +110,7 @@ void DBForm::AllEntitiesChanged()
         ReloadAndShowAll();
         return;
     }
-    const QHash<QString, QString> before = CaptureFields();
+    const FieldValues before = CaptureFields();
     m_entity = nullptr; // the caches may have been emptied
     LoadEntity(m_code);
     if (m_released)
@@ -155,7 +155,7 @@ bool DBForm::HasEditsSinceShown()
     return CaptureFields() != m_shownFields;
 }
 
-QHash<QString, QString> DBForm::CaptureFields() const
+DBForm::FieldValues DBForm::CaptureFields() const
 {
     QList<QWidget *> fields;
     for (QWidget *w : findChildren<QWidget *>()) {
@@ -171,7 +171,7 @@ QHash<QString, QString> DBForm::CaptureFields() const
         fields.append(m_editPanel);
         fields.append(m_editPanel->findChildren<QWidget *>());
     }
-    QHash<QString, QString> values;
+    FieldValues values;
     for (QWidget *w : fields) {
         const QString key = QString::number(reinterpret_cast<quintptr>(w), 16);
         if (auto *edit = qobject_cast<QLineEdit *>(w))
@@ -206,12 +206,12 @@ void DBForm::TakeShownState()
     }
 }
 
-void DBForm::FollowUntouchedFields(const QHash<QString, QString> &before)
+void DBForm::FollowUntouchedFields(const FieldValues &before)
 {
     if (!m_fieldsTaken)
         return;
-    const QHash<QString, QString> now = CaptureFields();
-    QHash<QString, QString> shown;
+    const FieldValues now = CaptureFields();
+    FieldValues shown;
     for (auto field = now.cbegin(); field != now.cend(); ++field) {
         const bool touched = before.contains(field.key()) && m_shownFields.contains(field.key()) &&
                              before.value(field.key()) != m_shownFields.value(field.key());
@@ -625,8 +625,13 @@ Entity *CopyAndSave(EPSG_DB &db, DAO *dao, Entity *source, const char *usageTabl
     try {
         TransactionGuard transaction(db);
         saved = dao->Save(copy) && CopyUsage(db, usageTable, original, code);
-        if (saved)
+        if (saved) {
+            // Whatever can fail is done before the commit: the copy's references (its usage's
+            // extent and scope among them) are resolved here, so that a failure undoes the copy
+            // rather than leave a copy in the file that the window reports as not made.
+            dao->ResolveReferences(copy);
             transaction.Commit();
+        }
     } catch (const DB::SQLiteException &) {
         saved = false;
     } catch (...) {
@@ -634,19 +639,17 @@ Entity *CopyAndSave(EPSG_DB &db, DAO *dao, Entity *source, const char *usageTabl
         throw;
     }
     settle();
-    if (!saved)
-        return nullptr;
-    dao->ResolveReferences(copy);
-    return copy;
+    return saved ? copy : nullptr;
 }
 
-template <class DAO>
-Entity *SaveNewEmpty(DAO *dao)
+// A new record saved under the next user code: an empty one, or the one given.
+template <class T>
+Entity *SaveNewEmpty(EPSG_Entity_DAO<T> *dao, std::unique_ptr<T> record = nullptr)
 {
     if (!dao)
         return nullptr;
     try {
-        return dao->SaveNew(nullptr);
+        return dao->SaveNew(std::move(record));
     } catch (const DB::SQLiteException &) {
         return nullptr;
     }
@@ -674,19 +677,9 @@ Entity *DBForm::SaveCopy(int entityType, Entity *source)
 
 void DBForm::OpenNewRecord(int entityType, Entity *record)
 {
-    bool saved = false;
-    if (record) {
-        switch (entityType) {
-        case etCoordRefSys:
-            saved = StoreEntity(m_db->CoordRefSysDAO.get(), static_cast<CoordRefSys *>(record));
-            break;
-        case etCoordOp: saved = StoreEntity(m_db->CoordOpDAO.get(), static_cast<CoordOp *>(record)); break;
-        case etDatum: saved = StoreEntity(m_db->DatumDAO.get(), static_cast<Datum *>(record)); break;
-        case etEllipsoid: saved = StoreEntity(m_db->EllipsoidDAO.get(), static_cast<Ellipsoid *>(record)); break;
-        default: break;
-        }
-    }
-    if (saved)
+    // The record comes saved, and committed: nothing here writes it again, so nothing here can
+    // report a record the file holds as not saved.
+    if (record)
         ShowDBForm(entityType, this, record->GetCode(), m_db);
     else
         ErrorBox("UNABLE TO SAVE DATA", MsgButtons::Ok);
@@ -726,10 +719,10 @@ void DBForm::NewCoordOpRecord(int operationType)
 {
     if (!m_db)
         return;
-    Entity *record = SaveNewEmpty(m_db->CoordOpDAO.get());
-    if (record)
-        static_cast<CoordOp *>(record)->type = operationType;
-    OpenNewRecord(etCoordOp, record);
+    // Saved with its type, which the form it opens in reads.
+    auto operation = std::make_unique<CoordOp>();
+    operation->type = operationType;
+    OpenNewRecord(etCoordOp, SaveNewEmpty(m_db->CoordOpDAO.get(), std::move(operation)));
 }
 
 // ---- Building detail forms ----------------------------------------------------------------------

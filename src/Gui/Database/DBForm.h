@@ -11,7 +11,7 @@
 // it.
 #pragma once
 
-#include <QHash>
+#include <QMap>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -278,12 +278,15 @@ private:
     // Whether a notice must leave the fields as the user typed them.
     bool KeepsEditsThroughChange();
     // The values of the form's input fields (its own, not those of forms it embeds), by field.
-    QHash<QString, QString> CaptureFields() const;
+    // In a QMap, not a QHash: a QHash that cannot grow (no memory) ends the program, since its
+    // insertion is noexcept, and this runs when a change made elsewhere is told to the form.
+    using FieldValues = QMap<QString, QString>;
+    FieldValues CaptureFields() const;
     // Marks the fields and the stored record as those shown now.
     void TakeShownState();
     // After a refresh of a form with edits: the fields the user had not touched count as shown
     // with their new values, so that only the user's own changes make the form edited.
-    void FollowUntouchedFields(const QHash<QString, QString> &before);
+    void FollowUntouchedFields(const FieldValues &before);
     // The stored record as this form saw it last; true when it has been changed since. `stored`
     // takes the record as stored now.
     bool RecordChangedElsewhere(std::string &stored);
@@ -312,7 +315,7 @@ private:
     bool m_released = false;
     bool m_registered = false;
     // The fields and the stored record as last shown.
-    QHash<QString, QString> m_shownFields;
+    FieldValues m_shownFields;
     bool m_fieldsTaken = false;
     std::string m_shownRecord;
     bool m_recordTaken = false;

@@ -1,4 +1,5 @@
 #include "Gui/Logic/StationDetailsRules.h"
+#include "Gui/Logic/UnitChange.h"
 
 #include <cmath>
 #include <memory>
@@ -234,12 +235,15 @@ UOM *TextUnit(const StationSheet &sheet, StationUnitList list, const UnitLookup 
     return Lookup(unit, sheet.selected[list]);
 }
 
-bool ChangeListUnit(StationSheet &sheet, StationUnitList list, const UnitLookup &unit)
+bool ChangeListUnit(StationSheet &sheet, StationUnitList list, const UnitLookup &unit,
+                    std::string *refusal)
 {
     const UOM *oldUnit = Lookup(unit, sheet.remembered[list]);
     const UOM *newUnit = Lookup(unit, sheet.selected[list]);
     if (!oldUnit || !newUnit)
         return false;
+    // Rewritten on a copy: a field that cannot follow leaves the sheet as it was.
+    StationSheet changed = sheet;
     for (int f = 0; f < sfFieldCount; ++f) {
         const auto field = static_cast<StationField>(f);
         if (UnitListOfField(field) != list)
@@ -256,13 +260,20 @@ bool ChangeListUnit(StationSheet &sheet, StationUnitList list, const UnitLookup 
         if (const std::optional<double> held = sheet.Held(field))
             value = *held;
         else if (!oldUnit->TryParseValueText(text, value)) {
-            sheet.Show(field, text);
+            changed.Show(field, text);
             continue;
         }
-        const double converted = oldUnit->ConvertValue(newUnit, value);
-        sheet.Show(field, StationValueText(newUnit, converted, AxisOf(field)), converted);
+        const UnitChange change =
+            ConvertForUnitChange(StationFieldLabel(field), *oldUnit, *newUnit, value);
+        if (!change.refusal.empty()) {
+            if (refusal)
+                *refusal = change.refusal;
+            return false;
+        }
+        changed.Show(field, StationValueText(newUnit, change.value, AxisOf(field)), change.value);
     }
-    sheet.remembered[list] = newUnit->GetCode();
+    changed.remembered[list] = newUnit->GetCode();
+    sheet = std::move(changed);
     return true;
 }
 

@@ -115,8 +115,11 @@ std::string StationValueText(const Domain::EPSG::UOM *unit, double value, int ax
 Domain::EPSG::UOM *TextUnit(const StationSheet &sheet, StationUnitList list, const UnitLookup &unit);
 // The list's unit has changed to sheet.selected[list]: each of its fields is rewritten from the
 // remembered unit into the new one, the value it holds or else its text (a text that is not a
-// value of the old unit stays as it is), and the new unit is remembered. False, and nothing changes, when either unit is not found.
-bool ChangeListUnit(StationSheet &sheet, StationUnitList list, const UnitLookup &unit);
+// value of the old unit stays as it is), and the new unit is remembered. False, and nothing changes, when either unit is not found,
+// or when a value has no finite value in the new unit (ConvertForUnitChange): its refusal, which
+// names the field, is then given in `refusal`.
+bool ChangeListUnit(StationSheet &sheet, StationUnitList list, const UnitLookup &unit,
+                    std::string *refusal = nullptr);
 // The program chooses a unit for the list: selected, then ChangeListUnit.
 void SelectListUnit(StationSheet &sheet, StationUnitList list, int code, const UnitLookup &unit);
 

@@ -941,7 +941,17 @@ void TStationDetails::UOMChange(QComboBox *sender)
         if (UnitList(list) != sender)
             continue;
         StationSheet sheet = Sheet();
-        if (!ChangeListUnit(sheet, list, Units())) {
+        std::string refusal;
+        if (!ChangeListUnit(sheet, list, Units(), &refusal)) {
+            if (!refusal.empty()) {
+                // A value the new unit cannot show: the list goes back to the unit it is in.
+                {
+                    const QSignalBlocker block(sender);
+                    SelectComboCode(sender, sheet.remembered[list]);
+                }
+                RefuseFieldWithMessage(sender, refusal);
+                return;
+            }
             RefuseUnconvertibleChoice(list, sheet);
             return;
         }

@@ -957,6 +957,65 @@ TEST_F(ForwardDialogsTest, AUnitChangeConvertsTheValueABoxHolds)
     EXPECT_EQ(dialog.N1->text(), "2100000");
 }
 
+// A unit change that a value cannot follow is refused by name, as a unit of another kind is:
+// 1e308 metres are no number of feet. The unit box goes back to the unit the value is written
+// in and the value stays as typed, in every unit box of both windows. Regression: the box
+// showed "INF", turning the unit back left "INF", and Compute then blamed the box.
+TEST_F(ForwardDialogsTest, AUnitChangeAValueCannotFollowIsRefused)
+{
+    Gui::TGridForwardDialog grid(nullptr, stations.get(), db.get());
+    Gui::TGeodeticForwardDialog geodetic(nullptr, stations.get(), db.get());
+    struct Case {
+        const char *field;
+        QLineEdit *edit;
+        QComboBox *units;
+        int unit;    // the unit the value is typed in
+        int refused; // the unit it cannot be shown in
+        const char *text;
+    };
+    const Case cases[] = {
+        {"Distance", grid.Distance, grid.DistanceUnits, 9001, 9002, "1e308"},
+        {"Easting 2", grid.E2, grid.Units2, 9001, 9002, "-1e308"},
+        {"Northing 1", grid.N1, grid.Units1, 9001, 9003, "1.5e308"},
+        {"Distance", geodetic.Distance, geodetic.DistanceUnits, 9001, 9002, "1e308"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " in " + std::to_string(c.refused));
+        ChooseCode(c.units, c.unit);
+        c.edit->setText(c.text);
+        Gui::TakeMessageBoxRecords();
+        Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+        ChooseCode(c.units, c.refused);
+        const std::vector<Gui::MessageBoxRecord> said = Gui::TakeMessageBoxRecords();
+        Gui::ClearNextMessageBoxAnswer();
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_EQ(said[0].text.rfind(std::string(c.field) + ": ", 0), 0u) << said[0].text;
+        EXPECT_NE(said[0].text.find(Unit(c.refused)->GetName()), std::string::npos) << said[0].text;
+        EXPECT_EQ(Gui::GetSelectedComboCode(c.units), c.unit);
+        EXPECT_EQ(c.edit->text(), c.text);
+        // Chosen again, its own unit shows the same value.
+        ChooseCode(c.units, c.unit);
+        EXPECT_DOUBLE_EQ(c.edit->text().toDouble(), std::stod(c.text));
+    }
+
+    // Computing from point 1 in feet takes point 2 into feet: refused in the same words, and
+    // point 2 keeps its metres, from which a computation in metres then goes.
+    grid.E1->setText("0");
+    grid.N1->setText("0");
+    grid.E2->setText("1e308");
+    grid.N2->setText("0");
+    ChooseCode(grid.Units1, 9002);
+    ChooseCode(grid.Units2, 9001);
+    const std::string refusal = MessageOnClick(grid.Compute12Btn);
+    EXPECT_EQ(refusal.rfind("Unable to compute\n\nEasting 2: ", 0), 0u) << refusal;
+    EXPECT_EQ(Gui::GetSelectedComboCode(grid.Units2), 9001);
+    EXPECT_EQ(grid.E2->text().toDouble(), 1e308);
+    ChooseCode(grid.Units1, 9001);
+    ChooseCode(grid.DistanceUnits, 9001);
+    EXPECT_EQ(MessageOnClick(grid.Compute12Btn), "");
+    EXPECT_NEAR(Parse(9001, grid.Distance) / 1e308, 1.0, 1e-9);
+}
+
 // The unit lists offer units of their boxes' kind, lengths or angles, and none of the rates.
 TEST_F(ForwardDialogsTest, UnitListsOfferTheirKindAndNoRates)
 {

@@ -420,3 +420,37 @@ TEST_F(InspectorUnitKindsTest, InspectorRefusesAParameterUnitOfAnotherKindWhenIt
     EXPECT_TRUE(form->close());
     Flush();
 }
+
+// A value that the chosen unit cannot show (1e308 metres are no number of feet) is refused the
+// same way, by the field's name: the value as typed and its unit stay.
+TEST_F(InspectorUnitKindsTest, InspectorRefusesAParameterUnitItsValueCannotFollow)
+{
+    auto *form = new TCRSInspectorForm(nullptr, user.get(), "", 23031);
+    form->show();
+    auto &frame = *form->Frame();
+    const int projection = NodeStartingWith(frame, "Projection");
+    ASSERT_GT(projection, 0);
+    frame.SelectNode(projection);
+    ASSERT_NE(frame.CurrentForm(), nullptr);
+    auto *grid = frame.CurrentForm()->GetEditPanel()->findChild<QTableWidget *>("Grid");
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->item(3, 0)->text(), "False easting");
+    grid->item(3, 1)->setText("1e308");
+
+    Gui::TakeMessageBoxRecords();
+    Gui::QueueMessageBoxAnswer(Ok);
+    ASSERT_NO_FATAL_FAILURE(ChooseUnitInGrid(grid, 3, 9002));
+    EXPECT_TRUE(GuiTest::WaitFor([] { return Gui::PendingMessageBoxAnswers() == 0; }));
+    const auto said = Gui::TakeMessageBoxRecords();
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0].kind, Gui::mkError);
+    EXPECT_EQ(said[0].text, "False easting: 1E308 metre is too large to be shown in foot; the "
+                            "value and its unit are kept");
+    EXPECT_EQ(grid->item(3, 1)->text(), "1e308");
+    EXPECT_EQ(grid->item(3, 2)->text(), "metre");
+    EXPECT_EQ(grid->item(3, 2)->data(Qt::UserRole).toInt(), 9001);
+
+    Gui::SetNextMessageBoxAnswer(No);
+    EXPECT_TRUE(form->close());
+    Flush();
+}

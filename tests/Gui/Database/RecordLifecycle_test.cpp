@@ -231,6 +231,31 @@ TEST_F(RecordTest, CopiesAreUsedWhereTheirSourcesAre)
     }
 }
 
+// A copy is written once, in its own transaction: once that is committed nothing writes it
+// again, so a write that the file would refuse afterwards (here every update of a CRS) cannot
+// have the copy reported as not saved while the file holds it.
+TEST_F(RecordTest, ACommittedCopyOpensWithoutAFailureReported)
+{
+    user->GetSQLite()->ExecuteScript("create trigger no_updates before update on "
+                                     "epsg_coordinatereferencesystem begin select "
+                                     "raise(abort, 'no updates'); end;");
+    DBForm *form = CreateDBForm(7, nullptr, 4230, 0, 0, user.get());
+    ASSERT_NE(form, nullptr);
+    const int before = Count("from epsg_coordinatereferencesystem");
+    Gui::QueueMessageBoxAnswer(Ok); // for a box that must not come
+    Click(form, "CopyBtn");
+    EXPECT_EQ(Gui::PendingMessageBoxAnswers(), 1u);
+    EXPECT_TRUE(Gui::TakeMessageBoxRecords().empty());
+    Gui::ClearNextMessageBoxAnswer();
+    EXPECT_EQ(Count("from epsg_coordinatereferencesystem"), before + 1);
+    const auto opened = form->findChildren<DBForm *>();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(Count("from epsg_coordinatereferencesystem where coord_ref_sys_code = " +
+                    std::to_string(opened[0]->GetCode())),
+              1);
+    delete form;
+}
+
 // Copying an operation leaves the source's parameter values naming the source.
 TEST_F(RecordTest, ACopiedOperationKeepsTheSourceValues)
 {

@@ -242,6 +242,25 @@ TEST_F(StationDetailsRulesTest, AListWithoutAKnownUnitConvertsNothing)
     EXPECT_EQ(sheet.remembered[ulHeight], 9001);
 }
 
+// A value that has no finite value in the new unit refuses the change by the field's name: the
+// sheet keeps every text, value and unit (the grid's northing, typed after a 1e308 m easting,
+// is not rewritten either).
+TEST_F(StationDetailsRulesTest, AUnitChangeAValueCannotFollowChangesNothing)
+{
+    StationSheet sheet = Shown(Station());
+    sheet.Show(sfE, "1e308");
+    const StationSheet before = sheet;
+    sheet.selected[ulGrid] = 9003;
+    std::string refusal;
+    EXPECT_FALSE(ChangeListUnit(sheet, ulGrid, units.Lookup(), &refusal));
+    EXPECT_EQ(refusal.rfind(StationFieldLabel(sfE) + ": 1E308 ", 0), 0u) << refusal;
+    for (const StationField field : {sfE, sfN}) {
+        EXPECT_EQ(sheet[field], before[field]) << StationFieldLabel(field);
+        EXPECT_EQ(sheet.Held(field), before.Held(field)) << StationFieldLabel(field);
+    }
+    EXPECT_EQ(sheet.remembered[ulGrid], before.remembered[ulGrid]);
+}
+
 // The unit codes of a station, in the order of the unit lists.
 std::array<Unaligned<std::int32_t> *, ulListCount> UnitCodes(KelvarinStation &s)
 {

@@ -122,13 +122,16 @@ public:
         try {
             OnCached(entity);
         } catch (...) {
+            OnUncached(entity);
             if (added)
                 m_cache.erase(found);
             throw;
         }
         // From here nothing can fail.
-        if (found->second != nullptr)
+        if (found->second != nullptr) {
+            OnUncached(found->second);
             m_retired.push_back(found->second);
+        }
         // The entity may be an older copy coming back; it must be owned once only.
         m_retired.erase(std::remove(m_retired.begin(), m_retired.end(), entity),
                         m_retired.end());
@@ -204,6 +207,26 @@ public:
         if (GetCached(held->GetCode()) != held.get())
             AddToCache(held.get());
         return held.release();
+    }
+
+    // SaveNew for a record saved for its row, whose entity no caller keeps: the saved entity
+    // is the object's whether caching is on (cached) or off (kept alive until the cache is
+    // cleared), so nobody has it to free. Null when the save was refused.
+    T *SaveNewKept(std::unique_ptr<T> entity)
+    {
+        T *saved = SaveNew(std::move(entity));
+        if (saved == nullptr || Owns(saved))
+            return saved;
+        return Keep(std::unique_ptr<T>(saved)); // caching off: it came back the caller's
+    }
+
+    // GetByCode, the entity the object's whether caching is on or off (see SaveNewKept).
+    T *GetKept(int code)
+    {
+        T *entity = GetByCode(code);
+        if (entity == nullptr || Owns(entity))
+            return entity;
+        return Keep(std::unique_ptr<T>(entity));
     }
 
     // Deletes the record of a code and what hangs on it; the cached entity leaves the cache
@@ -287,6 +310,11 @@ protected:
     virtual void OnCacheCleared() noexcept {}
     // Called after an entity entered the cache. Default: nothing.
     virtual void OnCached(T * /*entity*/) {}
+    // Called when an entity leaves the cache (pushed out by a newer copy, deleted, rolled back,
+    // or freed after a save that failed), and when entering it failed part-way: takes out
+    // whatever OnCached entered for it, so that no index of the table keeps an entity the cache
+    // no longer holds. Cannot fail. Default: nothing.
+    virtual void OnUncached(T * /*entity*/) noexcept {}
 
     // The entity that a usage of an object (a CRS, datum or operation, named by its table)
     // refers to through this table's code column, which the usage table shares (extent_code,
@@ -386,14 +414,18 @@ private:
     // Takes a cached entity out of the cache, alive among the older copies.
     void RetireCached(typename std::map<int, T *>::iterator found) noexcept
     {
-        if (found->second != nullptr)
+        if (found->second != nullptr) {
+            OnUncached(found->second);
             m_retired.push_back(found->second); // room kept by ReserveRetired
+        }
         m_cache.erase(found);
     }
 
-    // Deletes an entity that the object may also hold, without leaving a dangling pointer.
-    void DeleteEntity(T *entity)
+    // Deletes an entity that the object may also hold, without leaving a dangling pointer: in
+    // the cache, among the older copies, or in what OnCached entered for it.
+    void DeleteEntity(T *entity) noexcept
     {
+        OnUncached(entity);
         for (auto it = m_cache.begin(); it != m_cache.end(); ++it) {
             if (it->second == entity) {
                 m_cache.erase(it);

@@ -28,21 +28,23 @@ const char *const kGenerated = "Generated";
 
 } // namespace
 
-void EnsureGreenwichMeridian(EPSG_DB *db)
+bool EnsureGreenwichMeridian(EPSG_DB *db)
 {
     if (db->PrimeMeridianDAO->Exists(kGreenwich))
-        return;
+        return true;
     auto meridian = std::make_unique<PrimeMeridian>();
     meridian->code = kGreenwich;
     meridian->name = "Greenwich";
     meridian->greenwichLongitude = 0.0;
     meridian->uomCode = uomDegree;
-    db->PrimeMeridianDAO->SaveNew(std::move(meridian));
+    return db->PrimeMeridianDAO->SaveNewKept(std::move(meridian)) != nullptr;
 }
 
 CoordRefSys *EnsureWGS84CRS(EPSG_DB *db, bool threeDimensional)
 {
-    EnsureGreenwichMeridian(db);
+    // Each record is saved only on those before it, which its row names.
+    if (!EnsureGreenwichMeridian(db))
+        return nullptr;
 
     if (!db->EllipsoidDAO->Exists(kWGS84Ellipsoid)) {
         auto ellipsoid = std::make_unique<Ellipsoid>();
@@ -54,7 +56,8 @@ CoordRefSys *EnsureWGS84CRS(EPSG_DB *db, bool threeDimensional)
         ellipsoid->semiMinorAxis = 0.0;
         ellipsoid->shape = false;
         ellipsoid->metadata.remarks = kGenerated;
-        db->EllipsoidDAO->SaveNew(std::move(ellipsoid));
+        if (db->EllipsoidDAO->SaveNewKept(std::move(ellipsoid)) == nullptr)
+            return nullptr;
     }
 
     if (!db->DatumDAO->Exists(kWGS84Transit)) {
@@ -68,7 +71,8 @@ CoordRefSys *EnsureWGS84CRS(EPSG_DB *db, bool threeDimensional)
         datum->SetFrameReferenceEpoch(1984.0);
         datum->conventionalRSCode = kConventionalRSWGS84;
         datum->metadata.remarks = kGenerated;
-        db->DatumDAO->SaveNew(std::move(datum));
+        if (db->DatumDAO->SaveNewKept(std::move(datum)) == nullptr)
+            return nullptr;
     }
 
     // Members are keyed by their member datum: one row for 1166, written once.
@@ -77,7 +81,8 @@ CoordRefSys *EnsureWGS84CRS(EPSG_DB *db, bool threeDimensional)
         member->ensembleCode = kWGS84Ensemble;
         member->datumCode = kWGS84Transit;
         member->sequence = 1;
-        db->DatumEnsembleMemberDAO->SaveNew(std::move(member));
+        if (db->DatumEnsembleMemberDAO->SaveNewKept(std::move(member)) == nullptr)
+            return nullptr;
     }
 
     if (!db->DatumDAO->Exists(kWGS84Ensemble)) {
@@ -89,12 +94,13 @@ CoordRefSys *EnsureWGS84CRS(EPSG_DB *db, bool threeDimensional)
         ensemble->ellipsoidCode = kWGS84Ellipsoid;
         ensemble->primeMeridianCode = kGreenwich;
         ensemble->metadata.remarks = kGenerated;
-        db->DatumDAO->SaveNew(std::move(ensemble));
+        if (db->DatumDAO->SaveNewKept(std::move(ensemble)) == nullptr)
+            return nullptr;
     }
 
     const int crsCode = threeDimensional ? kWGS84Geographic3D : kWGS84Geographic2D;
     if (db->CoordRefSysDAO->Exists(crsCode))
-        return db->CoordRefSysDAO->GetByCode(crsCode);
+        return db->CoordRefSysDAO->GetKept(crsCode);
     auto crs = std::make_unique<CoordRefSys>();
     crs->code = crsCode;
     crs->name = "WGS 84";
@@ -102,7 +108,7 @@ CoordRefSys *EnsureWGS84CRS(EPSG_DB *db, bool threeDimensional)
     crs->coordSysCode = threeDimensional ? kEllipsoidal3DCS : kEllipsoidal2DCS;
     crs->datumCode = kWGS84Ensemble;
     crs->metadata.remarks = kGenerated;
-    return db->CoordRefSysDAO->SaveNew(std::move(crs));
+    return db->CoordRefSysDAO->SaveNewKept(std::move(crs));
 }
 
 } // namespace Domain::EPSG

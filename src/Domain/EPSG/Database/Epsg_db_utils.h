@@ -12,12 +12,13 @@ namespace Domain::EPSG {
 class CoordRefSys;
 class EPSG_DB;
 
-// Prime meridian 8901 "Greenwich" (longitude 0, unit 9102).
-void EnsureGreenwichMeridian(EPSG_DB *db);
+// Prime meridian 8901 "Greenwich" (longitude 0, unit 9102). False when it could not be saved.
+bool EnsureGreenwichMeridian(EPSG_DB *db);
 
 // WGS 84: the Greenwich meridian, ellipsoid 7030, the Transit realization 1166 (epoch 1984.0)
 // as first member (sequence 1) of the ensemble datum 6326, and CRS 4326 (2D) or 4979 (3D).
-// Returns that CRS as found or saved (the cache's), or null when it could not be saved.
+// Returns that CRS as found or saved, or null when it or a record it needs could not be saved.
+// What is found or saved belongs to the database's data-access objects, caching on or off.
 CoordRefSys *EnsureWGS84CRS(EPSG_DB *db, bool threeDimensional);
 
 } // namespace Domain::EPSG

@@ -39,7 +39,7 @@ Scope *NewScope(EPSG_DB &db, const std::string &text)
 {
     auto scope = std::make_unique<Scope>();
     scope->scope = text;
-    return db.ScopeDAO->SaveNew(std::move(scope)); // freed by the save when refused
+    return db.ScopeDAO->SaveNewKept(std::move(scope)); // freed by the save when refused
 }
 
 // The first usage of the record goes (the one the window showed, whose extent was taken away),
@@ -99,7 +99,7 @@ bool SaveUsageWithExtent(EPSG_DB &db, const std::string &objectTable, int object
 
     if (stored != nullptr)
         return Store(*db.UsageDAO, *stored, usage);
-    return db.UsageDAO->SaveNew(std::make_unique<Usage>(usage)) != nullptr;
+    return db.UsageDAO->SaveNewKept(std::make_unique<Usage>(usage)) != nullptr;
 }
 
 } // namespace

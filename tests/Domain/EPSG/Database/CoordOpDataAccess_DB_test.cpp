@@ -90,6 +90,36 @@ TEST_F(CoordOpAccess, OperationsBetweenTwoCRSs)
     EXPECT_TRUE(list.empty());
 }
 
+// With caching off an operation read for a caller is the caller's, and one read while a
+// reference is being resolved is the object's; one that is not listed is freed once, by
+// whoever owns it. Regression: it was deleted after the object had kept it, and freed twice.
+TEST_F(CoordOpAccess, OperationsBetweenWithCachingOffAreOwnedOnce)
+{
+    RefDb::Exec(*db, "update epsg_coordoperationmethod set reverse_op = 0 where "
+                     "coord_op_method_code = 9603;");
+    db->ResetCaches();
+    db->DisableCaching();
+    std::vector<CoordOp *> list;
+    db->CoordOpDAO->GetOperationsBetween(4326, 4230, list);
+    EXPECT_EQ(Codes(list), std::vector<int>{8047});
+    for (CoordOp *operation : list) {
+        EXPECT_FALSE(db->CoordOpDAO->Owns(operation));
+        delete operation;
+    }
+    {
+        struct Resolving { // as when read for another entity's reference
+            Resolving() { ++Detail::resolutionDepth; }
+            ~Resolving() { --Detail::resolutionDepth; }
+        } resolving;
+        db->CoordOpDAO->GetOperationsBetween(4326, 4230, list);
+    }
+    EXPECT_EQ(Codes(list), std::vector<int>{8047});
+    for (CoordOp *operation : list)
+        EXPECT_TRUE(db->CoordOpDAO->Owns(operation));
+    db->ResetCaches(); // frees what the object kept, each once
+    db->EnableCaching();
+}
+
 TEST_F(CoordOpAccess, TransformationCarriesItsSevenParametersWithSignReversal)
 {
     CoordOp *osgb = db->CoordOpDAO->GetByCode(1314);

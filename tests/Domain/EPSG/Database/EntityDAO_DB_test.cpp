@@ -4,6 +4,7 @@
 
 #include "Domain/EPSG/Database/DBTestSupport.h"
 #include "Domain/EPSG/Database/Tables/Area_EPSG_DAO.h"
+#include "Domain/EPSG/Database/Tables/CoordAxis_EPSG_DAO.h"
 #include "Domain/EPSG/Database/Tables/CoordRefSys_EPSG_DAO.h"
 #include "Domain/EPSG/Database/Tables/DatumEnsembleMember_EPSG_DAO.h"
 #include "Domain/EPSG/Database/EPSG_DB.h"
@@ -304,6 +305,52 @@ TEST_F(DAOs, SaveNewGivesCodesAndDropsWhatFails)
                                   "insert into epsg_usage values (49000, 'epsg_datum', 0, 0, 0);");
     EXPECT_EQ(db.UsageDAO->SaveNew(std::move(usage)), nullptr);
     EXPECT_EQ(db.UsageDAO->GetCached(49001), nullptr);
+}
+
+// A save that fails after the entity entered the cache frees it; whatever entered an index of
+// the table beside the code cache goes with it. Regression: a coordinate axis stayed in the
+// axis-order index, and the next lookup of its coordinate system handed out freed memory.
+TEST_F(DAOs, AnAxisWhoseSaveFailedLeavesTheAxisOrderIndex)
+{
+    struct FailingObserver : EPSG_DAO_Observer {
+        bool armed = false;
+        void EntityTypeChanged(int) override
+        {
+            if (armed)
+                throw std::runtime_error("observer failed");
+        }
+    } observer;
+    CoordAxis_EPSG_DAO &axes = *db.CoordAxisDAO;
+    axes.AddObserver(&observer);
+    Exec("insert into epsg_coordinateaxisname (coord_axis_name_code, coord_axis_name, "
+         "data_source, revision_date, deprecated) values (9906, 'Easting', 'EPSG', "
+         "'2020-01-01', 0);");
+    const auto newAxis = [](int coordSys) {
+        auto axis = std::make_unique<CoordAxis>();
+        axis->coordSysCode = coordSys;
+        axis->axisNameCode = 9906;
+        axis->orientation = "east";
+        axis->abbreviation = "E";
+        axis->order = 1;
+        return axis;
+    };
+    // Told to the observers when the axis is cached and resolved: the row is written.
+    observer.armed = true;
+    EXPECT_THROW(axes.SaveNew(newAxis(44000)), std::runtime_error);
+    observer.armed = false;
+    CoordAxis *found = axes.GetAxisOfCoordSys(44000, 1);
+    ASSERT_NE(found, nullptr);
+    EXPECT_TRUE(axes.Owns(found));
+    EXPECT_EQ(found->coordSysCode, 44000);
+    EXPECT_EQ(found->abbreviation, "E");
+
+    // Saved inside a change that is then undone (a later write of it refused): the axis leaves
+    // the code cache, and the index no longer gives an axis whose row is gone.
+    db.BeginTransaction();
+    ASSERT_NE(axes.SaveNew(newAxis(44001)), nullptr);
+    ASSERT_NE(axes.GetAxisOfCoordSys(44001, 1), nullptr);
+    db.Rollback();
+    EXPECT_EQ(axes.GetAxisOfCoordSys(44001, 1), nullptr);
 }
 
 TEST_F(DAOs, DeleteByCodeRemovesRowAndCacheEntry)

@@ -11,6 +11,7 @@
 #include "Domain/EPSG/Database/Tables/Ellipsoid_EPSG_DAO.h"
 #include "Domain/EPSG/Database/Epsg_db_utils.h"
 #include "Domain/EPSG/Database/Epsg_entityfactory.h"
+#include "Domain/EPSG/Database/RecordUsage.h"
 #include "Domain/EPSG/Database/Tables/PrimeMeridian_EPSG_DAO.h"
 #include "Domain/EPSG/Database/Tables/UOM_EPSG_DAO.h"
 
@@ -95,6 +96,44 @@ TEST(StandardRecords, ExistingRecordsAreLeftAsTheyAre)
     EXPECT_EQ(Row(*db, "select prime_meridian_name, remarks from epsg_primemeridian"),
               "Greenwich (mine)|kept");
     EXPECT_EQ(RefDb::Count(*db, "from epsg_ellipsoid where ellipsoid_code = 7030"), 1);
+}
+
+// With caching off what a save hands back is the caller's; the standard records and the usage
+// of a record are saved for their rows alone, so the data-access objects keep them, found or
+// saved, and the caller has nothing to free (the sanitized run sees any that is lost).
+TEST(StandardRecords, WithCachingOffWhatIsSavedOrFoundBelongsToTheDatabase)
+{
+    auto db = RefDb::OpenEmpty();
+    db->DisableCaching();
+    CoordRefSys *saved = EnsureWGS84CRS(db.get(), false);
+    ASSERT_NE(saved, nullptr);
+    EXPECT_TRUE(db->CoordRefSysDAO->Owns(saved));
+    CoordRefSys *found = EnsureWGS84CRS(db.get(), false);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->code, 4326);
+    EXPECT_TRUE(db->CoordRefSysDAO->Owns(found));
+
+    RefDb::Exec(*db, "insert into epsg_extent (extent_code, extent_name, extent_description, "
+                     "deprecated) values (1262, 'World', 'World.', 0);");
+    UsageFields fields;
+    fields.extentCode = 1262;
+    fields.scopeText = std::string("Navigation.");
+    ASSERT_TRUE(SaveFirstUsage(*db, "epsg_coordinatereferencesystem", 4326, fields, nullptr,
+                               nullptr));
+    EXPECT_EQ(Row(*db, "select u.extent_code, s.scope from epsg_usage u join epsg_scope s on "
+                       "s.scope_code = u.scope_code where u.object_code = 4326"),
+              "1262|Navigation.");
+    db->EnableCaching();
+}
+
+// A record the standard records need that cannot be saved gives null, and nothing is built on it.
+TEST(StandardRecords, ARefusedRecordGivesNull)
+{
+    auto db = RefDb::OpenEmpty();
+    RefDb::Exec(*db, "create trigger no_datums before insert on epsg_datum begin select "
+                     "raise(abort, 'no datums'); end;");
+    EXPECT_EQ(EnsureWGS84CRS(db.get(), false), nullptr);
+    EXPECT_EQ(RefDb::Count(*db, "from epsg_coordinatereferencesystem"), 0);
 }
 
 TEST(EntityFactory, MakesAndStoresUserRecords)

@@ -104,6 +104,19 @@ void CoordAxis_EPSG_DAO::OnCached(CoordAxis *entity)
     m_axesByOrder[entity->order - 1][entity->coordSysCode] = entity;
 }
 
+void CoordAxis_EPSG_DAO::OnUncached(CoordAxis *entity) noexcept
+{
+    // Wherever it stands: its order or coordinate system may have been edited since it entered.
+    for (auto &byCoordSys : m_axesByOrder) {
+        for (auto it = byCoordSys.begin(); it != byCoordSys.end();) {
+            if (it->second == entity)
+                it = byCoordSys.erase(it);
+            else
+                ++it;
+        }
+    }
+}
+
 void CoordAxis_EPSG_DAO::OnCacheCleared() noexcept
 {
     for (auto &byCoordSys : m_axesByOrder)

@@ -43,11 +43,13 @@ public:
 
 protected:
     void OnCached(CoordAxis *entity) override;
+    void OnUncached(CoordAxis *entity) noexcept override;
     void OnCacheCleared() noexcept override;
 
     CoordAxisName_EPSG_DAO *m_coordAxisNameDAO; // not owned
     UOM_EPSG_DAO *m_uomDAO;                     // not owned
-    // Index order - 1: coordinate-system code -> axis (not owned).
+    // Index order - 1: coordinate-system code -> axis (not owned): only axes the code cache
+    // holds, each entered by OnCached and taken out by OnUncached.
     std::array<std::map<int, CoordAxis *>, 3> m_axesByOrder;
 };
 

@@ -132,11 +132,11 @@ void CoordOp_EPSG_DAO::GetOperationsBetween(int firstCRSCode, int secondCRSCode,
     if (!result)
         return;
     do {
-        CoordOp *operation = Adopt(ReadEntity(*result));
+        // One that cannot be run from the first CRS is dropped before anybody owns it; the
+        // others go to the list as every read hands an entity over (Adopt).
+        std::unique_ptr<CoordOp> operation = ReadEntity(*result);
         if (operation->sourceCRSCode == firstCRSCode || operation->IsReversible())
-            list.push_back(operation);
-        else if (!IsCaching())
-            delete operation; // not handed out and owned by nobody else
+            AdoptInto(list, std::move(operation));
     } while (result->Next());
 }
 

@@ -39,7 +39,8 @@ public:
     void GetTransformationSummariesOfCRS(int crsCode, std::vector<EntitySummary> &list,
                                          bool includeDeprecated);
     // The operations from the first CRS to the second, and the reversible ones from the second
-    // to the first, each read anew and cached, in code order.
+    // to the first, each read anew, in code order; each listed one is handed over as GetByCode
+    // hands it (the cache's, or the caller's while caching is off), and one not listed is freed.
     void GetOperationsBetween(int firstCRSCode, int secondCRSCode, std::vector<CoordOp *> &list);
     // The operations the dataset puts in place of one it deprecated, in code order: those its
     // deprecation table names as replacements, else those its supersession table names as
