@@ -530,7 +530,7 @@ void EPSG_DB::CopyFromV9Backup(UpgradeReport &report)
     auto copyAll = [&](auto &targetDAO, auto &records, UpgradeRecordCount &count) {
         for (auto *record : records) {
             m_connection->ClearLastFailure();
-            if (saved(targetDAO.Save(record), count.table, record->code, record->name))
+            if (saved(targetDAO.SaveRow(*record), count.table, record->code, record->name))
                 ++count.written;
         }
     };
@@ -557,7 +557,7 @@ void EPSG_DB::CopyFromV9Backup(UpgradeReport &report)
         extent.isoNCode = area->isoNCode;
         extent.metadata.deprecated = area->metadata.deprecated;
         m_connection->ClearLastFailure();
-        if (saved(ExtentDAO->Save(&extent), areaCount.table, area->code, area->name)) {
+        if (saved(ExtentDAO->SaveRow(extent), areaCount.table, area->code, area->name)) {
             ++areaCount.written;
             extentCodes.insert(area->code);
         }
@@ -640,7 +640,7 @@ void EPSG_DB::CopyFromV9Backup(UpgradeReport &report)
             newScope.code = nextScopeCode;
             newScope.scope = scopeText;
             m_connection->ClearLastFailure();
-            if (!saved(ScopeDAO->Save(&newScope), table, code, name))
+            if (!saved(ScopeDAO->SaveRow(newScope), table, code, name))
                 return;
             ++nextScopeCode;
             scope = scopeCodes.emplace(scopeText, newScope.code).first;
@@ -652,7 +652,7 @@ void EPSG_DB::CopyFromV9Backup(UpgradeReport &report)
         usage.extentCode = areaCode;
         usage.scopeCode = scope->second;
         m_connection->ClearLastFailure();
-        if (saved(UsageDAO->Save(&usage), table, code, name)) {
+        if (saved(UsageDAO->SaveRow(usage), table, code, name)) {
             ++nextUsageCode;
             ++usageCount.written;
         }

@@ -13,6 +13,7 @@
 //   every cached entity, so that taking one out of the cache (a rollback) cannot fail;
 // - an entity pushed out of the cache by a newer copy of the same code stays alive, owned by
 //   the object, until the cache is next cleared, so pointers taken earlier remain valid;
+// - SaveRow writes a row only: its entity never enters the cache, whatever the caching state;
 // - while caching is off nothing enters the cache: an entity read or saved then belongs to the
 //   caller, who deletes it; the entities read on the way as its references (which no caller
 //   gets to own) are kept by their objects until the cache is next cleared;
@@ -171,6 +172,25 @@ public:
         if (m_caching)
             ResolveGuarded(entity);
         NotifyObservers(entity->GetEntityType());
+        return true;
+    }
+
+    // Writes the entity's row (an update of an existing code, else an insert) and never hands
+    // the entity over: it stays with whoever owns it, whether caching is on or off, so a record
+    // on the stack or in a list of its own can be written. A cached older copy of the code
+    // leaves the cache (alive until it is cleared), so that the next GetByCode reads the row
+    // written. The write is recorded for a rollback and the observers hear of it; references
+    // are not resolved. A failed write notifies nobody and gives false.
+    bool SaveRow(T &entity)
+    {
+        const int code = entity.GetCode();
+        if (!(Exists(code) ? Update(&entity) : Insert(&entity)))
+            return false;
+        RecordWrite(code);
+        auto found = m_cache.find(code);
+        if (found != m_cache.end() && found->second != &entity)
+            RetireCached(found);
+        NotifyObservers(entity.GetEntityType());
         return true;
     }
 

@@ -286,6 +286,64 @@ TEST_F(DAOs, SaveInsertsNewCodesUpdatesOldOnesAndNotifiesOnce)
     EXPECT_EQ(log.size(), 2u);
 }
 
+// SaveRow writes a record that its caller keeps (here on the stack) with caching on: the cache
+// never takes it, so nothing is freed twice when the object is cleared, and a cached older copy
+// of its code makes way for the row written while staying alive for those who hold it.
+TEST_F(DAOs, SaveRowWritesTheRowAndLeavesTheEntityWithItsOwner)
+{
+    std::vector<std::string> log;
+    CountingObserver observer;
+    observer.log = &log;
+    observer.name = "o";
+    Extent_EPSG_DAO &extents = *db.ExtentDAO;
+    extents.AddObserver(&observer);
+    ASSERT_TRUE(extents.IsCaching());
+
+    Extent fresh;
+    fresh.code = 47005;
+    fresh.name = "new";
+    ASSERT_TRUE(extents.SaveRow(fresh));
+    EXPECT_EQ(extents.GetCached(47005), nullptr);
+    EXPECT_FALSE(extents.Owns(&fresh));
+    EXPECT_EQ(log, std::vector<std::string>{"o:12"});
+    Extent *read = extents.GetByCode(47005);
+    ASSERT_NE(read, nullptr);
+    EXPECT_NE(read, &fresh);
+    EXPECT_TRUE(extents.Owns(read));
+    EXPECT_EQ(read->name, "new");
+
+    // Over a cached copy: the copy leaves the cache, alive, and the next read has the new row.
+    Extent renamed;
+    renamed.code = 47005;
+    renamed.name = "renamed";
+    ASSERT_TRUE(extents.SaveRow(renamed));
+    EXPECT_EQ(extents.GetCached(47005), nullptr);
+    EXPECT_TRUE(extents.Owns(read));
+    EXPECT_EQ(read->name, "new");
+    Extent *reread = extents.GetByCode(47005);
+    ASSERT_NE(reread, nullptr);
+    EXPECT_NE(reread, &renamed);
+    EXPECT_EQ(reread->name, "renamed");
+
+    // A refused write gives false and tells nobody.
+    Exec("create trigger refuse before insert on epsg_extent when new.extent_code = 47006 "
+         "begin select raise(abort, 'refused'); end;");
+    Extent refused;
+    refused.code = 47006;
+    EXPECT_FALSE(extents.SaveRow(refused));
+    EXPECT_EQ(log.size(), 2u);
+
+    // Written inside a change that is undone: what was read of it meanwhile leaves the cache.
+    db.BeginTransaction();
+    Extent undone;
+    undone.code = 47007;
+    ASSERT_TRUE(extents.SaveRow(undone));
+    ASSERT_NE(extents.GetByCode(47007), nullptr);
+    db.Rollback();
+    EXPECT_EQ(extents.GetCached(47007), nullptr);
+    EXPECT_EQ(extents.GetByCode(47007), nullptr);
+}
+
 TEST_F(DAOs, SaveNewGivesCodesAndDropsWhatFails)
 {
     Extent *a = db.ExtentDAO->SaveNew();
