@@ -373,6 +373,17 @@ void ChooseUnitInGrid(QTableWidget *grid, int row, int code)
     QTest::keyClick(editor, Qt::Key_Return);
     ASSERT_TRUE(GuiTest::WaitFor([grid] { return grid->viewport()->findChild<QComboBox *>("UnitEditor") == nullptr; }));
 }
+// The projection's parameter grid of the inspector's frame, its fourth row the false easting.
+void OpenProjectionParameters(Gui::TCRSInspectorFrame &frame, QTableWidget *&grid)
+{
+    const int projection = NodeStartingWith(frame, "Projection");
+    ASSERT_GT(projection, 0);
+    frame.SelectNode(projection);
+    ASSERT_NE(frame.CurrentForm(), nullptr);
+    grid = frame.CurrentForm()->GetEditPanel()->findChild<QTableWidget *>("Grid");
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->item(3, 0)->text(), "False easting");
+}
 } // namespace
 
 // In the projection's parameter grid a unit of another kind than the parameter takes (a year for
@@ -383,13 +394,8 @@ TEST_F(InspectorUnitKindsTest, InspectorRefusesAParameterUnitOfAnotherKindWhenIt
     auto *form = new TCRSInspectorForm(nullptr, user.get(), "", 23031);
     form->show();
     auto &frame = *form->Frame();
-    const int projection = NodeStartingWith(frame, "Projection");
-    ASSERT_GT(projection, 0);
-    frame.SelectNode(projection);
-    ASSERT_NE(frame.CurrentForm(), nullptr);
-    auto *grid = frame.CurrentForm()->GetEditPanel()->findChild<QTableWidget *>("Grid");
-    ASSERT_NE(grid, nullptr);
-    ASSERT_EQ(grid->item(3, 0)->text(), "False easting");
+    QTableWidget *grid = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenProjectionParameters(frame, grid));
     ASSERT_EQ(grid->item(3, 2)->text(), "metre");
     const QString easting = grid->item(3, 1)->text();
     ASSERT_EQ(easting.toDouble(), 500000.0);
@@ -428,13 +434,8 @@ TEST_F(InspectorUnitKindsTest, InspectorRefusesAParameterUnitItsValueCannotFollo
     auto *form = new TCRSInspectorForm(nullptr, user.get(), "", 23031);
     form->show();
     auto &frame = *form->Frame();
-    const int projection = NodeStartingWith(frame, "Projection");
-    ASSERT_GT(projection, 0);
-    frame.SelectNode(projection);
-    ASSERT_NE(frame.CurrentForm(), nullptr);
-    auto *grid = frame.CurrentForm()->GetEditPanel()->findChild<QTableWidget *>("Grid");
-    ASSERT_NE(grid, nullptr);
-    ASSERT_EQ(grid->item(3, 0)->text(), "False easting");
+    QTableWidget *grid = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenProjectionParameters(frame, grid));
     grid->item(3, 1)->setText("1e308");
 
     Gui::TakeMessageBoxRecords();
