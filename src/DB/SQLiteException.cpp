@@ -75,6 +75,10 @@ SQLiteException SQLiteException::FromConnection(const std::string &message, sqli
         const char *msg = sqlite3_errmsg(connection);
         sqliteMessage = msg != nullptr ? msg : "";
     }
+    // Where a lack of memory stopped another step (the temporary database that could not be
+    // made), SQLite's message names that step only: the lack of memory is said too.
+    if ((code & 0xff) == SQLITE_NOMEM && sqliteMessage.find("out of memory") == std::string::npos)
+        sqliteMessage += std::string(sqliteMessage.empty() ? "" : ": ") + sqlite3_errstr(code);
     text += message + " - " + sqliteMessage + "," + std::to_string(code);
     SQLiteException failure(text, code);
     failure.m_reason = sqliteMessage;

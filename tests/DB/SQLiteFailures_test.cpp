@@ -198,3 +198,24 @@ TEST_F(SQLiteFailures, AnUndoThatFailsIsEndedBeforeTheNextStatement)
 }
 
 } // namespace
+
+// Some steps fail for want of memory under a message of another failure (the temporary database
+// that cannot be made is "unable to open a temporary database file"): the lack of memory is said
+// all the same, so that nobody looks for a disk or a folder at fault.
+TEST_F(SQLiteFailures, ALackOfMemoryIsSaidWhateverStepItStopped)
+{
+    int next = 0;
+    Sweep(
+        [&] {
+            ++next;
+            db->ExecuteCommand("create temp table scratch" + std::to_string(next) + " (x)");
+            db->ExecuteCommand("insert into scratch" + std::to_string(next) + " values (1)");
+        },
+        [&](bool raised, const std::string &what) {
+            if (raised)
+                EXPECT_TRUE(what.find("not enough memory") != std::string::npos ||
+                            what.find("out of memory") != std::string::npos)
+                    << what;
+            EXPECT_EQ(db->ExecuteScalar("select count(*) from t"), 1);
+        });
+}
