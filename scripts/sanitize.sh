@@ -26,7 +26,14 @@ zelq_sanitizer_env() {
   reports=$(zelq_reports_folder "$1")
   # allocator_may_return_null: an allocation too large for the heap throws std::bad_alloc, as it
   # does without the sanitizer, where the program reports it.
-  export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1:check_initialization_order=1:strict_init_order=1:log_path=$reports/asan"
+  # intercept_tls_get_addr=0: gcc 12's sanitizer guesses where a block of dynamic thread-local
+  # storage begins from the words before it (the layout of glibc 2.19) whenever the block lies 16
+  # bytes past a page boundary, and the leak check at exit then reads the garbage range it took
+  # ("Tracer caught signal 11"): a print to PDF, where Qt's JPEG plugin loads libjpeg with a
+  # thread-local variable, ended so about once in three runs. The blocks are ordinary heap
+  # blocks that glibc points to from each thread's own storage, which the check scans, so what
+  # they point to is still found; without the guess nothing is hidden, it can only be reported.
+  export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1:check_initialization_order=1:strict_init_order=1:intercept_tls_get_addr=0:log_path=$reports/asan"
   export LSAN_OPTIONS="suppressions=$PWD/$ZELQ_LSAN_SUPPRESSIONS:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$reports/ubsan"
 }

@@ -1341,7 +1341,7 @@ bool CRSManager::DeleteInOrder(EPSG_DB *db, const std::vector<UsageSummary> &ent
             const std::vector<int> scopes = ScopesOf(*db, type, code);
             if (!DeleteUsagesOf(*db, type, code) || !DeleteRow(*db, type, code) ||
                 !DeleteUnusedScopes(*db, scopes)) {
-                m_lastError = CannotDeleteText(type, {code});
+                m_lastError = WithDatabaseReason(db, CannotDeleteText(type, {code}));
                 return false;
             }
             if (type == etCoordRefSys || type == etCoordOp) {
@@ -1398,6 +1398,7 @@ bool CRSManager::ExecuteDeleteAtOnce(EPSG_DB *db, const DeletePlan &plan, bool w
                       " changed since the question was asked; nothing was deleted";
         return false;
     }
+    ForgetEarlierFailures(db);
     LogMark mark(m_log);
     TransactionGuard guard(*db);
     if (!DeleteInOrder(db, RecordsOf(now, withDependents)))
@@ -1435,6 +1436,7 @@ bool CRSManager::DeleteDependents(EPSG_DB *db, const std::vector<UsageSummary> &
 {
     if (db == nullptr || db->IsNotOpen())
         return false;
+    ForgetEarlierFailures(db);
     LogMark mark(m_log);
     TransactionGuard guard(*db);
     if (!DeleteInOrder(db, dependents))
