@@ -2,7 +2,8 @@
 # Installs what is missing, builds everything and runs every test; then the window tests once
 # more under a second default sans-serif and a second default monospace (scripts/fonts.sh).
 # With --sanitize: builds everything with AddressSanitizer and UndefinedBehaviorSanitizer in
-# build-sanitize/ and runs every test there, leak detection on (scripts/sanitize.sh).
+# build-sanitize/, checks that a leak planted beside blocks held by dynamic thread-local storage
+# is reported alone, and runs every test there, leak detection on (scripts/sanitize.sh).
 # With --sanitize-thread: builds everything with ThreadSanitizer in build-tsan/, checks that a
 # race planted in a slot is reported under the run's suppressions, and runs every test there
 # (scripts/sanitize.sh).
@@ -33,6 +34,8 @@ if [ $sanitize -eq 1 ]; then
   # The build runs the test programs too (to list their tests): it reports into the same folder.
   zelq_sanitizer_env build-sanitize/sanitizer-reports
   zelq_build build-sanitize -DZELQ_SANITIZE=ON -DZELQ_BUILD_BENCH=OFF
+  # The leak check must report a lost block, and only it, and end by itself.
+  zelq_sanitizer_planted_leak build-sanitize || status=1
   echo "test.sh: every test, sanitized (AddressSanitizer with leak detection, UndefinedBehaviorSanitizer)"
   ctest --test-dir build-sanitize --output-on-failure -j "$jobs" || status=1
   echo "test.sh: the sanitized program under Xvfb: Station > Import, the station table, station details" \

@@ -30,12 +30,51 @@ zelq_sanitizer_env() {
   # storage begins from the words before it (the layout of glibc 2.19) whenever the block lies 16
   # bytes past a page boundary, and the leak check at exit then reads the garbage range it took
   # ("Tracer caught signal 11"): a print to PDF, where Qt's JPEG plugin loads libjpeg with a
-  # thread-local variable, ended so about once in three runs. The blocks are ordinary heap
-  # blocks that glibc points to from each thread's own storage, which the check scans, so what
-  # they point to is still found; without the guess nothing is hidden, it can only be reported.
+  # thread-local variable, ended so about once in three runs. Without the guess the check still
+  # reaches those blocks through glibc's own references to them, and so what they hold; the
+  # planted leak (zelq_sanitizer_planted_leak) shows both: a block held there only is not
+  # reported, a lost one is, and the check ends by itself.
   export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1:check_initialization_order=1:strict_init_order=1:intercept_tls_get_addr=0:log_path=$reports/asan"
   export LSAN_OPTIONS="suppressions=$PWD/$ZELQ_LSAN_SUPPRESSIONS:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$reports/ubsan"
+}
+
+# Starts the planted leak of build folder $1 (tests/PlantedLeak) under the run's options, its
+# reports in $1/planted-leak-reports/ (not reports of the run), and fails unless the leak check
+# ends by itself (with the exit status it is given) and reports the lost block and nothing
+# else: not the blocks held by the dynamic thread-local storage of the library it loads, of the
+# main thread and of a thread still running.
+zelq_sanitizer_planted_leak() {
+  local build=$1 program library reports status=0 file found=0 leaks
+  program=$build/tests/zelq_planted_leak
+  library=$build/tests/libzelq_planted_leak_held.so
+  reports=$(zelq_reports_folder "$build/planted-leak-reports")
+  if [ ! -x "$program" ] || [ ! -f "$library" ]; then
+    echo "test.sh: the planted leak $program was not built: the leak check is not checked" >&2
+    return 1
+  fi
+  ASAN_OPTIONS="${ASAN_OPTIONS%log_path=*}exitcode=66:log_path=$reports/asan" "$program" "$library" || status=$?
+  for file in "$reports"/*; do
+    [ -e "$file" ] || continue
+    if grep -q 'ERROR: LeakSanitizer: detected memory leaks' "$file" && grep -q 'PlantedLeakLost' "$file"; then
+      found=1
+    fi
+    if grep -q -e 'PlantedLeakHold' -e 'LeakSanitizer has encountered a fatal error' "$file"; then
+      found=2
+      break
+    fi
+  done
+  leaks=$(cat "$reports"/* 2>/dev/null | grep -c -e '^Direct leak' -e '^Indirect leak' || true)
+  if [ $status -eq 66 ] && [ $found -eq 1 ] && [ "$leaks" -eq 1 ]; then
+    echo "test.sh: the planted leak is reported, and only it"
+    return 0
+  fi
+  echo "test.sh: the planted leak ($program, exit status $status) is not reported alone, or the" \
+    "leak check did not end by itself" >&2
+  for file in "$reports"/*; do
+    [ -e "$file" ] && cat "$file" >&2
+  done
+  return 1
 }
 
 # Prints the reports in folder $1 and fails when there is one.

@@ -1,11 +1,12 @@
 // The changes of a user database that the CRS Manager window makes, with the Nth allocation of
 // the change failed for each N in turn: of operator new (support/FailingAllocations.h), and of
 // SQLite's own allocator once or from there on until the change returns
-// (support/FailingSQLiteAllocations.h). The reference database copied from starts each run with
-// empty caches, so that its reads fail too. Each run ends with the change made whole or not at
-// all, no transaction left open, the data-access caches agreeing with the file, nothing raised by
-// a function that promises not to raise, the lack of memory named, and the same change run again
-// with memory back ending as a clean run ends. The sanitized build tries every N.
+// (support/FailingSQLiteAllocations.h), each allocator a test of its own. The reference database
+// copied from starts each run with empty caches, so that its reads fail too. Each run ends with
+// the change made whole or not at all, no transaction left open, the data-access caches agreeing
+// with the file, nothing raised by a function that promises not to raise, the lack of memory
+// named, and the same change run again with memory back ending as a clean run ends. The
+// sanitized build tries every N.
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -94,8 +95,9 @@ State StateOf(EPSG_DB &user, const CRSManager &manager)
 // leaves), else the same rows, read only then since reading them all is slow.
 void ExpectRowsOf(const State &state, EPSG_DB &user)
 {
-    if (FileBytes(user.GetPath()) != state.bytes)
+    if (FileBytes(user.GetPath()) != state.bytes) {
         EXPECT_EQ(ChangedTables(state.rows, ContentsOfEveryTable(user)), std::vector<std::string>{});
+    }
 }
 
 // Every CRS and operation that the change adds or removes, as the data-access objects serve it
@@ -110,10 +112,11 @@ void ExpectCachesAgreeWithTheFile(EPSG_DB &user, const State &before, const Stat
         const bool inFile = Count(user, "epsg_coordinatereferencesystem" + where) == 1;
         const CoordRefSys *crs = user.CoordRefSysDAO->GetByCode(code);
         EXPECT_EQ(crs != nullptr, inFile) << "CRS " << code;
-        if (crs != nullptr && inFile)
+        if (crs != nullptr && inFile) {
             EXPECT_EQ(crs->name, Text(user, "select coord_ref_sys_name from "
                                             "epsg_coordinatereferencesystem" + where))
                 << "CRS " << code;
+        }
     }
     std::set<int> operationCodes = before.operationCodes;
     operationCodes.insert(clean.operationCodes.begin(), clean.operationCodes.end());
@@ -122,15 +125,19 @@ void ExpectCachesAgreeWithTheFile(EPSG_DB &user, const State &before, const Stat
             Count(user, "epsg_coordoperation where coord_op_code = " + std::to_string(code)) == 1;
         const CoordOp *operation = user.CoordOpDAO->GetByCode(code);
         EXPECT_EQ(operation != nullptr, inFile) << "operation " << code;
-        if (operation != nullptr && inFile)
+        if (operation != nullptr && inFile) {
             EXPECT_EQ(static_cast<int>(operation->parameterValues.size()),
                       Count(user, "epsg_coordoperationparamvalue where coord_op_code = " +
                                       std::to_string(code)))
                 << "operation " << code;
+        }
     }
 }
 
-class AllocationFailures : public RealDatabases {
+// One test of each change for each allocator (a parameter), so that the sweeps, long in the
+// sanitized build, run side by side.
+class AllocationFailures : public RealDatabases,
+                           public ::testing::WithParamInterface<TestSupport::FailingAllocator> {
 protected:
     // The user database of the fixture, with `prepare` done on it, is the start of every run:
     // each run has a copy of its own.
@@ -154,18 +161,14 @@ protected:
         return user;
     }
 
-    // The sweep, for each allocator in turn: a clean run counts the change's allocations and
-    // gives the state it leaves; then, for each N, a run on a fresh copy with the Nth allocation
+    // The sweep, for the test's allocator: a clean run counts the change's allocations and gives
+    // the state it leaves; then, for each N, a run on a fresh copy with the Nth allocation
     // failed, checked, and the change run again.
     void Sweep(const Change &change, std::uint64_t every, std::uint64_t spread)
     {
         ASSERT_TRUE(TestSupport::SQLiteAllocationsCanFail());
-        for (const TestSupport::FailingAllocator allocator : TestSupport::kEveryFailingAllocator) {
-            SCOPED_TRACE(TestSupport::NameOf(allocator));
-            SweepOf(allocator, change, every, spread);
-            if (HasFailure())
-                return;
-        }
+        SCOPED_TRACE(TestSupport::NameOf(GetParam()));
+        SweepOf(GetParam(), change, every, spread);
     }
 
     void SweepOf(TestSupport::FailingAllocator allocator, const Change &change,
@@ -224,8 +227,9 @@ protected:
             // ends it, memory back.
             EXPECT_FALSE(user->IsInTransaction());
             EXPECT_FALSE(user->GetSQLite()->IsInTransaction());
-            if (user->GetSQLite()->HoldsTransaction())
+            if (user->GetSQLite()->HoldsTransaction()) {
                 EXPECT_EQ(allocator, TestSupport::FailingAllocator::SQLiteFromThereOn);
+            }
             Count(*user, "sqlite_master");
             EXPECT_FALSE(user->GetSQLite()->HoldsTransaction());
             ExpectRowsOf(outcome.made ? clean : before, *user);
@@ -261,13 +265,13 @@ Change CopyCRS(int code)
     };
 }
 
-TEST_F(AllocationFailures, ACopyOfACRSIntoAnEmptyUserDatabase)
+TEST_P(AllocationFailures, ACopyOfACRSIntoAnEmptyUserDatabase)
 {
     Prepare([](CRSManager &, EPSG_DB &) {});
     Sweep(CopyCRS(2154), 60, 30);
 }
 
-TEST_F(AllocationFailures, ACopyOfAProjectedCRSBesideItsBase)
+TEST_P(AllocationFailures, ACopyOfAProjectedCRSBesideItsBase)
 {
     Prepare([](CRSManager &manager, EPSG_DB &user) {
         ASSERT_EQ(manager.ImportEntity(Reference(), &user, etCoordRefSys, 4326), 4326)
@@ -276,7 +280,7 @@ TEST_F(AllocationFailures, ACopyOfAProjectedCRSBesideItsBase)
     Sweep(CopyCRS(32631), 60, 30);
 }
 
-TEST_F(AllocationFailures, ThePlanAndDeleteOfACopiedCRS)
+TEST_P(AllocationFailures, ThePlanAndDeleteOfACopiedCRS)
 {
     Prepare([](CRSManager &manager, EPSG_DB &user) {
         ASSERT_EQ(manager.ImportEntity(Reference(), &user, etCoordRefSys, 2154), 2154)
@@ -298,7 +302,7 @@ TEST_F(AllocationFailures, ThePlanAndDeleteOfACopiedCRS)
         60, 30);
 }
 
-TEST_F(AllocationFailures, AGeoFileImport)
+TEST_P(AllocationFailures, AGeoFileImport)
 {
     const std::string path = (m_folder->Path() / "ed50_utm31.geo").string();
     GeoFileTest::WriteFile(path, GeoFileTest::JoinLines(GeoFileTest::Ed50Utm31Lines()));
@@ -315,5 +319,16 @@ TEST_F(AllocationFailures, AGeoFileImport)
         },
         60, 30);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryAllocator, AllocationFailures, ::testing::ValuesIn(TestSupport::kEveryFailingAllocator),
+    [](const ::testing::TestParamInfo<TestSupport::FailingAllocator> &info) -> std::string {
+        switch (info.param) {
+        case TestSupport::FailingAllocator::OperatorNew: return "OperatorNew";
+        case TestSupport::FailingAllocator::SQLiteOnce: return "SQLiteOnce";
+        case TestSupport::FailingAllocator::SQLiteFromThereOn: return "SQLiteFromThereOn";
+        }
+        return "Unknown";
+    });
 
 } // namespace
