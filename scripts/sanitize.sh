@@ -39,6 +39,14 @@ zelq_sanitizer_env() {
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$reports/ubsan"
 }
 
+# Prints every file of folder $1 to standard error.
+zelq_print_reports() {
+  local file
+  for file in "$1"/*; do
+    if [ -e "$file" ]; then cat "$file" >&2; fi
+  done
+}
+
 # Starts the planted leak of build folder $1 (tests/PlantedLeak) under the run's options, its
 # reports in $1/planted-leak-reports/ (not reports of the run), and fails unless the leak check
 # ends by itself (with the exit status it is given) and reports the lost block and nothing
@@ -71,9 +79,7 @@ zelq_sanitizer_planted_leak() {
   fi
   echo "test.sh: the planted leak ($program, exit status $status) is not reported alone, or the" \
     "leak check did not end by itself" >&2
-  for file in "$reports"/*; do
-    [ -e "$file" ] && cat "$file" >&2
-  done
+  zelq_print_reports "$reports"
   return 1
 }
 
@@ -155,8 +161,6 @@ zelq_thread_sanitizer_planted_race() {
   done
   echo "test.sh: the race planted in a slot ($program, exit status $status) is not reported under" \
     "$ZELQ_TSAN_SUPPRESSIONS: a suppression hides races of the program's own code" >&2
-  for file in "$reports"/*; do
-    [ -e "$file" ] && cat "$file" >&2
-  done
+  zelq_print_reports "$reports"
   return 1
 }

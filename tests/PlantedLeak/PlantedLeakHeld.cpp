@@ -3,10 +3,14 @@
 // storage, as that of libjpeg does when Qt's JPEG plugin is loaded for a print to PDF.
 #include <cstdlib>
 
-// Seen from outside the library, so that its stores are kept.
-extern "C" [[gnu::visibility("default")]] thread_local void *planted_leak_held = nullptr;
+extern "C" {
 
-extern "C" [[gnu::visibility("default")]] void PlantedLeakHold()
+// Seen from outside the library, so that its stores are kept.
+[[gnu::visibility("default")]] thread_local void *planted_leak_held = nullptr;
+
+[[gnu::visibility("default")]] void PlantedLeakHold()
 {
     planted_leak_held = std::malloc(4000);
 }
+
+} // extern "C"
