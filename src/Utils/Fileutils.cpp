@@ -697,9 +697,22 @@ LockWait WaitForLockByPauses(int fd, int operation, std::chrono::steady_clock::t
 // that the lock it takes is the caller's; when the deadline passes first, the caller closes its
 // own, and the thread's, closed as soon as its flock returns, gives back the lock it took too
 // late. A holder that never lets go keeps the thread waiting as long. Without a thread (at the
-// user's process limit, or without memory) the wait is made of pauses.
+// user's process limit, or without memory) the wait is made of pauses. A lock that is free is
+// taken at once, and with no time left no thread is started: one that took the lock after its
+// caller had given up would hold it for a moment, and refuse a writer that asks without waiting.
 LockWait WaitForLock(int fd, int operation, std::chrono::steady_clock::time_point deadline)
 {
+    for (;;) {
+        if (::flock(fd, operation | LOCK_NB) == 0)
+            return LockWait::Taken;
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK)
+            return LockWait::NoLocks;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return LockWait::TimedOut;
+        break;
+    }
     struct Wait {
         std::mutex mutex;
         std::condition_variable ended;

@@ -448,7 +448,8 @@ TEST(AtomicFileWriter, RemovesStaleTemporaryFilesButNotOnesARunningSaveHolds)
 
 // Two writers' locks on one folder exclude each other, also in one process: the second is told
 // which folder is busy once its wait is over, and gets the lock when the first lets it go. A
-// folder that is not there is named.
+// writer that asks without waiting leaves nothing waiting behind it (a waiter that took the lock
+// after it had given up would hold it for a moment). A folder that is not there is named.
 TEST(FolderLock, ExcludesASecondWriterOfTheFolderUntilReleased)
 {
     TestSupport::TempDir dir;
@@ -457,7 +458,12 @@ TEST(FolderLock, ExcludesASecondWriterOfTheFolderUntilReleased)
     std::string error;
     ASSERT_TRUE(first.Acquire(file, error)) << error;
     EXPECT_TRUE(first.IsHeld());
-    EXPECT_FALSE(second.Acquire((dir / "other.prj").string(), error, std::chrono::milliseconds(0)));
+    {
+        TestSupport::NoThreads noThreads;
+        const std::uint64_t refused = TestSupport::RefusedThreadStarts();
+        EXPECT_FALSE(second.Acquire((dir / "other.prj").string(), error, std::chrono::milliseconds(0)));
+        EXPECT_EQ(TestSupport::RefusedThreadStarts(), refused) << "a waiter was started";
+    }
     EXPECT_NE(error.find(dir.Path().string()), std::string::npos) << error;
     EXPECT_FALSE(second.IsHeld());
     first.Release();
@@ -501,13 +507,18 @@ TEST(FolderLock, AWaitingWriterHasItsTurnAfterTheSaveInProgress)
     }
     ::close(stop[0]);
     ::close(took[1]);
-    // The locks the other process took since the last call, once it has taken one.
-    const auto locksTaken = [&] {
+    // The locks the other process took since the last call.
+    const auto locksTold = [&] {
         int taken = 0;
+        char words[256];
+        for (ssize_t got; (got = ::read(took[0], words, sizeof words)) > 0;)
+            taken += static_cast<int>(got);
+        return taken;
+    };
+    // The same, once it has taken one.
+    const auto locksTaken = [&] {
         for (;;) {
-            char words[256];
-            for (ssize_t got; (got = ::read(took[0], words, sizeof words)) > 0;)
-                taken += static_cast<int>(got);
+            const int taken = locksTold();
             pollfd more{took[0], POLLIN, 0};
             if (taken > 0 || ::poll(&more, 1, 60000) != 1)
                 return taken;
@@ -519,10 +530,12 @@ TEST(FolderLock, AWaitingWriterHasItsTurnAfterTheSaveInProgress)
         FolderLock lock;
         std::string error;
         EXPECT_TRUE(lock.Acquire(file, error, std::chrono::seconds(20))) << "wait " << i << ": " << error;
+        // Counted while the lock is held: the other process told each lock it took before this
+        // one had it, and can take none now. The time this process then takes to ask again,
+        // which a loaded machine draws out, is not counted.
+        others.push_back(locksTold());
         lock.Release();
-        const int taken = locksTaken();
-        ASSERT_GT(taken, 0) << "the other process stopped saving";
-        others.push_back(taken);
+        ASSERT_GT(locksTaken(), 0) << "the other process stopped saving";
     }
     ::close(stop[1]);
     int status = 0;
