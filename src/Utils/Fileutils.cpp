@@ -16,6 +16,7 @@
 #include <fnmatch.h>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <new>
 #include <random>
 #include <sys/file.h>
@@ -674,19 +675,29 @@ struct OwnedFd {
     }
 };
 
-// Waits for the flock `operation` (LOCK_EX or LOCK_SH) of `fd` in short pauses, for when no
-// thread can be had.
-LockWait WaitForLockByPauses(int fd, int operation, std::chrono::steady_clock::time_point deadline)
+// One try of the flock `operation` (LOCK_EX or LOCK_SH) of `fd` without waiting: the outcome
+// when it is final (taken, a file system without locks, or taken by another with the deadline
+// passed), else nothing.
+std::optional<LockWait> TryLock(int fd, int operation, std::chrono::steady_clock::time_point deadline)
 {
-    for (auto pause = std::chrono::milliseconds(1);; pause = std::min(pause * 2, std::chrono::milliseconds(50))) {
-        if (::flock(fd, operation | LOCK_NB) == 0)
-            return LockWait::Taken;
+    while (::flock(fd, operation | LOCK_NB) != 0) {
         if (errno == EINTR)
             continue;
         if (errno != EWOULDBLOCK)
             return LockWait::NoLocks;
         if (std::chrono::steady_clock::now() >= deadline)
             return LockWait::TimedOut;
+        return std::nullopt;
+    }
+    return LockWait::Taken;
+}
+
+// Waits for the flock `operation` of `fd` in short pauses, for when no thread can be had.
+LockWait WaitForLockByPauses(int fd, int operation, std::chrono::steady_clock::time_point deadline)
+{
+    for (auto pause = std::chrono::milliseconds(1);; pause = std::min(pause * 2, std::chrono::milliseconds(50))) {
+        if (const std::optional<LockWait> outcome = TryLock(fd, operation, deadline))
+            return *outcome;
         std::this_thread::sleep_for(pause);
     }
 }
@@ -702,17 +713,8 @@ LockWait WaitForLockByPauses(int fd, int operation, std::chrono::steady_clock::t
 // caller had given up would hold it for a moment, and refuse a writer that asks without waiting.
 LockWait WaitForLock(int fd, int operation, std::chrono::steady_clock::time_point deadline)
 {
-    for (;;) {
-        if (::flock(fd, operation | LOCK_NB) == 0)
-            return LockWait::Taken;
-        if (errno == EINTR)
-            continue;
-        if (errno != EWOULDBLOCK)
-            return LockWait::NoLocks;
-        if (std::chrono::steady_clock::now() >= deadline)
-            return LockWait::TimedOut;
-        break;
-    }
+    if (const std::optional<LockWait> outcome = TryLock(fd, operation, deadline))
+        return *outcome;
     struct Wait {
         std::mutex mutex;
         std::condition_variable ended;
