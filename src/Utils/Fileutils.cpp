@@ -16,8 +16,8 @@
 #include <fnmatch.h>
 #include <fstream>
 #include <mutex>
-#include <optional>
 #include <new>
+#include <optional>
 #include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
