@@ -98,9 +98,10 @@ zelq_sanitizer_reports() {
 # The thread-sanitized run of ./test.sh --sanitize-thread: everything built with ThreadSanitizer
 # (CMake option ZELQ_SANITIZE_THREAD) in build-tsan/ and every test run there.
 
-# The races of Qt's and GLib's own threads, which the sanitizer cannot see synchronised: each
-# named in tests/tsan.supp by what only those threads run, never by a library or a function
-# through which Qt calls the program's code.
+# What Qt's, GLib's and OpenSSL's own code does, which the sanitizer cannot see synchronised:
+# their libraries are named in tests/tsan.supp with called_from_lib (which hides more than their
+# own accesses: the file says what), never in a race: line naming a library of Qt or a function
+# through which Qt calls the program's code, which would hide the races of its slots and events.
 ZELQ_TSAN_SUPPRESSIONS=tests/tsan.supp
 
 # Starts the command given (test.sh with its arguments) again without address-space randomisation
