@@ -98,9 +98,10 @@ zelq_sanitizer_reports() {
 # The thread-sanitized run of ./test.sh --sanitize-thread: everything built with ThreadSanitizer
 # (CMake option ZELQ_SANITIZE_THREAD) in build-tsan/ and every test run there.
 
-# The races of Qt's and GLib's own threads, which the sanitizer cannot see synchronised: each
-# named in tests/tsan.supp by what only those threads run, never by a library or a function
-# through which Qt calls the program's code.
+# What Qt's, GLib's and OpenSSL's own code does, which the sanitizer cannot see synchronised:
+# their libraries are named in tests/tsan.supp with called_from_lib (which hides more than their
+# own accesses: the file says what), never in a race: line naming a library of Qt or a function
+# through which Qt calls the program's code, which would hide the races of its slots and events.
 ZELQ_TSAN_SUPPRESSIONS=tests/tsan.supp
 
 # Starts the command given (test.sh with its arguments) again without address-space randomisation
@@ -134,33 +135,73 @@ zelq_thread_sanitizer_env() {
   export TSAN_OPTIONS="suppressions=$PWD/$ZELQ_TSAN_SUPPRESSIONS:print_suppressions=0:die_after_fork=0:second_deadlock_stack=1:log_path=$reports/tsan"
 }
 
-# Starts the race planted on purpose in build folder $1 (tests/PlantedRace: two functions of the
-# program write one variable, one of them in a slot that Qt's event loop calls) under the
+# Succeeds when one data-race report in the files of folder $1 names every word that follows (a
+# function of either stack, a library) somewhere between its two rules of "=" signs.
+zelq_thread_sanitizer_race_named() {
+  local reports=$1
+  shift
+  cat "$reports"/* 2>/dev/null | awk -v names="$*" '
+    function named() {
+      if (!race) return 0
+      for (i = 1; i <= n; i++) if (!(i in seen)) return 0
+      return 1
+    }
+    BEGIN { n = split(names, name, " ") }
+    /^==================$/ { if (named()) found = 1; race = 0; split("", seen); next }
+    /^WARNING: ThreadSanitizer: data race/ { race = 1 }
+    { for (i = 1; i <= n; i++) if (index($0, name[i])) seen[i] = 1 }
+    END { if (named()) found = 1; exit !found }'
+}
+
+# Starts the races planted on purpose in build folder $1 (tests/PlantedRace) under the
 # suppressions of the run, its reports in folder $1/planted-race-reports (emptied first; they are
-# not reports of the run), and fails unless ThreadSanitizer reported that race, the slot's access
-# made inside Qt's call: a suppression that hid it would hide the races of every slot, timer and
-# event of the program too.
+# not reports of the run), and fails unless ThreadSanitizer reported the races of the program's
+# own code: one with a write in a slot that Qt's event loop calls, one with a write on a thread
+# that Qt starts; a suppression that hid them would hide the races of every slot, timer, event
+# and thread of the program too. It fails too unless the race of a copy that Qt makes with the C
+# library's memcpy is out of sight under the suppressions and reported without them (a second
+# run, its reports in $1/planted-race-unsuppressed-reports): that is what the suppressions are
+# said to take out of sight (tests/tsan.supp).
 zelq_thread_sanitizer_planted_race() {
-  local build=$1 program reports status=0 file
+  local build=$1 program reports unsuppressed status=0 unsuppressedStatus=0 failed=0
   program=$build/tests/zelq_planted_race
   reports=$(zelq_reports_folder "$build/planted-race-reports")
+  unsuppressed=$(zelq_reports_folder "$build/planted-race-unsuppressed-reports")
   if [ ! -x "$program" ]; then
     echo "test.sh: the planted race $program was not built: the suppressions are not checked" >&2
     return 1
   fi
   TSAN_OPTIONS="suppressions=$PWD/$ZELQ_TSAN_SUPPRESSIONS:print_suppressions=1:exitcode=66:log_path=$reports/tsan" \
     "$program" || status=$?
-  for file in "$reports"/*; do
-    [ -e "$file" ] || continue
-    if [ $status -eq 66 ] && grep -q '^WARNING: ThreadSanitizer: data race' "$file" &&
-      grep -q 'PlantedRaceWriteInSlot' "$file" && grep -q 'PlantedRaceWriteOnThread' "$file" &&
-      grep -q 'libQt6Core\.so' "$file"; then
-      echo "test.sh: the race planted in a slot is reported under $ZELQ_TSAN_SUPPRESSIONS"
-      return 0
-    fi
-  done
-  echo "test.sh: the race planted in a slot ($program, exit status $status) is not reported under" \
-    "$ZELQ_TSAN_SUPPRESSIONS: a suppression hides races of the program's own code" >&2
-  zelq_print_reports "$reports"
-  return 1
+  TSAN_OPTIONS="exitcode=66:log_path=$unsuppressed/tsan" "$program" || unsuppressedStatus=$?
+  if [ $status -ne 66 ] ||
+    ! zelq_thread_sanitizer_race_named "$reports" PlantedRaceWriteInSlot PlantedRaceWriteOnThread libQt6Core.so; then
+    echo "test.sh: the race planted in a slot ($program, exit status $status) is not reported under" \
+      "$ZELQ_TSAN_SUPPRESSIONS: a suppression hides races of the program's own code" >&2
+    failed=1
+  fi
+  if [ $status -ne 66 ] ||
+    ! zelq_thread_sanitizer_race_named "$reports" PlantedRaceWriteInEvent PlantedRaceWriteOnQThread libQt6Core.so; then
+    echo "test.sh: the race planted on a thread that Qt starts ($program, exit status $status) is not" \
+      "reported under $ZELQ_TSAN_SUPPRESSIONS: a suppression hides races of the program's own code" >&2
+    failed=1
+  fi
+  if zelq_thread_sanitizer_race_named "$reports" PlantedRaceWriteBesideQtCopy; then
+    echo "test.sh: the race of a copy that Qt makes ($program) is reported under" \
+      "$ZELQ_TSAN_SUPPRESSIONS, which is said to take it out of sight" >&2
+    failed=1
+  fi
+  if [ $unsuppressedStatus -ne 66 ] ||
+    ! zelq_thread_sanitizer_race_named "$unsuppressed" PlantedRaceWriteBesideQtCopy libQt6Core.so; then
+    echo "test.sh: the race of a copy that Qt makes ($program, exit status $unsuppressedStatus) is" \
+      "not reported without suppressions: the check of what they hide sees nothing" >&2
+    zelq_print_reports "$unsuppressed"
+    failed=1
+  fi
+  if [ $failed -ne 0 ]; then
+    zelq_print_reports "$reports"
+    return 1
+  fi
+  echo "test.sh: the races planted in a slot and on a thread of Qt are reported under" \
+    "$ZELQ_TSAN_SUPPRESSIONS, and a copy that Qt makes is out of sight there alone"
 }

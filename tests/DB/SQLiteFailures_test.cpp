@@ -130,14 +130,22 @@ TEST_F(SQLiteFailures, AKeptStatementThatCannotGoBackIsFinalized)
 TEST_F(SQLiteFailures, ATransactionIsCommittedWholeOrNotAtAllAndNeverLeftOpen)
 {
     int next = 1;
+    // Whether SQLite still held a transaction when a failed end came back to its owner: seen
+    // there, since the owner's own undo below would end it before any later check could.
+    bool endLeftOpen = false;
     const auto insert = [&] {
         ++next;
+        endLeftOpen = false;
+        bool ending = false;
         db->BeginTransaction();
         try {
             db->ExecuteCommand("insert into t values (" + std::to_string(next) + ", 'new')");
             db->ExecuteCommand("insert into t values (" + std::to_string(next + 1000) + ", 'new')");
+            ending = true;
             db->EndTransaction();
         } catch (...) {
+            if (ending)
+                endLeftOpen = db->HoldsTransaction();
             try {
                 db->Rollback();
             } catch (const SQLiteException &) {
@@ -152,7 +160,8 @@ TEST_F(SQLiteFailures, ATransactionIsCommittedWholeOrNotAtAllAndNeverLeftOpen)
                         what.find("out of memory") != std::string::npos)
                 << what;
         }
-        // Seen before any other statement runs on the connection.
+        EXPECT_FALSE(endLeftOpen);
+        // And what the owner's undo left, seen before any other statement runs on the connection.
         EXPECT_EQ(db->GetTransactionDepth(), 0);
         EXPECT_FALSE(db->HoldsTransaction());
         EXPECT_TRUE(AnotherConnectionCanWrite());

@@ -1,11 +1,24 @@
-// A data race planted on purpose, for the thread-sanitized run (./test.sh --sanitize-thread):
-// two functions of this program write one variable with nothing between them, the first in a
-// slot that Qt's event loop calls (a single-shot timer, so its stack runs through Qt's
-// libraries), the second on a thread the slot starts. The run starts this program under the
-// suppressions of tests/tsan.supp and fails unless ThreadSanitizer reports the race
-// (scripts/sanitize.sh): a suppression that named a library or a function through which Qt calls
-// the program's code would hide it, and with it every race of the program's slots and events.
+// Data races planted on purpose, for the thread-sanitized run (./test.sh --sanitize-thread),
+// which starts this program under the suppressions of tests/tsan.supp (scripts/sanitize.sh):
+//
+// - Two functions of this program write one variable with nothing between them, the first in a
+//   slot that Qt's event loop calls (a single-shot timer, so its stack runs through Qt's
+//   libraries), the second on a std::thread the slot starts.
+// - Two more write another variable, the first in an event handler (a posted event), the second
+//   on a thread that Qt starts (a QThread, begun by Qt's own call into the C library).
+// - A function of this program writes a buffer on a std::thread while Qt copies it into a
+//   QByteArray: that copy is made by the C library's memcpy, called from Qt's library.
+//
+// The run fails unless ThreadSanitizer reports the first two: a suppression that named a library
+// or a function through which Qt calls the program's code would hide them, and with them every
+// race of the program's slots, events and threads. The third is what the suppressions do take
+// out of sight (a copy, a free or a lock that Qt makes through the C library): the run checks
+// that it is reported without them and not with them, so that what the suppressions hide is
+// what they are said to hide.
 #include <QApplication>
+#include <QByteArray>
+#include <QEvent>
+#include <QThread>
 #include <QTimer>
 
 #include <thread>
@@ -13,6 +26,8 @@
 namespace {
 
 int planted = 0;
+int plantedInEvent = 0;
+char copied[256];
 
 [[gnu::noinline]] void PlantedRaceWriteInSlot()
 {
@@ -24,19 +39,66 @@ int planted = 0;
     planted = 2;
 }
 
+[[gnu::noinline]] void PlantedRaceWriteInEvent()
+{
+    plantedInEvent = 1;
+}
+
+[[gnu::noinline]] void PlantedRaceWriteOnQThread()
+{
+    plantedInEvent = 2;
+}
+
+[[gnu::noinline]] void PlantedRaceWriteBesideQtCopy()
+{
+    for (char &c : copied)
+        c = 'x';
+}
+
+// A thread that Qt starts and whose run() Qt calls: not through the C library's call of a
+// function (as QThread::create's std::call_once would), so that only Qt's frames lie between.
+class PlantedThread : public QThread {
+protected:
+    void run() override { PlantedRaceWriteOnQThread(); }
+};
+
+// Runs the second race when the posted event arrives, then ends the event loop.
+class Receiver : public QObject {
+public:
+    bool event(QEvent *event) override
+    {
+        if (event->type() != QEvent::User)
+            return QObject::event(event);
+        PlantedThread thread;
+        thread.start();
+        PlantedRaceWriteInEvent();
+        thread.wait();
+        QApplication::quit();
+        return true;
+    }
+};
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    Receiver receiver;
     std::thread worker;
+    qsizetype copiedSize = 0;
     QTimer::singleShot(0, &app, [&] {
         worker = std::thread(PlantedRaceWriteOnThread);
         PlantedRaceWriteInSlot();
         worker.join();
-        QApplication::quit();
+
+        std::thread writer(PlantedRaceWriteBesideQtCopy);
+        const QByteArray copy(copied, sizeof copied);
+        writer.join();
+        copiedSize = copy.size();
+
+        QCoreApplication::postEvent(&receiver, new QEvent(QEvent::User));
     });
     const int status = QApplication::exec();
-    // Read once both threads are done, so that neither write can be optimised away.
-    return status == 0 && planted != 0 ? 0 : 1;
+    // Read once every thread is done, so that no write can be optimised away.
+    return status == 0 && planted != 0 && plantedInEvent != 0 && copiedSize != 0 ? 0 : 1;
 }

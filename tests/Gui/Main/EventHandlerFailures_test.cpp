@@ -5,6 +5,8 @@
 #include <new>
 #include <optional>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -18,10 +20,12 @@ namespace {
 constexpr const char *NoMemory = "Not enough memory to finish the command";
 
 // The handler runs out of memory, and the Nth allocation made after that (while the failure
-// is told) fails too.
+// is told) fails too. Every run tells the user: by the box when it can be shown, else on standard
+// error, which the test reads back.
 TEST(EventHandlerFailures, ALackOfMemoryIsToldWithoutNeedingMemory)
 {
     GuiTest::EnsureApplication();
+    int toldOnStandardError = 0;
     for (std::uint64_t n = 1;; ++n) {
         SCOPED_TRACE("allocation " + std::to_string(n) + " after the first failure");
         Gui::ClearNextMessageBoxAnswer();
@@ -29,20 +33,31 @@ TEST(EventHandlerFailures, ALackOfMemoryIsToldWithoutNeedingMemory)
         Gui::SetNextMessageBoxAnswer(Gui::MsgResult::Ok);
         std::optional<TestSupport::FailedAllocation> failing;
         bool result = true;
+        testing::internal::CaptureStderr();
         EXPECT_NO_THROW(result = Gui::RunEventHandler([&]() -> bool {
                             failing.emplace(n);
                             throw std::bad_alloc();
                         }));
         const bool reached = TestSupport::AllocationWasFailed();
         failing.reset();
+        const std::string written = testing::internal::GetCapturedStderr();
+        const std::vector<Gui::MessageBoxRecord> boxes = Gui::TakeMessageBoxRecords();
         EXPECT_FALSE(result);
+        const bool toldByBox = !boxes.empty() && boxes.back().text == NoMemory;
+        const bool toldOnStderr = written.find(NoMemory) != std::string::npos;
+        EXPECT_TRUE(toldByBox || toldOnStderr) << "standard error: " << written;
+        if (toldOnStderr)
+            ++toldOnStandardError;
         if (!reached) {
             // Memory enough to tell it: the box says so.
+            EXPECT_TRUE(toldByBox);
             EXPECT_EQ(Gui::LastMessageBox().text, NoMemory);
             EXPECT_EQ(Gui::LastMessageBox().kind, Gui::mkError);
             break;
         }
     }
+    // Some run could not show the box, so the last resort was tried.
+    EXPECT_GT(toldOnStandardError, 0);
     Gui::ClearNextMessageBoxAnswer();
 }
 
