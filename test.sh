@@ -4,9 +4,10 @@
 # With --sanitize: builds everything with AddressSanitizer and UndefinedBehaviorSanitizer in
 # build-sanitize/, checks that a leak planted beside blocks held by dynamic thread-local storage
 # is reported alone, and runs every test there, leak detection on (scripts/sanitize.sh).
-# With --sanitize-thread: builds everything with ThreadSanitizer in build-tsan/, checks that a
-# race planted in a slot is reported under the run's suppressions, and runs every test there
-# (scripts/sanitize.sh).
+# With --sanitize-thread: builds everything with ThreadSanitizer in build-tsan/, checks that the
+# races planted in a slot and on a thread that Qt starts are reported under the run's
+# suppressions, and that a copy Qt makes is out of their sight only through them, and runs every
+# test there (scripts/sanitize.sh).
 # Exits non-zero when any test failed or a sanitizer reported.
 set -euo pipefail
 cd "$(dirname "$0")"
