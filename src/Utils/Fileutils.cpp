@@ -860,6 +860,8 @@ bool FolderLock::Acquire(const std::string &path, std::string &error, std::chron
             if (!givingWaySince)
                 givingWaySince = now;
             givingWay = now - *givingWaySince < kGiveWayAtMost;
+            if (!givingWay)
+                earlier.clear(); // given way long enough: from now on the lock is asked for
         }
         if (!givingWay) {
             const int refused = TryFlock(held.fd, LOCK_EX);
