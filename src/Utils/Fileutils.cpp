@@ -656,8 +656,37 @@ bool FileVersion::Matches(const std::string &path) const
 
 namespace {
 
-// How a wait for a lock ended.
-enum class LockWait { Taken, TimedOut, NoLocks };
+using Clock = std::chrono::steady_clock;
+
+// The pauses between two asks of a waiting writer: short, so that a waiter has the lock soon
+// after its holder lets go and the writer it gave way to is not kept waiting.
+constexpr auto kFirstPause = std::chrono::milliseconds(1);
+constexpr auto kLongestPause = std::chrono::milliseconds(4);
+// How long a writer leaves a free lock to the writers that were waiting when it came. A waiter
+// asks every kLongestPause, and has the lock well within this even on a loaded machine; one that
+// has not by then was stopped or killed, and is waited for no longer.
+constexpr auto kGiveWayAtMost = std::chrono::milliseconds(250);
+// How long a wait lasts before it is told (Utils::CallFolderWait): a save that waits behind a
+// short one is not worth a word.
+constexpr auto kToldAfter = std::chrono::milliseconds(200);
+
+std::atomic<FolderLock::FlockFunction> &Flock()
+{
+    static std::atomic<FolderLock::FlockFunction> flock{&::flock};
+    return flock;
+}
+
+// One flock `operation` (LOCK_EX or LOCK_SH) of `fd` without waiting, asked again when a signal
+// broke in: 0 when it was given, else the errno (EWOULDBLOCK: another holds it).
+int TryFlock(int fd, int operation)
+{
+    const FolderLock::FlockFunction flock = Flock().load();
+    while (flock(fd, operation | LOCK_NB) != 0) {
+        if (errno != EINTR)
+            return errno;
+    }
+    return 0;
+}
 
 // Closes a descriptor when the scope ends, unless it was taken over.
 struct OwnedFd {
@@ -675,151 +704,128 @@ struct OwnedFd {
     }
 };
 
-// One try of the flock `operation` (LOCK_EX or LOCK_SH) of `fd` without waiting: the outcome
-// when it is final (taken, a file system without locks, or taken by another with the deadline
-// passed), else nothing.
-std::optional<LockWait> TryLock(int fd, int operation, std::chrono::steady_clock::time_point deadline)
-{
-    while (::flock(fd, operation | LOCK_NB) != 0) {
-        if (errno == EINTR)
-            continue;
-        if (errno != EWOULDBLOCK)
-            return LockWait::NoLocks;
-        if (std::chrono::steady_clock::now() >= deadline)
-            return LockWait::TimedOut;
-        return std::nullopt;
-    }
-    return LockWait::Taken;
-}
-
-// Waits for the flock `operation` of `fd` in short pauses, for when no thread can be had.
-LockWait WaitForLockByPauses(int fd, int operation, std::chrono::steady_clock::time_point deadline)
-{
-    for (auto pause = std::chrono::milliseconds(1);; pause = std::min(pause * 2, std::chrono::milliseconds(50))) {
-        if (const std::optional<LockWait> outcome = TryLock(fd, operation, deadline))
-            return *outcome;
-        std::this_thread::sleep_for(pause);
-    }
-}
-
-// Waits for the flock `operation` of `fd` until the deadline. A thread of its own blocks in
-// flock, which the system wakes as soon as the holder lets go (a wait made of pauses would look
-// at the lock only now and then). The thread holds a second descriptor of the same open file, so
-// that the lock it takes is the caller's; when the deadline passes first, the caller closes its
-// own, and the thread's, closed as soon as its flock returns, gives back the lock it took too
-// late. A holder that never lets go keeps the thread waiting as long. Without a thread (at the
-// user's process limit, or without memory) the wait is made of pauses. A lock that is free is
-// taken at once, and with no time left no thread is started: one that took the lock after its
-// caller had given up would hold it for a moment, and refuse a writer that asks without waiting.
-LockWait WaitForLock(int fd, int operation, std::chrono::steady_clock::time_point deadline)
-{
-    if (const std::optional<LockWait> outcome = TryLock(fd, operation, deadline))
-        return *outcome;
-    struct Wait {
-        std::mutex mutex;
-        std::condition_variable ended;
-        bool done = false;
-        int error = 0; // of flock, once done
-    };
-    std::shared_ptr<Wait> wait;
-    try {
-        wait = std::make_shared<Wait>();
-    } catch (const std::bad_alloc &) {
-        return WaitForLockByPauses(fd, operation, deadline);
-    }
-    const int waiterFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    if (waiterFd < 0)
-        return WaitForLockByPauses(fd, operation, deadline);
-    try {
-        std::thread([wait, waiterFd, operation] {
-            int error = 0;
-            while (::flock(waiterFd, operation) != 0) {
-                if (errno != EINTR) {
-                    error = errno;
-                    break;
-                }
-            }
-            // The lock stays while the caller's descriptor does; without it, it goes now.
-            ::close(waiterFd);
-            {
-                const std::lock_guard<std::mutex> lock(wait->mutex);
-                wait->done = true;
-                wait->error = error;
-            }
-            wait->ended.notify_one();
-        }).detach();
-    } catch (const std::exception &) {
-        ::close(waiterFd);
-        return WaitForLockByPauses(fd, operation, deadline);
-    }
-    std::unique_lock<std::mutex> lock(wait->mutex);
-    if (!wait->ended.wait_until(lock, deadline, [&] { return wait->done; }))
-        return LockWait::TimedOut;
-    return wait->error == 0 ? LockWait::Taken : LockWait::NoLocks;
-}
-
 // A writer that waits for the lock of a folder says so with a mark in the folder: an empty file
 // that it holds locked while it waits, and removes once it has the lock (or gave up). A writer
-// that comes later waits for the marks it finds before it tries the lock itself, so that it
-// cannot take the lock back and forth past one that waits: the system wakes a waiter as the
-// holder lets go, but gives the lock to whoever asks first, and a writer that saves over and
-// over asks again at once.
+// that comes later leaves the free lock to it for a moment, so that it cannot take the lock back
+// and forth past one that waits: the system gives a free lock to whoever asks first, and a writer
+// that saves over and over asks again at once.
 constexpr char kWaitMarkPrefix[] = ".kelvarin-waiting-to-save.";
+
+// Whether the mark at `mark` belongs to a writer that still waits: one that holds it locked. A
+// mark that can be locked was left by a writer that was killed; one that cannot be locked at all
+// (a file system that locks folders but not files) stands for nobody, since a waiter removes its
+// mark at once there. Either is removed, and false.
+bool IsWaitersMark(const std::string &mark)
+{
+    OwnedFd held{::open(mark.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK)};
+    if (held.fd < 0)
+        return false; // its writer has had the lock, or gave up
+    if (TryFlock(held.fd, LOCK_SH) == EWOULDBLOCK)
+        return true;
+    // A waiter that has just made its mark and not yet locked it makes another when it finds this
+    // one gone.
+    if (IsStillNamed(held.fd, mark))
+        ::unlink(mark.c_str());
+    return false;
+}
+
+// The marks of the writers waiting for the lock of `folder` now; the ones nobody waits behind
+// are removed.
+std::vector<std::string> WaitersMarks(const std::string &folder)
+{
+    std::vector<std::string> marks;
+    for (const std::string &name : ListFolder(folder, std::string(kWaitMarkPrefix) + "*")) {
+        std::string mark = (fs::path(folder) / name).string();
+        if (IsWaitersMark(mark))
+            marks.push_back(std::move(mark));
+    }
+    return marks;
+}
 
 // This writer's mark, removed when the object goes.
 struct WaitMark {
     int fd = -1;
     std::string name;
+    bool tried = false; // one wait puts its mark out once
+
+    WaitMark() = default;
+    WaitMark(const WaitMark &) = delete;
+    WaitMark &operator=(const WaitMark &) = delete;
     ~WaitMark()
     {
         if (fd < 0)
             return;
-        ::unlink(name.c_str()); // before its lock goes: a writer that gets the lock sees it gone
+        // Before its lock goes: a writer that finds the mark then takes it for a live one.
+        if (IsStillNamed(fd, name))
+            ::unlink(name.c_str());
         ::close(fd);
     }
-    // Puts the mark out in `folder`; without one (a folder that cannot take it) the wait goes on
-    // all the same.
+
+    // Puts the mark out in `folder`, once per wait. Without one (a folder that cannot take it, a
+    // file system that cannot lock it) the wait goes on all the same, without its turn; a mark
+    // that cannot be locked is removed at once, so that nothing is left in the folder.
     void PutOut(const std::string &folder)
     {
+        if (tried)
+            return;
+        tried = true;
         for (int attempt = 0; attempt < 10; ++attempt) {
             std::string candidate = (fs::path(folder) / (std::string(kWaitMarkPrefix) + "XXXXXX")).string();
-            const int made = ::mkostemp(candidate.data(), O_CLOEXEC);
-            if (made < 0)
+            OwnedFd made{::mkostemp(candidate.data(), O_CLOEXEC)};
+            if (made.fd < 0)
                 return;
-            // Read by the other users of the folder, who wait for it.
-            ::fchmod(made, 0644);
-            // A writer may take the new mark for one left by a killed writer in the instant
-            // before it is locked, and remove it; another is then made.
-            if (::flock(made, LOCK_EX | LOCK_NB) == 0 && IsStillNamed(made, candidate)) {
-                fd = made;
+            // Read by the other users of the folder, who look whether it is held.
+            ::fchmod(made.fd, 0644);
+            const int refused = TryFlock(made.fd, LOCK_EX);
+            const bool named = IsStillNamed(made.fd, candidate);
+            if (refused == 0 && named) {
+                fd = made.Take();
                 name.swap(candidate);
                 return;
             }
-            ::close(made);
+            if (named)
+                ::unlink(candidate.c_str());
+            // Another writer looked at the new mark in the instant before it was locked, and
+            // took it for one a killed writer left: another is made. Any other refusal is the
+            // file system's, and would refuse the next mark too.
+            if (refused != 0 && refused != EWOULDBLOCK)
+                return;
         }
     }
 };
 
-// Waits until each writer that was waiting for the lock of `folder` when this one came has had
-// it. A mark nobody holds was left by a writer that was killed while it waited, and is removed.
-// False when the deadline passed first.
-bool WaitForEarlierWriters(const std::string &folder, std::chrono::steady_clock::time_point deadline)
-{
-    for (const std::string &name : ListFolder(folder, std::string(kWaitMarkPrefix) + "*")) {
-        const std::string mark = (fs::path(folder) / name).string();
-        OwnedFd held{::open(mark.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK)};
-        if (held.fd < 0)
-            continue; // its writer has had the lock
-        const LockWait waited = WaitForLock(held.fd, LOCK_SH, deadline);
-        if (waited == LockWait::TimedOut)
-            return false;
-        if (waited == LockWait::Taken && IsStillNamed(held.fd, mark))
-            ::unlink(mark.c_str());
+// Tells the user, once a wait has lasted a moment, that the save waits, and that it has ended.
+struct WaitNotice {
+    const std::string &folder;
+    Clock::time_point started = Clock::now();
+    bool told = false;
+
+    explicit WaitNotice(const std::string &waitedFolder) : folder(waitedFolder) {}
+    WaitNotice(const WaitNotice &) = delete;
+    WaitNotice &operator=(const WaitNotice &) = delete;
+    ~WaitNotice()
+    {
+        if (told)
+            Utils::CallFolderWait(folder, true);
     }
-    return true;
-}
+    void Pausing(Clock::time_point now)
+    {
+        if (!told && now - started < kToldAfter)
+            return;
+        told = true;
+        Utils::CallFolderWait(folder, false);
+    }
+};
+
+// How a wait for the lock ended.
+enum class LockWait { Taken, TimedOut, NoLocks };
 
 } // namespace
+
+FolderLock::FlockFunction FolderLock::ReplaceFlock(FlockFunction flock)
+{
+    return Flock().exchange(flock ? flock : &::flock);
+}
 
 bool FolderLock::Acquire(const std::string &path, std::string &error, std::chrono::milliseconds wait)
 {
@@ -836,19 +842,43 @@ bool FolderLock::Acquire(const std::string &path, std::string &error, std::chron
                                 : "unable to open the folder " + folder + ": " + std::strerror(errno);
         return false;
     }
-    const auto deadline = std::chrono::steady_clock::now() + wait;
-    LockWait outcome = WaitForEarlierWriters(folder, deadline) ? LockWait::Taken : LockWait::TimedOut;
-    while (outcome == LockWait::Taken && ::flock(held.fd, LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EINTR)
-            continue;
-        if (errno != EWOULDBLOCK) {
-            outcome = LockWait::NoLocks;
-            break;
+    WaitNotice notice{folder};
+    const Clock::time_point deadline = notice.started + wait;
+    // The writers that were waiting when this one came have the lock first; a writer that comes
+    // later waits behind this one's mark in turn.
+    std::vector<std::string> earlier = WaitersMarks(folder);
+    std::optional<Clock::time_point> givingWaySince;
+    WaitMark mark;
+    LockWait outcome = LockWait::TimedOut;
+    for (auto pause = kFirstPause;; pause = std::min(pause * 2, kLongestPause)) {
+        const Clock::time_point now = Clock::now();
+        earlier.erase(std::remove_if(earlier.begin(), earlier.end(),
+                                     [](const std::string &other) { return !IsWaitersMark(other); }),
+                      earlier.end());
+        bool givingWay = false;
+        if (!earlier.empty() && now < deadline) {
+            if (!givingWaySince)
+                givingWaySince = now;
+            givingWay = now - *givingWaySince < kGiveWayAtMost;
+            if (!givingWay)
+                earlier.clear(); // given way long enough: from now on the lock is asked for
         }
-        WaitMark mark;
+        if (!givingWay) {
+            const int refused = TryFlock(held.fd, LOCK_EX);
+            if (refused == 0) {
+                outcome = LockWait::Taken;
+                break;
+            }
+            if (refused != EWOULDBLOCK) {
+                outcome = LockWait::NoLocks;
+                break;
+            }
+            if (now >= deadline)
+                break; // held by another at every ask
+        }
         mark.PutOut(folder);
-        outcome = WaitForLock(held.fd, LOCK_EX, deadline);
-        break;
+        notice.Pausing(now);
+        std::this_thread::sleep_for(std::min<Clock::duration>(pause, deadline - now));
     }
     switch (outcome) {
     case LockWait::Taken:

@@ -150,6 +150,19 @@ private:
 // file itself cannot carry the lock, since every save replaces it by another. Two locks exclude
 // each other also when they are taken by two objects of one process. Released when the object
 // goes.
+//
+// A writer that finds the lock taken waits for it without a thread: it asks again without waiting
+// after short pauses (a few milliseconds), and is refused only when another writer held the lock
+// at every ask until its wait was over. Writers take their turns: one that waits puts a mark in
+// the folder (".kelvarin-waiting-to-save." and six letters or digits, an empty file it holds
+// locked while it waits and removes once it has the lock or gives up), and a writer that comes
+// later, finding a mark still held, leaves the free lock to that waiter. It gives way for a
+// quarter of a second at most and then takes the free lock all the same: the waiter asks every
+// few milliseconds and has it long before, unless it was stopped (Ctrl-Z, a debugger, a machine
+// put to sleep) or killed, and such a waiter holds up a save only that long. A mark that nobody
+// holds (its writer was killed) is removed by the next writer; where the folder can be locked but
+// a file in it cannot, a waiter removes its mark at once, makes no other, and waits without a
+// turn, and a mark found there is removed too.
 class FolderLock {
 public:
     static constexpr std::chrono::milliseconds DefaultWait{30000};
@@ -160,17 +173,20 @@ public:
     FolderLock &operator=(const FolderLock &) = delete;
 
     // Takes the lock on the folder that holds `path` (symbolic links followed), waiting up to
-    // `wait` while another writer holds it. Writers take their turns: one that waits puts a mark
-    // in the folder (".kelvarin-waiting-to-save." and six letters or digits, an empty file it
-    // holds locked, removed once it has the lock or gives up), and a writer that comes later
-    // waits for the marks it finds before it asks for the lock, so that a writer that saves
-    // over and over cannot take the lock back past one that waits. False with `error` set when
-    // the folder is missing or cannot be opened, or the lock is not given in time. On a file
-    // system without locks the writer goes on unlocked (true).
+    // `wait` while another writer holds it, in turn with the writers that were waiting before
+    // (see above). A wait that lasts is told through Utils::CallFolderWait. False with `error`
+    // set when the folder is missing or cannot be opened, or another writer held the lock for
+    // the whole wait; a refused wait leaves nothing behind (no mark, no descriptor, no thread).
+    // On a file system without locks the writer goes on unlocked (true).
     bool Acquire(const std::string &path, std::string &error,
                  std::chrono::milliseconds wait = DefaultWait);
     void Release();
     bool IsHeld() const { return m_fd >= 0; }
+
+    // The flock that the lock and the marks are taken with (::flock). A test puts another in its
+    // place to see a file system that refuses some locks; returns the one it replaces.
+    using FlockFunction = int (*)(int fd, int operation);
+    static FlockFunction ReplaceFlock(FlockFunction flock);
 
 private:
     int m_fd = -1;

@@ -1,5 +1,6 @@
 #include "Utils/UiHooks.h"
 
+#include <mutex>
 #include <utility>
 
 namespace Utils {
@@ -14,10 +15,29 @@ ShellOpenHook &ShellHook()
     static ShellOpenHook hook;
     return hook;
 }
+// Saves may run off the GUI thread, so the folder-wait hook is read under a lock; it is called
+// outside it, so that a hook may replace itself.
+std::mutex &FolderWaitMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+FolderWaitHook &FolderHook()
+{
+    static FolderWaitHook hook;
+    return hook;
+}
 } // namespace
 
 void SetErrorBoxHook(ErrorBoxHook hook) { ErrorHook() = std::move(hook); }
 void SetShellOpenHook(ShellOpenHook hook) { ShellHook() = std::move(hook); }
+
+FolderWaitHook SetFolderWaitHook(FolderWaitHook hook)
+{
+    const std::lock_guard<std::mutex> lock(FolderWaitMutex());
+    std::swap(FolderHook(), hook);
+    return hook;
+}
 
 int CallErrorBox(const std::string &text, int buttons)
 {
@@ -29,6 +49,17 @@ bool CallShellOpen(const std::string &path)
 {
     const auto &hook = ShellHook();
     return hook ? hook(path) : false;
+}
+
+void CallFolderWait(const std::string &folder, bool ended)
+{
+    FolderWaitHook hook;
+    {
+        const std::lock_guard<std::mutex> lock(FolderWaitMutex());
+        hook = FolderHook();
+    }
+    if (hook)
+        hook(folder, ended);
 }
 
 } // namespace Utils

@@ -8,15 +8,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -474,11 +481,66 @@ TEST(FolderLock, ExcludesASecondWriterOfTheFolderUntilReleased)
     EXPECT_NE(error.find("gone does not exist"), std::string::npos) << error;
 }
 
+namespace {
+using Clock = std::chrono::steady_clock;
+
+// The waiters' marks in `folder`.
+std::vector<std::string> WaitMarks(const fs::path &folder)
+{
+    std::vector<std::string> marks;
+    for (const std::string &name : FolderNames(folder))
+        if (name.rfind(".kelvarin-waiting-to-save.", 0) == 0)
+            marks.push_back(name);
+    return marks;
+}
+
+// Whether one of the marks in `folder` is held locked by its writer.
+bool AMarkIsHeld(const fs::path &folder)
+{
+    for (const std::string &name : WaitMarks(folder)) {
+        const int fd = ::open((folder / name).c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        ::close(fd);
+        if (held)
+            return true;
+    }
+    return false;
+}
+
+// Entries of a folder of /proc/self: the process's descriptors or threads.
+std::size_t ProcEntries(const char *folder)
+{
+    const auto entries = fs::directory_iterator(fs::path("/proc/self") / folder);
+    return static_cast<std::size_t>(std::distance(begin(entries), end(entries)));
+}
+
+// A file system that locks folders but not the files in them (NFS without its lock manager).
+std::atomic<int> g_fileLocksRefused{0};
+int FlockRefusedOnFiles(int fd, int operation)
+{
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        ++g_fileLocksRefused;
+        errno = ENOLCK;
+        return -1;
+    }
+    return ::flock(fd, operation);
+}
+struct FileLocksRefused {
+    FolderLock::FlockFunction replaced = FolderLock::ReplaceFlock(FlockRefusedOnFiles);
+    ~FileLocksRefused() { FolderLock::ReplaceFlock(replaced); }
+};
+} // namespace
+
 // A writer that waits for the lock has its turn after the save in progress, also when another
 // process saves over and over and asks for the lock again the instant it lets go: the system
 // gives a lock to whoever asks first, and without the waiter's turn the other process took it
 // back tens of times before the waiter had it, or for the whole wait. Each wait is counted in the
-// saves the other process began meanwhile.
+// locks the other process took from the moment this one asked to the moment it had the lock, by
+// the times the other process gives, so that the time this process takes to ask again (which a
+// loaded machine draws out) is not counted.
 TEST(FolderLock, AWaitingWriterHasItsTurnAfterTheSaveInProgress)
 {
     TestSupport::TempDir dir;
@@ -490,7 +552,7 @@ TEST(FolderLock, AWaitingWriterHasItsTurnAfterTheSaveInProgress)
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        // Saves until the parent closes its end of `stop`; a byte on `took` for each lock taken.
+        // Saves until the parent closes its end of `stop`; the time of each lock taken on `took`.
         ::close(stop[1]);
         ::close(took[0]);
         for (pollfd stopped{stop[0], POLLIN, 0}; ::poll(&stopped, 1, 0) == 0;) {
@@ -498,8 +560,11 @@ TEST(FolderLock, AWaitingWriterHasItsTurnAfterTheSaveInProgress)
             std::string error;
             if (!lock.Acquire(file, error))
                 ::_exit(2);
-            const char word = 't';
-            (void)!::write(took[1], &word, 1); // a full pipe drops it: the parent has not read yet
+            const Clock::rep when = Clock::now().time_since_epoch().count();
+            // One write of a few bytes is whole or not at all; a full pipe drops it, which the
+            // parent, reading between its waits, never lets happen.
+            if (::write(took[1], &when, sizeof when) != static_cast<ssize_t>(sizeof when))
+                ::_exit(4);
             if (!WriteFileAtomically(file, content, error))
                 ::_exit(3);
         }
@@ -507,46 +572,160 @@ TEST(FolderLock, AWaitingWriterHasItsTurnAfterTheSaveInProgress)
     }
     ::close(stop[0]);
     ::close(took[1]);
-    // The locks the other process took since the last call.
+    // The times of the locks the other process took since the last call.
     const auto locksTold = [&] {
-        int taken = 0;
-        char words[256];
-        for (ssize_t got; (got = ::read(took[0], words, sizeof words)) > 0;)
-            taken += static_cast<int>(got);
-        return taken;
+        std::vector<Clock::rep> times;
+        Clock::rep read[64];
+        for (ssize_t got; (got = ::read(took[0], read, sizeof read)) > 0;)
+            times.insert(times.end(), read, read + got / static_cast<ssize_t>(sizeof read[0]));
+        return times;
     };
-    // The same, once it has taken one.
-    const auto locksTaken = [&] {
+    // Waits until the other process has taken a lock.
+    const auto aLockTaken = [&] {
         for (;;) {
-            const int taken = locksTold();
+            if (!locksTold().empty())
+                return true;
             pollfd more{took[0], POLLIN, 0};
-            if (taken > 0 || ::poll(&more, 1, 60000) != 1)
-                return taken;
+            if (::poll(&more, 1, 60000) != 1)
+                return false;
         }
     };
-    std::vector<int> others; // the saves the other process began while each wait ran
-    ASSERT_GT(locksTaken(), 0) << "the other process does not save";
+    std::vector<int> others; // the locks the other process took while each wait ran
+    ASSERT_TRUE(aLockTaken()) << "the other process does not save";
     for (int i = 0; i < 40; ++i) {
         FolderLock lock;
         std::string error;
+        const Clock::rep asked = Clock::now().time_since_epoch().count();
         EXPECT_TRUE(lock.Acquire(file, error, std::chrono::seconds(20))) << "wait " << i << ": " << error;
-        // Counted while the lock is held: the other process told each lock it took before this
-        // one had it, and can take none now. The time this process then takes to ask again,
-        // which a loaded machine draws out, is not counted.
-        others.push_back(locksTold());
+        const Clock::rep had = Clock::now().time_since_epoch().count();
+        // Read while the lock is held: the other process told each lock it took before this one
+        // had it (it tells before it saves), and can take none now.
+        const std::vector<Clock::rep> times = locksTold();
+        others.push_back(static_cast<int>(
+            std::count_if(times.begin(), times.end(), [&](Clock::rep t) { return t > asked && t < had; })));
         lock.Release();
-        ASSERT_GT(locksTaken(), 0) << "the other process stopped saving";
+        ASSERT_TRUE(aLockTaken()) << "the other process stopped saving";
     }
     ::close(stop[1]);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ::close(took[0]);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    // The save in progress, then the next one after the waiter's; one more when the other asked
-    // again before the waiter's mark was out.
-    EXPECT_LE(*std::max_element(others.begin(), others.end()), 3) << ::testing::PrintToString(others);
-    for (const auto &entry : fs::directory_iterator(dir.Path()))
-        EXPECT_EQ(entry.path().filename(), "site.stn") << "left in the folder";
+    // None, or the one the other took when it asked again before the waiter's mark was out; one
+    // more when the other read the time of the lock it held when this one asked only after.
+    EXPECT_LE(*std::max_element(others.begin(), others.end()), 2) << ::testing::PrintToString(others);
+    EXPECT_EQ(Lines{"site.stn"}, FolderNames(dir.Path())) << "left in the folder";
+}
+
+// A waiter that is stopped (Ctrl-Z, a debugger, a machine put to sleep) holds up nobody once the
+// lock is free: the next save gives way to its mark for a moment and then takes the lock, long
+// before its own wait is over. The mark that the waiter leaves when it is killed goes with the
+// next save.
+TEST(FolderLock, AStoppedWaiterDoesNotKeepTheNextSaveFromTheFreeLock)
+{
+    TestSupport::TempDir dir;
+    const std::string file = (dir / "site.stn").string();
+    // The waiter starts before the lock is taken: a child made later would hold the lock with it.
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(go[1]);
+        char word = 0;
+        if (::read(go[0], &word, 1) != 1)
+            ::_exit(3);
+        FolderLock lock;
+        std::string childError;
+        ::_exit(lock.Acquire(file, childError, std::chrono::seconds(60)) ? 0 : 2);
+    }
+    ::close(go[0]);
+    FolderLock holder;
+    std::string error;
+    ASSERT_TRUE(holder.Acquire(file, error)) << error;
+    ASSERT_EQ(::write(go[1], "g", 1), 1);
+    ::close(go[1]);
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    while (!AMarkIsHeld(dir.Path()) && Clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_TRUE(AMarkIsHeld(dir.Path())) << "the waiter put out no mark";
+    ASSERT_EQ(::kill(child, SIGSTOP), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+    ASSERT_TRUE(WIFSTOPPED(status));
+    holder.Release();
+
+    FolderLock next;
+    EXPECT_TRUE(next.Acquire(file, error, std::chrono::seconds(3))) << error;
+    next.Release();
+    ::kill(child, SIGKILL);
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WaitMarks(dir.Path()).size(), 1u) << "the killed waiter's mark";
+    ASSERT_TRUE(next.Acquire(file, error, std::chrono::seconds(3))) << error;
+    EXPECT_EQ(Lines{}, FolderNames(dir.Path()));
+}
+
+// A refused wait leaves nothing behind: no mark in the folder, no descriptor and no thread in
+// the program (a holder that never lets go would otherwise gather one of each per refused save).
+// Also where the folder can be locked but its files cannot: a waiter then makes one mark, removes
+// it at once and makes no other, and a mark found there is removed, as it stands for nobody.
+TEST(FolderLock, ARefusedWaitLeavesNoMarkDescriptorOrThread)
+{
+    for (const bool fileLocks : {true, false}) {
+        SCOPED_TRACE(fileLocks ? "file locks" : "file locks refused");
+        std::optional<FileLocksRefused> refusing;
+        if (!fileLocks)
+            refusing.emplace();
+        TestSupport::TempDir dir;
+        const std::string file = (dir / "site.stn").string();
+        std::ofstream(dir / ".kelvarin-waiting-to-save.Left01"); // a killed writer's
+        FolderLock holder;
+        std::string error;
+        ASSERT_TRUE(holder.Acquire(file, error)) << error;
+        EXPECT_EQ(Lines{}, FolderNames(dir.Path())) << "a mark nobody waits behind was kept";
+        const std::size_t descriptors = ProcEntries("fd"), threads = ProcEntries("task");
+        for (int i = 0; i < 3; ++i) {
+            g_fileLocksRefused = 0;
+            FolderLock refused;
+            EXPECT_FALSE(refused.Acquire(file, error, std::chrono::milliseconds(20)));
+            EXPECT_FALSE(refused.IsHeld());
+            EXPECT_EQ(Lines{}, FolderNames(dir.Path())) << "left in the folder";
+            EXPECT_LE(g_fileLocksRefused, 1) << "marks made again in one wait";
+        }
+        EXPECT_EQ(ProcEntries("fd"), descriptors);
+        EXPECT_LE(ProcEntries("task"), threads);
+    }
+}
+
+// A wait that lasts is told (the windows say so and are painted) after a moment and at each pause
+// of it, with the folder, and once more when it is over; a short one is not told.
+TEST(FolderLock, ALastingWaitIsToldWithItsFolderAndItsEnd)
+{
+    TestSupport::TempDir dir;
+    const std::string file = (dir / "site.stn").string();
+    std::vector<std::pair<std::string, bool>> told;
+    FolderLock holder;
+    std::string error;
+    ASSERT_TRUE(holder.Acquire(file, error)) << error;
+    const Utils::FolderWaitHook replaced =
+        Utils::SetFolderWaitHook([&](const std::string &folder, bool ended) {
+            told.emplace_back(folder, ended);
+            if (told.size() == 3)
+                holder.Release();
+        });
+    FolderLock waiting;
+    EXPECT_TRUE(waiting.Acquire(file, error, std::chrono::seconds(20))) << error;
+    waiting.Release();
+    const std::vector<std::pair<std::string, bool>> lasting = told;
+    told.clear();
+    EXPECT_TRUE(waiting.Acquire(file, error, std::chrono::seconds(20))) << error;
+    Utils::SetFolderWaitHook(replaced);
+    const std::vector<std::pair<std::string, bool>> expected = {
+        {dir.Path().string(), false}, {dir.Path().string(), false}, {dir.Path().string(), false},
+        {dir.Path().string(), true}};
+    EXPECT_EQ(lasting, expected);
+    EXPECT_TRUE(told.empty()) << "a wait for a free lock was told";
 }
 
 // A version tells a file that another program replaced (even by one of the same size) or wrote

@@ -253,6 +253,7 @@ void TMain::BuildForm()
     statusBar()->setObjectName("StatusBar");
     statusBar()->addWidget(StatusBarText, 1);
     writeProgress_ = std::make_unique<Gui::TStationWriteProgress>(StatusBarText, ProgressPanel, ProgressBar);
+    writeProgress_->InstallFolderWaitHook();
 
     StartupTimer = new QTimer(this);
     StartupTimer->setObjectName("StartupTimer");

@@ -3,6 +3,11 @@
 // many bytes is shown from its start, after every window has been repainted (the program answers
 // no events while it writes); a smaller one that still runs after half a second is shown from
 // then on. The status text and the panel are as they were once the write ends.
+//
+// A save that waits for another program's lock on the folder of its file (FolderLock) is shown
+// too, once installed as the folder-wait hook: "Waiting for another program's save in the folder
+// <folder>" in the status bar while it waits, with the windows repainted now and then, and the
+// status text as it was once the wait is over.
 #pragma once
 
 #include <chrono>
@@ -27,12 +32,24 @@ public:
     static constexpr std::uint64_t DefaultShownFrom = std::uint64_t{250} << 20;
 
     TStationWriteProgress(TElidedLabel *status, QWidget *panel, QProgressBar *bar);
+    // Removes the folder-wait hook if it is this object's.
+    ~TStationWriteProgress() override;
+    TStationWriteProgress(const TStationWriteProgress &) = delete;
+    TStationWriteProgress &operator=(const TStationWriteProgress &) = delete;
+
+    // Shows the waits of saves for a folder's lock from now on, until this object goes or another
+    // takes the hook.
+    void InstallFolderWaitHook();
 
     void SetShownFrom(std::uint64_t bytes) { m_shownFrom = bytes; }
 
     void WriteStarted(const std::string &path, std::uint64_t bytes) override;
     void WriteProgress(std::uint64_t written) override;
     void WriteEnded() override;
+
+    // A save on this thread waits for the lock of `folder` (ended false, at each pause of the
+    // wait), or no longer (ended true). Waits of saves on other threads are not shown.
+    void FolderWait(const std::string &folder, bool ended);
 
 private:
     void Show();
@@ -48,6 +65,9 @@ private:
     bool m_shown = false;
     bool m_panelWasVisible = false;
     QString m_statusBefore;
+    bool m_waitShown = false;
+    std::chrono::steady_clock::time_point m_waitPainted;
+    QString m_statusBeforeWait;
 };
 
 } // namespace Gui

@@ -73,6 +73,7 @@
 #include "GuiTestApp.h"
 #include "LaptopScreen.h"
 #include "Readability.h"
+#include "Utils/Fileutils.h"
 #include "Utils/Systemutils.h"
 #include "Utils/UiHooks.h"
 #include "support/OlderReferenceLayout.h"
@@ -859,6 +860,77 @@ TEST_F(MainWindowTest, ALongStationFileWriteShowsWritingAndItsProgress)
     }
     EXPECT_EQ(main->GetStatusText(), before);
     EXPECT_FALSE(main->ProgressPanel->isVisibleTo(main.get()));
+}
+
+// Counts the paint events of the widget it watches.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// A save that waits for another program's lock on the folder of the station file says so in the
+// status bar, with the folder, and the window is painted while it waits (the program serves no
+// events meanwhile); the status is as it was once the save is made.
+TEST_F(MainWindowTest, ASaveThatWaitsForTheFolderLockSaysSoAndTheWindowIsPainted)
+{
+    fs::create_directories(dir / "work");
+    KelvarinProject p;
+    p.name = "Site";
+    p.CRS_Code = 4326;
+    p.WorkFolder = (dir / "work").string();
+    p.StationFile = (dir / "work" / "site.stn").string();
+    SaveProject(p);
+    auto main = Start({"Site"});
+    main->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+    StationFile *file = main->GetCurrentStationFile();
+    ASSERT_NE(file, nullptr);
+    ASSERT_GE(file->AddNewStation(), 0);
+    const std::string before = main->GetStatusText();
+
+    // Another program's save holds the folder; it ends after the waiting save has been told three
+    // times.
+    FolderLock other;
+    std::string error;
+    ASSERT_TRUE(other.Acquire(file->GetFileName(), error)) << error;
+    struct Seen {
+        std::string status;
+        int paints;
+    };
+    std::vector<Seen> seen;
+    bool ended = false;
+    PaintCounter painted;
+    main->StatusBarText->installEventFilter(&painted);
+    const Utils::FolderWaitHook shown = Utils::SetFolderWaitHook({});
+    ASSERT_TRUE(shown) << "the main window installs no folder-wait hook";
+    Utils::SetFolderWaitHook([&](const std::string &folder, bool end) {
+        shown(folder, end);
+        if (end) {
+            ended = true;
+            return;
+        }
+        seen.push_back({main->GetStatusText(), painted.paints});
+        if (seen.size() == 3)
+            other.Release();
+    });
+    file->EditStation(0).SetRemarks("moved");
+    const bool saved = file->WriteAndNotify(0);
+    Utils::SetFolderWaitHook(shown);
+    main->StatusBarText->removeEventFilter(&painted);
+
+    EXPECT_TRUE(saved) << file->GetErrorText();
+    ASSERT_EQ(seen.size(), 3u);
+    for (const Seen &s : seen)
+        EXPECT_EQ(s.status, "Waiting for another program's save in the folder " + (dir / "work").string());
+    EXPECT_GT(seen.front().paints, 0) << "the status was not painted while the save waited";
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(main->GetStatusText(), before);
 }
 
 // Records the order in which a window and the reference database go.
