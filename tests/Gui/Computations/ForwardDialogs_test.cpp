@@ -1297,7 +1297,7 @@ TEST_F(StationPicksTest, AStationGivenTheCodeOfAChosenOneElsewhereIsNeverChosenI
             ASSERT_GE(stations->AddStation(mine), 0);
         }
         const auto said = Gui::TakeMessageBoxRecords();
-        ASSERT_EQ(said.size(), 2u);
+        EXPECT_EQ(said.size(), 2u);
         for (const auto &message : said)
             EXPECT_EQ(message.text.rfind("Station \"B\" (34001), chosen for point 1, is no longer in the station file.", 0),
                       0u)
