@@ -34,6 +34,7 @@
 #include "Gui/Logic/AzimuthTexts.h"
 #include "Gui/Logic/UnitChange.h"
 #include "Gui/Logic/ListPicks.h"
+#include "Gui/Logic/StationPicks.h"
 #include "Gui/Logic/StationDetailsRules.h"
 #include "Gui/MessageBoxes.h"
 #include "Gui/Shell/Graphicsutils.h"
@@ -163,7 +164,11 @@ void TTwoPointDialog::FillStationLists()
         for (std::size_t i = 0; i < codes.size(); ++i)
             box->addItem(QString::fromStdString(m_stationFile->GetStation(static_cast<int>(i)).GetName()),
                          codes[i]);
-        const int index = pick ? RowOfPick(codes, *pick) : -1;
+        // A code is given again once its station is deleted: the station that took it is another.
+        const int index = pick ? RowOfPick(codes, *pick, [&](const ListPick<int> &, int row) {
+            return m_pickedStation[point].IsStill(m_stationFile->GetStation(row));
+        })
+                               : -1;
         box->setCurrentIndex(index);
         if (pick && index < 0) {
             m_showsStation[point] = false;
@@ -179,6 +184,8 @@ void TTwoPointDialog::FillStationLists()
             changed.push_back(point);
         }
     }
+    for (int point = 0; point < 2; ++point)
+        NotePickedStation(point);
     m_updating = updating;
     // A station changed elsewhere whose values the point still shows: shown again, as when it is
     // chosen, which makes what was computed from the old values stale.
@@ -187,6 +194,12 @@ void TTwoPointDialog::FillStationLists()
             InputChange(StationBox(point));
     if (!gone.empty() && isVisible())
         InformationBox(gone);
+}
+
+void TTwoPointDialog::NotePickedStation(int point)
+{
+    if (const KelvarinStation *station = SelectedStation(StationBox(point)))
+        m_pickedStation[point] = PickedStation(*station);
 }
 
 void TTwoPointDialog::ShowStation(int point, const KelvarinStation &station)
@@ -564,6 +577,10 @@ void TTwoPointDialog::ConnectControls(std::initializer_list<QLineEdit *> edits)
         connect(edit, &QLineEdit::textChanged, this, [this, edit] { InputChange(edit); });
     for (QComboBox *box : {Station1, Station2})
         connect(box, &QComboBox::activated, this, [this, box] { InputChange(box); });
+    // The station a point's box picks, as it is when picked: the box is filled again at every
+    // change of the file, with the signals held.
+    for (int point = 0; point < 2; ++point)
+        connect(StationBox(point), &QComboBox::currentIndexChanged, this, [this, point] { NotePickedStation(point); });
     for (QComboBox *box : {Units1, Units2, DistanceUnits, AzimuthUnits})
         connect(box, &QComboBox::activated, this, [this, box] { UOMChange(box); });
     for (QToolButton *b : {Units1FormBtn, Units2FormBtn, DistanceUnitsFormBtn, AzimuthUnitsFormBtn})

@@ -7,7 +7,9 @@
 // its code, not by its place in the list: when the file changes (another window, another copy of
 // the program) the list is refilled and the same station is chosen again wherever it now stands.
 // A station no longer in the file leaves its point without a station, and the dialog says so;
-// no other station ever takes its place. A station changed elsewhere is shown again while its
+// no other station ever takes its place, not even one that was given its code (a code is given
+// again once its station is deleted): a point keeps its station only while the station under its
+// code has the name or the place that the chosen station had. A station changed elsewhere is shown again while its
 // point's boxes still hold what the station gave them; what the user typed stays.
 #pragma once
 
@@ -19,6 +21,7 @@
 #include "Domain/Stations/StationFile.h"
 #include "Domain/Stations/StationPosition.h"
 #include "Gui/Database/DBForm.h"
+#include "Gui/Logic/StationPicks.h"
 
 class QComboBox;
 class QGroupBox;
@@ -259,6 +262,9 @@ private:
     // Each point's coordinate boxes, its station as its boxes were filled from it, and whether
     // they still hold what it gave them.
     QLineEdit *m_pointBoxes[2][2] = {};
+    // Each point's station as it was when chosen, or when its list was last filled.
+    PickedStation m_pickedStation[2];
+    void NotePickedStation(int point);
     KelvarinStation m_shownStation[2];
     bool m_showsStation[2] = {false, false};
 };

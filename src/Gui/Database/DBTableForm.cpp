@@ -3,6 +3,7 @@
 #include "Gui/Database/ColumnControls.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <set>
 
@@ -226,6 +227,8 @@ TDBTable::TDBTable(QWidget *owner, StationFile *stations, EPSG_DB *db)
     Grid->horizontalHeader()->setMinimumSectionSize(10);
     Grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     Grid->installEventFilter(this);
+    connect(Grid->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { NotePickedStations(); });
+    connect(Grid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { NotePickedStations(); });
     m_columnWidths = new FollowedColumnWidths(Grid);
     layout->addWidget(Grid, 1);
     MissingTableNote = new QLabel(this);
@@ -395,13 +398,34 @@ void TDBTable::Redisplay()
     std::sort(selected.begin(), selected.end());
     const std::optional<ListPick<std::string>> current = PickOfRow(before, CurrentRow() - 1);
     const std::vector<ListPick<std::string>> picks = PicksOfRows(before, selected);
+    // What each picked station was: the file may have given its code to another station.
+    std::map<ListPick<std::string>, PickedStation> was;
+    const auto noteWas = [&](const ListPick<std::string> &pick, int row) {
+        if (const auto noted = m_pickedStations.find(row + 1); noted != m_pickedStations.end())
+            was.emplace(pick, noted->second);
+    };
+    if (m_type == 27) {
+        for (std::size_t i = 0; i < picks.size() && i < selected.size(); ++i)
+            noteWas(picks[i], selected[i]);
+        if (current)
+            noteWas(*current, CurrentRow() - 1);
+    }
+    const auto isSame = [&](const ListPick<std::string> &pick, int row) {
+        if (m_type != 27)
+            return true;
+        const auto noted = was.find(pick);
+        const KelvarinStation *now = StationOfRow(row + 1);
+        return noted != was.end() && now && noted->second.IsStill(*now);
+    };
 
     ShowTable(m_type, false);
-    if (m_table.RowCount() < 2)
+    if (m_table.RowCount() < 2) {
+        NotePickedStations();
         return;
+    }
     const std::vector<std::string> after = RowKeys();
-    std::vector<int> rows = RowsOfPicks(after, picks);
-    int currentRow = current ? RowOfPick(after, *current) : -1;
+    std::vector<int> rows = RowsOfPicks(after, picks, isSame);
+    int currentRow = current ? RowOfPick(after, *current, isSame) : -1;
     if (!current && picks.empty()) {
         // Nothing was picked: the last record new to the table (added here or elsewhere).
         const std::set<std::string> known(before.begin(), before.end());
@@ -418,6 +442,35 @@ void TDBTable::Redisplay()
     if (rows.empty() && currentRow >= 0)
         rows = {currentRow};
     PickRows(rows, currentRow);
+    NotePickedStations();
+}
+
+const KelvarinStation *TDBTable::StationOfRow(int row) const
+{
+    if (m_type != 27 || !m_stations || row < 1 || row >= m_table.RowCount())
+        return nullptr;
+    const int code = TextToInt(m_table.Cell(row, 1), 0);
+    // Unfiltered, row r shows the station at position r - 1 (which also tells apart stations of
+    // one code in a file made elsewhere).
+    if (row - 1 < m_stations->GetCount() && m_stations->GetStation(row - 1).code == code)
+        return &m_stations->GetStation(row - 1);
+    const int position = m_stations->IndexOfCode(code);
+    return position >= 0 && position < m_stations->GetCount() ? &m_stations->GetStation(position) : nullptr;
+}
+
+void TDBTable::NotePickedStations()
+{
+    m_pickedStations.clear();
+    if (m_type != 27 || !m_stations || !Grid)
+        return;
+    const auto note = [this](int row) {
+        if (const KelvarinStation *station = StationOfRow(row))
+            m_pickedStations.insert_or_assign(row, PickedStation(*station));
+    };
+    for (const QModelIndex &index : Grid->selectionModel()->selectedRows())
+        note(index.row() + 1);
+    if (CurrentRow() >= 1)
+        note(CurrentRow());
 }
 
 int TDBTable::ChosenRow(const std::string &command)
@@ -444,6 +497,8 @@ void TDBTable::StationFileChanged(int position)
 {
     if (!UpdateStationRows(position))
         ShowEntity();
+    else
+        NotePickedStations(); // the rows show the file again
 }
 
 bool TDBTable::UpdateStationRows(int position)

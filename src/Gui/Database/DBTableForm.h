@@ -9,9 +9,12 @@
 // copy of the program) picks the same records wherever they now stand. A picked record that is
 // gone leaves no row picked, and Form, Copy and Delete then say that none is chosen; no other
 // record ever takes its place. With nothing picked, a record new to the table becomes current.
+// A station code is given again once its station is deleted, so the station table also keeps what
+// each picked station was (name and place) and keeps a pick only on the same station.
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +22,7 @@
 #include "Domain/Stations/StationFile.h"
 #include "Gui/Database/DBForm.h"
 #include "Gui/Logic/DBQuickView.h"
+#include "Gui/Logic/StationPicks.h"
 
 class QLabel;
 class QLineEdit;
@@ -115,6 +119,11 @@ private:
     // The current record row (from 1); 0 with the error said when no record is chosen.
     int ChosenRow(const std::string &command);
     bool DeleteStations(const std::vector<int> &codes);
+    // The station shown on a record row (from 1) of the station table; null when the file holds
+    // none under its code.
+    const KelvarinStation *StationOfRow(int row) const;
+    // Notes the stations of the picked rows as the file holds them now, which the rows show.
+    void NotePickedStations();
     StationFile *m_stations;
     TextTable m_table;
     std::unique_ptr<DBQuickView> m_quickView;
@@ -127,6 +136,9 @@ private:
     bool m_deleting = false;
     bool m_pendingRedisplay = false;
     bool m_filtered = false; // the rows are those a filter kept
+    // The station of each picked row of the station table (by row, from 1), as it was when picked
+    // or last shown.
+    std::map<int, PickedStation> m_pickedStations;
 };
 
 } // namespace Gui

@@ -4,8 +4,12 @@
 //
 // Rows that bear the same key (a CRS listed once per usage, stations of one code in a file
 // made elsewhere) are told apart by their order among the rows of that key.
+//
+// A key can be given again to another record (a station code once its station is deleted): a list
+// of such records asks, with `isSame`, whether the record on the row found is still the one picked.
 #pragma once
 
+#include <compare>
 #include <cstddef>
 #include <map>
 #include <optional>
@@ -18,7 +22,7 @@ template <class Key>
 struct ListPick {
     Key key{};
     int occurrence = 0; // 0 for the first row of that key
-    bool operator==(const ListPick &) const = default;
+    auto operator<=>(const ListPick &) const = default;
 };
 
 // The pick of row `row` of a list whose rows bear `keys`; none for a row outside the list.
@@ -79,6 +83,28 @@ int RowOfPick(const std::vector<Key> &keys, const ListPick<Key> &pick)
 {
     const std::vector<int> rows = RowsOfPicks(keys, std::vector<ListPick<Key>>{pick});
     return rows.empty() ? -1 : rows.front();
+}
+
+// RowsOfPicks, keeping only the rows for which `isSame(pick, row)` says that the record there is
+// still the one picked.
+template <class Key, class IsSame>
+std::vector<int> RowsOfPicks(const std::vector<Key> &keys, const std::vector<ListPick<Key>> &picks, IsSame isSame)
+{
+    const std::vector<int> rows = RowsOfPicks(keys, picks);
+    const std::vector<ListPick<Key>> found = PicksOfRows(keys, rows);
+    std::vector<int> kept;
+    for (std::size_t i = 0; i < rows.size() && i < found.size(); ++i)
+        if (isSame(found[i], rows[i]))
+            kept.push_back(rows[i]);
+    return kept;
+}
+
+// RowOfPick, with -1 as well when `isSame(pick, row)` says that the record there is another.
+template <class Key, class IsSame>
+int RowOfPick(const std::vector<Key> &keys, const ListPick<Key> &pick, IsSame isSame)
+{
+    const int row = RowOfPick(keys, pick);
+    return row >= 0 && isSame(pick, row) ? row : -1;
 }
 
 } // namespace Gui

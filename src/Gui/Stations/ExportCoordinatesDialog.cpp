@@ -155,6 +155,30 @@ std::string TExportCoordinatesDialog::CRSCaption(const KelvarinStation &station)
 
 void TExportCoordinatesDialog::DatabaseSwitched() { FillStationLists(true); }
 
+bool TExportCoordinatesDialog::NoteChosen(const KelvarinStation &station)
+{
+    const auto found = chosen_.find(station.code);
+    if (found == chosen_.end())
+        return false;
+    // A station chosen and since deleted elsewhere is not the one that has taken its code.
+    for (PickedStation &picked : found->second)
+        if (picked.IsStill(station)) {
+            picked = PickedStation(station);
+            return true;
+        }
+    return false;
+}
+
+void TExportCoordinatesDialog::Choose(const KelvarinStation &station, bool chosen)
+{
+    std::vector<PickedStation> &same = chosen_[station.code];
+    std::erase_if(same, [&](const PickedStation &picked) { return picked.IsStill(station); });
+    if (chosen)
+        same.emplace_back(station);
+    if (same.empty())
+        chosen_.erase(station.code);
+}
+
 void TExportCoordinatesDialog::FillStationLists(bool keepPicks)
 {
     std::vector<StationListItem> available, selected;
@@ -165,7 +189,7 @@ void TExportCoordinatesDialog::FillStationLists(bool keepPicks)
             item.index = i;
             item.crsCaption = CRSCaption(station);
             item.station = station;
-            const bool chosen = selection_.emplace(station.code, false).first->second;
+            const bool chosen = NoteChosen(station);
             (chosen ? selected : available).push_back(std::move(item));
         }
     }
@@ -215,29 +239,29 @@ StationExportParms TExportCoordinatesDialog::GetParmsFromControls() const
 void TExportCoordinatesDialog::IncludeSelected()
 {
     for (const int position : AvailableFrame->GetSelectedIndices())
-        selection_[stationFile_->GetStation(position).code] = true;
+        Choose(stationFile_->GetStation(position), true);
     FillStationLists();
 }
 
 void TExportCoordinatesDialog::ExcludeSelected()
 {
     for (const int position : SelectedFrame->GetSelectedIndices())
-        selection_[stationFile_->GetStation(position).code] = false;
+        Choose(stationFile_->GetStation(position), false);
     FillStationLists();
 }
 
 void TExportCoordinatesDialog::IncludeAll()
 {
-    selection_.clear();
+    chosen_.clear();
     if (stationFile_)
         for (const KelvarinStation &station : stationFile_->GetRecords())
-            selection_[station.code] = true;
+            chosen_[station.code].emplace_back(station);
     FillStationLists();
 }
 
 void TExportCoordinatesDialog::ExcludeAll()
 {
-    selection_.clear();
+    chosen_.clear();
     FillStationLists();
 }
 

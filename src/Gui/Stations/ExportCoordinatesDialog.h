@@ -4,18 +4,22 @@
 // export and when the window closes.
 //
 // The selection is remembered by station code, so it follows the stations when others are added
-// or deleted while the window is open; so are the rows picked in either list.
+// or deleted while the window is open; so are the rows picked in either list. A code is given
+// again once its station is deleted: a chosen station deleted elsewhere leaves its code unchosen,
+// whichever station takes it next, and a chosen station renamed or moved there stays chosen.
 #pragma once
 
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QPointer>
 
 #include "App/KelvarinProject.h"
 #include "Domain/Stations/StationFile.h"
 #include "Gui/Database/DBForm.h"
+#include "Gui/Logic/StationPicks.h"
 #include "Gui/Stations/OutputFieldsBox.h"
 #include "Gui/Stations/StationListFrame.h"
 
@@ -87,6 +91,10 @@ protected:
 
 private:
     std::string CRSCaption(const KelvarinStation &station) const;
+    // Whether the station is one chosen for export; notes it as it is now when it is.
+    bool NoteChosen(const KelvarinStation &station);
+    // Chooses the station for export, or no longer.
+    void Choose(const KelvarinStation &station, bool chosen);
     void Detach();
 
     StationFile *stationFile_;
@@ -94,7 +102,9 @@ private:
     ExportCoordinatesDialogObserver *observer_;
     std::unique_ptr<WinParmsMediator> placement_;
     OutputFieldControls outputFields_;
-    std::map<int, bool> selection_; // station code -> to be exported
+    // The stations to be exported, by code, each as it was last listed (a file made elsewhere may
+    // give one code to several stations).
+    std::map<int, std::vector<PickedStation>> chosen_;
     bool attached_ = false;
     bool closing_ = false;
     std::string lastFile_;

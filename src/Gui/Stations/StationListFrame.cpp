@@ -1,6 +1,7 @@
 #include "Gui/Stations/StationListFrame.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
 
 #include <QHeaderView>
@@ -9,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "Gui/Logic/ListPicks.h"
+#include "Gui/Logic/StationPicks.h"
 #include "Gui/Shell/ListMediators.h"
 
 namespace Gui {
@@ -92,6 +94,9 @@ void TStationListFrame::SetItems(const std::vector<StationListItem> &items)
 struct TStationListFrame::Picks {
     std::vector<ListPick<int>> selected;
     std::optional<ListPick<int>> current;
+    // Each picked station as its row showed it: a station that has since taken its code (the
+    // picked one deleted elsewhere) is another and is not picked.
+    std::map<ListPick<int>, PickedStation> stations;
 };
 
 std::vector<int> TStationListFrame::RowCodes() const
@@ -106,15 +111,27 @@ std::vector<int> TStationListFrame::RowCodes() const
 TStationListFrame::Picks TStationListFrame::NotePicks() const
 {
     const std::vector<int> codes = RowCodes();
-    const std::vector<int> selected = list_->GetSelectedIndices();
-    return {PicksOfRows(codes, selected),
-            selected.empty() ? std::nullopt : PickOfRow(codes, list_->GetItemIndex())};
+    std::vector<int> selected = list_->GetSelectedIndices();
+    std::erase_if(selected, [this](int row) { return row < 0 || row >= GetCount(); });
+    Picks picks{PicksOfRows(codes, selected),
+                selected.empty() ? std::nullopt : PickOfRow(codes, list_->GetItemIndex()), {}};
+    for (std::size_t i = 0; i < selected.size(); ++i)
+        picks.stations.emplace(picks.selected[i], PickedStation(rows_[static_cast<std::size_t>(selected[i])].station));
+    if (picks.current)
+        picks.stations.emplace(*picks.current,
+                               PickedStation(rows_[static_cast<std::size_t>(list_->GetItemIndex())].station));
+    return picks;
 }
 
 void TStationListFrame::PickAgain(const Picks &picks)
 {
     const std::vector<int> codes = RowCodes();
-    list_->SelectRows(RowsOfPicks(codes, picks.selected), picks.current ? RowOfPick(codes, *picks.current) : -1);
+    const auto isSame = [&](const ListPick<int> &pick, int row) {
+        const auto was = picks.stations.find(pick);
+        return was != picks.stations.end() && was->second.IsStill(rows_[static_cast<std::size_t>(row)].station);
+    };
+    list_->SelectRows(RowsOfPicks(codes, picks.selected, isSame),
+                      picks.current ? RowOfPick(codes, *picks.current, isSame) : -1);
 }
 
 void TStationListFrame::RefillItems(const std::vector<StationListItem> &items)

@@ -8,6 +8,8 @@
 //
 // The rows picked are held by their stations' codes: a sort, or rows refilled after a change
 // elsewhere (RefillItems), pick the same stations wherever they now stand, and none that is gone.
+// A code is given again once its station is deleted, so a refill keeps a row picked only when its
+// station is still the one picked (the same name or the same place, as the row showed it).
 #pragma once
 
 #include <memory>

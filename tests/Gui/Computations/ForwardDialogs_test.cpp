@@ -1267,6 +1267,53 @@ TEST_F(StationPicksTest, AChosenStationDeletedElsewhereLeavesNoStationAndIsSaid)
     EXPECT_EQ(grid->Station2->currentIndex(), -1);
 }
 
+// B, chosen for point 1, is deleted by another copy, which then imports S002: S002 takes B's code
+// but is another station (another name, another place), so neither dialog chooses it, and each
+// says that B went. C, chosen for point 2 and renamed there, stays chosen. So whether this copy
+// reads the file again or finds the change at a save of its own.
+TEST_F(StationPicksTest, AStationGivenTheCodeOfAChosenOneElsewhereIsNeverChosenInItsPlace)
+{
+    for (const bool readAgain : {true, false}) {
+        SCOPED_TRACE(readAgain ? "file read again" : "found at a save");
+        OpenFourStations(dir / (readAgain ? "read again" : "saved"));
+        PickInBoth(0, "B");
+        PickInBoth(1, "C");
+
+        StationFile other(path, nullptr);
+        ASSERT_TRUE(other.Read());
+        ASSERT_TRUE(other.DeleteStation(1));
+        other.EditStation(1).SetName("C renamed");
+        ASSERT_TRUE(other.WriteAndNotify(1));
+        KelvarinStation s002 = Station("S002", BuninyongLat + Degree, BuninyongLon, 5000, 6000);
+        ASSERT_EQ(other.GetStation(other.AddStation(s002)).code, CodeB);
+
+        Gui::TakeMessageBoxRecords();
+        Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+        Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+        if (readAgain) {
+            ASSERT_TRUE(stations->Refresh());
+        } else {
+            KelvarinStation mine = Station("M", FlindersLat, FlindersLon + Degree);
+            ASSERT_GE(stations->AddStation(mine), 0);
+        }
+        const auto said = Gui::TakeMessageBoxRecords();
+        EXPECT_EQ(said.size(), 2u);
+        for (const auto &message : said)
+            EXPECT_EQ(message.text.rfind("Station \"B\" (34001), chosen for point 1, is no longer in the station file.", 0),
+                      0u)
+                << message.text;
+        for (const QComboBox *box : {geodetic->Station1, grid->Station1})
+            EXPECT_EQ(box->currentIndex(), -1) << box->window()->objectName().toStdString();
+        for (const QComboBox *box : {geodetic->Station2, grid->Station2})
+            ExpectPick(box, CodeC, "C renamed");
+        EXPECT_TRUE(grid->ScaleFactor->text().isEmpty());
+        // The details button of point 1 opens no station: not S002.
+        EXPECT_EQ(MessageOnClick(grid->Station1FormBtn), "Station Details\n\nStation 1: no station is chosen");
+        EXPECT_TRUE(DetailsWindows().empty());
+        Gui::TakeMessageBoxRecords();
+    }
+}
+
 // A chosen station that another copy moves is shown again where its point still holds what the
 // station gave it, and what was computed from the old values turns stale; a point whose boxes
 // the user typed into keeps the typed values.

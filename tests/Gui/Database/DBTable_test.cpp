@@ -57,6 +57,16 @@ protected:
                 rows.push_back(r);
         return rows;
     }
+    // A station of that name at that latitude (radians) on WGS 84.
+    static KelvarinStation Placed(const char *name, double latitude)
+    {
+        KelvarinStation s;
+        s.SetName(name);
+        s.geog_crs_code = 4326;
+        s.latitude = latitude;
+        s.longitude = 0.2;
+        return s;
+    }
     // Three user CRSs copied from 4230, their codes.
     std::vector<int> ThreeUserCRSs()
     {
@@ -350,11 +360,12 @@ TEST_F(TableTest, AOneStationChangeUpdatesOnlyItsRows)
     EXPECT_FALSE(table.Grid->selectionModel()->hasSelection());
 }
 
-// Rows C and D of stations A to E are picked; another copy of the program then changes the file
-// and the table is shown again. The same stations stay picked wherever they now stand, and Delete
-// takes them, never the stations that took their rows; a station put in between them leaves only
-// the current one picked; picked stations that are gone leave none, and Form, Copy and Delete
-// say so.
+// Rows C and D of stations A to E (each at a place of its own) are picked; another copy of the
+// program then changes the file and the table is shown again. The same stations stay picked
+// wherever they now stand, renamed or moved, and Delete takes them, never the stations that took
+// their rows; a station put in between them leaves only the current one picked; picked stations
+// that are gone leave none, and Form, Copy and Delete say so. A station imported there that takes
+// the code of a deleted picked station is not picked in its place.
 TEST_F(TableTest, PickedStationsFollowTheirRecordsWhenAnotherCopyChangesTheFile)
 {
     struct Case {
@@ -390,6 +401,25 @@ TEST_F(TableTest, PickedStationsFollowTheirRecordsWhenAnotherCopyChangesTheFile)
              ASSERT_TRUE(other.DeleteStation(2));
          },
          {}, "", {"A", "B", "E"}},
+        {"C deleted, F imported takes its code, D moved",
+         [](StationFile &other, const std::string &) {
+             ASSERT_TRUE(other.DeleteStation(2));
+             other.EditStation(2).latitude = 0.7;
+             ASSERT_TRUE(other.WriteAndNotify(2));
+             KelvarinStation f = Placed("F", 0.6);
+             ASSERT_EQ(other.GetStation(other.AddStation(f)).code, 34002);
+         },
+         {"D"}, "Record 3 will be permanently deleted:\n\nStation 34003 D\n\n CONFIRM DELETE?", {"A", "B", "E", "F"}},
+        {"C and D deleted, F and G imported take their codes",
+         [](StationFile &other, const std::string &) {
+             ASSERT_TRUE(other.DeleteStation(2));
+             ASSERT_TRUE(other.DeleteStation(2));
+             KelvarinStation f = Placed("F", 0.6), g = Placed("G", 0.7);
+             ASSERT_GE(other.AddStation(f), 0);
+             ASSERT_GE(other.AddStation(g), 0);
+             ASSERT_EQ(other.GetStation(4).code, 34003);
+         },
+         {}, "", {"A", "B", "E", "F", "G"}},
     };
     const auto namesOnDisk = [](const std::string &path) {
         StationFile reader(path, nullptr);
@@ -407,9 +437,9 @@ TEST_F(TableTest, PickedStationsFollowTheirRecordsWhenAnotherCopyChangesTheFile)
         const std::string path = (office / "project.stn").string();
         StationFile mine(path, nullptr);
         ASSERT_TRUE(mine.Read());
+        double latitude = 0.1;
         for (const char *name : {"A", "B", "C", "D", "E"}) {
-            KelvarinStation s;
-            s.SetName(name);
+            KelvarinStation s = Placed(name, latitude += 0.01);
             ASSERT_GE(mine.AddStation(s), 0);
         }
         TDBTable table(nullptr, &mine, user.get());

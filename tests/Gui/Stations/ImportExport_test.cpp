@@ -1,6 +1,7 @@
 // The import/conversion dialog and the export dialog on real coordinate files, a real station
 // file and the reference database: imports and conversions end to end, every check of a run as
 // one table, the stop without a transformation, and exports.
+#include <algorithm>
 #include <map>
 #include <functional>
 #include <tuple>
@@ -642,6 +643,75 @@ TEST_F(ImportExportTest, RowsPickedInTheExportListsFollowTheirStations)
     QTest::mouseClick(dialog->ExcludeBtn, Qt::LeftButton);
     EXPECT_EQ(dialog->SelectedFrame->GetCount(), 1);
     EXPECT_EQ(dialog->SelectedFrame->StationListData(0, 1), "D2");
+    dialog->close();
+}
+
+// S001 to S009 (codes 34000 to 34008), each at a place of its own; S007 and S009 chosen for export
+// and picked in "Stations to Export", S003 and S008 picked in "Stations Available". Another copy
+// of the program deletes S003 and S009, renames S007, moves S008 and imports S002 and S010, which
+// take the codes 34002 and 34008 of the deleted ones. Neither is chosen for export nor picked in
+// their place; the renamed and the moved stations stay chosen and picked.
+TEST_F(ImportExportTest, StationsGivenTheCodesOfPickedOnesElsewhereAreNeitherChosenNorPicked)
+{
+    // Grid coordinates of their own as well: a place is the same on either.
+    const auto placed = [this](const std::string &name, double latDeg, double northing) {
+        KelvarinStation s = Ed50Station(name, latDeg, 2.25, 100);
+        s.easting = 400000;
+        s.northing = northing;
+        return s;
+    };
+    for (int i = 1; i <= 9; ++i) {
+        KelvarinStation s = placed("S00" + std::to_string(i), 50.0 + 0.1 * i, 5500000 + 10000 * i);
+        Add(s);
+    }
+    StationExportParms p;
+    p.output_geog = p.output_geog_height = p.output_grid = p.output_grid_elev = false;
+    p.delimiter = ' ';
+    auto *dialog = new TExportCoordinatesDialog(nullptr, &observer, dir.Path().string(), file.get(), db, &p);
+    dialog->show();
+    const auto pick = [](Gui::TStationListFrame *frame, std::initializer_list<int> rows) {
+        frame->StationList->clearSelection();
+        for (const int row : rows)
+            frame->StationList->selectionModel()->select(frame->StationList->model()->index(row, 0),
+                                                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    };
+    const auto names = [this](const std::vector<int> &positions) {
+        std::vector<std::string> found;
+        for (const int position : positions)
+            found.push_back(file->GetStation(position).GetName());
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    pick(dialog->AvailableFrame, {6, 8});
+    QTest::mouseClick(dialog->IncludeBtn, Qt::LeftButton);
+    pick(dialog->SelectedFrame, {0, 1});
+    pick(dialog->AvailableFrame, {2, 6}); // S003 and S008
+    ASSERT_EQ(names(dialog->SelectedFrame->GetSelectedIndices()), (std::vector<std::string>{"S007", "S009"}));
+    ASSERT_EQ(names(dialog->AvailableFrame->GetSelectedIndices()), (std::vector<std::string>{"S003", "S008"}));
+
+    StationFile other(Path("stations.stn"), nullptr);
+    ASSERT_TRUE(other.Read());
+    ASSERT_TRUE(other.DeleteStation(8));
+    ASSERT_TRUE(other.DeleteStation(2));
+    other.EditStation(5).SetName("S007b");
+    other.EditStation(6).latitude = 0.8;
+    other.EditStation(6).northing = 5000000;
+    ASSERT_TRUE(other.WriteAndNotify(5));
+    KelvarinStation s002 = placed("S002", 48.0, 5300000), s010 = placed("S010", 47.0, 5200000);
+    ASSERT_EQ(other.GetStation(other.AddStation(s002)).code, 34002);
+    ASSERT_EQ(other.GetStation(other.AddStation(s010)).code, 34008);
+    ASSERT_TRUE(file->Refresh());
+
+    EXPECT_EQ(names(dialog->SelectedFrame->GetAllIndices()), (std::vector<std::string>{"S007b"}));
+    EXPECT_EQ(names(dialog->SelectedFrame->GetSelectedIndices()), (std::vector<std::string>{"S007b"}));
+    EXPECT_EQ(names(dialog->AvailableFrame->GetSelectedIndices()), (std::vector<std::string>{"S008"}));
+    // ">" takes the moved S008 alone; the export writes it and the renamed S007.
+    QTest::mouseClick(dialog->IncludeBtn, Qt::LeftButton);
+    EXPECT_EQ(names(dialog->SelectedFrame->GetAllIndices()), (std::vector<std::string>{"S007b", "S008"}));
+    dialog->FileName->setText(QString::fromStdString(Path("chosen.txt")));
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::No);
+    QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
+    EXPECT_EQ(Read(Path("chosen.txt")), "S007b\r\nS008\r\n");
     dialog->close();
 }
 
