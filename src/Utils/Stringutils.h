@@ -165,20 +165,38 @@ bool ReplaceInCString(char *cell, std::size_t cellSize, const char *find,
 // (std::bad_alloc), else its own text.
 std::string ExceptionText(const std::exception &failure);
 
+// The words of a failure when no others can be had: short enough for the room every std::string
+// holds inside itself (15 characters with libstdc++, 22 with libc++), so that writing them into
+// any string, whatever it held, copies into memory it already has and asks for none.
+inline constexpr char NoMemoryText[] = "no memory";
+inline constexpr char UnknownFailureText[] = "unknown failure";
+static_assert(sizeof(NoMemoryText) - 1 <= std::string().capacity() &&
+                  sizeof(UnknownFailureText) - 1 <= std::string().capacity(),
+              "the last words of a failure must fit the room of an empty string");
+
 // Sets `out` to the text that `describe` builds; when that text cannot be had for want of memory,
-// to "not enough memory", and failing that too, to the empty text. Never raises: for the
-// handlers of work that promises not to raise, which must still say why it failed.
+// to "not enough memory", and when not even that can be had, to NoMemoryText, which needs no
+// memory; an empty description gives UnknownFailureText. So `out` is never left empty. Never
+// raises: for the handlers of work that promises not to raise, which must still say why it
+// failed. Whether the work failed is still told by its outcome (a flag, a code), not by the text.
 template <class Describe> void SetFailureText(std::string &out, Describe describe) noexcept
 {
     try {
         std::string text = describe();
+        if (text.empty()) {
+            out.assign(UnknownFailureText);
+            return;
+        }
         out.swap(text);
         return;
     } catch (...) {
     }
     try {
         out = "not enough memory";
+        return;
     } catch (...) {
-        out.clear();
     }
+    // Fits the room `out` already has (the static_assert above): nothing to allocate, nothing
+    // that can fail.
+    out.assign(NoMemoryText);
 }

@@ -1,5 +1,7 @@
 #include "Utils/Stringutils.h"
 
+#include "support/FailingAllocations.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -390,4 +392,45 @@ TEST(FixedToChars, GivesToCharsCharacterForCharacter)
         for (const double v : {half, std::nextafter(half, 0.0), std::nextafter(half, 1e300)})
             expectSame(v, decimals);
     }
+}
+
+// The words of a failure are never empty: when neither the description nor "not enough memory"
+// can be had, the fallback fits the room the string has and takes no memory. The rows fail the
+// description's allocation alone, or every allocation from it on, into a string that held nothing
+// or a long text.
+TEST(SetFailureText, SaysWhyWhateverMemoryIsLeft)
+{
+    const std::string longText(100, 'x');
+    const std::string described = "unable to write station file " + longText;
+    struct Case {
+        const char *name;
+        bool failOne;   // the description's allocation only
+        bool failAll;   // every allocation from the description's on
+        bool holdsLong; // `out` held a long text
+        std::string expected;
+    } cases[] = {
+        {"memory enough", false, false, false, described},
+        {"no memory for the description", true, false, false, "not enough memory"},
+        {"no memory at all", false, true, false, NoMemoryText},
+        {"no memory at all, a long text held", false, true, true, "not enough memory"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string out = c.holdsLong ? longText : std::string();
+        const auto describe = [&] { return "unable to write station file " + longText; };
+        if (c.failOne) {
+            TestSupport::FailedAllocation failing(1);
+            SetFailureText(out, describe);
+        } else if (c.failAll) {
+            TestSupport::FailedAllocationsFrom failing(1);
+            SetFailureText(out, describe);
+        } else {
+            SetFailureText(out, describe);
+        }
+        EXPECT_EQ(out, c.expected);
+    }
+    // A description that says nothing still gives words.
+    std::string out;
+    SetFailureText(out, [] { return std::string(); });
+    EXPECT_EQ(out, UnknownFailureText);
 }

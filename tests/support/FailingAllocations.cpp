@@ -28,6 +28,8 @@ struct Counting {
     // Set while a replacement runs the next definition: the C++ library's array and nothrow
     // forms call the plain operator new, which must not count the same allocation twice.
     bool handedOn = false;
+    // Every allocation from the `fail`th on fails, not only that one.
+    bool onwards = false;
 };
 
 // Plain data: it needs no construction, so operator new may use it from the first allocation of
@@ -41,7 +43,7 @@ bool FailThisOne()
     if (!c.on || c.handedOn)
         return false;
     ++c.count;
-    if (c.fail != 0 && c.count == c.fail) {
+    if (c.fail != 0 && (c.count == c.fail || (c.onwards && c.count > c.fail))) {
         c.failed = true;
         return true;
     }
@@ -233,6 +235,11 @@ namespace TestSupport {
 void StartCountingAllocations(std::uint64_t fail)
 {
     t_counting = Counting{true, false, 0, fail};
+}
+
+void StartFailingAllocationsFrom(std::uint64_t first)
+{
+    t_counting = Counting{true, false, 0, first, false, true};
 }
 
 std::uint64_t StopCountingAllocations()

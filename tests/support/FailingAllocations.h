@@ -25,6 +25,10 @@ std::uint64_t StopCountingAllocations();
 // Whether the allocation to fail was reached since StartCountingAllocations.
 bool AllocationWasFailed();
 
+// The same, but every allocation from the `first`th on fails, as when memory has run out: also
+// those a handler makes to say why its work failed. StopCountingAllocations gives memory back.
+void StartFailingAllocationsFrom(std::uint64_t first);
+
 // Counts (and fails the `fail`th) allocation of this thread for the life of the object.
 class FailedAllocation {
 public:
@@ -33,6 +37,28 @@ public:
     FailedAllocation(const FailedAllocation &) = delete;
     FailedAllocation &operator=(const FailedAllocation &) = delete;
     // Stops early; the allocations counted (the same on later calls).
+    std::uint64_t Stop()
+    {
+        if (!m_stopped) {
+            m_counted = StopCountingAllocations();
+            m_stopped = true;
+        }
+        return m_counted;
+    }
+
+private:
+    bool m_stopped = false;
+    std::uint64_t m_counted = 0;
+};
+
+// Fails every allocation of this thread from the `first`th on, until Stop or the object's end.
+class FailedAllocationsFrom {
+public:
+    explicit FailedAllocationsFrom(std::uint64_t first) { StartFailingAllocationsFrom(first); }
+    ~FailedAllocationsFrom() { Stop(); }
+    FailedAllocationsFrom(const FailedAllocationsFrom &) = delete;
+    FailedAllocationsFrom &operator=(const FailedAllocationsFrom &) = delete;
+    // Gives memory back; the allocations counted, failed ones included (the same on later calls).
     std::uint64_t Stop()
     {
         if (!m_stopped) {

@@ -1054,6 +1054,7 @@ AdjustmentResult AdjustNetwork(Network &network, const AdjustmentOptions &option
     NetworkReport report;
     if (!settings.data_file_path.empty()) {
         if (!report.Create(settings.data_file_path)) {
+            result.report_failed = true;
             result.error = report.Error();
             result.report_error = report.Error();
             return result;
@@ -1093,10 +1094,10 @@ AdjustmentResult AdjustNetwork(Network &network, const AdjustmentOptions &option
     } else {
         report.NoSolution(result.error.empty() ? "no pass was run" : result.error);
     }
-    if (report.IsOpen() && !report.Close())
+    if ((report.IsOpen() && !report.Close()) || report.Failed()) {
+        result.report_failed = true;
         result.report_error = report.Error();
-    else if (report.Failed())
-        result.report_error = report.Error();
+    }
     return result;
 }
 

@@ -87,8 +87,9 @@ struct AdjustmentResult {
     std::vector<double> ext_reliability;
     std::vector<int> ext_reliability_obs;
 
-    // The report written (empty when none) and, when a write failed, why.
+    // The report written (empty when none); whether creating or writing it failed, and why.
     std::string report_file_name;
+    bool report_failed = false;
     std::string report_error;
 };
 

@@ -153,13 +153,18 @@ NetworkReport::~NetworkReport()
         std::fclose(m_file);
 }
 
-void NetworkReport::Fail(const std::string &what, int error)
+void NetworkReport::Fail(const char *what, int error) noexcept
 {
-    if (!m_error.empty())
+    // The first failure is the one said; the flag first, as the words may find no memory.
+    if (m_failed)
         return;
-    m_error = what + ":\n\n" + m_fileName;
-    if (error != 0)
-        m_error += "\n\n" + std::string(std::strerror(error));
+    m_failed = true;
+    SetFailureText(m_error, [&] {
+        std::string text = what + (":\n\n" + m_fileName);
+        if (error != 0)
+            text += "\n\n" + std::string(std::strerror(error));
+        return text;
+    });
 }
 
 bool NetworkReport::Create(const std::string &dataFilePath)

@@ -52,7 +52,7 @@ public:
     bool Close();
 
     bool IsOpen() const { return m_file != nullptr; }
-    bool Failed() const { return !m_error.empty(); }
+    bool Failed() const { return m_failed; }
     const std::string &FileName() const { return m_fileName; }
     const std::string &Error() const { return m_error; }
 
@@ -96,11 +96,13 @@ public:
     void NoSolution(const std::string &reason);
 
 private:
-    void Fail(const std::string &what, int error);
+    // Keeps the first failure: `what` failed, for the reason of `error` (an errno, 0 for none).
+    void Fail(const char *what, int error) noexcept;
 
     std::FILE *m_file = nullptr;
     std::string m_fileName;
-    std::string m_error;
+    bool m_failed = false; // a create, write or close failed: nothing more is written
+    std::string m_error;   // why, never empty once failed
     // The pieces of an observation table, their memory kept from pass to pass.
     std::vector<std::string> m_pieces;
 };

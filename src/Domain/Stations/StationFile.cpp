@@ -857,6 +857,7 @@ StationFile::Batch::Batch(StationFile &file, std::size_t expected) : m_File(file
         Begin(expected);
     } catch (const std::exception &e) {
         // Nothing is added to a batch that could not begin: Commit reports why.
+        m_Refused = true;
         m_Writer.reset();
         m_Prefault.reset();
         FailureText(m_Error, e, "write", file.GetFileName());
@@ -867,13 +868,16 @@ void StationFile::Batch::Begin(std::size_t expected)
 {
     StationFile &file = m_File;
     if (file.IsReadOnly()) {
+        m_Refused = true;
         m_Error = file.GetErrorText().empty() ? "station file " + file.GetFileName() + " is read-only"
                                               : file.GetErrorText();
         return;
     }
     m_Writer.emplace(file.GetFileName());
-    if (!m_Writer->Open(m_Error))
+    if (!m_Writer->Open(m_Error)) {
+        m_Refused = true;
         return;
+    }
     // The room is a help, not a need: the expected count comes from the input's lines, and a file
     // that is not what it seems may ask for more than there is.
     try {
@@ -934,8 +938,9 @@ int StationFile::Batch::Commit()
         m_Writer.reset();
         return file.GetCount();
     }
-    if (!m_Error.empty()) {
-        file.m_ErrorText = m_Error;
+    // Known by the flags: the words of the failure may be all that memory allowed.
+    if (Failed()) {
+        SetFailureText(file.m_ErrorText, [this] { return m_Error; });
         return -1;
     }
     int first = -1, told = -1;

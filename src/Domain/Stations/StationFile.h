@@ -250,11 +250,16 @@ public:
     // CRS code is 0, the default CRS codes).
     void Add(const KelvarinStation &record);
     std::size_t GetCount() const { return m_Records.size(); }
-    // Why the batch cannot be written (a read-only file, no temporary file); empty while it can.
+    // Whether the batch cannot be written: the file could not be opened for it (a read-only
+    // file, no temporary file), or a station could not be added. Commit then refuses.
+    bool Failed() const { return m_Refused || m_Lost; }
+    // Why the batch failed, never empty then (in the fewest words when memory ran out); empty
+    // while it has not.
     const std::string &GetError() const;
-    // The position of the first added station, or -1 when the write failed (the file's error text
-    // says why). An empty batch writes nothing and gives the file's count. The added stations
-    // are the last ones of the file, with the codes they were given (GetStation).
+    // The position of the first added station, or -1 when the batch failed or the write failed
+    // (the file's error text says why), and the file is as it was. An empty batch that lost
+    // nothing writes nothing and gives the file's count. The added stations are the last ones of
+    // the file, with the codes they were given (GetStation).
     int Commit();
 
 private:
@@ -268,8 +273,9 @@ private:
 
     StationFile &m_File;
     std::optional<AtomicFileWriter> m_Writer; // made by Begin, so that no constructor throws
-    std::string m_Error; // why the temporary file could not be opened, or a station was lost
-    bool m_Lost = false; // a station could not be added: the batch is not committed
+    std::string m_Error;    // why the temporary file could not be opened, or a station was lost
+    bool m_Refused = false; // the temporary file could not be opened: the batch is not committed
+    bool m_Lost = false;    // a station could not be added: the batch is not committed
     std::vector<KelvarinStation> m_Records;
     std::unique_ptr<Prefault> m_Prefault; // after m_Records: ends before its memory goes
     int m_NextCode = FirstStationCode;

@@ -603,7 +603,7 @@ bool StationImport::CountAndConfirm(std::string &why)
         m_Batch = std::make_unique<StationFile::Batch>(*m_StationFile,
                                                        expected > 0 ? static_cast<std::size_t>(expected) : 0);
         // Said before a record is read: a station file that cannot be written takes nothing.
-        if (!m_Batch->GetError().empty()) {
+        if (m_Batch->Failed()) {
             Error("Unable to write station file:\n\n" + m_Batch->GetError(), StationImportPrompter::Ok);
             why = "unable to write the station file (" + m_Batch->GetError() + ")";
             m_Batch.reset();
@@ -785,21 +785,24 @@ bool StationImport::CloseFiles()
         return true;
     }
     const std::size_t count = m_Batch ? m_Batch->GetCount() : 0;
-    if (count > 0 && m_Observer != nullptr)
+    // A batch that lost a station holds fewer than were read, maybe none: it is committed all the
+    // same, so that it refuses and the file takes nothing of this input.
+    const bool failed = m_Batch && m_Batch->Failed();
+    if ((count > 0 || failed) && m_Observer != nullptr)
         m_Observer->ImportStoring(m_StationFile->GetFileName());
-    const bool ok = count == 0 || m_Batch->Commit() >= 0;
+    const bool ok = (count == 0 && !failed) || m_Batch->Commit() >= 0;
     m_Batch.reset();
+    if (!ok) {
+        const long made = result.done;
+        result.done = 0;
+        std::string text;
+        FormatAnsiString(text, "\n\nNone of the %ld stations read from %s has been added.", made,
+                         m_InputPath.c_str());
+        Error("Unable to write station file:\n\n" + m_StationFile->GetErrorText() + text, StationImportPrompter::Ok);
+        Summarise();
+        return false;
+    }
     if (count > 0) {
-        if (!ok) {
-            result.done = 0;
-            std::string text;
-            FormatAnsiString(text, "\n\nNone of the %zu stations read from %s has been added.", count,
-                             m_InputPath.c_str());
-            Error("Unable to write station file:\n\n" + m_StationFile->GetErrorText() + text,
-                  StationImportPrompter::Ok);
-            Summarise();
-            return false;
-        }
         result.written = true;
     } else if (m_StationFile->HasUnsavedChanges() && !m_StationFile->Write()) {
         Error("Unable to write station file:\n\n" + m_StationFile->GetErrorText(), StationImportPrompter::Ok);

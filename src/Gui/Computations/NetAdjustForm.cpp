@@ -335,7 +335,7 @@ void TNetAdjust::ComputeBtnClick()
         ErrorBox(m_result.error);
     if (!notConverged.empty())
         WarningBox(notConverged);
-    if (!m_result.report_error.empty())
+    if (m_result.report_failed)
         ErrorBox("The adjustment report could not be written:\n\n" + m_result.report_error);
 
     if (!m_result.report_file_name.empty()) {

@@ -132,7 +132,7 @@ void TDeleteDataPage::DeleteEntity()
         ErrorBox(std::string("Unable to check where the record is used: ") + e.what(), MsgButtons::Ok);
         return;
     }
-    if (!plan.error.empty()) {
+    if (plan.failed) {
         ErrorBox(plan.error, MsgButtons::Ok);
         return;
     }

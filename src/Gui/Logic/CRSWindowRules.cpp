@@ -148,8 +148,9 @@ std::string DeleteRefusal(const Domain::EPSG::DeletePlan &plan)
     for (int code : plan.codes)
         if (IsEPSGCode(code))
             return "Cannot delete EPSG data";
-    if (!plan.error.empty())
-        return plan.error;
+    // Empty means "may go" here, so a plan that failed without words still gives some.
+    if (plan.failed)
+        return plan.error.empty() ? std::string("Unable to check where the record is used") : plan.error;
     if (plan.users.empty())
         return std::string();
     std::string subject = Domain::EPSG::GetEntityTypeName(plan.entityType);

@@ -162,6 +162,7 @@ bool TWebUpdateForm::IsNewVersionAvailable()
     newVersionAvailable_ = false;
     reached_ = false;
     cancelled_ = false;
+    controlFileFailed_ = false;
     lastError_.clear();
     controlFile_ = App::UpdateControlFile();
     busy_ = true;
@@ -182,8 +183,10 @@ bool TWebUpdateForm::IsNewVersionAvailable()
         const Gui::FetchResult r = fetcher_->Get(Q(controlFileAddress_), App::MaxControlFileSize);
         App::UpdateControlFile file;
         if (!r.ok) {
+            controlFileFailed_ = true;
             lastError_ = r.error.toStdString();
         } else if (!App::ParseUpdateControlFile(r.body.toStdString(), file, error)) {
+            controlFileFailed_ = true;
             lastError_ = error;
         } else {
             controlFile_ = file;
@@ -293,7 +296,7 @@ void WebUpdateManager::Check(bool tellWhenNothingIsNew)
     if (!form_->ServerReached()) {
         WarningBox("Unable to reach the update server:\n\n" + form_->ServerAddress() + "\n\n" +
                    form_->LastError());
-    } else if (!form_->LastError().empty()) {
+    } else if (form_->ControlFileFailed()) {
         WarningBox("Unable to read the update information:\n\n" + form_->ControlFileAddress() +
                    "\n\n" + form_->LastError());
     } else {

@@ -56,6 +56,8 @@ public:
     bool ServerReached() const { return reached_; }
     // The last check was ended by Cancel or by closing the window.
     bool Cancelled() const { return cancelled_; }
+    // The server answered but its control file could not be had or read (LastError says why).
+    bool ControlFileFailed() const { return controlFileFailed_; }
     const std::string &LastError() const { return lastError_; }
     const std::string &ControlFileAddress() const { return controlFileAddress_; }
     const std::string &ServerAddress() const { return addresses_.ServerAddress; }
@@ -97,6 +99,7 @@ private:
     bool busy_ = false;
     bool reached_ = false;
     bool cancelled_ = false;
+    bool controlFileFailed_ = false;
     std::string lastError_;
 };
 

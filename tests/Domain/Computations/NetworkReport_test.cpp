@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "ComputationsTestSupport.h"
 #include "Domain/Computations/NetworkAdjustment.h"
 #include "Domain/Computations/NetworkReport.h"
+#include "support/FailingAllocations.h"
 #include "support/TestSupport.h"
 
 using namespace Domain;
@@ -136,6 +138,40 @@ TEST(NetworkReport, AReportThatCannotBeWrittenIsReported)
                                       0),
               0u)
         << full.report_error;
+}
+
+// A write that fails when no memory is left (the disk is full) is still a failure: known by its
+// flag, said in the fewest words, and never raised from Write or Close.
+TEST(NetworkReport, AWriteThatFailsWithoutMemoryIsStillAFailure)
+{
+    TestSupport::TempDir dir;
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 600;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    NetworkReport report;
+    const bool created = report.Create((dir / "net.txt").string());
+    const std::string piece(4096, 'x');
+    bool closed = true;
+    bool threw = false;
+    {
+        TestSupport::FailedAllocationsFrom failing(1);
+        try {
+            report.Write(piece);
+            closed = report.Close();
+        } catch (const std::bad_alloc &) {
+            threw = true;
+        }
+    }
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+    ASSERT_TRUE(created) << report.Error();
+    EXPECT_FALSE(threw);
+    EXPECT_FALSE(closed);
+    EXPECT_TRUE(report.Failed());
+    EXPECT_FALSE(report.Error().empty());
 }
 
 TEST(NetworkReport, DateLineOnTheTwelveHourClock)

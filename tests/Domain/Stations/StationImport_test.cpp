@@ -497,6 +497,122 @@ TEST_F(StationImportTest, AReadOnlyStationFileIsSaidBeforeAnyRecordIsRead)
     EXPECT_EQ(file->GetCount(), 0);
 }
 
+// Opens the failure windows of an import that asks first: window A from the answer to the
+// question until the first record is read (the batch begins there), window B while the first
+// record is read and stored. In A the `failA`th allocation fails; in B every one from the
+// `failB`th on (0: none). What each window counted is kept.
+struct FailureWindows : StationImportPrompter, Domain::StationImportObserver {
+    int ErrorBox(const std::string &, int) override { return IdOk; }
+    int WarningBox(const std::string &, int) override { return IdOk; }
+    int InformationBox(const std::string &, int) override
+    {
+        TestSupport::StartCountingAllocations(failA); // last: nothing of the test's own counted
+        return IdYes;
+    }
+    void ImportProgress(int) override
+    {
+        if (++calls == 1) {
+            countedA = TestSupport::StopCountingAllocations();
+            failedA = TestSupport::AllocationWasFailed();
+            TestSupport::StartFailingAllocationsFrom(failB);
+        } else if (calls == 2) {
+            countedB = TestSupport::StopCountingAllocations();
+        }
+    }
+    std::uint64_t failA = 0, failB = 0;
+    int calls = 0;
+    std::uint64_t countedA = 0, countedB = 0;
+    bool failedA = false;
+};
+
+// The room of a batch is a help, and a batch without it needs memory for its first station: when
+// that runs out, the batch holds no station and has lost one. Such an import adds nothing and
+// says so; it never reports the station imported. Each allocation between the question and the
+// first record is failed in turn; where the import goes on without it (the room was not made),
+// every allocation from the Nth on fails as the first record is read and stored.
+TEST_F(StationImportTest, AnImportWhoseBatchLostAStationReportsNothingImported)
+{
+    // One station and 999 records that hold none: 1000 records, so the import asks first.
+    std::string input = "p1,1,2,3\n";
+    for (int i = 0; i < 999; ++i)
+        input += "x\n";
+    WriteBytes(Path("a.csv"), input);
+    std::string threeStations;
+    for (int code : {1001, 1002, 1003}) {
+        const KelvarinStation s = StationTest::MakeStation(code, "S" + std::to_string(code));
+        threeStations.append(reinterpret_cast<const char *>(&s), sizeof s);
+    }
+    const StationImportProcessParms parms = Parms(0, 4326, 0, 0, ifDelimited, "nDdz", {"a.csv"});
+    struct Outcome {
+        bool ok = false, threw = false;
+        FailureWindows windows;
+        int count = 0; // stations in the file on disk
+    };
+    const auto run = [&](std::uint64_t failA, std::uint64_t failB) {
+        auto outcome = std::make_unique<Outcome>();
+        WriteBytes(Path("stations.stn"), threeStations);
+        auto file = OpenStationFile();
+        outcome->windows.failA = failA;
+        outcome->windows.failB = failB;
+        {
+            StationImport import(parms, StationTest::ReferenceDb(), file.get(), &outcome->windows,
+                                 &outcome->windows);
+            const bool prepared = import.Prepare();
+            try {
+                outcome->ok = prepared && import.Run();
+            } catch (const std::bad_alloc &) {
+                outcome->threw = true;
+            }
+            // A throw may leave a window open.
+            if (outcome->windows.calls == 0) {
+                outcome->windows.countedA = TestSupport::StopCountingAllocations();
+                outcome->windows.failedA = TestSupport::AllocationWasFailed();
+            }
+            TestSupport::StopCountingAllocations();
+            results = import.GetResults();
+        }
+        StationFile fresh(Path("stations.stn"), nullptr);
+        EXPECT_TRUE(fresh.Read());
+        outcome->count = fresh.GetCount();
+        EXPECT_EQ(file->GetCount(), outcome->count) << "the records in memory are not those of the file";
+        return outcome;
+    };
+    const auto clean = run(0, 0);
+    ASSERT_TRUE(clean->ok);
+    ASSERT_EQ(clean->count, 4);
+    ASSERT_GT(clean->windows.countedA, 0u);
+    int roomless = 0; // runs in which the room was not made and the import went on
+    for (std::uint64_t a = 1; a <= clean->windows.countedA; ++a) {
+        const auto withoutA = run(a, 0);
+        ASSERT_TRUE(withoutA->windows.failedA) << "allocation " << a << " was not reached";
+        if (!withoutA->ok) {
+            EXPECT_EQ(withoutA->count, 3) << "allocation " << a; // the batch could not begin
+            continue;
+        }
+        ASSERT_EQ(withoutA->count, 4) << "allocation " << a;
+        ++roomless;
+        for (std::uint64_t b = 1; b <= withoutA->windows.countedB; ++b) {
+            const std::string context = "allocation " + std::to_string(a) + " failed, then every one from " +
+                                        std::to_string(b) + " of " + std::to_string(withoutA->windows.countedB);
+            const auto o = run(a, b);
+            ASSERT_EQ(results.size(), 1u) << context;
+            const Domain::StationImportFileResult &result = results[0];
+            if (o->count == 4) {
+                EXPECT_TRUE(o->ok || o->threw) << context;
+                EXPECT_TRUE(o->threw || (result.written && result.done == 1)) << context;
+            } else {
+                EXPECT_EQ(o->count, 3) << context;
+                EXPECT_FALSE(o->ok) << context << ": the station is not in the file, yet the import succeeded";
+                EXPECT_FALSE(result.written) << context;
+                EXPECT_EQ(result.done, 0) << context << ": reported imported, yet not in the file";
+            }
+            if (HasFailure())
+                return;
+        }
+    }
+    EXPECT_GT(roomless, 0) << "no run went on without the batch's room";
+}
+
 TEST_F(StationImportTest, ImportsOf1000StationsOrMoreAskFirst)
 {
     // Records of the wrong shape count as expected stations but add none, so the runs stay quick.

@@ -199,7 +199,8 @@ NadCon::NadCon(const std::string &latitudeFile, const std::string &longitudeFile
 {
     m_errorText = LoadArea(std::filesystem::path(latitudeFile).stem().string(), latitudeFile,
                            longitudeFile);
-    ok = m_errorText.empty();
+    // Known by the area it holds; the text says why when it holds none.
+    ok = !m_areas.empty();
 }
 
 NadCon::~NadCon()

@@ -1199,6 +1199,7 @@ DeletePlan CRSManager::PlanDelete(EPSG_DB *db, int entityType, const std::vector
         // A plan that could not be made refuses the delete and says why.
         DeletePlan refused;
         refused.entityType = entityType;
+        refused.failed = true;
         SetFailureText(refused.error, [&] {
             return CannotDeleteText(entityType, codes) + ": " + DB::DescribeFailure(e);
         });
@@ -1216,12 +1217,14 @@ DeletePlan CRSManager::PlanDeleteAtOnce(EPSG_DB *db, int entityType, const std::
                              db->GetDataModel() != EPSG_DB::DataModelV9;
     if (db == nullptr || db->IsNotOpen() || !IsDeletableType(entityType) || noSuchTable ||
         db->GetDAO(entityType) == nullptr) {
+        plan.failed = true;
         plan.error = CannotDeleteText(entityType, codes);
         return plan;
     }
     for (int code : codes) {
         UsageSummary row;
         if (!ReadSummary(*db, entityType, code, row)) {
+            plan.failed = true;
             plan.error = CannotDeleteText(entityType, {code});
             return plan;
         }
@@ -1378,7 +1381,7 @@ bool CRSManager::ExecuteDeleteAtOnce(EPSG_DB *db, const DeletePlan &plan, bool w
     const std::string subject = DeleteSubject(plan.entityType, plan.codes);
     // The plan as the database gives it now: a change since the question deletes nothing.
     const DeletePlan now = PlanDelete(db, plan.entityType, plan.codes);
-    if (!now.error.empty()) {
+    if (now.failed) {
         m_lastError = now.error;
         return false;
     }
@@ -1411,7 +1414,7 @@ bool CRSManager::ExecuteDeleteAtOnce(EPSG_DB *db, const DeletePlan &plan, bool w
 bool CRSManager::DeleteEntity(EPSG_DB *db, int entityType, int code)
 {
     const DeletePlan plan = PlanDelete(db, entityType, {code});
-    if (!plan.error.empty()) {
+    if (plan.failed) {
         m_lastError = plan.error;
         return false;
     }

@@ -56,10 +56,12 @@ struct DeletePlan {
     // their usages): offered to go as well. A CRS with operations of its own is not among them,
     // nor is a transformation: it serves on its own, also when a deleted chain was its only user.
     std::vector<DeletePlanEntry> dependents;
-    // Set when no plan could be made (no database, a type that is not deleted, no such record).
+    // Set when no plan could be made (no database, a type that is not deleted, no such record,
+    // a failure while it was made); `error` then says why, in as many words as memory allowed.
+    bool failed = false;
     std::string error;
 
-    bool Refused() const { return !error.empty() || !users.empty(); }
+    bool Refused() const { return failed || !users.empty(); }
     // The users, then the operations of the chosen CRSs: everything that names the records.
     std::vector<UsageSummary> NamedUsers() const;
 };
