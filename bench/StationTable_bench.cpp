@@ -24,9 +24,10 @@
 //   a whole refill 0.46 s
 // Before a saved station told the grid only the cells it changed, the grid repainted all it showed
 // at every save: edit processor 0.128 / 0.109 s (1.18) here; counted by callgrind at 20,000
-// stations (only the timed part, --toggle-collect='*ChangeAndShow*'), six saves took 462 million
-// instructions with the table open against 209 million closed, 250 million of them painting the
-// grid, and 211 million open since. A delete repaints the rows below the one that went, and its
+// stations (only the timed part, --toggle-collect='*ChangeAndShow*'), six saves took 461 million
+// instructions with the table open against 208 million closed, 209 million of them in the grid's
+// paint, while the table's own work on the change (the row filled and measured) took 3.4 million;
+// since, 211 million open against 208 million closed. A delete repaints the rows below the one that went, and its
 // later rows are numbered again; an add or a copy still has the grid lay out and repaint what it
 // shows, as QTableView does for any new row, about a tenth of the processor time of a save here.
 //

@@ -596,8 +596,9 @@ protected:
 
 // A save of one station repaints only the cells of its row that changed, and nothing at all when
 // its row is out of view: a grid of many thousand stations costs no more to keep open than the
-// save itself. Each case ends with a mark (a pixel asked to be painted after the save), so that
-// what the save asked is painted with the mark, in the same paint.
+// save itself. A mark (a pixel asked to be painted) is painted before the save, so that nothing
+// painted after it was asked before; and after it, so that what the save asked is painted with
+// the mark, in the same paint.
 TEST_F(TableTest, ASaveRepaintsOnlyTheCellsItChanged)
 {
     for (int i = 0; i < 60; ++i)
@@ -610,32 +611,38 @@ TEST_F(TableTest, ASaveRepaintsOnlyTheCellsItChanged)
     QWidget *viewport = table.Grid->viewport();
     PaintedRegions regions(viewport);
     const QRect mark(0, 0, 1, 1);
+    // Asks for the mark and waits until it is painted, with whatever else waited to be.
+    const auto paintMark = [&] {
+        const int before = regions.paints;
+        viewport->update(mark);
+        return GuiTest::WaitFor([&] { return regions.paints > before && regions.painted.contains(mark); });
+    };
     // Renames the station at `position` as its details window saves it; the region painted then.
     const auto paintedAfterRenaming = [&](int position, const std::string &name) {
-        QCoreApplication::processEvents();
+        EXPECT_TRUE(paintMark());
         regions.painted = QRegion();
         KelvarinStation s = stations->GetStation(position);
         s.SetName(name);
         EXPECT_TRUE(stations->ReplaceStation(position, s));
-        viewport->update(mark);
-        const int before = regions.paints;
-        [&] { QTRY_VERIFY(regions.paints > before && regions.painted.contains(mark)); }();
+        EXPECT_TRUE(paintMark());
         return regions.painted;
     };
 
-    // Row 3 in view: its name cell (grid column 1) and the mark.
+    // Row 3 in view: its name cell (grid column 1) and the mark. The names are short, so that in
+    // any font they fit the column, which its heading sets, and widen nothing.
     const QRect nameCell = table.Grid->visualRect(table.Grid->model()->index(2, 1));
     ASSERT_TRUE(viewport->rect().contains(nameCell));
-    const QRegion inView = paintedAfterRenaming(2, "Renamed");
-    EXPECT_EQ(table.Table().Cell(3, 2), "Renamed");
+    table.SelectRows(3, 3); // picked, as the user picks a station to open its details
+    const QRegion inView = paintedAfterRenaming(2, "Ab");
+    EXPECT_EQ(table.Table().Cell(3, 2), "Ab");
     EXPECT_TRUE((inView - QRegion(nameCell.adjusted(-1, -1, 1, 1)) - QRegion(mark)).isEmpty())
         << "painted " << inView.boundingRect().width() << "x" << inView.boundingRect().height();
     EXPECT_TRUE(inView.intersects(nameCell));
 
     // The last row, out of view: only the mark.
     ASSERT_FALSE(viewport->rect().intersects(table.Grid->visualRect(table.Grid->model()->index(59, 1))));
-    const QRegion outOfView = paintedAfterRenaming(59, "Far away");
-    EXPECT_EQ(table.Table().Cell(60, 2), "Far away");
+    const QRegion outOfView = paintedAfterRenaming(59, "Cd");
+    EXPECT_EQ(table.Table().Cell(60, 2), "Cd");
     EXPECT_EQ(outOfView, QRegion(mark));
 }
 
