@@ -78,8 +78,9 @@ public:
         endResetModel();
     }
     // The table's row `row` (from 1) was written again; `before` holds its texts as they were.
-    // Each cell whose text changed is told by itself: a grid repaints a single cell told of, but
-    // all it shows for a range of cells, however few of them changed or are in view.
+    // Each cell whose text changed is told by itself: the grid repaints just that cell, where a
+    // range of cells had it repaint the row's whole width, and with the row's heading told too,
+    // lay out and repaint all it showed, at every save.
     void RowWritten(int row, const std::vector<std::string> &before)
     {
         const auto changed = [&](int column) {
