@@ -78,12 +78,25 @@ public:
         beginResetModel();
         endResetModel();
     }
-    // The table's rows `first`..`last` (from 1) were written again.
-    void RowsChanged(int first, int last)
+    // The table's row `row` (from 1) was written again; `before` holds its texts as they were.
+    // Each cell whose text changed is told by itself: the grid repaints just that cell, where a
+    // range of cells had it repaint the row's whole width, and with the row's heading told too,
+    // lay out and repaint all it showed, at every save.
+    void RowWritten(int row, const std::vector<std::string> &before)
     {
-        emit dataChanged(index(first - 1, 0), index(last - 1, std::max(columnCount() - 1, 0)));
-        emit headerDataChanged(Qt::Vertical, first - 1, last - 1);
+        const auto changed = [&](int column) {
+            return static_cast<std::size_t>(column) >= before.size() ||
+                   before[static_cast<std::size_t>(column)] != m_table->Cell(row, column);
+        };
+        for (int column = 1; column < m_table->ColumnCount(); ++column)
+            if (changed(column))
+                emit dataChanged(index(row - 1, column - 1), index(row - 1, column - 1));
+        if (changed(0))
+            emit headerDataChanged(Qt::Vertical, row - 1, row - 1);
     }
+    // The row headings (column 0) of the table's rows `first`..`last` (from 1) were written again;
+    // their cells were not.
+    void RowHeadingsChanged(int first, int last) { emit headerDataChanged(Qt::Vertical, first - 1, last - 1); }
     // Removes the table's row `row` (from 1) while the view hears of it.
     void RemoveRow(int row)
     {
@@ -523,10 +536,15 @@ bool TDBTable::UpdateStationRowTexts(int position, int *firstRow, int *lastRow)
     if (shown != m_recordCount)
         return false;
     if (count == shown && position < count) {
-        // One station changed.
+        // One station changed: the grid hears of the cells it changed, and repaints only those.
+        const int row = position + 1;
+        std::vector<std::string> before;
+        before.reserve(static_cast<std::size_t>(m_table.ColumnCount()));
+        for (int column = 0; column < m_table.ColumnCount(); ++column)
+            before.push_back(m_table.Cell(row, column));
         FillStationRow(m_table, position, m_stations->GetStation(position), m_db);
-        m_model->RowsChanged(position + 1, position + 1);
-        *firstRow = *lastRow = position + 1;
+        m_model->RowWritten(row, before);
+        *firstRow = *lastRow = row;
         return true;
     }
     if (count == shown - 1 && position < shown) {
@@ -536,8 +554,9 @@ bool TDBTable::UpdateStationRowTexts(int position, int *firstRow, int *lastRow)
         m_model->RemoveRow(row);
         for (int r = row; r < m_table.RowCount(); ++r)
             m_table.SetCell(r, 0, std::to_string(r));
+        // Only their numbers changed; the grid moves their cells up as it takes the row out.
         if (row < m_table.RowCount())
-            m_model->RowsChanged(row, m_table.RowCount() - 1);
+            m_model->RowHeadingsChanged(row, m_table.RowCount() - 1);
         m_recordCount = count;
         if (count == 0) {
             FormBtn->setEnabled(false);

@@ -17,6 +17,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QTest>
 #include <QTimer>
 
@@ -288,9 +290,10 @@ TEST_F(TableTest, StationTableDeleteAndDump)
 }
 
 // A save, a delete and an add in the station file each change only the rows they concern: the
-// grid is never reset, the rows told of are only the changed one (and, after a delete, the later
-// ones numbered again), and the table is then the one a fresh fill of the file gives. A picked
-// station that is deleted leaves no row picked; one that stays keeps its pick.
+// grid is never reset, the cells told of are only those the save changed (one at a time: a grid
+// repaints all it shows for a range of cells), a delete tells only the numbers of the later rows,
+// and the table is then the one a fresh fill of the file gives. A picked station that is deleted
+// leaves no row picked; one that stays keeps its pick.
 TEST_F(TableTest, AOneStationChangeUpdatesOnlyItsRows)
 {
     for (int i = 0; i < 6; ++i)
@@ -299,10 +302,18 @@ TEST_F(TableTest, AOneStationChangeUpdatesOnlyItsRows)
     table.ShowTable(27, true);
     QAbstractItemModel *model = table.Grid->model();
     int resets = 0;
-    std::vector<std::pair<int, int>> changed, removed, inserted;
+    // Cells told of as (row, column), and row headings as (first, last) rows.
+    std::vector<std::pair<int, int>> changed, headings, removed, inserted;
     QObject::connect(model, &QAbstractItemModel::modelReset, [&] { ++resets; });
-    QObject::connect(model, &QAbstractItemModel::dataChanged,
-                     [&](const QModelIndex &a, const QModelIndex &b) { changed.emplace_back(a.row(), b.row()); });
+    QObject::connect(model, &QAbstractItemModel::dataChanged, [&](const QModelIndex &a, const QModelIndex &b) {
+        for (int r = a.row(); r <= b.row(); ++r)
+            for (int c = a.column(); c <= b.column(); ++c)
+                changed.emplace_back(r, c);
+    });
+    QObject::connect(model, &QAbstractItemModel::headerDataChanged, [&](Qt::Orientation o, int a, int b) {
+        if (o == Qt::Vertical)
+            headings.emplace_back(a, b);
+    });
     QObject::connect(model, &QAbstractItemModel::rowsRemoved,
                      [&](const QModelIndex &, int a, int b) { removed.emplace_back(a, b); });
     QObject::connect(model, &QAbstractItemModel::rowsInserted,
@@ -320,23 +331,29 @@ TEST_F(TableTest, AOneStationChangeUpdatesOnlyItsRows)
     };
     using Rows = std::vector<std::pair<int, int>>;
 
-    // A save of station 3 (grid row 4) that also empties a cell it showed.
+    // A save of station 3 (grid row 4), as its details window saves it, that also empties the
+    // cells of its geocentric coordinates (X, Y, Z and their unit: grid columns 9 to 12).
     table.SelectRows(2, 2);
-    KelvarinStation &edited = stations->EditStation(3);
+    KelvarinStation edited = stations->GetStation(3);
     edited.SetName("Edited");
     edited.geocen_uom_code = 0;
-    ASSERT_TRUE(stations->WriteAndNotify(3));
-    EXPECT_EQ(changed, (Rows{{3, 3}}));
+    ASSERT_TRUE(stations->ReplaceStation(3, edited));
+    EXPECT_EQ(changed, (Rows{{3, 1}, {3, 9}, {3, 10}, {3, 11}, {3, 12}}));
+    EXPECT_EQ(headings, Rows{}) << "the row keeps its number";
     EXPECT_TRUE(matchesTheFile());
     EXPECT_EQ(table.Table().Cell(4, 2), "Edited");
     EXPECT_EQ(table.CurrentRow(), 2) << "the pick stays";
+    // A save that changes nothing shown tells of no cell.
+    changed.clear();
+    ASSERT_TRUE(stations->ReplaceStation(3, edited));
+    EXPECT_EQ(changed, Rows{});
 
     // A delete of station 1 (grid row 2, the picked one): that row goes, the later ones are
-    // numbered again, and nothing is picked.
-    changed.clear();
+    // numbered again (their cells are as they were), and nothing is picked.
     ASSERT_TRUE(stations->DeleteStation(1));
     EXPECT_EQ(removed, (Rows{{1, 1}}));
-    EXPECT_EQ(changed, (Rows{{1, 4}}));
+    EXPECT_EQ(changed, Rows{});
+    EXPECT_EQ(headings, (Rows{{1, 4}}));
     EXPECT_TRUE(matchesTheFile());
     EXPECT_EQ(table.CurrentRow(), 0);
     EXPECT_FALSE(table.Grid->selectionModel()->hasSelection());
@@ -587,6 +604,76 @@ TEST_F(TableTest, TheGridShowsItsFocusedRow)
     table.Grid->setFocus(Qt::TabFocusReason);
     const QRect row = table.Grid->visualRect(table.Grid->currentIndex());
     EXPECT_TRUE(table.Grid->viewport()->rect().intersects(row)) << row.y();
+}
+
+// Collects the regions the grid paints.
+class PaintedRegions : public QObject {
+public:
+    explicit PaintedRegions(QWidget *viewport) { viewport->installEventFilter(this); }
+    QRegion painted;
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            painted += static_cast<QPaintEvent *>(event)->region();
+            ++paints;
+        }
+        return false;
+    }
+};
+
+// A save of one station repaints only the cells of its row that changed, and nothing at all when
+// its row is out of view: a grid of many thousand stations costs no more to keep open than the
+// save itself. A mark (a pixel asked to be painted) is painted before the save, so that nothing
+// painted after it was asked before; and after it, so that what the save asked is painted with
+// the mark, in the same paint.
+TEST_F(TableTest, ASaveRepaintsOnlyTheCellsItChanged)
+{
+    for (int i = 0; i < 60; ++i)
+        ASSERT_GE(stations->AddNewStation(), 0);
+    TDBTable table(nullptr, stations.get(), user.get());
+    table.ShowTable(27, true);
+    table.resize(700, 400);
+    table.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
+    QWidget *viewport = table.Grid->viewport();
+    PaintedRegions regions(viewport);
+    const QRect mark(0, 0, 1, 1);
+    // Asks for the mark and waits until it is painted, with whatever else waited to be.
+    const auto paintMark = [&] {
+        const int before = regions.paints;
+        viewport->update(mark);
+        return GuiTest::WaitFor([&] { return regions.paints > before && regions.painted.contains(mark); });
+    };
+    // Renames the station at `position` as its details window saves it; the region painted then.
+    const auto paintedAfterRenaming = [&](int position, const std::string &name) {
+        EXPECT_TRUE(paintMark());
+        regions.painted = QRegion();
+        KelvarinStation s = stations->GetStation(position);
+        s.SetName(name);
+        EXPECT_TRUE(stations->ReplaceStation(position, s));
+        EXPECT_TRUE(paintMark());
+        return regions.painted;
+    };
+
+    // Row 3 in view: its name cell (grid column 1) and the mark. The names are short, so that in
+    // any font they fit the column, which its heading sets, and widen nothing.
+    const QRect nameCell = table.Grid->visualRect(table.Grid->model()->index(2, 1));
+    ASSERT_TRUE(viewport->rect().contains(nameCell));
+    table.SelectRows(3, 3); // picked, as the user picks a station to open its details
+    const QRegion inView = paintedAfterRenaming(2, "Ab");
+    EXPECT_EQ(table.Table().Cell(3, 2), "Ab");
+    EXPECT_TRUE((inView - QRegion(nameCell.adjusted(-1, -1, 1, 1)) - QRegion(mark)).isEmpty())
+        << "painted " << inView.boundingRect().width() << "x" << inView.boundingRect().height();
+    EXPECT_TRUE(inView.intersects(nameCell));
+
+    // The last row, out of view: only the mark.
+    ASSERT_FALSE(viewport->rect().intersects(table.Grid->visualRect(table.Grid->model()->index(59, 1))));
+    const QRegion outOfView = paintedAfterRenaming(59, "Cd");
+    EXPECT_EQ(table.Table().Cell(60, 2), "Cd");
+    EXPECT_EQ(outOfView, QRegion(mark));
 }
 
 } // namespace
