@@ -89,6 +89,8 @@ public:
 
     int GetStationIndex() const { return stationIndex_; }
     int GetStationCode() const { return stationCode_; }
+    // The station shown was deleted while the window held edits, which it keeps in view.
+    bool IsStationGone() const { return gone_; }
     Domain::EPSG::CoordRefSys *GetGeographicCRS() const { return geogCRS_; }
     Domain::EPSG::CoordRefSys *GetGridCRS() const { return gridCRS_; }
     static bool IsFresh(const QLineEdit *edit);

@@ -130,6 +130,17 @@ TEST_F(TwoCopiesTest, AStationDeletedThereWhoseCodeAnotherTookIsNeverTakenForThe
             EXPECT_TRUE(Read(path) == written) << "S002 is kept";
         }
         EXPECT_EQ(file->GetStation(file->IndexOfCode(34001)).GetName(), "S002");
+        // S002 opened from the table gets a window of its own.
+        ASSERT_TRUE(Gui::ShowStationForm(nullptr, 0, file->IndexOfCode(34001), 100, 200, db, file.get()));
+        int windows = 0;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<TStationDetails *>(top); d && d->isVisible() && d->GetStationCode() == 34001) {
+                ++windows;
+                if (d != w)
+                    EXPECT_EQ(d->Name->text(), "S002");
+            }
+        EXPECT_EQ(windows, 2);
+        EXPECT_EQ(w->Name->text(), "S009 bolt");
 
         Gui::QueueMessageBoxAnswer(Gui::MsgResult::No);
         w->close();
