@@ -835,8 +835,9 @@ bool TStationDetails::SaveShownStation()
         return false;
     refused_ = false;
     if (SaveEntity()) {
-        // The stored record, not the texts as typed: the window counts as saved, and shows what
-        // another copy's changes merged into the file made of its station's place in it.
+        // The record as stored, not the texts as typed, so that the window counts as saved: a
+        // save made on another copy's changes tells the windows only that the file was read
+        // again, and a text typed in a form of its own differs from the stored one's.
         ShowEntity();
         return true;
     }
