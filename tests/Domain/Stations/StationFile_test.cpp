@@ -894,6 +894,32 @@ TEST(StationFileTwoCopies, NoSequenceOfDeletesImportsAndEditsLosesAStation)
     }
 }
 
+// A save may let the program serve its events while it writes (its progress shown, a wait for
+// the lock), and a look at the file for the other copy's changes may come then: it reads nothing
+// while the save is under way, and the save ends with both copies' changes in the file.
+TEST(StationFileTwoCopies, NothingIsReadAgainWhileASaveIsUnderWay)
+{
+    struct RefreshingMonitor : StationFileWriteMonitor {
+        void WriteStarted(const std::string &, std::uint64_t) override { readInTheSave = file->Refresh(); }
+        void WriteProgress(std::uint64_t) override {}
+        void WriteEnded() override {}
+        StationFile *file = nullptr;
+        bool readInTheSave = false;
+    };
+    TwoCopies c;
+    RefreshingMonitor monitor;
+    monitor.file = c.two.get();
+    c.two->SetWriteMonitor(&monitor);
+    ASSERT_TRUE(TwoCopies::Rename(*c.one, 34000, "A01 pillar"));
+    KelvarinStation added = Placed(0, "A06", 6);
+    ASSERT_EQ(c.two->AddStation(added), 5) << c.two->GetErrorText();
+    EXPECT_FALSE(monitor.readInTheSave);
+    const std::vector<std::string> expected = {"A01 pillar", "A02", "A03", "A04", "A05", "A06"};
+    EXPECT_EQ(NamesOnDisk(c.path), expected);
+    EXPECT_TRUE(FileBytes(c.path) == BytesOf(c.two->GetRecords())) << "the file holds what the copy shows";
+    c.two->SetWriteMonitor(nullptr);
+}
+
 // A copy that comes back to the file sees what the other wrote; one with nothing to write is
 // never refused, and a file gone since it was read is not made again behind the user's back.
 TEST(StationFileTwoCopies, RefreshShowsTheOtherCopysFileAndAGoneFileIsNotMadeAgain)

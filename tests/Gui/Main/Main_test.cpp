@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QSet>
 #include <QProgressBar>
 #include <QPushButton>
@@ -2154,6 +2155,36 @@ TEST_F(ProjectSwitchTest, AnotherCopysDeleteAndImportReachTheWindowsWithoutLeavi
         EXPECT_EQ(ReadFile(StationsOf("A")), written) << "S002 is kept";
     }
     Gui::ClearNextMessageBoxAnswer();
+}
+
+// A question waits for the user in a loop of its own, where the look at the files would come
+// too: nothing is read again while it is up (the code waiting in it may hold stations), and the
+// next look once it is answered shows what the other copy saved.
+TEST_F(ProjectSwitchTest, NothingIsReadAgainWhileAQuestionWaits)
+{
+    auto main = Start({"A"});
+    ASSERT_FALSE(main->StartupFailed());
+    main->SetRefreshInterval(20);
+    StationFile *mine = main->GetCurrentStationFile();
+    ASSERT_NE(mine, nullptr);
+    StationFile other(StationsOf("A").string(), nullptr);
+    ASSERT_TRUE(other.Read());
+
+    bool currentInTheQuestion = true;
+    std::string nameInTheQuestion;
+    GuiTest::WhenModalOf<QMessageBox>([&](QMessageBox *box) {
+        other.EditStation(1).SetName("A02 there");
+        ASSERT_TRUE(other.WriteAndNotify(1));
+        main->RefreshStationFiles(); // as the timer calls it
+        currentInTheQuestion = mine->IsCurrent();
+        nameInTheQuestion = mine->GetStation(1).GetName();
+        box->button(QMessageBox::Ok)->click();
+    });
+    Gui::ClearNextMessageBoxAnswer();
+    Gui::InformationBox("A question of the user's own");
+    EXPECT_FALSE(currentInTheQuestion) << "not read again while the question waits";
+    EXPECT_EQ(nameInTheQuestion, "A02");
+    EXPECT_TRUE(GuiTest::WaitFor([&] { return mine->GetStation(1).GetName() == "A02 there"; }));
 }
 
 TEST_F(MainWindowTest, TheStationMenuOpensTheStationDialogsOnTheProjectsOptions)
