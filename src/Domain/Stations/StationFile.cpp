@@ -1,6 +1,7 @@
 #include "Domain/Stations/StationFile.h"
 
 #include "Domain/EPSG/Entities/CoordRefSys.h"
+#include "Domain/Stations/StationIdentity.h"
 #include "Utils/Fileutils.h"
 #include "Utils/Pathutils.h"
 #include "Utils/Stringutils.h"
@@ -196,6 +197,11 @@ std::string StationText(const KelvarinStation &record)
 
 // Puts the changes from `base` to `ours` on `theirs`, station by station (see the head of the
 // header). The stations that both changed are named in `conflicts`, and nothing is merged then.
+//
+// A code is given again once its station is deleted, so the record the other copy holds under a
+// code may be another station than the one this copy read there: the other copy deleted that one
+// and gave its code to a station it added. Such a record is taken as added there, never as a
+// change of the station read here, so that a change made here is not written over it.
 std::vector<KelvarinStation> MergeStations(const std::vector<KelvarinStation> &base,
                                            const std::vector<KelvarinStation> &ours,
                                            const std::vector<KelvarinStation> &theirs,
@@ -215,9 +221,12 @@ std::vector<KelvarinStation> MergeStations(const std::vector<KelvarinStation> &b
             continue;
         }
         const KelvarinStation &was = base[b->second];
+        const bool replaced = !Domain::IsSameStation(was, t); // deleted there, its code given to `t`
         const auto o = ourIndex.find(theirKeys[i]);
         if (o == ourIndex.end()) { // deleted here
-            if (!SameRecord(t, was))
+            if (replaced)
+                merged.push_back(t); // deleted by both: only the station added there is left
+            else if (!SameRecord(t, was))
                 conflicts.push_back(StationText(t) + " was deleted here and changed there");
             continue;
         }
@@ -225,10 +234,15 @@ std::vector<KelvarinStation> MergeStations(const std::vector<KelvarinStation> &b
         const KelvarinStation &mine = ours[o->second];
         if (SameRecord(mine, was) || SameRecord(mine, t))
             merged.push_back(t);
+        else if (replaced)
+            conflicts.push_back(StationText(was) + " was changed here and deleted there, and " +
+                                std::to_string(t.code) + " is now another station: " +
+                                Domain::StationDescription(t));
         else if (SameRecord(t, was))
             merged.push_back(mine);
         else
-            conflicts.push_back(StationText(was) + " was changed here and there");
+            conflicts.push_back(StationText(was) + " was changed here and there (there it is now " +
+                                Domain::StationDescription(t) + ")");
     }
     // What is left of this copy's: stations added here, and those the other copy deleted.
     std::set<int> codes;
@@ -416,7 +430,9 @@ bool StationFile::IsCurrent() const { return m_Version.Matches(m_FileName); }
 
 bool StationFile::Refresh()
 {
-    if (!m_Synced || IsCurrent())
+    // Not from inside a save: one that waits for the lock or shows its progress may let the
+    // program serve its events, and a read then would pull the records from under it.
+    if (m_Saving || !m_Synced || IsCurrent())
         return false;
     for (const auto &[position, base] : m_EditedBase)
         if (position < GetCount() && !SameRecord(m_Records[static_cast<std::size_t>(position)], base))
@@ -550,6 +566,9 @@ bool StationFile::Threw(const std::exception &e, const char *doing) noexcept
 
 bool StationFile::SaveOrUndo(const Pending &pending) noexcept
 {
+    const bool wasSaving = m_Saving;
+    m_Saving = true;
+    UndoGuard saving([this, wasSaving]() noexcept { m_Saving = wasSaving; });
     try {
         return Save(pending);
     } catch (const std::exception &e) {

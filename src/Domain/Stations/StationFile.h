@@ -16,8 +16,11 @@
 // meanwhile, the file is read again and this object's change is made on what it holds now: its
 // added stations are appended (with new codes where the other copy took theirs), and a station
 // edited or deleted here is written only when the other copy left it as it was; a station both
-// changed refuses the save with the station and the file named. After such a save the records
-// are those of the file, and the observers hear of AllStations.
+// changed refuses the save with the station and the file named. A code is given again once its
+// station is deleted: a record the other copy holds under a code that is not the station read
+// there (Domain::IsSameStation) is the other copy's new station, and a change made here to the
+// station it replaced is refused, naming both. After such a save the records are those of the
+// file, and the observers hear of AllStations.
 //
 // A file that ends in a partial record (fewer than 1,788 bytes) is read, reported by Read and kept
 // read-only, so that no rewrite drops those bytes; a file whose records do not read as stations
@@ -92,7 +95,8 @@ public:
     // it, and tells the observers (AllStations); true then. A file that can no longer be used is
     // taken as Read takes it (read-only, its whole records or none) and told too, but false, with
     // the reason. Nothing happens while an in-place edit waits for its write, or when the file is
-    // gone or cannot be read (the records stay; the error text says why).
+    // gone or cannot be read (the records stay; the error text says why), nor while a save of
+    // this object is under way (one waiting for the lock may let the program serve its events).
     bool Refresh();
     // Whether the file on disk is still the one this object last read or wrote.
     bool IsCurrent() const;
@@ -223,6 +227,8 @@ private:
     std::map<int, KelvarinStation> m_EditedBase;
     // The last save was made on a file another program had changed: the records were replaced.
     bool m_Merged = false;
+    // A save is under way: the records are not read again until it ends.
+    bool m_Saving = false;
     // Counts the changes of the records and of the version they were read or written as (a read,
     // a save, an edit in place), so that a batch tells whether its copy of them is still theirs.
     unsigned m_Changes = 0;

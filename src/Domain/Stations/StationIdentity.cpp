@@ -15,13 +15,20 @@ constexpr double kSameLength = 0.001; // in the grid unit
 
 bool Near(double a, double b, double tolerance) { return std::fabs(a - b) <= tolerance; }
 
+// A blank record holds zeros where no position was typed or computed.
+bool HasGeographicPlace(const KelvarinStation &s) { return s.latitude != 0.0 || s.longitude != 0.0; }
+bool HasGridPlace(const KelvarinStation &s) { return s.easting != 0.0 || s.northing != 0.0; }
+
+// The latitude and longitude decide where either record holds them, in one CRS: a grid position
+// may not have been computed again after they changed. Else the easting and northing do. Two
+// records without any position are not told apart by place.
 bool SamePlace(const KelvarinStation &a, const KelvarinStation &b)
 {
-    if (a.geog_crs_code != 0 && a.geog_crs_code == b.geog_crs_code && Near(a.latitude, b.latitude, kSameAngle) &&
-        Near(a.longitude, b.longitude, kSameAngle))
-        return true;
-    return a.grid_crs_code != 0 && a.grid_crs_code == b.grid_crs_code && Near(a.easting, b.easting, kSameLength) &&
-           Near(a.northing, b.northing, kSameLength);
+    if (a.geog_crs_code != 0 && a.geog_crs_code == b.geog_crs_code && (HasGeographicPlace(a) || HasGeographicPlace(b)))
+        return Near(a.latitude, b.latitude, kSameAngle) && Near(a.longitude, b.longitude, kSameAngle);
+    if (a.grid_crs_code != 0 && a.grid_crs_code == b.grid_crs_code && (HasGridPlace(a) || HasGridPlace(b)))
+        return Near(a.easting, b.easting, kSameLength) && Near(a.northing, b.northing, kSameLength);
+    return !HasGeographicPlace(a) && !HasGeographicPlace(b) && !HasGridPlace(a) && !HasGridPlace(b);
 }
 
 std::string AngleText(double radians, int axis)

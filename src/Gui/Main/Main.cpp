@@ -54,6 +54,7 @@
 #include "Gui/Stations/ImportCoordinatesDialog.h"
 #include "Gui/Stations/StationWindowHooks.h"
 #include "Utils/Pathutils.h"
+#include "Utils/UndoGuard.h"
 #include "Utils/Systemutils.h"
 #include "Utils/Versioninfoutils.h"
 
@@ -142,11 +143,17 @@ TMain::TMain(QWidget *owner, const QStringList &arguments) : QMainWindow(owner),
     BuildHelpMenu();
     OpenStationFile();
     UpdateProjectDisplay();
-    // Back in front, the windows show what another copy of the program wrote meanwhile.
+    // Back in front, and every few seconds while the user works here, the windows show what
+    // another copy of the program wrote meanwhile.
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive)
             RefreshStationFiles();
     });
+    RefreshTimer = new QTimer(this);
+    RefreshTimer->setObjectName("RefreshTimer");
+    RefreshTimer->setInterval(DefaultRefreshInterval);
+    connect(RefreshTimer, &QTimer::timeout, this, &TMain::RefreshStationFiles);
+    RefreshTimer->start();
     StartupTimer->start();
 }
 
@@ -1027,18 +1034,36 @@ void TMain::ProjectSwitched()
 
 void TMain::RefreshStationFiles()
 {
+    // Not inside a question or a modal window (the code that waits in it may hold stations, or be
+    // a save of them), nor inside a refresh whose own box waits for the user.
+    if (refreshing_ || QApplication::activeModalWidget())
+        return;
+    refreshing_ = true;
+    UndoGuard done([this]() noexcept { refreshing_ = false; });
     for (OpenedStationFile &opened : stationFiles_)
         if (opened.read)
             opened.file->Refresh();
     // The project as another copy saved it meanwhile: a save writes nothing that this copy did
     // not change, and takes the other copy's values. A file gone meanwhile is left to the next
-    // save to name.
+    // save to name; one whose save failed is tried again once it changes.
     std::error_code ec;
     if (!project_.name.empty() && projectFile_.version.IsKnown() && !projectFile_.version.Matches(projectFile_.path) &&
-        fs::exists(projectFile_.path, ec))
-        SaveProject();
+        !(projectRefreshFailed_.IsKnown() && projectRefreshFailed_.Matches(projectFile_.path)) &&
+        fs::exists(projectFile_.path, ec)) {
+        if (SaveProject())
+            projectRefreshFailed_.Clear();
+        else
+            projectRefreshFailed_.Capture(projectFile_.path);
+    }
     UpdateProjectDisplay();
 }
+
+void TMain::SetRefreshInterval(int milliseconds)
+{
+    if (RefreshTimer)
+        RefreshTimer->setInterval(milliseconds);
+}
+
 void TMain::MainMenuToolsOptionsClick()
 {
     App::ApplicationSettings options;

@@ -89,8 +89,15 @@ public:
     // only while the count is the one it was opened with.
     int GetProjectSerial() const { return projectSerial_; }
     // Reads every station file again that another copy of the program changed, and takes the
-    // project values it saved (when this copy comes back to the front).
+    // project values it saved: when this copy comes back to the front, and every few seconds
+    // (RefreshTimer), since a colleague who keeps working in the program never leaves it and a
+    // file on a network share tells no watcher of its changes. Nothing is read while a question
+    // or another modal window waits for the user: the code waiting in it may hold stations of the
+    // file; the next look, once it is closed, reads what it would have.
     void RefreshStationFiles();
+    // How often RefreshStationFiles looks at the files, in milliseconds (tests shorten it).
+    static constexpr int DefaultRefreshInterval = 2000;
+    void SetRefreshInterval(int milliseconds);
 
     // Gui::HelpMenuMediator::Observer
     void OnlineServices() override;
@@ -121,6 +128,7 @@ public:
     QWidget *ProgressPanel = nullptr;
     QProgressBar *ProgressBar = nullptr;
     QTimer *StartupTimer = nullptr;
+    QTimer *RefreshTimer = nullptr;
 
     QWidget *Toolbar = nullptr;
     QToolButton *StationBtn = nullptr;
@@ -249,6 +257,10 @@ private:
     StationFile *currentStationFile_ = nullptr;
     std::unique_ptr<App::Settings> settings_;
     std::vector<OpenedStationFile> stationFiles_;
+    bool refreshing_ = false; // RefreshStationFiles is under way (its boxes wait for the user)
+    // The version of the project file whose values a refresh could not take (its save failed
+    // and said why): not tried again, and not said again every few seconds, until it changes.
+    FileVersion projectRefreshFailed_;
 
     QStringList arguments_;
     bool startupFailed_ = false;

@@ -4,6 +4,7 @@
 #include "Gui/Shell/NameLists.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -31,6 +32,7 @@
 #include "Domain/EPSG/Entities/CoordRefSys.h"
 #include "Domain/EPSG/Entities/CoordSys.h"
 #include "Domain/EPSG/Entities/UOM.h"
+#include "Domain/Stations/StationIdentity.h"
 #include "Gui/Colours.h"
 #include "Gui/Database/ColumnControls.h"
 #include "Gui/Database/DBFormFactory.h"
@@ -42,6 +44,7 @@
 #include "Gui/StoredNumbers.h"
 #include "Gui/UiHooks.h"
 #include "Utils/Stringutils.h"
+#include "Utils/UndoGuard.h"
 
 namespace Gui {
 
@@ -432,7 +435,7 @@ void TStationDetails::FillUnitLists()
 
 bool TStationDetails::HasStation() const
 {
-    return stationFile_ && stationIndex_ >= 0 && stationIndex_ < stationFile_->GetCount() &&
+    return !gone_ && stationFile_ && stationIndex_ >= 0 && stationIndex_ < stationFile_->GetCount() &&
            stationFile_->GetStation(stationIndex_).code == stationCode_;
 }
 
@@ -710,6 +713,9 @@ void TStationDetails::ShowGridAxisLabels(CoordRefSys *crs)
 
 bool TStationDetails::IsUnchanged()
 {
+    // A station deleted under the window's edits: they count until the user drops them.
+    if (gone_)
+        return IsUnchangedFrom(shown_);
     return !HasStation() || IsUnchangedFrom(Stored());
 }
 
@@ -788,9 +794,31 @@ bool TStationDetails::SaveEntity()
 
 bool TStationDetails::SaveStation()
 {
+    const bool wasSaving = saving_;
+    saving_ = true;
+    bool saved = false;
+    {
+        UndoGuard done([this, wasSaving]() noexcept { saving_ = wasSaving; });
+        saved = SaveShownStation();
+    }
+    // What the file told meanwhile (another copy's changes read in a question's wait, a merge of
+    // this save), judged now that the save is over.
+    if (!saving_ && heard_) {
+        heard_ = false;
+        StationFileChanged(StationFile::AllStations);
+    }
+    return saved;
+}
+
+bool TStationDetails::SaveShownStation()
+{
     // A file that cannot be written is said before any question.
     if (stationFile_ && stationFile_->IsReadOnly()) {
         ErrorBox("UNABLE TO SAVE DATA\n\n" + stationFile_->GetReadOnlyReason(), MsgButtons::Ok);
+        return false;
+    }
+    if (gone_) {
+        ErrorBox("UNABLE TO SAVE DATA\n\n" + goneText_, MsgButtons::Ok);
         return false;
     }
     // A field that does not read is said first, before any question.
@@ -803,18 +831,16 @@ bool TStationDetails::SaveStation()
             !read.ok)
             return Refuse(read);
     }
-    if (!ValidateOrAskToSave())
-        return false;
-    // The station as stored now is not the one shown: another copy of the program changed it.
-    if (HasStation() && std::memcmp(&shown_, &Stored(), sizeof shown_) != 0 &&
-        DestructiveQuestion("Station " + std::to_string(stationCode_) +
-                                " was changed by another copy of the program in " + stationFile_->GetFileName() +
-                                " since it was shown here.\n\nWrite over that change?",
-                            MsgButtons::YesNo) != MsgResult::Yes)
+    if (!ValidateOrAskToSave() || !AcceptStoredRecord())
         return false;
     refused_ = false;
-    if (SaveEntity())
+    if (SaveEntity()) {
+        // The record as stored, not the texts as typed, so that the window counts as saved: a
+        // save made on another copy's changes tells the windows only that the file was read
+        // again, and a text typed in a form of its own differs from the stored one's.
+        ShowEntity();
         return true;
+    }
     if (refused_)
         return false;
     std::string reason;
@@ -828,6 +854,48 @@ bool TStationDetails::SaveStation()
     if (stationFile_)
         stationFile_->Refresh();
     return false;
+}
+
+bool TStationDetails::AcceptStoredRecord()
+{
+    for (bool asked = false;; asked = true) {
+        if (IsReleased())
+            return false;
+        // Gone while the user was asked (the file was read again meanwhile): nothing is written.
+        if (asked && !HasStation()) {
+            goneText_ = GoneText(nullptr);
+            gone_ = true;
+            ShowCaption();
+            ErrorBox("UNABLE TO SAVE DATA\n\n" + goneText_, MsgButtons::Ok);
+            return false;
+        }
+        if (!HasStation())
+            return true; // SaveEntity refuses, saying why
+        const KelvarinStation now = Stored();
+        if (std::memcmp(&shown_, &now, sizeof now) == 0)
+            return true;
+        // Another station under the code: the one shown was deleted by another copy, whose code
+        // went to a station it added. Written over, that station would be lost.
+        if (!Domain::IsSameStation(shown_, now)) {
+            goneText_ = GoneText(&now);
+            gone_ = true;
+            ShowCaption();
+            ErrorBox("UNABLE TO SAVE DATA\n\n" + goneText_ +
+                         "\n\nNothing was saved. The window keeps the edits made in it; close it to drop them.",
+                     MsgButtons::Ok);
+            return false;
+        }
+        if (DestructiveQuestion("Station " + std::to_string(stationCode_) +
+                                    " was changed by another copy of the program in " + stationFile_->GetFileName() +
+                                    " since it was shown here: it is now " + Domain::StationDescription(now) +
+                                    ".\n\nWrite over that change?",
+                                MsgButtons::YesNo) != MsgResult::Yes)
+            return false;
+        // The question waited for the user, and the file may have been read again meanwhile:
+        // only the record the user was asked about is written over.
+        if (!IsReleased() && HasStation() && std::memcmp(&Stored(), &now, sizeof now) == 0)
+            return true;
+    }
 }
 
 void TStationDetails::RefreshEntityList(int entityType)
@@ -853,13 +921,24 @@ void TStationDetails::RefreshAllEntityLists()
 
 void TStationDetails::StationFileChanged(int position)
 {
-    if (IsReleased() || deleting_ || !stationFile_)
+    if (IsReleased() || deleting_ || gone_ || !stationFile_)
         return;
     const int index = stationFile_->IndexOfCode(stationCode_);
-    if (index < 0) {
-        InformationBox("Station " + std::to_string(stationCode_) +
-                       " has been deleted from the station file.\n\nIts window closes.");
-        Release();
+    if (saving_) {
+        // Judged once the save is over; until then the window only keeps to its code.
+        heard_ = true;
+        if (index >= 0)
+            stationIndex_ = index;
+        return;
+    }
+    // Read again with another copy's changes, the file may hold another station under the code:
+    // that one is never taken for the station shown.
+    const bool replaced = index >= 0 && position == StationFile::AllStations &&
+                          !Domain::IsSameStation(shown_, stationFile_->GetStation(index));
+    if (index < 0 || replaced) {
+        if (position == StationFile::AllStations && FollowMovedStation())
+            return;
+        StationGone(replaced ? &stationFile_->GetStation(index) : nullptr);
         return;
     }
     stationIndex_ = index;
@@ -874,6 +953,62 @@ void TStationDetails::StationFileChanged(int position)
     }
 }
 
+bool TStationDetails::FollowMovedStation()
+{
+    // Everything but the code, which is the record's first field.
+    static_assert(offsetof(KelvarinStation, name) == sizeof(std::int32_t));
+    const auto *shown = reinterpret_cast<const unsigned char *>(&shown_);
+    constexpr std::size_t rest = sizeof(KelvarinStation) - offsetof(KelvarinStation, name);
+    int found = -1;
+    for (int p = 0; p < stationFile_->GetCount(); ++p) {
+        const auto *record = reinterpret_cast<const unsigned char *>(&stationFile_->GetStation(p));
+        if (std::memcmp(record + offsetof(KelvarinStation, name), shown + offsetof(KelvarinStation, name), rest) !=
+            0)
+            continue;
+        if (found >= 0)
+            return false; // two such records: neither is known to be the one shown
+        found = p;
+    }
+    if (found < 0)
+        return false;
+    stationIndex_ = found;
+    stationCode_ = stationFile_->GetStation(found).code;
+    shown_.code = stationCode_;
+    EPSGCode->setText(QString::number(stationCode_));
+    ShowCaption();
+    UpdateNavigation();
+    return true;
+}
+
+void TStationDetails::StationGone(const KelvarinStation *now)
+{
+    const std::string text = GoneText(now);
+    const bool edited = !IsUnchangedFrom(shown_);
+    // Taken as gone before the box, whose wait may bring the file's next news.
+    gone_ = true;
+    goneText_ = text;
+    ShowCaption();
+    if (!edited) {
+        InformationBox(text + "\n\nIts window closes.");
+        Release();
+        return;
+    }
+    InformationBox(text + "\n\nIts window stays open with the edits made in it, which cannot be saved: close "
+                          "it to drop them.");
+}
+
+std::string TStationDetails::GoneText(const KelvarinStation *now) const
+{
+    std::string text = "Station " + std::to_string(stationCode_);
+    if (const std::string name = shown_.GetName(); !name.empty())
+        text += " \"" + name + "\"";
+    // Only another copy gives a code again while a window still shows its station.
+    if (!now)
+        return text + " has been deleted from the station file.";
+    return text + " has been deleted from the station file by another copy of the program, and " +
+           std::to_string(now->code) + " is now another station: " + Domain::StationDescription(*now) + ".";
+}
+
 // ---- Change handlers -----------------------------------------------------------------------------
 
 void TStationDetails::NameChange() { ShowCaption(); }
@@ -881,7 +1016,7 @@ void TStationDetails::NameChange() { ShowCaption(); }
 void TStationDetails::ShowCaption()
 {
     // The code tells a station from its copy, which has the same name.
-    setWindowTitle("Station " + QString::number(stationCode_) + ": " + Name->text());
+    setWindowTitle("Station " + QString::number(stationCode_) + ": " + Name->text() + (gone_ ? " (deleted)" : ""));
 }
 
 void TStationDetails::CRSChange()
@@ -1075,8 +1210,9 @@ void TStationDetails::CloseBtnClick() { close(); }
 std::string TStationDetails::StationNamed() const
 {
     std::string station = "Station " + std::to_string(stationCode_);
-    if (HasStation() && !Stored().GetName().empty())
-        station += " " + Stored().GetName();
+    const std::string name = HasStation() ? Stored().GetName() : shown_.GetName();
+    if (!name.empty())
+        station += " " + name;
     return station;
 }
 
@@ -1145,6 +1281,10 @@ bool TStationDetails::QueryCloseEdits()
 {
     if (IsUnchanged())
         return true;
+    // Edits of a station deleted meanwhile have nowhere to go: only a question to drop them.
+    if (gone_)
+        return DestructiveQuestion(goneText_ + "\n\nClose the window and drop the edits made in it?",
+                                   MsgButtons::YesNo) == MsgResult::Yes;
     // Only a question whose answer can be carried out: a file that cannot be written offers no save.
     if (stationFile_ && stationFile_->IsReadOnly())
         return DestructiveQuestion("Record not saved\n\n" + StationNamed() + " cannot be saved: " +

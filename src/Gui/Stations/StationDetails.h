@@ -6,6 +6,13 @@
 // station the window follows its own station to its new position, and when its station is gone
 // it says so and closes. Nothing it does touches another station or a position outside the file.
 //
+// A code is given again once its station is deleted, so after another copy of the program wrote
+// the file the record under the window's code may be another station (Domain::IsSameStation
+// judges by what the record holds). The window never takes it for its own: it follows its
+// station to another code where it finds it unchanged, else it says that the station was
+// deleted, naming the one now under the code, and closes; a window that holds edits stays open
+// with them, so that nothing typed vanishes unseen, and refuses to save them.
+//
 // What it computes, how its texts follow their units and how its numbers are read on Save are
 // the rules of Gui/Logic/StationDetailsRules.h: the window hands them its fields and shows what
 // they wrote or refused.
@@ -76,11 +83,14 @@ public:
     // coordinates are in: the new one after a transformation or a clearing, the former one when
     // the change does not go ahead.
     void ChangeGeographicCRS();
-    // Validates and saves; a failed save shows "UNABLE TO SAVE DATA" with the file's reason.
+    // Validates and saves; a failed save shows "UNABLE TO SAVE DATA" with the file's reason. A
+    // save that went through shows the record as stored, and the window counts as saved.
     bool SaveStation();
 
     int GetStationIndex() const { return stationIndex_; }
     int GetStationCode() const { return stationCode_; }
+    // The station shown was deleted while the window held edits, which it keeps in view.
+    bool IsStationGone() const { return gone_; }
     Domain::EPSG::CoordRefSys *GetGeographicCRS() const { return geogCRS_; }
     Domain::EPSG::CoordRefSys *GetGridCRS() const { return gridCRS_; }
     static bool IsFresh(const QLineEdit *edit);
@@ -197,11 +207,36 @@ private:
     std::string StationNamed() const;
     // "Station <code>: <name shown>".
     void ShowCaption();
+    // Whether the save may write over the record stored now under the window's code: at once when
+    // it is the one shown; after a question naming it as it is now when another copy of the
+    // program changed the station; never when it is another station (the refusal said, and the
+    // window's station taken as gone). Asked again when the record changed during the question.
+    bool AcceptStoredRecord();
+    // SaveStation but for what the file told meanwhile.
+    bool SaveShownStation();
+    // The station shown is no longer under the window's code (`now`: the station there instead, or
+    // null when no station bears the code): said, and the window closes, or stays with its edits
+    // (gone_).
+    void StationGone(const KelvarinStation *now);
+    // What the user is told of the station shown being gone, naming the station now under its
+    // code when there is one.
+    std::string GoneText(const KelvarinStation *now) const;
+    // Follows the station shown to another code, where the file holds it unchanged but for its
+    // code (and nowhere else so); false when it holds no such record.
+    bool FollowMovedStation();
 
     bool updating_ = false;
     int stationIndex_ = -1;
     int stationCode_ = 0;
     bool deleting_ = false;
+    // The station shown was deleted while the window held edits: they stay to be seen, are never
+    // saved, and the window counts as changed from what it showed (shown_).
+    bool gone_ = false;
+    std::string goneText_; // what the user was told of it
+    // A save is under way (its questions included): the file's news is judged once it is over,
+    // so that nothing closes the window or changes what it shows in the middle of it.
+    bool saving_ = false;
+    bool heard_ = false; // the file told of a change meanwhile
     bool refused_ = false; // the last computation or save stopped at a field that does not read
     Domain::EPSG::CoordRefSys *geogCRS_ = nullptr;
     Domain::EPSG::CoordRefSys *prevGeogCRS_ = nullptr;

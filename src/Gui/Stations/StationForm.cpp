@@ -16,13 +16,15 @@ bool ShowStationForm(QWidget *owner, int page, int stationIndex, int top, int le
 {
     if (!file || stationIndex < 0 || stationIndex >= file->GetCount())
         return false;
-    // One window per station: the one showing it already comes to the front.
+    // One window per station: the one showing it already comes to the front. A window whose
+    // station was deleted (kept open for its edits) shows no station, though another may now
+    // bear its code.
     const int code = file->GetStation(stationIndex).code;
     const QVariant fileKey = QVariant::fromValue(static_cast<void *>(file));
     if (QWidget *open = FindOpenWindow([code, &fileKey](QWidget *w) {
             auto *details = qobject_cast<TStationDetails *>(w);
             return details && details->property(FileProperty) == fileKey &&
-                   details->GetStationCode() == code;
+                   details->GetStationCode() == code && !details->IsStationGone();
         })) {
         BringWindowToFront(open);
         return true;

@@ -1,6 +1,7 @@
 // The station file on real files: reading, codes, changes written through, observers, and what a
 // failed write or a damaged file must not lose.
 #include "Domain/Stations/StationFile.h"
+#include "Domain/Stations/StationIdentity.h"
 
 #include "Domain/EPSG/Entities/CoordRefSys.h"
 #include "Domain/EPSG/Entities/EntityTypes.h"
@@ -635,13 +636,23 @@ std::vector<std::string> NamesOnDisk(const std::string &path)
     return names;
 }
 
-// A station file of five stations A01..A05 and two copies of the program that have read it.
+// A station `name` at a place of its own, numbered `n` (some 100 m apart on the ground).
+KelvarinStation Placed(int code, const std::string &name, int n)
+{
+    KelvarinStation s = MakeStation(code, name);
+    s.latitude = 0.9 + n * 1.5e-5;
+    s.longitude = -0.002 * n;
+    return s;
+}
+
+// A station file of five stations A01..A05, each at its own place, and two copies of the program
+// that have read it.
 struct TwoCopies {
     TwoCopies() : path((dir / "site.stn").string())
     {
         std::string bytes;
         for (int i = 1; i <= 5; ++i) {
-            const KelvarinStation s = MakeStation(34000 + i - 1, "A0" + std::to_string(i));
+            const KelvarinStation s = Placed(34000 + i - 1, "A0" + std::to_string(i), i);
             bytes.append(reinterpret_cast<const char *>(&s), sizeof s);
         }
         WriteBytes(path, bytes);
@@ -745,6 +756,168 @@ TEST(StationFileTwoCopies, AStationBothChangedIsRefusedByName)
         EXPECT_TRUE(BytesOf(c.two->GetRecords()) == held) << "the copy keeps its records";
         EXPECT_TRUE(c.twoHeard.positions.empty());
     }
+}
+
+// The colleagues of the station office: one deletes A04 and imports three stations, the first of
+// which takes A04's code (the smallest free one); the other, which still shows A04 under that
+// code, renames it. The rename is refused: the refusal says that A04 was deleted there and names
+// the station now under its code, and the file keeps the import whole.
+TEST(StationFileTwoCopies, ARenameOfAStationDeletedThereIsRefusedNamingTheStationNowUnderItsCode)
+{
+    TwoCopies c;
+    ASSERT_TRUE(c.one->DeleteStation(c.one->IndexOfCode(34003))) << c.one->GetErrorText();
+    {
+        StationFile::Batch batch(*c.one, 3);
+        for (int i = 1; i <= 3; ++i)
+            batch.Add(Placed(0, "N0" + std::to_string(i), 10 + i));
+        ASSERT_GE(batch.Commit(), 0) << c.one->GetErrorText();
+    }
+    ASSERT_EQ(c.one->GetStation(c.one->IndexOfCode(34003)).GetName(), "N01") << "the smallest free code";
+    const std::string written = FileBytes(c.path);
+    const std::string held = BytesOf(c.two->GetRecords());
+
+    EXPECT_FALSE(TwoCopies::Rename(*c.two, 34003, "A04 bolt"));
+    const std::string error = c.two->GetErrorText();
+    EXPECT_NE(error.find("station 34003 \"A04\" was changed here and deleted there"), std::string::npos) << error;
+    EXPECT_NE(error.find("34003 is now another station: " +
+                         Domain::StationDescription(c.one->GetStation(c.one->IndexOfCode(34003)))),
+              std::string::npos)
+        << error;
+    EXPECT_NE(error.find(" at "), std::string::npos) << "the station now under the code is placed: " << error;
+    EXPECT_TRUE(FileBytes(c.path) == written) << "N01 is kept";
+    EXPECT_TRUE(BytesOf(c.two->GetRecords()) == held);
+
+    // A station changed there, not replaced, is named as it is there now.
+    ASSERT_TRUE(TwoCopies::Rename(*c.one, 34001, "A02 north"));
+    EXPECT_FALSE(TwoCopies::Rename(*c.two, 34001, "A02 south"));
+    EXPECT_NE(c.two->GetErrorText().find("station 34001 \"A02\" was changed here and there (there it is now "
+                                         "station 34001 \"A02 north\" at "),
+              std::string::npos)
+        << c.two->GetErrorText();
+}
+
+// Whatever the two copies do in turn, each from what it last read, no station is lost: every
+// change that reports success is in the file, every refused one left it as it was, and a station
+// deleted in one copy whose code the other gave to a new station is never written over.
+TEST(StationFileTwoCopies, NoSequenceOfDeletesImportsAndEditsLosesAStation)
+{
+    enum Kind { Delete, Import, Rename, Refresh };
+    struct Step {
+        int copy; // 1 or 2
+        Kind kind;
+        std::string name;            // the station as the copy shows it; the first of an import
+        std::string newName = {};    // of a rename; the last name of an import
+    };
+    struct Case {
+        const char *what;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"the filed one: deleted and its code taken there, renamed here",
+         {{1, Delete, "A04"}, {1, Import, "N01", "N03"}, {2, Rename, "A04", "A04 bolt"}, {2, Refresh, ""},
+          {2, Rename, "N01", "N01 pillar"}, {1, Rename, "N01", "N01 mark"}}},
+        {"deleted there and its code taken, deleted here too",
+         {{1, Delete, "A04"}, {1, Import, "N01", "N01"}, {2, Delete, "A04"}, {1, Rename, "N01", "N01 pillar"}}},
+        {"both delete and import",
+         {{1, Delete, "A02"}, {1, Import, "N01", "N02"}, {2, Delete, "A03"}, {2, Import, "M01", "M03"},
+          {1, Rename, "N01", "N01 pillar"}, {2, Rename, "A05", "A05 mark"}, {1, Rename, "A05", "A05 north"}}},
+        {"renamed there, deleted here and its code taken here",
+         {{1, Rename, "A01", "A01 pillar"}, {2, Delete, "A01"}, {2, Refresh, ""}, {2, Delete, "A01 pillar"},
+          {2, Import, "M01", "M02"}, {1, Rename, "A01 pillar", "A01 again"}, {1, Delete, "A01 pillar"}}},
+        {"each deletes what the other renamed",
+         {{1, Rename, "A02", "A02 north"}, {2, Rename, "A03", "A03 south"}, {1, Delete, "A03"},
+          {2, Delete, "A02 north"}, {1, Import, "N01", "N02"}, {2, Import, "M01", "M01"}}},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        TwoCopies c;
+        std::multiset<std::string> kept = {"A01", "A02", "A03", "A04", "A05"};
+        int place = 100;
+        for (std::size_t i = 0; i < k.steps.size(); ++i) {
+            const Step &step = k.steps[i];
+            SCOPED_TRACE("step " + std::to_string(i + 1) + ": " + step.name);
+            StationFile &copy = step.copy == 1 ? *c.one : *c.two;
+            const std::string before = FileBytes(c.path);
+            int position = -1;
+            for (int p = 0; p < copy.GetCount(); ++p)
+                if (copy.GetStation(p).GetName() == step.name)
+                    position = p;
+            bool saved = false;
+            switch (step.kind) {
+            case Delete:
+                ASSERT_GE(position, 0) << "the copy shows the station";
+                saved = copy.DeleteStation(position);
+                if (saved && kept.count(step.name) != 0)
+                    kept.erase(kept.find(step.name));
+                break;
+            case Import: {
+                StationFile::Batch batch(copy, 3);
+                std::vector<std::string> names;
+                for (char last = step.name.back(); last <= step.newName.back(); ++last)
+                    names.push_back(step.name.substr(0, step.name.size() - 1) + last);
+                for (const std::string &name : names)
+                    batch.Add(Placed(0, name, ++place));
+                saved = batch.Commit() >= 0;
+                if (saved)
+                    kept.insert(names.begin(), names.end());
+                break;
+            }
+            case Rename: {
+                ASSERT_GE(position, 0) << "the copy shows the station";
+                const KelvarinStation shown = copy.GetStation(position);
+                copy.EditStation(position).SetName(step.newName);
+                saved = copy.WriteAndNotify(position);
+                if (!saved) {
+                    copy.EditStation(position) = shown;
+                } else {
+                    EXPECT_EQ(kept.count(step.name), 1u) << "renamed a station that is not in the file";
+                    if (kept.count(step.name) != 0)
+                        kept.erase(kept.find(step.name));
+                    kept.insert(step.newName);
+                }
+                break;
+            }
+            case Refresh:
+                copy.Refresh();
+                saved = true;
+                break;
+            }
+            if (!saved) {
+                EXPECT_TRUE(FileBytes(c.path) == before) << "a refused change leaves the file as it was";
+            }
+            const std::vector<std::string> names = NamesOnDisk(c.path);
+            EXPECT_EQ(std::multiset<std::string>(names.begin(), names.end()), kept) << copy.GetErrorText();
+            std::set<int> codes;
+            for (const KelvarinStation &s : copy.GetRecords())
+                EXPECT_TRUE(codes.insert(s.code).second) << "code " << s.code << " twice";
+        }
+    }
+}
+
+// A save may let the program serve its events while it writes (its progress shown, a wait for
+// the lock), and a look at the file for the other copy's changes may come then: it reads nothing
+// while the save is under way, and the save ends with both copies' changes in the file.
+TEST(StationFileTwoCopies, NothingIsReadAgainWhileASaveIsUnderWay)
+{
+    struct RefreshingMonitor : StationFileWriteMonitor {
+        void WriteStarted(const std::string &, std::uint64_t) override { readInTheSave = file->Refresh(); }
+        void WriteProgress(std::uint64_t) override {}
+        void WriteEnded() override {}
+        StationFile *file = nullptr;
+        bool readInTheSave = false;
+    };
+    TwoCopies c;
+    RefreshingMonitor monitor;
+    monitor.file = c.two.get();
+    c.two->SetWriteMonitor(&monitor);
+    ASSERT_TRUE(TwoCopies::Rename(*c.one, 34000, "A01 pillar"));
+    KelvarinStation added = Placed(0, "A06", 6);
+    ASSERT_EQ(c.two->AddStation(added), 5) << c.two->GetErrorText();
+    EXPECT_FALSE(monitor.readInTheSave);
+    const std::vector<std::string> expected = {"A01 pillar", "A02", "A03", "A04", "A05", "A06"};
+    EXPECT_EQ(NamesOnDisk(c.path), expected);
+    EXPECT_TRUE(FileBytes(c.path) == BytesOf(c.two->GetRecords())) << "the file holds what the copy shows";
+    c.two->SetWriteMonitor(nullptr);
 }
 
 // A copy that comes back to the file sees what the other wrote; one with nothing to write is

@@ -40,6 +40,14 @@ TEST(StationIdentity, AStationKeepsItsIdentityThroughARenameOrAMoveButNotThrough
     recomputed.longitude = recomputed.longitude + 1e-12;
     KelvarinStation otherCode = shown;
     otherCode.code = 34009;
+    // Both on a grid whose position was never computed (zeros): that says nothing of the place.
+    KelvarinStation gridShown = shown;
+    gridShown.grid_crs_code = 32631;
+    KelvarinStation gridOther = Station(34008, "S002", 52.1, 4.3);
+    gridOther.grid_crs_code = 32631;
+    KelvarinStation blank;
+    blank.code = 34008;
+    blank.geog_crs_code = 4326;
     const Case cases[] = {
         {"unchanged", shown, true},
         {"renamed there", renamed, true},
@@ -48,9 +56,12 @@ TEST(StationIdentity, AStationKeepsItsIdentityThroughARenameOrAMoveButNotThrough
         {"its place recomputed to the last digits", recomputed, true},
         {"another station imported under the code", Station(34008, "S002", 52.1, 4.3), false},
         {"the same station under another code", otherCode, false},
+        {"a blank record without a name or a place under the code", blank, false},
     };
     for (const Case &c : cases)
         EXPECT_EQ(Domain::IsSameStation(shown, c.now), c.same) << c.what;
+    EXPECT_FALSE(Domain::IsSameStation(gridShown, gridOther)) << "another station, neither grid position computed";
+    EXPECT_TRUE(Domain::IsSameStation(blank, blank)) << "a blank record is itself";
 }
 
 TEST(StationIdentity, AGridStationIsKnownByItsGridPlace)

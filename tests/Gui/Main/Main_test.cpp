@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QSet>
 #include <QProgressBar>
 #include <QPushButton>
@@ -43,6 +44,7 @@
 #include "App/KelvarinProject.h"
 #include "Domain/EPSG/Entities/CoordRefSys.h"
 #include "Domain/Stations/StationFile.h"
+#include "Domain/Stations/StationIdentity.h"
 #include "Gui/Logic/MenuKeys.h"
 #include "Gui/Shell/Graphicsutils.h"
 #include "Domain/EPSG/Database/DBVersion.h"
@@ -2152,6 +2154,109 @@ TEST_F(ProjectSwitchTest, WindowsShowWhatAnotherCopyWroteAndSaveOnlyOverWhatThey
         << boxes[0].text;
     EXPECT_EQ(StationNames(StationsOf("A"))[1], "A02 other");
     EXPECT_EQ(details->Name->text(), "A02 mine");
+}
+
+// Two colleagues on project A's station file. Colleague 2 (this copy) works on without leaving
+// the program, its station table open and A02 in a details window with a rename typed in;
+// colleague 1 (a second file object) deletes A02 and imports S002, which takes A02's code. Within
+// the look every few seconds, with no activation at all, the table shows S002 under the code and
+// the details window says that A02 was deleted there, naming S002; no save from it writes A02
+// over S002, however often it is tried.
+TEST_F(ProjectSwitchTest, AnotherCopysDeleteAndImportReachTheWindowsWithoutLeavingTheProgram)
+{
+    auto main = Start({"A"});
+    ASSERT_FALSE(main->StartupFailed());
+    main->SetRefreshInterval(50);
+    main->MainMenuStationTable->trigger();
+    auto *table = main->findChild<Gui::TDBTable *>();
+    ASSERT_NE(table, nullptr);
+    ASSERT_TRUE(Gui::ShowStationForm(main.get(), 0, 1, 0, 0, main->GetActiveDatabase(), main->GetCurrentStationFile()));
+    QPointer<Gui::TStationDetails> details = main->findChild<Gui::TStationDetails *>();
+    ASSERT_FALSE(details.isNull());
+    const int code = details->GetStationCode();
+    details->Name->setText("A02 bolt");
+    // The program is at the front before the other copy writes, and stays there: only the look
+    // every few seconds can show the other copy's changes.
+    ASSERT_TRUE(GuiTest::WaitFor([] { return QGuiApplication::applicationState() == Qt::ApplicationActive; }));
+    QCoreApplication::processEvents();
+    int activations = 0;
+    QObject::connect(qApp, &QGuiApplication::applicationStateChanged, main.get(), [&](Qt::ApplicationState) { ++activations; });
+
+    StationFile other(StationsOf("A").string(), nullptr); // colleague 1's
+    ASSERT_TRUE(other.Read());
+    ASSERT_TRUE(other.DeleteStation(other.IndexOfCode(code)));
+    {
+        KelvarinStation s002 = other.GetStation(0);
+        s002.SetName("S002");
+        s002.latitude = 0.9;
+        s002.longitude = 0.2;
+        StationFile::Batch batch(other, 1);
+        batch.Add(s002);
+        ASSERT_GE(batch.Commit(), 0) << other.GetErrorText();
+    }
+    const KelvarinStation s002 = other.GetStation(other.IndexOfCode(code));
+    ASSERT_EQ(s002.GetName(), "S002") << "the smallest free code";
+    const std::string written = ReadFile(StationsOf("A"));
+
+    const auto nameShownUnder = [&] {
+        for (int row = 1; row <= table->RecordCount(); ++row)
+            if (table->Table().Cell(row, 1) == std::to_string(code))
+                return table->Table().Cell(row, 2);
+        return std::string();
+    };
+    Gui::TakeMessageBoxRecords();
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok); // the details window's word
+    ASSERT_TRUE(GuiTest::WaitFor([&] { return nameShownUnder() == "S002"; }, 60000)) << nameShownUnder();
+    EXPECT_EQ(activations, 0);
+    auto boxes = Gui::TakeMessageBoxRecords();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("\"A02\" has been deleted from the station file by another copy of the program"),
+              std::string::npos)
+        << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find(Domain::StationDescription(s002)), std::string::npos) << boxes[0].text;
+    ASSERT_FALSE(details.isNull());
+    EXPECT_EQ(details->Name->text(), "A02 bolt") << "the typed rename stays in view";
+
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        Gui::QueueMessageBoxAnswer(Gui::MsgResult::Yes); // were it asked to write over S002
+        details->SaveBtn->click();
+        boxes = Gui::TakeMessageBoxRecords();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text.rfind("UNABLE TO SAVE DATA", 0), 0u) << boxes[0].text;
+        EXPECT_NE(boxes[0].text.find(Domain::StationDescription(s002)), std::string::npos) << boxes[0].text;
+        EXPECT_EQ(ReadFile(StationsOf("A")), written) << "S002 is kept";
+    }
+    Gui::ClearNextMessageBoxAnswer();
+}
+
+// A question waits for the user in a loop of its own, where the look at the files would come
+// too: nothing is read again while it is up (the code waiting in it may hold stations), and the
+// next look once it is answered shows what the other copy saved.
+TEST_F(ProjectSwitchTest, NothingIsReadAgainWhileAQuestionWaits)
+{
+    auto main = Start({"A"});
+    ASSERT_FALSE(main->StartupFailed());
+    main->SetRefreshInterval(20);
+    StationFile *mine = main->GetCurrentStationFile();
+    ASSERT_NE(mine, nullptr);
+    StationFile other(StationsOf("A").string(), nullptr);
+    ASSERT_TRUE(other.Read());
+
+    bool currentInTheQuestion = true;
+    std::string nameInTheQuestion;
+    GuiTest::WhenModalOf<QMessageBox>([&](QMessageBox *box) {
+        other.EditStation(1).SetName("A02 there");
+        ASSERT_TRUE(other.WriteAndNotify(1));
+        main->RefreshStationFiles(); // as the timer calls it
+        currentInTheQuestion = mine->IsCurrent();
+        nameInTheQuestion = mine->GetStation(1).GetName();
+        box->button(QMessageBox::Ok)->click();
+    });
+    Gui::ClearNextMessageBoxAnswer();
+    Gui::InformationBox("A question of the user's own");
+    EXPECT_FALSE(currentInTheQuestion) << "not read again while the question waits";
+    EXPECT_EQ(nameInTheQuestion, "A02");
+    EXPECT_TRUE(GuiTest::WaitFor([&] { return mine->GetStation(1).GetName() == "A02 there"; }));
 }
 
 TEST_F(MainWindowTest, TheStationMenuOpensTheStationDialogsOnTheProjectsOptions)

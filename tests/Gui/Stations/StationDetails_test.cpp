@@ -633,7 +633,7 @@ TEST_F(StationDetailsTest, TheWindowFollowsItsStationWhenAnotherWindowDeletes)
     EXPECT_EQ(WindowOf(34002), nullptr);
     const auto boxes = Gui::TakeMessageBoxRecords();
     ASSERT_FALSE(boxes.empty());
-    EXPECT_NE(boxes.back().text.find("34002 has been deleted"), std::string::npos) << boxes.back().text;
+    EXPECT_NE(boxes.back().text.find("34002 \"C moved\" has been deleted"), std::string::npos) << boxes.back().text;
     EXPECT_EQ(file->GetCount(), 1);
     EXPECT_EQ(file->GetStation(0).GetName(), "B");
 }
