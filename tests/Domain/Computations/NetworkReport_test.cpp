@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 #include <new>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -66,6 +67,33 @@ AdjustmentResult AdjustSampleBeside(const std::filesystem::path &data, double pi
     return AdjustNetwork(network, AdjustmentOptions{}, units, report);
 }
 
+// Files written while it lives stop growing at 600 bytes, as on a full disk; the write past that
+// fails with EFBIG rather than the signal that would end the test.
+class SmallFileSizeLimit {
+public:
+    SmallFileSizeLimit() : m_previous(std::signal(SIGXFSZ, SIG_IGN))
+    {
+        m_held = getrlimit(RLIMIT_FSIZE, &m_old) == 0;
+        rlimit small = m_old;
+        small.rlim_cur = 600;
+        m_held = m_held && setrlimit(RLIMIT_FSIZE, &small) == 0;
+    }
+    ~SmallFileSizeLimit()
+    {
+        if (m_held)
+            setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_previous);
+    }
+    SmallFileSizeLimit(const SmallFileSizeLimit &) = delete;
+    SmallFileSizeLimit &operator=(const SmallFileSizeLimit &) = delete;
+    bool Held() const { return m_held; }
+
+private:
+    rlimit m_old{};
+    void (*m_previous)(int);
+    bool m_held = false;
+};
+
 } // namespace
 
 TEST(NetworkReport, TheSamplesReportIsTheGoldenFile)
@@ -123,15 +151,12 @@ TEST(NetworkReport, AReportThatCannotBeWrittenIsReported)
     // A write that fails half-way (the file size limit stands in for a full disk): the
     // adjustment still ends and says that the report is incomplete.
     TestSupport::TempDir dir;
-    rlimit old{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 600;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const AdjustmentResult full = AdjustSampleBeside(dir / "net.txt");
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, previous);
+    AdjustmentResult full;
+    {
+        const SmallFileSizeLimit limit;
+        ASSERT_TRUE(limit.Held());
+        full = AdjustSampleBeside(dir / "net.txt");
+    }
     EXPECT_TRUE(full.solved);
     EXPECT_EQ(full.report_error.rfind("Unable to write the adjustment report:\n\n" +
                                           (dir / "net.00.adjust.log").string(),
@@ -145,12 +170,8 @@ TEST(NetworkReport, AReportThatCannotBeWrittenIsReported)
 TEST(NetworkReport, AWriteThatFailsWithoutMemoryIsStillAFailure)
 {
     TestSupport::TempDir dir;
-    rlimit old{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 600;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::optional<SmallFileSizeLimit> limit(std::in_place);
+    ASSERT_TRUE(limit->Held());
     NetworkReport report;
     const bool created = report.Create((dir / "net.txt").string());
     const std::string piece(4096, 'x');
@@ -165,8 +186,7 @@ TEST(NetworkReport, AWriteThatFailsWithoutMemoryIsStillAFailure)
             threw = true;
         }
     }
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, previous);
+    limit.reset();
     ASSERT_TRUE(created) << report.Error();
     EXPECT_FALSE(threw);
     EXPECT_FALSE(closed);

@@ -73,6 +73,17 @@ std::vector<std::vector<double>> ReferenceRows(const std::string &name, std::siz
     return rows;
 }
 
+// The bytes of a station file of three stations, S1001 to S1003 under codes 1001 to 1003.
+std::string ThreeStationsFile()
+{
+    std::string bytes;
+    for (int code : {1001, 1002, 1003}) {
+        const KelvarinStation s = StationTest::MakeStation(code, "S" + std::to_string(code));
+        bytes.append(reinterpret_cast<const char *>(&s), sizeof s);
+    }
+    return bytes;
+}
+
 class StationImportTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -417,11 +428,7 @@ TEST_F(StationImportTest, AnImportThatFailsInsideAddsAllItsStationsOrNone)
     for (int i = 0; i < 20; ++i)
         input += "p" + std::to_string(i) + "," + std::to_string(i) + ",2,3\n";
     WriteBytes(Path("a.csv"), input);
-    std::string threeStations;
-    for (int code : {1001, 1002, 1003}) {
-        const KelvarinStation s = StationTest::MakeStation(code, "S" + std::to_string(code));
-        threeStations.append(reinterpret_cast<const char *>(&s), sizeof s);
-    }
+    const std::string threeStations = ThreeStationsFile();
     const StationImportProcessParms parms = Parms(0, 4326, 0, 0, ifDelimited, "nDdz", {"a.csv"});
     const auto fresh = [&] {
         WriteBytes(Path("stations.stn"), threeStations);
@@ -537,11 +544,7 @@ TEST_F(StationImportTest, AnImportWhoseBatchLostAStationReportsNothingImported)
     for (int i = 0; i < 999; ++i)
         input += "x\n";
     WriteBytes(Path("a.csv"), input);
-    std::string threeStations;
-    for (int code : {1001, 1002, 1003}) {
-        const KelvarinStation s = StationTest::MakeStation(code, "S" + std::to_string(code));
-        threeStations.append(reinterpret_cast<const char *>(&s), sizeof s);
-    }
+    const std::string threeStations = ThreeStationsFile();
     const StationImportProcessParms parms = Parms(0, 4326, 0, 0, ifDelimited, "nDdz", {"a.csv"});
     struct Outcome {
         bool ok = false, threw = false;

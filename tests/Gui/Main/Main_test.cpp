@@ -171,6 +171,19 @@ protected:
                       fs::copy_options::overwrite_existing);
     }
 
+    // The program started on project "Site" (WGS 84), its station file work/site.stn.
+    std::unique_ptr<TMain> StartSite()
+    {
+        fs::create_directories(dir / "work");
+        KelvarinProject p;
+        p.name = "Site";
+        p.CRS_Code = 4326;
+        p.WorkFolder = (dir / "work").string();
+        p.StationFile = (dir / "work" / "site.stn").string();
+        SaveProject(p);
+        return Start({"Site"});
+    }
+
     std::unique_ptr<TMain> Start(const QStringList &arguments = QStringList())
     {
         return std::make_unique<TMain>(nullptr, arguments);
@@ -823,14 +836,7 @@ TEST_F(MainWindowTest, AStationFileKeptByAnotherProjectTakesItsDefaultCRS)
 // short one shows nothing.
 TEST_F(MainWindowTest, ALongStationFileWriteShowsWritingAndItsProgress)
 {
-    fs::create_directories(dir / "work");
-    KelvarinProject p;
-    p.name = "Site";
-    p.CRS_Code = 4326;
-    p.WorkFolder = (dir / "work").string();
-    p.StationFile = (dir / "work" / "site.stn").string();
-    SaveProject(p);
-    auto main = Start({"Site"});
+    auto main = StartSite();
     StationFile *file = main->GetCurrentStationFile();
     ASSERT_NE(file, nullptr);
     for (int i = 0; i < 3; ++i)
@@ -881,14 +887,7 @@ public:
 // events meanwhile); the status is as it was once the save is made.
 TEST_F(MainWindowTest, ASaveThatWaitsForTheFolderLockSaysSoAndTheWindowIsPainted)
 {
-    fs::create_directories(dir / "work");
-    KelvarinProject p;
-    p.name = "Site";
-    p.CRS_Code = 4326;
-    p.WorkFolder = (dir / "work").string();
-    p.StationFile = (dir / "work" / "site.stn").string();
-    SaveProject(p);
-    auto main = Start({"Site"});
+    auto main = StartSite();
     main->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
     StationFile *file = main->GetCurrentStationFile();
