@@ -221,7 +221,8 @@ std::vector<KelvarinStation> MergeStations(const std::vector<KelvarinStation> &b
             continue;
         }
         const KelvarinStation &was = base[b->second];
-        const bool replaced = !Domain::IsSameStation(was, t); // deleted there, its code given to `t`
+        // Deleted there, its code given to `t` (a record left as it was is the same station).
+        const bool replaced = !SameRecord(t, was) && !Domain::IsSameStation(was, t);
         const auto o = ourIndex.find(theirKeys[i]);
         if (o == ourIndex.end()) { // deleted here
             if (replaced)

@@ -1,6 +1,7 @@
 #include "Domain/Stations/StationIdentity.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "Utils/Angularutils.h"
 #include "Utils/Stringutils.h"
@@ -22,6 +23,14 @@ bool HasGridPlace(const KelvarinStation &s) { return s.easting != 0.0 || s.north
 // The latitude and longitude decide where either record holds them, in one CRS: a grid position
 // may not have been computed again after they changed. Else the easting and northing do. Two
 // records without any position are not told apart by place.
+// The names as the file holds them, each read within its width: the same bytes are the same
+// name (nothing is made, so that a merge may ask it of every station).
+bool SameName(const KelvarinStation &a, const KelvarinStation &b)
+{
+    const std::size_t length = ::strnlen(a.name, KelvarinStation::NameSize);
+    return length == ::strnlen(b.name, KelvarinStation::NameSize) && std::memcmp(a.name, b.name, length) == 0;
+}
+
 bool SamePlace(const KelvarinStation &a, const KelvarinStation &b)
 {
     if (a.geog_crs_code != 0 && a.geog_crs_code == b.geog_crs_code && (HasGeographicPlace(a) || HasGeographicPlace(b)))
@@ -51,7 +60,7 @@ bool IsSameStation(const KelvarinStation &was, const KelvarinStation &now)
 {
     if (was.code != now.code)
         return false;
-    return was.GetName() == now.GetName() || SamePlace(was, now);
+    return SameName(was, now) || SamePlace(was, now);
 }
 
 std::string StationPlaceText(const KelvarinStation &record)

@@ -603,6 +603,14 @@ TEST_F(StationImportTest, AnImportWhoseBatchLostAStationReportsNothingImported)
             if (o->count == 4) {
                 EXPECT_TRUE(o->ok || o->threw) << context;
                 EXPECT_TRUE(o->threw || (result.written && result.done == 1)) << context;
+            } else if (!result.not_run.empty()) {
+                // The input could not be read on (its reader ran out of memory): the file is said
+                // not run, and that nothing of it was added.
+                EXPECT_EQ(o->count, 3) << context;
+                EXPECT_FALSE(result.written) << context;
+                const std::string said = FileSummary(result, false);
+                EXPECT_EQ(said.rfind("a.csv: not imported: ", 0), 0u) << context << ": " << said;
+                EXPECT_NE(said.find("nothing of it was added"), std::string::npos) << context << ": " << said;
             } else {
                 EXPECT_EQ(o->count, 3) << context;
                 EXPECT_FALSE(o->ok) << context << ": the station is not in the file, yet the import succeeded";
