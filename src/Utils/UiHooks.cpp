@@ -51,15 +51,21 @@ bool CallShellOpen(const std::string &path)
     return hook ? hook(path) : false;
 }
 
-void CallFolderWait(const std::string &folder, bool ended)
+void CallFolderWait(const std::string &folder, bool ended) noexcept
 {
-    FolderWaitHook hook;
-    {
-        const std::lock_guard<std::mutex> lock(FolderWaitMutex());
-        hook = FolderHook();
+    // Telling a wait is a help, not part of the save: a hook that fails (no memory for its copy
+    // or for the text it shows) is let go, and the save goes on. The end of a wait is told as the
+    // wait's scope ends, where nothing may raise.
+    try {
+        FolderWaitHook hook;
+        {
+            const std::lock_guard<std::mutex> lock(FolderWaitMutex());
+            hook = FolderHook();
+        }
+        if (hook)
+            hook(folder, ended);
+    } catch (...) {
     }
-    if (hook)
-        hook(folder, ended);
 }
 
 } // namespace Utils

@@ -32,7 +32,7 @@ FolderWaitHook SetFolderWaitHook(FolderWaitHook hook);
 int CallErrorBox(const std::string &text, int buttons);
 // Calls the installed shell-open hook, or answers false when none is installed.
 bool CallShellOpen(const std::string &path);
-// Calls the installed folder-wait hook, if any.
-void CallFolderWait(const std::string &folder, bool ended);
+// Calls the installed folder-wait hook, if any; what the hook raises goes no further.
+void CallFolderWait(const std::string &folder, bool ended) noexcept;
 
 } // namespace Utils

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <new>
 #include <optional>
 #include <string>
 #include <thread>
@@ -726,6 +727,36 @@ TEST(FolderLock, ALastingWaitIsToldWithItsFolderAndItsEnd)
         {dir.Path().string(), true}};
     EXPECT_EQ(lasting, expected);
     EXPECT_TRUE(told.empty()) << "a wait for a free lock was told";
+}
+
+// A hook that fails as it tells a wait (no memory for the text it shows), at its start or at its
+// end, changes nothing of the save: the lock is had once it is free, and nothing is raised (the
+// end is told as the wait's scope ends).
+TEST(FolderLock, AHookThatFailsToTellAWaitLeavesTheSaveAlone)
+{
+    TestSupport::TempDir dir;
+    const std::string file = (dir / "site.stn").string();
+    for (const bool failAtEnd : {false, true}) {
+        SCOPED_TRACE(failAtEnd ? "failing at the end" : "failing while it waits");
+        FolderLock holder;
+        std::string error;
+        ASSERT_TRUE(holder.Acquire(file, error)) << error;
+        int calls = 0;
+        const Utils::FolderWaitHook replaced =
+            Utils::SetFolderWaitHook([&](const std::string &, bool ended) {
+                if (++calls == 2)
+                    holder.Release();
+                if (ended == failAtEnd)
+                    throw std::bad_alloc();
+            });
+        FolderLock waiting;
+        bool taken = false;
+        EXPECT_NO_THROW(taken = waiting.Acquire(file, error, std::chrono::seconds(20)));
+        Utils::SetFolderWaitHook(replaced);
+        EXPECT_TRUE(taken) << error;
+        EXPECT_TRUE(waiting.IsHeld());
+        EXPECT_GE(calls, 3) << "the end of the wait was told";
+    }
 }
 
 // A version tells a file that another program replaced (even by one of the same size) or wrote
