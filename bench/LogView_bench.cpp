@@ -241,7 +241,7 @@ const QString &DottedText()
         QString t;
         t.reserve(9000000 + 200);
         for (int i = 0; t.size() < 9000000; ++i)
-            t += QString("STN%1  E 512345.678  N 6123456.789  H 12.345  ok w=0.83  within the tolerance of the net\n")
+            t += QString("STN%1  E 512345.678  N 6123456.789  H 12.345  ok w=0.83  within the tolerance of the network\n")
                      .arg(i);
         return t;
     }();
