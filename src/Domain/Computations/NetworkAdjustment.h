@@ -26,10 +26,9 @@
 namespace Domain {
 
 // The most counted passes an adjustment may be given. Gauss-Newton on a survey network converges
-// in a handful of passes, quadratically once it is near the solution: start values a kilometre
-// off take some five, and the blunder networks of the tests fewer than twenty. A run that has
-// not converged after 100 passes diverges or swings between solutions, and more passes only add
-// sections to the report (each pass writes the whole network into it).
+// in a handful of passes, quadratically once it is near the solution (the window offers 10). A
+// run that has not converged after 100 passes diverges or swings between solutions, and more
+// passes only add sections to the report (each pass writes the whole network into it).
 inline constexpr int MaxIterationsLimit = 100;
 // The finest convergence criterion (base unit): a nanometre, five orders of magnitude below the
 // finest survey measurement. For coordinates beyond 1,000 km it is the power of ten at or above

@@ -261,18 +261,26 @@ TEST(LogView, ReplaceAllReplacesWhatOneOccurrenceAtATimeReplaced)
     }
 }
 
-// Replace All shows its progress from its start from this many replacements on, for as long as
-// the object lives.
-class ManyReplacementsFrom {
+// A threshold of the viewers held at a value for as long as the object lives.
+class ThresholdHeld {
 public:
-    explicit ManyReplacementsFrom(qsizetype count) : old_(Gui::LogTextCore::ManyReplacements)
+    ThresholdHeld(qsizetype &threshold, qsizetype value) : threshold_(threshold), old_(threshold)
     {
-        Gui::LogTextCore::ManyReplacements = count;
+        threshold = value;
     }
-    ~ManyReplacementsFrom() { Gui::LogTextCore::ManyReplacements = old_; }
+    ~ThresholdHeld() { threshold_ = old_; }
+    ThresholdHeld(const ThresholdHeld &) = delete;
+    ThresholdHeld &operator=(const ThresholdHeld &) = delete;
 
 private:
+    qsizetype &threshold_;
     qsizetype old_;
+};
+
+// Replace All shows its progress from its start from this many replacements on.
+class ManyReplacementsFrom : public ThresholdHeld {
+public:
+    explicit ManyReplacementsFrom(qsizetype count) : ThresholdHeld(Gui::LogTextCore::ManyReplacements, count) {}
 };
 
 // A long Replace All hides the text while it runs, says how far it is, and shows the text whole
@@ -771,16 +779,9 @@ namespace {
 
 // Texts from this many characters on are made ready off the window's thread, in steps, for as
 // long as the object lives: so that a few hundred lines take that way.
-class LongTextsFrom {
+class LongTextsFrom : public ThresholdHeld {
 public:
-    explicit LongTextsFrom(qsizetype characters) : old_(Gui::LogTextCore::LargeText)
-    {
-        Gui::LogTextCore::LargeText = characters;
-    }
-    ~LongTextsFrom() { Gui::LogTextCore::LargeText = old_; }
-
-private:
-    qsizetype old_;
+    explicit LongTextsFrom(qsizetype characters) : ThresholdHeld(Gui::LogTextCore::LargeText, characters) {}
 };
 
 std::string NumberedLines(int count, const std::string &tail)
