@@ -674,6 +674,7 @@ std::vector<qsizetype> ReplaceAllHits(const QString &text, const QString &find, 
     return hits;
 }
 
+// A replacement takes a few microseconds: this many take about half a second.
 qsizetype LogTextCore::ManyReplacements = 100000;
 
 int LogTextCore::ReplaceAll(const QString &find, const QString &replacement, bool matchCase,
