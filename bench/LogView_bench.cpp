@@ -2,6 +2,8 @@
 // printed (to a PDF file):
 // - 200,000 short lines (about 12 MB);
 // - the report of a 5,000-node adjustment: 620,000 lines, 80 MB.
+// Replace All of "." by "::" in a text of about 9 MB with some 370,000 occurrences, beside a
+// plain QString::replace of the same text.
 // Besides the time each run takes, "stall_ms" is the longest the window's thread was busy at a
 // stretch (no repaint, no click handled) during the run.
 // Run offscreen: QT_QPA_PLATFORM=offscreen ./bench_logview
@@ -18,7 +20,9 @@
 
 #include <QApplication>
 #include <QPageLayout>
+#include <QPlainTextEdit>
 #include <QPrinter>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
 
@@ -230,6 +234,76 @@ void PrintReport(benchmark::State &state, const std::string &path)
     std::filesystem::remove(pdf);
 }
 
+// About 9 MB of report lines with four decimal points each: some 370,000 occurrences of ".".
+const QString &DottedText()
+{
+    static const QString text = [] {
+        QString t;
+        t.reserve(9000000 + 200);
+        for (int i = 0; t.size() < 9000000; ++i)
+            t += QString("STN%1  E 512345.678  N 6123456.789  H 12.345  ok w=0.83  within the tolerance of the network\n")
+                     .arg(i);
+        return t;
+    }();
+    return text;
+}
+
+// Replace All through the viewer, as the replace dialog runs it, on the whole text: the count
+// and the text are checked once.
+void BM_ReplaceAllDots(benchmark::State &state)
+{
+    const QString &text = DottedText();
+    const qsizetype dots = text.count('.');
+    TLogView view(nullptr);
+    view.resize(752, 308);
+    view.show();
+    bool checked = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        view.MainLog->setPlainText(text);
+        view.MainLog->moveCursor(QTextCursor::Start);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        bool inSelection = false;
+        const int count = view.Core()->ReplaceAll(".", "::", true, false, inSelection);
+        QCoreApplication::processEvents(); // the text shown again
+        if (count != dots)
+            state.SkipWithError("wrong count");
+        if (!checked) {
+            state.PauseTiming();
+            QString expected = text;
+            expected.replace(".", "::");
+            if (view.Core()->PlainText() != expected)
+                state.SkipWithError("wrong text");
+            checked = true;
+            state.ResumeTiming();
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * dots);
+    state.counters["MB"] = static_cast<double>(text.size()) / 1e6;
+    state.counters["matches"] = static_cast<double>(dots);
+}
+
+// The same replacement on a plain QString, for comparison.
+void BM_QStringReplaceDots(benchmark::State &state)
+{
+    const QString &text = DottedText();
+    const qsizetype dots = text.count('.');
+    for (auto _ : state) {
+        state.PauseTiming();
+        QString copy = text;
+        copy.detach();
+        state.ResumeTiming();
+        copy.replace(".", "::");
+        benchmark::DoNotOptimize(copy.data());
+        if (copy.size() != text.size() + dots)
+            state.SkipWithError("wrong size");
+    }
+    state.SetItemsProcessed(state.iterations() * dots);
+    state.counters["MB"] = static_cast<double>(text.size()) / 1e6;
+    state.counters["matches"] = static_cast<double>(dots);
+}
+
 QString LastShortLine() { return QString("STN%1 ").arg(ReportLines - 1); }
 QString LastLargeLine() { return QString("%1 S%2-S%3 ").arg((LargeReportLines - 1) % 10000).arg((LargeReportLines - 1) % 5000 + 1).arg((LargeReportLines - 1) % 5000 + 2); }
 
@@ -255,6 +329,8 @@ void BM_OpenLargeReportAndFindLastLine(benchmark::State &state)
     OpenAndFindLastLine(state, LargeReportPath(), LastLargeLine());
 }
 
+BENCHMARK(BM_ReplaceAllDots)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_QStringReplaceDots)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_OpenReport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_FilterAndRestore)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_FindLastLine)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);

@@ -58,8 +58,7 @@ bool ReadIntField(QWidget *control, const std::string &field, int least, int mos
     if (!ReadIntField(control, field, v))
         return false;
     if (v < least || v > most)
-        return RefuseFieldWithMessage(control, field + ": " + std::to_string(v) + " is not from " +
-                                                   std::to_string(least) + " to " + std::to_string(most));
+        return RefuseFieldWithMessage(control, RangeRefusal(field, v, least, most));
     value = v;
     return true;
 }

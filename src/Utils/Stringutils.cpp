@@ -197,6 +197,12 @@ std::string FieldRefusal(const std::string &field, const std::string &text,
     return TextRefusal(field, trimmed, expected) + DecimalSeparatorNote(trimmed);
 }
 
+std::string RangeRefusal(const std::string &field, long long value, long long least, long long most)
+{
+    return field + ": " + std::to_string(value) + " is not from " + std::to_string(least) + " to " +
+           std::to_string(most);
+}
+
 std::string TextRefusal(const std::string &field, const std::string &text, const std::string &expected)
 {
     const std::string trimmed = TrimText(text);

@@ -55,6 +55,8 @@ inline constexpr const char *WholeNumberKind = "a whole number";
 // the decimal separator says so (DecimalSeparatorNote), unless the field takes whole numbers.
 std::string FieldRefusal(const std::string &field, const std::string &text,
                          const std::string &expected = "a number");
+// The message that refuses a whole number outside its range: `Deg NDP: 85 is not from 0 to 17`.
+std::string RangeRefusal(const std::string &field, long long value, long long least, long long most);
 // The same for a field that takes no number (a name, a hemisphere letter, a unit): never the
 // decimal separator's note, which would say nothing to the point there.
 std::string TextRefusal(const std::string &field, const std::string &text, const std::string &expected);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <new>
 
 #include <Eigen/Dense>
@@ -1018,6 +1019,44 @@ std::string ConvergenceText(const AdjustmentResult &result)
            FloatToFixedText(result.convergence, decimals) + " m; the results are not final";
 }
 
+double FinestConvergence(const Network &network)
+{
+    double largest = 0.0;
+    for (const NetNodeStart &start : network.starts)
+        largest = std::max({largest, std::fabs(start.easting), std::fabs(start.northing),
+                            std::fabs(start.height)});
+    for (const NetObservation &obs : network.observations) {
+        if (obs.type == otEast || obs.type == otNorth || obs.type == otX || obs.type == otY ||
+            obs.type == otZ)
+            largest = std::max(largest, std::fabs(obs.value));
+    }
+    // A power of ten, so that the range reads plainly ("from 0.00000001 m up").
+    const double relative = ConvergenceRelativeFloor * largest;
+    int exponent = static_cast<int>(std::lround(std::log10(ConvergenceFloor)));
+    while (exponent < std::numeric_limits<double>::max_exponent10 && std::pow(10.0, exponent) < relative)
+        ++exponent;
+    return std::pow(10.0, exponent);
+}
+
+std::string ConvergenceRefusal(double convergence, const Network &network)
+{
+    const double finest = FinestConvergence(network);
+    if (convergence >= finest)
+        return std::string();
+    // "0.000000001" reads more plainly than "1E-9"; coordinates near the end of the doubles
+    // (which no survey has) give a floor in the general form.
+    return "Convergence: " + FloatToText(convergence) + " is not from " +
+           (finest < 1.0 ? FloatToShortestFixedText(finest) : FloatToText(finest)) +
+           " m up (the coordinates of this network resolve no finer correction)";
+}
+
+std::string MaxIterationsRefusal(int maxIterations)
+{
+    if (maxIterations >= 1 && maxIterations <= MaxIterationsLimit)
+        return std::string();
+    return RangeRefusal("Max Iterations", maxIterations, 1, MaxIterationsLimit);
+}
+
 AdjustmentResult AdjustNetwork(Network &network, const AdjustmentOptions &options,
                                const UnitLookup &units, const AdjustmentReportSettings &settings)
 {
@@ -1034,10 +1073,13 @@ AdjustmentResult AdjustNetwork(Network &network, const AdjustmentOptions &option
     result.delta0 = ConfidenceValues[static_cast<std::size_t>(confidence)] +
                     PowerValues[static_cast<std::size_t>(power)];
 
-    if (options.max_iterations < 1) {
-        result.error = "Max Iterations must be 1 or more";
+    // Options that no network needs are refused before anything is written: a pass limit beyond
+    // what converges, or a criterion that no pass reaches, would fill the disk with the report.
+    result.error = ConvergenceRefusal(options.convergence, network);
+    if (result.error.empty())
+        result.error = MaxIterationsRefusal(options.max_iterations);
+    if (!result.error.empty())
         return result;
-    }
     if (network.NodeCount() < 2 || network.network_kind == nkNone ||
         network.starts.size() != network.nodes.size()) {
         result.error = "No network to adjust";

@@ -25,9 +25,24 @@
 
 namespace Domain {
 
+// The most counted passes an adjustment may be given. Gauss-Newton on a survey network converges
+// in a handful of passes, quadratically once it is near the solution (the window offers 10). A
+// run that has not converged after 100 passes diverges or swings between solutions, and more
+// passes only add sections to the report (each pass writes the whole network into it).
+inline constexpr int MaxIterationsLimit = 100;
+// The finest convergence criterion (base unit): a nanometre, five orders of magnitude below the
+// finest survey measurement. For coordinates beyond 1,000 km it is the power of ten at or above
+// ConvergenceRelativeFloor times the largest coordinate: the corrections are solved from
+// misclosures that are differences of coordinates, each rounded to a unit in the last place of
+// its double (2.2e-16 of it), so a pass reaches no criterion finer than a few of those units.
+inline constexpr double ConvergenceFloor = 1e-9;
+inline constexpr double ConvergenceRelativeFloor = 1e-15;
+
 struct AdjustmentOptions {
-    double convergence = 0.1; // largest correction (base unit) below which a pass has converged
-    int max_iterations = 10;  // counted passes; below 1 the adjustment is refused
+    // Largest correction (base unit) below which a pass has converged; from
+    // FinestConvergence(network) up, else the adjustment is refused.
+    double convergence = 0.1;
+    int max_iterations = 10; // counted passes, from 1 to MaxIterationsLimit, else refused
     bool auto_scale = false;  // scale every SD by the root of the variance factor each pass
     int confidence_index = DefaultConfidenceIndex;
     int power_index = DefaultPowerIndex;
@@ -93,7 +108,17 @@ struct AdjustmentResult {
     std::string report_error;
 };
 
-// Adjusts the network in place: node coordinates restored from the start values and corrected,
+// The finest convergence criterion that the coordinates of the network resolve (base unit): the
+// power of ten at or above ConvergenceRelativeFloor times its largest coordinate (start value or
+// observed coordinate), never below ConvergenceFloor.
+double FinestConvergence(const Network &network);
+// The refusal of an option out of its range, naming the field and the range
+// ("Max Iterations: 2147483647 is not from 1 to 100"); empty for a value within it.
+std::string ConvergenceRefusal(double convergence, const Network &network);
+std::string MaxIterationsRefusal(int maxIterations);
+
+// Adjusts the network in place (options out of their range are refused, `error` naming the
+// field, before anything is written): node coordinates restored from the start values and corrected,
 // every observation's state reset and set, the residuals of the observations used written. Units
 // (for the report's observation values) come through `units`.
 AdjustmentResult AdjustNetwork(Network &network, const AdjustmentOptions &options,

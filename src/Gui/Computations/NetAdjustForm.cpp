@@ -109,13 +109,18 @@ void TNetAdjust::BuildForm()
 
     MainMenu = new QMenuBar(this);
     layout->setMenuBar(MainMenu);
-    QMenu *file = MainMenu->addMenu("File");
-    Exit1 = file->addAction("Exit");
-    QMenu *data = MainMenu->addMenu("Data");
-    ImportfromFile1 = data->addAction("Import from File");
+    // Every menu and command opens from the keyboard by its underlined letter.
+    QMenu *file = MainMenu->addMenu("&File");
+    file->setObjectName("FileMenu");
+    Exit1 = file->addAction("E&xit");
+    Exit1->setObjectName("Exit1");
+    QMenu *data = MainMenu->addMenu("&Data");
+    data->setObjectName("DataMenu");
+    ImportfromFile1 = data->addAction("&Import from File");
     ImportfromFile1->setObjectName("ImportfromFile1");
-    QMenu *report = MainMenu->addMenu("Report");
-    ViewLog = report->addAction("View Adjustment Log");
+    QMenu *report = MainMenu->addMenu("&Report");
+    report->setObjectName("ReportMenu");
+    ViewLog = report->addAction("&View Adjustment Log");
     ViewLog->setObjectName("ViewLog");
     ViewLog->setEnabled(false);
 
@@ -254,18 +259,19 @@ void TNetAdjust::ReadDataFile(const std::string &path)
 
 void TNetAdjust::ComputeBtnClick()
 {
-    // The options are read whole before anything runs: a text that is no number stops here.
+    // The options are read whole before anything runs: a text that is no number, or a value that
+    // no network needs (the adjustment's own ranges), stops here.
     AdjustmentOptions options;
     if (!ReadFloatField(ConCriterion, "Convergence", options.convergence))
         return;
-    if (!(options.convergence > 0)) {
-        RefuseFieldWithMessage(ConCriterion, "Convergence must be greater than 0");
+    if (const std::string refusal = ConvergenceRefusal(options.convergence, m_network); !refusal.empty()) {
+        RefuseFieldWithMessage(ConCriterion, refusal);
         return;
     }
     if (!ReadIntField(MaxIterations, "Max Iterations", options.max_iterations))
         return;
-    if (options.max_iterations < 1) {
-        RefuseFieldWithMessage(MaxIterations, "Max Iterations must be 1 or more");
+    if (const std::string refusal = MaxIterationsRefusal(options.max_iterations); !refusal.empty()) {
+        RefuseFieldWithMessage(MaxIterations, refusal);
         return;
     }
     TWaitCursor wait;

@@ -3,6 +3,8 @@
 #include <deque>
 #include <mutex>
 #include <new>
+#include <optional>
+#include <vector>
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -33,6 +35,7 @@
 #include "Gui/Shell/FindReplaceDialogs.h"
 #include "Gui/Shell/Printing.h"
 #include "Gui/Shell/TextPrinting.h"
+#include "Gui/Shell/WorkProgress.h"
 #include "Utils/Cp1252.h"
 #include "Utils/Systemutils.h"
 #include "Utils/Utf8.h"
@@ -631,38 +634,113 @@ bool LogTextCore::ReplaceSelection(const QString &find, const QString &replaceme
     return true;
 }
 
+namespace {
+
+// Replacements made between two looks at the clock.
+constexpr int ReplacementsBetweenChecks = 4096;
+// Replace All shows its progress once it has run this long, when it was not shown from its start.
+constexpr qint64 ReplaceShownAfterMilliseconds = 500;
+// The windows are painted at most this often while Replace All runs.
+constexpr qint64 ReplaceRepaintMilliseconds = 100;
+
+} // namespace
+
+std::vector<qsizetype> ReplaceAllHits(const QString &text, const QString &find, const QString &replacement,
+                                      qsizetype begin, qsizetype end, Qt::CaseSensitivity cs, bool wholeWord)
+{
+    std::vector<qsizetype> hits;
+    const qsizetype n = find.size();
+    if (n == 0)
+        return hits;
+    // The character before the last hit as the text stands once it is replaced; none at the start.
+    std::optional<QChar> beforeLast;
+    qsizetype lastEnd = -1;
+    for (qsizetype at = text.indexOf(find, begin, cs); at >= 0 && at + n <= end;) {
+        std::optional<QChar> before;
+        if (at == lastEnd)
+            before = replacement.isEmpty() ? beforeLast : std::optional<QChar>(replacement.back());
+        else if (at > 0)
+            before = text[at - 1];
+        const bool whole = (!before || !IsWordChar(*before)) && (at + n >= text.size() || !IsWordChar(text[at + n]));
+        if (wholeWord && !whole) {
+            at = text.indexOf(find, at + 1, cs);
+            continue;
+        }
+        hits.push_back(at);
+        beforeLast = before;
+        lastEnd = at + n;
+        at = text.indexOf(find, lastEnd, cs);
+    }
+    return hits;
+}
+
+// A replacement takes a few microseconds: this many take about half a second.
+qsizetype LogTextCore::ManyReplacements = 100000;
+
 int LogTextCore::ReplaceAll(const QString &find, const QString &replacement, bool matchCase,
                             bool wholeWord, bool &inSelection)
 {
     if (find.isEmpty())
         return 0;
     Settle();
-    QString text = PlainText();
-    QTextCursor sel = edit_->textCursor();
+    std::unique_ptr<TWaitCursor> wait;
+    if (!frame_)
+        wait = std::make_unique<TWaitCursor>();
+    QElapsedTimer clock;
+    clock.start();
+    const QTextCursor sel = edit_->textCursor();
     inSelection = sel.hasSelection();
-    qsizetype pos = inSelection ? sel.selectionStart() : 0;
-    qsizetype end = inSelection ? sel.selectionEnd() : text.size();
-    const Qt::CaseSensitivity cs = matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    const QString &text = PlainText();
+    const std::vector<qsizetype> hits =
+        ReplaceAllHits(text, find, replacement, inSelection ? sel.selectionStart() : 0,
+                       inSelection ? sel.selectionEnd() : text.size(),
+                       matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive, wholeWord);
+    if (hits.empty())
+        return 0;
+
+    // Every replacement in one edit, undone in one step. Each goes where its occurrence stands
+    // once those before it are replaced, so that the text keeps the styles it had around them.
+    // The window's thread answers no events meanwhile; a long run hides the text (laid out only
+    // once it is whole), says how far it is and has the windows painted now and then.
+    const auto total = static_cast<qsizetype>(hits.size());
     const qsizetype delta = replacement.size() - find.size();
-    int count = 0;
+    bool shown = false;
+    int toldPercent = -1;
+    qint64 painted = 0;
+    auto tell = [&](qsizetype done) {
+        if (!shown) {
+            if (frame_ || (total < ManyReplacements && clock.elapsed() < ReplaceShownAfterMilliseconds))
+                return;
+            shown = true;
+            emit BusyChanged(true);
+        }
+        const int percent = static_cast<int>(done * 100 / total);
+        if (percent != toldPercent) {
+            toldPercent = percent;
+            emit ReplaceProgress(percent);
+        }
+        if (painted == 0 || clock.elapsed() - painted >= ReplaceRepaintMilliseconds || done == total) {
+            RepaintWindows();
+            painted = std::max<qint64>(clock.elapsed(), 1);
+        }
+    };
+    tell(0);
     QTextCursor c(edit_->document());
     c.beginEditBlock();
-    for (;;) {
-        const qsizetype at = FindForward(text, find, pos, end, cs, wholeWord);
-        if (at < 0)
-            break;
+    for (qsizetype k = 0; k < total; ++k) {
+        const qsizetype at = hits[static_cast<std::size_t>(k)] + k * delta;
         c.setPosition(static_cast<int>(at));
         c.setPosition(static_cast<int>(at + find.size()), QTextCursor::KeepAnchor);
         c.insertText(replacement);
-        text.replace(at, find.size(), replacement);
-        pos = at + replacement.size();
-        end += delta;
-        ++count;
+        if ((k + 1) % ReplacementsBetweenChecks == 0)
+            tell(k + 1);
     }
+    tell(total);
     c.endEditBlock();
-    if (count > 0)
-        edit_->setTextCursor(c);
-    return count;
+    edit_->setTextCursor(c);
+    if (shown)
+        emit BusyChanged(false);
+    return static_cast<int>(total);
 }
 
 QString LogTextCore::ReplaceAllText(int count, bool inSelection)

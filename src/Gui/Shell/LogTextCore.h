@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include <QObject>
 #include <QPlainTextEdit>
@@ -34,6 +35,13 @@ namespace Gui {
 // A QTextDocument as paragraphs of styled runs and back.
 RtfDocument DocumentToRtf(const QTextDocument &doc);
 void RtfToDocument(const RtfDocument &rtf, QTextDocument &doc);
+
+// Where Replace All replaces `find` in text[begin, end): from `begin`, each occurrence searched
+// after the replacement of the one before, as the text then stands, so that a whole word is
+// judged by the characters beside it then (the one before may be the end of the replacement just
+// made). The positions are those in `text`; the replacements never overlap.
+std::vector<qsizetype> ReplaceAllHits(const QString &text, const QString &find, const QString &replacement,
+                                      qsizetype begin, qsizetype end, Qt::CaseSensitivity cs, bool wholeWord);
 
 // The extensions of a file-dialog filter "description|patterns|...": for each pattern the text
 // after "*." (patterns that then begin with "*" are skipped): "txt", "LOG", "rtf" for the log
@@ -89,7 +97,11 @@ public:
     void FindAgain();
     // Replaces the selection when it equals `find` character for character.
     bool ReplaceSelection(const QString &find, const QString &replacement);
-    // Replaces every occurrence in the selection (or the whole text); returns the count.
+    // Replaces every occurrence in the selection (or the whole text), in one step that one undo
+    // takes back; returns the count. The occurrences are those ReplaceAllHits finds. In the
+    // viewer window a long run (ManyReplacements or more, or one that still runs after half a
+    // second) is told by BusyChanged and ReplaceProgress.
+    static qsizetype ManyReplacements;
     int ReplaceAll(const QString &find, const QString &replacement, bool matchCase, bool wholeWord,
                    bool &inSelection);
     // "3 replacements made throughout document", "1 replacement made throughout selection".
@@ -157,6 +169,8 @@ signals:
     void BusyChanged(bool busy);
     // The share of a long file laid in so far, in percent, while it is read.
     void LoadProgress(int percent);
+    // The share of a long Replace All done so far, in percent.
+    void ReplaceProgress(int percent);
     void LoadFailed(const QString &path, const QString &error);
     // Sent by the thread that makes a text ready when the window's thread waits for what it has
     // handed over; queued to Step. It carries nothing: what it announces lies in the job, under

@@ -115,6 +115,9 @@ void TLogView::Build(bool plainText)
     // A long file says how far it is read.
     connect(core_, &Gui::LogTextCore::LoadProgress, this,
             [this](int percent) { pleaseWait_->setText(tr("Please wait: reading %1%").arg(percent)); });
+    // So does a long Replace All.
+    connect(core_, &Gui::LogTextCore::ReplaceProgress, this,
+            [this](int percent) { pleaseWait_->setText(tr("Please wait: replacing %1%").arg(percent)); });
     connect(core_, &Gui::LogTextCore::LoadFailed, this, [](const QString &path, const QString &error) {
         ErrorBox("Unable to open file:\n\n" + path.toStdString() + "\n\n" + error.toStdString());
     });

@@ -197,7 +197,11 @@ TEST(NetworkAdjustment, CorrectionsThatAreNoFiniteNumbersAreNoSolution)
     Network network = ReadText("[NODES]\n1 West 9001 -1.7e308 1000 0\n2 East 9001 1400 1300 0\n"
                                "[OBSERVATIONS]\n1 1 EAST 9001 1.7e308 0.01\n1 1 NORTH 9001 1000 0.01\n"
                                "2 2 EAST 9001 1400 0.01\n2 2 NORTH 9001 1300 0.01\n");
-    const AdjustmentResult result = Adjust(network, AdjustmentOptions{});
+    // At 1.7e308 no correction finer than 1e294 is resolved: that is the finest criterion.
+    AdjustmentOptions options;
+    options.convergence = FinestConvergence(network);
+    EXPECT_EQ(options.convergence, 1e294);
+    const AdjustmentResult result = Adjust(network, options);
     EXPECT_TRUE(result.started);
     EXPECT_FALSE(result.solved);
     EXPECT_EQ(result.error, "Unable to compute\n\nNode West: the result is not a finite number");
@@ -206,20 +210,72 @@ TEST(NetworkAdjustment, CorrectionsThatAreNoFiniteNumbersAreNoSolution)
     EXPECT_EQ(network.nodes[1].easting, 1400.0);
 }
 
-TEST(NetworkAdjustment, RefusesFewerThanOneIterationBeforeWritingAnything)
+// Options that no network needs are refused before anything is written, naming the field and
+// its range: a pass limit beyond what converges, and a criterion finer than the coordinates
+// resolve (a nanometre; a coarser power of ten for coordinates beyond 1,000 km).
+TEST(NetworkAdjustment, RefusesOptionsOutOfTheirRangeBeforeWritingAnything)
 {
-    Network network = ReadDataFile("sample.txt");
-    TestSupport::TempDir dir;
-    AdjustmentOptions options;
-    options.max_iterations = 0;
-    AdjustmentReportSettings report;
-    report.data_file_path = (dir / "net.txt").string();
-    const AdjustmentResult result = AdjustNetwork(network, options, Units(), report);
-    EXPECT_FALSE(result.started);
-    EXPECT_FALSE(result.solved);
-    EXPECT_EQ(result.error, "Max Iterations must be 1 or more");
-    EXPECT_TRUE(result.node_ellipses.empty());
-    EXPECT_FALSE(std::filesystem::exists(dir / "net.00.adjust.log"));
+    const Network sample = ReadDataFile("sample.txt");          // coordinates of some 500 m
+    const Network geocentric = ReadDataFile("cartesian.txt");   // of some 4,900 km
+    const Network far = ReadText("[NODES]\n1 A 9001 0 1e7 0\n2 B 9001 100 1e7 0\n"
+                                 "[OBSERVATIONS]\n1 1 EAST 9001 0 0.01\n1 1 NORTH 9001 1e7 0.01\n"
+                                 "1 2 DIST 9001 100 0.01\n1 2 BRNG 9101 1.5707963 0.0001\n");
+    EXPECT_EQ(FinestConvergence(sample), 1e-9);
+    EXPECT_EQ(FinestConvergence(geocentric), 1e-8);
+    EXPECT_EQ(FinestConvergence(far), 1e-8);
+
+    struct Case {
+        const char *what;
+        const Network *network;
+        double convergence;
+        int max_iterations;
+        const char *field; // the field named, nullptr when accepted
+        const char *range; // what the message says of the range
+    };
+    const Case cases[] = {
+        {"both out of range: the first field is named", &sample, 1e-300, 2147483647, "Convergence", "0.000000001 m"},
+        {"largest int", &sample, 0.1, 2147483647, "Max Iterations", "from 1 to 100"},
+        {"just above the limit", &sample, 0.1, MaxIterationsLimit + 1, "Max Iterations", "from 1 to 100"},
+        {"no pass", &sample, 0.1, 0, "Max Iterations", "from 1 to 100"},
+        {"negative passes", &sample, 0.1, -5, "Max Iterations", "from 1 to 100"},
+        {"zero", &sample, 0.0, 10, "Convergence", "0.000000001 m"},
+        {"negative", &sample, -0.1, 10, "Convergence", "0.000000001 m"},
+        {"no number", &sample, std::nan(""), 10, "Convergence", "0.000000001 m"},
+        {"just below a nanometre", &sample, 0.99e-9, 10, "Convergence", "0.000000001 m"},
+        {"a nanometre at 4,900 km", &geocentric, 1e-9, 10, "Convergence", "0.00000001 m"},
+        {"the bounds themselves", &sample, 1e-9, MaxIterationsLimit, nullptr, ""},
+        {"one pass", &sample, 0.1, 1, nullptr, ""},
+        {"the finest at 4,900 km", &geocentric, 1e-8, 10, nullptr, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Network network = *c.network;
+        TestSupport::TempDir dir;
+        AdjustmentOptions options;
+        options.convergence = c.convergence;
+        options.max_iterations = c.max_iterations;
+        AdjustmentReportSettings report;
+        report.data_file_path = (dir / "net.txt").string();
+        const AdjustmentResult result = AdjustNetwork(network, options, Units(), report);
+        if (c.field == nullptr) {
+            EXPECT_TRUE(result.started) << result.error;
+            EXPECT_TRUE(result.solved) << result.error;
+            EXPECT_TRUE(std::filesystem::exists(dir / "net.00.adjust.log"));
+            EXPECT_TRUE(ConvergenceRefusal(c.convergence, *c.network).empty());
+            EXPECT_TRUE(MaxIterationsRefusal(c.max_iterations).empty());
+            continue;
+        }
+        EXPECT_FALSE(result.started);
+        EXPECT_FALSE(result.solved);
+        EXPECT_EQ(result.passes, 0);
+        EXPECT_EQ(result.error.rfind(std::string(c.field) + ":", 0), 0u) << result.error;
+        EXPECT_NE(result.error.find(c.range), std::string::npos) << result.error;
+        EXPECT_TRUE(result.node_ellipses.empty());
+        EXPECT_FALSE(std::filesystem::exists(dir / "net.00.adjust.log"));
+        // The nodes are where they were.
+        for (std::size_t i = 0; i < network.nodes.size(); ++i)
+            EXPECT_EQ(network.nodes[i].easting, c.network->nodes[i].easting);
+    }
 }
 
 TEST(NetworkAdjustment, AutoWeightingEndsAndLeavesAnExactObservationAlone)
@@ -478,7 +534,7 @@ TEST(NetworkAdjustment, NeverScalesWithoutRedundancy)
     // larger a pass.
     Network network = ReadDataFile("sample.txt");
     AdjustmentOptions options;
-    options.convergence = 0.0;
+    options.convergence = ConvergenceFloor; // the finest criterion: passes go on while they move
     options.auto_scale = true;
     const AdjustmentResult result = Adjust(network, options);
     ASSERT_TRUE(result.solved);

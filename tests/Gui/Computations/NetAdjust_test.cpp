@@ -4,6 +4,7 @@
 #include <clocale>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include <QLocale>
@@ -13,6 +14,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -26,6 +29,7 @@
 #include "Gui/Computations/ImportDataDialog.h"
 #include "Gui/Computations/NetAdjustForm.h"
 #include "Gui/Computations/NetworkPlot.h"
+#include "Gui/Logic/MenuKeys.h"
 #include "Gui/Shell/LogViewForm.h"
 #include "Readability.h"
 #include "support/TestSupport.h"
@@ -288,14 +292,11 @@ TEST_F(NetAdjustTest, OptionTextsThatAreNoNumbersStopTheComputation)
         {window->ConCriterion, "nan", "Convergence: \"nan\" is not a number"},
         {window->ConCriterion, "0,1", "Convergence: \"0,1\" is not a number (\".\" is the decimal separator)"},
         {window->ConCriterion, "52,5", "Convergence: \"52,5\" is not a number (\".\" is the decimal separator)"},
-        {window->ConCriterion, "0", "Convergence must be greater than 0"},
-        {window->ConCriterion, "-0.1", "Convergence must be greater than 0"},
         {window->MaxIterations, "10.9", "Max Iterations: \"10.9\" is not a whole number"},
         {window->MaxIterations, "1o", "Max Iterations: \"1o\" is not a whole number"},
         {window->MaxIterations, "1,5", "Max Iterations: \"1,5\" is not a whole number"},
         {window->MaxIterations, "8,5", "Max Iterations: \"8,5\" is not a whole number"},
         {window->MaxIterations, "", "Max Iterations: a whole number is required"},
-        {window->MaxIterations, "0", "Max Iterations must be 1 or more"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.message);
@@ -320,6 +321,86 @@ TEST_F(NetAdjustTest, OptionTextsThatAreNoNumbersStopTheComputation)
     QTest::mouseClick(window->ComputeBtn, Qt::LeftButton);
     EXPECT_TRUE(window->GetResult().started);
     EXPECT_TRUE(std::filesystem::exists(dir / "net.00.adjust.log"));
+}
+
+// Options that no network needs are refused at once, before anything runs, by a message that
+// names the field and its range: a criterion no pass reaches with a pass limit of 2^31 - 1 would
+// run for a day and fill the disk with its report.
+TEST_F(NetAdjustTest, OptionsOutOfTheirRangeAreRefusedAtOnce)
+{
+    auto window = MakeWindow();
+    ImportFile(*window, Sample());
+    window->show();
+    struct Case {
+        const char *convergence;
+        const char *maxIterations;
+        QLineEdit *refused; // nullptr: accepted
+        const char *field;
+        const char *range;
+    };
+    const Case cases[] = {
+        {"1e-300", "2147483647", window->ConCriterion, "Convergence", "from 0.000000001 m up"},
+        {"0.1", "2147483647", window->MaxIterations, "Max Iterations", "from 1 to 100"},
+        {"0.1", "101", window->MaxIterations, "Max Iterations", "from 1 to 100"},
+        {"0.1", "0", window->MaxIterations, "Max Iterations", "from 1 to 100"},
+        {"0.1", "-1", window->MaxIterations, "Max Iterations", "from 1 to 100"},
+        {"0.00000000099", "10", window->ConCriterion, "Convergence", "from 0.000000001 m up"},
+        {"0", "10", window->ConCriterion, "Convergence", "from 0.000000001 m up"},
+        {"-0.1", "10", window->ConCriterion, "Convergence", "from 0.000000001 m up"},
+        {"1e-9", "100", nullptr, "", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.convergence) + " " + c.maxIterations);
+        std::filesystem::remove(dir / "net.00.adjust.log");
+        window->ConCriterion->setText(c.convergence);
+        window->MaxIterations->setText(c.maxIterations);
+        window->ComputeBtn->setFocus();
+        Gui::TakeMessageBoxRecords();
+        Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+        QTest::mouseClick(window->ComputeBtn, Qt::LeftButton);
+        const auto boxes = Gui::TakeMessageBoxRecords();
+        Gui::ClearNextMessageBoxAnswer();
+        if (c.refused == nullptr) {
+            EXPECT_TRUE(window->GetResult().started) << window->GetResult().error;
+            EXPECT_TRUE(window->GetResult().solved);
+            EXPECT_TRUE(std::filesystem::exists(dir / "net.00.adjust.log"));
+            continue;
+        }
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].kind, Gui::mkError);
+        EXPECT_EQ(boxes[0].text.rfind(std::string(c.field) + ":", 0), 0u) << boxes[0].text;
+        EXPECT_NE(boxes[0].text.find(c.range), std::string::npos) << boxes[0].text;
+        EXPECT_EQ(window->focusWidget(), c.refused);
+        EXPECT_FALSE(window->IsComputing());
+        EXPECT_FALSE(window->GetResult().started);
+        EXPECT_FALSE(std::filesystem::exists(dir / "net.00.adjust.log"));
+    }
+}
+
+// Every menu of the window opens with Alt and a letter of its own.
+TEST_F(NetAdjustTest, EveryMenuOpensWithAltAndALetterOfItsOwn)
+{
+    auto window = MakeWindow();
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    std::set<char> letters;
+    const QList<QAction *> menus = window->MainMenu->actions();
+    ASSERT_EQ(menus.size(), 3);
+    for (QAction *menu : menus) {
+        SCOPED_TRACE(menu->text().toStdString());
+        const char letter = Gui::MenuKeyOf(menu->text().toStdString());
+        ASSERT_NE(letter, 0);
+        EXPECT_TRUE(letters.insert(letter).second);
+        for (QAction *item : menu->menu()->actions())
+            EXPECT_NE(Gui::MenuKeyOf(item->text().toStdString()), 0) << item->text().toStdString();
+
+        QTest::keyClick(window.get(), static_cast<Qt::Key>(Qt::Key_A + (letter - 'A')), Qt::AltModifier);
+        EXPECT_TRUE(GuiTest::WaitFor([&] { return menu->menu()->isVisible(); }));
+        QTest::keyClick(menu->menu(), Qt::Key_Escape);
+        QTest::keyClick(window->MainMenu, Qt::Key_Escape);
+        EXPECT_TRUE(GuiTest::WaitFor([&] { return !menu->menu()->isVisible(); }));
+    }
 }
 
 TEST_F(NetAdjustTest, TheDataFileDialogShowsTheChosenFileAndTheFormat)
@@ -387,9 +468,20 @@ TEST_F(NetAdjustTest, CorrectionsThatAreNoFiniteNumbersAreRefused)
     }
     ImportFile(*window, path.string());
     ASSERT_TRUE(window->ComputeBtn->isEnabled());
+    // No finer criterion than 1e294 is resolved at 1.7e308: a finer one is refused first.
+    Gui::TakeMessageBoxRecords();
     Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
     QTest::mouseClick(window->ComputeBtn, Qt::LeftButton);
-    const auto boxes = Gui::TakeMessageBoxRecords();
+    auto boxes = Gui::TakeMessageBoxRecords();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.rfind("Convergence: 0.1 is not from 1E294 m up", 0), 0u) << boxes[0].text;
+    EXPECT_FALSE(window->GetResult().started);
+    Gui::ClearNextMessageBoxAnswer();
+
+    window->ConCriterion->setText("1e294");
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+    QTest::mouseClick(window->ComputeBtn, Qt::LeftButton);
+    boxes = Gui::TakeMessageBoxRecords();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].kind, Gui::mkError);
     EXPECT_EQ(boxes[0].text, "Unable to compute\n\nNode West: the result is not a finite number");

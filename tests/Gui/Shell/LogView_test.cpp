@@ -1,6 +1,7 @@
 #include "Gui/Shell/LogViewForm.h"
 #include "Gui/Shell/LogViewFrame.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -178,6 +179,165 @@ TEST(LogView, ReplaceAllReportsTheCountThroughoutDocumentOrSelection)
     // Whole words only.
     EXPECT_EQ(view.Core()->ReplaceAll("SURVEY", "x", true, true, inSelection), 1);
     EXPECT_EQ(view.MainLog->toPlainText(), "x A\nstation BB\nSURVEYor C");
+}
+
+// Replace All as it was made one occurrence at a time: each occurrence searched after the
+// replacement of the one before, in the text as it then stood, within the scope [begin, end).
+struct OneAtATime {
+    QString text;
+    int count = 0;
+};
+OneAtATime ReplaceOneAtATime(QString text, qsizetype begin, qsizetype end, const QString &find,
+                             const QString &replacement, bool matchCase, bool wholeWord)
+{
+    const auto isWord = [](QChar c) { return c.isLetterOrNumber() || c == '_'; };
+    const Qt::CaseSensitivity cs = matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    const qsizetype n = find.size();
+    int count = 0;
+    for (qsizetype pos = begin;;) {
+        qsizetype hit = -1;
+        for (qsizetype at = text.indexOf(find, pos, cs); at >= 0 && at + n <= end; at = text.indexOf(find, at + 1, cs)) {
+            if (!wholeWord || ((at == 0 || !isWord(text[at - 1])) && (at + n >= text.size() || !isWord(text[at + n])))) {
+                hit = at;
+                break;
+            }
+        }
+        if (hit < 0)
+            break;
+        text.replace(hit, n, replacement);
+        pos = hit + replacement.size();
+        end += replacement.size() - n;
+        ++count;
+    }
+    return {text, count};
+}
+
+// Replace All goes through the text once, and replaces what replacing one occurrence at a time
+// replaced: the same count, case rule, whole words judged beside the replacements already made,
+// and the selection as its scope. One undo takes it all back.
+TEST(LogView, ReplaceAllReplacesWhatOneOccurrenceAtATimeReplaced)
+{
+    GuiTest::EnsureApplication();
+    struct Case {
+        const char *what;
+        const char *text;
+        int from, to; // the selection; none when equal
+        const char *find, *replacement;
+        bool matchCase, wholeWord;
+    };
+    const Case cases[] = {
+        {"any case", "Survey survey SURVEY surveyor", 0, 0, "survey", "x", false, false},
+        {"match case", "Survey survey SURVEY surveyor", 0, 0, "survey", "x", true, false},
+        {"whole words", "survey surveyor _survey survey_ survey. 2survey survey", 0, 0, "survey", "x", false, true},
+        {"the selection only", "a.b.c.d.e.f", 2, 7, ".", "::", true, false},
+        {"an occurrence across the selection's end stays", "abcabcabc", 0, 5, "abc", "X", true, false},
+        {"the replacement holds the search text", "B B BB", 0, 0, "B", "BB", true, false},
+        {"shorter, across lines", "one..\ntwo..\n..three", 0, 0, "..", ".", true, false},
+        {"deleted", "a--b--", 0, 0, "-", "", true, false},
+        {"a whole word beside the replacement just made", "-- - -", 0, 0, "-", "a", true, true},
+        {"whole words beside deletions", "-a-a -a --x", 0, 0, "-a", "", true, true},
+        {"a whole word at the selection's start", "ab ab ab", 3, 8, "ab", "c", true, true},
+        {"none", "abc", 0, 0, "x", "y", false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TLogView view(nullptr);
+        const QString text = QString::fromUtf8(c.text);
+        view.MainLog->setPlainText(text);
+        Select(view.MainLog, c.from, c.to);
+        const OneAtATime expected = ReplaceOneAtATime(text, c.from, c.from == c.to ? text.size() : c.to, c.find,
+                                                      c.replacement, c.matchCase, c.wholeWord);
+        QTextDocument *doc = view.MainLog->document();
+        ASSERT_FALSE(doc->isUndoAvailable());
+        bool inSelection = false;
+        EXPECT_EQ(view.Core()->ReplaceAll(c.find, c.replacement, c.matchCase, c.wholeWord, inSelection),
+                  expected.count);
+        EXPECT_EQ(inSelection, c.from != c.to);
+        EXPECT_EQ(view.MainLog->toPlainText(), expected.text);
+        EXPECT_EQ(doc->isUndoAvailable(), expected.count > 0);
+        doc->undo();
+        EXPECT_EQ(view.MainLog->toPlainText(), text);
+        EXPECT_FALSE(doc->isUndoAvailable()); // one step took it all back
+    }
+}
+
+// A threshold of the viewers held at a value for as long as the object lives.
+class ThresholdHeld {
+public:
+    ThresholdHeld(qsizetype &threshold, qsizetype value) : threshold_(threshold), old_(threshold)
+    {
+        threshold = value;
+    }
+    ~ThresholdHeld() { threshold_ = old_; }
+    ThresholdHeld(const ThresholdHeld &) = delete;
+    ThresholdHeld &operator=(const ThresholdHeld &) = delete;
+
+private:
+    qsizetype &threshold_;
+    qsizetype old_;
+};
+
+// Replace All shows its progress from its start from this many replacements on.
+class ManyReplacementsFrom : public ThresholdHeld {
+public:
+    explicit ManyReplacementsFrom(qsizetype count) : ThresholdHeld(Gui::LogTextCore::ManyReplacements, count) {}
+};
+
+// A long Replace All hides the text while it runs, says how far it is, and shows the text whole
+// with every occurrence replaced, undone again in one step.
+TEST(LogView, ALongReplaceAllShowsItsProgressAndIsUndoneInOneStep)
+{
+    GuiTest::EnsureApplication();
+    QString text;
+    for (int i = 0; i < 20000; ++i)
+        text += QString("STN%1 E 512345.678 N 6123456.789 w=0.%2\n").arg(i).arg(i % 97);
+    QString expected = text;
+    expected.replace(".", "::");
+    const qsizetype dots = text.count('.');
+    const ManyReplacementsFrom many(1000);
+
+    TLogView view(nullptr);
+    view.resize(600, 300);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.MainLog->setPlainText(text);
+    ASSERT_FALSE(view.MainLog->document()->isUndoAvailable());
+    auto *pleaseWait = view.findChild<QLabel *>("PleaseWait");
+    ASSERT_NE(pleaseWait, nullptr);
+    std::vector<bool> busy;
+    std::vector<int> percents;
+    bool told = true; // every share told while the panel stands in for the text
+    QObject::connect(view.Core(), &Gui::LogTextCore::BusyChanged, &view, [&](bool b) { busy.push_back(b); });
+    QObject::connect(view.Core(), &Gui::LogTextCore::ReplaceProgress, &view, [&](int percent) {
+        percents.push_back(percent);
+        told = told && pleaseWait->isVisible() && !view.MainLog->isVisible() &&
+               pleaseWait->text() == QString("Please wait: replacing %1%").arg(percent);
+    });
+
+    view.PopupMenuReplace->trigger();
+    TReplaceDialog *replace = view.Core()->ReplaceDialog;
+    replace->FindEdit->setText(".");
+    replace->ReplaceEdit->setText("::");
+    Gui::TakeMessageBoxRecords();
+    Gui::SetNextMessageBoxAnswer(Gui::MsgResult::Ok);
+    QTest::mouseClick(replace->ReplaceAllBtn, Qt::LeftButton);
+    const auto boxes = Gui::TakeMessageBoxRecords();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QString("%1 replacements made throughout document").arg(dots).toStdString());
+    EXPECT_TRUE(view.MainLog->toPlainText() == expected);
+    EXPECT_EQ(busy, (std::vector<bool>{true, false}));
+    ASSERT_FALSE(percents.empty());
+    EXPECT_EQ(percents.front(), 0);
+    EXPECT_EQ(percents.back(), 100);
+    EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
+    EXPECT_TRUE(told);
+    EXPECT_TRUE(view.MainLog->isVisible());
+    EXPECT_FALSE(pleaseWait->isVisible());
+
+    QTextDocument *doc = view.MainLog->document();
+    doc->undo();
+    EXPECT_TRUE(view.MainLog->toPlainText() == text);
+    EXPECT_FALSE(doc->isUndoAvailable()); // one step took it all back
 }
 
 TEST(LogView, FindAndReplaceFollowTheSelection)
@@ -619,16 +779,9 @@ namespace {
 
 // Texts from this many characters on are made ready off the window's thread, in steps, for as
 // long as the object lives: so that a few hundred lines take that way.
-class LongTextsFrom {
+class LongTextsFrom : public ThresholdHeld {
 public:
-    explicit LongTextsFrom(qsizetype characters) : old_(Gui::LogTextCore::LargeText)
-    {
-        Gui::LogTextCore::LargeText = characters;
-    }
-    ~LongTextsFrom() { Gui::LogTextCore::LargeText = old_; }
-
-private:
-    qsizetype old_;
+    explicit LongTextsFrom(qsizetype characters) : ThresholdHeld(Gui::LogTextCore::LargeText, characters) {}
 };
 
 std::string NumberedLines(int count, const std::string &tail)
