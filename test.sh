@@ -3,7 +3,9 @@
 # more under a second default sans-serif and a second default monospace (scripts/fonts.sh).
 # With --sanitize: builds everything with AddressSanitizer and UndefinedBehaviorSanitizer in
 # build-sanitize/, checks that a leak planted beside blocks held by dynamic thread-local storage
-# is reported alone, and runs every test there, leak detection on (scripts/sanitize.sh).
+# is reported alone, and runs every test there, leak detection on (scripts/sanitize.sh); besides,
+# builds the fuzz targets with clang in build-fuzz/ and runs each for a few seconds from its
+# seeds (fuzz/README.md), so that a construct clang refuses fails the run.
 # With --sanitize-thread: builds everything with ThreadSanitizer in build-tsan/, checks that the
 # races planted in a slot and on a thread that Qt starts are reported under the run's
 # suppressions, and that a copy Qt makes is out of their sight only through them, and runs every
@@ -31,12 +33,15 @@ status=0
 if [ $sanitize -eq 1 ]; then
   # shellcheck source=scripts/sanitize.sh
   source scripts/sanitize.sh
-  zelq_install_deps "${ZELQ_WALKTHROUGH_PACKAGES[@]}"
+  zelq_install_deps "${ZELQ_WALKTHROUGH_PACKAGES[@]}" "${ZELQ_FUZZ_PACKAGES[@]}"
   # The build runs the test programs too (to list their tests): it reports into the same folder.
   zelq_sanitizer_env build-sanitize/sanitizer-reports
   zelq_build build-sanitize -DZELQ_SANITIZE=ON -DZELQ_BUILD_BENCH=OFF
   # The leak check must report a lost block, and only it, and end by itself.
   zelq_sanitizer_planted_leak build-sanitize || status=1
+  echo "test.sh: the fuzz targets built with clang in build-fuzz/, each run for" \
+    "${ZELQ_FUZZ_SECONDS:-5} s from the seeds the sanitized tests write"
+  zelq_fuzz_targets build-sanitize || status=1
   echo "test.sh: every test, sanitized (AddressSanitizer with leak detection, UndefinedBehaviorSanitizer)"
   ctest --test-dir build-sanitize --output-on-failure -j "$jobs" || status=1
   echo "test.sh: the sanitized program under Xvfb: Station > Import, the station table, station details" \

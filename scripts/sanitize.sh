@@ -8,6 +8,11 @@
 # shellcheck disable=SC2034 # used by test.sh
 ZELQ_WALKTHROUGH_PACKAGES=(xvfb xdotool x11-utils imagemagick python3)
 
+# What the fuzz targets are built with: Debian's clang and its libFuzzer and sanitizer runtimes
+# (a recommendation of clang only, which zelq_install_deps does not install by itself).
+# shellcheck disable=SC2034 # used by test.sh
+ZELQ_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
+
 # The leaks of libraries outside the project that the sanitized run does not report, each named
 # with the library it belongs to.
 ZELQ_LSAN_SUPPRESSIONS=tests/lsan.supp
@@ -81,6 +86,26 @@ zelq_sanitizer_planted_leak() {
     "leak check did not end by itself" >&2
   zelq_print_reports "$reports"
   return 1
+}
+
+# The fuzz targets (fuzz/README.md), built as that file builds them: with clang, in build-fuzz/,
+# and each run for $ZELQ_FUZZ_SECONDS seconds (5 by default) from the seeds that the test programs
+# of build folder $1 write (fuzz/make_seeds.sh). The rest of the run is built with gcc, so this is
+# where a construct that clang refuses shows. Fails on a build error or a finding; a finding is
+# kept in fuzz/crashes/<target>/, the target's log in fuzz/logs/.
+zelq_fuzz_targets() {
+  local tests=$1 seconds=${ZELQ_FUZZ_SECONDS:-5}
+  if ! CC=clang CXX=clang++ zelq_build build-fuzz -DZELQ_FUZZ=ON -DZELQ_BUILD_GUI=OFF \
+    -DBUILD_TESTING=OFF -DZELQ_BUILD_BENCH=OFF; then
+    echo "test.sh: the fuzz targets do not build with clang (above)" >&2
+    return 1
+  fi
+  fuzz/make_seeds.sh "$tests" >/dev/null || return 1
+  # The targets report through libFuzzer, which keeps what it found: not with the run's options.
+  if ! env -u ASAN_OPTIONS -u LSAN_OPTIONS -u UBSAN_OPTIONS fuzz/run.sh "$seconds"; then
+    echo "test.sh: a fuzz target found a fault (above)" >&2
+    return 1
+  fi
 }
 
 # Prints the reports in folder $1 and fails when there is one.

@@ -172,9 +172,17 @@ std::string ExceptionText(const std::exception &failure);
 // any string, whatever it held, copies into memory it already has and asks for none.
 inline constexpr char NoMemoryText[] = "no memory";
 inline constexpr char UnknownFailureText[] = "unknown failure";
-static_assert(sizeof(NoMemoryText) - 1 <= std::string().capacity() &&
-                  sizeof(UnknownFailureText) - 1 <= std::string().capacity(),
+// That room as the library fixes it, where its own macros say which string it builds: libstdc++'s
+// small-string layout (not its older shared one, whose empty string has no room) holds 15
+// characters. Not std::string().capacity(), which gcc takes as a constant but clang refuses in
+// a constant expression over libstdc++'s string. Under any other library the test of
+// SetFailureText compares the words with the capacity of an empty string at run time.
+#if defined(__GLIBCXX__) && _GLIBCXX_USE_CXX11_ABI
+inline constexpr std::size_t EmptyStringRoom = 15;
+static_assert(sizeof(NoMemoryText) - 1 <= EmptyStringRoom &&
+                  sizeof(UnknownFailureText) - 1 <= EmptyStringRoom,
               "the last words of a failure must fit the room of an empty string");
+#endif
 
 // Sets `out` to the text that `describe` builds; when that text cannot be had for want of memory,
 // to "not enough memory", and when not even that can be had, to NoMemoryText, which needs no
@@ -198,7 +206,7 @@ template <class Describe> void SetFailureText(std::string &out, Describe describ
         return;
     } catch (...) {
     }
-    // Fits the room `out` already has (the static_assert above): nothing to allocate, nothing
+    // Fits the room `out` already has (EmptyStringRoom above): nothing to allocate, nothing
     // that can fail.
     out.assign(NoMemoryText);
 }

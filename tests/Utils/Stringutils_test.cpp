@@ -9,6 +9,7 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using Fields = std::vector<std::string>;
@@ -433,4 +434,24 @@ TEST(SetFailureText, SaysWhyWhateverMemoryIsLeft)
     std::string out;
     SetFailureText(out, [] { return std::string(); });
     EXPECT_EQ(out, UnknownFailureText);
+}
+
+// The last words fit the room that an empty string of this library holds, as the library builds it
+// at run time: written into one, they ask for no memory. Where the header knows that room at
+// compile time, it is the room an empty string has.
+TEST(SetFailureText, LastWordsFitTheRoomOfAnEmptyString)
+{
+    for (const std::string_view words :
+         {std::string_view(NoMemoryText), std::string_view(UnknownFailureText)}) {
+        SCOPED_TRACE(words);
+        std::string out;
+        EXPECT_GE(out.capacity(), words.size());
+        TestSupport::FailedAllocation counting(0);
+        out.assign(words);
+        EXPECT_EQ(counting.Stop(), 0u);
+        EXPECT_EQ(out, words);
+    }
+#if defined(__GLIBCXX__) && _GLIBCXX_USE_CXX11_ABI
+    EXPECT_EQ(std::string().capacity(), EmptyStringRoom);
+#endif
 }
