@@ -24,6 +24,7 @@
 #include <ctime>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
@@ -707,6 +708,44 @@ std::atomic<std::chrono::milliseconds::rep> &SaveWait()
     return wait;
 }
 
+// Whether the folder open as `fd` may be shared by several machines: any file system but those of
+// a machine's own disks known here (a network share, a cluster file system, a FUSE file system,
+// one not known), on which the folder's flock may not reach every writer.
+bool IsOnAShare(int fd)
+{
+    struct statfs info {};
+    if (::fstatfs(fd, &info) != 0)
+        return true;
+    switch (static_cast<std::uint32_t>(info.f_type)) {
+    case 0xEF53:     // ext2, ext3, ext4
+    case 0x58465342: // xfs
+    case 0x9123683E: // btrfs
+    case 0x01021994: // tmpfs
+    case 0x858458F6: // ramfs
+    case 0xF2F52010: // f2fs
+    case 0x2FC12FC1: // zfs
+    case 0xCA451A4E: // bcachefs
+    case 0x794C7630: // overlay (of a container, on the machine's disks)
+    case 0x3153464A: // jfs
+    case 0x52654973: // reiserfs
+    case 0x4D44:     // vfat
+    case 0x2011BAB0: // exfat
+    case 0x5346544E: // ntfs
+    case 0x7366746E: // ntfs3
+    case 0x482B:     // hfsplus
+    case 0x3434:     // nilfs2
+        return false;
+    default:
+        return true;
+    }
+}
+
+std::atomic<FolderLock::ShareFunction> &ShareCheck()
+{
+    static std::atomic<FolderLock::ShareFunction> check{&IsOnAShare};
+    return check;
+}
+
 // The name a test gives this process as a machine of its own; empty for the host's name.
 std::mutex &MachineNameMutex()
 {
@@ -1230,6 +1269,11 @@ FolderLock::FlockFunction FolderLock::ReplaceFlock(FlockFunction flock)
     return Flock().exchange(flock ? flock : &::flock);
 }
 
+FolderLock::ShareFunction FolderLock::ReplaceShareCheck(ShareFunction check)
+{
+    return ShareCheck().exchange(check ? check : &IsOnAShare);
+}
+
 void FolderLock::ReplaceMachineName(const std::string &name)
 {
     const std::lock_guard<std::mutex> lock(MachineNameMutex());
@@ -1264,6 +1308,9 @@ bool FolderLock::Acquire(const std::string &path, std::string &error, std::chron
     const std::string lockPath = (fs::path(folder) / LockFileName).string();
     // Made before the lock file is: once it is, nothing may fail before this object holds it.
     std::string heldLockFile = lockPath;
+    // On one machine's own disk the folder's flock keeps out every other writer: no lock file
+    // is made there (each file made and removed costs a save some time).
+    const bool onAShare = ShareCheck().load()(held.fd);
     WaitNotice notice{folder};
     const Clock::time_point deadline = notice.started + wait;
     // The writers that were waiting when this one came have the lock first; a writer that comes
@@ -1312,6 +1359,10 @@ bool FolderLock::Acquire(const std::string &path, std::string &error, std::chron
                     folderUnlockable = true;
                 else if (now >= deadline)
                     break; // held by another at every ask
+            }
+            if (folderLocked && !onAShare) {
+                outcome = LockWait::Taken;
+                break;
             }
             if (folderLocked || folderUnlockable) {
                 const LockFile taken = TakeLockFile(lockPath, lockDevice, lockInode, error);

@@ -155,9 +155,11 @@ private:
 // The lock is taken in two steps. First the advisory flock of the folder, which excludes the
 // writers of this machine and gives them their turns; on a network share it stays on the machine
 // that takes it (a folder has no lock on the share's server), and some shares keep no locks
-// across machines at all or refuse them. Then, holding it, the lock file ".kelvarin-saving" in
-// the folder, made with O_CREAT | O_EXCL (which the server makes in one step for every machine)
-// and removed as the lock is released. It says which machine (host name, machine id, boot id),
+// across machines at all or refuse them. Then, holding it, on a file system that several
+// machines may share (any but those of a machine's own disks, by the file system's type) or
+// where the folder's flock is refused, the lock file ".kelvarin-saving" in the folder, made with
+// O_CREAT | O_EXCL (which the server makes in one step for every machine) and removed as the
+// lock is released. It says which machine (host name, machine id, boot id),
 // program and process (id and start time) took the lock, and when. A lock file that a killed
 // program of this machine left (its process is gone, or the machine started again since) is
 // removed by the next writer of this machine; one of another machine is never taken for left: a
@@ -209,6 +211,12 @@ public:
     // returns the one it replaces.
     using FlockFunction = int (*)(int fd, int operation);
     static FlockFunction ReplaceFlock(FlockFunction flock);
+    // Whether the folder open as `folder` may be shared by several machines, on which the lock
+    // file is made (see above): by its file system's type. A test puts another in its place to
+    // see a network share on a local disk; returns the one it replaces (null brings back the
+    // file system's type).
+    using ShareFunction = bool (*)(int folder);
+    static ShareFunction ReplaceShareCheck(ShareFunction check);
     // The name this machine goes by in lock files and marks (the host name). A test gives each of
     // its processes a name of its own, so that each acts as a machine of its own on a share; an
     // empty name brings back the host name.

@@ -552,8 +552,8 @@ struct FileLocksRefused {
 // back tens of times before the waiter had it, or for the whole wait. Each wait is counted in the
 // locks the other process took from the moment this one asked to the moment it had the lock, by
 // the times the other process gives, so that the time this process takes to ask again (which a
-// loaded machine draws out) is not counted. So on one machine, and between two machines on a
-// network share, whatever the share does with locks.
+// loaded machine draws out) is not counted; and the two never hold the lock at once. So on one
+// machine, and between two machines on a network share, whatever the share does with locks.
 TEST(FolderLock, AWaitingWriterHasItsTurnAfterTheSaveInProgress)
 {
     for (const std::optional<TestSupport::Share> &share : OneMachineAndTheShares()) {
@@ -611,6 +611,7 @@ TEST(FolderLock, AWaitingWriterHasItsTurnAfterTheSaveInProgress)
             }
         };
         std::vector<int> others; // the locks the other process took while each wait ran
+        std::ptrdiff_t overlapping = 0; // those it took while this one held the lock
         ASSERT_TRUE(aLockTaken()) << "the other process does not save";
         for (int i = 0; i < 40; ++i) {
             FolderLock lock;
@@ -623,6 +624,10 @@ TEST(FolderLock, AWaitingWriterHasItsTurnAfterTheSaveInProgress)
             const std::vector<Clock::rep> times = locksTold();
             others.push_back(static_cast<int>(
                 std::count_if(times.begin(), times.end(), [&](Clock::rep t) { return t > asked && t < had; })));
+            // This one saves too while it holds the lock: the other process takes none meanwhile.
+            EXPECT_TRUE(WriteFileAtomically(file, content, error)) << error;
+            overlapping += std::count_if(times.begin(), times.end(), [&](Clock::rep t) { return t >= had; }) +
+                           static_cast<std::ptrdiff_t>(locksTold().size());
             lock.Release();
             ASSERT_TRUE(aLockTaken()) << "the other process stopped saving";
         }
@@ -634,57 +639,9 @@ TEST(FolderLock, AWaitingWriterHasItsTurnAfterTheSaveInProgress)
         // None, or the one the other took when it asked again before the waiter's mark was out; one
         // more when the other read the time of the lock it held when this one asked only after.
         EXPECT_LE(*std::max_element(others.begin(), others.end()), 2) << ::testing::PrintToString(others);
+        EXPECT_EQ(overlapping, 0) << "locks taken by both at once";
         EXPECT_EQ(Lines{"site.stn"}, FolderNames(dir.Path())) << "left in the folder";
     }
-}
-
-// A waiter that is stopped (Ctrl-Z, a debugger, a machine put to sleep) holds up nobody once the
-// lock is free: the next save gives way to its mark for a moment and then takes the lock, long
-// before its own wait is over. The mark that the waiter leaves when it is killed goes with the
-// next save.
-TEST(FolderLock, AStoppedWaiterDoesNotKeepTheNextSaveFromTheFreeLock)
-{
-    TestSupport::TempDir dir;
-    const std::string file = (dir / "site.stn").string();
-    // The waiter starts before the lock is taken: a child made later would hold the lock with it.
-    int go[2];
-    ASSERT_EQ(::pipe(go), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(go[1]);
-        char word = 0;
-        if (::read(go[0], &word, 1) != 1)
-            ::_exit(3);
-        FolderLock lock;
-        std::string childError;
-        ::_exit(lock.Acquire(file, childError, std::chrono::seconds(60)) ? 0 : 2);
-    }
-    ::close(go[0]);
-    FolderLock holder;
-    std::string error;
-    ASSERT_TRUE(holder.Acquire(file, error)) << error;
-    ASSERT_EQ(::write(go[1], "g", 1), 1);
-    ::close(go[1]);
-    const auto deadline = Clock::now() + std::chrono::seconds(60);
-    while (!AMarkIsHeld(dir.Path()) && Clock::now() < deadline)
-        std::this_thread::yield();
-    ASSERT_TRUE(AMarkIsHeld(dir.Path())) << "the waiter put out no mark";
-    ASSERT_EQ(::kill(child, SIGSTOP), 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
-    ASSERT_TRUE(WIFSTOPPED(status));
-    holder.Release();
-
-    FolderLock next;
-    EXPECT_TRUE(next.Acquire(file, error, std::chrono::seconds(3))) << error;
-    next.Release();
-    ::kill(child, SIGKILL);
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status));
-    EXPECT_EQ(WaitMarks(dir.Path()).size(), 1u) << "the killed waiter's mark";
-    ASSERT_TRUE(next.Acquire(file, error, std::chrono::seconds(3))) << error;
-    EXPECT_EQ(Lines{FolderLock::LockFileName}, FolderNames(dir.Path())) << "beside the lock file of the save";
 }
 
 // Whether a mark in `folder` names its writer whole: it is out, whether or not it can be locked.
@@ -698,24 +655,30 @@ bool AMarkIsOut(const fs::path &folder)
     return false;
 }
 
-// On a network share, a waiter of another machine that is stopped holds up nobody either,
-// whatever the share does with locks: the next save gives way to its mark for a moment and then
-// takes the free lock. A mark whose writer left the lock free for that whole moment, or whose
-// writer was killed, goes with that save or the next: nothing is left in the folder. With the
-// folder's lock alone the waiter had the lock at once, as if nobody held it.
-TEST(FolderLock, OnAShareAStoppedWaiterOfAnotherMachineHoldsUpNobodyAndItsMarkGoes)
+// A waiter that is stopped (Ctrl-Z, a debugger, a machine put to sleep) holds up nobody once the
+// lock is free: the next save gives way to its mark for a moment and then takes the lock, long
+// before its own wait is over. The mark that the waiter leaves when it is killed goes with the
+// next save. So on one machine, and for a waiter of another machine on a network share, whatever
+// the share does with locks (there the mark of a waiter that left the free lock alone for that
+// moment goes too). With the folder's lock alone, the other machine's waiter had the lock at once,
+// as if nobody held it.
+TEST(FolderLock, AStoppedWaiterDoesNotKeepTheNextSaveFromTheFreeLock)
 {
-    for (const TestSupport::Share &share : TestSupport::Shares) {
-        SCOPED_TRACE(share.name);
-        const TestSupport::OnSimulatedShare on(share, "machine-a");
+    for (const std::optional<TestSupport::Share> &share : OneMachineAndTheShares()) {
+        SCOPED_TRACE(share ? share->name : "one machine");
+        std::optional<TestSupport::OnSimulatedShare> on;
+        if (share)
+            on.emplace(*share, "machine-a");
         TestSupport::TempDir dir;
         const std::string file = (dir / "site.stn").string();
+        // The waiter starts before the lock is taken: a child made later would hold the lock with it.
         int go[2];
         ASSERT_EQ(::pipe(go), 0);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            FolderLock::ReplaceMachineName("machine-b");
+            if (share)
+                FolderLock::ReplaceMachineName("machine-b");
             ::close(go[1]);
             char word = 0;
             if (::read(go[0], &word, 1) != 1)
@@ -733,7 +696,9 @@ TEST(FolderLock, OnAShareAStoppedWaiterOfAnotherMachineHoldsUpNobodyAndItsMarkGo
         const auto deadline = Clock::now() + std::chrono::seconds(60);
         while (!AMarkIsOut(dir.Path()) && Clock::now() < deadline)
             std::this_thread::yield();
-        ASSERT_TRUE(AMarkIsOut(dir.Path())) << "the other machine's save did not wait";
+        ASSERT_TRUE(AMarkIsOut(dir.Path())) << "the waiter put out no mark";
+        if (!share)
+            EXPECT_TRUE(AMarkIsHeld(dir.Path())) << "the waiter does not hold its mark";
         ASSERT_EQ(::kill(child, SIGSTOP), 0);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
@@ -746,15 +711,19 @@ TEST(FolderLock, OnAShareAStoppedWaiterOfAnotherMachineHoldsUpNobodyAndItsMarkGo
         ::kill(child, SIGKILL);
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status));
+        if (!share)
+            EXPECT_EQ(WaitMarks(dir.Path()).size(), 1u) << "the killed waiter's mark";
         ASSERT_TRUE(next.Acquire(file, error, std::chrono::seconds(3))) << error;
+        if (!share)
+            EXPECT_EQ(Lines{}, FolderNames(dir.Path()));
         next.Release();
         EXPECT_EQ(Lines{}, FolderNames(dir.Path())) << "left in the folder";
     }
 }
 
 // A refused wait leaves nothing behind: no mark in the folder, no descriptor and no thread in
-// the program (a holder that never lets go would otherwise gather one of each per refused save);
-// only the holder's lock file is there. Also where the folder can be locked but its files cannot:
+// the program (a holder that never lets go would otherwise gather one of each per refused save).
+// Also where the folder can be locked but its files cannot:
 // a waiter's mark then stands for it by what it says, and it does not ask again to lock it. A
 // mark that says nothing of its writer, and whose writer leaves the free lock to others for a
 // whole give-way, is removed.
@@ -771,14 +740,14 @@ TEST(FolderLock, ARefusedWaitLeavesNoMarkDescriptorOrThread)
         FolderLock holder;
         std::string error;
         ASSERT_TRUE(holder.Acquire(file, error)) << error;
-        EXPECT_EQ(Lines{FolderLock::LockFileName}, FolderNames(dir.Path())) << "a mark nobody waits behind was kept";
+        EXPECT_EQ(Lines{}, FolderNames(dir.Path())) << "a mark nobody waits behind was kept";
         const std::size_t descriptors = ProcEntries("fd"), threads = ProcEntries("task");
         for (int i = 0; i < 3; ++i) {
             g_fileLocksRefused = 0;
             FolderLock refused;
             EXPECT_FALSE(refused.Acquire(file, error, std::chrono::milliseconds(20)));
             EXPECT_FALSE(refused.IsHeld());
-            EXPECT_EQ(Lines{FolderLock::LockFileName}, FolderNames(dir.Path())) << "left in the folder";
+            EXPECT_EQ(Lines{}, FolderNames(dir.Path())) << "left in the folder";
             EXPECT_LE(g_fileLocksRefused, 1) << "marks locked again in one wait";
         }
         EXPECT_EQ(ProcEntries("fd"), descriptors);
@@ -790,9 +759,11 @@ TEST(FolderLock, ARefusedWaitLeavesNoMarkDescriptorOrThread)
 // another program's file of that name) is never taken for one that a killed program left: the
 // save waits, and is then refused naming the time the file was made and the file to remove. A
 // lock file of another machine is named with the machine, the program and its process. A folder
-// that takes no new file (read-only) has no lock file: the save goes on, and fails as it writes.
+// on a share that takes no new file (read-only) has no lock file: the save goes on, and fails as
+// it writes.
 TEST(FolderLock, ALockFileThatCannotBeJudgedIsNamedOnceTheWaitIsOver)
 {
+    const TestSupport::OnSimulatedShare on(TestSupport::Shares[0], "machine-a");
     TestSupport::TempDir dir;
     const std::string file = (dir / "site.stn").string();
     const fs::path lockFile = dir / FolderLock::LockFileName;

@@ -1,6 +1,7 @@
 // A network share simulated on a local disk, with each process as a machine of its own: the
-// flock of the folder lock (FolderLock) is replaced by what a share does with locks, and the
-// process goes by a machine name of its own in lock files and marks. No NFS or SMB share can be
+// folder lock (FolderLock) takes every folder for one on a share, its flock is replaced by what a
+// share does with locks, and the process goes by a machine name of its own in lock files and
+// marks. No NFS or SMB share can be
 // mounted where the tests run; the three things a share does with locks are:
 // - its server keeps file locks: a lock on a file reaches every machine, as NFS with its lock
 //   service and SMB do, and needs the file open for what it locks (an exclusive lock on a file
@@ -61,13 +62,15 @@ inline constexpr Share Shares[] = {
 class OnSimulatedShare {
 public:
     OnSimulatedShare(const Share &share, const std::string &machine)
-        : m_replaced(FolderLock::ReplaceFlock(share.flock))
+        : m_replaced(FolderLock::ReplaceFlock(share.flock)),
+          m_replacedCheck(FolderLock::ReplaceShareCheck([](int) { return true; }))
     {
         FolderLock::ReplaceMachineName(machine);
     }
     ~OnSimulatedShare()
     {
         FolderLock::ReplaceFlock(m_replaced);
+        FolderLock::ReplaceShareCheck(m_replacedCheck);
         FolderLock::ReplaceMachineName("");
     }
     OnSimulatedShare(const OnSimulatedShare &) = delete;
@@ -75,6 +78,7 @@ public:
 
 private:
     FolderLock::FlockFunction m_replaced;
+    FolderLock::ShareFunction m_replacedCheck;
 };
 
 // The saves' wait replaced until the object goes.
