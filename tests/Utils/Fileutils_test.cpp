@@ -558,9 +558,7 @@ TEST(FolderLock, AWaitingWriterHasItsTurnAfterTheSaveInProgress)
 {
     for (const std::optional<TestSupport::Share> &share : OneMachineAndTheShares()) {
         SCOPED_TRACE(share ? share->name : "one machine");
-        std::optional<TestSupport::OnSimulatedShare> on;
-        if (share)
-            on.emplace(*share, "machine-a");
+        const TestSupport::OnSimulatedShare on(share, "machine-a");
         TestSupport::TempDir dir;
         const std::string file = (dir / "site.stn").string();
         const std::string content(256 * 1024, 'x'); // a save of some 150 stations
@@ -666,9 +664,7 @@ TEST(FolderLock, AStoppedWaiterDoesNotKeepTheNextSaveFromTheFreeLock)
 {
     for (const std::optional<TestSupport::Share> &share : OneMachineAndTheShares()) {
         SCOPED_TRACE(share ? share->name : "one machine");
-        std::optional<TestSupport::OnSimulatedShare> on;
-        if (share)
-            on.emplace(*share, "machine-a");
+        const TestSupport::OnSimulatedShare on(share, "machine-a");
         TestSupport::TempDir dir;
         const std::string file = (dir / "site.stn").string();
         // The waiter starts before the lock is taken: a child made later would hold the lock with it.

@@ -13,6 +13,8 @@
 #pragma once
 
 #include <cerrno>
+#include <chrono>
+#include <optional>
 #include <string>
 
 #include <fcntl.h>
@@ -58,7 +60,8 @@ inline constexpr Share Shares[] = {
     {"locks stay on their machine", &FlockOfAShareWhoseLocksStayLocal},
 };
 
-// This process on the share, as the machine `machine`, until the object goes.
+// This process on the share, as the machine `machine`, until the object goes; without a share,
+// on this machine's own disk as it is.
 class OnSimulatedShare {
 public:
     OnSimulatedShare(const Share &share, const std::string &machine)
@@ -67,8 +70,18 @@ public:
     {
         FolderLock::ReplaceMachineName(machine);
     }
+    OnSimulatedShare(const std::optional<Share> &share, const std::string &machine)
+    {
+        if (!share)
+            return;
+        m_replaced = FolderLock::ReplaceFlock(share->flock);
+        m_replacedCheck = FolderLock::ReplaceShareCheck([](int) { return true; });
+        FolderLock::ReplaceMachineName(machine);
+    }
     ~OnSimulatedShare()
     {
+        if (m_replaced == nullptr)
+            return;
         FolderLock::ReplaceFlock(m_replaced);
         FolderLock::ReplaceShareCheck(m_replacedCheck);
         FolderLock::ReplaceMachineName("");
@@ -77,8 +90,8 @@ public:
     OnSimulatedShare &operator=(const OnSimulatedShare &) = delete;
 
 private:
-    FolderLock::FlockFunction m_replaced;
-    FolderLock::ShareFunction m_replacedCheck;
+    FolderLock::FlockFunction m_replaced = nullptr;
+    FolderLock::ShareFunction m_replacedCheck = nullptr;
 };
 
 // The saves' wait replaced until the object goes.

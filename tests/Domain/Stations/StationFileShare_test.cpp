@@ -115,9 +115,7 @@ std::vector<std::string> AddAtOnce(const Place &place, const std::string &path, 
     for (int machine = 1; machine <= programs; ++machine) {
         children.push_back(StartWhenTold(go, [&, machine] {
             // On a local disk the two programs are two copies on one machine.
-            std::optional<TestSupport::OnSimulatedShare> on;
-            if (place.share)
-                on.emplace(*place.share, "machine-" + std::to_string(machine));
+            const TestSupport::OnSimulatedShare on(place.share, "machine-" + std::to_string(machine));
             StationFile file(path, nullptr);
             if (!file.Read())
                 return 3;
@@ -201,9 +199,7 @@ TEST(StationFileOnAShareKilled, ASaveKilledWhileItHoldsTheLockIsClearedByItsMach
         TestSupport::TempDir dir;
         const std::string path = (dir / "site.stn").string();
         const std::string lockFile = (dir / FolderLock::LockFileName).string();
-        std::optional<TestSupport::OnSimulatedShare> on;
-        if (c.share)
-            on.emplace(*c.share, "machine-a");
+        const TestSupport::OnSimulatedShare on(c.share, "machine-a");
         const std::time_t before = std::time(nullptr);
         ASSERT_TRUE(TestSupport::KillPartWay([&](const std::function<void()> &killHere) {
             if (!c.sameMachine)
