@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+#include <sys/wait.h>
+
+#include "support/SimulatedShare.h"
 #include "support/TestSupport.h"
 #include "support/Volumes.h"
 #include "FileText.h"
@@ -502,6 +506,63 @@ TEST_F(ProjectFileTest, AValueTheFileCannotHoldRefusesTheWholeSave)
     EXPECT_FALSE(manager.SaveProject(fresh, &error));
     EXPECT_NE(error.find("PROJECT/WorkFolder"), std::string::npos) << error;
     EXPECT_FALSE(fs::exists(folder / "Fresh.prj")) << "not even an empty file";
+}
+
+// On a network share a project save takes its turn with the saves of other machines, whatever
+// the share does with locks: while a program on another machine holds the lock of the projects
+// folder the save waits, and once its wait is over it is refused, naming that machine and the
+// lock file; once the other save has ended it goes through, and nothing is left beside the file.
+// With the folder's lock alone, the save went through at once.
+TEST_F(ProjectFileTest, ASaveOnAShareWaitsForAnotherMachinesSave)
+{
+    KelvarinProject site = SampleProject(',', ",");
+    site.name = "Site";
+    ASSERT_TRUE(manager.SaveProject(site));
+    const std::string path = manager.GetProjectPath("Site");
+    const std::string lockFile = (folder / FolderLock::LockFileName).string();
+    for (const TestSupport::Share &share : TestSupport::Shares) {
+        SCOPED_TRACE(share.name);
+        const TestSupport::OnSimulatedShare on(share, "machine-a");
+        int held[2], release[2];
+        ASSERT_EQ(::pipe(held), 0);
+        ASSERT_EQ(::pipe(release), 0);
+        const pid_t other = ::fork();
+        ASSERT_GE(other, 0);
+        if (other == 0) {
+            ::close(held[0]);
+            ::close(release[1]);
+            FolderLock::ReplaceMachineName("machine-b");
+            FolderLock lock;
+            std::string error;
+            if (!lock.Acquire(path, error) || ::write(held[1], "h", 1) != 1)
+                ::_exit(2);
+            char word = 0;
+            const bool released = ::read(release[0], &word, 1) == 0;
+            lock.Release();
+            ::_exit(released ? 0 : 3);
+        }
+        ::close(held[1]);
+        ::close(release[0]);
+        char word = 0;
+        ASSERT_EQ(::read(held[0], &word, 1), 1) << "the other machine took no lock";
+        ::close(held[0]);
+        KelvarinProject changed = site;
+        changed.CRS_Code = 4326;
+        {
+            const TestSupport::SaveWait wait(std::chrono::milliseconds(300));
+            std::string error;
+            EXPECT_FALSE(manager.SaveProject(changed, &error));
+            EXPECT_NE(error.find("machine-b"), std::string::npos) << error;
+            EXPECT_NE(error.find(lockFile), std::string::npos) << error;
+        }
+        ::close(release[1]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(other, &status, 0), other);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        std::string error;
+        EXPECT_TRUE(manager.SaveProject(changed, &error)) << error;
+        EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"Site.prj"});
+    }
 }
 
 // Seeds for the project-file fuzz target: a project as the program writes it, and one whose

@@ -2,7 +2,9 @@
 
 #include "support/FailingAllocations.h"
 #include "support/KilledChild.h"
+#include "support/SimulatedShare.h"
 #include "support/TestSupport.h"
+#include "support/Volumes.h"
 #include "Utils/UiHooks.h"
 
 #include <gtest/gtest.h>
@@ -517,6 +519,15 @@ std::size_t ProcEntries(const char *folder)
     return static_cast<std::size_t>(std::distance(begin(entries), end(entries)));
 }
 
+// One machine's local disk (none), and the three kinds of network share.
+std::vector<std::optional<TestSupport::Share>> OneMachineAndTheShares()
+{
+    std::vector<std::optional<TestSupport::Share>> places{std::nullopt};
+    for (const TestSupport::Share &share : TestSupport::Shares)
+        places.emplace_back(share);
+    return places;
+}
+
 // A file system that locks folders but not the files in them (NFS without its lock manager).
 std::atomic<int> g_fileLocksRefused{0};
 int FlockRefusedOnFiles(int fd, int operation)
@@ -541,136 +552,177 @@ struct FileLocksRefused {
 // back tens of times before the waiter had it, or for the whole wait. Each wait is counted in the
 // locks the other process took from the moment this one asked to the moment it had the lock, by
 // the times the other process gives, so that the time this process takes to ask again (which a
-// loaded machine draws out) is not counted.
+// loaded machine draws out) is not counted; and the two never hold the lock at once. So on one
+// machine, and between two machines on a network share, whatever the share does with locks.
 TEST(FolderLock, AWaitingWriterHasItsTurnAfterTheSaveInProgress)
 {
-    TestSupport::TempDir dir;
-    const std::string file = (dir / "site.stn").string();
-    const std::string content(256 * 1024, 'x'); // a save of some 150 stations
-    int stop[2], took[2];
-    ASSERT_EQ(::pipe(stop), 0);
-    ASSERT_EQ(::pipe2(took, O_NONBLOCK), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // Saves until the parent closes its end of `stop`; the time of each lock taken on `took`.
-        ::close(stop[1]);
-        ::close(took[0]);
-        for (pollfd stopped{stop[0], POLLIN, 0}; ::poll(&stopped, 1, 0) == 0;) {
+    for (const std::optional<TestSupport::Share> &share : OneMachineAndTheShares()) {
+        SCOPED_TRACE(share ? share->name : "one machine");
+        const TestSupport::OnSimulatedShare on(share, "machine-a");
+        TestSupport::TempDir dir;
+        const std::string file = (dir / "site.stn").string();
+        const std::string content(256 * 1024, 'x'); // a save of some 150 stations
+        int stop[2], took[2];
+        ASSERT_EQ(::pipe(stop), 0);
+        ASSERT_EQ(::pipe2(took, O_NONBLOCK), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // Saves until the parent closes its end of `stop`; the time of each lock taken on `took`.
+            if (share)
+                FolderLock::ReplaceMachineName("machine-b");
+            ::close(stop[1]);
+            ::close(took[0]);
+            for (pollfd stopped{stop[0], POLLIN, 0}; ::poll(&stopped, 1, 0) == 0;) {
+                FolderLock lock;
+                std::string error;
+                if (!lock.Acquire(file, error))
+                    ::_exit(2);
+                const Clock::rep when = Clock::now().time_since_epoch().count();
+                // One write of a few bytes is whole or not at all; a full pipe drops it, which the
+                // parent, reading between its waits, never lets happen.
+                if (::write(took[1], &when, sizeof when) != static_cast<ssize_t>(sizeof when))
+                    ::_exit(4);
+                if (!WriteFileAtomically(file, content, error))
+                    ::_exit(3);
+            }
+            ::_exit(0);
+        }
+        ::close(stop[0]);
+        ::close(took[1]);
+        // The times of the locks the other process took since the last call.
+        const auto locksTold = [&] {
+            std::vector<Clock::rep> times;
+            Clock::rep read[64];
+            for (ssize_t got; (got = ::read(took[0], read, sizeof read)) > 0;)
+                times.insert(times.end(), read, read + got / static_cast<ssize_t>(sizeof read[0]));
+            return times;
+        };
+        // Waits until the other process has taken a lock.
+        const auto aLockTaken = [&] {
+            for (;;) {
+                if (!locksTold().empty())
+                    return true;
+                pollfd more{took[0], POLLIN, 0};
+                if (::poll(&more, 1, 60000) != 1)
+                    return false;
+            }
+        };
+        std::vector<int> others; // the locks the other process took while each wait ran
+        std::ptrdiff_t overlapping = 0; // those it took while this one held the lock
+        ASSERT_TRUE(aLockTaken()) << "the other process does not save";
+        for (int i = 0; i < 40; ++i) {
             FolderLock lock;
             std::string error;
-            if (!lock.Acquire(file, error))
-                ::_exit(2);
-            const Clock::rep when = Clock::now().time_since_epoch().count();
-            // One write of a few bytes is whole or not at all; a full pipe drops it, which the
-            // parent, reading between its waits, never lets happen.
-            if (::write(took[1], &when, sizeof when) != static_cast<ssize_t>(sizeof when))
-                ::_exit(4);
-            if (!WriteFileAtomically(file, content, error))
-                ::_exit(3);
+            const Clock::rep asked = Clock::now().time_since_epoch().count();
+            EXPECT_TRUE(lock.Acquire(file, error, std::chrono::seconds(20))) << "wait " << i << ": " << error;
+            const Clock::rep had = Clock::now().time_since_epoch().count();
+            // Read while the lock is held: the other process told each lock it took before this one
+            // had it (it tells before it saves), and can take none now.
+            const std::vector<Clock::rep> times = locksTold();
+            others.push_back(static_cast<int>(
+                std::count_if(times.begin(), times.end(), [&](Clock::rep t) { return t > asked && t < had; })));
+            // This one saves too while it holds the lock: the other process takes none meanwhile.
+            EXPECT_TRUE(WriteFileAtomically(file, content, error)) << error;
+            overlapping += std::count_if(times.begin(), times.end(), [&](Clock::rep t) { return t >= had; }) +
+                           static_cast<std::ptrdiff_t>(locksTold().size());
+            lock.Release();
+            ASSERT_TRUE(aLockTaken()) << "the other process stopped saving";
         }
-        ::_exit(0);
+        ::close(stop[1]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ::close(took[0]);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        // None, or the one the other took when it asked again before the waiter's mark was out; one
+        // more when the other read the time of the lock it held when this one asked only after.
+        EXPECT_LE(*std::max_element(others.begin(), others.end()), 2) << ::testing::PrintToString(others);
+        EXPECT_EQ(overlapping, 0) << "locks taken by both at once";
+        EXPECT_EQ(Lines{"site.stn"}, FolderNames(dir.Path())) << "left in the folder";
     }
-    ::close(stop[0]);
-    ::close(took[1]);
-    // The times of the locks the other process took since the last call.
-    const auto locksTold = [&] {
-        std::vector<Clock::rep> times;
-        Clock::rep read[64];
-        for (ssize_t got; (got = ::read(took[0], read, sizeof read)) > 0;)
-            times.insert(times.end(), read, read + got / static_cast<ssize_t>(sizeof read[0]));
-        return times;
-    };
-    // Waits until the other process has taken a lock.
-    const auto aLockTaken = [&] {
-        for (;;) {
-            if (!locksTold().empty())
-                return true;
-            pollfd more{took[0], POLLIN, 0};
-            if (::poll(&more, 1, 60000) != 1)
-                return false;
-        }
-    };
-    std::vector<int> others; // the locks the other process took while each wait ran
-    ASSERT_TRUE(aLockTaken()) << "the other process does not save";
-    for (int i = 0; i < 40; ++i) {
-        FolderLock lock;
-        std::string error;
-        const Clock::rep asked = Clock::now().time_since_epoch().count();
-        EXPECT_TRUE(lock.Acquire(file, error, std::chrono::seconds(20))) << "wait " << i << ": " << error;
-        const Clock::rep had = Clock::now().time_since_epoch().count();
-        // Read while the lock is held: the other process told each lock it took before this one
-        // had it (it tells before it saves), and can take none now.
-        const std::vector<Clock::rep> times = locksTold();
-        others.push_back(static_cast<int>(
-            std::count_if(times.begin(), times.end(), [&](Clock::rep t) { return t > asked && t < had; })));
-        lock.Release();
-        ASSERT_TRUE(aLockTaken()) << "the other process stopped saving";
+}
+
+// Whether a mark in `folder` names its writer whole: it is out, whether or not it can be locked.
+bool AMarkIsOut(const fs::path &folder)
+{
+    for (const std::string &name : WaitMarks(folder)) {
+        const std::string text = ReadBytes(folder / name);
+        if (text.size() >= 4 && text.compare(text.size() - 4, 4, "end\n") == 0)
+            return true;
     }
-    ::close(stop[1]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ::close(took[0]);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    // None, or the one the other took when it asked again before the waiter's mark was out; one
-    // more when the other read the time of the lock it held when this one asked only after.
-    EXPECT_LE(*std::max_element(others.begin(), others.end()), 2) << ::testing::PrintToString(others);
-    EXPECT_EQ(Lines{"site.stn"}, FolderNames(dir.Path())) << "left in the folder";
+    return false;
 }
 
 // A waiter that is stopped (Ctrl-Z, a debugger, a machine put to sleep) holds up nobody once the
 // lock is free: the next save gives way to its mark for a moment and then takes the lock, long
 // before its own wait is over. The mark that the waiter leaves when it is killed goes with the
-// next save.
+// next save. So on one machine, and for a waiter of another machine on a network share, whatever
+// the share does with locks (there the mark of a waiter that left the free lock alone for that
+// moment goes too). With the folder's lock alone, the other machine's waiter had the lock at once,
+// as if nobody held it.
 TEST(FolderLock, AStoppedWaiterDoesNotKeepTheNextSaveFromTheFreeLock)
 {
-    TestSupport::TempDir dir;
-    const std::string file = (dir / "site.stn").string();
-    // The waiter starts before the lock is taken: a child made later would hold the lock with it.
-    int go[2];
-    ASSERT_EQ(::pipe(go), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    for (const std::optional<TestSupport::Share> &share : OneMachineAndTheShares()) {
+        SCOPED_TRACE(share ? share->name : "one machine");
+        const TestSupport::OnSimulatedShare on(share, "machine-a");
+        TestSupport::TempDir dir;
+        const std::string file = (dir / "site.stn").string();
+        // The waiter starts before the lock is taken: a child made later would hold the lock with it.
+        int go[2];
+        ASSERT_EQ(::pipe(go), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (share)
+                FolderLock::ReplaceMachineName("machine-b");
+            ::close(go[1]);
+            char word = 0;
+            if (::read(go[0], &word, 1) != 1)
+                ::_exit(3);
+            FolderLock lock;
+            std::string childError;
+            ::_exit(lock.Acquire(file, childError, std::chrono::seconds(60)) ? 0 : 2);
+        }
+        ::close(go[0]);
+        FolderLock holder;
+        std::string error;
+        ASSERT_TRUE(holder.Acquire(file, error)) << error;
+        ASSERT_EQ(::write(go[1], "g", 1), 1);
         ::close(go[1]);
-        char word = 0;
-        if (::read(go[0], &word, 1) != 1)
-            ::_exit(3);
-        FolderLock lock;
-        std::string childError;
-        ::_exit(lock.Acquire(file, childError, std::chrono::seconds(60)) ? 0 : 2);
-    }
-    ::close(go[0]);
-    FolderLock holder;
-    std::string error;
-    ASSERT_TRUE(holder.Acquire(file, error)) << error;
-    ASSERT_EQ(::write(go[1], "g", 1), 1);
-    ::close(go[1]);
-    const auto deadline = Clock::now() + std::chrono::seconds(60);
-    while (!AMarkIsHeld(dir.Path()) && Clock::now() < deadline)
-        std::this_thread::yield();
-    ASSERT_TRUE(AMarkIsHeld(dir.Path())) << "the waiter put out no mark";
-    ASSERT_EQ(::kill(child, SIGSTOP), 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
-    ASSERT_TRUE(WIFSTOPPED(status));
-    holder.Release();
+        const auto deadline = Clock::now() + std::chrono::seconds(60);
+        while (!AMarkIsOut(dir.Path()) && Clock::now() < deadline)
+            std::this_thread::yield();
+        ASSERT_TRUE(AMarkIsOut(dir.Path())) << "the waiter put out no mark";
+        if (!share)
+            EXPECT_TRUE(AMarkIsHeld(dir.Path())) << "the waiter does not hold its mark";
+        ASSERT_EQ(::kill(child, SIGSTOP), 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+        ASSERT_TRUE(WIFSTOPPED(status));
+        holder.Release();
 
-    FolderLock next;
-    EXPECT_TRUE(next.Acquire(file, error, std::chrono::seconds(3))) << error;
-    next.Release();
-    ::kill(child, SIGKILL);
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status));
-    EXPECT_EQ(WaitMarks(dir.Path()).size(), 1u) << "the killed waiter's mark";
-    ASSERT_TRUE(next.Acquire(file, error, std::chrono::seconds(3))) << error;
-    EXPECT_EQ(Lines{}, FolderNames(dir.Path()));
+        FolderLock next;
+        EXPECT_TRUE(next.Acquire(file, error, std::chrono::seconds(3))) << error;
+        next.Release();
+        ::kill(child, SIGKILL);
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        if (!share)
+            EXPECT_EQ(WaitMarks(dir.Path()).size(), 1u) << "the killed waiter's mark";
+        ASSERT_TRUE(next.Acquire(file, error, std::chrono::seconds(3))) << error;
+        if (!share)
+            EXPECT_EQ(Lines{}, FolderNames(dir.Path()));
+        next.Release();
+        EXPECT_EQ(Lines{}, FolderNames(dir.Path())) << "left in the folder";
+    }
 }
 
 // A refused wait leaves nothing behind: no mark in the folder, no descriptor and no thread in
 // the program (a holder that never lets go would otherwise gather one of each per refused save).
-// Also where the folder can be locked but its files cannot: a waiter then makes one mark, removes
-// it at once and makes no other, and a mark found there is removed, as it stands for nobody.
+// Also where the folder can be locked but its files cannot:
+// a waiter's mark then stands for it by what it says, and it does not ask again to lock it. A
+// mark that says nothing of its writer, and whose writer leaves the free lock to others for a
+// whole give-way, is removed.
 TEST(FolderLock, ARefusedWaitLeavesNoMarkDescriptorOrThread)
 {
     for (const bool fileLocks : {true, false}) {
@@ -692,11 +744,50 @@ TEST(FolderLock, ARefusedWaitLeavesNoMarkDescriptorOrThread)
             EXPECT_FALSE(refused.Acquire(file, error, std::chrono::milliseconds(20)));
             EXPECT_FALSE(refused.IsHeld());
             EXPECT_EQ(Lines{}, FolderNames(dir.Path())) << "left in the folder";
-            EXPECT_LE(g_fileLocksRefused, 1) << "marks made again in one wait";
+            EXPECT_LE(g_fileLocksRefused, 1) << "marks locked again in one wait";
         }
         EXPECT_EQ(ProcEntries("fd"), descriptors);
         EXPECT_LE(ProcEntries("task"), threads);
     }
+}
+
+// A lock file that does not say who made it (a program killed in the instant it made it, or
+// another program's file of that name) is never taken for one that a killed program left: the
+// save waits, and is then refused naming the time the file was made and the file to remove. A
+// lock file of another machine is named with the machine, the program and its process. A folder
+// on a share that takes no new file (read-only) has no lock file: the save goes on, and fails as
+// it writes.
+TEST(FolderLock, ALockFileThatCannotBeJudgedIsNamedOnceTheWaitIsOver)
+{
+    const TestSupport::OnSimulatedShare on(TestSupport::Shares[0], "machine-a");
+    TestSupport::TempDir dir;
+    const std::string file = (dir / "site.stn").string();
+    const fs::path lockFile = dir / FolderLock::LockFileName;
+    const std::string machine = "Kelvarin save\nmachine: far-away\nmachine id: 1\nboot: 2\nprogram: zelq\n"
+                                "process: 4242\nprocess started: 7\nsince: 1700000000\nend\n";
+    for (const std::string &text : {std::string(), std::string("Kelvarin save\nmachine: half"), machine}) {
+        SCOPED_TRACE(text);
+        WriteBytes(lockFile, text);
+        FolderLock waiting;
+        std::string error;
+        EXPECT_FALSE(waiting.Acquire(file, error, std::chrono::milliseconds(50)));
+        EXPECT_NE(error.find(lockFile.string()), std::string::npos) << error;
+        if (text == machine) {
+            for (const char *fact : {"far-away", "zelq", "4242"})
+                EXPECT_NE(error.find(fact), std::string::npos) << fact << ": " << error;
+        }
+        EXPECT_EQ(Lines{FolderLock::LockFileName}, FolderNames(dir.Path())) << "the lock file was removed";
+        fs::remove(lockFile);
+        EXPECT_TRUE(waiting.Acquire(file, error, std::chrono::milliseconds(50))) << error;
+    }
+    const TestSupport::UnwritableFolder readOnly;
+    if (!readOnly.IsReady())
+        GTEST_SKIP() << readOnly.Why();
+    const std::string unwritable = (readOnly.Path() / "site.stn").string();
+    FolderLock unlocked;
+    std::string error;
+    EXPECT_TRUE(unlocked.Acquire(unwritable, error, std::chrono::milliseconds(50))) << error;
+    EXPECT_FALSE(WriteFileAtomically(unwritable, "x", error));
 }
 
 // A wait that lasts is told (the windows say so and are painted) after a moment and at each pause

@@ -351,6 +351,26 @@ bool WriteRecords(const std::string &path, const std::vector<KelvarinStation> &r
     return written;
 }
 
+// Reads the file that another program saved, telling the monitor (when there is one) as it
+// begins and ends.
+FileContent ReadOtherVersion(const std::string &path, StationFileWriteMonitor *monitor)
+{
+    if (monitor == nullptr)
+        return ReadStationFile(path, false);
+    monitor->ReadStarted(path);
+    struct Ended {
+        StationFileWriteMonitor *monitor;
+        ~Ended()
+        {
+            try {
+                monitor->ReadEnded();
+            } catch (...) {
+            }
+        }
+    } ended{monitor};
+    return ReadStationFile(path, false);
+}
+
 } // namespace
 
 StationFile::StationFile(const std::string &fileName, Domain::EPSG::CoordRefSys *defaultCRS)
@@ -508,7 +528,7 @@ bool StationFile::Save(const Pending &pending)
             m_CodeIndex.swap(index);
     } else {
         // Another program wrote the file since: this object's changes are made on what it holds.
-        FileContent now = ReadStationFile(m_FileName, false);
+        FileContent now = ReadOtherVersion(m_FileName, m_WriteMonitor);
         if (now.outcome == FileContent::Missing && m_Synced) {
             m_ErrorText = "station file " + m_FileName +
                           " no longer exists (it was deleted or moved since it was read here); nothing was saved";

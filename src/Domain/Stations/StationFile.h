@@ -64,6 +64,10 @@ public:
     virtual void WriteProgress(std::uint64_t written) = 0;
     // It has ended, well or not. A throw of it is dropped: it cannot change the write.
     virtual void WriteEnded() = 0;
+    // A save reads the version of `path` that another program saved, to make its change on it
+    // (a large file takes a while), and has read it, well or not (a throw of the end is dropped).
+    virtual void ReadStarted(const std::string &path) { (void)path; }
+    virtual void ReadEnded() {}
 };
 
 class StationFile {

@@ -53,6 +53,8 @@ void TStationWriteProgress::FolderWait(const std::string &folder, bool ended)
             return;
         m_waitShown = false;
         m_status->SetFullText(m_statusBeforeWait);
+        // Painted now: what the save does next (a long read, a write) serves no events either.
+        m_status->repaint();
         return;
     }
     const auto now = std::chrono::steady_clock::now();
@@ -67,6 +69,23 @@ void TStationWriteProgress::FolderWait(const std::string &folder, bool ended)
     // The save holds the GUI thread: the windows are painted without serving events, so that no
     // click or timer starts another save in the middle of this one.
     RepaintWindows();
+}
+
+void TStationWriteProgress::ReadStarted(const std::string &path)
+{
+    m_readShown = true;
+    m_statusBeforeRead = m_status->FullText();
+    m_status->SetFullText(QString::fromStdString("Reading the other copy's version of " + path));
+    m_status->repaint();
+}
+
+void TStationWriteProgress::ReadEnded()
+{
+    if (!m_readShown)
+        return;
+    m_readShown = false;
+    m_status->SetFullText(m_statusBeforeRead);
+    m_status->repaint();
 }
 
 void TStationWriteProgress::WriteStarted(const std::string &path, std::uint64_t bytes)

@@ -7,7 +7,8 @@
 // A save that waits for another program's lock on the folder of its file (FolderLock) is shown
 // too, once installed as the folder-wait hook: "Waiting for another program's save in the folder
 // <folder>" in the status bar while it waits, with the windows repainted now and then, and the
-// status text as it was once the wait is over.
+// status text as it was, and painted, once the wait is over. A save that then reads the version
+// another copy saved says "Reading the other copy's version of <file>" while it reads.
 #pragma once
 
 #include <chrono>
@@ -46,6 +47,8 @@ public:
     void WriteStarted(const std::string &path, std::uint64_t bytes) override;
     void WriteProgress(std::uint64_t written) override;
     void WriteEnded() override;
+    void ReadStarted(const std::string &path) override;
+    void ReadEnded() override;
 
     // A save on this thread waits for the lock of `folder` (ended false, at each pause of the
     // wait), or no longer (ended true). Waits of saves on other threads are not shown.
@@ -68,6 +71,8 @@ private:
     bool m_waitShown = false;
     std::chrono::steady_clock::time_point m_waitPainted;
     QString m_statusBeforeWait;
+    bool m_readShown = false;
+    QString m_statusBeforeRead;
 };
 
 } // namespace Gui

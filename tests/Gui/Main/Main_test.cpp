@@ -3,6 +3,7 @@
 #include "Gui/Main/Main.h"
 #include "Gui/Main/WriteProgress.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -79,6 +80,7 @@
 #include "Utils/Systemutils.h"
 #include "Utils/UiHooks.h"
 #include "support/OlderReferenceLayout.h"
+#include "support/StationFiles.h"
 #include "support/TestSupport.h"
 #include "support/Volumes.h"
 
@@ -931,6 +933,78 @@ TEST_F(MainWindowTest, ASaveThatWaitsForTheFolderLockSaysSoAndTheWindowIsPainted
         EXPECT_EQ(s.status, "Waiting for another program's save in the folder " + (dir / "work").string());
     EXPECT_GT(seen.front().paints, 0) << "the status was not painted while the save waited";
     EXPECT_TRUE(ended);
+    EXPECT_EQ(main->GetStatusText(), before);
+}
+
+// Records the status bar's text each time it is painted.
+class PaintedStatus : public QObject {
+public:
+    explicit PaintedStatus(const TMain &main) : m_main(main) {}
+    std::vector<std::string> texts;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && (texts.empty() || texts.back() != m_main.GetStatusText()))
+            texts.push_back(m_main.GetStatusText());
+        return false;
+    }
+
+private:
+    const TMain &m_main;
+};
+
+// Once its wait is over, a save says in the status bar what it does, and the bar is painted then
+// (the program serves no events until the save is made): it reads the version that the other
+// copy saved meanwhile, then it writes. The waiting text is never seen again; it used to stay up
+// while a large file was read.
+TEST_F(MainWindowTest, AfterItsWaitASaveSaysThatItReadsTheOtherCopysVersionThenWrites)
+{
+    auto main = StartSite();
+    main->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+    StationFile *file = main->GetCurrentStationFile();
+    ASSERT_NE(file, nullptr);
+    ASSERT_GE(file->AddNewStation(), 0);
+    main->GetWriteProgress()->SetShownFrom(0); // every write is shown
+    const std::string before = main->GetStatusText();
+
+    // The other copy's save holds the folder, and adds a station before it ends.
+    FolderLock other;
+    std::string error;
+    ASSERT_TRUE(other.Acquire(file->GetFileName(), error)) << error;
+    KelvarinStation added = file->GetStation(0);
+    added.code += 1;
+    added.SetName("OTHER");
+    const std::vector<KelvarinStation> otherVersion{file->GetStation(0), added};
+    int waits = 0;
+    PaintedStatus painted(*main);
+    main->StatusBarText->installEventFilter(&painted);
+    const Utils::FolderWaitHook shown = Utils::SetFolderWaitHook({});
+    ASSERT_TRUE(shown);
+    Utils::SetFolderWaitHook([&](const std::string &folder, bool end) {
+        shown(folder, end);
+        if (!end && ++waits == 3) {
+            TestSupport::WriteStationFileAsAnotherProgram(file->GetFileName(), otherVersion);
+            other.Release();
+        }
+    });
+    file->EditStation(0).SetRemarks("moved");
+    const bool saved = file->WriteAndNotify(0);
+    Utils::SetFolderWaitHook(shown);
+    main->StatusBarText->removeEventFilter(&painted);
+
+    EXPECT_TRUE(saved) << file->GetErrorText();
+    EXPECT_EQ(file->GetCount(), 2) << "the other copy's station was not read";
+    const std::string waiting = "Waiting for another program's save in the folder " + (dir / "work").string();
+    const auto lastWait = std::find(painted.texts.rbegin(), painted.texts.rend(), waiting);
+    ASSERT_NE(lastWait, painted.texts.rend()) << "the wait was not painted";
+    const std::vector<std::string> afterWait(lastWait.base(), painted.texts.end());
+    const std::string reading = "Reading the other copy's version of " + file->GetFileName();
+    const std::string writing = "Writing " + file->GetFileName();
+    const auto read = std::find(afterWait.begin(), afterWait.end(), reading);
+    EXPECT_TRUE(read != afterWait.end()) << ::testing::PrintToString(painted.texts);
+    EXPECT_TRUE(std::find(read, afterWait.end(), writing) != afterWait.end())
+        << ::testing::PrintToString(painted.texts);
+    EXPECT_EQ(afterWait.front(), before) << "the end of the wait was not painted at once";
     EXPECT_EQ(main->GetStatusText(), before);
 }
 

@@ -1,0 +1,244 @@
+// A station file on a network share, saved by programs on several machines: simulated on a local
+// disk with each process as a machine of its own (support/SimulatedShare.h).
+#include "Domain/Stations/StationFile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cerrno>
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "StationTestSupport.h"
+#include "support/KilledChild.h"
+#include "support/SimulatedShare.h"
+#include "support/TestSupport.h"
+
+namespace fs = std::filesystem;
+using StationTest::MakeStation;
+using Names = std::vector<std::string>;
+
+namespace {
+
+constexpr int kAddsPerMachine = 200;
+
+Names FolderNames(const fs::path &folder)
+{
+    Names names;
+    for (const auto &entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string StationName(int machine, int i) { return "M" + std::to_string(machine) + " " + std::to_string(i); }
+
+// Runs `work` in a child process once the parent closes its end of `go`; the child's exit status
+// is what `work` returns.
+pid_t StartWhenTold(int go[2], const std::function<int()> &work)
+{
+    const pid_t child = ::fork();
+    if (child != 0)
+        return child;
+    ::close(go[1]);
+    char word = 0;
+    if (::read(go[0], &word, 1) != 0)
+        ::_exit(90);
+    ::_exit(work());
+}
+
+// Stops a save where it writes the file: it holds the lock then.
+struct StopsWhereItWrites : StationFileWriteMonitor {
+    std::function<void()> stop;
+    void WriteStarted(const std::string &, std::uint64_t) override { stop(); }
+    void WriteProgress(std::uint64_t) override {}
+    void WriteEnded() override {}
+};
+
+// A time as the lock's message gives it.
+std::string LocalTime(std::time_t t)
+{
+    std::tm local {};
+    char text[64] = {};
+    ::localtime_r(&t, &local);
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}
+
+} // namespace
+
+// Where the programs save: on a simulated share, or on one machine's local disk.
+struct Place {
+    std::string name;
+    std::optional<TestSupport::Share> share; // none: one machine's local disk
+};
+
+void PrintTo(const Place &place, std::ostream *out) { *out << place.name; }
+
+std::vector<Place> Places()
+{
+    std::vector<Place> places;
+    for (const TestSupport::Share &share : TestSupport::Shares)
+        places.push_back({share.name, share});
+    places.push_back({"a local disk", std::nullopt});
+    return places;
+}
+
+std::string PlaceName(const ::testing::TestParamInfo<Place> &info)
+{
+    std::string name;
+    for (const char c : info.param.name)
+        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+}
+
+// Each program adds its 200 stations, one save per station, all starting at once; the file holds
+// the stations after.
+std::vector<std::string> AddAtOnce(const Place &place, const std::string &path, int programs)
+{
+    int go[2];
+    if (::pipe(go) != 0)
+        return {};
+    std::vector<pid_t> children;
+    for (int machine = 1; machine <= programs; ++machine) {
+        children.push_back(StartWhenTold(go, [&, machine] {
+            // On a local disk the two programs are two copies on one machine.
+            const TestSupport::OnSimulatedShare on(place.share, "machine-" + std::to_string(machine));
+            StationFile file(path, nullptr);
+            if (!file.Read())
+                return 3;
+            for (int i = 0; i < kAddsPerMachine; ++i) {
+                KelvarinStation s = MakeStation(0, StationName(machine, i));
+                if (file.AddStation(s) < 0) {
+                    std::fprintf(stderr, "%s\n", file.GetErrorText().c_str());
+                    return 4;
+                }
+            }
+            return 0;
+        }));
+        EXPECT_GT(children.back(), 0);
+    }
+    ::close(go[0]);
+    ::close(go[1]);
+    for (const pid_t child : children) {
+        int status = 0;
+        EXPECT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a save was refused: " << status;
+    }
+    StationFile file(path, nullptr);
+    EXPECT_TRUE(file.Read()) << file.GetErrorText();
+    std::vector<std::string> names;
+    for (int i = 0; i < file.GetCount(); ++i)
+        names.push_back(file.GetStation(i).GetName());
+    return names;
+}
+
+class StationFileOnAShare : public ::testing::TestWithParam<Place> {};
+
+// Programs on two machines add 200 stations each, one save per station, at the same time: every
+// station that a program was told saved is in the file, whatever the share does with locks, and a
+// program alone on the share keeps all of its own. Two copies on one machine's local disk too.
+// Without the lock file, the folder's lock excluded nobody across machines and the later of two
+// renames won: about half of the 400 stations were lost.
+TEST_P(StationFileOnAShare, TwoMachinesAddingAtOnceKeepEveryStationAndOneAloneKeepsItsOwn)
+{
+    for (const int programs : {2, 1}) {
+        SCOPED_TRACE(std::to_string(programs) + " programs");
+        TestSupport::TempDir dir;
+        const std::string path = (dir / "site.stn").string();
+        {
+            StationFile made(path, nullptr);
+            ASSERT_TRUE(made.Read()) << made.GetErrorText();
+        }
+        std::vector<std::string> names = AddAtOnce(GetParam(), path, programs);
+        EXPECT_EQ(names.size(), static_cast<std::size_t>(programs * kAddsPerMachine));
+        std::sort(names.begin(), names.end());
+        for (int machine = 1; machine <= programs; ++machine)
+            for (int i = 0; i < kAddsPerMachine; ++i)
+                EXPECT_TRUE(std::binary_search(names.begin(), names.end(), StationName(machine, i)))
+                    << StationName(machine, i) << " was lost";
+        EXPECT_EQ(Names{"site.stn"}, FolderNames(dir.Path())) << "left in the folder";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, StationFileOnAShare, ::testing::ValuesIn(Places()), PlaceName);
+
+// A program killed in the middle of a save, while it holds the lock, holds up a later save of its
+// own machine not at all: the lock file it left names a process that is gone, and is removed. A
+// program of another machine cannot tell a killed program from a running one: once its wait is
+// over its save is refused with a message that names the machine and program that hold the lock,
+// since when, and the file to remove; once that file is removed, the save goes through and
+// nothing is left in the folder.
+TEST(StationFileOnAShareKilled, ASaveKilledWhileItHoldsTheLockIsClearedByItsMachineAndNamedToAnother)
+{
+    struct Case {
+        std::string name;
+        std::optional<TestSupport::Share> share;
+        bool sameMachine;
+    };
+    std::vector<Case> cases;
+    for (const TestSupport::Share &share : TestSupport::Shares) {
+        cases.push_back({std::string(share.name) + ", killed on this machine", share, true});
+        cases.push_back({std::string(share.name) + ", killed on another machine", share, false});
+    }
+    cases.push_back({"a local disk, killed on this machine", std::nullopt, true});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSupport::TempDir dir;
+        const std::string path = (dir / "site.stn").string();
+        const std::string lockFile = (dir / FolderLock::LockFileName).string();
+        const TestSupport::OnSimulatedShare on(c.share, "machine-a");
+        const std::time_t before = std::time(nullptr);
+        ASSERT_TRUE(TestSupport::KillPartWay([&](const std::function<void()> &killHere) {
+            if (!c.sameMachine)
+                FolderLock::ReplaceMachineName("machine-b");
+            StationFile file(path, nullptr);
+            if (!file.Read())
+                return;
+            StopsWhereItWrites stops;
+            stops.stop = killHere;
+            file.SetWriteMonitor(&stops);
+            KelvarinStation s = MakeStation(0, "killed");
+            file.AddStation(s);
+        })) << "the save was not stopped where it holds the lock";
+        const std::time_t after = std::time(nullptr);
+
+        // A short wait, so that the refusal comes soon: this machine's save does not wait at all.
+        const TestSupport::SaveWait wait(std::chrono::milliseconds(c.sameMachine ? 30000 : 1000));
+        StationFile file(path, nullptr);
+        ASSERT_TRUE(file.Read()) << file.GetErrorText();
+        KelvarinStation s = MakeStation(0, "after");
+        if (!c.sameMachine) {
+            ASSERT_LT(file.AddStation(s), 0) << "a save went through while another machine held the lock";
+            const std::string error = file.GetErrorText();
+            EXPECT_NE(error.find("machine-b"), std::string::npos) << error;
+            EXPECT_NE(error.find(program_invocation_short_name), std::string::npos) << error;
+            EXPECT_NE(error.find(lockFile), std::string::npos) << error;
+            bool sinceNamed = false;
+            for (std::time_t t = before; t <= after; ++t)
+                sinceNamed = sinceNamed || error.find(LocalTime(t)) != std::string::npos;
+            EXPECT_TRUE(sinceNamed) << error;
+            EXPECT_EQ((Names{FolderLock::LockFileName, "site.stn"}), FolderNames(dir.Path()));
+            ASSERT_TRUE(fs::remove(lockFile));
+            s = MakeStation(0, "after");
+        }
+        EXPECT_GE(file.AddStation(s), 0) << file.GetErrorText();
+        EXPECT_EQ(Names{"site.stn"}, FolderNames(dir.Path())) << "left in the folder";
+        StationFile reread(path, nullptr);
+        ASSERT_TRUE(reread.Read());
+        ASSERT_EQ(reread.GetCount(), 1);
+        EXPECT_EQ(reread.GetStation(0).GetName(), "after");
+    }
+}
