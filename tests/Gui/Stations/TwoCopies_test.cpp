@@ -72,6 +72,20 @@ public:
         ASSERT_GE(batch.Commit(), 0) << other->GetErrorText();
         ASSERT_EQ(other->GetStation(other->IndexOfCode(34001)).GetName(), "S002");
     }
+    // The boxes the action shows, the first answered `answer` and any more OK (never a box left
+    // waiting for a click).
+    static std::vector<Gui::MessageBoxRecord> BoxesAnswered(int answer, const std::function<void()> &action)
+    {
+        Gui::ClearNextMessageBoxAnswer();
+        Gui::TakeMessageBoxRecords();
+        Gui::QueueMessageBoxAnswer(answer);
+        for (int i = 0; i < 8; ++i)
+            Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+        action();
+        Gui::ClearNextMessageBoxAnswer();
+        return Gui::TakeMessageBoxRecords();
+    }
+
     // A station `name` on ED50 without a position.
     KelvarinStation Unplaced(const std::string &name)
     {
@@ -170,12 +184,7 @@ TEST_F(TwoCopiesTest, AStationChangedInNameAndPlaceAtOnceMayBeAnotherAndTheWindo
                 EXPECT_EQ(w->Remarks->toPlainText(), "checked");
                 const std::string written = Read(path);
 
-                Gui::ClearNextMessageBoxAnswer();
-                Gui::TakeMessageBoxRecords();
-                Gui::QueueMessageBoxAnswer(answer);
-                w->SaveBtn->click();
-                Gui::ClearNextMessageBoxAnswer();
-                boxes = Gui::TakeMessageBoxRecords();
+                boxes = BoxesAnswered(answer, [&] { w->SaveBtn->click(); });
                 ASSERT_EQ(boxes.size(), 1u);
                 EXPECT_NE(boxes[0].text.find("It may be another station"), std::string::npos) << boxes[0].text;
                 EXPECT_NE(boxes[0].text.find(now), std::string::npos) << boxes[0].text;
@@ -281,13 +290,7 @@ TEST_F(TwoCopiesTest, ASaveWritesOnlyTheFieldsTypedInTheWindow)
         const KelvarinStation there = other->GetStation(at);
         EXPECT_TRUE(BoxesOf([&] { file->Refresh(); }).empty());
 
-        Gui::ClearNextMessageBoxAnswer();
-        Gui::TakeMessageBoxRecords();
-        if (k.asked)
-            Gui::QueueMessageBoxAnswer(k.answer);
-        w->SaveBtn->click();
-        Gui::ClearNextMessageBoxAnswer();
-        const auto boxes = Gui::TakeMessageBoxRecords();
+        const auto boxes = BoxesAnswered(k.asked ? k.answer : Gui::MsgResult::Ok, [&] { w->SaveBtn->click(); });
         ASSERT_EQ(boxes.size(), k.asked ? 1u : 0u) << (boxes.empty() ? "" : boxes.front().text);
         if (k.asked) {
             EXPECT_NE(boxes[0].text.find("Height: here 12.5, there 200"), std::string::npos) << boxes[0].text;
@@ -308,10 +311,7 @@ TEST_F(TwoCopiesTest, ASaveWritesOnlyTheFieldsTypedInTheWindow)
         if (!k.stillEdited)
             continue;
         EXPECT_EQ(w->Height->text().toDouble(), 12.5) << "the window keeps its own height in view";
-        Gui::QueueMessageBoxAnswer(Gui::MsgResult::No);
-        w->SaveBtn->click();
-        Gui::ClearNextMessageBoxAnswer();
-        const auto again = Gui::TakeMessageBoxRecords();
+        const auto again = BoxesAnswered(Gui::MsgResult::No, [&] { w->SaveBtn->click(); });
         ASSERT_EQ(again.size(), 1u) << "a later save asks again";
         EXPECT_NE(again[0].text.find("Height: here 12.5, there 200"), std::string::npos) << again[0].text;
     }
