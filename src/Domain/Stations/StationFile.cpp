@@ -1,6 +1,7 @@
 #include "Domain/Stations/StationFile.h"
 
 #include "Domain/EPSG/Entities/CoordRefSys.h"
+#include "Domain/Stations/StationFields.h"
 #include "Domain/Stations/StationIdentity.h"
 #include "Utils/Fileutils.h"
 #include "Utils/Pathutils.h"
@@ -225,25 +226,40 @@ std::vector<KelvarinStation> MergeStations(const std::vector<KelvarinStation> &b
         const bool replaced = !SameRecord(t, was) && !Domain::IsSameStation(was, t);
         const auto o = ourIndex.find(theirKeys[i]);
         if (o == ourIndex.end()) { // deleted here
+            // Only the station as it was read here is deleted: a delete never takes a record
+            // that the user was not shown, whether it is that station changed or another one.
             if (replaced)
-                merged.push_back(t); // deleted by both: only the station added there is left
+                conflicts.push_back(StationText(was) + " was deleted here, and " + std::to_string(t.code) +
+                                    " there is now " + Domain::StationDescription(t) +
+                                    ", which may be that station changed or another station given its code");
             else if (!SameRecord(t, was))
                 conflicts.push_back(StationText(t) + " was deleted here and changed there");
             continue;
         }
         taken[o->second] = true;
         const KelvarinStation &mine = ours[o->second];
-        if (SameRecord(mine, was) || SameRecord(mine, t))
+        if (SameRecord(mine, was) || SameRecord(mine, t)) {
             merged.push_back(t);
-        else if (replaced)
+            continue;
+        }
+        if (replaced) {
             conflicts.push_back(StationText(was) + " was changed here and deleted there, and " +
                                 std::to_string(t.code) + " is now another station: " +
                                 Domain::StationDescription(t));
-        else if (SameRecord(t, was))
-            merged.push_back(mine);
-        else
-            conflicts.push_back(StationText(was) + " was changed here and there (there it is now " +
-                                Domain::StationDescription(t) + ")");
+            continue;
+        }
+        // Changed by both: each field as the copy that changed it left it.
+        std::vector<Domain::StationFieldConflict> fields;
+        const KelvarinStation both = Domain::MergeStationFields(was, mine, t, fields);
+        if (fields.empty()) {
+            merged.push_back(both);
+            continue;
+        }
+        std::string named;
+        for (const Domain::StationFieldConflict &field : fields)
+            named += (named.empty() ? "" : ", ") + field.name;
+        conflicts.push_back(StationText(was) + " was changed here and there (there it is now " +
+                            Domain::StationDescription(t) + "; both changed: " + named + ")");
     }
     // What is left of this copy's: stations added here, and those the other copy deleted.
     std::set<int> codes;
@@ -974,14 +990,14 @@ int StationFile::Batch::Commit()
 {
     StationFile &file = m_File;
     m_Prefault.reset();
-    if (m_Records.empty() && !m_Lost) {
-        m_Writer.reset();
-        return file.GetCount();
-    }
     // Known by the flags: the words of the failure may be all that memory allowed.
     if (Failed()) {
         SetFailureText(file.m_ErrorText, [this] { return m_Error; });
         return -1;
+    }
+    if (m_Records.empty()) {
+        m_Writer.reset();
+        return file.GetCount();
     }
     int first = -1, told = -1;
     try {

@@ -14,13 +14,16 @@
 // folder (FolderLock) while it checks that the file is still the version this object last read
 // or wrote (FileVersion) and puts the new one in place. When another program changed it
 // meanwhile, the file is read again and this object's change is made on what it holds now: its
-// added stations are appended (with new codes where the other copy took theirs), and a station
-// edited or deleted here is written only when the other copy left it as it was; a station both
-// changed refuses the save with the station and the file named. A code is given again once its
-// station is deleted: a record the other copy holds under a code that is not the station read
-// there (Domain::IsSameStation) is the other copy's new station, and a change made here to the
-// station it replaced is refused, naming both. After such a save the records are those of the
-// file, and the observers hear of AllStations.
+// added stations are appended (with new codes where the other copy took theirs), a station
+// deleted here is deleted only when the other copy left it as it was, and a station edited here
+// is written field by field on the other copy's version (Domain::MergeStationFields): the fields
+// changed here are written, those changed only there kept. A station both changed in one field,
+// or changed there and deleted here, refuses the save with the station, the fields and the file
+// named. A code is given again once its station is deleted: a record the other copy holds under a
+// code that is not known to be the station read there (Domain::IsSameStation) may be the other
+// copy's new station, and a change or a delete made here of the station read there is refused,
+// naming both. After such a save the records are those of the file, and the observers hear of
+// AllStations.
 //
 // A file that ends in a partial record (fewer than 1,788 bytes) is read, reported by Read and kept
 // read-only, so that no rewrite drops those bytes; a file whose records do not read as stations
@@ -261,14 +264,15 @@ public:
     void Add(const KelvarinStation &record);
     std::size_t GetCount() const { return m_Records.size(); }
     // Whether the batch cannot be written: the file could not be opened for it (a read-only
-    // file, no temporary file), or a station could not be added. Commit then refuses.
+    // file, no temporary file), or a station could not be added. Commit then refuses, also a
+    // batch that holds no stations.
     bool Failed() const { return m_Refused || m_Lost; }
     // Why the batch failed, never empty then (in the fewest words when memory ran out); empty
     // while it has not.
     const std::string &GetError() const;
     // The position of the first added station, or -1 when the batch failed or the write failed
-    // (the file's error text says why), and the file is as it was. An empty batch that lost
-    // nothing writes nothing and gives the file's count. The added stations are the last ones of
+    // (the file's error text says why), and the file is as it was. An empty batch that did not
+    // fail writes nothing and gives the file's count. The added stations are the last ones of
     // the file, with the codes they were given (GetStation).
     int Commit();
 

@@ -20,9 +20,6 @@ bool Near(double a, double b, double tolerance) { return std::fabs(a - b) <= tol
 bool HasGeographicPlace(const KelvarinStation &s) { return s.latitude != 0.0 || s.longitude != 0.0; }
 bool HasGridPlace(const KelvarinStation &s) { return s.easting != 0.0 || s.northing != 0.0; }
 
-// The latitude and longitude decide where either record holds them, in one CRS: a grid position
-// may not have been computed again after they changed. Else the easting and northing do. Two
-// records without any position are not told apart by place.
 // The names as the file holds them, each read within its width: the same bytes are the same
 // name (nothing is made, so that a merge may ask it of every station).
 bool SameName(const KelvarinStation &a, const KelvarinStation &b)
@@ -31,13 +28,17 @@ bool SameName(const KelvarinStation &a, const KelvarinStation &b)
     return length == ::strnlen(b.name, KelvarinStation::NameSize) && std::memcmp(a.name, b.name, length) == 0;
 }
 
+// The latitude and longitude decide where either record holds them, in one CRS: a grid position
+// may not have been computed again after they changed. Else the easting and northing do. A
+// record without any position is at no place: two stations without one are told apart by name
+// alone.
 bool SamePlace(const KelvarinStation &a, const KelvarinStation &b)
 {
     if (a.geog_crs_code != 0 && a.geog_crs_code == b.geog_crs_code && (HasGeographicPlace(a) || HasGeographicPlace(b)))
         return Near(a.latitude, b.latitude, kSameAngle) && Near(a.longitude, b.longitude, kSameAngle);
     if (a.grid_crs_code != 0 && a.grid_crs_code == b.grid_crs_code && (HasGridPlace(a) || HasGridPlace(b)))
         return Near(a.easting, b.easting, kSameLength) && Near(a.northing, b.northing, kSameLength);
-    return !HasGeographicPlace(a) && !HasGeographicPlace(b) && !HasGridPlace(a) && !HasGridPlace(b);
+    return false;
 }
 
 std::string AngleText(double radians, int axis)

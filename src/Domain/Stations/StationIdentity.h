@@ -12,8 +12,11 @@
 namespace Domain {
 
 // Whether `now` is the station that `was` was, perhaps changed since: the same code, and the same
-// name or the same place (a station renamed keeps its place, one moved keeps its name). A record
-// with another name at another place under the code is another station.
+// name or the same place (a station renamed keeps its place, one moved keeps its name). Stations
+// without a position are told apart by name alone. Asked of each version seen against the one
+// seen before it, so that a station is followed through any number of changes. A record with
+// another name at another place under the code may be that station changed in both, or another
+// station given its code: this says only that it is not known to be the same.
 bool IsSameStation(const KelvarinStation &was, const KelvarinStation &now);
 
 // Where the station lies, in words: its latitude and longitude in degrees, minutes and seconds

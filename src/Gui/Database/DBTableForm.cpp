@@ -393,6 +393,10 @@ std::vector<std::string> TDBTable::RowKeys() const
 
 void TDBTable::PickRows(const std::vector<int> &rows, int current)
 {
+    // No current row is one the grid keeps: set through the view, so that the focus coming back
+    // does not make its first row current (as a view does for a model shown afresh).
+    if (current < 0)
+        Grid->setCurrentIndex(QModelIndex());
     Grid->clearSelection();
     const int columns = std::max(m_model->columnCount() - 1, 0);
     for (const int row : rows)
@@ -898,16 +902,15 @@ void TDBTable::ShowFocusedRow()
 {
     if (!m_model || m_model->rowCount() == 0)
         return;
-    // The grid taking the focus shows where it is: its current row (the first when it has none)
-    // picked and scrolled into view, unless rows are picked already.
-    QModelIndex current = Grid->currentIndex();
+    // The grid taking the focus shows where it is: its current row picked and scrolled into view,
+    // unless rows are picked already. A grid without one (its picked record gone) picks none: the
+    // user picks the next.
+    const QModelIndex current = Grid->currentIndex();
     if (!current.isValid())
-        current = m_model->index(0, 0);
+        return;
     if (!Grid->selectionModel()->hasSelection())
         Grid->selectionModel()->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect |
                                                              QItemSelectionModel::Rows);
-    else if (!Grid->currentIndex().isValid())
-        Grid->selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
     Grid->scrollTo(Grid->currentIndex());
 }
 

@@ -8,7 +8,7 @@
 // by their row numbers: the table shown again after a change elsewhere (another window, another
 // copy of the program) picks the same records wherever they now stand. A picked record that is
 // gone leaves no row picked, and Form, Copy and Delete then say that none is chosen; no other
-// record ever takes its place. With nothing picked, a record new to the table becomes current.
+// record ever takes its place, also when the focus comes back to the grid. With nothing picked, a record new to the table becomes current.
 // A station code is given again once its station is deleted, so the station table also keeps what
 // each picked station was (name and place) and keeps a pick only on the same station.
 #pragma once
@@ -109,7 +109,8 @@ private:
     // UpdateStationRows without the columns' widths; the rows whose texts came or changed go
     // into firstRow..lastRow (none for a station deleted).
     bool UpdateStationRowTexts(int position, int *firstRow, int *lastRow);
-    // The grid has the focus: its current row picked (when none is) and in view.
+    // The grid has the focus: its current row picked (when none is) and in view; a grid without a
+    // current row (its picked record gone) picks none.
     void ShowFocusedRow();
     // The keys of the record rows (column 1), from row 1 on.
     std::vector<std::string> RowKeys() const;

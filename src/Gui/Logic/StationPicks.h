@@ -4,7 +4,8 @@
 // takes its code. So the list keeps, beside each pick, what tells the station from another one
 // (its code, name and place as they were when it was last shown) and keeps the pick only on a
 // station that is the same one (Domain::IsSameStation: the same code, and the same name or the
-// same place).
+// same place; stations without a position by name). The record is noted again each time the list
+// is filled, so that a station is followed from one version to the next.
 //
 // Held small, not as a whole record: a list may remember every station of a large file.
 #pragma once

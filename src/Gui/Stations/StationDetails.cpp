@@ -32,6 +32,7 @@
 #include "Domain/EPSG/Entities/CoordRefSys.h"
 #include "Domain/EPSG/Entities/CoordSys.h"
 #include "Domain/EPSG/Entities/UOM.h"
+#include "Domain/Stations/StationFields.h"
 #include "Domain/Stations/StationIdentity.h"
 #include "Gui/Colours.h"
 #include "Gui/Database/ColumnControls.h"
@@ -655,7 +656,13 @@ void TStationDetails::ShowEntity()
 {
     if (!HasStation())
         return;
-    const KelvarinStation &s = Stored();
+    const KelvarinStation stored = Stored();
+    ShowRecord(stored);
+    seen_ = stored;
+}
+
+void TStationDetails::ShowRecord(const KelvarinStation &s)
+{
     const bool wasUpdating = updating_;
     updating_ = true;
     SetColour({Lat, Lon, Height, X, Y, Z, E, N, Elevation}, FreshColour);
@@ -713,8 +720,9 @@ void TStationDetails::ShowGridAxisLabels(CoordRefSys *crs)
 
 bool TStationDetails::IsUnchanged()
 {
-    // A station deleted under the window's edits: they count until the user drops them.
-    if (gone_)
+    // A station deleted under the window's edits, or one that may have been: they count until the
+    // user drops or saves them.
+    if (gone_ || unsure_)
         return IsUnchangedFrom(shown_);
     return !HasStation() || IsUnchangedFrom(Stored());
 }
@@ -769,27 +777,40 @@ bool TStationDetails::ValidateFields()
     return valid;
 }
 
+bool TStationDetails::ReadShown(KelvarinStation &s)
+{
+    s = shown_;
+    // Every number reads whole, or nothing is stored. The grid's fields are held whenever the
+    // station has a grid CRS, found in the active database or not.
+    if (const StationOutcome read = ReadStationSheet(Sheet(), gridCode_ != 0, Units(), s); !read.ok)
+        return Refuse(read);
+    KeepStoredValues(Sheet(), Units(), shown_, s);
+    // A text left as shown keeps the record's bytes: read back, it might not give them again.
+    if (Name->text().toStdString() != shown_.GetName())
+        CopyToStationName(s.name, Trimmed(Name));
+    s.geog_crs_code = geogCode_;
+    s.grid_crs_code = gridCode_;
+    if (Remarks->toPlainText().toStdString() != shown_.GetRemarks())
+        s.SetRemarks(GetTrimmedControlText(Remarks));
+    if (InformationSource->toPlainText().toStdString() != shown_.GetInformationSource())
+        s.SetInformationSource(GetTrimmedControlText(InformationSource));
+    if (DataSource->text().toStdString() != shown_.GetDataSource())
+        s.SetDataSource(Trimmed(DataSource));
+    if (RevisionDate->text().toStdString() != shown_.GetRevisionDate())
+        s.SetRevisionDate(Trimmed(RevisionDate));
+    if (Deprecated->currentIndex() != static_cast<int>(shown_.deprecated))
+        s.deprecated = Deprecated->currentText() == "Yes" ? 1 : 0;
+    return true;
+}
+
 bool TStationDetails::SaveEntity()
 {
     // Only ever the window's own station: a station that another window deleted is not written.
     if (!HasStation())
         return false;
-    KelvarinStation s = Stored();
-    // Every number reads whole, or nothing is stored. The grid's fields are held whenever the
-    // station has a grid CRS, found in the active database or not.
-    if (const StationOutcome read = ReadStationSheet(Sheet(), gridCode_ != 0, Units(), s); !read.ok)
-        return Refuse(read);
-    CopyToStationName(s.name, Trimmed(Name));
-    s.geog_crs_code = geogCode_;
-    s.grid_crs_code = gridCode_;
-    s.SetRemarks(GetTrimmedControlText(Remarks));
-    s.SetInformationSource(GetTrimmedControlText(InformationSource));
-    s.SetDataSource(Trimmed(DataSource));
-    s.SetRevisionDate(Trimmed(RevisionDate));
-    s.deprecated = Deprecated->currentText() == "Yes" ? 1 : 0;
     // Not on disk: the record stays what the file holds, so the window still shows the edit as
     // unsaved and nothing writes it later behind the user's back.
-    return stationFile_->ReplaceStation(stationIndex_, s);
+    return stationFile_->ReplaceStation(stationIndex_, toWrite_);
 }
 
 bool TStationDetails::SaveStation()
@@ -818,6 +839,10 @@ bool TStationDetails::SaveShownStation()
         return false;
     }
     if (gone_) {
+        if (stationFile_) {
+            const int index = stationFile_->IndexOfCode(stationCode_);
+            goneText_ = GoneText(index >= 0 ? &stationFile_->GetStation(index) : nullptr);
+        }
         ErrorBox("UNABLE TO SAVE DATA\n\n" + goneText_, MsgButtons::Ok);
         return false;
     }
@@ -825,20 +850,28 @@ bool TStationDetails::SaveShownStation()
     refused_ = false;
     if (!AcceptUnitsReadable())
         return false;
-    if (HasStation()) {
-        KelvarinStation scratch = Stored();
-        if (const StationOutcome read = ReadStationSheet(Sheet(), gridCode_ != 0, Units(), scratch);
-            !read.ok)
-            return Refuse(read);
-    }
-    if (!ValidateOrAskToSave() || !AcceptStoredRecord())
+    KelvarinStation mine;
+    if (HasStation() && !ReadShown(mine))
+        return false;
+    std::vector<Domain::StationFieldConflict> kept;
+    if (!ValidateOrAskToSave() || !AcceptStoredRecord(mine, kept))
         return false;
     refused_ = false;
+    const KelvarinStation base = shown_;
     if (SaveEntity()) {
         // The record as stored, not the texts as typed, so that the window counts as saved: a
         // save made on another copy's changes tells the windows only that the file was read
         // again, and a text typed in a form of its own differs from the stored one's.
         ShowEntity();
+        if (!kept.empty() && HasStation()) {
+            // The fields whose other value the user kept: the window's own values stay in view,
+            // unsaved, made on the record they were made on (a save asks of them again).
+            KelvarinStation shown = Stored();
+            Domain::TakeStationFields(shown, mine, kept);
+            ShowRecord(shown);
+            shown_ = Stored();
+            Domain::TakeStationFields(shown_, base, kept);
+        }
         return true;
     }
     if (refused_)
@@ -856,9 +889,11 @@ bool TStationDetails::SaveShownStation()
     return false;
 }
 
-bool TStationDetails::AcceptStoredRecord()
+bool TStationDetails::AcceptStoredRecord(const KelvarinStation &mine,
+                                         std::vector<Domain::StationFieldConflict> &kept)
 {
     for (bool asked = false;; asked = true) {
+        kept.clear();
         if (IsReleased())
             return false;
         // Gone while the user was asked (the file was read again meanwhile): nothing is written.
@@ -872,29 +907,47 @@ bool TStationDetails::AcceptStoredRecord()
         if (!HasStation())
             return true; // SaveEntity refuses, saying why
         const KelvarinStation now = Stored();
-        if (std::memcmp(&shown_, &now, sizeof now) == 0)
-            return true;
-        // Another station under the code: the one shown was deleted by another copy, whose code
-        // went to a station it added. Written over, that station would be lost.
-        if (!Domain::IsSameStation(shown_, now)) {
-            goneText_ = GoneText(&now);
-            gone_ = true;
-            ShowCaption();
-            ErrorBox("UNABLE TO SAVE DATA\n\n" + goneText_ +
-                         "\n\nNothing was saved. The window keeps the edits made in it; close it to drop them.",
-                     MsgButtons::Ok);
-            return false;
+        // Read again during a question: the record is followed from the version seen before it.
+        if (std::memcmp(&seen_, &now, sizeof now) != 0) {
+            if (!Domain::IsSameStation(seen_, now)) {
+                unsure_ = true;
+                unsureText_ = UnsureText(now);
+                ShowCaption();
+            }
+            seen_ = now;
         }
-        if (DestructiveQuestion("Station " + std::to_string(stationCode_) +
-                                    " was changed by another copy of the program in " + stationFile_->GetFileName() +
-                                    " since it was shown here: it is now " + Domain::StationDescription(now) +
-                                    ".\n\nWrite over that change?",
-                                MsgButtons::YesNo) != MsgResult::Yes)
-            return false;
-        // The question waited for the user, and the file may have been read again meanwhile:
-        // only the record the user was asked about is written over.
-        if (!IsReleased() && HasStation() && std::memcmp(&Stored(), &now, sizeof now) == 0)
+        // The station under the code may be another one: written onto only when the user says so.
+        if (unsure_) {
+            if (DestructiveQuestion(unsureText_ + "\n\nSave the changes made in this window onto " +
+                                        Domain::StationDescription(now) + "? It may be another station.",
+                                    MsgButtons::YesNo) != MsgResult::Yes)
+                return false;
+            if (IsReleased() || !HasStation() || std::memcmp(&Stored(), &now, sizeof now) != 0)
+                continue;
+            unsure_ = false;
+            ShowCaption();
+        }
+        // Only what was changed here is written, on the record as the file holds it now.
+        std::vector<Domain::StationFieldConflict> both;
+        toWrite_ = Domain::MergeStationFields(shown_, mine, now, both);
+        if (both.empty())
             return true;
+        const int answer = DestructiveQuestion(
+            "Station " + std::to_string(stationCode_) + " was changed by another copy of the program in " +
+                stationFile_->GetFileName() + " since it was shown here: it is now " +
+                Domain::StationDescription(now) + ".\n\nBoth changed:\n" + Domain::StationFieldConflictsText(both) +
+                "\n\nWrite the values of this window over the other copy's? No keeps the other copy's values, "
+                "saves the rest, and leaves this window's values unsaved in it.",
+            MsgButtons::YesNo);
+        // The question waited for the user, and the file may have been read again meanwhile:
+        // only the record the user was asked about is written on.
+        if (IsReleased() || !HasStation() || std::memcmp(&Stored(), &now, sizeof now) != 0)
+            continue;
+        if (answer == MsgResult::Yes)
+            Domain::TakeStationFields(toWrite_, mine, both);
+        else
+            kept = std::move(both);
+        return true;
     }
 }
 
@@ -921,9 +974,15 @@ void TStationDetails::RefreshAllEntityLists()
 
 void TStationDetails::StationFileChanged(int position)
 {
-    if (IsReleased() || deleting_ || gone_ || !stationFile_)
+    if (IsReleased() || deleting_ || !stationFile_)
         return;
     const int index = stationFile_->IndexOfCode(stationCode_);
+    if (gone_) {
+        // Seen deleted, the station stays deleted; what the window says names the station that
+        // bears its code now, whenever one does.
+        goneText_ = GoneText(index >= 0 ? &stationFile_->GetStation(index) : nullptr);
+        return;
+    }
     if (saving_) {
         // Judged once the save is over; until then the window only keeps to its code.
         heard_ = true;
@@ -931,24 +990,36 @@ void TStationDetails::StationFileChanged(int position)
             stationIndex_ = index;
         return;
     }
-    // Read again with another copy's changes, the file may hold another station under the code:
-    // that one is never taken for the station shown.
-    const bool replaced = index >= 0 && position == StationFile::AllStations &&
-                          !Domain::IsSameStation(shown_, stationFile_->GetStation(index));
-    if (index < 0 || replaced) {
+    if (index < 0) {
         if (position == StationFile::AllStations && FollowMovedStation())
             return;
-        StationGone(replaced ? &stationFile_->GetStation(index) : nullptr);
+        StationGone();
+        return;
+    }
+    // Read again with another copy's changes, the record under the code is compared with the
+    // version seen before it: a station changed in its name and its place at once may be another
+    // station given the code, and is never silently taken for the station shown.
+    const KelvarinStation &now = stationFile_->GetStation(index);
+    if (position == StationFile::AllStations && std::memcmp(&seen_, &now, sizeof now) != 0 &&
+        !Domain::IsSameStation(seen_, now)) {
+        if (FollowMovedStation())
+            return;
+        stationIndex_ = index;
+        seen_ = now;
+        StationUnsure();
         return;
     }
     stationIndex_ = index;
+    seen_ = now;
     UpdateNavigation();
+    if (unsure_)
+        unsureText_ = UnsureText(now);
     if (position == index) {
         ShowEntity();
-    } else if (position == StationFile::AllStations && std::memcmp(&shown_, &Stored(), sizeof shown_) != 0 &&
-               (IsUnchangedFrom(shown_) || IsUnchanged())) {
+    } else if (position == StationFile::AllStations && !unsure_ &&
+               std::memcmp(&shown_, &Stored(), sizeof shown_) != 0 && (IsUnchangedFrom(shown_) || IsUnchanged())) {
         // The file was read again with another record of this station: shown, unless the window
-        // holds edits of its own (its Save then asks before writing over the other record).
+        // holds edits of its own (its Save then writes them on the other record).
         ShowEntity();
     }
 }
@@ -974,18 +1045,20 @@ bool TStationDetails::FollowMovedStation()
     stationIndex_ = found;
     stationCode_ = stationFile_->GetStation(found).code;
     shown_.code = stationCode_;
+    seen_ = stationFile_->GetStation(found);
     EPSGCode->setText(QString::number(stationCode_));
     ShowCaption();
     UpdateNavigation();
     return true;
 }
 
-void TStationDetails::StationGone(const KelvarinStation *now)
+void TStationDetails::StationGone()
 {
-    const std::string text = GoneText(now);
+    const std::string text = GoneText(nullptr);
     const bool edited = !IsUnchangedFrom(shown_);
     // Taken as gone before the box, whose wait may bring the file's next news.
     gone_ = true;
+    unsure_ = false;
     goneText_ = text;
     ShowCaption();
     if (!edited) {
@@ -997,16 +1070,46 @@ void TStationDetails::StationGone(const KelvarinStation *now)
                           "it to drop them.");
 }
 
-std::string TStationDetails::GoneText(const KelvarinStation *now) const
+void TStationDetails::StationUnsure()
+{
+    unsureText_ = UnsureText(Stored());
+    const std::string text = unsureText_;
+    if (IsUnchangedFrom(shown_)) {
+        // Nothing typed is lost: the window goes, and the station under the code is opened anew
+        // from the table. Taken as gone before the box, whose wait may bring the file's next news.
+        gone_ = true;
+        goneText_ = text;
+        InformationBox(text + "\n\nIts window closes.");
+        Release();
+        return;
+    }
+    unsure_ = true;
+    ShowCaption();
+    InformationBox(text + "\n\nIts window stays open with the edits made in it. Save asks before it writes them "
+                          "onto the station now under the code; close the window to drop them.");
+}
+
+std::string TStationDetails::ShownNamed() const
 {
     std::string text = "Station " + std::to_string(stationCode_);
     if (const std::string name = shown_.GetName(); !name.empty())
         text += " \"" + name + "\"";
+    return text;
+}
+
+std::string TStationDetails::GoneText(const KelvarinStation *now) const
+{
     // Only another copy gives a code again while a window still shows its station.
     if (!now)
-        return text + " has been deleted from the station file.";
-    return text + " has been deleted from the station file by another copy of the program, and " +
-           std::to_string(now->code) + " is now another station: " + Domain::StationDescription(*now) + ".";
+        return ShownNamed() + " has been deleted from the station file.";
+    return ShownNamed() + " has been deleted from the station file, and " + std::to_string(now->code) +
+           " is now another station: " + Domain::StationDescription(*now) + ".";
+}
+
+std::string TStationDetails::UnsureText(const KelvarinStation &now) const
+{
+    return ShownNamed() + " was changed by another copy of the program: " + std::to_string(now.code) + " is now " +
+           Domain::StationDescription(now) + ". It may be the same station changed or another station given its code.";
 }
 
 // ---- Change handlers -----------------------------------------------------------------------------
@@ -1016,7 +1119,8 @@ void TStationDetails::NameChange() { ShowCaption(); }
 void TStationDetails::ShowCaption()
 {
     // The code tells a station from its copy, which has the same name.
-    setWindowTitle("Station " + QString::number(stationCode_) + ": " + Name->text() + (gone_ ? " (deleted)" : ""));
+    setWindowTitle("Station " + QString::number(stationCode_) + ": " + Name->text() +
+                   (gone_ ? " (deleted)" : unsure_ ? " (may be another station)" : ""));
 }
 
 void TStationDetails::CRSChange()

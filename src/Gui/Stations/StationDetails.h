@@ -7,11 +7,21 @@
 // it says so and closes. Nothing it does touches another station or a position outside the file.
 //
 // A code is given again once its station is deleted, so after another copy of the program wrote
-// the file the record under the window's code may be another station (Domain::IsSameStation
-// judges by what the record holds). The window never takes it for its own: it follows its
-// station to another code where it finds it unchanged, else it says that the station was
-// deleted, naming the one now under the code, and closes; a window that holds edits stays open
-// with them, so that nothing typed vanishes unseen, and refuses to save them.
+// the file the record under the window's code may be another station. The window follows its
+// station look by look, each version compared with the one seen before it (Domain::IsSameStation):
+// a station renamed in one look and moved in the next is still its own. A record changed in both
+// its name and its place within one look may be the station changed or another one given the
+// code: the window says so, naming it, and a window without edits closes, while one with edits
+// stays and saves onto it only after a question saying that it may be another station. A station
+// seen deleted stays deleted: the window closes, or stays with its edits and refuses to save
+// them, naming the station that bears the code now whenever one does; nothing typed vanishes
+// unseen.
+//
+// A save writes only what was changed in the window, on the record as the file holds it now
+// (Domain::MergeStationFields, from the record as the window showed it): a field that another
+// copy changed and the window did not keeps the other copy's value, with no question; a field
+// both changed is asked about by name, with both values, and No keeps the other copy's value
+// while the window keeps its own in view, unsaved.
 //
 // What it computes, how its texts follow their units and how its numbers are read on Save are
 // the rules of Gui/Logic/StationDetailsRules.h: the window hands them its fields and shows what
@@ -19,11 +29,13 @@
 #pragma once
 
 #include <array>
+#include <vector>
 #include <string>
 
 #include <QColor>
 #include <QPoint>
 
+#include "Domain/Stations/StationFields.h"
 #include "Domain/Stations/StationFile.h"
 #include "Gui/Database/DBForm.h"
 #include "Gui/Logic/StationDetailsRules.h"
@@ -91,6 +103,8 @@ public:
     int GetStationCode() const { return stationCode_; }
     // The station shown was deleted while the window held edits, which it keeps in view.
     bool IsStationGone() const { return gone_; }
+    // The record under the window's code may be another station (see the head of this file).
+    bool IsStationUnsure() const { return unsure_; }
     Domain::EPSG::CoordRefSys *GetGeographicCRS() const { return geogCRS_; }
     Domain::EPSG::CoordRefSys *GetGridCRS() const { return gridCRS_; }
     static bool IsFresh(const QLineEdit *edit);
@@ -207,20 +221,32 @@ private:
     std::string StationNamed() const;
     // "Station <code>: <name shown>".
     void ShowCaption();
-    // Whether the save may write over the record stored now under the window's code: at once when
-    // it is the one shown; after a question naming it as it is now when another copy of the
-    // program changed the station; never when it is another station (the refusal said, and the
-    // window's station taken as gone). Asked again when the record changed during the question.
-    bool AcceptStoredRecord();
+    // The record as the window shows it (`s`): the record it showed with the values typed over
+    // it, a value left as shown kept to the last bit. False when a field does not read (said).
+    bool ReadShown(KelvarinStation &s);
+    // Whether the save may write on the record stored now under the window's code, and what
+    // (toWrite_): the fields of `mine` changed from the record shown, on the record stored now. A
+    // record that may be another station is written on only after a question saying so; fields
+    // both changed are asked about, and those whose other value the user keeps go into `kept`.
+    // Asked again when the record changed during a question.
+    bool AcceptStoredRecord(const KelvarinStation &mine, std::vector<Domain::StationFieldConflict> &kept);
     // SaveStation but for what the file told meanwhile.
     bool SaveShownStation();
-    // The station shown is no longer under the window's code (`now`: the station there instead, or
-    // null when no station bears the code): said, and the window closes, or stays with its edits
-    // (gone_).
-    void StationGone(const KelvarinStation *now);
+    // No station bears the window's code any more: said, and the window closes, or stays with its
+    // edits (gone_).
+    void StationGone();
+    // The record under the window's code may be another station: said, and the window closes, or
+    // stays with its edits (unsure_).
+    void StationUnsure();
+    // "Station <code> \"<name>\"" of the station shown.
+    std::string ShownNamed() const;
     // What the user is told of the station shown being gone, naming the station now under its
     // code when there is one.
     std::string GoneText(const KelvarinStation *now) const;
+    // What the user is told of the record `now` under the code, which may be another station.
+    std::string UnsureText(const KelvarinStation &now) const;
+    // Shows the record; it becomes the one shown (shown_).
+    void ShowRecord(const KelvarinStation &record);
     // Follows the station shown to another code, where the file holds it unchanged but for its
     // code (and nowhere else so); false when it holds no such record.
     bool FollowMovedStation();
@@ -233,6 +259,10 @@ private:
     // saved, and the window counts as changed from what it showed (shown_).
     bool gone_ = false;
     std::string goneText_; // what the user was told of it
+    // The record under the code may be another station, and the window holds edits: a save asks
+    // first (unsureText_).
+    bool unsure_ = false;
+    std::string unsureText_;
     // A save is under way (its questions included): the file's news is judged once it is over,
     // so that nothing closes the window or changes what it shows in the middle of it.
     bool saving_ = false;
@@ -248,7 +278,11 @@ private:
     int geogCode_ = 0;
     int gridCode_ = 0;
     StationFile *stationFile_ = nullptr;
-    KelvarinStation shown_; // the record as ShowEntity last showed it
+    // The record the window's values were made on: as ShowEntity last showed it (but for fields
+    // whose value here the user kept after a save).
+    KelvarinStation shown_;
+    KelvarinStation seen_;    // the record under the code as last seen, which the next is judged by
+    KelvarinStation toWrite_; // what the save under way writes
     StationSheet shownSheet_; // the fields and unit lists as ShowEntity last showed them
     // The unit code each list stands for: the stored one, or the one chosen before a database
     // switch; shown in a list whose unit the active database lacks.

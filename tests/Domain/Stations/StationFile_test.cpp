@@ -605,6 +605,29 @@ TEST(StationFile, ABatchThatIsNotCommittedWholeChangesNothing)
 }
 
 // A batch larger than the room made for it keeps every station, in memory as on disk.
+// A batch that could not begin (a read-only file) is refused at Commit, also when it holds no
+// stations: its failure is never reported as success.
+TEST(StationFile, ABatchThatFailedIsRefusedEvenWithoutStations)
+{
+    TestSupport::TempDir dir;
+    const std::string path = (dir / "partial.stn").string();
+    const KelvarinStation s = MakeStation(34000, "A");
+    WriteBytes(path, std::string(reinterpret_cast<const char *>(&s), sizeof s) + "tail");
+    StationFile file(path, nullptr);
+    ASSERT_FALSE(file.Read());
+    ASSERT_TRUE(file.IsReadOnly());
+    for (const int added : {0, 1}) {
+        SCOPED_TRACE(added);
+        StationFile::Batch batch(file, 1);
+        if (added)
+            batch.Add(MakeStation(0, "B"));
+        ASSERT_TRUE(batch.Failed());
+        EXPECT_EQ(batch.Commit(), -1);
+        EXPECT_FALSE(file.GetErrorText().empty());
+        EXPECT_EQ(file.GetCount(), 1);
+    }
+}
+
 TEST(StationFile, ALargeBatchKeepsEveryStation)
 {
     Opened o({34001});
@@ -756,6 +779,80 @@ TEST(StationFileTwoCopies, AStationBothChangedIsRefusedByName)
         EXPECT_TRUE(BytesOf(c.two->GetRecords()) == held) << "the copy keeps its records";
         EXPECT_TRUE(c.twoHeard.positions.empty());
     }
+}
+
+// A delete made here of a station that the other copy changed since this copy read it is refused,
+// naming the station, and the station stays in the file and in the copy: a delete takes only the
+// station as the user was shown it. Also when the other copy renamed and moved it in one save, or
+// deleted it and gave its code to a station of its own.
+TEST(StationFileTwoCopies, ADeleteOfAStationChangedThereIsRefusedByName)
+{
+    struct Case {
+        const char *what;
+        std::function<void(StationFile &)> there;
+        const char *named; // what the refusal names of the station under 34001 there
+    };
+    const Case cases[] = {
+        {"renamed and moved in one save",
+         [](StationFile &f) {
+             KelvarinStation &s = f.EditStation(f.IndexOfCode(34001));
+             s.SetName("A02 moved");
+             s.latitude = s.latitude + 1e-4;
+             ASSERT_TRUE(f.WriteAndNotify(f.IndexOfCode(34001)));
+         },
+         "station 34001 \"A02 moved\""},
+        {"moved 5 cm", 
+         [](StationFile &f) {
+             f.EditStation(f.IndexOfCode(34001)).latitude = f.GetStation(f.IndexOfCode(34001)).latitude + 8e-9;
+             ASSERT_TRUE(f.WriteAndNotify(f.IndexOfCode(34001)));
+         },
+         "station 34001 \"A02\""},
+        {"deleted and its code given to an unplaced station",
+         [](StationFile &f) {
+             ASSERT_TRUE(f.DeleteStation(f.IndexOfCode(34001)));
+             KelvarinStation p8 = MakeStation(0, "P8");
+             ASSERT_GE(f.AddStation(p8), 0);
+             ASSERT_EQ(p8.code, 34001);
+         },
+         "station 34001 \"P8\""},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        TwoCopies c;
+        k.there(*c.one);
+        const std::string written = FileBytes(c.path);
+        const std::string held = BytesOf(c.two->GetRecords());
+        EXPECT_FALSE(c.two->DeleteStation(c.two->IndexOfCode(34001)));
+        const std::string error = c.two->GetErrorText();
+        EXPECT_NE(error.find(k.named), std::string::npos) << error;
+        EXPECT_NE(error.find("was deleted here"), std::string::npos) << error;
+        EXPECT_TRUE(FileBytes(c.path) == written) << "the station stays in the file";
+        EXPECT_TRUE(BytesOf(c.two->GetRecords()) == held) << "and in the copy";
+    }
+}
+
+// A station both copies changed, each in fields of its own, keeps both changes: a save writes
+// only what was changed here on the other copy's version. A field both changed refuses the save,
+// naming the field.
+TEST(StationFileTwoCopies, AStationChangedThereAndHereKeepsEachCopysFields)
+{
+    TwoCopies c;
+    ASSERT_TRUE(TwoCopies::Rename(*c.one, 34001, "S020 renamed"));
+    const int here = c.two->IndexOfCode(34001);
+    c.two->EditStation(here).height = 12.5;
+    ASSERT_TRUE(c.two->WriteAndNotify(here)) << c.two->GetErrorText();
+    StationFile disk(c.path, nullptr);
+    ASSERT_TRUE(disk.Read());
+    const KelvarinStation &stored = disk.GetStation(disk.IndexOfCode(34001));
+    EXPECT_EQ(stored.GetName(), "S020 renamed");
+    EXPECT_EQ(static_cast<double>(stored.height), 12.5);
+
+    ASSERT_TRUE(c.one->Refresh());
+    c.one->EditStation(c.one->IndexOfCode(34001)).height = 20.0;
+    ASSERT_TRUE(c.one->WriteAndNotify(c.one->IndexOfCode(34001)));
+    c.two->EditStation(here).height = 30.0;
+    EXPECT_FALSE(c.two->WriteAndNotify(here));
+    EXPECT_NE(c.two->GetErrorText().find("both changed: Height"), std::string::npos) << c.two->GetErrorText();
 }
 
 // The colleagues of the station office: one deletes A04 and imports three stations, the first of

@@ -60,6 +60,21 @@ TEST(StationIdentity, AStationKeepsItsIdentityThroughARenameOrAMoveButNotThrough
     };
     for (const Case &c : cases)
         EXPECT_EQ(Domain::IsSameStation(shown, c.now), c.same) << c.what;
+    // Stations without a position are told apart by name alone.
+    KelvarinStation p1;
+    p1.code = 34001;
+    p1.SetName("P1");
+    p1.geog_crs_code = 4326;
+    KelvarinStation p8 = p1;
+    p8.SetName("P8");
+    KelvarinStation p1Remarked = p1;
+    p1Remarked.SetRemarks("checked");
+    const Case unplaced[] = {
+        {"another unplaced station under the code", p8, false},
+        {"the unplaced station, its remarks changed", p1Remarked, true},
+    };
+    for (const Case &c : unplaced)
+        EXPECT_EQ(Domain::IsSameStation(p1, c.now), c.same) << c.what;
     EXPECT_FALSE(Domain::IsSameStation(gridShown, gridOther)) << "another station, neither grid position computed";
     EXPECT_TRUE(Domain::IsSameStation(blank, blank)) << "a blank record is itself";
 }

@@ -1314,6 +1314,54 @@ TEST_F(StationPicksTest, AStationGivenTheCodeOfAChosenOneElsewhereIsNeverChosenI
     }
 }
 
+// B, chosen for point 1, is renamed by another copy, then moved, then left without a position,
+// each change read in a look of its own: each version is the station of the look before, and B
+// stays chosen. The other copy then deletes it and gives its code to P8, another station without
+// a position: unplaced stations are told apart by name, so P8 is never chosen in B's place.
+TEST_F(StationPicksTest, APickFollowsItsStationLookByLookAndUnplacedStationsAreToldApartByName)
+{
+    PickInBoth(0, "B");
+    StationFile other(path, nullptr);
+    ASSERT_TRUE(other.Read());
+    const auto look = [&](const std::function<void(KelvarinStation &)> &change) {
+        change(other.EditStation(other.IndexOfCode(CodeB)));
+        ASSERT_TRUE(other.WriteAndNotify(other.IndexOfCode(CodeB)));
+        for (int i = 0; i < 4; ++i)
+            Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+        ASSERT_TRUE(stations->Refresh());
+        Gui::ClearNextMessageBoxAnswer();
+    };
+    look([](KelvarinStation &b) { b.SetName("B renamed"); });
+    look([](KelvarinStation &b) { b.latitude = b.latitude + 1e-6; });
+    look([](KelvarinStation &b) {
+        b.latitude = 0.0;
+        b.longitude = 0.0;
+        b.easting = 0.0;
+        b.northing = 0.0;
+    });
+    for (const QComboBox *box : {geodetic->Station1, grid->Station1})
+        ExpectPick(box, CodeB, "B renamed");
+    Gui::TakeMessageBoxRecords();
+
+    ASSERT_TRUE(other.DeleteStation(other.IndexOfCode(CodeB)));
+    KelvarinStation p8 = Station("P8", 0.0, 0.0);
+    p8.geog_crs_code = other.GetStation(0).geog_crs_code;
+    ASSERT_EQ(other.GetStation(other.AddStation(p8)).code, CodeB);
+    for (int i = 0; i < 4; ++i)
+        Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+    ASSERT_TRUE(stations->Refresh());
+    Gui::ClearNextMessageBoxAnswer();
+    const auto said = Gui::TakeMessageBoxRecords();
+    EXPECT_EQ(said.size(), 2u);
+    for (const auto &message : said)
+        EXPECT_EQ(message.text.rfind("Station \"B renamed\" (34001), chosen for point 1, is no longer in the station file.",
+                                     0),
+                  0u)
+            << message.text;
+    for (const QComboBox *box : {geodetic->Station1, grid->Station1})
+        EXPECT_EQ(box->currentIndex(), -1) << box->window()->objectName().toStdString();
+}
+
 // A chosen station that another copy moves is shown again where its point still holds what the
 // station gave it, and what was computed from the old values turns stale; a point whose boxes
 // the user typed into keeps the typed values.

@@ -493,6 +493,55 @@ TEST_F(TableTest, PickedStationsFollowTheirRecordsWhenAnotherCopyChangesTheFile)
     }
 }
 
+// The station picked in the table is deleted by another copy of the program: the table shown
+// again picks nothing, and nothing picks a row when the focus comes back to the grid, however it
+// comes (a tab, a window closed over it, a click on the table's window): Delete finds nothing
+// chosen, and S001 on row 1 is never offered.
+TEST_F(TableTest, AGridWhosePickedStationIsGonePicksNothingWhenTheFocusComesBack)
+{
+    const auto office = dir.Path() / "focus";
+    std::filesystem::create_directories(office);
+    const std::string path = (office / "project.stn").string();
+    StationFile mine(path, nullptr);
+    ASSERT_TRUE(mine.Read());
+    double latitude = 0.1;
+    for (const char *name : {"S001", "S002", "S003"}) {
+        KelvarinStation s = Placed(name, latitude += 0.01);
+        ASSERT_GE(mine.AddStation(s), 0);
+    }
+    TDBTable table(nullptr, &mine, user.get());
+    table.ShowTable(27, true);
+    table.resize(600, 300);
+    table.show();
+    table.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&table));
+    for (const Qt::FocusReason reason : {Qt::TabFocusReason, Qt::ActiveWindowFocusReason, Qt::OtherFocusReason}) {
+        SCOPED_TRACE(reason);
+        table.SelectRows(2, 2);
+        table.Grid->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(table.CurrentRow(), 2);
+        StationFile other(path, nullptr);
+        ASSERT_TRUE(other.Read());
+        const int picked = other.IndexOfCode(std::stoi(table.Table().Cell(2, 1)));
+        ASSERT_TRUE(other.DeleteStation(picked));
+        ASSERT_TRUE(mine.Refresh());
+        EXPECT_EQ(table.CurrentRow(), 0);
+        table.QuickCode->setFocus(Qt::TabFocusReason);
+        table.Grid->setFocus(reason);
+        ASSERT_TRUE(table.Grid->hasFocus());
+        EXPECT_EQ(table.CurrentRow(), 0);
+        EXPECT_FALSE(table.Grid->selectionModel()->hasSelection());
+        Gui::TakeMessageBoxRecords();
+        Gui::SetNextMessageBoxAnswer(Ok);
+        table.DeleteBtn->click();
+        EXPECT_EQ(Gui::LastMessageBox().text, "Unable to delete:\n\nNo record is chosen in the table.");
+        Gui::ClearNextMessageBoxAnswer();
+        // Put back for the next way of focusing.
+        KelvarinStation again = Placed("S00X", latitude += 0.01);
+        ASSERT_GE(mine.AddStation(again), 0);
+    }
+}
+
 TEST_F(TableTest, AQueryThatFailsShowsItsErrorAndTheHeadingsOnly)
 {
     user->GetSQLite()->ExecuteScript("ALTER TABLE epsg_ellipsoid RENAME COLUMN ellipsoid_name TO x;");

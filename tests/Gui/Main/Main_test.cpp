@@ -1778,10 +1778,13 @@ void AddStations(const fs::path &file, const std::vector<std::string> &names, in
 {
     StationFile stations(file.string(), nullptr);
     ASSERT_TRUE(stations.Read()) << stations.GetErrorText();
+    double latitude = 0.5; // each at a place of its own, some 60 m apart
     for (const std::string &name : names) {
         KelvarinStation s;
         s.SetName(name);
         s.geog_crs_code = crs;
+        s.latitude = latitude += 1e-5;
+        s.longitude = 0.1;
         s.geog_uom_code = 9102;
         s.height_uom_code = s.geocen_uom_code = s.grid_uom_code = s.elevation_uom_code = 9001;
         ASSERT_GE(stations.AddStation(s), 0) << stations.GetErrorText();
@@ -2233,8 +2236,9 @@ TEST_F(ProjectSwitchTest, WindowsShowWhatAnotherCopyWroteAndSaveOnlyOverWhatThey
 // the program, its station table open and A02 in a details window with a rename typed in;
 // colleague 1 (a second file object) deletes A02 and imports S002, which takes A02's code. Within
 // the look every few seconds, with no activation at all, the table shows S002 under the code and
-// the details window says that A02 was deleted there, naming S002; no save from it writes A02
-// over S002, however often it is tried.
+// the details window says that it may be A02 changed or another station given its code, naming
+// S002; no save from it writes over S002 while the user answers No to the question that says it
+// may be another station, however often it is tried.
 TEST_F(ProjectSwitchTest, AnotherCopysDeleteAndImportReachTheWindowsWithoutLeavingTheProgram)
 {
     auto main = Start({"A"});
@@ -2283,7 +2287,7 @@ TEST_F(ProjectSwitchTest, AnotherCopysDeleteAndImportReachTheWindowsWithoutLeavi
     EXPECT_EQ(activations, 0);
     auto boxes = Gui::TakeMessageBoxRecords();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].text.find("\"A02\" has been deleted from the station file by another copy of the program"),
+    EXPECT_NE(boxes[0].text.find("may be the same station changed or another station given its code"),
               std::string::npos)
         << boxes[0].text;
     EXPECT_NE(boxes[0].text.find(Domain::StationDescription(s002)), std::string::npos) << boxes[0].text;
@@ -2291,11 +2295,11 @@ TEST_F(ProjectSwitchTest, AnotherCopysDeleteAndImportReachTheWindowsWithoutLeavi
     EXPECT_EQ(details->Name->text(), "A02 bolt") << "the typed rename stays in view";
 
     for (int attempt = 0; attempt < 2; ++attempt) {
-        Gui::QueueMessageBoxAnswer(Gui::MsgResult::Yes); // were it asked to write over S002
+        Gui::QueueMessageBoxAnswer(Gui::MsgResult::No);
         details->SaveBtn->click();
         boxes = Gui::TakeMessageBoxRecords();
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].text.rfind("UNABLE TO SAVE DATA", 0), 0u) << boxes[0].text;
+        EXPECT_NE(boxes[0].text.find("It may be another station"), std::string::npos) << boxes[0].text;
         EXPECT_NE(boxes[0].text.find(Domain::StationDescription(s002)), std::string::npos) << boxes[0].text;
         EXPECT_EQ(ReadFile(StationsOf("A")), written) << "S002 is kept";
     }

@@ -2,6 +2,7 @@
 // file object on the same file) deletes, imports and renames: the window never takes another
 // station for the one it shows, never writes over a record the user was not shown, and counts a
 // save that went through as saved.
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -70,6 +72,27 @@ public:
         ASSERT_GE(batch.Commit(), 0) << other->GetErrorText();
         ASSERT_EQ(other->GetStation(other->IndexOfCode(34001)).GetName(), "S002");
     }
+    // The boxes the action shows, the first answered `answer` and any more OK (never a box left
+    // waiting for a click).
+    static std::vector<Gui::MessageBoxRecord> BoxesAnswered(int answer, const std::function<void()> &action)
+    {
+        Gui::ClearNextMessageBoxAnswer();
+        Gui::TakeMessageBoxRecords();
+        Gui::QueueMessageBoxAnswer(answer);
+        for (int i = 0; i < 8; ++i)
+            Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
+        action();
+        Gui::ClearNextMessageBoxAnswer();
+        return Gui::TakeMessageBoxRecords();
+    }
+
+    // A station `name` on ED50 without a position.
+    KelvarinStation Unplaced(const std::string &name)
+    {
+        KelvarinStation s = Ed50Station(name, 0.0, 0.0, 0.0);
+        s.grid_crs_code = 0;
+        return s;
+    }
     std::string S002Described() const
     {
         return Domain::StationDescription(other->GetStation(other->IndexOfCode(34001)));
@@ -88,80 +111,258 @@ public:
     std::unique_ptr<StationFile> other; // the other copy's
 };
 
-// The filed case: the window shows S009 while the other copy deletes it and gives its code to
-// S002. Read again, the file tells the window, which names S002 and says that S009 was deleted
-// there. A window without edits closes; one with edits keeps them in view, but its saves are
-// refused (twice, as the colleague tried) and the file keeps S002; it closes only when the user
-// drops the edits.
-TEST_F(TwoCopiesTest, AStationDeletedThereWhoseCodeAnotherTookIsNeverTakenForTheOneShown)
+// The window's station renamed and moved by the other copy within one look, or deleted there
+// and its code given to another station (placed, or like the window's station without a
+// position): the window cannot tell which, and says exactly that, naming the station now under
+// the code. Without edits it closes. With edits it stays, and a save asks first, saying that it
+// may be another station: No writes nothing, Yes writes the window's own change (the remarks)
+// onto the station under the code, which keeps its name.
+TEST_F(TwoCopiesTest, AStationChangedInNameAndPlaceAtOnceMayBeAnotherAndTheWindowSaysSo)
 {
-    for (const bool edited : {false, true}) {
-        SCOPED_TRACE(edited ? "with edits" : "without edits");
-        Begin(edited ? "edited.stn" : "unedited.stn");
-        QPointer<TStationDetails> w = Open(1);
-        ASSERT_FALSE(w.isNull());
-        if (edited)
-            w->Name->setText("S009 bolt");
-        DeleteS009AndImportS002There();
-        const std::string written = Read(path);
+    struct Case {
+        const char *what;
+        bool unplaced; // the window shows P1, a station without a position, at 34003
+        std::function<void(TwoCopiesTest &)> there;
+        const char *nowNamed; // the station under the code afterwards
+    };
+    const Case cases[] = {
+        {"renamed and moved in one save", false,
+         [](TwoCopiesTest &t) {
+             KelvarinStation &s = t.other->EditStation(t.other->IndexOfCode(34001));
+             s.SetName("S009 new");
+             s.latitude = s.latitude + 1e-4;
+             ASSERT_TRUE(t.other->WriteAndNotify(t.other->IndexOfCode(34001)));
+         },
+         "S009 new"},
+        {"deleted there and its code given to S002", false, [](TwoCopiesTest &t) { t.DeleteS009AndImportS002There(); },
+         "S002"},
+        {"unplaced, deleted there and its code given to unplaced P8", true,
+         [](TwoCopiesTest &t) {
+             ASSERT_TRUE(t.other->DeleteStation(t.other->IndexOfCode(34003)));
+             KelvarinStation p8 = t.Unplaced("P8");
+             ASSERT_GE(t.other->AddStation(p8), 0);
+             ASSERT_EQ(p8.code, 34003);
+         },
+         "P8"},
+    };
+    int run = 0;
+    for (const Case &k : cases) {
+        for (const bool edited : {false, true}) {
+            for (const int answer : {Gui::MsgResult::No, Gui::MsgResult::Yes}) {
+                if (!edited && answer == Gui::MsgResult::Yes)
+                    continue;
+                SCOPED_TRACE(std::string(k.what) + (edited ? ", with edits, answered " : ", without edits") +
+                             (!edited ? "" : answer == Gui::MsgResult::Yes ? "Yes" : "No"));
+                Begin("ambiguous" + std::to_string(++run) + ".stn");
+                const int code = k.unplaced ? 34003 : 34001;
+                if (k.unplaced) {
+                    ASSERT_EQ(Add(Unplaced("P1")), 3);
+                    ASSERT_TRUE(other->Refresh());
+                }
+                QPointer<TStationDetails> w = Open(file->IndexOfCode(code));
+                ASSERT_FALSE(w.isNull());
+                if (edited)
+                    w->Remarks->setPlainText("checked");
+                k.there(*this);
+                const std::string now = Domain::StationDescription(other->GetStation(other->IndexOfCode(code)));
 
-        auto boxes = BoxesOf([&] { EXPECT_TRUE(file->Refresh()) << file->GetErrorText(); });
-        Flush();
-        ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_NE(boxes[0].text.find("Station 34001 \"S009\" has been deleted from the station file by another "
-                                     "copy of the program, and 34001 is now another station: " +
-                                     S002Described()),
-                  std::string::npos)
-            << boxes[0].text;
-        if (!edited) {
-            EXPECT_TRUE(w.isNull() || !w->isVisible()) << "the window closes";
-            continue;
-        }
-        ASSERT_FALSE(w.isNull());
-        EXPECT_TRUE(w->isVisible());
-        EXPECT_EQ(w->Name->text(), "S009 bolt") << "the edits stay in view";
-        EXPECT_TRUE(w->windowTitle().endsWith("(deleted)")) << w->windowTitle().toStdString();
+                auto boxes = BoxesOf([&] { EXPECT_TRUE(file->Refresh()) << file->GetErrorText(); });
+                Flush();
+                ASSERT_EQ(boxes.size(), 1u);
+                EXPECT_NE(boxes[0].text.find(std::to_string(code) + " is now " + now), std::string::npos)
+                    << boxes[0].text;
+                EXPECT_NE(boxes[0].text.find("may be the same station changed or another station given its code"),
+                          std::string::npos)
+                    << boxes[0].text;
+                if (!edited) {
+                    EXPECT_TRUE(w.isNull() || !w->isVisible()) << "the window closes";
+                    continue;
+                }
+                ASSERT_FALSE(w.isNull());
+                EXPECT_TRUE(w->IsStationUnsure());
+                EXPECT_FALSE(w->IsStationGone()) << "the edits can still be saved";
+                EXPECT_EQ(w->Remarks->toPlainText(), "checked");
+                const std::string written = Read(path);
 
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            boxes = BoxesOf([&] { w->SaveBtn->click(); });
-            ASSERT_EQ(boxes.size(), 1u);
-            EXPECT_EQ(boxes[0].text.rfind("UNABLE TO SAVE DATA", 0), 0u) << boxes[0].text;
-            EXPECT_NE(boxes[0].text.find(S002Described()), std::string::npos) << boxes[0].text;
-            EXPECT_TRUE(Read(path) == written) << "S002 is kept";
-        }
-        EXPECT_EQ(file->GetStation(file->IndexOfCode(34001)).GetName(), "S002");
-        // S002 opened from the table gets a window of its own.
-        ASSERT_TRUE(Gui::ShowStationForm(nullptr, 0, file->IndexOfCode(34001), 100, 200, db, file.get()));
-        int windows = 0;
-        for (QWidget *top : QApplication::topLevelWidgets())
-            if (auto *d = qobject_cast<TStationDetails *>(top); d && d->isVisible() && d->GetStationCode() == 34001) {
-                ++windows;
-                if (d != w)
-                    EXPECT_EQ(d->Name->text(), "S002");
+                boxes = BoxesAnswered(answer, [&] { w->SaveBtn->click(); });
+                ASSERT_EQ(boxes.size(), 1u);
+                EXPECT_NE(boxes[0].text.find("It may be another station"), std::string::npos) << boxes[0].text;
+                EXPECT_NE(boxes[0].text.find(now), std::string::npos) << boxes[0].text;
+                StationFile disk(path, nullptr);
+                ASSERT_TRUE(disk.Read());
+                const KelvarinStation &stored = disk.GetStation(disk.IndexOfCode(code));
+                EXPECT_EQ(stored.GetName(), k.nowNamed) << "the station under the code keeps its name";
+                if (answer == Gui::MsgResult::No) {
+                    EXPECT_TRUE(Read(path) == written) << "nothing written";
+                    EXPECT_FALSE(w->IsUnchanged());
+                } else {
+                    EXPECT_EQ(stored.GetRemarks(), "checked");
+                    EXPECT_TRUE(w->IsUnchanged()) << "saved";
+                    EXPECT_EQ(w->Name->text().toStdString(), k.nowNamed) << "the window shows the record stored";
+                }
             }
-        EXPECT_EQ(windows, 2);
-        EXPECT_EQ(w->Name->text(), "S009 bolt");
-
-        Gui::QueueMessageBoxAnswer(Gui::MsgResult::No);
-        w->close();
-        Flush();
-        ASSERT_FALSE(w.isNull()) << "kept at No";
-        EXPECT_TRUE(w->isVisible());
-        boxes = Gui::TakeMessageBoxRecords();
-        ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_NE(boxes[0].text.find("drop the edits"), std::string::npos) << boxes[0].text;
-        Gui::QueueMessageBoxAnswer(Gui::MsgResult::Yes);
-        w->close();
-        Flush();
-        EXPECT_TRUE(w.isNull() || !w->isVisible());
-        EXPECT_TRUE(Read(path) == written);
+        }
     }
 }
 
-// The other copy renamed the station the window shows (the same station, changed): the save asks
-// first, naming it as it is now. A question waits for the user, and the file may be read again
+// The window holds edits (remarks typed) while the other copy renames its station in one save
+// and moves it 5 cm in the next, each read in a look of its own (or the other way round): each
+// version is the station the window saw in the look before, so the window stays its station's,
+// says nothing, and its save keeps the other copy's name and place with the remarks typed here.
+TEST_F(TwoCopiesTest, AWindowFollowsItsStationThroughSuccessiveChangesSeenOneByOne)
+{
+    const std::function<void(TwoCopiesTest &)> rename = [](TwoCopiesTest &t) {
+        t.other->EditStation(t.other->IndexOfCode(34001)).SetName("S009 renamed");
+        ASSERT_TRUE(t.other->WriteAndNotify(t.other->IndexOfCode(34001)));
+    };
+    const std::function<void(TwoCopiesTest &)> move = [](TwoCopiesTest &t) {
+        KelvarinStation &s = t.other->EditStation(t.other->IndexOfCode(34001));
+        s.latitude = s.latitude + 8e-9; // some 5 cm
+        ASSERT_TRUE(t.other->WriteAndNotify(t.other->IndexOfCode(34001)));
+    };
+    const std::vector<std::function<void(TwoCopiesTest &)>> orders[] = {{rename, move}, {move, rename},
+                                                                       {rename, move, rename}};
+    int run = 0;
+    for (const auto &steps : orders) {
+        SCOPED_TRACE(run);
+        Begin("successive" + std::to_string(++run) + ".stn");
+        QPointer<TStationDetails> w = Open(1);
+        ASSERT_FALSE(w.isNull());
+        w->Remarks->setPlainText("checked");
+        for (const auto &step : steps) {
+            step(*this);
+            const auto boxes = BoxesOf([&] { EXPECT_TRUE(file->Refresh()); });
+            EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+        }
+        ASSERT_FALSE(w.isNull());
+        EXPECT_FALSE(w->IsStationGone());
+        EXPECT_FALSE(w->IsStationUnsure());
+        EXPECT_FALSE(w->windowTitle().endsWith("(deleted)")) << w->windowTitle().toStdString();
+        const KelvarinStation there = other->GetStation(other->IndexOfCode(34001));
+        const auto boxes = BoxesOf([&] { w->SaveBtn->click(); });
+        EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+        StationFile disk(path, nullptr);
+        ASSERT_TRUE(disk.Read());
+        const KelvarinStation &stored = disk.GetStation(disk.IndexOfCode(34001));
+        EXPECT_EQ(stored.GetName(), "S009 renamed");
+        EXPECT_EQ(static_cast<double>(stored.latitude), static_cast<double>(there.latitude));
+        EXPECT_EQ(stored.GetRemarks(), "checked");
+        EXPECT_TRUE(w->IsUnchanged());
+    }
+}
+
+// A save makes only the changes typed in the window, on the station as the file holds it now. The
+// other copy renamed the station and this window typed a height: both are kept, with no question.
+// Both changed the height: the question names the field with both values; Yes writes this
+// window's height, No keeps the other copy's and saves the rest, and the window keeps its own
+// height in view, unsaved (a later save asks again). Values nobody typed are kept to the bit.
+TEST_F(TwoCopiesTest, ASaveWritesOnlyTheFieldsTypedInTheWindow)
+{
+    struct Case {
+        const char *what;
+        const char *renamedThere; // null: not renamed there
+        double heightThere;       // 0: not changed there
+        int answer;               // to the question, when there is one
+        bool asked;
+        double heightStored;
+        bool stillEdited;
+    };
+    const Case cases[] = {
+        {"renamed there, a height typed here", "S020", 0.0, 0, false, 12.5, false},
+        {"both changed the height, Yes", nullptr, 200.0, Gui::MsgResult::Yes, true, 12.5, false},
+        {"both changed the height and it was renamed there, No", "S020", 200.0, Gui::MsgResult::No, true, 200.0,
+         true},
+    };
+    int run = 0;
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        Begin("fields" + std::to_string(++run) + ".stn");
+        QPointer<TStationDetails> w = Open(1);
+        ASSERT_FALSE(w.isNull());
+        w->Height->setText("12.5");
+        w->Remarks->setPlainText("checked");
+        const int at = other->IndexOfCode(34001);
+        if (k.renamedThere)
+            other->EditStation(at).SetName(k.renamedThere);
+        if (k.heightThere != 0.0)
+            other->EditStation(at).height = k.heightThere;
+        ASSERT_TRUE(other->WriteAndNotify(at));
+        const KelvarinStation there = other->GetStation(at);
+        EXPECT_TRUE(BoxesOf([&] { file->Refresh(); }).empty());
+
+        const auto boxes = BoxesAnswered(k.asked ? k.answer : Gui::MsgResult::Ok, [&] { w->SaveBtn->click(); });
+        ASSERT_EQ(boxes.size(), k.asked ? 1u : 0u) << (boxes.empty() ? "" : boxes.front().text);
+        if (k.asked) {
+            EXPECT_NE(boxes[0].text.find("Height: here 12.5, there 200"), std::string::npos) << boxes[0].text;
+            EXPECT_EQ(boxes[0].text.find("Name:"), std::string::npos) << "only the fields both changed";
+        }
+        StationFile disk(path, nullptr);
+        ASSERT_TRUE(disk.Read());
+        const KelvarinStation &stored = disk.GetStation(disk.IndexOfCode(34001));
+        EXPECT_EQ(stored.GetName(), k.renamedThere ? k.renamedThere : "S009") << "the other copy's name is kept";
+        EXPECT_EQ(static_cast<double>(stored.height), k.heightStored);
+        EXPECT_EQ(stored.GetRemarks(), "checked");
+        // What neither typed is the other copy's, to the last bit.
+        EXPECT_EQ(std::memcmp(&stored.latitude, &there.latitude, sizeof stored.latitude), 0);
+        EXPECT_EQ(std::memcmp(&stored.X, &there.X, sizeof stored.X), 0);
+        ASSERT_FALSE(w.isNull());
+        EXPECT_EQ(w->Name->text().toStdString(), stored.GetName());
+        EXPECT_EQ(!w->IsUnchanged(), k.stillEdited);
+        if (!k.stillEdited)
+            continue;
+        EXPECT_EQ(w->Height->text().toDouble(), 12.5) << "the window keeps its own height in view";
+        const auto again = BoxesAnswered(Gui::MsgResult::No, [&] { w->SaveBtn->click(); });
+        ASSERT_EQ(again.size(), 1u) << "a later save asks again";
+        EXPECT_NE(again[0].text.find("Height: here 12.5, there 200"), std::string::npos) << again[0].text;
+    }
+}
+
+// The window's station is deleted by the other copy in one look, and its code given to S002 in a
+// later one: the station seen deleted stays deleted, and the refusal of its save names S002.
+TEST_F(TwoCopiesTest, AStationSeenDeletedStaysDeletedAndTheRefusalNamesTheStationNowUnderItsCode)
+{
+    QPointer<TStationDetails> w = Open(1);
+    ASSERT_FALSE(w.isNull());
+    w->Name->setText("S009 bolt");
+    ASSERT_TRUE(other->DeleteStation(other->IndexOfCode(34001)));
+    auto boxes = BoxesOf([&] { EXPECT_TRUE(file->Refresh()); });
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("Station 34001 \"S009\" has been deleted from the station file."), std::string::npos)
+        << boxes[0].text;
+    ASSERT_FALSE(w.isNull());
+    EXPECT_TRUE(w->IsStationGone());
+    EXPECT_TRUE(w->windowTitle().endsWith("(deleted)")) << w->windowTitle().toStdString();
+
+    StationFile::Batch batch(*other, 1);
+    batch.Add(Ed50Station("S002", 49.5, 1.75, 90));
+    ASSERT_GE(batch.Commit(), 0) << other->GetErrorText();
+    ASSERT_EQ(other->GetStation(other->IndexOfCode(34001)).GetName(), "S002");
+    EXPECT_TRUE(BoxesOf([&] { EXPECT_TRUE(file->Refresh()); }).empty());
+    const std::string written = Read(path);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        boxes = BoxesOf([&] { w->SaveBtn->click(); });
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text.rfind("UNABLE TO SAVE DATA", 0), 0u) << boxes[0].text;
+        EXPECT_NE(boxes[0].text.find("34001 is now another station: " + S002Described()), std::string::npos)
+            << boxes[0].text;
+        EXPECT_TRUE(Read(path) == written) << "S002 is kept";
+    }
+    EXPECT_TRUE(w->IsStationGone());
+    EXPECT_EQ(w->Name->text(), "S009 bolt");
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::No);
+    w->close();
+    Flush();
+    boxes = Gui::TakeMessageBoxRecords();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find(S002Described()), std::string::npos) << "the close question too: " << boxes[0].text;
+    ASSERT_FALSE(w.isNull()) << "kept at No";
+}
+
+// The other copy renamed the station the window shows (the same station, changed), which the
+// window renamed too: the save asks first, naming it as it is now and both names. A question waits for the user, and the file may be read again
 // meanwhile: after Yes the window writes only over the record it asked about. Renamed once more
-// during the question, it asks again; deleted there and its code taken, it refuses.
+// during the question, it asks again; deleted there and its code taken, it asks whether to save
+// onto what may be another station.
 TEST_F(TwoCopiesTest, ASaveWritesOnlyOverTheRecordTheUserWasAskedAbout)
 {
     struct Case {
@@ -179,7 +380,7 @@ TEST_F(TwoCopiesTest, ASaveWritesOnlyOverTheRecordTheUserWasAskedAbout)
          "S009c", "it is now station 34001 \"S009c\" at "},
         {"deleted there and its code taken",
          [](TwoCopiesTest &t) { t.DeleteS009AndImportS002There(); },
-         "S002", "is now another station: station 34001 \"S002\" at "},
+         "S002", "34001 is now station 34001 \"S002\" at "},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.what);
@@ -204,7 +405,7 @@ TEST_F(TwoCopiesTest, ASaveWritesOnlyOverTheRecordTheUserWasAskedAbout)
         });
         w->SaveBtn->click();
         EXPECT_NE(asked.find("it is now station 34001 \"S009b\" at "), std::string::npos) << asked;
-        EXPECT_NE(asked.find("Write over that change?"), std::string::npos) << asked;
+        EXPECT_NE(asked.find("Name: here \"S009 bolt\", there \"S009b\""), std::string::npos) << asked;
         const auto boxes = Gui::TakeMessageBoxRecords();
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_NE(boxes[0].text.find(k.lastBox), std::string::npos) << boxes[0].text;
