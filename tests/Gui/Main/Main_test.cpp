@@ -884,6 +884,28 @@ public:
     }
 };
 
+// Lets the main window's folder-wait hook tell the status bar as it does, then calls `then` with
+// the same arguments; the main window's hook alone again when the object goes.
+class FolderWaitWatch {
+public:
+    explicit FolderWaitWatch(std::function<void(const std::string &folder, bool end)> then)
+        : m_shown(Utils::SetFolderWaitHook({}))
+    {
+        Utils::SetFolderWaitHook([shown = m_shown, then = std::move(then)](const std::string &folder, bool end) {
+            shown(folder, end);
+            then(folder, end);
+        });
+    }
+    ~FolderWaitWatch() { Utils::SetFolderWaitHook(m_shown); }
+    FolderWaitWatch(const FolderWaitWatch &) = delete;
+    FolderWaitWatch &operator=(const FolderWaitWatch &) = delete;
+    // Whether the main window had installed its hook.
+    bool MainWindowHooked() const { return static_cast<bool>(m_shown); }
+
+private:
+    Utils::FolderWaitHook m_shown;
+};
+
 // A save that waits for another program's lock on the folder of the station file says so in the
 // status bar, with the folder, and the window is painted while it waits (the program serves no
 // events meanwhile); the status is as it was once the save is made.
@@ -910,21 +932,21 @@ TEST_F(MainWindowTest, ASaveThatWaitsForTheFolderLockSaysSoAndTheWindowIsPainted
     bool ended = false;
     PaintCounter painted;
     main->StatusBarText->installEventFilter(&painted);
-    const Utils::FolderWaitHook shown = Utils::SetFolderWaitHook({});
-    ASSERT_TRUE(shown) << "the main window installs no folder-wait hook";
-    Utils::SetFolderWaitHook([&](const std::string &folder, bool end) {
-        shown(folder, end);
-        if (end) {
-            ended = true;
-            return;
-        }
-        seen.push_back({main->GetStatusText(), painted.paints});
-        if (seen.size() == 3)
-            other.Release();
-    });
-    file->EditStation(0).SetRemarks("moved");
-    const bool saved = file->WriteAndNotify(0);
-    Utils::SetFolderWaitHook(shown);
+    bool saved = false;
+    {
+        const FolderWaitWatch watch([&](const std::string &, bool end) {
+            if (end) {
+                ended = true;
+                return;
+            }
+            seen.push_back({main->GetStatusText(), painted.paints});
+            if (seen.size() == 3)
+                other.Release();
+        });
+        ASSERT_TRUE(watch.MainWindowHooked()) << "the main window installs no folder-wait hook";
+        file->EditStation(0).SetRemarks("moved");
+        saved = file->WriteAndNotify(0);
+    }
     main->StatusBarText->removeEventFilter(&painted);
 
     EXPECT_TRUE(saved) << file->GetErrorText();
@@ -978,18 +1000,18 @@ TEST_F(MainWindowTest, AfterItsWaitASaveSaysThatItReadsTheOtherCopysVersionThenW
     int waits = 0;
     PaintedStatus painted(*main);
     main->StatusBarText->installEventFilter(&painted);
-    const Utils::FolderWaitHook shown = Utils::SetFolderWaitHook({});
-    ASSERT_TRUE(shown);
-    Utils::SetFolderWaitHook([&](const std::string &folder, bool end) {
-        shown(folder, end);
-        if (!end && ++waits == 3) {
-            TestSupport::WriteStationFileAsAnotherProgram(file->GetFileName(), otherVersion);
-            other.Release();
-        }
-    });
-    file->EditStation(0).SetRemarks("moved");
-    const bool saved = file->WriteAndNotify(0);
-    Utils::SetFolderWaitHook(shown);
+    bool saved = false;
+    {
+        const FolderWaitWatch watch([&](const std::string &, bool end) {
+            if (!end && ++waits == 3) {
+                TestSupport::WriteStationFileAsAnotherProgram(file->GetFileName(), otherVersion);
+                other.Release();
+            }
+        });
+        ASSERT_TRUE(watch.MainWindowHooked()) << "the main window installs no folder-wait hook";
+        file->EditStation(0).SetRemarks("moved");
+        saved = file->WriteAndNotify(0);
+    }
     main->StatusBarText->removeEventFilter(&painted);
 
     EXPECT_TRUE(saved) << file->GetErrorText();
