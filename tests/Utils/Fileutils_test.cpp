@@ -512,6 +512,17 @@ bool AMarkIsHeld(const fs::path &folder)
     return false;
 }
 
+// Whether a mark in `folder` names its writer whole: it is out, whether or not it can be locked.
+bool AMarkIsOut(const fs::path &folder)
+{
+    for (const std::string &name : WaitMarks(folder)) {
+        const std::string text = ReadBytes(folder / name);
+        if (text.size() >= 4 && text.compare(text.size() - 4, 4, "end\n") == 0)
+            return true;
+    }
+    return false;
+}
+
 // Entries of a folder of /proc/self: the process's descriptors or threads.
 std::size_t ProcEntries(const char *folder)
 {
@@ -544,6 +555,12 @@ struct FileLocksRefused {
     FolderLock::FlockFunction replaced = FolderLock::ReplaceFlock(FlockRefusedOnFiles);
     ~FileLocksRefused() { FolderLock::ReplaceFlock(replaced); }
 };
+// A lock that the other process of a turn test took: when, and whether the waiter's mark was out
+// when it asked for it.
+struct Taken {
+    Clock::rep when = 0;
+    Clock::rep markOut = 0; // a whole word, so that the record has no padding to write
+};
 } // namespace
 
 // A writer that waits for the lock has its turn after the save in progress, also when another
@@ -552,8 +569,11 @@ struct FileLocksRefused {
 // back tens of times before the waiter had it, or for the whole wait. Each wait is counted in the
 // locks the other process took from the moment this one asked to the moment it had the lock, by
 // the times the other process gives, so that the time this process takes to ask again (which a
-// loaded machine draws out) is not counted; and the two never hold the lock at once. So on one
-// machine, and between two machines on a network share, whatever the share does with locks.
+// loaded machine draws out) is not counted; of those, only the ones the other process asked for
+// once this one's mark was out count: until then it cannot know of the waiter, and on a loaded
+// machine the waiter may be put aside for a while before its mark is out. The two never hold the
+// lock at once. So on one machine, and between two machines on a network share, whatever the
+// share does with locks.
 TEST(FolderLock, AWaitingWriterHasItsTurnAfterTheSaveInProgress)
 {
     for (const std::optional<TestSupport::Share> &share : OneMachineAndTheShares()) {
@@ -568,20 +588,22 @@ TEST(FolderLock, AWaitingWriterHasItsTurnAfterTheSaveInProgress)
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            // Saves until the parent closes its end of `stop`; the time of each lock taken on `took`.
+            // Saves until the parent closes its end of `stop`; on `took`, for each lock taken, its
+            // time and whether the parent's mark was out when this process asked for it.
             if (share)
                 FolderLock::ReplaceMachineName("machine-b");
             ::close(stop[1]);
             ::close(took[0]);
             for (pollfd stopped{stop[0], POLLIN, 0}; ::poll(&stopped, 1, 0) == 0;) {
+                const bool markOut = AMarkIsOut(dir.Path());
                 FolderLock lock;
                 std::string error;
                 if (!lock.Acquire(file, error))
                     ::_exit(2);
-                const Clock::rep when = Clock::now().time_since_epoch().count();
+                const Taken taken{Clock::now().time_since_epoch().count(), markOut ? 1 : 0};
                 // One write of a few bytes is whole or not at all; a full pipe drops it, which the
                 // parent, reading between its waits, never lets happen.
-                if (::write(took[1], &when, sizeof when) != static_cast<ssize_t>(sizeof when))
+                if (::write(took[1], &taken, sizeof taken) != static_cast<ssize_t>(sizeof taken))
                     ::_exit(4);
                 if (!WriteFileAtomically(file, content, error))
                     ::_exit(3);
@@ -590,10 +612,11 @@ TEST(FolderLock, AWaitingWriterHasItsTurnAfterTheSaveInProgress)
         }
         ::close(stop[0]);
         ::close(took[1]);
-        // The times of the locks the other process took since the last call.
+        // The locks the other process took since the last call (whole records: each was written
+        // in one write).
         const auto locksTold = [&] {
-            std::vector<Clock::rep> times;
-            Clock::rep read[64];
+            std::vector<Taken> times;
+            Taken read[64];
             for (ssize_t got; (got = ::read(took[0], read, sizeof read)) > 0;)
                 times.insert(times.end(), read, read + got / static_cast<ssize_t>(sizeof read[0]));
             return times;
@@ -619,12 +642,13 @@ TEST(FolderLock, AWaitingWriterHasItsTurnAfterTheSaveInProgress)
             const Clock::rep had = Clock::now().time_since_epoch().count();
             // Read while the lock is held: the other process told each lock it took before this one
             // had it (it tells before it saves), and can take none now.
-            const std::vector<Clock::rep> times = locksTold();
-            others.push_back(static_cast<int>(
-                std::count_if(times.begin(), times.end(), [&](Clock::rep t) { return t > asked && t < had; })));
+            const std::vector<Taken> times = locksTold();
+            others.push_back(static_cast<int>(std::count_if(times.begin(), times.end(), [&](const Taken &t) {
+                return t.markOut && t.when > asked && t.when < had;
+            })));
             // This one saves too while it holds the lock: the other process takes none meanwhile.
             EXPECT_TRUE(WriteFileAtomically(file, content, error)) << error;
-            overlapping += std::count_if(times.begin(), times.end(), [&](Clock::rep t) { return t >= had; }) +
+            overlapping += std::count_if(times.begin(), times.end(), [&](const Taken &t) { return t.when >= had; }) +
                            static_cast<std::ptrdiff_t>(locksTold().size());
             lock.Release();
             ASSERT_TRUE(aLockTaken()) << "the other process stopped saving";
@@ -634,23 +658,13 @@ TEST(FolderLock, AWaitingWriterHasItsTurnAfterTheSaveInProgress)
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ::close(took[0]);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-        // None, or the one the other took when it asked again before the waiter's mark was out; one
-        // more when the other read the time of the lock it held when this one asked only after.
+        // None: the other gave way to the mark each time, and had the lock next only after this one.
+        // A give-way runs out only when this process was not run for a quarter of a second while
+        // the lock was free, which a loaded machine may do once or twice, but not more.
         EXPECT_LE(*std::max_element(others.begin(), others.end()), 2) << ::testing::PrintToString(others);
         EXPECT_EQ(overlapping, 0) << "locks taken by both at once";
         EXPECT_EQ(Lines{"site.stn"}, FolderNames(dir.Path())) << "left in the folder";
     }
-}
-
-// Whether a mark in `folder` names its writer whole: it is out, whether or not it can be locked.
-bool AMarkIsOut(const fs::path &folder)
-{
-    for (const std::string &name : WaitMarks(folder)) {
-        const std::string text = ReadBytes(folder / name);
-        if (text.size() >= 4 && text.compare(text.size() - 4, 4, "end\n") == 0)
-            return true;
-    }
-    return false;
 }
 
 // A waiter that is stopped (Ctrl-Z, a debugger, a machine put to sleep) holds up nobody once the
