@@ -541,6 +541,17 @@ void AtomicFileWriter::Discard()
     m_used = 0;
 }
 
+namespace {
+
+// How long a save at most leaves its temporary file unwritten: it writes the file whole, then
+// waits for the folder's lock (30 seconds at most) and renames it. A file on a share left unwritten
+// longer than this is a killed save's, whatever its lock says.
+constexpr auto kUnwrittenOnAShare = std::chrono::minutes(10);
+
+bool IsSharedFolder(int folder);
+
+} // namespace
+
 void AtomicFileWriter::AllowUnnamedTemporaryFiles(bool allowed) { UnnamedAllowed() = allowed; }
 
 void AtomicFileWriter::RemoveStaleTemporaryFiles(const std::string &path)
@@ -552,6 +563,19 @@ void AtomicFileWriter::RemoveStaleTemporaryFiles(const std::string &path)
     if (folder.empty())
         folder = ".";
     const std::string fileName = GetFileName(target);
+    // On a folder that several machines may share, the lock of a temporary file may stay on the
+    // machine that took it, and a save running on another machine holds its file unlocked for
+    // all this one can see: there a file is taken for a killed save's only once nobody has
+    // written it for longer than any save leaves its file unwritten.
+    bool shared = false;
+    {
+        const int held = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (held < 0)
+            return;
+        shared = IsSharedFolder(held);
+        ::close(held);
+    }
+    const auto now = std::chrono::system_clock::now();
     for (const std::string &name : ListFolder(folder, ".*")) {
         if (!IsTemporaryNameOf(name, fileName))
             continue;
@@ -565,7 +589,12 @@ void AtomicFileWriter::RemoveStaleTemporaryFiles(const std::string &path)
             continue;
         // Held by a running save: its lock is refused. The name is removed only while it is
         // still the file that was locked.
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && IsStillNamed(fd, candidate))
+        struct stat info {};
+        const bool unwritten =
+            !shared || (::fstat(fd, &info) == 0 &&
+                        now - std::chrono::system_clock::time_point(std::chrono::seconds(info.st_mtim.tv_sec)) >
+                            kUnwrittenOnAShare);
+        if (unwritten && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && IsStillNamed(fd, candidate))
             ::unlink(candidate.c_str());
         ::close(fd);
     }
@@ -745,6 +774,8 @@ std::atomic<FolderLock::ShareFunction> &ShareCheck()
     static std::atomic<FolderLock::ShareFunction> check{&IsOnAShare};
     return check;
 }
+
+bool IsSharedFolder(int folder) { return ShareCheck().load()(folder); }
 
 // The name a test gives this process as a machine of its own; empty for the host's name.
 std::mutex &MachineNameMutex()
@@ -1310,7 +1341,7 @@ bool FolderLock::Acquire(const std::string &path, std::string &error, std::chron
     std::string heldLockFile = lockPath;
     // On one machine's own disk the folder's flock keeps out every other writer: no lock file
     // is made there (each file made and removed costs a save some time).
-    const bool onAShare = ShareCheck().load()(held.fd);
+    const bool onAShare = IsSharedFolder(held.fd);
     WaitNotice notice{folder};
     const Clock::time_point deadline = notice.started + wait;
     // The writers that were waiting when this one came have the lock first; a writer that comes

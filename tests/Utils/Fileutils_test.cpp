@@ -408,6 +408,32 @@ TEST(AtomicFileWriter, AWriterKilledPartWayLeavesNothingBehind)
     AtomicFileWriter::AllowUnnamedTemporaryFiles(true);
 }
 
+// On a share whose locks stay on their machine, another machine's save holds its temporary file
+// unlocked for all this machine sees: a temporary file there goes only once nobody has written
+// it for ten minutes. On a machine's own disk an unlocked one goes at once.
+TEST(AtomicFileWriter, OnAShareATemporaryFileGoesOnlyOnceNobodyWritesIt)
+{
+    for (const std::optional<TestSupport::Share> &share :
+         {std::optional<TestSupport::Share>{}, std::optional<TestSupport::Share>{TestSupport::Shares[2]}}) {
+        SCOPED_TRACE(share ? share->name : "one machine");
+        const TestSupport::OnSimulatedShare on(share, "machine-a");
+        TestSupport::TempDir dir;
+        const fs::path path = dir / "site.stn";
+        WriteBytes(path, "old");
+        // Another machine's save writing now, and one killed eleven minutes ago.
+        const fs::path running = dir / ".site.stn.Ab12Cd", killed = dir / ".site.stn.Ef34Gh";
+        WriteBytes(running, "new");
+        WriteBytes(killed, "new");
+        const timespec elevenMinutesAgo{::time(nullptr) - 11 * 60, 0};
+        const timespec times[2] = {elevenMinutesAgo, elevenMinutesAgo};
+        ASSERT_EQ(::utimensat(AT_FDCWD, killed.c_str(), times, 0), 0);
+
+        AtomicFileWriter::RemoveStaleTemporaryFiles(path.string());
+        EXPECT_EQ(fs::exists(running), share.has_value()) << "the file a save writes now";
+        EXPECT_FALSE(fs::exists(killed)) << "the file of a save killed long ago";
+    }
+}
+
 // Temporary files left by killed saves go; the one a running writer holds, and names that are
 // not the writer's own for that file, stay.
 TEST(AtomicFileWriter, RemovesStaleTemporaryFilesButNotOnesARunningSaveHolds)
