@@ -215,19 +215,6 @@ int UnitListOfField(StationField field)
 
 // ---- Units -------------------------------------------------------------------------------------
 
-std::string StationValueText(const UOM *unit, double value, int axis)
-{
-    if (!unit)
-        return FloatToText(value);
-    if (!unit->IsLengthUnit())
-        return unit->FormatValue(value, axis);
-    // The unit's own format: the mask of a value without decimals of its own ("0.000" for the
-    // metre and the foot, "0.000000" for the kilometre), not the 12 decimals a conversion leaves.
-    const std::string mask = unit->GetLengthFormat(0.0);
-    const std::size_t point = mask.find('.');
-    return FloatToFixedText(value, point == std::string::npos ? 0 : static_cast<int>(mask.size() - point - 1));
-}
-
 UOM *TextUnit(const StationSheet &sheet, StationUnitList list, const UnitLookup &unit)
 {
     if (UOM *remembered = Lookup(unit, sheet.remembered[list]))
@@ -313,16 +300,6 @@ StationOutcome ReadDMSField(const StationSheet &sheet, StationField field, doubl
 }
 
 // ---- Showing a station ---------------------------------------------------------------------------
-
-std::string ConvergenceText(double radians)
-{
-    return radians == StationNotComputed ? NotComputedText : Domain::EPSG::RadiansToDMSText(radians, 2);
-}
-
-std::string ScaleText(double scale)
-{
-    return scale == StationNotComputed ? NotComputedText : FloatToFixedText(scale, 9);
-}
 
 namespace {
 

@@ -253,8 +253,8 @@ TEST_F(TwoCopiesTest, AWindowFollowsItsStationThroughSuccessiveChangesSeenOneByO
 
 // A save makes only the changes typed in the window, on the station as the file holds it now. The
 // other copy renamed the station and this window typed a height: both are kept, with no question.
-// Both changed the height: the question names the field with both values; Yes writes this
-// window's height, No keeps the other copy's and saves the rest, and the window keeps its own
+// Both changed the height: the question names the position with both versions; Yes writes this
+// window's position, No keeps the other copy's and saves the rest, and the window keeps its own
 // height in view, unsaved (a later save asks again). Values nobody typed are kept to the bit.
 TEST_F(TwoCopiesTest, ASaveWritesOnlyTheFieldsTypedInTheWindow)
 {
@@ -267,6 +267,9 @@ TEST_F(TwoCopiesTest, ASaveWritesOnlyTheFieldsTypedInTheWindow)
         double heightStored;
         bool stillEdited;
     };
+    // The position of each, whole, as the window shows it.
+    const std::string heightsAsked = "Position here: EPSG 4230 ED50: latitude 50.10000000 degree, longitude "
+                                     "2.35000000 degree, height 12.500 metre; X 0.000 metre";
     const Case cases[] = {
         {"renamed there, a height typed here", "S020", 0.0, 0, false, 12.5, false},
         {"both changed the height, Yes", nullptr, 200.0, Gui::MsgResult::Yes, true, 12.5, false},
@@ -293,7 +296,7 @@ TEST_F(TwoCopiesTest, ASaveWritesOnlyTheFieldsTypedInTheWindow)
         const auto boxes = BoxesAnswered(k.asked ? k.answer : Gui::MsgResult::Ok, [&] { w->SaveBtn->click(); });
         ASSERT_EQ(boxes.size(), k.asked ? 1u : 0u) << (boxes.empty() ? "" : boxes.front().text);
         if (k.asked) {
-            EXPECT_NE(boxes[0].text.find("Height: here 12.5, there 200"), std::string::npos) << boxes[0].text;
+            EXPECT_NE(boxes[0].text.find(heightsAsked), std::string::npos) << boxes[0].text;
             EXPECT_EQ(boxes[0].text.find("Name:"), std::string::npos) << "only the fields both changed";
         }
         StationFile disk(path, nullptr);
@@ -313,7 +316,7 @@ TEST_F(TwoCopiesTest, ASaveWritesOnlyTheFieldsTypedInTheWindow)
         EXPECT_EQ(w->Height->text().toDouble(), 12.5) << "the window keeps its own height in view";
         const auto again = BoxesAnswered(Gui::MsgResult::No, [&] { w->SaveBtn->click(); });
         ASSERT_EQ(again.size(), 1u) << "a later save asks again";
-        EXPECT_NE(again[0].text.find("Height: here 12.5, there 200"), std::string::npos) << again[0].text;
+        EXPECT_NE(again[0].text.find(heightsAsked), std::string::npos) << again[0].text;
     }
 }
 

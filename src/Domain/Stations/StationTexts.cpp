@@ -1,0 +1,33 @@
+#include "Domain/Stations/StationTexts.h"
+
+#include "Domain/EPSG/Entities/AngleTexts.h"
+#include "Domain/EPSG/Entities/UOM.h"
+#include "Domain/Stations/KelvarinStation.h"
+#include "Utils/Stringutils.h"
+
+namespace Domain {
+
+std::string StationValueText(const EPSG::UOM *unit, double value, int axis)
+{
+    if (!unit)
+        return FloatToText(value);
+    if (!unit->IsLengthUnit())
+        return unit->FormatValue(value, axis);
+    // The unit's own format: the mask of a value without decimals of its own ("0.000" for the
+    // metre and the foot, "0.000000" for the kilometre), not the 12 decimals a conversion leaves.
+    const std::string mask = unit->GetLengthFormat(0.0);
+    const std::size_t point = mask.find('.');
+    return FloatToFixedText(value, point == std::string::npos ? 0 : static_cast<int>(mask.size() - point - 1));
+}
+
+std::string ConvergenceText(double radians)
+{
+    return radians == StationNotComputed ? NotComputedText : EPSG::RadiansToDMSText(radians, 2);
+}
+
+std::string ScaleText(double scale)
+{
+    return scale == StationNotComputed ? NotComputedText : FloatToFixedText(scale, 9);
+}
+
+} // namespace Domain
