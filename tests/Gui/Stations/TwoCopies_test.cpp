@@ -534,9 +534,11 @@ TEST_F(TwoCopiesTest, AValueIsSavedWithItsUnitAndAPositionAsOnePlace)
             EXPECT_TRUE(BoxesOf([&] { file->Refresh(); }).empty());
 
             const auto boxes = BoxesAnswered(answer, [&] { w->SaveBtn->click(); });
-            ASSERT_EQ(boxes.size(), k.asked.empty() ? 0u : 1u) << (boxes.empty() ? "" : boxes.front().text);
+            EXPECT_EQ(boxes.size(), k.asked.empty() ? 0u : 1u) << (boxes.empty() ? "" : boxes.front().text);
             for (const std::string &said : k.asked)
-                EXPECT_NE(boxes[0].text.find(said), std::string::npos) << "\"" << said << "\" in:\n" << boxes[0].text;
+                EXPECT_NE(boxes.empty() ? std::string::npos : boxes[0].text.find(said), std::string::npos)
+                    << "\"" << said << "\" in:\n"
+                    << (boxes.empty() ? "(no question)" : boxes[0].text);
             StationFile disk(path, nullptr);
             ASSERT_TRUE(disk.Read());
             const KelvarinStation stored = disk.GetStation(disk.IndexOfCode(base.code));
