@@ -328,14 +328,6 @@ ShownValue Said(std::string text)
 // A version's values in sections, as the window groups them.
 using ShownSection = std::pair<std::string, std::vector<ShownValue>>; // heading ("EPSG 4230 ED50"), values
 
-// A station imported without a height holds none (no unit, 0), and then no X, Y, Z either.
-bool NoHeight(const KelvarinStation &s) { return s.height_uom_code == 0 && s.height == 0.0; }
-bool NoGeocentric(const KelvarinStation &s)
-{
-    return s.geocen_uom_code == 0 && s.X == 0.0 && s.Y == 0.0 && s.Z == 0.0;
-}
-bool NoElevation(const KelvarinStation &s) { return s.elevation_uom_code == 0 && s.elevation == 0.0; }
-
 // The position as the window shows it: its geographic CRS, latitude and longitude in the record's
 // angle unit, height; X, Y, Z; and, with a grid CRS, that CRS, easting and northing; the epoch
 // where either version has one. With `factors`, the convergence and scale factor too (they follow
@@ -349,10 +341,10 @@ std::vector<ShownSection> PositionValues(const KelvarinStation &s, const Kelvari
     geographic.push_back(Angle("longitude", lookup, s.geog_uom_code, s.longitude, EPSG::axLongitude));
     if (s.geog_uom_code != 0 && !UnitOf(lookup, s.geog_uom_code))
         geographic.push_back(Said("shown in radians for " + UnitNotFoundText(s.geog_uom_code)));
-    geographic.push_back(NoHeight(s) ? Said("no height") : Value("height", lookup, s.height_uom_code, s.height));
+    geographic.push_back(HoldsNoHeight(s) ? Said("no height") : Value("height", lookup, s.height_uom_code, s.height));
     sections.emplace_back(s.geog_crs_code == 0 ? std::string("no geographic CRS") : CRSText(lookup, s.geog_crs_code),
                           std::move(geographic));
-    if (NoGeocentric(s))
+    if (HoldsNoGeocentric(s))
         sections.emplace_back("", std::vector<ShownValue>{Said("no X, Y, Z")});
     else
         sections.emplace_back("", std::vector<ShownValue>{Value("X", lookup, s.geocen_uom_code, s.X),
@@ -386,7 +378,7 @@ std::vector<ShownSection> PositionValues(const KelvarinStation &s, const Kelvari
 
 std::vector<ShownSection> ElevationValues(const KelvarinStation &s, const StationLookup &lookup)
 {
-    ShownValue v = NoElevation(s) ? Said("none") : Value("", lookup, s.elevation_uom_code, s.elevation);
+    ShownValue v = HoldsNoElevation(s) ? Said("none") : Value("", lookup, s.elevation_uom_code, s.elevation);
     return {{"", {v}}};
 }
 

@@ -20,6 +20,15 @@ std::string StationValueText(const EPSG::UOM *unit, double value, int axis)
     return FloatToFixedText(value, point == std::string::npos ? 0 : static_cast<int>(mask.size() - point - 1));
 }
 
+bool HoldsNoHeight(const KelvarinStation &s) { return s.height_uom_code == 0 && s.height == 0.0; }
+
+bool HoldsNoGeocentric(const KelvarinStation &s)
+{
+    return s.geocen_uom_code == 0 && s.X == 0.0 && s.Y == 0.0 && s.Z == 0.0;
+}
+
+bool HoldsNoElevation(const KelvarinStation &s) { return s.elevation_uom_code == 0 && s.elevation == 0.0; }
+
 std::string ConvergenceText(double radians)
 {
     return radians == StationNotComputed ? NotComputedText : EPSG::RadiansToDMSText(radians, 2);

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "Domain/Stations/KelvarinStation.h"
+
 namespace Domain::EPSG {
 class UOM;
 }
@@ -18,6 +20,12 @@ inline constexpr char NotComputedText[] = "NOT COMPUTED";
 // whatever decimals a conversion left; any other unit as its FormatValue; without a unit the
 // number as it stands. `axis` is the angle texts' axis kind (0 none, 1 latitude, 2 longitude).
 std::string StationValueText(const EPSG::UOM *unit, double value, int axis);
+
+// A station imported without a height holds none (no unit, and 0), and then no X, Y, Z computed
+// from one; one without an elevation likewise. Shown empty, never as 0.
+bool HoldsNoHeight(const KelvarinStation &s);
+bool HoldsNoGeocentric(const KelvarinStation &s);
+bool HoldsNoElevation(const KelvarinStation &s);
 
 // Convergence (radians) and scale factor as the windows show them ("NOT COMPUTED" for the marker).
 std::string ConvergenceText(double radians);

@@ -314,14 +314,6 @@ void ShowGridFactors(StationSheet &sheet, double convergence, double scale)
     sheet.Show(sfScaleFactor, ScaleText(scale), held(scale));
 }
 
-// A station imported without a height holds none: no unit, and no X, Y, Z computed from one.
-bool NoHeightHeld(const KelvarinStation &s) { return s.height_uom_code == 0 && s.height == 0.0; }
-
-bool NoGeocentricHeld(const KelvarinStation &s)
-{
-    return s.geocen_uom_code == 0 && s.X == 0.0 && s.Y == 0.0 && s.Z == 0.0;
-}
-
 } // namespace
 
 void ShowStationInSheet(const KelvarinStation &s, const UnitLookup &unit, StationSheet &sheet)
@@ -350,7 +342,7 @@ void ShowStationInSheet(const KelvarinStation &s, const UnitLookup &unit, Statio
     }
     // A station without a height (none read, no unit) shows none, and no X, Y, Z computed from one.
     const UOM *heightUnit = take(ulHeight, s.height_uom_code);
-    if (NoHeightHeld(s))
+    if (Domain::HoldsNoHeight(s))
         sheet.Show(sfHeight, std::string());
     else
         show(sfHeight, heightUnit, s.height);
@@ -360,7 +352,7 @@ void ShowStationInSheet(const KelvarinStation &s, const UnitLookup &unit, Statio
         sheet.Show(sfEpoch, FloatToText(s.epoch), s.epoch);
     const UOM *cart = take(ulCart, s.geocen_uom_code);
     for (const auto &[field, value] : {std::pair{sfX, s.X}, std::pair{sfY, s.Y}, std::pair{sfZ, s.Z}}) {
-        if (NoGeocentricHeld(s))
+        if (Domain::HoldsNoGeocentric(s))
             sheet.Show(field, std::string());
         else
             show(field, cart, value);
@@ -369,7 +361,7 @@ void ShowStationInSheet(const KelvarinStation &s, const UnitLookup &unit, Statio
     show(sfE, grid, s.easting);
     show(sfN, grid, s.northing);
     const UOM *elevationUnit = take(ulElevation, s.elevation_uom_code);
-    if (s.elevation_uom_code == 0 && s.elevation == 0.0)
+    if (Domain::HoldsNoElevation(s))
         sheet.Show(sfElevation, std::string()); // the station has none
     else
         show(sfElevation, elevationUnit, s.elevation);

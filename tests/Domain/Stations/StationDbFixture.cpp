@@ -11,6 +11,7 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 namespace StationTest {
 
@@ -95,6 +96,34 @@ void Recompute(KelvarinStation &s)
 {
     const std::string why = Domain::CompleteStationPosition(s, Domain::StationGiven::Geographic, *ReferenceDb());
     EXPECT_EQ(why, "");
+}
+
+void ShowInUnit(KelvarinStation &s, UnitList list, int unit)
+{
+    using Value = Unaligned<double> KelvarinStation::*;
+    struct Values {
+        std::vector<Value> values;
+        Unaligned<std::int32_t> KelvarinStation::*code;
+    };
+    const Values lists[] = {
+        {{&KelvarinStation::height}, &KelvarinStation::height_uom_code},
+        {{&KelvarinStation::X, &KelvarinStation::Y, &KelvarinStation::Z}, &KelvarinStation::geocen_uom_code},
+        {{&KelvarinStation::easting, &KelvarinStation::northing}, &KelvarinStation::grid_uom_code},
+        {{&KelvarinStation::elevation}, &KelvarinStation::elevation_uom_code},
+    };
+    const Values &shown = lists[static_cast<int>(list)];
+    for (const Value value : shown.values)
+        s.*value = InUnit(Metres(s.*value, s.*shown.code), unit);
+    s.*shown.code = unit;
+}
+
+KelvarinStation MovedBy(KelvarinStation s, double northMetres, double eastMetres)
+{
+    constexpr double radiansPerMetre = 1.0 / 6371000.0; // on the ground, near enough
+    s.latitude = s.latitude + northMetres * radiansPerMetre;
+    s.longitude = s.longitude + eastMetres * radiansPerMetre / std::cos(s.latitude);
+    Recompute(s);
+    return s;
 }
 
 testing::AssertionResult HoldsOnePosition(const KelvarinStation &s)

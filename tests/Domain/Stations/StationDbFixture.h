@@ -35,6 +35,12 @@ KelvarinStation CaliforniaStation(const std::string &name, double latDeg, double
 // Computes the record's X, Y, Z and grid again from its latitude, longitude and height, each in
 // its unit (as the station window's compute does).
 void Recompute(KelvarinStation &s);
+// The record's values of one unit list shown in another unit, as the window's list converts
+// them: the same quantities.
+enum class UnitList { Height, Geocentric, Grid, Elevation };
+void ShowInUnit(KelvarinStation &s, UnitList list, int unit);
+// The record moved on the ground, every form computed from its new place.
+KelvarinStation MovedBy(KelvarinStation s, double northMetres, double eastMetres);
 // Whether the record holds one position: its X, Y, Z and its easting and northing within 1 mm of
 // those its latitude, longitude and height give on the shared database; else what differs.
 testing::AssertionResult HoldsOnePosition(const KelvarinStation &s);

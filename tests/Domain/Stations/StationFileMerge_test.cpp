@@ -27,9 +27,9 @@ using Change = std::function<void(KelvarinStation &)>;
 using StationTest::InUnit;
 using StationTest::Metres;
 using StationTest::Recompute;
+using enum StationTest::UnitList;
 
 constexpr int Code = 34001;
-constexpr double RadiansPerMetre = 1.0 / 6371000.0; // on the ground, near enough
 
 // The station file of the Californian office with A01 and S020 (at 34001), and the two copies of
 // the program that read it: `there` saves first, `here` second.
@@ -73,36 +73,9 @@ struct Office {
 // ---- What the colleagues do to S020 ---------------------------------------------------------------
 
 // Its values shown in another unit, as a window's unit list converts them: the same quantities.
-Change HeightShownIn(int unit)
+Change ShownIn(StationTest::UnitList list, int unit)
 {
-    return [unit](KelvarinStation &s) {
-        s.height = InUnit(Metres(s.height, s.height_uom_code), unit);
-        s.height_uom_code = unit;
-    };
-}
-Change GeocentricShownIn(int unit)
-{
-    return [unit](KelvarinStation &s) {
-        s.X = InUnit(Metres(s.X, s.geocen_uom_code), unit);
-        s.Y = InUnit(Metres(s.Y, s.geocen_uom_code), unit);
-        s.Z = InUnit(Metres(s.Z, s.geocen_uom_code), unit);
-        s.geocen_uom_code = unit;
-    };
-}
-Change GridShownIn(int unit)
-{
-    return [unit](KelvarinStation &s) {
-        s.easting = InUnit(Metres(s.easting, s.grid_uom_code), unit);
-        s.northing = InUnit(Metres(s.northing, s.grid_uom_code), unit);
-        s.grid_uom_code = unit;
-    };
-}
-Change ElevationShownIn(int unit)
-{
-    return [unit](KelvarinStation &s) {
-        s.elevation = InUnit(Metres(s.elevation, s.elevation_uom_code), unit);
-        s.elevation_uom_code = unit;
-    };
+    return [list, unit](KelvarinStation &s) { StationTest::ShowInUnit(s, list, unit); };
 }
 // A height typed (in the height's unit) and the rest of the position computed from it.
 Change HeightTyped(double height)
@@ -114,11 +87,7 @@ Change HeightTyped(double height)
 }
 Change Moved(double northMetres, double eastMetres)
 {
-    return [northMetres, eastMetres](KelvarinStation &s) {
-        s.latitude = s.latitude + northMetres * RadiansPerMetre;
-        s.longitude = s.longitude + eastMetres * RadiansPerMetre / std::cos(s.latitude);
-        Recompute(s);
-    };
+    return [northMetres, eastMetres](KelvarinStation &s) { s = StationTest::MovedBy(s, northMetres, eastMetres); };
 }
 // Easting and northing typed (in the grid unit), latitude and longitude computed from them.
 Change GridTyped(double eastingMetres, double northingMetres)
@@ -185,23 +154,23 @@ TEST_F(StationFileMerge, AValueIsMergedWithItsUnitAndAPositionAsOnePlace)
     };
     const Change none = [](KelvarinStation &) {};
     const Case cases[] = {
-        {"0 m shown in US survey feet there, 35.2 m typed here", none, HeightShownIn(9003), HeightTyped(35.2), Here,
+        {"0 m shown in US survey feet there, 35.2 m typed here", none, ShownIn(Height, 9003), HeightTyped(35.2), Here,
          {}, true,
          [](const KelvarinStation &s) {
              EXPECT_EQ(static_cast<double>(s.height), 35.2);
              EXPECT_EQ(s.height_uom_code, 9001) << "35.2 typed in metres is 35.2 m";
          }},
-        {"10 m shown in feet there (32.808398950131235 ft), 12 m typed here", HeightTyped(10.0), HeightShownIn(9002),
+        {"10 m shown in feet there (32.808398950131235 ft), 12 m typed here", HeightTyped(10.0), ShownIn(Height, 9002),
          HeightTyped(12.0), Here, {}, true,
          [](const KelvarinStation &s) {
              EXPECT_EQ(static_cast<double>(s.height), 12.0);
              EXPECT_EQ(s.height_uom_code, 9001);
          }},
-        {"X, Y, Z shown in US survey feet there, the place 50 m east typed here", none, GeocentricShownIn(9003),
+        {"X, Y, Z shown in US survey feet there, the place 50 m east typed here", none, ShownIn(Geocentric, 9003),
          Moved(0.0, 50.0), Here, {}},
-        {"the grid shown in metres there, easting and northing typed here", none, GridShownIn(9001),
+        {"the grid shown in metres there, easting and northing typed here", none, ShownIn(Grid, 9001),
          GridTyped(20.0, -30.0), Here, {}},
-        {"the elevation shown in US survey feet there, 12 m typed here", none, ElevationShownIn(9003),
+        {"the elevation shown in US survey feet there, 12 m typed here", none, ShownIn(Elevation, 9003),
          ElevationTyped(12.0, 9001), Here, {}, true,
          [](const KelvarinStation &s) {
              EXPECT_EQ(static_cast<double>(s.elevation), 12.0);
@@ -209,10 +178,10 @@ TEST_F(StationFileMerge, AValueIsMergedWithItsUnitAndAPositionAsOnePlace)
          }},
         {"latitude and longitude shown in grads there, moved 30 m north here", none,
          [](KelvarinStation &s) { s.geog_uom_code = 9105; }, Moved(30.0, 0.0), Here, {}},
-        {"12 m typed there, the height shown in US survey feet here", none, HeightTyped(12.0), HeightShownIn(9003),
+        {"12 m typed there, the height shown in US survey feet here", none, HeightTyped(12.0), ShownIn(Height, 9003),
          There, {}},
         {"the same height typed in metres there and in feet here", none, HeightTyped(12.0),
-         Then(HeightShownIn(9002), HeightTyped(InUnit(12.0, 9002))), There, {}},
+         Then(ShownIn(Height, 9002), HeightTyped(InUnit(12.0, 9002))), There, {}},
         {"an elevation without a unit shown in feet there, 12 m typed here",
          [](KelvarinStation &s) { s.elevation_uom_code = 0, s.elevation = 5.0; },
          [](KelvarinStation &s) { s.elevation_uom_code = 9002; }, ElevationTyped(12.0, 9001), Refused,
@@ -231,7 +200,7 @@ TEST_F(StationFileMerge, AValueIsMergedWithItsUnitAndAPositionAsOnePlace)
         {"the latitude typed there, the longitude here", none, Moved(40.0, 0.0), Moved(0.0, 40.0), Refused,
          {"Position here: EPSG 4269 NAD83: latitude 37.75000000 degree, longitude -122.24954",
           "\nPosition there: EPSG 4269 NAD83: latitude 37.75035973 degree, longitude -122.25000000 degree"}},
-        {"without the database: 0 m shown in US survey feet there, 35.2 m typed here", none, HeightShownIn(9003),
+        {"without the database: 0 m shown in US survey feet there, 35.2 m typed here", none, ShownIn(Height, 9003),
          HeightTyped(35.2), Refused,
          {"height 35.2 unit 9001 (not in the database)", "height 0 unit 9003 (not in the database)"}, false},
     };
@@ -275,7 +244,7 @@ TEST_F(StationFileMerge, ASaveWhoseUnitsCannotBeLookedUpChangesNothing)
 {
     Office office(StationTest::CaliforniaStation("S020", 37.75, -122.25, 0.0));
     bool saved = false;
-    Office::Save(*office.there, HeightShownIn(9003), saved);
+    Office::Save(*office.there, ShownIn(Height, 9003), saved);
     ASSERT_TRUE(saved);
     const std::string written = StationTest::FileBytes(office.path);
     const KelvarinStation before = office.here->GetStation(office.here->IndexOfCode(Code));

@@ -337,15 +337,6 @@ void Type(QLineEdit *edit, const std::string &text)
     QTest::keyClicks(edit, QString::fromStdString(text));
 }
 
-// S020 moved, every form computed from its new place.
-KelvarinStation MovedBy(KelvarinStation s, double northMetres, double eastMetres)
-{
-    s.latitude = s.latitude + northMetres * RadiansPerMetre;
-    s.longitude = s.longitude + eastMetres * RadiansPerMetre / std::cos(s.latitude);
-    StationTest::Recompute(s);
-    return s;
-}
-
 // The table of the two colleagues, through the window: the other copy saves S020 first (a second
 // station file on the same file), then the window saves what was typed and computed in it. A unit
 // changed there and its value typed here, for the height, X, Y, Z, easting and northing, the
@@ -358,8 +349,6 @@ KelvarinStation MovedBy(KelvarinStation s, double northMetres, double eastMetres
 // holds one position.
 TEST_F(TwoCopiesTest, AValueIsSavedWithItsUnitAndAPositionAsOnePlace)
 {
-    using StationTest::InUnit;
-    using StationTest::Metres;
     struct Case {
         const char *what;
         Change before; // S020 as both read it, from the station at 0 m
@@ -384,29 +373,22 @@ TEST_F(TwoCopiesTest, AValueIsSavedWithItsUnitAndAPositionAsOnePlace)
             EXPECT_EQ(static_cast<double>(stored.latitude), static_cast<double>(base.latitude));
         };
     };
-    const auto shownIn = [](int unit, Unaligned<double> KelvarinStation::*value, Unaligned<std::int32_t> KelvarinStation::*code) {
-        return [=](KelvarinStation &s) {
-            s.*value = InUnit(Metres(s.*value, s.*code), unit);
-            s.*code = unit;
-        };
+    const auto shownIn = [](StationTest::UnitList list, int unit) {
+        return [list, unit](KelvarinStation &s) { StationTest::ShowInUnit(s, list, unit); };
     };
-    const auto heightShownIn = [&](int unit) { return shownIn(unit, &KelvarinStation::height, &KelvarinStation::height_uom_code); };
+    using enum StationTest::UnitList;
     const Case cases[] = {
-        {"0 m shown in US survey feet there, 35.2 typed in metres here", none, heightShownIn(9003),
+        {"0 m shown in US survey feet there, 35.2 typed in metres here", none, shownIn(Height, 9003),
          heightTyped("35.2"), {}, heightIs(35.2, 9001)},
         {"10 m shown in feet there, 12 typed in metres here", [](KelvarinStation &s) {
              s.height = 10.0;
              StationTest::Recompute(s);
          },
-         heightShownIn(9002), heightTyped("12"), {}, heightIs(12.0, 9001)},
+         shownIn(Height, 9002), heightTyped("12"), {}, heightIs(12.0, 9001)},
         {"X, Y, Z shown in US survey feet there, X, Y, Z of a place 50 m east typed here", none,
-         [&](KelvarinStation &s) {
-             for (auto value : {&KelvarinStation::X, &KelvarinStation::Y, &KelvarinStation::Z})
-                 s.*value = InUnit(s.*value, 9003);
-             s.geocen_uom_code = 9003;
-         },
+         shownIn(Geocentric, 9003),
          [](TStationDetails &w, const KelvarinStation &shown) {
-             const KelvarinStation east = MovedBy(shown, 0.0, 50.0);
+             const KelvarinStation east = StationTest::MovedBy(shown, 0.0, 50.0);
              Type(w.X, FloatToFixedText(east.X, 3));
              Type(w.Y, FloatToFixedText(east.Y, 3));
              Type(w.Z, FloatToFixedText(east.Z, 3));
@@ -415,15 +397,11 @@ TEST_F(TwoCopiesTest, AValueIsSavedWithItsUnitAndAPositionAsOnePlace)
          {},
          [](const KelvarinStation &stored, const KelvarinStation &base) {
              EXPECT_EQ(stored.geocen_uom_code, 9001);
-             EXPECT_NEAR(static_cast<double>(stored.X), MovedBy(base, 0.0, 50.0).X, 5e-4) << "as typed, to the mm";
+             EXPECT_NEAR(static_cast<double>(stored.X), StationTest::MovedBy(base, 0.0, 50.0).X, 5e-4) << "as typed, to the mm";
              EXPECT_NEAR((stored.longitude - base.longitude) / RadiansPerMetre * std::cos(base.latitude), 50.0, 1e-3);
          }},
         {"the grid shown in metres there, easting and northing typed here in US survey feet", none,
-         [](KelvarinStation &s) {
-             s.easting = Metres(s.easting, 9003);
-             s.northing = Metres(s.northing, 9003);
-             s.grid_uom_code = 9001;
-         },
+         shownIn(Grid, 9001),
          [](TStationDetails &w, const KelvarinStation &s) {
              Type(w.E, FloatToFixedText(s.easting + 100.0, 3));
              Type(w.N, FloatToFixedText(s.northing - 50.0, 3));
@@ -436,7 +414,7 @@ TEST_F(TwoCopiesTest, AValueIsSavedWithItsUnitAndAPositionAsOnePlace)
              EXPECT_NEAR(static_cast<double>(stored.northing), base.northing - 50.0, 5e-4) << "as typed";
          }},
         {"the elevation shown in US survey feet there, 12 typed in metres here", none,
-         shownIn(9003, &KelvarinStation::elevation, &KelvarinStation::elevation_uom_code),
+         shownIn(Elevation, 9003),
          [](TStationDetails &w, const KelvarinStation &) { Type(w.Elevation, "12"); }, {},
          [](const KelvarinStation &stored, const KelvarinStation &) {
              EXPECT_EQ(static_cast<double>(stored.elevation), 12.0);
@@ -445,7 +423,7 @@ TEST_F(TwoCopiesTest, AValueIsSavedWithItsUnitAndAPositionAsOnePlace)
         {"latitude and longitude shown in grads there, a latitude 30 m north typed here", none,
          [](KelvarinStation &s) { s.geog_uom_code = 9105; },
          [](TStationDetails &w, const KelvarinStation &shown) {
-             const KelvarinStation north = MovedBy(shown, 30.0, 0.0);
+             const KelvarinStation north = StationTest::MovedBy(shown, 30.0, 0.0);
              Type(w.Lat, FloatToFixedText(north.latitude * 180.0 / M_PI, 10));
              w.GeoComputeButton->click();
          },
@@ -474,7 +452,7 @@ TEST_F(TwoCopiesTest, AValueIsSavedWithItsUnitAndAPositionAsOnePlace)
              EXPECT_EQ(stored.elevation_uom_code, 9001);
          }},
         {"moved 100 m north there, 12 typed as the height here", none,
-         [](KelvarinStation &s) { s = MovedBy(s, 100.0, 0.0); }, heightTyped("12"),
+         [](KelvarinStation &s) { s = StationTest::MovedBy(s, 100.0, 0.0); }, heightTyped("12"),
          {"Position here: EPSG 4269 NAD83: latitude 37.75000000 degree, longitude -122.25000000 degree, height "
           "12.000 metre; X ",
           "\nPosition there: EPSG 4269 NAD83: latitude 37.75089932 degree, longitude -122.25000000 degree, height "
@@ -498,7 +476,7 @@ TEST_F(TwoCopiesTest, AValueIsSavedWithItsUnitAndAPositionAsOnePlace)
              EXPECT_NEAR(static_cast<double>(stored.easting), base.easting + 100.0, 5e-4) << "as typed";
          }},
         {"the latitude typed there, the longitude here, both shown in grads",
-         [](KelvarinStation &s) { s.geog_uom_code = 9105; }, [](KelvarinStation &s) { s = MovedBy(s, 40.0, 0.0); },
+         [](KelvarinStation &s) { s.geog_uom_code = 9105; }, [](KelvarinStation &s) { s = StationTest::MovedBy(s, 40.0, 0.0); },
          [](TStationDetails &w, const KelvarinStation &) {
              Type(w.Lon, "-135.8330");
              w.GeoComputeButton->click();
