@@ -206,6 +206,7 @@ std::string StationText(const KelvarinStation &record)
 std::vector<KelvarinStation> MergeStations(const std::vector<KelvarinStation> &base,
                                            const std::vector<KelvarinStation> &ours,
                                            const std::vector<KelvarinStation> &theirs,
+                                           const Domain::StationLookup &lookup,
                                            std::vector<std::string> &conflicts)
 {
     const std::vector<StationKey> ourKeys = KeysOf(ours), theirKeys = KeysOf(theirs);
@@ -248,18 +249,17 @@ std::vector<KelvarinStation> MergeStations(const std::vector<KelvarinStation> &b
                                 Domain::StationDescription(t));
             continue;
         }
-        // Changed by both: each field as the copy that changed it left it.
-        std::vector<Domain::StationFieldConflict> fields;
-        const KelvarinStation both = Domain::MergeStationFields(was, mine, t, fields);
-        if (fields.empty()) {
+        // Changed by both: each group of fields as the copy that changed it left it. Where the
+        // station window would ask, the save is refused, with the texts of that question.
+        std::vector<Domain::StationFieldConflict> groups;
+        const KelvarinStation both = Domain::MergeStationFields(was, mine, t, groups, lookup);
+        if (groups.empty()) {
             merged.push_back(both);
             continue;
         }
-        std::string named;
-        for (const Domain::StationFieldConflict &field : fields)
-            named += (named.empty() ? "" : ", ") + field.name;
         conflicts.push_back(StationText(was) + " was changed here and there (there it is now " +
-                            Domain::StationDescription(t) + "; both changed: " + named + ")");
+                            Domain::StationDescription(t) + "); both changed:\n" +
+                            Domain::StationFieldConflictsText(groups));
     }
     // What is left of this copy's: stations added here, and those the other copy deleted.
     std::set<int> codes;
@@ -563,7 +563,7 @@ bool StationFile::Save(const Pending &pending)
         std::vector<std::string> conflicts;
         std::vector<KelvarinStation> merged;
         try {
-            merged = MergeStations(BaseRecords(pending), m_Records, now.records, conflicts);
+            merged = MergeStations(BaseRecords(pending), m_Records, now.records, m_Lookup, conflicts);
         } catch (const std::bad_alloc &) {
             m_ErrorText = "not enough memory to save station file " + m_FileName;
             return false;

@@ -16,10 +16,12 @@
 // meanwhile, the file is read again and this object's change is made on what it holds now: its
 // added stations are appended (with new codes where the other copy took theirs), a station
 // deleted here is deleted only when the other copy left it as it was, and a station edited here
-// is written field by field on the other copy's version (Domain::MergeStationFields): the fields
-// changed here are written, those changed only there kept. A station both changed in one field,
-// or changed there and deleted here, refuses the save with the station, the fields and the file
-// named. A code is given again once its station is deleted: a record the other copy holds under a
+// is written group by group on the other copy's version (Domain::MergeStationFields): a value
+// with its unit, a position with all its forms, each taken whole from the copy that changed it.
+// A station whose value or position both changed, or changed there and deleted here, refuses the
+// save with the station, both versions of what both changed (as the station window would ask
+// about them) and the file named. Units are compared through the lookup the file is given
+// (SetLookup); without one, two values in different units are never taken for the same. A code is given again once its station is deleted: a record the other copy holds under a
 // code that is not known to be the station read there (Domain::IsSameStation) may be the other
 // copy's new station, and a change or a delete made here of the station read there is refused,
 // naming both. After such a save the records are those of the file, and the observers hear of
@@ -36,9 +38,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Domain/Stations/KelvarinStation.h"
+#include "Domain/Stations/StationFields.h"
 #include "Utils/Fileutils.h"
 
 namespace Domain::EPSG {
@@ -144,6 +148,10 @@ public:
     // Rebuilds the code index from the records (a later duplicate code wins).
     void BuildIndex();
 
+    // Where a save made on another copy's version looks up units and CRSs (see the head of this
+    // file); the functions it holds must stay usable while the file is open.
+    void SetLookup(Domain::StationLookup lookup) { m_Lookup = std::move(lookup); }
+
     // Who hears how each whole-file write goes (not owned; null for none).
     void SetWriteMonitor(StationFileWriteMonitor *monitor) { m_WriteMonitor = monitor; }
 
@@ -221,6 +229,7 @@ private:
     std::vector<Attached> m_Observers;
     std::uint64_t m_NextObserverSerial = 0;
     StationFileWriteMonitor *m_WriteMonitor = nullptr;
+    Domain::StationLookup m_Lookup;
     bool m_ReadOnly = false;
     bool m_Unsaved = false;
     std::string m_ErrorText;

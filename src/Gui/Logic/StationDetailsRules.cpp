@@ -215,19 +215,6 @@ int UnitListOfField(StationField field)
 
 // ---- Units -------------------------------------------------------------------------------------
 
-std::string StationValueText(const UOM *unit, double value, int axis)
-{
-    if (!unit)
-        return FloatToText(value);
-    if (!unit->IsLengthUnit())
-        return unit->FormatValue(value, axis);
-    // The unit's own format: the mask of a value without decimals of its own ("0.000" for the
-    // metre and the foot, "0.000000" for the kilometre), not the 12 decimals a conversion leaves.
-    const std::string mask = unit->GetLengthFormat(0.0);
-    const std::size_t point = mask.find('.');
-    return FloatToFixedText(value, point == std::string::npos ? 0 : static_cast<int>(mask.size() - point - 1));
-}
-
 UOM *TextUnit(const StationSheet &sheet, StationUnitList list, const UnitLookup &unit)
 {
     if (UOM *remembered = Lookup(unit, sheet.remembered[list]))
@@ -314,16 +301,6 @@ StationOutcome ReadDMSField(const StationSheet &sheet, StationField field, doubl
 
 // ---- Showing a station ---------------------------------------------------------------------------
 
-std::string ConvergenceText(double radians)
-{
-    return radians == StationNotComputed ? NotComputedText : Domain::EPSG::RadiansToDMSText(radians, 2);
-}
-
-std::string ScaleText(double scale)
-{
-    return scale == StationNotComputed ? NotComputedText : FloatToFixedText(scale, 9);
-}
-
 namespace {
 
 // Convergence and point scale factor, each text with the value it was written for: a save
@@ -335,14 +312,6 @@ void ShowGridFactors(StationSheet &sheet, double convergence, double scale)
     };
     sheet.Show(sfConvergence, ConvergenceText(convergence), held(convergence));
     sheet.Show(sfScaleFactor, ScaleText(scale), held(scale));
-}
-
-// A station imported without a height holds none: no unit, and no X, Y, Z computed from one.
-bool NoHeightHeld(const KelvarinStation &s) { return s.height_uom_code == 0 && s.height == 0.0; }
-
-bool NoGeocentricHeld(const KelvarinStation &s)
-{
-    return s.geocen_uom_code == 0 && s.X == 0.0 && s.Y == 0.0 && s.Z == 0.0;
 }
 
 } // namespace
@@ -373,7 +342,7 @@ void ShowStationInSheet(const KelvarinStation &s, const UnitLookup &unit, Statio
     }
     // A station without a height (none read, no unit) shows none, and no X, Y, Z computed from one.
     const UOM *heightUnit = take(ulHeight, s.height_uom_code);
-    if (NoHeightHeld(s))
+    if (Domain::HoldsNoHeight(s))
         sheet.Show(sfHeight, std::string());
     else
         show(sfHeight, heightUnit, s.height);
@@ -383,7 +352,7 @@ void ShowStationInSheet(const KelvarinStation &s, const UnitLookup &unit, Statio
         sheet.Show(sfEpoch, FloatToText(s.epoch), s.epoch);
     const UOM *cart = take(ulCart, s.geocen_uom_code);
     for (const auto &[field, value] : {std::pair{sfX, s.X}, std::pair{sfY, s.Y}, std::pair{sfZ, s.Z}}) {
-        if (NoGeocentricHeld(s))
+        if (Domain::HoldsNoGeocentric(s))
             sheet.Show(field, std::string());
         else
             show(field, cart, value);
@@ -392,7 +361,7 @@ void ShowStationInSheet(const KelvarinStation &s, const UnitLookup &unit, Statio
     show(sfE, grid, s.easting);
     show(sfN, grid, s.northing);
     const UOM *elevationUnit = take(ulElevation, s.elevation_uom_code);
-    if (s.elevation_uom_code == 0 && s.elevation == 0.0)
+    if (Domain::HoldsNoElevation(s))
         sheet.Show(sfElevation, std::string()); // the station has none
     else
         show(sfElevation, elevationUnit, s.elevation);

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "Domain/Stations/KelvarinStation.h"
+#include "Domain/Stations/StationTexts.h"
 
 namespace Domain::EPSG {
 class CoordOp;
@@ -54,7 +55,7 @@ enum StationField : int {
 enum StationUnitList : int { ulGeo, ulHeight, ulCart, ulGrid, ulElevation, ulListCount };
 
 inline constexpr int NoRememberedUnit = -1;
-inline constexpr char NotComputedText[] = "NOT COMPUTED";
+using Domain::NotComputedText;
 
 struct StationSheet {
     std::array<std::string, sfFieldCount> text;
@@ -104,11 +105,8 @@ int UnitListOfField(StationField field);
 
 // ---- Units -------------------------------------------------------------------------------------
 
-// A value of the unit as the station windows show it: a length in the unit's own format (three
-// decimals in metres and feet, one more for each power of ten the unit exceeds the metre by),
-// whatever decimals a conversion left; any other unit as its FormatValue; without a unit the
-// number as it stands. `axis` is the angle texts' axis kind (0 none, 1 latitude, 2 longitude).
-std::string StationValueText(const Domain::EPSG::UOM *unit, double value, int axis);
+// The station windows write their values as Domain::StationValueText does.
+using Domain::StationValueText;
 
 // The unit the list's texts are written in: the remembered unit, else the selected one; null
 // when neither is held by the database.
@@ -143,8 +141,9 @@ StationOutcome ReadDMSField(const StationSheet &sheet, StationField field, doubl
 // ---- Showing a station ---------------------------------------------------------------------------
 
 // Convergence and scale factor as the window shows them ("NOT COMPUTED" for the marker).
-std::string ConvergenceText(double radians);
-std::string ScaleText(double scale);
+using Domain::ConvergenceText;
+using Domain::ScaleText;
+
 // The station's values as texts in their stored units, each unit selected and remembered. For a
 // unit the database does not hold the stored numbers are shown as they stand with no unit
 // selected: a save keeps them and their code. Latitude and longitude are then in radians, which

@@ -605,6 +605,9 @@ void TMain::OpenStationFile()
             false});
         opened = &stationFiles_.back();
         opened->file->SetWriteMonitor(writeProgress_.get());
+        // A save made on another copy's version compares units and names CRSs in the database in
+        // use at the time (none once the databases are closed at the end).
+        opened->file->SetLookup(Domain::DatabaseStationLookup([this] { return activeDatabase_; }));
     }
     currentStationFile_ = opened->file.get();
     // A file kept from an earlier project takes the default CRS of the project it now serves.

@@ -864,7 +864,7 @@ bool TStationDetails::SaveShownStation()
         // again, and a text typed in a form of its own differs from the stored one's.
         ShowEntity();
         if (!kept.empty() && HasStation()) {
-            // The fields whose other value the user kept: the window's own values stay in view,
+            // The groups whose other value the user kept: the window's own values stay in view,
             // unsaved, made on the record they were made on (a save asks of them again).
             KelvarinStation shown = Stored();
             Domain::TakeStationFields(shown, mine, kept);
@@ -927,9 +927,11 @@ bool TStationDetails::AcceptStoredRecord(const KelvarinStation &mine,
             unsure_ = false;
             ShowCaption();
         }
-        // Only what was changed here is written, on the record as the file holds it now.
+        // Only what was changed here is written, on the record as the file holds it now: each
+        // value with its unit, the position whole, compared through the window's database.
         std::vector<Domain::StationFieldConflict> both;
-        toWrite_ = Domain::MergeStationFields(shown_, mine, now, both);
+        toWrite_ = Domain::MergeStationFields(shown_, mine, now, both,
+                                              Domain::DatabaseStationLookup([this] { return m_db; }));
         if (both.empty())
             return true;
         const int answer = DestructiveQuestion(

@@ -18,10 +18,12 @@
 // unseen.
 //
 // A save writes only what was changed in the window, on the record as the file holds it now
-// (Domain::MergeStationFields, from the record as the window showed it): a field that another
-// copy changed and the window did not keeps the other copy's value, with no question; a field
-// both changed is asked about by name, with both values, and No keeps the other copy's value
-// while the window keeps its own in view, unsaved.
+// (Domain::MergeStationFields, from the record as the window showed it), a value with its unit
+// and the position whole: what another copy changed and the window did not keeps the other
+// copy's value, with no question, and so does what the window only showed in another unit. A
+// value or a position both changed is asked about by name, with both versions as the window
+// shows them; Yes writes the window's, whole, and No keeps the other copy's while the window
+// keeps its own in view, unsaved.
 //
 // What it computes, how its texts follow their units and how its numbers are read on Save are
 // the rules of Gui/Logic/StationDetailsRules.h: the window hands them its fields and shows what
@@ -225,8 +227,8 @@ private:
     // it, a value left as shown kept to the last bit. False when a field does not read (said).
     bool ReadShown(KelvarinStation &s);
     // Whether the save may write on the record stored now under the window's code, and what
-    // (toWrite_): the fields of `mine` changed from the record shown, on the record stored now. A
-    // record that may be another station is written on only after a question saying so; fields
+    // (toWrite_): the groups of `mine` changed from the record shown, on the record stored now. A
+    // record that may be another station is written on only after a question saying so; groups
     // both changed are asked about, and those whose other value the user keeps go into `kept`.
     // Asked again when the record changed during a question.
     bool AcceptStoredRecord(const KelvarinStation &mine, std::vector<Domain::StationFieldConflict> &kept);

@@ -832,8 +832,8 @@ TEST(StationFileTwoCopies, ADeleteOfAStationChangedThereIsRefusedByName)
 }
 
 // A station both copies changed, each in fields of its own, keeps both changes: a save writes
-// only what was changed here on the other copy's version. A field both changed refuses the save,
-// naming the field.
+// only what was changed here on the other copy's version. A position both changed refuses the
+// save, naming it with both versions.
 TEST(StationFileTwoCopies, AStationChangedThereAndHereKeepsEachCopysFields)
 {
     TwoCopies c;
@@ -852,7 +852,11 @@ TEST(StationFileTwoCopies, AStationChangedThereAndHereKeepsEachCopysFields)
     ASSERT_TRUE(c.one->WriteAndNotify(c.one->IndexOfCode(34001)));
     c.two->EditStation(here).height = 30.0;
     EXPECT_FALSE(c.two->WriteAndNotify(here));
-    EXPECT_NE(c.two->GetErrorText().find("both changed: Height"), std::string::npos) << c.two->GetErrorText();
+    const std::string error = c.two->GetErrorText();
+    EXPECT_NE(error.find("both changed:\nPosition here: "), std::string::npos) << error;
+    EXPECT_NE(error.find("height 30 "), std::string::npos) << error;
+    EXPECT_NE(error.find("\nPosition there: "), std::string::npos) << error;
+    EXPECT_NE(error.find("height 20 "), std::string::npos) << error;
 }
 
 // The colleagues of the station office: one deletes A04 and imports three stations, the first of

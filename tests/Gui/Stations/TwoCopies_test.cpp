@@ -2,9 +2,11 @@
 // file object on the same file) deletes, imports and renames: the window never takes another
 // station for the one it shows, never writes over a record the user was not shown, and counts a
 // save that went through as saved.
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QLabel>
@@ -16,9 +18,12 @@
 #include <QTest>
 
 #include "Domain/Stations/StationIdentity.h"
+#include "Domain/Stations/StationPosition.h"
+#include "Gui/Database/SelectionDialogs.h"
 #include "Gui/Stations/StationDetails.h"
 #include "Gui/Stations/StationForm.h"
 #include "StationWindowFixture.h"
+#include "Utils/Stringutils.h"
 
 namespace {
 
@@ -253,8 +258,8 @@ TEST_F(TwoCopiesTest, AWindowFollowsItsStationThroughSuccessiveChangesSeenOneByO
 
 // A save makes only the changes typed in the window, on the station as the file holds it now. The
 // other copy renamed the station and this window typed a height: both are kept, with no question.
-// Both changed the height: the question names the field with both values; Yes writes this
-// window's height, No keeps the other copy's and saves the rest, and the window keeps its own
+// Both changed the height: the question names the position with both versions; Yes writes this
+// window's position, No keeps the other copy's and saves the rest, and the window keeps its own
 // height in view, unsaved (a later save asks again). Values nobody typed are kept to the bit.
 TEST_F(TwoCopiesTest, ASaveWritesOnlyTheFieldsTypedInTheWindow)
 {
@@ -267,6 +272,9 @@ TEST_F(TwoCopiesTest, ASaveWritesOnlyTheFieldsTypedInTheWindow)
         double heightStored;
         bool stillEdited;
     };
+    // The position of each, whole, as the window shows it.
+    const std::string heightsAsked = "Position here: EPSG 4230 ED50: latitude 50.10000000 degree, longitude "
+                                     "2.35000000 degree, height 12.500 metre; X 0.000 metre";
     const Case cases[] = {
         {"renamed there, a height typed here", "S020", 0.0, 0, false, 12.5, false},
         {"both changed the height, Yes", nullptr, 200.0, Gui::MsgResult::Yes, true, 12.5, false},
@@ -293,7 +301,7 @@ TEST_F(TwoCopiesTest, ASaveWritesOnlyTheFieldsTypedInTheWindow)
         const auto boxes = BoxesAnswered(k.asked ? k.answer : Gui::MsgResult::Ok, [&] { w->SaveBtn->click(); });
         ASSERT_EQ(boxes.size(), k.asked ? 1u : 0u) << (boxes.empty() ? "" : boxes.front().text);
         if (k.asked) {
-            EXPECT_NE(boxes[0].text.find("Height: here 12.5, there 200"), std::string::npos) << boxes[0].text;
+            EXPECT_NE(boxes[0].text.find(heightsAsked), std::string::npos) << boxes[0].text;
             EXPECT_EQ(boxes[0].text.find("Name:"), std::string::npos) << "only the fields both changed";
         }
         StationFile disk(path, nullptr);
@@ -313,7 +321,215 @@ TEST_F(TwoCopiesTest, ASaveWritesOnlyTheFieldsTypedInTheWindow)
         EXPECT_EQ(w->Height->text().toDouble(), 12.5) << "the window keeps its own height in view";
         const auto again = BoxesAnswered(Gui::MsgResult::No, [&] { w->SaveBtn->click(); });
         ASSERT_EQ(again.size(), 1u) << "a later save asks again";
-        EXPECT_NE(again[0].text.find("Height: here 12.5, there 200"), std::string::npos) << again[0].text;
+        EXPECT_NE(again[0].text.find(heightsAsked), std::string::npos) << again[0].text;
+    }
+}
+
+// What a colleague does to a station, as a record, and in the window.
+using Change = std::function<void(KelvarinStation &)>;
+using Typed = std::function<void(TStationDetails &, const KelvarinStation &shown)>;
+
+constexpr double RadiansPerMetre = 1.0 / 6371000.0; // on the ground, near enough
+
+void Type(QLineEdit *edit, const std::string &text)
+{
+    edit->clear();
+    QTest::keyClicks(edit, QString::fromStdString(text));
+}
+
+// The table of the two colleagues, through the window: the other copy saves S020 first (a second
+// station file on the same file), then the window saves what was typed and computed in it. A unit
+// changed there and its value typed here, for the height, X, Y, Z, easting and northing, the
+// elevation and the angle unit; a value typed there and its unit changed here: no question, and
+// the file holds the version whose quantity changed, in the unit it was typed in. An elevation
+// without a unit shown in feet there and typed in metres here; a move there and a height here;
+// another grid CRS there and easting and northing here; the latitude there and the longitude here
+// (in grads): a question whose texts show each version whole, in unit names; Yes stores the
+// window's, No the other copy's and leaves the window's in view, unsaved. Every record stored
+// holds one position.
+TEST_F(TwoCopiesTest, AValueIsSavedWithItsUnitAndAPositionAsOnePlace)
+{
+    struct Case {
+        const char *what;
+        Change before; // S020 as both read it, from the station at 0 m
+        Change there;
+        Typed here;
+        std::vector<std::string> asked; // in the question; empty: none
+        // The window's change stored (no question, or Yes): its checks on the record stored.
+        std::function<void(const KelvarinStation &stored, const KelvarinStation &base)> mine;
+    };
+    const Change none = [](KelvarinStation &) {};
+    const auto heightTyped = [](const std::string &text) {
+        return [text](TStationDetails &w, const KelvarinStation &) {
+            Type(w.Height, text);
+            ASSERT_TRUE(w.GeoComputeButton->isEnabled());
+            w.GeoComputeButton->click();
+        };
+    };
+    const auto heightIs = [](double value, int unit) {
+        return [value, unit](const KelvarinStation &stored, const KelvarinStation &base) {
+            EXPECT_EQ(static_cast<double>(stored.height), value);
+            EXPECT_EQ(stored.height_uom_code, unit);
+            EXPECT_EQ(static_cast<double>(stored.latitude), static_cast<double>(base.latitude));
+        };
+    };
+    const auto shownIn = [](StationTest::UnitList list, int unit) {
+        return [list, unit](KelvarinStation &s) { StationTest::ShowInUnit(s, list, unit); };
+    };
+    using enum StationTest::UnitList;
+    const Case cases[] = {
+        {"0 m shown in US survey feet there, 35.2 typed in metres here", none, shownIn(Height, 9003),
+         heightTyped("35.2"), {}, heightIs(35.2, 9001)},
+        {"10 m shown in feet there, 12 typed in metres here", [](KelvarinStation &s) {
+             s.height = 10.0;
+             StationTest::Recompute(s);
+         },
+         shownIn(Height, 9002), heightTyped("12"), {}, heightIs(12.0, 9001)},
+        {"X, Y, Z shown in US survey feet there, X, Y, Z of a place 50 m east typed here", none,
+         shownIn(Geocentric, 9003),
+         [](TStationDetails &w, const KelvarinStation &shown) {
+             const KelvarinStation east = StationTest::MovedBy(shown, 0.0, 50.0);
+             Type(w.X, FloatToFixedText(east.X, 3));
+             Type(w.Y, FloatToFixedText(east.Y, 3));
+             Type(w.Z, FloatToFixedText(east.Z, 3));
+             w.CartComputeButton->click();
+         },
+         {},
+         [](const KelvarinStation &stored, const KelvarinStation &base) {
+             EXPECT_EQ(stored.geocen_uom_code, 9001);
+             EXPECT_NEAR(static_cast<double>(stored.X), StationTest::MovedBy(base, 0.0, 50.0).X, 5e-4) << "as typed, to the mm";
+             EXPECT_NEAR((stored.longitude - base.longitude) / RadiansPerMetre * std::cos(base.latitude), 50.0, 1e-3);
+         }},
+        {"the grid shown in metres there, easting and northing typed here in US survey feet", none,
+         shownIn(Grid, 9001),
+         [](TStationDetails &w, const KelvarinStation &s) {
+             Type(w.E, FloatToFixedText(s.easting + 100.0, 3));
+             Type(w.N, FloatToFixedText(s.northing - 50.0, 3));
+             w.GridComputeButton->click();
+         },
+         {},
+         [](const KelvarinStation &stored, const KelvarinStation &base) {
+             EXPECT_EQ(stored.grid_uom_code, 9003);
+             EXPECT_NEAR(static_cast<double>(stored.easting), base.easting + 100.0, 5e-4) << "as typed";
+             EXPECT_NEAR(static_cast<double>(stored.northing), base.northing - 50.0, 5e-4) << "as typed";
+         }},
+        {"the elevation shown in US survey feet there, 12 typed in metres here", none,
+         shownIn(Elevation, 9003),
+         [](TStationDetails &w, const KelvarinStation &) { Type(w.Elevation, "12"); }, {},
+         [](const KelvarinStation &stored, const KelvarinStation &) {
+             EXPECT_EQ(static_cast<double>(stored.elevation), 12.0);
+             EXPECT_EQ(stored.elevation_uom_code, 9001);
+         }},
+        {"latitude and longitude shown in grads there, a latitude 30 m north typed here", none,
+         [](KelvarinStation &s) { s.geog_uom_code = 9105; },
+         [](TStationDetails &w, const KelvarinStation &shown) {
+             const KelvarinStation north = StationTest::MovedBy(shown, 30.0, 0.0);
+             Type(w.Lat, FloatToFixedText(north.latitude * 180.0 / M_PI, 10));
+             w.GeoComputeButton->click();
+         },
+         {},
+         [](const KelvarinStation &stored, const KelvarinStation &base) {
+             EXPECT_EQ(stored.geog_uom_code, 9102);
+             EXPECT_NEAR((stored.latitude - base.latitude) / RadiansPerMetre, 30.0, 1e-3);
+         }},
+        {"12 m typed there, the height shown in US survey feet here",
+         none,
+         [](KelvarinStation &s) {
+             s.height = 12.0;
+             StationTest::Recompute(s);
+         },
+         [](TStationDetails &w, const KelvarinStation &) { Gui::SelectComboCode(w.HeightUnits, 9003); }, {}, nullptr},
+        {"an elevation without a unit shown in feet there, 12 typed in metres here",
+         [](KelvarinStation &s) { s.elevation_uom_code = 0, s.elevation = 5.0; },
+         [](KelvarinStation &s) { s.elevation_uom_code = 9002; },
+         [](TStationDetails &w, const KelvarinStation &) {
+             Gui::SelectComboCode(w.ElevationUnits, 9001);
+             Type(w.Elevation, "12");
+         },
+         {"Elevation: here 12.000 metre, there 5.000 foot"},
+         [](const KelvarinStation &stored, const KelvarinStation &) {
+             EXPECT_EQ(static_cast<double>(stored.elevation), 12.0);
+             EXPECT_EQ(stored.elevation_uom_code, 9001);
+         }},
+        {"moved 100 m north there, 12 typed as the height here", none,
+         [](KelvarinStation &s) { s = StationTest::MovedBy(s, 100.0, 0.0); }, heightTyped("12"),
+         {"Position here: EPSG 4269 NAD83: latitude 37.75000000 degree, longitude -122.25000000 degree, height "
+          "12.000 metre; X ",
+          "\nPosition there: EPSG 4269 NAD83: latitude 37.75089932 degree, longitude -122.25000000 degree, height "
+          "0.000 metre; X ",
+          " metre, Y ", "; EPSG 2227 NAD83 / California zone 3 (ftUS): easting ", " US survey foot, northing "},
+         heightIs(12.0, 9001)},
+        {"another grid CRS there, easting and northing typed here", none,
+         [](KelvarinStation &s) {
+             s.grid_crs_code = 26910;
+             s.grid_uom_code = 9001;
+             StationTest::Recompute(s);
+         },
+         [](TStationDetails &w, const KelvarinStation &s) {
+             Type(w.E, FloatToFixedText(s.easting + 100.0, 3));
+             w.GridComputeButton->click();
+         },
+         {"; EPSG 2227 NAD83 / California zone 3 (ftUS): easting ", "; EPSG 26910 NAD83 / UTM zone 10N: easting ",
+          " metre, northing "},
+         [](const KelvarinStation &stored, const KelvarinStation &base) {
+             EXPECT_EQ(stored.grid_crs_code, 2227);
+             EXPECT_NEAR(static_cast<double>(stored.easting), base.easting + 100.0, 5e-4) << "as typed";
+         }},
+        {"the latitude typed there, the longitude here, both shown in grads",
+         [](KelvarinStation &s) { s.geog_uom_code = 9105; }, [](KelvarinStation &s) { s = StationTest::MovedBy(s, 40.0, 0.0); },
+         [](TStationDetails &w, const KelvarinStation &) {
+             Type(w.Lon, "-135.8330");
+             w.GeoComputeButton->click();
+         },
+         {"Position here: EPSG 4269 NAD83: latitude 41.944444444 grad, longitude -135.833 grad, height 0.000 metre",
+          "\nPosition there: EPSG 4269 NAD83: latitude 41.944844", " grad, longitude -135.833333333 grad"},
+         [](const KelvarinStation &stored, const KelvarinStation &base) {
+             EXPECT_EQ(static_cast<double>(stored.latitude), static_cast<double>(base.latitude));
+             EXPECT_NEAR(stored.longitude * 200.0 / M_PI, -135.833, 1e-12);
+         }},
+    };
+    int run = 0;
+    for (const Case &k : cases) {
+        for (const int answer : {Gui::MsgResult::Yes, Gui::MsgResult::No}) {
+            if (k.asked.empty() && answer == Gui::MsgResult::No)
+                continue;
+            SCOPED_TRACE(std::string(k.what) + (k.asked.empty() ? "" : answer == Gui::MsgResult::Yes ? ", Yes" : ", No"));
+            Begin("units" + std::to_string(++run) + ".stn");
+            KelvarinStation base = StationTest::CaliforniaStation("S020", 37.75, -122.25, 0.0);
+            k.before(base);
+            ASSERT_EQ(Add(base), 3);
+            ASSERT_TRUE(other->Refresh());
+            QPointer<TStationDetails> w = Open(3);
+            ASSERT_FALSE(w.isNull());
+            base = file->GetStation(3);
+            k.here(*w, base);
+            EXPECT_TRUE(Gui::TakeMessageBoxRecords().empty()) << "typed and computed without a word";
+
+            const int at = other->IndexOfCode(base.code);
+            KelvarinStation there = other->GetStation(at);
+            k.there(there);
+            ASSERT_TRUE(other->ReplaceStation(at, there)) << other->GetErrorText();
+            EXPECT_TRUE(BoxesOf([&] { file->Refresh(); }).empty());
+
+            const auto boxes = BoxesAnswered(answer, [&] { w->SaveBtn->click(); });
+            EXPECT_EQ(boxes.size(), k.asked.empty() ? 0u : 1u) << (boxes.empty() ? "" : boxes.front().text);
+            for (const std::string &said : k.asked)
+                EXPECT_NE(boxes.empty() ? std::string::npos : boxes[0].text.find(said), std::string::npos)
+                    << "\"" << said << "\" in:\n"
+                    << (boxes.empty() ? "(no question)" : boxes[0].text);
+            StationFile disk(path, nullptr);
+            ASSERT_TRUE(disk.Read());
+            const KelvarinStation stored = disk.GetStation(disk.IndexOfCode(base.code));
+            EXPECT_TRUE(StationTest::HoldsOnePosition(stored));
+            ASSERT_FALSE(w.isNull());
+            if (answer == Gui::MsgResult::No || !k.mine) {
+                EXPECT_EQ(std::memcmp(&stored, &there, sizeof stored), 0) << "the other copy's S020, whole";
+                EXPECT_EQ(w->IsUnchanged(), k.asked.empty()) << "the window's own values stay in view, unsaved";
+                continue;
+            }
+            k.mine(stored, base);
+            EXPECT_TRUE(w->IsUnchanged());
+        }
     }
 }
 
