@@ -17,30 +17,16 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-#include "GuiTestApp.h"
 #include "Gui/MessageBoxes.h"
 #include "Gui/Shell/FindReplaceDialogs.h"
 #include "Gui/Shell/LogTextCore.h"
 #include "Gui/Shell/LogViewForm.h"
+#include "ShellTest.h"
 #include "support/FailingAllocations.h"
 
 namespace {
 
-// Replace All shows its progress, the text hidden behind "Please wait", from this many
-// replacements on, for as long as the object lives.
-class ManyReplacementsFrom {
-public:
-    explicit ManyReplacementsFrom(qsizetype count) : m_old(Gui::LogTextCore::ManyReplacements)
-    {
-        Gui::LogTextCore::ManyReplacements = count;
-    }
-    ~ManyReplacementsFrom() { Gui::LogTextCore::ManyReplacements = m_old; }
-    ManyReplacementsFrom(const ManyReplacementsFrom &) = delete;
-    ManyReplacementsFrom &operator=(const ManyReplacementsFrom &) = delete;
-
-private:
-    qsizetype m_old;
-};
+using ShellTest::ManyReplacementsFrom;
 
 QString Lines(int count)
 {
