@@ -299,10 +299,15 @@ LogTextCore::LogTextCore(LogTextEdit *edit, QWidget *window, bool frame)
     connect(ReplaceDialog, &TReplaceDialog::ReplaceAll, this, [this] {
         bool inSelection = false;
         int n = 0;
-        // A run that failed has left the text as it was: said so, with what failed.
-        const auto refused = [](const std::string &reason) {
-            ErrorBox("Unable to replace all: " + reason +
-                     ".\n\nThe text is as it was: nothing was replaced.");
+        // A run that failed has taken back what it replaced; where it could not (memory still
+        // short), the text tells: it has one undo step more than before.
+        const int stepsBefore = edit_->document()->availableUndoSteps();
+        const auto refused = [this, stepsBefore](const std::string &reason) {
+            const bool partLeft = edit_->document()->availableUndoSteps() > stepsBefore;
+            ErrorBox("Unable to replace all: " + reason + ".\n\n" +
+                     (partLeft ? "Part of the occurrences were replaced and could not be taken "
+                                 "back: Undo takes them back in one step."
+                               : "The text is as it was: nothing was replaced."));
         };
         try {
             n = ReplaceAll(ReplaceDialog->FindText(), ReplaceDialog->ReplaceText(),
@@ -788,10 +793,12 @@ void LogTextCore::WithdrawReplaceAll(QTextCursor &edit, bool editOpen, int steps
     }
     try {
         // The edit, once anything of it reached the document, is one more undo step: that one
-        // is taken back, nothing before it.
-        if (document->availableUndoSteps() > stepsBefore)
+        // is taken back, and no longer offered as a redo; nothing before it is touched. Where
+        // memory still lacks for that, the part replaced stays as one step that Undo takes back.
+        if (document->availableUndoSteps() > stepsBefore) {
             document->undo();
-        document->clearUndoRedoStacks(QTextDocument::RedoStack);
+            document->clearUndoRedoStacks(QTextDocument::RedoStack);
+        }
     } catch (...) {
     }
     if (shown) {

@@ -102,7 +102,8 @@ public:
     // viewer window a long run (ManyReplacements or more, or one that still runs after half a
     // second) is told by BusyChanged and ReplaceProgress. A run that fails (an allocation, an
     // observer of its progress) raises what failed, after it has taken back what it replaced and
-    // shown the text again: the text is as it was, with nothing to redo.
+    // shown the text again: the text is as it was, with nothing to redo. (Where memory still
+    // lacks to take it back, the part replaced stays as one undo step more than before.)
     static qsizetype ManyReplacements;
     int ReplaceAll(const QString &find, const QString &replacement, bool matchCase, bool wholeWord,
                    bool &inSelection);

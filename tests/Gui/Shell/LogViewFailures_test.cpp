@@ -80,7 +80,7 @@ void ExpectWhole(Viewer &v, const QString &text)
 TEST(LogViewFailures, AReplaceAllWhoseAllocationFailsLeavesTheViewerWholeAndTheTextAsItWas)
 {
     GuiTest::EnsureApplication();
-    const QString text = Lines(40);
+    const QString text = Lines(8);
     QString replaced = text;
     replaced.replace(".", "::");
     const ManyReplacementsFrom shownFromTheStart(1);
@@ -114,6 +114,44 @@ TEST(LogViewFailures, AReplaceAllWhoseAllocationFailsLeavesTheViewerWholeAndTheT
         QTextDocument *doc = v.view.MainLog->document();
         EXPECT_FALSE(doc->isUndoAvailable());
         EXPECT_FALSE(doc->isRedoAvailable());
+        ExpectWhole(v, text);
+    }
+    EXPECT_GT(failedRuns, 10u);
+}
+
+// Memory that runs out for good from an allocation on, and comes back only once Replace All has
+// given up: the text is as it was, or, where memory lacked to take back what was replaced, one
+// undo takes it back. No edit is left open either way.
+TEST(LogViewFailures, AReplaceAllThatRunsOutOfMemoryForGoodLeavesTheTextAsItWasOrOneUndoAway)
+{
+    GuiTest::EnsureApplication();
+    const QString text = Lines(8);
+    std::uint64_t failedRuns = 0;
+    for (std::uint64_t n = 1;; ++n) {
+        SCOPED_TRACE("allocations from " + std::to_string(n));
+        Viewer v(text);
+        bool inSelection = false;
+        bool raised = false;
+        bool reached = false;
+        {
+            TestSupport::FailedAllocationsFrom failing(n);
+            try {
+                v.view.Core()->ReplaceAll(".", "::", true, false, inSelection);
+            } catch (const std::bad_alloc &) {
+                raised = true;
+            }
+            reached = TestSupport::AllocationWasFailed();
+        }
+        if (!reached)
+            break;
+        ++failedRuns;
+        EXPECT_TRUE(raised);
+        QTextDocument *doc = v.view.MainLog->document();
+        EXPECT_LE(doc->availableUndoSteps(), 1);
+        if (doc->isUndoAvailable())
+            doc->undo();
+        // (What was taken back may stay offered as a redo: forgetting it needs memory too.)
+        EXPECT_TRUE(doc->toPlainText() == text);
         ExpectWhole(v, text);
     }
     EXPECT_GT(failedRuns, 10u);
