@@ -24,6 +24,19 @@
 #include "ShellTest.h"
 #include "support/FailingAllocations.h"
 
+// Qt's text document and widgets are built without exception handling: a failure thrown through
+// their frames (an allocation that fails inside the insert or the show, an observer called from
+// inside the document) passes them without their destructors, and the blocks they held are lost.
+// Those leaks are Qt's, for this program only: the leak check of the sanitized run leaves out
+// blocks allocated through Qt's libraries here. What the viewer's own code allocates is still
+// reported (a block lost in Replace All, which these tests call directly, has no Qt frame).
+extern "C" __attribute__((used)) const char *__lsan_default_suppressions()
+{
+    return "leak:libQt6Core.so\nleak:libQt6Gui.so\nleak:libQt6Widgets.so\n"
+           // Qt's text shaping: a buffer that Qt's frames held when the failure passed them.
+           "leak:libharfbuzz.so\n";
+}
+
 namespace {
 
 using ShellTest::ManyReplacementsFrom;
