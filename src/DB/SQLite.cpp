@@ -54,6 +54,25 @@ bool EndsTransaction(int code)
 
 constexpr const char *kRollback = "ROLLBACK TRANSACTION;";
 
+// The URI that opens `path` read-only as a file nobody writes ("file:" + the path with every byte
+// but letters, digits and "/._-~" written as %XX, so that no "?", "#" or "%" of a file name is
+// read as part of the URI). An absolute path gets an empty authority ("file:///..."), so that a
+// path that begins with "//" is not taken for a host name.
+std::string ImmutableFileUri(const std::string &path)
+{
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string uri = !path.empty() && path.front() == '/' ? "file://" : "file:";
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+            c == '/' || c == '.' || c == '_' || c == '-' || c == '~')
+            uri += c;
+        else
+            uri += {'%', hex[byte >> 4], hex[byte & 0x0f]};
+    }
+    return uri + "?mode=ro&immutable=1";
+}
+
 } // namespace
 
 // Rolls back the connection's open transaction when it goes, without raising: for the way out of
@@ -77,12 +96,18 @@ bool ParseYearMonthDay(const std::string &text, DateTime &out) { return TryParse
 
 SQLite::SQLite(const std::string &path, int mode) : m_path(path), m_mode(mode)
 {
-    if (mode != ReadWrite && mode != ReadOnly)
+    if (mode != ReadWrite && mode != ReadOnly && mode != Immutable)
         throw SQLiteException("invalid DB mode when accessing " + Quoted(path));
 
     sqlite3 *raw = nullptr;
-    int rc = mode == ReadWrite ? sqlite3_open(path.c_str(), &raw)
-                               : sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    int rc = SQLITE_OK;
+    if (mode == ReadWrite)
+        rc = sqlite3_open(path.c_str(), &raw);
+    else if (mode == ReadOnly)
+        rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    else
+        rc = sqlite3_open_v2(ImmutableFileUri(path).c_str(), &raw,
+                             SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
     // SQLite hands back a handle even when the open fails; it carries the error and must be
     // closed, so it is owned at once.
     Detail::ConnectionHandle handle(raw);

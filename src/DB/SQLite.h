@@ -58,8 +58,13 @@ class SQLite {
 public:
     static constexpr int ReadWrite = 0; // opens read-write; a missing file is created
     static constexpr int ReadOnly = 1;  // opens read-only; nothing is created
+    // Opens read-only a file that nobody ever writes in place, only replaces whole by a rename
+    // (the reference database): SQLite takes no lock on it and looks for no writer's journal, so
+    // it opens also where the file system refuses locks (a share without its lock service). A
+    // file replaced while it is open is read on as the file that was opened.
+    static constexpr int Immutable = 2;
 
-    // Opens the file. Raises SQLiteException for a mode other than 0 or 1 ("invalid DB mode when
+    // Opens the file. Raises SQLiteException for a mode other than these ("invalid DB mode when
     // accessing \"path\"") and when SQLite refuses ("Unable to open database file \"path\"").
     SQLite(const std::string &path, int mode);
     // Closes quietly; call Close() first to learn of a failure.

@@ -2,13 +2,16 @@
 // texts, transactions with rollback and closing.
 #include "DB/SQLite.h"
 
+#include "support/FileSystemWithoutLocks.h"
 #include "support/HeldDatabaseFile.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -18,6 +21,12 @@ using DB::SQLiteQuery;
 using DB::SQLiteResult;
 
 namespace {
+
+std::string ReadBytes(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 // An in-memory database with one small table.
 class SQLiteMemory : public ::testing::Test {
@@ -53,8 +62,8 @@ TEST(SQLiteOpen, InvalidModeRaisesMessageFormWithCodeZero)
     TestSupport::TempDir dir;
     const std::string path = (dir / "x.db").string();
     try {
-        SQLite db(path, 2);
-        FAIL() << "mode 2 was accepted";
+        SQLite db(path, 3);
+        FAIL() << "mode 3 was accepted";
     } catch (const SQLiteException &e) {
         EXPECT_EQ(std::string(e.what()),
                   "DB error: invalid DB mode when accessing \"" + path + "\"");
@@ -93,6 +102,104 @@ TEST(SQLiteOpen, ReadOnlyConnectionRefusesWrites)
     SQLite ro(path, SQLite::ReadOnly);
     EXPECT_EQ(ro.ExecuteScalar("select a from t"), 1);
     EXPECT_THROW(ro.ExecuteCommand("insert into t values (2);"), SQLiteException);
+}
+
+// A file that nobody writes in place opens without locks: on a file system that refuses them,
+// where a read-only open is refused as "database is locked" (the refusal seen through SQLite's own
+// code), it is read, and it still cannot be written through.
+TEST(SQLiteOpen, AnImmutableFileIsReadWhereTheFileSystemRefusesLocks)
+{
+    TestSupport::TempDir dir;
+    const std::string path = (dir / "ref.db").string();
+    {
+        SQLite rw(path, SQLite::ReadWrite);
+        rw.ExecuteScript("create table t (a integer); insert into t values (7);");
+    }
+    const std::string bytes = ReadBytes(path);
+    TestSupport::FileSystemWithoutLocks share(dir.Path());
+    {
+        SQLite locked(path, SQLite::ReadOnly);
+        try {
+            locked.ExecuteScalar("select a from t");
+            FAIL() << "the simulated file system granted a lock";
+        } catch (const SQLiteException &e) {
+            EXPECT_TRUE(SQLiteException::IsFileInUseCode(e.GetResultCode())) << e.what();
+        }
+    }
+    SQLite immutable(path, SQLite::Immutable);
+    EXPECT_EQ(immutable.ExecuteScalar("pragma busy_timeout = 5000;"), 5000);
+    EXPECT_EQ(immutable.ExecuteScalar("select a from t"), 7);
+    EXPECT_TRUE(immutable.IsReadOnlyFile());
+    EXPECT_EQ(immutable.GetPath(), path);
+    EXPECT_THROW(immutable.ExecuteCommand("insert into t values (8);"), SQLiteException);
+    EXPECT_EQ(immutable.ExecuteScalar("select count(*) from t"), 1);
+    EXPECT_EQ(ReadBytes(path), bytes);
+}
+
+// The file is named to SQLite as a URI: every name opens as the file it names, whatever signs of
+// a URI it holds, and a missing file is refused by its name.
+TEST(SQLiteOpen, AnImmutableFileOpensUnderEveryName)
+{
+    TestSupport::TempDir dir;
+    const std::string names[] = {"plain.db", "a?mode=rwc&immutable=0.db", "hash#part.db",
+                                 "per%41cent.db", "spaces and +plus.db", "gr\xc3\xbc\xc3\x9f.db"};
+    int value = 0;
+    for (const std::string &name : names) {
+        SCOPED_TRACE(name);
+        const std::string path = (dir / name).string();
+        {
+            SQLite rw(path, SQLite::ReadWrite);
+            rw.ExecuteScript("create table t (a integer); insert into t values (" +
+                             std::to_string(++value) + ");");
+        }
+        SQLite immutable(path, SQLite::Immutable);
+        EXPECT_EQ(immutable.ExecuteScalar("select a from t"), value);
+    }
+    // A path that begins with "//" is a path, not a host.
+    const std::string doubled = "/" + (dir / "plain.db").string();
+    EXPECT_EQ(SQLite(doubled, SQLite::Immutable).ExecuteScalar("select a from t"), 1);
+
+    const std::string missing = (dir / "missing?.db").string();
+    try {
+        SQLite none(missing, SQLite::Immutable);
+        FAIL() << "a missing file opened";
+    } catch (const SQLiteException &e) {
+        EXPECT_NE(std::string(e.what()).find("Unable to open database file \"" + missing + "\""),
+                  std::string::npos)
+            << e.what();
+    }
+    EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+// The reference database is replaced by a rename, never written in place: a connection opened
+// before the rename reads on, whole and sound, the file it opened.
+TEST(SQLiteOpen, AnImmutableFileReplacedByARenameIsReadOnAsItWas)
+{
+    TestSupport::TempDir dir;
+    const std::string path = (dir / "ref.db").string();
+    const std::string next = (dir / "ref.db.new").string();
+    const auto make = [](const std::string &file, const std::string &fill, int rows) {
+        SQLite rw(file, SQLite::ReadWrite);
+        rw.ExecuteScript("create table t (n integer primary key, text text);");
+        rw.BeginTransaction();
+        for (int n = 0; n < rows; ++n)
+            rw.ExecuteCommand("insert into t values (" + std::to_string(n) + ", '" +
+                              std::string(300, fill[0]) + "');");
+        rw.EndTransaction();
+    };
+    make(path, "a", 2000); // hundreds of pages, read as they are asked for
+    make(next, "b", 50);
+    SQLite reading(path, SQLite::Immutable);
+    reading.ExecuteCommand("pragma cache_size = 10;");
+    EXPECT_EQ(reading.ExecuteScalar("select n from t where n = 3"), 3);
+    std::filesystem::rename(next, path);
+    EXPECT_EQ(reading.ExecuteScalar("select count(*) from t where text = '" + std::string(300, 'a') +
+                                    "'"),
+              2000);
+    auto check = reading.ExecuteQuery("pragma integrity_check");
+    ASSERT_NE(check, nullptr);
+    EXPECT_EQ(check->GetString(0), "ok");
+    EXPECT_EQ(SQLite(path, SQLite::Immutable).ExecuteScalar("select count(*) from t"), 50);
 }
 
 TEST_F(SQLiteMemory, ConnectionFormNamesOperationMessageAndCode)

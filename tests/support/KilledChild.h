@@ -13,7 +13,10 @@ namespace TestSupport {
 
 // Runs `work` in a child process; the work calls the function it is given once it is where it is
 // to be killed. True when the child got there and was killed; false when it ended before it.
-inline bool KillPartWay(const std::function<void(const std::function<void()> &killHere)> &work)
+// `meanwhile`, when given, runs in this process once the child got there, before it is killed
+// (what another program sees while the child is in the middle of its work).
+inline bool KillPartWay(const std::function<void(const std::function<void()> &killHere)> &work,
+                        const std::function<void()> &meanwhile = {})
 {
     int pipeFds[2];
     if (::pipe(pipeFds) != 0)
@@ -37,6 +40,8 @@ inline bool KillPartWay(const std::function<void(const std::function<void()> &ki
     char word = 0;
     const bool reached = ::read(pipeFds[0], &word, 1) == 1;
     ::close(pipeFds[0]);
+    if (reached && meanwhile)
+        meanwhile();
     if (reached)
         ::kill(child, SIGKILL);
     int status = 0;

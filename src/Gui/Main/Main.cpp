@@ -494,7 +494,8 @@ bool TMain::CreateProjectsFolder()
 bool TMain::OpenDatabases()
 {
     TWaitCursor wait;
-    std::string folder = settings_->GetDatabasesPath();
+    const std::string stored = settings_->GetDatabasesPath();
+    std::string folder = stored;
     for (;;) {
         std::string path, error;
         referenceDatabase_ = Domain::EPSG::OpenReferenceDatabase(folder, path, error);
@@ -514,8 +515,11 @@ bool TMain::OpenDatabases()
                 return false;
         }
         folder = SelectedPath(&dialog);
-        settings_->SetDatabasesPath(folder);
     }
+    // Only a folder whose reference database opened is kept for the next start: one that failed
+    // leaves the folder stored before.
+    if (folder != stored)
+        settings_->SetDatabasesPath(folder);
     // One an older release of the builder made is used as it is: said at each start, with the
     // command that rebuilds it, until it is rebuilt.
     const std::string older = Domain::EPSG::ReferenceDatabaseWarning(referenceDatabase_->GetPath());

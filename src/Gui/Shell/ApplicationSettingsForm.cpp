@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "Domain/EPSG/Entities/DataPaths.h"
+#include "Domain/EPSG/Population/DatabaseStartup.h"
 #include "Gui/FieldReaders.h"
 #include "Gui/MessageBoxes.h"
 #include "Gui/Shell/Dialogutils.h"
@@ -156,10 +157,19 @@ bool TApplicationSettingsFrame::Validate()
         // at start-up only.
         if (GetResolvedPath(path) != GetResolvedPath(TrimText(settings_.DatabasesPath))) {
             bool hasReference = false;
+            const std::string holds = Domain::EPSG::DescribeDatabasesFolder(path, hasReference);
+            // A reference database that is there but does not open (damaged, unreadable) would
+            // end the next start: such a folder is refused, and the one stored before stays.
+            std::string referencePath, openError;
+            if (hasReference &&
+                !Domain::EPSG::OpenReferenceDatabase(path, referencePath, openError)) {
+                ErrorBox("Unable to open the reference database of the databases folder:\n\n" +
+                         path + "\n\n" + openError);
+                DatabasesPath->setFocus();
+                return false;
+            }
             const std::string text = "The databases folder takes effect at the next start of the program:\n\n" +
-                                     path + "\n\n" +
-                                     Domain::EPSG::DescribeDatabasesFolder(path, hasReference) +
-                                     "\n\nTake this folder?";
+                                     path + "\n\n" + holds + "\n\nTake this folder?";
             const int answer = hasReference ? InformationBox(text, MsgButtons::OkCancel)
                                             : WarningBox(text, MsgButtons::OkCancel);
             if (answer != MsgResult::Ok) {

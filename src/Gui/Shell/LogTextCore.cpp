@@ -37,6 +37,7 @@
 #include "Gui/Shell/TextPrinting.h"
 #include "Gui/Shell/WorkProgress.h"
 #include "Utils/Cp1252.h"
+#include "Utils/Stringutils.h"
 #include "Utils/Systemutils.h"
 #include "Utils/Utf8.h"
 
@@ -297,8 +298,29 @@ LogTextCore::LogTextCore(LogTextEdit *edit, QWidget *window, bool frame)
     });
     connect(ReplaceDialog, &TReplaceDialog::ReplaceAll, this, [this] {
         bool inSelection = false;
-        const int n = ReplaceAll(ReplaceDialog->FindText(), ReplaceDialog->ReplaceText(),
-                                 ReplaceDialog->MatchCase(), ReplaceDialog->WholeWord(), inSelection);
+        int n = 0;
+        // A run that failed has taken back what it replaced; where it could not (memory still
+        // short), the text tells: it has one undo step more than before.
+        const int stepsBefore = edit_->document()->availableUndoSteps();
+        const auto refused = [this, stepsBefore](const std::string &reason) {
+            const bool partLeft = edit_->document()->availableUndoSteps() > stepsBefore;
+            ErrorBox("Unable to replace all: " + reason + ".\n\n" +
+                     (partLeft ? "Part of the occurrences were replaced and could not be taken "
+                                 "back: Undo takes them back in one step."
+                               : "The text is as it was: nothing was replaced."));
+        };
+        try {
+            n = ReplaceAll(ReplaceDialog->FindText(), ReplaceDialog->ReplaceText(),
+                           ReplaceDialog->MatchCase(), ReplaceDialog->WholeWord(), inSelection);
+        } catch (const std::exception &e) {
+            std::string reason;
+            SetFailureText(reason, [&e] { return ExceptionText(e); });
+            refused(reason);
+            return;
+        } catch (...) {
+            refused(UnknownFailureText);
+            return;
+        }
         InformationBox(ReplaceAllText(n, inSelection));
     });
     connect(edit_->document(), &QTextDocument::contentsChanged, this, [this] {
@@ -724,23 +746,67 @@ int LogTextCore::ReplaceAll(const QString &find, const QString &replacement, boo
             painted = std::max<qint64>(clock.elapsed(), 1);
         }
     };
-    tell(0);
-    QTextCursor c(edit_->document());
-    c.beginEditBlock();
-    for (qsizetype k = 0; k < total; ++k) {
-        const qsizetype at = hits[static_cast<std::size_t>(k)] + k * delta;
-        c.setPosition(static_cast<int>(at));
-        c.setPosition(static_cast<int>(at + find.size()), QTextCursor::KeepAnchor);
-        c.insertText(replacement);
-        if ((k + 1) % ReplacementsBetweenChecks == 0)
-            tell(k + 1);
+    // Replace All either replaces every occurrence or leaves the text as it was: whatever is
+    // thrown on the way (no memory for an insert, an observer of the progress) closes the edit,
+    // takes back what it replaced so far, and shows the text again before it goes on to the
+    // caller. Finishing instead would need more of the memory that was just lacking; taking back
+    // gives memory back. Undone, the edit is no longer offered as a redo either.
+    QTextDocument *document = edit_->document();
+    const int stepsBefore = document->availableUndoSteps();
+    QTextCursor c(document);
+    bool editOpen = false;
+    try {
+        tell(0);
+        c.beginEditBlock();
+        editOpen = true;
+        for (qsizetype k = 0; k < total; ++k) {
+            const qsizetype at = hits[static_cast<std::size_t>(k)] + k * delta;
+            c.setPosition(static_cast<int>(at));
+            c.setPosition(static_cast<int>(at + find.size()), QTextCursor::KeepAnchor);
+            c.insertText(replacement);
+            if ((k + 1) % ReplacementsBetweenChecks == 0)
+                tell(k + 1);
+        }
+        tell(total);
+        editOpen = false;
+        c.endEditBlock();
+        edit_->setTextCursor(c);
+        // An observer that fails to show the text again is asked once more on the way out.
+        if (shown)
+            emit BusyChanged(false);
+    } catch (...) {
+        WithdrawReplaceAll(c, editOpen, stepsBefore, shown);
+        throw;
     }
-    tell(total);
-    c.endEditBlock();
-    edit_->setTextCursor(c);
-    if (shown)
-        emit BusyChanged(false);
     return static_cast<int>(total);
+}
+
+void LogTextCore::WithdrawReplaceAll(QTextCursor &edit, bool editOpen, int stepsBefore,
+                                     bool shown) noexcept
+{
+    QTextDocument *document = edit_->document();
+    try {
+        if (editOpen)
+            edit.endEditBlock();
+    } catch (...) {
+        // The edit is closed before its observers are told; one of them failed again.
+    }
+    try {
+        // The edit, once anything of it reached the document, is one more undo step: that one
+        // is taken back, and no longer offered as a redo; nothing before it is touched. Where
+        // memory still lacks for that, the part replaced stays as one step that Undo takes back.
+        if (document->availableUndoSteps() > stepsBefore) {
+            document->undo();
+            document->clearUndoRedoStacks(QTextDocument::RedoStack);
+        }
+    } catch (...) {
+    }
+    if (shown) {
+        try {
+            emit BusyChanged(false);
+        } catch (...) {
+        }
+    }
 }
 
 QString LogTextCore::ReplaceAllText(int count, bool inSelection)

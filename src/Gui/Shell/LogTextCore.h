@@ -100,7 +100,10 @@ public:
     // Replaces every occurrence in the selection (or the whole text), in one step that one undo
     // takes back; returns the count. The occurrences are those ReplaceAllHits finds. In the
     // viewer window a long run (ManyReplacements or more, or one that still runs after half a
-    // second) is told by BusyChanged and ReplaceProgress.
+    // second) is told by BusyChanged and ReplaceProgress. A run that fails (an allocation, an
+    // observer of its progress) raises what failed, after it has taken back what it replaced and
+    // shown the text again: the text is as it was, with nothing to redo. (Where memory still
+    // lacks to take it back, the part replaced stays as one undo step more than before.)
     static qsizetype ManyReplacements;
     int ReplaceAll(const QString &find, const QString &replacement, bool matchCase, bool wholeWord,
                    bool &inSelection);
@@ -198,6 +201,10 @@ private:
     // The text shown is new and is `plainText`: the caret goes to its start.
     void ShowText(QString plainText);
     void EndFilter();
+    // The way out of a Replace All that failed: closes its edit when `editOpen`, takes back what
+    // it replaced (an undo step more than `stepsBefore`), and shows the text again when it was
+    // hidden (`shown`). Raises nothing: the failure that brought it here is the one told.
+    void WithdrawReplaceAll(QTextCursor &edit, bool editOpen, int stepsBefore, bool shown) noexcept;
 
     LogTextEdit *edit_;
     QWidget *window_;

@@ -99,7 +99,11 @@ void TLogView::Build(bool plainText)
     // While a long text is made ready the panel says so; the text is shown once it is whole.
     connect(core_, &Gui::LogTextCore::BusyChanged, this, [this](bool busy) {
         // Hidden, the text control neither lays out nor takes input while its text is laid in;
-        // it keeps its size, so showing it lays out only what it shows.
+        // it keeps its size, so showing it lays out only what it shows. A show that failed part
+        // way (no memory) leaves the control marked as shown though it is not: it is hidden
+        // first, so that it is shown this time.
+        if (!busy && !MainLog->isVisible())
+            MainLog->hide();
         MainLog->setVisible(!busy);
         if (busy)
             pleaseWait_->setText(tr("Please wait"));

@@ -50,6 +50,7 @@
 #include "Gui/Shell/Graphicsutils.h"
 #include "Domain/EPSG/Database/DBVersion.h"
 #include "Domain/EPSG/Database/EPSG_DB.h"
+#include "Domain/EPSG/Database/Tables/CoordRefSys_EPSG_DAO.h"
 #include "Domain/EPSG/Population/ReferenceDatabaseBuilder.h"
 #include "Gui/Computations/NetworkPlot.h"
 #include "Domain/EPSG/Management/CRSManager.h"
@@ -79,6 +80,7 @@
 #include "Utils/Fileutils.h"
 #include "Utils/Systemutils.h"
 #include "Utils/UiHooks.h"
+#include "support/FileSystemWithoutLocks.h"
 #include "support/OlderReferenceLayout.h"
 #include "support/StationFiles.h"
 #include "support/TestSupport.h"
@@ -506,6 +508,62 @@ TEST_F(MainWindowTest, YesAndAFolderWithTheDatabasesGoOnAndTheFolderIsKept)
     EXPECT_FALSE(fs::exists(projects / ".prj"));
     EXPECT_TRUE(fs::is_empty(projects));
     EXPECT_NE(Settings().find("CurrentProject=\n"), std::string::npos) << Settings();
+}
+
+// The databases folder on a share that refuses locks (NFS without its lock manager), as a new
+// user has it: the program starts on the reference database there, which is only read; the user
+// database, which would be written, is refused for that reason, naming the folder, and nothing
+// is made in its place. Nothing is said to be "locked".
+TEST_F(MainWindowTest, OnAShareThatRefusesLocksTheProgramStartsOnItsReferenceDatabase)
+{
+    const fs::path userFile = databases / "EPSG" / "epsg_user_v10.db";
+    TestSupport::FileSystemWithoutLocks share(databases);
+    Gui::SetNextMessageBoxAnswer(Gui::MsgResult::Ok);
+    AnswerProjectDialog("New Project", "");
+    auto main = Start();
+    ASSERT_FALSE(main->StartupFailed()) << Gui::LastMessageBox().text;
+    ASSERT_NE(main->GetReferenceDatabase(), nullptr);
+    EXPECT_EQ(main->GetReferenceDatabase()->GetPath(), (databases / "EPSG" / "epsg_v10.db").string());
+    EXPECT_NE(main->GetReferenceDatabase()->CoordRefSysDAO->GetByCode(4326), nullptr);
+    EXPECT_EQ(main->windowTitle().toStdString(), RefCaption(main->GetReferenceDatabase()));
+    EXPECT_EQ(main->GetUserDatabase(), nullptr);
+    EXPECT_FALSE(main->MainMenuDataDatabaseUser->isEnabled());
+    EXPECT_EQ(Gui::LastMessageBox().kind, Gui::mkWarning);
+    const std::string &text = Gui::LastMessageBox().text;
+    EXPECT_EQ(text.rfind("Unable to open user DB at path:\n\n" + userFile.string() + "\n\nerror creating DB at " +
+                             userFile.string() + " :\n\nthe file system of the folder " +
+                             (databases / "EPSG").string() + " refuses file locks",
+                         0),
+              0u)
+        << text;
+    EXPECT_EQ(text.find("locked"), std::string::npos) << text;
+    EXPECT_FALSE(fs::exists(userFile));
+}
+
+// A databases folder picked at start whose reference database does not open either is not
+// stored: the next start looks in the folder stored before.
+TEST_F(MainWindowTest, AFolderPickedAtStartThatFailsIsNotStored)
+{
+    const fs::path stored = dir / "stored";
+    fs::create_directories(stored);
+    ASSERT_TRUE(App::Settings().SetDatabasesPath(stored.string()));
+    const fs::path picked = dir / "picked";
+    fs::create_directories(picked / "EPSG");
+    std::ofstream(picked / "EPSG" / "epsg_v10.db") << "not a database, but long enough to be read as one";
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::Yes); // the stored folder has none: choose one
+    Gui::QueueMessageBoxAnswer(Gui::MsgResult::No);  // the picked one fails too: give up
+    PickDatabasesFolderWhenAsked(picked);
+    auto main = Start();
+    EXPECT_TRUE(main->StartupFailed());
+    const auto boxes = Gui::TakeMessageBoxRecords();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text.rfind("error opening Reference EPSG DB at: " +
+                                      (picked / "EPSG" / "epsg_v10.db").string(),
+                                  0),
+              0u)
+        << boxes[1].text;
+    main.reset();
+    EXPECT_EQ(App::Settings().GetDatabasesPath(), stored.string());
 }
 
 TEST_F(MainWindowTest, UserIsOfferedOnlyWhenTheUserDatabaseOpened)

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "DB/SQLite.h"
 #include "Gui/MessageBoxes.h"
 #include "ShellTest.h"
 #include "support/TestSupport.h"
@@ -93,9 +94,14 @@ TEST(OptionsDialog, ANewFolderIsTakenAfterSayingWhatItHolds)
 {
     GuiTest::EnsureApplication();
     TestSupport::TempDir present;
+    // A reference database is one that opens: an SQLite file; the user database's only needs to
+    // be there.
     const auto file = [](const std::filesystem::path &path) {
         std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path) << "x";
+        if (path.filename().string().rfind("epsg_user", 0) == 0)
+            std::ofstream(path) << "x";
+        else
+            DB::SQLite(path.string(), DB::SQLite::ReadWrite).ExecuteCommand("create table t (a);");
     };
     const struct {
         const char *what;
@@ -156,6 +162,34 @@ TEST(OptionsDialog, ANewFolderIsTakenAfterSayingWhatItHolds)
     EXPECT_EQ(same.result(), QDialog::Accepted);
     EXPECT_EQ(Gui::PendingMessageBoxAnswers(), 1u);
     Gui::ClearNextMessageBoxAnswer();
+}
+
+// A new folder whose reference database is there but does not open (damaged) is refused with
+// the reason, so that it is not stored; the form stays open for another folder.
+TEST(OptionsDialog, ANewFolderWhoseReferenceDatabaseDoesNotOpenIsRefused)
+{
+    GuiTest::EnsureApplication();
+    TestSupport::TempDir present, chosen;
+    const std::string folder = chosen.Path().string();
+    std::filesystem::create_directories(chosen / "EPSG");
+    std::ofstream(chosen / "EPSG" / "epsg_v10.db") << "not a database, though long enough to be read as one";
+    TApplicationSettingsForm form(nullptr, Settings(3, present.Path().string()));
+    form.show();
+    form.Frame->DatabasesPath->setText(QString::fromStdString(folder));
+    Gui::TakeMessageBoxRecords();
+    Gui::SetNextMessageBoxAnswer(Gui::MsgResult::Ok);
+    QTest::mouseClick(form.OKBtn, Qt::LeftButton);
+    const auto boxes = Gui::TakeMessageBoxRecords();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].kind, Gui::mkError);
+    EXPECT_EQ(boxes[0].text.rfind("Unable to open the reference database of the databases folder:\n\n" +
+                                      folder + "\n\nerror opening Reference EPSG DB at: " + folder +
+                                      "/EPSG/epsg_v10.db",
+                                  0),
+              0u)
+        << boxes[0].text;
+    EXPECT_NE(form.result(), QDialog::Accepted);
+    EXPECT_TRUE(form.isVisible());
 }
 
 TEST(OptionsDialog, AMissingFolderAndAThresholdOf100AreRefused)

@@ -261,27 +261,8 @@ TEST(LogView, ReplaceAllReplacesWhatOneOccurrenceAtATimeReplaced)
     }
 }
 
-// A threshold of the viewers held at a value for as long as the object lives.
-class ThresholdHeld {
-public:
-    ThresholdHeld(qsizetype &threshold, qsizetype value) : threshold_(threshold), old_(threshold)
-    {
-        threshold = value;
-    }
-    ~ThresholdHeld() { threshold_ = old_; }
-    ThresholdHeld(const ThresholdHeld &) = delete;
-    ThresholdHeld &operator=(const ThresholdHeld &) = delete;
-
-private:
-    qsizetype &threshold_;
-    qsizetype old_;
-};
-
-// Replace All shows its progress from its start from this many replacements on.
-class ManyReplacementsFrom : public ThresholdHeld {
-public:
-    explicit ManyReplacementsFrom(qsizetype count) : ThresholdHeld(Gui::LogTextCore::ManyReplacements, count) {}
-};
+using ShellTest::ManyReplacementsFrom;
+using ShellTest::ThresholdHeld;
 
 // A long Replace All hides the text while it runs, says how far it is, and shows the text whole
 // with every occurrence replaced, undone again in one step.

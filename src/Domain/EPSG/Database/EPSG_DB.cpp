@@ -1,5 +1,7 @@
 #include "Domain/EPSG/Database/EPSG_DB.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <system_error>
@@ -22,6 +24,7 @@
 #include "Domain/EPSG/Database/Tables/Scope_EPSG_DAO.h"
 #include "Domain/EPSG/Database/Tables/UOM_EPSG_DAO.h"
 #include "Domain/EPSG/Database/Tables/Usage_EPSG_DAO.h"
+#include "Utils/FileLockProbe.h"
 #include "Utils/Fileutils.h"
 #include "Utils/Pathutils.h"
 #include "Utils/Stringutils.h"
@@ -95,6 +98,16 @@ std::string DescribeOpenFailureCause(const std::exception &failure)
         return "the backup of the old file could not be written";
     }
     return {};
+}
+
+// Why a database that is written cannot be kept in `folder`, whose file system refuses locks.
+std::string LocksRefusedText(const std::string &folder)
+{
+    return "the file system of the folder " + folder + " refuses file locks (" +
+           std::strerror(ENOLCK) +
+           "), and a database that is written needs them, so that two programs never write over "
+           "each other. A network share without its lock service (NFS without its lock manager) "
+           "does this; the reference database, which is only read, needs none.";
 }
 
 // Codes whose rows come first in a table of an old file: a file written without primary keys
@@ -267,7 +280,11 @@ void EPSG_DB::OpenReference()
         return;
     }
     try {
-        m_connection = std::make_unique<DB::SQLite>(m_path, DB::SQLite::ReadOnly);
+        // The reference database is never written in place: its builder writes a new file and
+        // renames it over the old one, and this connection cannot write. So it is read without
+        // locks, which opens it also on a share that refuses them (NFS without its lock
+        // manager); one replaced while the program runs is read on as the file that was opened.
+        m_connection = std::make_unique<DB::SQLite>(m_path, DB::SQLite::Immutable);
         ConfigureConnection(true, false);
         ReadDataModel();
     } catch (const DB::SQLiteException &e) {
@@ -285,6 +302,19 @@ void EPSG_DB::OpenUser()
         return;
     }
     const bool existed = FileExists(m_path);
+    // SQLite locks the file to read or write it and reports a lock that the file system refuses
+    // as one held by another program ("database is locked"). A file system that refuses locks
+    // (a share without its lock service) is told by a lock tried on a file of the folder, and
+    // the database is refused for that reason, with nothing made or changed: a database that is
+    // written without locks can be damaged by two programs writing at once.
+    if (!m_readOnly && ProbeFileLocks(GetDirectoryName(m_path)) == FileLockSupport::Refused) {
+        const std::string reason = LocksRefusedText(GetDirectoryName(m_path));
+        SetOpenError(existed ? "The existing database file " + m_path +
+                                   " could not be opened; the file is unchanged.\n\nCause: " +
+                                   reason
+                             : "error creating DB at " + m_path + " :\n\n" + reason);
+        return;
+    }
     UpgradeReport report;
     try {
         m_connection = std::make_unique<DB::SQLite>(

@@ -1179,19 +1179,19 @@ void MoveIntoPlace(const std::string &from, const std::string &to, bool replace,
     fs::rename(from, to, ec);
 }
 
-// A release that `read` finds in the SQLite file at `path`, opened read-only: its version number
-// without the leading "v", and its date. False, both empty, when the file cannot be read or names
-// no release.
+// A release that `read` finds in the SQLite file at `path`, opened in `mode` (read-only, or as a
+// file nobody writes in place): its version number without the leading "v", and its date. False,
+// both empty, when the file cannot be read or names no release.
 template <class Read>
-bool ReadReleaseOf(const std::string &path, std::string &versionNumber, std::string &versionDate,
-                   Read read) {
+bool ReadReleaseOf(const std::string &path, int mode, std::string &versionNumber,
+                   std::string &versionDate, Read read) {
     versionNumber.clear();
     versionDate.clear();
     std::error_code ec;
     if (!fs::is_regular_file(path, ec) || fs::file_size(path, ec) == 0)
         return false;
     try {
-        DB::SQLite db(path, DB::SQLite::ReadOnly);
+        DB::SQLite db(path, mode);
         read(db, versionNumber, versionDate);
     } catch (const std::exception &) {
         versionNumber.clear();
@@ -1211,7 +1211,9 @@ std::string ReleaseText(const std::string &versionNumber, const std::string &ver
 
 bool ReadReferenceRelease(const std::string &path, std::string &versionNumber,
                           std::string &versionDate) {
-    return ReadReleaseOf(path, versionNumber, versionDate,
+    // A reference database is only ever replaced whole, by a rename: read without locks, as the
+    // program opens it, also where the file system refuses them.
+    return ReadReleaseOf(path, DB::SQLite::Immutable, versionNumber, versionDate,
                          [](DB::SQLite &db, std::string &number, std::string &date) {
                              auto result = NewestReleaseRow(db);
                              if (!result)
@@ -1227,7 +1229,7 @@ int ReadReferenceLayout(const std::string &path, std::vector<std::string> &missi
     if (!fs::is_regular_file(path, ec) || fs::file_size(path, ec) == 0)
         return -1;
     try {
-        DB::SQLite db(path, DB::SQLite::ReadOnly);
+        DB::SQLite db(path, DB::SQLite::Immutable);
         const auto hasTable = [&db](const std::string &name) {
             auto query = db.GetQuery("select count(*) from sqlite_master where type = 'table' and"
                                      " name = ?1 collate nocase");
@@ -1254,8 +1256,9 @@ int ReadReferenceLayout(const std::string &path, std::vector<std::string> &missi
 
 bool ReadDatasetRelease(const std::string &datasetPath, std::string &versionNumber,
                         std::string &versionDate) {
+    // A dataset may be any file the user names, even one being written: read with locks.
     return ReadReleaseOf(
-        datasetPath, versionNumber, versionDate,
+        datasetPath, DB::SQLite::ReadOnly, versionNumber, versionDate,
         [](DB::SQLite &db, std::string &number, std::string &date) {
             if (db.ExecuteScalar("select count(*) from sqlite_master where type = 'table' and"
                                  " name = 'metadata'") <= 0)

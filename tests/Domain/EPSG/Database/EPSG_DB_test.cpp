@@ -2,7 +2,15 @@
 // database, the upgrades of older user files, paths, closing and the dataset version.
 #include "Domain/EPSG/Database/EPSG_DB.h"
 
+#include <functional>
+#include <iterator>
+
+#include <fcntl.h>
+
 #include <gtest/gtest.h>
+
+#include "support/FileSystemWithoutLocks.h"
+#include "support/KilledChild.h"
 
 #include "Domain/EPSG/Database/DBTestSupport.h"
 #include "Domain/EPSG/Database/Tables/Area_EPSG_DAO.h"
@@ -186,6 +194,82 @@ TEST(EPSG_DB_Open, ReferenceDatabaseKeepsItsLayoutAndBytes)
         EXPECT_FALSE(db->ExtentDAO->Save(nullptr));
     }
     EXPECT_EQ(ReadText(file), bytes);
+}
+
+// On a file system that refuses locks (a share without its lock service) the reference
+// database, which is only read, is read; a user database, which is written, is refused for that
+// reason, naming the folder, with nothing made or changed; never "database is locked".
+TEST(EPSG_DB_Open, WhereTheFileSystemRefusesLocksTheReferenceIsReadAndAUserDatabaseRefused)
+{
+    TestSupport::TempDir dir;
+    const fs::path reference = dir / "epsg_v10.db";
+    MakeDatabaseFromFixture(reference, "user_v9.sql");
+    const fs::path existing = dir / "epsg_user_v10.db";
+    ASSERT_FALSE(EPSG_DB::CreateUserDB(existing.string(), dir.Path().string(), false)->IsNotOpen());
+    const std::string referenceBytes = ReadText(reference), userBytes = ReadText(existing);
+    const fs::path created = dir / "new_user.db";
+    const std::string folder = dir.Path().string();
+    const std::string reason = "the file system of the folder " + folder + " refuses file locks";
+
+    TestSupport::FileSystemWithoutLocks share(dir.Path());
+    {
+        auto db = EPSG_DB::CreateReferenceDB(reference.string(), folder);
+        ASSERT_FALSE(db->IsNotOpen()) << db->GetErrorMessage();
+        CoordRefSys *crs = db->CoordRefSysDAO->GetByCode(40001);
+        ASSERT_NE(crs, nullptr);
+    }
+    struct Case {
+        const char *name;
+        fs::path file;
+        std::string heading;
+    } cases[] = {
+        {"existing", existing,
+         "The existing database file " + existing.string() +
+             " could not be opened; the file is unchanged.\n\nCause: " + reason},
+        {"new", created, "error creating DB at " + created.string() + " :\n\n" + reason},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto db = EPSG_DB::CreateUserDB(c.file.string(), folder, false);
+        EXPECT_TRUE(db->IsNotOpen());
+        EXPECT_EQ(db->GetSQLite(), nullptr);
+        const std::string &message = db->GetErrorMessage();
+        EXPECT_EQ(message.rfind(c.heading, 0), 0u) << message;
+        EXPECT_EQ(message.find("locked"), std::string::npos) << message;
+    }
+    EXPECT_EQ(ReadText(existing), userBytes);
+    EXPECT_FALSE(fs::exists(created));
+    EXPECT_EQ(ReadText(reference), referenceBytes);
+    // The folder holds what it held: the probe left nothing.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 2);
+}
+
+// A user database that another program really holds locked keeps its own cause: in use by another
+// program, not a file system that refuses locks.
+TEST(EPSG_DB_Open, AUserDatabaseLockedByAnotherProgramIsInUse)
+{
+    TestSupport::TempDir dir;
+    const fs::path file = dir / "epsg_user_v10.db";
+    ASSERT_FALSE(EPSG_DB::CreateUserDB(file.string(), dir.Path().string(), false)->IsNotOpen());
+    std::string message;
+    const bool held = TestSupport::KillPartWay(
+        [&](const std::function<void()> &holding) {
+            const int fd = ::open(file.c_str(), O_RDWR);
+            struct flock lock {};
+            lock.l_type = F_WRLCK;
+            lock.l_whence = SEEK_SET; // the whole file, SQLite's lock bytes included
+            if (fd >= 0 && ::fcntl(fd, F_SETLK, &lock) == 0)
+                holding();
+        },
+        [&] {
+            auto db = EPSG_DB::CreateUserDB(file.string(), dir.Path().string(), false);
+            EXPECT_TRUE(db->IsNotOpen());
+            message = db->GetErrorMessage();
+        });
+    ASSERT_TRUE(held);
+    EXPECT_NE(message.find("Cause: the file is in use by another program."), std::string::npos)
+        << message;
+    EXPECT_EQ(message.find("refuses file locks"), std::string::npos) << message;
 }
 
 TEST(EPSG_DB_Upgrade, Version9FileIsUpgradedWithItsRecordsAndABackup)
