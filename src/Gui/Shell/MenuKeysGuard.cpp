@@ -11,6 +11,7 @@
 #include <QPointer>
 
 #include "Gui/Logic/MenuKeys.h"
+#include "Gui/Shell/Graphicsutils.h"
 
 namespace Gui {
 
@@ -124,12 +125,9 @@ void MarkWindowMenuKeys(QWidget *window)
 
 void InstallMenuKeysGuard()
 {
-    static QPointer<MenuKeysGuard> guard;
-    if (!guard && qApp) {
-        guard = new MenuKeysGuard(qApp);
-        guard->setObjectName(QStringLiteral("MenuKeysGuard"));
-        qApp->installEventFilter(guard);
-    }
+    static QPointer<QObject> guard;
+    InstallApplicationGuard(guard, "MenuKeysGuard",
+                            [](QObject *application) -> QObject * { return new MenuKeysGuard(application); });
 }
 
 } // namespace Gui
