@@ -17,11 +17,10 @@ namespace Gui {
 
 namespace {
 
-// The items of a menu or menu bar, separators aside, each given its letter; whether a caption
-// changed.
-bool MarkItems(const QList<QAction *> &actions)
+// The items of a menu or menu bar, separators aside, each given its letter. (A menu bar takes
+// the Alt keys of its titles as it next lays them out, which its next painting does.)
+void MarkItems(const QList<QAction *> &actions)
 {
-    bool changed = false;
     QList<QAction *> items;
     std::vector<std::string> captions;
     for (QAction *item : actions) {
@@ -33,21 +32,9 @@ bool MarkItems(const QList<QAction *> &actions)
     const std::vector<std::string> marked = MarkMenuKeys(captions);
     for (qsizetype i = 0; i < items.size(); ++i) {
         const std::string &caption = marked[static_cast<std::size_t>(i)];
-        if (caption != captions[static_cast<std::size_t>(i)]) {
+        if (caption != captions[static_cast<std::size_t>(i)])
             items[i]->setText(QString::fromStdString(caption));
-            changed = true;
-        }
     }
-    return changed;
-}
-
-// The titles of a menu bar given their letters. A menu bar takes the Alt keys of its titles when
-// it next lays its items out (as it paints, or is asked where an item is): asked at once, so
-// that Alt with a new letter works before anything is painted.
-void MarkTitles(QMenuBar *bar)
-{
-    if (MarkItems(bar->actions()) && !bar->actions().isEmpty())
-        bar->actionGeometry(bar->actions().constFirst());
 }
 
 bool OwnedBy(const QMenu *menu, const QWidget *window)
@@ -78,7 +65,7 @@ protected:
             else if (auto *widget = static_cast<QWidget *>(watched); widget->isWindow())
                 MarkWindowMenuKeys(widget);
         } else if (auto *bar = qobject_cast<QMenuBar *>(watched); bar && bar->isVisible()) {
-            MarkTitles(bar);
+            MarkItems(bar->actions());
         }
         m_marking = false;
         return false;
@@ -106,7 +93,7 @@ void MarkMenuKeys(QMenuBar *bar)
         return;
     for (QAction *item : bar->actions())
         MarkMenuKeys(item->menu());
-    MarkTitles(bar);
+    MarkItems(bar->actions());
 }
 
 void MarkWindowMenuKeys(QWidget *window)
