@@ -182,8 +182,10 @@ bool SetFromText(const ProjectKey &k, KelvarinProject &project, const std::strin
     int number = 0;
     switch (k.kind) {
     case ProjectKey::Integer:
-        if (!TryTextToInt(TrimText(text), number)) {
-            reason = "is not a whole number";
+        if (const FieldReading reading = ReadFieldInt(text, number); reading != FieldReading::Read) {
+            reason = BeyondRangeReason(reading, WholeNumberKind);
+            if (reason.empty())
+                reason = std::string("is not ") + WholeNumberKind;
             return false;
         }
         *static_cast<int *>(field) = number;

@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QWidget>
 
+#include <limits>
+
 #include "Gui/MessageBoxes.h"
 #include "Gui/StoredNumbers.h"
 #include "Gui/UiHooks.h"
@@ -34,33 +36,30 @@ bool RefuseField(QWidget *control, const std::string &field, const std::string &
                                   FieldRefusal(field, GetTrimmedControlText(control), expected));
 }
 
+bool ReadTextField(QWidget *control, const std::function<std::string(const std::string &text)> &read)
+{
+    const std::string refusal = read(GetTrimmedControlText(control));
+    return refusal.empty() || RefuseFieldWithMessage(control, refusal);
+}
+
 bool ReadFloatField(QWidget *control, const std::string &field, double &value)
 {
     if (const std::optional<double> stored = UnchangedStoredNumber(control)) {
         value = *stored;
         return true;
     }
-    if (!TryFieldToFloat(GetTrimmedControlText(control), value))
-        return RefuseField(control, field, "a number");
-    return true;
+    return ReadTextField(control, [&](const std::string &text) { return NumberRefusal(field, text, "a number", value); });
 }
 
 bool ReadIntField(QWidget *control, const std::string &field, int &value)
 {
-    if (!TryFieldToInt(GetTrimmedControlText(control), value))
-        return RefuseField(control, field, WholeNumberKind);
-    return true;
+    return ReadIntField(control, field, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), value);
 }
 
 bool ReadIntField(QWidget *control, const std::string &field, int least, int most, int &value)
 {
-    int v = 0;
-    if (!ReadIntField(control, field, v))
-        return false;
-    if (v < least || v > most)
-        return RefuseFieldWithMessage(control, RangeRefusal(field, v, least, most));
-    value = v;
-    return true;
+    return ReadTextField(control,
+                         [&](const std::string &text) { return WholeNumberRefusal(field, text, least, most, value); });
 }
 
 bool ReadOptionalFloatField(QWidget *control, const std::string &field,

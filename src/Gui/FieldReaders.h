@@ -25,12 +25,17 @@ bool RefuseField(QWidget *control, const std::string &field, const std::string &
 // The same with a message of the caller's own (a range check that names the field).
 bool RefuseFieldWithMessage(QWidget *control, const std::string &message);
 
-// A required number: false (after RefuseField) for an empty text or one that is not a whole
-// finite number.
+// A field through the caller's reading of its trimmed text (`read` sets the value and gives an
+// empty text, or gives the message that refuses the text, naming the field): false after
+// RefuseFieldWithMessage for a refusal.
+bool ReadTextField(QWidget *control, const std::function<std::string(const std::string &text)> &read);
+// A required number: false (after the refusal of Utils::NumberRefusal) for an empty text, one
+// that is not a whole finite number, or a number beyond the double's range ("too large").
 bool ReadFloatField(QWidget *control, const std::string &field, double &value);
 bool ReadIntField(QWidget *control, const std::string &field, int &value);
-// A whole number from `least` to `most`: refused as above, or when outside them
-// (`Deg NDP: 85 is not from 0 to 17`); nothing is read then.
+// A whole number from `least` to `most` (Utils::WholeNumberRefusal): a text that is no whole
+// number is refused naming the range (`Deg NDP: "1.5" is not a whole number from 0 to 17`), and
+// so is one outside it (`Deg NDP: 85 is not from 0 to 17`); nothing is read then.
 bool ReadIntField(QWidget *control, const std::string &field, int least, int most, int &value);
 // An optional number: an empty field gives std::nullopt; anything else must be a number.
 bool ReadOptionalFloatField(QWidget *control, const std::string &field,

@@ -73,7 +73,47 @@ bool IsDecimalNumber(const char *first, const char *last)
 
 // ---- Numbers from text -------------------------------------------------------------------------
 
-bool TryTextToFloat(std::string_view text, double &out)
+namespace {
+
+// Of a decimal number (IsDecimalNumber) out of the double's range: whether it lies beyond the
+// largest double, not nearer to 0 than the smallest. Its digits before the point (leading zeros
+// aside), less the zeros after the point before its first significant digit, plus its exponent,
+// are positive for the one and negative for the other, far from 0 either way.
+bool BeyondLargestDouble(const char *first, const char *last)
+{
+    const char *p = first;
+    if (p != last && (*p == '+' || *p == '-'))
+        ++p;
+    long long magnitude = 0;
+    bool significant = false;
+    for (; p != last && *p >= '0' && *p <= '9'; ++p)
+        if (significant || *p != '0') {
+            significant = true;
+            ++magnitude;
+        }
+    if (p != last && *p == '.')
+        for (++p; p != last && *p >= '0' && *p <= '9'; ++p) {
+            if (!significant && *p == '0')
+                --magnitude;
+            else
+                significant = true;
+        }
+    long long exponent = 0;
+    if (p != last && (*p == 'E' || *p == 'e')) {
+        ++p;
+        const bool negative = p != last && *p == '-';
+        if (p != last && (*p == '+' || *p == '-'))
+            ++p;
+        for (; p != last && *p >= '0' && *p <= '9'; ++p)
+            exponent = std::min(exponent * 10 + (*p - '0'), 1000000LL);
+        if (negative)
+            exponent = -exponent;
+    }
+    return magnitude + exponent > 0;
+}
+
+// TryTextToFloat, telling a number out of the double's range from a text that is none.
+FieldReading ReadTextFloat(std::string_view text, double &out)
 {
     std::size_t begin = 0;
     std::size_t end = text.size();
@@ -82,42 +122,43 @@ bool TryTextToFloat(std::string_view text, double &out)
     while (end > begin && (text[end - 1] == ' ' || text[end - 1] == '\t'))
         --end;
     if (begin == end)
-        return false;
+        return FieldReading::NotANumber;
     const std::string_view core = text.substr(begin, end - begin);
     if (EqualsNoCase(core, "NAN")) {
         out = std::numeric_limits<double>::quiet_NaN();
-        return true;
+        return FieldReading::Read;
     }
     if (EqualsNoCase(core, "INF") || EqualsNoCase(core, "+INF")) {
         out = std::numeric_limits<double>::infinity();
-        return true;
+        return FieldReading::Read;
     }
     if (EqualsNoCase(core, "-INF")) {
         out = -std::numeric_limits<double>::infinity();
-        return true;
+        return FieldReading::Read;
     }
 
     const char *first = core.data();
     const char *last = first + core.size();
     if (!IsDecimalNumber(first, last))
-        return false;
+        return FieldReading::NotANumber;
+    const char *number = first;
     if (*first == '+')
         ++first; // from_chars takes no plus sign
     double value = 0.0;
     const auto [ptr, ec] = std::from_chars(first, last, value, std::chars_format::general);
+    if (ec == std::errc::result_out_of_range && ptr == last) {
+        if (!BeyondLargestDouble(number, last))
+            return FieldReading::TooNearZero;
+        return *number == '-' ? FieldReading::TooSmall : FieldReading::TooLarge;
+    }
     if (ec != std::errc() || ptr != last)
-        return false;
+        return FieldReading::NotANumber;
     out = value;
-    return true;
+    return FieldReading::Read;
 }
 
-double TextToFloat(const std::string &text, double defaultValue)
-{
-    double value = defaultValue;
-    return TryTextToFloat(text, value) ? value : defaultValue;
-}
-
-bool TryTextToInt(const std::string &text, int &out)
+// TryTextToInt, telling a whole number beyond the int range from a text that is none.
+FieldReading ReadTextInt(const std::string &text, int &out)
 {
     // Blanks and tabs at both ends, as numbers: "30 " at the end of a line is 30.
     std::size_t begin = 0;
@@ -132,13 +173,33 @@ bool TryTextToInt(const std::string &text, int &out)
     if (first != last && *first == '+' && first + 1 != last && first[1] != '-')
         ++first;
     if (first == last || *first == '+' || (*first == '-' && first + 1 == last))
-        return false;
+        return FieldReading::NotANumber;
     int value = 0;
     const auto [ptr, ec] = std::from_chars(first, last, value, 10);
+    if (ec == std::errc::result_out_of_range && ptr == last)
+        return *first == '-' ? FieldReading::TooSmall : FieldReading::TooLarge;
     if (ec != std::errc() || ptr != last)
-        return false;
+        return FieldReading::NotANumber;
     out = value;
-    return true;
+    return FieldReading::Read;
+}
+
+} // namespace
+
+bool TryTextToFloat(std::string_view text, double &out)
+{
+    return ReadTextFloat(text, out) == FieldReading::Read;
+}
+
+double TextToFloat(const std::string &text, double defaultValue)
+{
+    double value = defaultValue;
+    return TryTextToFloat(text, value) ? value : defaultValue;
+}
+
+bool TryTextToInt(const std::string &text, int &out)
+{
+    return ReadTextInt(text, out) == FieldReading::Read;
 }
 
 int TextToInt(const std::string &text, int defaultValue)
@@ -172,27 +233,37 @@ int TrimmedTextToInt(const std::string &text, int defaultValue)
     return TextToInt(TrimText(text), defaultValue);
 }
 
-bool TryFieldToFloat(std::string_view text, double &out)
+FieldReading ReadFieldFloat(std::string_view text, double &out)
 {
     while (!text.empty() && IsBlankOrControl(text.front()))
         text.remove_prefix(1);
     while (!text.empty() && IsBlankOrControl(text.back()))
         text.remove_suffix(1);
     double value = 0.0;
-    if (!TryTextToFloat(text, value) || !std::isfinite(value))
-        return false;
+    const FieldReading reading = ReadTextFloat(text, value);
+    if (reading != FieldReading::Read)
+        return reading;
+    if (!std::isfinite(value)) // "nan", "inf": words, no numbers of a field
+        return FieldReading::NotANumber;
     out = value;
-    return true;
+    return FieldReading::Read;
 }
 
-bool TryFieldToInt(const std::string &text, int &out) { return TryTextToInt(TrimText(text), out); }
+FieldReading ReadFieldInt(const std::string &text, int &out) { return ReadTextInt(TrimText(text), out); }
+
+bool TryFieldToFloat(std::string_view text, double &out)
+{
+    return ReadFieldFloat(text, out) == FieldReading::Read;
+}
+
+bool TryFieldToInt(const std::string &text, int &out) { return ReadFieldInt(text, out) == FieldReading::Read; }
 
 std::string FieldRefusal(const std::string &field, const std::string &text,
                          const std::string &expected)
 {
     const std::string trimmed = TrimText(text);
     // "1,5" is no whole number whichever separator was meant: nothing to add.
-    if (trimmed.empty() || expected == WholeNumberKind)
+    if (trimmed.empty() || expected.starts_with(WholeNumberKind))
         return TextRefusal(field, trimmed, expected);
     return TextRefusal(field, trimmed, expected) + DecimalSeparatorNote(trimmed);
 }
@@ -201,6 +272,66 @@ std::string RangeRefusal(const std::string &field, long long value, long long le
 {
     return field + ": " + std::to_string(value) + " is not from " + std::to_string(least) + " to " +
            std::to_string(most);
+}
+
+std::string BeyondRangeReason(FieldReading reading, const std::string &expected)
+{
+    switch (reading) {
+    case FieldReading::TooLarge:
+        return "is too large for " + expected;
+    case FieldReading::TooSmall:
+        return "is too small for " + expected;
+    case FieldReading::TooNearZero:
+        return "is too near 0 for " + expected;
+    default:
+        return {};
+    }
+}
+
+std::string ReadingRefusal(const std::string &field, const std::string &text, FieldReading reading,
+                           const std::string &expected)
+{
+    const std::string beyond = BeyondRangeReason(reading, expected);
+    if (beyond.empty())
+        return FieldRefusal(field, text, expected);
+    return field + ": " + TrimText(text) + " " + beyond;
+}
+
+std::string WholeNumberRange(int least, int most)
+{
+    constexpr int lowest = std::numeric_limits<int>::min();
+    constexpr int highest = std::numeric_limits<int>::max();
+    if (least == lowest && most == highest)
+        return WholeNumberKind;
+    if (most == highest)
+        return std::string(WholeNumberKind) + " from " + std::to_string(least) + " up";
+    return std::string(WholeNumberKind) + " from " + std::to_string(least) + " to " + std::to_string(most);
+}
+
+std::string WholeNumberRefusal(const std::string &field, const std::string &text, int least, int most,
+                               int &out)
+{
+    int value = 0;
+    const FieldReading reading = ReadFieldInt(text, value);
+    if (reading != FieldReading::Read)
+        return ReadingRefusal(field, text, reading, WholeNumberRange(least, most));
+    if (value < least || value > most)
+        return most == std::numeric_limits<int>::max()
+                   ? field + ": " + std::to_string(value) + " is not from " + std::to_string(least) + " up"
+                   : RangeRefusal(field, value, least, most);
+    out = value;
+    return {};
+}
+
+std::string NumberRefusal(const std::string &field, const std::string &text, const std::string &expected,
+                          double &out)
+{
+    double value = 0.0;
+    const FieldReading reading = ReadFieldFloat(text, value);
+    if (reading != FieldReading::Read)
+        return ReadingRefusal(field, text, reading, expected);
+    out = value;
+    return {};
 }
 
 std::string TextRefusal(const std::string &field, const std::string &text, const std::string &expected)

@@ -47,6 +47,12 @@ int TrimmedTextToInt(const std::string &text, int defaultValue);
 // default stands in for a text that is not a number.
 bool TryFieldToFloat(std::string_view text, double &out);
 bool TryFieldToInt(const std::string &text, int &out);
+// What those readings make of a text: a value, no number at all, or a number written whole that
+// lies beyond what the type holds (above its largest value, below its most negative one, or for
+// a double nearer to 0 than its smallest). Only `Read` sets `out`.
+enum class FieldReading { Read, NotANumber, TooLarge, TooSmall, TooNearZero };
+FieldReading ReadFieldFloat(std::string_view text, double &out);
+FieldReading ReadFieldInt(const std::string &text, int &out);
 // What a whole-number field takes, as its refusal says it.
 inline constexpr const char *WholeNumberKind = "a whole number";
 // The message that refuses a value: `Height: "1x" is not a number`. `expected` says what the
@@ -57,6 +63,28 @@ std::string FieldRefusal(const std::string &field, const std::string &text,
                          const std::string &expected = "a number");
 // The message that refuses a whole number outside its range: `Deg NDP: 85 is not from 0 to 17`.
 std::string RangeRefusal(const std::string &field, long long value, long long least, long long most);
+// The message that refuses a text of the reading (not `Read`) in a field that takes `expected`:
+// FieldRefusal for a text that is no number, else `Max Iterations: 99999999999999999999 is too
+// large for a whole number from 1 to 100` (too small, too near 0).
+std::string ReadingRefusal(const std::string &field, const std::string &text, FieldReading reading,
+                           const std::string &expected);
+// What such a refusal says of a number beyond the type's range ("is too large for a whole
+// number"); empty for a reading that is `Read` or `NotANumber`.
+std::string BeyondRangeReason(FieldReading reading, const std::string &expected);
+// What a whole-number field from `least` to `most` takes, as its refusals say it: "a whole number
+// from 1 to 100", "a whole number from 1 up", or WholeNumberKind for the whole int range.
+std::string WholeNumberRange(int least, int most);
+// The whole number typed in a field, from `least` to `most`: empty with `out` set, or the message
+// that refuses the text naming the field and the range (`Max Iterations: "10.5" is not a whole
+// number from 1 to 100`, `Max Iterations: a whole number from 1 to 100 is required`, a number
+// beyond the int range too large or too small, RangeRefusal for one that fits), `out` left alone.
+std::string WholeNumberRefusal(const std::string &field, const std::string &text, int least, int most,
+                               int &out);
+// The number typed in a field that takes `expected` ("a number", "a number from 0.001 m up"):
+// empty with `out` set, or the message that refuses the text (ReadingRefusal), `out` left alone.
+// The caller checks a range itself.
+std::string NumberRefusal(const std::string &field, const std::string &text, const std::string &expected,
+                          double &out);
 // The same for a field that takes no number (a name, a hemisphere letter, a unit): never the
 // decimal separator's note, which would say nothing to the point there.
 std::string TextRefusal(const std::string &field, const std::string &text, const std::string &expected);

@@ -361,7 +361,8 @@ TEST_F(ProjectFileTest, AValueThatDoesNotReadIsNamedAndKeptUntilItIsChanged)
     fs::create_directories(folder);
     WriteFile(folder / "Site.prj", "[PROJECT]\nCRS_Code=43x26\nWorkFolder=/survey\n"
                                    "[STATION_EXPORT]\noutput_name=yes\noutput_grid=2\nndp_deg=6\n"
-                                   "[STATION_IMPORT]\nfrom_crs_code= 4230 \noutput_delimiter=;;\n");
+                                   "[STATION_IMPORT]\nfrom_crs_code= 4230 \nto_crs_code=99999999999999999999\n"
+                                   "output_delimiter=;;\n");
     KelvarinProject p;
     ProjectFileState state;
     manager.LoadProject("Site", p, &state);
@@ -373,6 +374,7 @@ TEST_F(ProjectFileTest, AValueThatDoesNotReadIsNamedAndKeptUntilItIsChanged)
         {"PROJECT", "CRS_Code", "43x26", "is not a whole number"},
         {"STATION_EXPORT", "output_name", "yes", "is not 0 or 1"},
         {"STATION_EXPORT", "output_grid", "2", "is not 0 or 1"},
+        {"STATION_IMPORT", "to_crs_code", "99999999999999999999", "is too large for a whole number"},
         {"STATION_IMPORT", "output_delimiter", ";;", "is not one character"}};
     EXPECT_EQ(state.refused, expected);
     const std::string message = KelvarinProjectManager::RefusalText(state);

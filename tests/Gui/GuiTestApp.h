@@ -45,7 +45,8 @@ inline void FlushDeferredDeletes()
 // What a GUI test leaves behind in the process, cleared before the next test starts: its windows
 // (hidden, then destroyed without asking anything: a question would wait for ever), the watchers
 // of modal windows that never opened, the queued message-box answers, the hooks and cursor the
-// windows install, and the placement guard the main window installs on the application.
+// windows install, and the placement and menu-key guards the main window installs on the
+// application.
 inline void ClearGuiState()
 {
     for (const QPointer<QTimer> &watcher : PendingModalWatchers())
@@ -74,8 +75,8 @@ inline void ClearGuiState()
     Utils::SetErrorBoxHook(nullptr);
     Utils::SetShellOpenHook(nullptr);
     if (QCoreApplication::instance())
-        delete QCoreApplication::instance()->findChild<QObject *>("WindowPlacementGuard",
-                                                                  Qt::FindDirectChildrenOnly);
+        for (const char *guard : {"WindowPlacementGuard", "MenuKeysGuard"})
+            delete QCoreApplication::instance()->findChild<QObject *>(guard, Qt::FindDirectChildrenOnly);
 }
 
 inline QApplication *EnsureApplication()

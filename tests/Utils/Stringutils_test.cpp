@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <clocale>
 #include <charconv>
 #include <cmath>
@@ -328,6 +329,65 @@ TEST(FieldValues, ParseWholeOrAreRefused)
               FieldRefusal("Latitude", " 4x8 abc ",
                            "an angle in degree minute second hemisphere"));
     EXPECT_EQ("Height: a number is required", FieldRefusal("Height", " \t"));
+}
+
+// A number written whole but beyond what its type holds is told from a text that is no number,
+// at the very edges of the types, and the refusal says which it is and what the field takes.
+TEST(FieldValues, ANumberBeyondItsTypeIsTooLargeOrTooSmallNotNoNumber)
+{
+    using R = FieldReading;
+    struct Case {
+        const char *text;
+        R whole;
+        R number;
+    } cases[] = {
+        {"2147483647", R::Read, R::Read},
+        {"-2147483648", R::Read, R::Read},
+        {"2147483648", R::TooLarge, R::Read},
+        {" +99999999999999999999 ", R::TooLarge, R::Read},
+        {"-2147483649", R::TooSmall, R::Read},
+        {"1.7976931348623157e308", R::NotANumber, R::Read},
+        {"1.8e308", R::NotANumber, R::TooLarge},
+        {"180e306", R::NotANumber, R::TooLarge},
+        {"0.0018e311", R::NotANumber, R::TooLarge},
+        {"-1e309", R::NotANumber, R::TooSmall},
+        {"1e-999", R::NotANumber, R::TooNearZero},
+        {"0.0001e-400", R::NotANumber, R::TooNearZero},
+        {"-0.000e-999", R::NotANumber, R::Read}, // zero written small is zero
+        {"1e99999999999999999999", R::NotANumber, R::TooLarge},
+        {"1e-99999999999999999999", R::NotANumber, R::TooNearZero},
+        {"99999999999999999999x", R::NotANumber, R::NotANumber},
+        {"1e", R::NotANumber, R::NotANumber},
+        {"inf", R::NotANumber, R::NotANumber},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        int whole = -1;
+        double number = -1.0;
+        EXPECT_EQ(ReadFieldInt(c.text, whole), c.whole);
+        EXPECT_EQ(ReadFieldFloat(c.text, number), c.number);
+        EXPECT_EQ(whole == -1, c.whole != R::Read);
+        EXPECT_EQ(number == -1.0, c.number != R::Read);
+    }
+
+    int value = -1;
+    const std::pair<const char *, std::string> refusals[] = {
+        {"99999999999999999999", "Code: 99999999999999999999 is too large for a whole number"},
+        {"abc", "Code: \"abc\" is not a whole number"},
+        {"", "Code: a whole number is required"},
+    };
+    for (const auto &[text, refusal] : refusals)
+        EXPECT_EQ(WholeNumberRefusal("Code", text, INT_MIN, INT_MAX, value), refusal) << text;
+    EXPECT_EQ(WholeNumberRefusal("Start", "0", 1, INT_MAX, value), "Start: 0 is not from 1 up");
+    EXPECT_EQ(WholeNumberRefusal("Start", "1,5", 1, INT_MAX, value), "Start: \"1,5\" is not a whole number from 1 up");
+    EXPECT_EQ(value, -1);
+    EXPECT_EQ(WholeNumberRefusal("Start", " 7 ", 1, INT_MAX, value), "");
+    EXPECT_EQ(value, 7);
+    double number = -1.0;
+    EXPECT_EQ(NumberRefusal("Height", "1e400", "a number", number), "Height: 1e400 is too large for a number");
+    EXPECT_EQ(NumberRefusal("Height", "2,5", "a number from 0 m up", number),
+              "Height: \"2,5\" is not a number from 0 m up (\".\" is the decimal separator)");
+    EXPECT_EQ(number, -1.0);
 }
 
 // A text written with "," as the decimal separator is refused saying which separator is read;

@@ -1038,23 +1038,51 @@ double FinestConvergence(const Network &network)
     return std::pow(10.0, exponent);
 }
 
-std::string ConvergenceRefusal(double convergence, const Network &network)
+namespace {
+
+constexpr const char *ConvergenceField = "Convergence";
+constexpr const char *MaxIterationsField = "Max Iterations";
+
+// The criteria the network takes: "from 0.000000001 m up". "0.000000001" reads more plainly than
+// "1E-9"; coordinates near the end of the doubles (which no survey has) give a floor in the
+// general form.
+std::string ConvergenceRange(const Network &network)
 {
     const double finest = FinestConvergence(network);
-    if (convergence >= finest)
+    return "from " + (finest < 1.0 ? FloatToShortestFixedText(finest) : FloatToText(finest)) + " m up";
+}
+
+} // namespace
+
+std::string ConvergenceRefusal(double convergence, const Network &network)
+{
+    if (convergence >= FinestConvergence(network))
         return std::string();
-    // "0.000000001" reads more plainly than "1E-9"; coordinates near the end of the doubles
-    // (which no survey has) give a floor in the general form.
-    return "Convergence: " + FloatToText(convergence) + " is not from " +
-           (finest < 1.0 ? FloatToShortestFixedText(finest) : FloatToText(finest)) +
-           " m up (the coordinates of this network resolve no finer correction)";
+    return std::string(ConvergenceField) + ": " + FloatToText(convergence) + " is not " +
+           ConvergenceRange(network) + " (the coordinates of this network resolve no finer correction)";
 }
 
 std::string MaxIterationsRefusal(int maxIterations)
 {
     if (maxIterations >= 1 && maxIterations <= MaxIterationsLimit)
         return std::string();
-    return RangeRefusal("Max Iterations", maxIterations, 1, MaxIterationsLimit);
+    return RangeRefusal(MaxIterationsField, maxIterations, 1, MaxIterationsLimit);
+}
+
+std::string ReadConvergence(const std::string &text, const Network &network, double &convergence)
+{
+    double value = 0.0;
+    std::string refusal = NumberRefusal(ConvergenceField, text, "a number " + ConvergenceRange(network), value);
+    if (refusal.empty())
+        refusal = ConvergenceRefusal(value, network);
+    if (refusal.empty())
+        convergence = value;
+    return refusal;
+}
+
+std::string ReadMaxIterations(const std::string &text, int &maxIterations)
+{
+    return WholeNumberRefusal(MaxIterationsField, text, 1, MaxIterationsLimit, maxIterations);
 }
 
 AdjustmentResult AdjustNetwork(Network &network, const AdjustmentOptions &options,

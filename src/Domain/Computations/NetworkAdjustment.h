@@ -116,6 +116,13 @@ double FinestConvergence(const Network &network);
 // ("Max Iterations: 2147483647 is not from 1 to 100"); empty for a value within it.
 std::string ConvergenceRefusal(double convergence, const Network &network);
 std::string MaxIterationsRefusal(int maxIterations);
+// The options as the window's fields hold them: empty with the value set, or the refusal of the
+// text naming the field and its range, the value left alone. A text that is no number, or none
+// ("nan", "inf"), says what the field takes (`Max Iterations: "10.5" is not a whole number from
+// 1 to 100`, `Convergence: "abc" is not a number from 0.000000001 m up`); a number beyond what
+// the type holds is too large (or too small); a number outside the range is refused as above.
+std::string ReadConvergence(const std::string &text, const Network &network, double &convergence);
+std::string ReadMaxIterations(const std::string &text, int &maxIterations);
 
 // Adjusts the network in place (options out of their range are refused, `error` naming the
 // field, before anything is written): node coordinates restored from the start values and corrected,

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <unordered_map>
 
 #include "Domain/EPSG/Entities/EntityTypes.h"
@@ -242,19 +243,15 @@ std::string RecordMessage(const char *what, int record, const std::string &detai
 
 bool Reader::Number(std::string_view field, const char *name, double &value)
 {
-    const std::string text = FieldText(field);
-    if (TryFieldToFloat(text, value))
-        return true;
-    return Fail(RecordMessage("Invalid number", m_result.records, FieldRefusal(name, text)));
+    const std::string refusal = NumberRefusal(name, FieldText(field), "a number", value);
+    return refusal.empty() || Fail(RecordMessage("Invalid number", m_result.records, refusal));
 }
 
 bool Reader::WholeNumber(std::string_view field, const char *name, int &value)
 {
-    const std::string text = FieldText(field);
-    if (TryFieldToInt(text, value))
-        return true;
-    return Fail(RecordMessage("Invalid number", m_result.records,
-                              FieldRefusal(name, text, WholeNumberKind)));
+    const std::string refusal = WholeNumberRefusal(name, FieldText(field), std::numeric_limits<int>::min(),
+                                                   std::numeric_limits<int>::max(), value);
+    return refusal.empty() || Fail(RecordMessage("Invalid number", m_result.records, refusal));
 }
 
 bool Reader::Unit(std::string_view field, const char *what, int kind, int &code,

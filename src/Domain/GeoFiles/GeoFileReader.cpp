@@ -6,6 +6,7 @@
 #include <exception>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <stdexcept>
 #include <string_view>
 
@@ -214,26 +215,29 @@ void GeoFileReader::RefuseLine(int index, const char *expected) const
 }
 
 template <class T>
-T GeoFileReader::ReadWhole(int index, bool (*parse)(const std::string &, T &),
-                           const char *expected) const
+T GeoFileReader::ReadWhole(int index,
+                           std::string (*read)(const std::string &field, const std::string &text, T &value)) const
 {
     if (index < 0 || index >= static_cast<int>(m_lines.size()) || TrimText(m_lines[index]).empty())
         return T();
     T value = T();
-    if (!parse(m_lines[index], value))
-        RefuseLine(index, expected);
+    if (const std::string refusal = read("line " + std::to_string(index + 1), GetText(index), value); !refusal.empty())
+        throw std::runtime_error(refusal);
     return value;
 }
 
 double GeoFileReader::ReadNumber(int index) const
 {
-    return ReadWhole<double>(index, [](const std::string &text, double &value) { return TryFieldToFloat(text, value); },
-                             "a number");
+    return ReadWhole<double>(index, [](const std::string &field, const std::string &text, double &value) {
+        return NumberRefusal(field, text, "a number", value);
+    });
 }
 
 int GeoFileReader::ReadInteger(int index) const
 {
-    return ReadWhole<int>(index, TryFieldToInt, WholeNumberKind);
+    return ReadWhole<int>(index, [](const std::string &field, const std::string &text, int &value) {
+        return WholeNumberRefusal(field, text, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), value);
+    });
 }
 
 double GeoFileReader::ReadAngle(int index) const

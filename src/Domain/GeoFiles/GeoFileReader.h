@@ -64,7 +64,7 @@ private:
     int ReadInteger(int index) const;
     double ReadAngle(int index) const; // radians
     template <class T>
-    T ReadWhole(int index, bool (*parse)(const std::string &, T &), const char *expected) const;
+    T ReadWhole(int index, std::string (*read)(const std::string &field, const std::string &text, T &value)) const;
     [[noreturn]] void RefuseLine(int index, const char *expected) const;
 
     std::vector<std::string> m_lines;

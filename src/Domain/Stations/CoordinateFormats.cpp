@@ -73,10 +73,8 @@ std::string Quotable(std::string_view field)
 
 bool ReadNumber(std::string_view field, int letter, double &out, std::string &refusal)
 {
-    if (TryFieldToFloat(field, out))
-        return true;
-    refusal = FieldRefusal(FormatLetterNames[letter], Quotable(field));
-    return false;
+    refusal = NumberRefusal(FormatLetterNames[letter], Quotable(field), "a number", out);
+    return refusal.empty();
 }
 
 bool ReadName(std::string_view field, std::string &out, std::string &refusal)

@@ -262,18 +262,13 @@ void TNetAdjust::ComputeBtnClick()
     // The options are read whole before anything runs: a text that is no number, or a value that
     // no network needs (the adjustment's own ranges), stops here.
     AdjustmentOptions options;
-    if (!ReadFloatField(ConCriterion, "Convergence", options.convergence))
+    if (!ReadTextField(ConCriterion, [&](const std::string &text) {
+            return ReadConvergence(text, m_network, options.convergence);
+        }))
         return;
-    if (const std::string refusal = ConvergenceRefusal(options.convergence, m_network); !refusal.empty()) {
-        RefuseFieldWithMessage(ConCriterion, refusal);
+    if (!ReadTextField(MaxIterations,
+                       [&](const std::string &text) { return ReadMaxIterations(text, options.max_iterations); }))
         return;
-    }
-    if (!ReadIntField(MaxIterations, "Max Iterations", options.max_iterations))
-        return;
-    if (const std::string refusal = MaxIterationsRefusal(options.max_iterations); !refusal.empty()) {
-        RefuseFieldWithMessage(MaxIterations, refusal);
-        return;
-    }
     TWaitCursor wait;
     options.auto_scale = AutoScaleWeights->isChecked();
     options.confidence_index = ConfidenceList->currentIndex();

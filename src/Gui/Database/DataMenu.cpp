@@ -6,7 +6,7 @@
 
 #include "Gui/Database/EPSGImages.h"
 #include "Gui/Logic/DataTables.h"
-#include "Gui/Logic/MenuKeys.h"
+#include "Gui/Shell/MenuKeysGuard.h"
 
 namespace Gui {
 
@@ -39,26 +39,6 @@ void BuildDataMenu(QMenu *dataMenu, const DataMenuHandler &onClick, int dataMode
     for (int type : DataTableSubmenuTypes(dataModel))
         AddDataMenuItem(tables, type, onClick, DataMenuItemHasIcon(type) ? &icon : nullptr);
     MarkMenuKeys(dataMenu);
-}
-
-void MarkMenuKeys(QMenu *menu)
-{
-    if (!menu)
-        return;
-    QList<QAction *> items;
-    std::vector<std::string> captions;
-    for (QAction *item : menu->actions()) {
-        if (item->isSeparator())
-            continue;
-        items.append(item);
-        captions.push_back(item->text().toStdString());
-        if (QMenu *submenu = item->menu())
-            MarkMenuKeys(submenu);
-    }
-    const std::vector<std::string> marked = MarkMenuKeys(captions);
-    for (qsizetype i = 0; i < items.size(); ++i)
-        if (marked[static_cast<std::size_t>(i)] != captions[static_cast<std::size_t>(i)])
-            items[i]->setText(QString::fromStdString(marked[static_cast<std::size_t>(i)]));
 }
 
 } // namespace Gui

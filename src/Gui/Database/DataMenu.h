@@ -21,8 +21,4 @@ QAction *AddDataMenuItem(QMenu *parent, int type, const DataMenuHandler &onClick
 // (MarkMenuKeys).
 void BuildDataMenu(QMenu *dataMenu, const DataMenuHandler &onClick, int dataModel);
 
-// Gives each item of the menu (and of its submenus) an underlined letter, one of its own where
-// the captions allow (Gui/Logic/MenuKeys.h); the letters items already have are kept.
-void MarkMenuKeys(QMenu *menu);
-
 } // namespace Gui

@@ -14,12 +14,13 @@ bool IsKeyChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0
 char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 
 // The positions of the caption's letters and digits, in the order they are preferred: the first
-// of each word, then the others, each letter (case aside) once.
+// of each word, then the others, each letter (case aside) once. What follows a tab is the
+// command's shortcut, shown apart, and gives no letter.
 std::vector<std::size_t> Candidates(const std::string &caption)
 {
     std::vector<std::size_t> firsts, others;
     std::set<char> seen;
-    for (std::size_t i = 0; i < caption.size(); ++i) {
+    for (std::size_t i = 0; i < caption.size() && caption[i] != '\t'; ++i) {
         const char c = caption[i];
         if (!IsKeyChar(c) || !seen.insert(Upper(c)).second)
             continue;

@@ -46,6 +46,7 @@
 #include "Gui/Shell/ApplicationSettingsForm.h"
 #include "Gui/Shell/Dialogutils.h"
 #include "Gui/Shell/Graphicsutils.h"
+#include "Gui/Shell/MenuKeysGuard.h"
 #include "Gui/Shell/Printing.h"
 #include "Gui/Shell/WebUpdate.h"
 #include "Gui/Shell/WinParmsMediator.h"
@@ -113,6 +114,7 @@ TMain::TMain(QWidget *owner, const QStringList &arguments) : QMainWindow(owner),
     BuildForm();
     SetApplicationMainForm(this);
     InstallWindowPlacementGuard();
+    Gui::InstallMenuKeysGuard();
     // 2. The hourglass for the whole start-up.
     TWaitCursor wait;
     // 3. to 5. The start-up timer stays off; "." is the decimal separator from the program entry

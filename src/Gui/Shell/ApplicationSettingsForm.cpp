@@ -179,15 +179,15 @@ bool TApplicationSettingsFrame::Validate()
         }
     }
     if (settings_.ShowDiskUsagePanel && DiskSpaceWarningActive->isChecked()) {
+        // A threshold of 100 or more, however large, is refused as too large in the window's own
+        // words; any other text that is no whole number from 0 to 99 names the field and range.
         int threshold = 0;
-        if (!ReadIntField(DiskSpaceWarningThreshold, ThresholdField, threshold))
-            return false;
-        if (threshold >= 100)
+        const FieldReading reading = ReadFieldInt(DiskSpaceWarningThreshold->text().toStdString(), threshold);
+        if (reading == FieldReading::TooLarge || (reading == FieldReading::Read && threshold >= 100))
             return RefuseFieldWithMessage(DiskSpaceWarningThreshold,
                                           "Please enter a disk warning threshold less than 100%");
-        if (threshold < 0)
-            return RefuseFieldWithMessage(DiskSpaceWarningThreshold,
-                                          std::string(ThresholdField) + " must be 0 or more");
+        if (!ReadIntField(DiskSpaceWarningThreshold, ThresholdField, 0, 99, threshold))
+            return false;
     }
     return true;
 }

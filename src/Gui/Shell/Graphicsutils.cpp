@@ -365,14 +365,20 @@ bool PlacementCheckPending(const QWidget *form)
     return form && form->property(CheckPendingProperty).toBool();
 }
 
-void InstallWindowPlacementGuard()
+void InstallApplicationGuard(QPointer<QObject> &guard, const char *name, QObject *(*make)(QObject *application))
 {
-    static QPointer<WindowPlacementGuard> guard;
     if (!guard && qApp) {
-        guard = new WindowPlacementGuard(qApp);
-        guard->setObjectName(QStringLiteral("WindowPlacementGuard"));
+        guard = make(qApp);
+        guard->setObjectName(QString::fromLatin1(name));
         qApp->installEventFilter(guard);
     }
+}
+
+void InstallWindowPlacementGuard()
+{
+    static QPointer<QObject> guard;
+    InstallApplicationGuard(guard, "WindowPlacementGuard",
+                            [](QObject *application) -> QObject * { return new WindowPlacementGuard(application); });
 }
 
 void AddCloseKeys(QWidget *window, const std::function<void()> &close)

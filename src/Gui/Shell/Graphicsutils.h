@@ -11,6 +11,7 @@
 
 #include <QFont>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <Qt>
 
@@ -63,6 +64,9 @@ QSize ContentsMinimumSize(const QWidget *form);
 void MoveFrameTo(QWidget *form, const QPoint &at);
 // KeepFormInArea with the available area of the window's screen.
 void KeepFormOnScreen(QWidget *form);
+// Makes the event filter of the whole application that `guard` holds, a child of the application
+// named `name`, unless it is there already (a deleted one is made again).
+void InstallApplicationGuard(QPointer<QObject> &guard, const char *name, QObject *(*make)(QObject *application));
 // From here on every window of the program is kept on its screen as it is shown (and once more
 // when the window manager has given it its frame). Installed once, by the main window.
 void InstallWindowPlacementGuard();

@@ -278,6 +278,65 @@ TEST(NetworkAdjustment, RefusesOptionsOutOfTheirRangeBeforeWritingAnything)
     }
 }
 
+// The option texts as the window holds them: a text that does not read is refused naming the
+// field and its range (the network's floor for Convergence), a whole number beyond the int range
+// as too large or too small, never as "not a whole number"; a text that reads and lies in the
+// range gives its value.
+TEST(NetworkAdjustment, OptionTextsAreReadOrRefusedNamingTheFieldAndItsRange)
+{
+    const Network sample = ReadDataFile("sample.txt");        // finest criterion 1e-9
+    const Network geocentric = ReadDataFile("cartesian.txt"); // finest criterion 1e-8
+    struct Case {
+        const char *text;
+        const Network *network; // Convergence; nullptr for Max Iterations
+        const char *refusal;    // nullptr: read
+        double value;
+    };
+    const Case cases[] = {
+        {"abc", nullptr, "Max Iterations: \"abc\" is not a whole number from 1 to 100", 0},
+        {"10.5", nullptr, "Max Iterations: \"10.5\" is not a whole number from 1 to 100", 0},
+        {"", nullptr, "Max Iterations: a whole number from 1 to 100 is required", 0},
+        {" \t", nullptr, "Max Iterations: a whole number from 1 to 100 is required", 0},
+        {"99999999999999999999", nullptr,
+         "Max Iterations: 99999999999999999999 is too large for a whole number from 1 to 100", 0},
+        {"2147483648", nullptr, "Max Iterations: 2147483648 is too large for a whole number from 1 to 100", 0},
+        {"-2147483649", nullptr, "Max Iterations: -2147483649 is too small for a whole number from 1 to 100", 0},
+        {"2147483647", nullptr, "Max Iterations: 2147483647 is not from 1 to 100", 0},
+        {"101", nullptr, "Max Iterations: 101 is not from 1 to 100", 0},
+        {"0", nullptr, "Max Iterations: 0 is not from 1 to 100", 0},
+        {" 100 ", nullptr, nullptr, 100},
+        {"+1", nullptr, nullptr, 1},
+        {"nan", &sample, "Convergence: \"nan\" is not a number from 0.000000001 m up", 0},
+        {"inf", &sample, "Convergence: \"inf\" is not a number from 0.000000001 m up", 0},
+        {"-INF", &sample, "Convergence: \"-INF\" is not a number from 0.000000001 m up", 0},
+        {"abc", &geocentric, "Convergence: \"abc\" is not a number from 0.00000001 m up", 0},
+        {"", &sample, "Convergence: a number from 0.000000001 m up is required", 0},
+        {"1e999", &sample, "Convergence: 1e999 is too large for a number from 0.000000001 m up", 0},
+        {"-1e999", &sample, "Convergence: -1e999 is too small for a number from 0.000000001 m up", 0},
+        {"1e-999", &sample, "Convergence: 1e-999 is too near 0 for a number from 0.000000001 m up", 0},
+        {"1e-10", &sample,
+         "Convergence: 1E-10 is not from 0.000000001 m up (the coordinates of this network resolve no finer "
+         "correction)",
+         0},
+        {"1e-9", &sample, nullptr, 1e-9},
+        {"1e300", &sample, nullptr, 1e300},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.text + "\"");
+        double value = -1.0;
+        std::string refusal;
+        if (c.network) {
+            refusal = ReadConvergence(c.text, *c.network, value);
+        } else {
+            int whole = -1;
+            refusal = ReadMaxIterations(c.text, whole);
+            value = whole;
+        }
+        EXPECT_EQ(refusal, c.refusal ? c.refusal : "");
+        EXPECT_EQ(value, c.refusal ? -1.0 : c.value); // a refused text leaves the value alone
+    }
+}
+
 TEST(NetworkAdjustment, AutoWeightingEndsAndLeavesAnExactObservationAlone)
 {
     // The blunder, held exactly (SD 0, as a network built without the reader may have it),

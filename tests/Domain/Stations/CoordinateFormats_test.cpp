@@ -115,7 +115,7 @@ TEST(CoordinateFormats, FieldsThatDoNotReadWholeRefuseTheRecord)
     const Case delimited[] = {
         {"nDdz", "Q2,2.1x,48.1,10", "Latitude degrees: \"2.1x\" is not a number"},
         {"nDdz", "Q3,48.05,abc,20.5", "Longitude degrees: \"abc\" is not a number"},
-        {"nDdz", "Q4,48,2,1e999", "Height: \"1e999\" is not a number"},
+        {"nDdz", "Q4,48,2,1e999", "Height: 1e999 is too large for a number"},
         {"nDdz", "Q5,48,2,nan", "Height: \"nan\" is not a number"},
         {"nDdz", "Q6,48,2,--1", "Height: \"--1\" is not a number"},
         {"nENv", "Q7,450000, ,12.5", "Northing: a number is required"},

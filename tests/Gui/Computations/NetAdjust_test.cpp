@@ -271,7 +271,9 @@ TEST_F(NetAdjustTest, AMaxIterationsThatIsNoNumberIsRefusedWithoutEllipses)
     EXPECT_FALSE(window->ViewLog->isEnabled());
 }
 
-// Every option that is a number is read whole before anything runs: no pass, no report.
+// Every option that is a number is read whole before anything runs: no pass, no report. A text
+// that does not read is refused naming the field and its range, a number too large for its type
+// as too large.
 TEST_F(NetAdjustTest, OptionTextsThatAreNoNumbersStopTheComputation)
 {
     auto window = MakeWindow();
@@ -283,20 +285,28 @@ TEST_F(NetAdjustTest, OptionTextsThatAreNoNumbersStopTheComputation)
         const char *message;
     };
     const Case cases[] = {
-        {window->ConCriterion, "abc", "Convergence: \"abc\" is not a number"},
-        {window->ConCriterion, "4x8 abc", "Convergence: \"4x8 abc\" is not a number"},
-        {window->ConCriterion, "1o000", "Convergence: \"1o000\" is not a number"},
-        {window->ConCriterion, "--1", "Convergence: \"--1\" is not a number"},
-        {window->ConCriterion, "", "Convergence: a number is required"},
-        {window->ConCriterion, "1e999", "Convergence: \"1e999\" is not a number"},
-        {window->ConCriterion, "nan", "Convergence: \"nan\" is not a number"},
-        {window->ConCriterion, "0,1", "Convergence: \"0,1\" is not a number (\".\" is the decimal separator)"},
-        {window->ConCriterion, "52,5", "Convergence: \"52,5\" is not a number (\".\" is the decimal separator)"},
-        {window->MaxIterations, "10.9", "Max Iterations: \"10.9\" is not a whole number"},
-        {window->MaxIterations, "1o", "Max Iterations: \"1o\" is not a whole number"},
-        {window->MaxIterations, "1,5", "Max Iterations: \"1,5\" is not a whole number"},
-        {window->MaxIterations, "8,5", "Max Iterations: \"8,5\" is not a whole number"},
-        {window->MaxIterations, "", "Max Iterations: a whole number is required"},
+        {window->ConCriterion, "abc", "Convergence: \"abc\" is not a number from 0.000000001 m up"},
+        {window->ConCriterion, "4x8 abc", "Convergence: \"4x8 abc\" is not a number from 0.000000001 m up"},
+        {window->ConCriterion, "1o000", "Convergence: \"1o000\" is not a number from 0.000000001 m up"},
+        {window->ConCriterion, "--1", "Convergence: \"--1\" is not a number from 0.000000001 m up"},
+        {window->ConCriterion, "", "Convergence: a number from 0.000000001 m up is required"},
+        {window->ConCriterion, "1e999", "Convergence: 1e999 is too large for a number from 0.000000001 m up"},
+        {window->ConCriterion, "nan", "Convergence: \"nan\" is not a number from 0.000000001 m up"},
+        {window->ConCriterion, "inf", "Convergence: \"inf\" is not a number from 0.000000001 m up"},
+        {window->ConCriterion, "0,1",
+         "Convergence: \"0,1\" is not a number from 0.000000001 m up (\".\" is the decimal separator)"},
+        {window->ConCriterion, "52,5",
+         "Convergence: \"52,5\" is not a number from 0.000000001 m up (\".\" is the decimal separator)"},
+        {window->MaxIterations, "abc", "Max Iterations: \"abc\" is not a whole number from 1 to 100"},
+        {window->MaxIterations, "10.5", "Max Iterations: \"10.5\" is not a whole number from 1 to 100"},
+        {window->MaxIterations, "1o", "Max Iterations: \"1o\" is not a whole number from 1 to 100"},
+        {window->MaxIterations, "1,5", "Max Iterations: \"1,5\" is not a whole number from 1 to 100"},
+        {window->MaxIterations, "8,5", "Max Iterations: \"8,5\" is not a whole number from 1 to 100"},
+        {window->MaxIterations, "", "Max Iterations: a whole number from 1 to 100 is required"},
+        {window->MaxIterations, "99999999999999999999",
+         "Max Iterations: 99999999999999999999 is too large for a whole number from 1 to 100"},
+        {window->MaxIterations, "-99999999999999999999",
+         "Max Iterations: -99999999999999999999 is too small for a whole number from 1 to 100"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.message);

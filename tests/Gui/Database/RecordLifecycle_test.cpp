@@ -390,7 +390,7 @@ TEST_F(RecordTest, EllipsoidRefusesBadValuesBeforeSaving)
     } cases[] = {
         {7022, "SMA", "6378x388", "Semi-major axis: \"6378x388\" is not a number"},
         {7022, "SMA", "", "Semi-major axis: a number is required"},
-        {7022, "SMA", "1e999", "Semi-major axis: \"1e999\" is not a number"},
+        {7022, "SMA", "1e999", "Semi-major axis: 1e999 is too large for a number"},
         {7022, "SMA", "6378,388", "Semi-major axis: \"6378,388\" is not a number (\".\" is the decimal separator)"},
         {7022, "SMA", "nan", "Semi-major axis: \"nan\" is not a number"},
         {7022, "SMA", "-6378388", "Semi-major axis: must be greater than 0"},

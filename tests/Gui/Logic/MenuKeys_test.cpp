@@ -33,6 +33,9 @@ TEST(MenuKeys, EachItemGetsALetterOfItsOwn)
     // "Ab" first takes A; "A" has only A: "Ab" is moved on to B.
     EXPECT_EQ(MarkMenuKeys({"Ab", "A"}), (std::vector<std::string>{"A&b", "&A"}));
     EXPECT_EQ(MarkMenuKeys({"&Find", "Filter", "- -"}), (std::vector<std::string>{"&Find", "F&ilter", "- -"}));
+    // A shortcut shown after a tab lends no letter.
+    EXPECT_EQ(MarkMenuKeys({"Cut", "Cu\tCtrl+X"}), (std::vector<std::string>{"&Cut", "C&u\tCtrl+X"}));
+    EXPECT_EQ(MarkMenuKeys({"C", "C\tCtrl+X"}), (std::vector<std::string>{"&C", "&C\tCtrl+X"}));
 }
 
 // The data tables' lists: every item is marked, and the letters are shared only where the names

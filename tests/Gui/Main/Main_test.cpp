@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -1504,6 +1505,248 @@ TEST_F(OpenWindowsTest, ARecordWhoseWindowIsOpenComesToTheFront)
     for (auto *form : main->findChildren<Gui::TCRSDetails *>())
         details += form->isVisible() ? 1 : 0;
     EXPECT_EQ(details, 1);
+    main.reset();
+}
+
+// ---- The underlined letters of every menu of every window ---------------------------------------
+
+// The letters and digits of a caption as shown, upper case (what follows a tab is the command's
+// shortcut, and "&" only marks).
+std::set<QChar> CaptionKeys(const QString &caption)
+{
+    std::set<QChar> keys;
+    for (const QChar c : caption.left(caption.indexOf('\t')))
+        if (c.isLetterOrNumber() && c.unicode() < 128)
+            keys.insert(c.toUpper());
+    return keys;
+}
+
+// What is wrong with the letters of one menu's items: an item with a letter or digit that has no
+// underlined letter, and one that shares its letter with another item while a letter of its own
+// caption is underlined in no item of the menu (it could have had one of its own).
+std::vector<std::string> MenuKeyFaults(const QList<QAction *> &actions, const std::string &where)
+{
+    std::map<QChar, int> uses;
+    for (QAction *a : actions)
+        if (const char key = Gui::MenuKeyOf(a->text().toStdString()))
+            ++uses[QChar(key)];
+    std::vector<std::string> faults;
+    for (QAction *a : actions) {
+        if (a->isSeparator())
+            continue;
+        const std::string caption = a->text().toStdString();
+        const std::set<QChar> own = CaptionKeys(a->text());
+        const char key = Gui::MenuKeyOf(caption);
+        if (key == 0) {
+            if (!own.empty())
+                faults.push_back(where + ": \"" + caption + "\" has no underlined letter");
+            continue;
+        }
+        if (uses[QChar(key)] < 2)
+            continue;
+        for (const QChar c : own)
+            if (!uses.count(c)) {
+                faults.push_back(where + ": \"" + caption + "\" shares its letter while its " +
+                                 QString(c).toStdString() + " is free");
+                break;
+            }
+    }
+    return faults;
+}
+
+// Walks the menus of every window it is given: each menu bar, each of their menus and submenus
+// and each context menu of the window is opened as a user opens it and its items' letters are
+// checked; Alt with each menu bar title's letter opens that menu.
+class MenuWalk {
+public:
+    std::vector<std::string> faults;
+    std::set<std::string> windowClasses; // the classes of the windows walked
+    int menus = 0;                       // menus opened and checked
+
+    // The windows not walked yet: shown ones, and hidden ones that have menus (a window the
+    // program shows later, such as the plot of a network not read yet).
+    static std::vector<QPointer<QWidget>> NewWindows()
+    {
+        std::vector<QPointer<QWidget>> found;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            const Qt::WindowType type = w->windowType();
+            if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::Desktop || qobject_cast<QMenu *>(w) ||
+                w->property("menusWalked").toBool())
+                continue;
+            if (w->isVisible() || !OwnMenuBars(w).empty() || !ContextMenus(w).empty())
+                found.emplace_back(w);
+        }
+        return found;
+    }
+
+    void Window(QWidget *window)
+    {
+        if (window->property("menusWalked").toBool())
+            return;
+        window->setProperty("menusWalked", true);
+        const std::string name = window->metaObject()->className();
+        windowClasses.insert(name);
+        if (!window->isVisible())
+            window->show();
+        for (QMenuBar *bar : OwnMenuBars(window)) {
+            Faults(bar->actions(), name + " menu bar");
+            for (QAction *title : bar->actions())
+                if (title->menu())
+                    Menu(title->menu(), name + " > " + title->text().toStdString());
+            AltOpensEveryMenu(window, bar, name);
+        }
+        for (QMenu *menu : ContextMenus(window))
+            Menu(menu, name + " context menu of " + menu->parentWidget()->objectName().toStdString());
+    }
+
+private:
+    static std::vector<QMenuBar *> OwnMenuBars(QWidget *window)
+    {
+        std::vector<QMenuBar *> bars;
+        for (QMenuBar *bar : window->findChildren<QMenuBar *>())
+            if (bar->window() == window)
+                bars.push_back(bar);
+        return bars;
+    }
+
+    // The menus whose parent is a control of the window (a submenu's parent is its menu).
+    static std::vector<QMenu *> ContextMenus(QWidget *window)
+    {
+        std::vector<QMenu *> menus;
+        for (QMenu *menu : window->findChildren<QMenu *>())
+            if (menu->parentWidget() && menu->parentWidget()->window() == window &&
+                !qobject_cast<QMenuBar *>(menu->parentWidget()))
+                menus.push_back(menu);
+        return menus;
+    }
+
+    void Faults(const QList<QAction *> &actions, const std::string &where)
+    {
+        const std::vector<std::string> found = MenuKeyFaults(actions, where);
+        faults.insert(faults.end(), found.begin(), found.end());
+    }
+
+    void Menu(QMenu *menu, const std::string &where)
+    {
+        ++menus;
+        menu->popup(QPoint(10, 10));
+        if (!GuiTest::WaitFor([menu] { return menu->isVisible(); }))
+            faults.push_back(where + ": does not open");
+        Faults(menu->actions(), where);
+        for (QAction *item : menu->actions())
+            if (item->menu() && item->menu() != menu)
+                Menu(item->menu(), where + " > " + item->text().toStdString());
+        menu->hide();
+    }
+
+    void AltOpensEveryMenu(QWidget *window, QMenuBar *bar, const std::string &name)
+    {
+        window->raise();
+        window->activateWindow();
+        if (!GuiTest::WaitFor([window] { return QApplication::activeWindow() == window; })) {
+            faults.push_back(name + ": not active, its menus' Alt keys not tried");
+            return;
+        }
+        for (QAction *title : bar->actions()) {
+            QMenu *menu = title->menu();
+            const char key = Gui::MenuKeyOf(title->text().toStdString());
+            if (!menu || key == 0)
+                continue; // said above
+            const auto qtKey = static_cast<Qt::Key>(key >= 'A' && key <= 'Z' ? Qt::Key_A + (key - 'A')
+                                                                             : Qt::Key_0 + (key - '0'));
+            QTest::keyClick(window, qtKey, Qt::AltModifier);
+            if (!GuiTest::WaitFor([menu] { return menu->isVisible(); }, 5000))
+                faults.push_back(name + ": Alt+" + std::string(1, key) + " does not open " +
+                                 title->text().toStdString());
+            QTest::keyClick(menu, Qt::Key_Escape);
+            QTest::keyClick(bar, Qt::Key_Escape);
+            menu->hide();
+        }
+    }
+};
+
+// Every window the program opens has an underlined letter in every menu, submenu and command
+// (context menus too), of its own where the captions allow, and Alt with a menu bar title's
+// letter opens that menu. The windows are found as a user finds them: every command of the main
+// window's menus is chosen (modal windows are walked while they wait, then closed), every window
+// that appears is walked, and each data table's first record is opened in its form.
+TEST_F(OpenWindowsTest, EveryMenuOfEveryWindowHasALetterOfItsOwn)
+{
+    auto main = StartSite();
+    ASSERT_FALSE(main->StartupFailed());
+    main->GetCurrentStationFile()->AddNewStation(); // the station table has a form to open
+    Utils::SetShellOpenHook([](const std::string &) { return true; }); // the manuals, the work folder
+
+    MenuWalk walk;
+    // A modal window is walked while the command waits in it, then closed.
+    QTimer modals;
+    modals.setInterval(5);
+    QObject::connect(&modals, &QTimer::timeout, [&walk] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        walk.Window(modal);
+        if (auto *dialog = qobject_cast<QDialog *>(modal))
+            dialog->reject();
+        else
+            modal->close();
+    });
+    modals.start();
+    const auto walkNewWindows = [&walk] {
+        for (const QPointer<QWidget> &w : MenuWalk::NewWindows())
+            if (w)
+                walk.Window(w);
+    };
+    walk.Window(main.get());
+
+    // What ends the run, switches the database, or asks the update server is left out.
+    const std::set<QAction *> leftOut = {main->MainMenuFileExit, main->MainMenuDataDatabaseReference,
+                                         main->MainMenuDataDatabaseUser};
+    std::vector<QPointer<QAction>> commands;
+    std::function<void(QMenu *)> collect = [&](QMenu *menu) {
+        for (QAction *item : menu->actions()) {
+            if (item->menu())
+                collect(item->menu());
+            else if (!item->isSeparator() && !leftOut.count(item) && !item->text().contains("Updates"))
+                commands.emplace_back(item);
+        }
+    };
+    for (QAction *title : main->menuBar()->actions())
+        if (title->menu())
+            collect(title->menu());
+    int chosen = 0;
+    for (const QPointer<QAction> &command : commands) {
+        if (!command || !command->isEnabled())
+            continue;
+        SCOPED_TRACE(command->text().toStdString());
+        command->trigger();
+        ++chosen;
+        walkNewWindows();
+        // A data table's first record in its form.
+        for (auto *table : main->findChildren<Gui::TDBTable *>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (table->property("formOpened").toBool() || !table->FormBtn->isEnabled() || table->Table().RowCount() < 2)
+                continue;
+            table->setProperty("formOpened", true);
+            table->SelectRows(1, 1);
+            table->FormBtn->click();
+            walkNewWindows();
+        }
+        CloseAllOtherForms();
+    }
+    modals.stop();
+
+    for (const std::string &fault : walk.faults)
+        ADD_FAILURE() << fault;
+    // The walk reached the windows of every kind the menus lead to.
+    EXPECT_GT(chosen, 40);
+    for (const char *window : {"TMain", "Gui::TNetAdjust", "Gui::TNetworkPlot", "Gui::TDBTable", "Gui::TCRSDetails",
+                               "Gui::TCoordOpDetails", "Gui::TCRSInspectorForm", "Gui::TCRSManagerForm"})
+        EXPECT_TRUE(walk.windowClasses.count(window)) << window;
+    std::string classes;
+    for (const std::string &c : walk.windowClasses)
+        classes += c + " ";
+    RecordProperty("windows", classes);
+    RecordProperty("menus", walk.menus);
     main.reset();
 }
 

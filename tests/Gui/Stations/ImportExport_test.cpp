@@ -1594,12 +1594,13 @@ TEST_F(ImportExportTest, DegreeDecimalsThatDoNotReadStopTheRun)
         // Typed as a user types them: what the field does not take is kept and refused as typed
         // ("1,5" is not read as 15, nor "8,5" as 85).
         const std::pair<const char *, const char *> refused[] = {
-            {"", "Deg NDP: a whole number is required"},
-            {"x", "Deg NDP: \"x\" is not a whole number"},
-            {"1,5", "Deg NDP: \"1,5\" is not a whole number"},
-            {"8,5", "Deg NDP: \"8,5\" is not a whole number"},
-            {"1.5", "Deg NDP: \"1.5\" is not a whole number"},
+            {"", "Deg NDP: a whole number from 0 to 17 is required"},
+            {"x", "Deg NDP: \"x\" is not a whole number from 0 to 17"},
+            {"1,5", "Deg NDP: \"1,5\" is not a whole number from 0 to 17"},
+            {"8,5", "Deg NDP: \"8,5\" is not a whole number from 0 to 17"},
+            {"1.5", "Deg NDP: \"1.5\" is not a whole number from 0 to 17"},
             {"18", "Deg NDP: 18 is not from 0 to 17"},
+            {"99999999999999999999", "Deg NDP: 99999999999999999999 is too large for a whole number from 0 to 17"},
         };
         for (const auto &[text, message] : refused) {
             SCOPED_TRACE(std::string(w.dialog->metaObject()->className()) + " \"" + text + "\"");
