@@ -15,7 +15,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
-#include <QMainWindow>
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
@@ -47,36 +46,22 @@ const std::string &DisplayRefused()
     return why;
 }
 
-class WindowManagerTest : public StationWindowTest {
+class WindowManagerTest : public PlacedWindowTest {
 protected:
     void SetUp() override
     {
         if (!DisplayRefused().empty())
             GTEST_SKIP() << DisplayRefused();
-        StationWindowTest::SetUp();
+        PlacedWindowTest::SetUp();
         if (IsSkipped())
             return;
         ASSERT_EQ(QGuiApplication::platformName(), "xcb");
-        main = new QMainWindow;
-        main->setWindowTitle("Main");
-        main->resize(472, 320);
-        main->move(0, 0);
-        SetApplicationMainForm(main);
-        main->show();
-        InstallWindowPlacementGuard();
         // The window manager runs once it frames the main window.
         if (!GuiTest::WaitFor([this] { return Framed(main); }))
             GTEST_SKIP() << "openbox framed no window on the display";
         for (int i = 0; i < 12; ++i)
             Add(Ed50Station("Pillar " + std::to_string(i + 1), 50.5 + 0.01 * i, 2.25, 100));
     }
-    void TearDown() override
-    {
-        StationWindowTest::TearDown();
-        SetApplicationMainForm(nullptr);
-        delete main;
-    }
-
     // Shown, framed by the window manager, and placed by the program (no placement check to come).
     static bool Framed(QWidget *w)
     {
@@ -119,8 +104,6 @@ protected:
         QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromUtf8(folder) + "/" +
                                                              QString::fromStdString(name) + ".png");
     }
-
-    QMainWindow *main = nullptr;
 };
 
 // A window whose "<" and ">" replace it by the window of the previous or next record.
