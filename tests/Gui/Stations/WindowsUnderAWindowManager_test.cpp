@@ -145,14 +145,18 @@ TEST_P(ReplacedWindowTest, TheNextAndPreviousRecordOpenWhereAndAsLargeAsTheWindo
     ASSERT_TRUE(k.open(db, file.get()));
     QWidget *w = OnlyShown(k.kind);
     ASSERT_NE(w, nullptr);
-    // The user makes it larger, as far as the screen has room.
+    // The user moves it near the top left corner and makes it larger, as far as the screen has
+    // room (the window that opens at the size of the screen stays so).
     const QRect screen = w->screen()->availableGeometry();
-    const QRect opened = FrameOf(w);
-    ASSERT_TRUE(screen.contains(opened)) << Text(opened);
-    const QSize size =
-        w->size() + QSize(std::min(30, screen.right() - opened.right()), std::min(20, screen.bottom() - opened.bottom()));
+    const QSize frame = FrameOf(w).size() - w->size();
+    const QSize inset(std::clamp(screen.width() - FrameOf(w).width(), 0, 12),
+                      std::clamp(screen.height() - FrameOf(w).height(), 0, 8));
+    const QPoint at = screen.topLeft() + QPoint(inset.width(), inset.height());
+    const QSize size = (w->size() + QSize(30, 20)).boundedTo(screen.size() - frame - inset);
     w->resize(size);
-    ASSERT_TRUE(GuiTest::WaitFor([&] { return w->size() == size && Framed(w); }));
+    w->windowHandle()->setFramePosition(at);
+    ASSERT_TRUE(GuiTest::WaitFor([&] { return FrameOf(w).topLeft() == at && w->size() == size && Framed(w); }))
+        << Text(FrameOf(w));
     const QRect first = FrameOf(w);
     ASSERT_TRUE(screen.contains(first)) << Text(first);
     SaveScreen(std::string(k.name) + "-before");
