@@ -480,7 +480,7 @@ const KelvarinStation *TDBTable::StationOfRow(int row) const
 
 bool TDBTable::HasPick() const
 {
-    return CurrentRow() >= 1 || Grid->selectionModel()->hasSelection();
+    return Grid && (CurrentRow() >= 1 || Grid->selectionModel()->hasSelection());
 }
 
 void TDBTable::NotePickedStations()
