@@ -24,6 +24,9 @@ ZELQ_PACKAGES+=(gnuplot-doc)
 ZELQ_TEST_PACKAGES=(fontconfig fonts-dejavu-core fonts-noto-core fonts-noto-mono fonts-urw-base35 locales)
 # For the tests only: pdftotext, which reads printed pages back from the PDF files they print to.
 ZELQ_TEST_PACKAGES+=(poppler-utils)
+# For the tests only: an X server of its own and a window manager, under which the window tests
+# see windows framed as on a desktop (tests/Gui/WindowManagerDisplay.h).
+ZELQ_TEST_PACKAGES+=(xvfb openbox)
 
 # The packages of the list given (ZELQ_PACKAGES when none is) that are not installed.
 zelq_missing_packages() {

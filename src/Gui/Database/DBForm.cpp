@@ -907,8 +907,10 @@ void DBForm::Navigate(EPSG_DAO *dao, QObject *sender, bool askFirst,
         return;
     const int code = GetNeighbourCode(dao, m_code, sender, PreviousBtn);
     DBForm *next = create(m_db, x(), y(), code);
-    if (next && next->HasEntity())
+    if (next && next->HasEntity()) {
+        TakePlaceOf(next, this);
         ShowOrBringTwinToFront(next, this);
+    }
     Release();
 }
 

@@ -70,7 +70,7 @@ bool ShowDBForm(int entityType, QWidget *parent, int code, Domain::EPSG::EPSG_DB
 }
 
 bool ShowDBFormAt(int entityType, QWidget *owner, int code, int top, int left,
-                  Domain::EPSG::EPSG_DB *db)
+                  Domain::EPSG::EPSG_DB *db, const QWidget *inPlaceOf)
 {
     if (code == 0)
         return false;
@@ -81,6 +81,7 @@ bool ShowDBFormAt(int entityType, QWidget *owner, int code, int top, int left,
     DBForm *form = CreateDBForm(entityType, owner, code, top, left, db);
     if (!form || !form->HasEntity())
         return false;
+    TakePlaceOf(form, inPlaceOf);
     // One window per record: a form of the same kind already showing the record comes to the
     // front instead.
     DBForm::ShowOrBringTwinToFront(form);
@@ -104,13 +105,14 @@ DBForm *CreateEmbeddedDBForm(int entityType, QWidget *owner, QWidget *host, int 
 }
 
 bool ShowExtentForm(QWidget *owner, const std::string &areaName, int top, int left,
-                    Domain::EPSG::EPSG_DB *db)
+                    Domain::EPSG::EPSG_DB *db, const QWidget *inPlaceOf)
 {
     if (areaName.empty() || !db)
         return false;
     auto *form = new TExtentDetailsForm(owner, db, left, top, areaName);
     if (form->IsReleased())
         return false;
+    TakePlaceOf(form, inPlaceOf);
     form->show();
     form->raise();
     return true;

@@ -26,12 +26,14 @@ Gui::DBForm *CreateDBForm(int entityType, QWidget *owner, int code, int top, int
                           Domain::EPSG::EPSG_DB *db);
 // ShowDBFormAt with the parent as owner, 20 pixels down and right of it.
 bool ShowDBForm(int entityType, QWidget *parent, int code, Domain::EPSG::EPSG_DB *db);
-// False for code 0, a type without form or a code the table lacks; else shown and raised.
+// False for code 0, a type without form or a code the table lacks; else shown and raised. A form
+// that replaces another (its previous or next record) names it in `inPlaceOf`: it opens in that
+// one's place and size (TakePlaceOf), whatever top and left say.
 bool ShowDBFormAt(int entityType, QWidget *owner, int code, int top, int left,
-                  Domain::EPSG::EPSG_DB *db);
+                  Domain::EPSG::EPSG_DB *db, const QWidget *inPlaceOf = nullptr);
 // The form with its edit panel moved into the host; null for code 0.
 Gui::DBForm *CreateEmbeddedDBForm(int entityType, QWidget *owner, QWidget *host, int code,
                                   Domain::EPSG::EPSG_DB *db);
-// The extent form of a NADCON grid file of the database folder.
+// The extent form of a NADCON grid file of the database folder; `inPlaceOf` as for ShowDBFormAt.
 bool ShowExtentForm(QWidget *owner, const std::string &areaName, int top, int left,
-                    Domain::EPSG::EPSG_DB *db);
+                    Domain::EPSG::EPSG_DB *db, const QWidget *inPlaceOf = nullptr);

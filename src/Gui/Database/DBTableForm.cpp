@@ -9,6 +9,7 @@
 
 #include <QAbstractTableModel>
 #include <QFileDialog>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -37,6 +38,7 @@
 #include "Gui/Logic/ListPicks.h"
 #include "Gui/MessageBoxes.h"
 #include "Gui/Shell/GridDialogs.h"
+#include "Gui/Shell/ListMediators.h"
 #include "Gui/Shell/WorkProgress.h"
 #include "Utils/Fileutils.h"
 #include "Utils/Stringutils.h"
@@ -240,8 +242,13 @@ TDBTable::TDBTable(QWidget *owner, StationFile *stations, EPSG_DB *db)
     Grid->horizontalHeader()->setMinimumSectionSize(10);
     Grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     Grid->installEventFilter(this);
-    connect(Grid->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { NotePickedStations(); });
-    connect(Grid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { NotePickedStations(); });
+    const auto pickChanged = [this] {
+        if (HasPick())
+            m_pickGone = false;
+        NotePickedStations();
+    };
+    connect(Grid->selectionModel(), &QItemSelectionModel::selectionChanged, this, pickChanged);
+    connect(Grid->selectionModel(), &QItemSelectionModel::currentChanged, this, pickChanged);
     m_columnWidths = new FollowedColumnWidths(Grid);
     layout->addWidget(Grid, 1);
     MissingTableNote = new QLabel(this);
@@ -315,6 +322,8 @@ void TDBTable::ShowTable(int type, bool fitColumns)
     TWaitCursor wait;
     m_type = type;
     m_filtered = false;
+    if (fitColumns)
+        m_pickGone = false; // a table shown afresh
     // The station table comes from the station file, not from the database.
     setWindowTitle(QString::fromStdString(
         type == 27 ? DataTableName(type) + " - " + (m_stations ? m_stations->GetFileName() : "")
@@ -393,17 +402,7 @@ std::vector<std::string> TDBTable::RowKeys() const
 
 void TDBTable::PickRows(const std::vector<int> &rows, int current)
 {
-    // No current row is one the grid keeps: set through the view, so that the focus coming back
-    // does not make its first row current (as a view does for a model shown afresh).
-    if (current < 0)
-        Grid->setCurrentIndex(QModelIndex());
-    Grid->clearSelection();
-    const int columns = std::max(m_model->columnCount() - 1, 0);
-    for (const int row : rows)
-        Grid->selectionModel()->select(QItemSelection(m_model->index(row, 0), m_model->index(row, columns)),
-                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    Grid->selectionModel()->setCurrentIndex(current >= 0 ? m_model->index(current, 0) : QModelIndex(),
-                                            QItemSelectionModel::NoUpdate);
+    SelectViewRows(Grid, rows, current);
 }
 
 void TDBTable::Redisplay()
@@ -443,8 +442,10 @@ void TDBTable::Redisplay()
     const std::vector<std::string> after = RowKeys();
     std::vector<int> rows = RowsOfPicks(after, picks, isSame);
     int currentRow = current ? RowOfPick(after, *current, isSame) : -1;
-    if (!current && picks.empty()) {
-        // Nothing was picked: the last record new to the table (added here or elsewhere).
+    if (!current && picks.empty() && !m_pickGone) {
+        // Nothing was picked, ever or since the table was shown afresh: the last record new to
+        // the table (added here or elsewhere). Records that come once the picked ones are gone are
+        // not picked in their place: the user picks the next.
         const std::set<std::string> known(before.begin(), before.end());
         for (int r = static_cast<int>(after.size()) - 1; r >= 0 && currentRow < 0; --r)
             if (!known.count(after[static_cast<std::size_t>(r)]))
@@ -458,6 +459,8 @@ void TDBTable::Redisplay()
         currentRow = rows.front();
     if (rows.empty() && currentRow >= 0)
         rows = {currentRow};
+    if ((current || !picks.empty()) && currentRow < 0)
+        m_pickGone = true;
     PickRows(rows, currentRow);
     NotePickedStations();
 }
@@ -473,6 +476,11 @@ const KelvarinStation *TDBTable::StationOfRow(int row) const
         return &m_stations->GetStation(row - 1);
     const int position = m_stations->IndexOfCode(code);
     return position >= 0 && position < m_stations->GetCount() ? &m_stations->GetStation(position) : nullptr;
+}
+
+bool TDBTable::HasPick() const
+{
+    return Grid && (CurrentRow() >= 1 || Grid->selectionModel()->hasSelection());
 }
 
 void TDBTable::NotePickedStations()
@@ -573,6 +581,7 @@ bool TDBTable::UpdateStationRowTexts(int position, int *firstRow, int *lastRow)
             for (const QModelIndex &index : Grid->selectionModel()->selectedRows())
                 rows.push_back(index.row());
             std::sort(rows.begin(), rows.end());
+            m_pickGone = rows.empty();
             PickRows(rows, rows.empty() ? -1 : rows.front());
         }
         return true;
@@ -594,8 +603,9 @@ bool TDBTable::UpdateStationRowTexts(int position, int *firstRow, int *lastRow)
             CopyBtn->setEnabled(true);
             DeleteBtn->setEnabled(true);
         }
-        // With nothing picked, the last new station becomes current.
-        if (!Grid->currentIndex().isValid() && !Grid->selectionModel()->hasSelection())
+        // With nothing picked, ever or since the table was shown afresh, the last new station
+        // becomes current; not in place of a picked station that is gone.
+        if (!m_pickGone && !HasPick())
             PickRows({count - 1}, count - 1);
         return true;
     }
@@ -898,13 +908,17 @@ bool TDBTable::DumpTable(const std::string &path)
     return true;
 }
 
-void TDBTable::ShowFocusedRow()
+void TDBTable::ShowFocusedRow(Qt::FocusReason reason)
 {
     if (!m_model || m_model->rowCount() == 0)
         return;
-    // The grid taking the focus shows where it is: its current row picked and scrolled into view,
-    // unless rows are picked already. A grid without one (its picked record gone) picks none: the
-    // user picks the next.
+    // The keyboard moving into the grid shows where it is: its current row picked and scrolled
+    // into view, unless rows are picked already. A grid without one (its picked record gone)
+    // picks none: the user picks the next. A click, or its window coming to the front (as a click
+    // on it does), moves nothing: the click picks the row under the pointer, which a scroll made
+    // before it would have put another row under.
+    if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason && reason != Qt::ShortcutFocusReason)
+        return;
     const QModelIndex current = Grid->currentIndex();
     if (!current.isValid())
         return;
@@ -931,7 +945,7 @@ bool TDBTable::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     } else if (event->type() == QEvent::FocusIn && watched == Grid) {
-        ShowFocusedRow();
+        ShowFocusedRow(static_cast<QFocusEvent *>(event)->reason());
     } else if (event->type() == QEvent::KeyRelease && watched == Grid &&
                static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete && DeleteBtn->isEnabled()) {
         DeleteBtnClick();

@@ -109,9 +109,9 @@ private:
     // UpdateStationRows without the columns' widths; the rows whose texts came or changed go
     // into firstRow..lastRow (none for a station deleted).
     bool UpdateStationRowTexts(int position, int *firstRow, int *lastRow);
-    // The grid has the focus: its current row picked (when none is) and in view; a grid without a
-    // current row (its picked record gone) picks none.
-    void ShowFocusedRow();
+    // The grid took the focus for `reason`: its current row picked (when none is) and in view; a
+    // grid without a current row (its picked record gone) picks none.
+    void ShowFocusedRow(Qt::FocusReason reason);
     // The keys of the record rows (column 1), from row 1 on.
     std::vector<std::string> RowKeys() const;
     // Selects the grid rows (counted from 0 after the heading row) and makes `current` the current
@@ -125,6 +125,8 @@ private:
     const KelvarinStation *StationOfRow(int row) const;
     // Notes the stations of the picked rows as the file holds them now, which the rows show.
     void NotePickedStations();
+    // Whether a row is current or selected.
+    bool HasPick() const;
     StationFile *m_stations;
     TextTable m_table;
     std::unique_ptr<DBQuickView> m_quickView;
@@ -137,6 +139,9 @@ private:
     bool m_deleting = false;
     bool m_pendingRedisplay = false;
     bool m_filtered = false; // the rows are those a filter kept
+    // The record the user picked is gone (deleted here or elsewhere) and nothing is picked since:
+    // records that come later are not picked in its place.
+    bool m_pickGone = false;
     // The station of each picked row of the station table (by row, from 1), as it was when picked
     // or last shown.
     std::map<int, PickedStation> m_pickedStations;

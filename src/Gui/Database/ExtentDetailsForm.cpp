@@ -349,12 +349,12 @@ void TExtentDetailsForm::NextPrevBtnClick(QObject *sender)
     if (m_nadconMode) {
         const std::string name =
             sender == PreviousBtn ? GetPreviousNadconFile() : GetNextNadconFile();
-        ShowExtentForm(nullptr, name, y(), x(), m_db);
+        ShowExtentForm(nullptr, name, y(), x(), m_db, this);
     } else if (m_db) {
         const bool v10 = m_db->IsV10DataModel();
         EPSG_DAO *dao = v10 ? static_cast<EPSG_DAO *>(m_db->ExtentDAO.get()) : m_db->AreaDAO.get();
         const int code = GetNeighbourCode(dao, GetCode(), sender, PreviousBtn);
-        ShowDBFormAt(v10 ? etExtent : etArea, nullptr, code, y(), x(), m_db);
+        ShowDBFormAt(v10 ? etExtent : etArea, nullptr, code, y(), x(), m_db, this);
     }
     Release();
 }

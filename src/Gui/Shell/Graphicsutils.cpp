@@ -355,6 +355,14 @@ void MoveFrameTo(QWidget *form, const QPoint &at)
         form->move(at);
 }
 
+void TakePlaceOf(QWidget *form, const QWidget *replaced, QPoint offset)
+{
+    if (!form || !replaced)
+        return;
+    form->resize(replaced->size());
+    MoveFrameTo(form, FrameTopLeft(replaced) + offset);
+}
+
 void KeepFormOnScreen(QWidget *form)
 {
     KeepFormInArea(form, AvailableAreaOf(form));

@@ -62,6 +62,11 @@ QSize ContentsMinimumSize(const QWidget *form);
 // Moves the window so that its frame, title bar included, starts at `at`, also before the window
 // manager has framed it.
 void MoveFrameTo(QWidget *form, const QPoint &at);
+// Places a window not shown yet in the place of `replaced` (the window it replaces, or opens
+// beside), as large as it: its frame where the frame of `replaced` stands on the screen, moved by
+// `offset`, and its client area the size of that of `replaced`. Frame and client area are told
+// apart by the window system, not by what a window was last told.
+void TakePlaceOf(QWidget *form, const QWidget *replaced, QPoint offset = QPoint());
 // KeepFormInArea with the available area of the window's screen.
 void KeepFormOnScreen(QWidget *form);
 // Makes the event filter of the whole application that `guard` holds, a child of the application

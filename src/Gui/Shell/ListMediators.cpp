@@ -259,22 +259,32 @@ void AdvListViewMediator::ClearSelection()
 
 void AdvListViewMediator::SelectRows(const std::vector<int> &rows, int current)
 {
-    if (!view_ || !view_->selectionModel())
+    SelectViewRows(view_, rows, current);
+}
+
+void SelectViewRows(QTableView *view, const std::vector<int> &rows, int current)
+{
+    if (!view || !view->model() || !view->selectionModel())
         return;
+    const QAbstractItemModel *model = view->model();
+    // Through the view, before the rows are selected: an invalid current index given to the
+    // view clears the selection.
+    if (current < 0)
+        view->setCurrentIndex(QModelIndex());
     std::vector<int> sorted = rows;
     std::sort(sorted.begin(), sorted.end());
-    const int lastColumn = std::max(model_->columnCount(QModelIndex()) - 1, 0);
+    const int lastColumn = std::max(model->columnCount() - 1, 0);
     QItemSelection selection;
     for (std::size_t i = 0; i < sorted.size();) {
         std::size_t j = i;
         while (j + 1 < sorted.size() && sorted[j + 1] <= sorted[j] + 1)
             ++j;
-        selection.select(model_->index(sorted[i], 0), model_->index(sorted[j], lastColumn));
+        selection.select(model->index(sorted[i], 0), model->index(sorted[j], lastColumn));
         i = j + 1;
     }
-    view_->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    view_->selectionModel()->setCurrentIndex(current >= 0 ? model_->index(current, 0) : QModelIndex(),
-                                             QItemSelectionModel::NoUpdate);
+    view->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    view->selectionModel()->setCurrentIndex(current >= 0 ? model->index(current, 0) : QModelIndex(),
+                                            QItemSelectionModel::NoUpdate);
 }
 
 } // namespace Gui

@@ -57,6 +57,11 @@ public:
     bool GetValue() const;
 };
 
+// Selects these rows of the view only (adjacent ones as one range, whole rows) and makes `current`
+// the current row. None for -1 is one the view keeps: the focus coming back to the view does not
+// make its first row current, as a view does once its model is filled again.
+void SelectViewRows(QTableView *view, const std::vector<int> &rows, int current);
+
 class AdvListViewModel;
 
 // A table view as a virtual report list: rows are not stored, the window answers for each cell

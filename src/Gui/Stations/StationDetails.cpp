@@ -1256,7 +1256,7 @@ void TStationDetails::OpenNewRecord(bool copy)
         return;
     }
     auto *form = new TStationDetails(nullptr, 0, position, y() + 10, x() + 10, m_db, stationFile_);
-    PlaceLikeThis(form, QPoint(10, 10));
+    TakePlaceOf(form, this, QPoint(10, 10));
     form->updating_ = true;
     form->show();
     form->updating_ = false;
@@ -1296,19 +1296,10 @@ void TStationDetails::NextPrevBtnClick(bool next)
         return;
     auto *form = new TStationDetails(nullptr, 0, target, y(), x(), m_db, stationFile_);
     // The next station takes this window's place, size and page.
-    PlaceLikeThis(form, QPoint(0, 0));
+    TakePlaceOf(form, this);
     form->PageControl->setCurrentIndex(PageControl->currentIndex());
     form->show();
     Release();
-}
-
-void TStationDetails::PlaceLikeThis(TStationDetails *form, QPoint offset) const
-{
-    // Given as the client area, not the frame: a frame position handed to a window not yet
-    // shown is taken by some window managers for its client area, and each window opened so
-    // crept up by the height of the title bar. Both windows are framed alike, so equal client
-    // areas are equal frames.
-    form->setGeometry(geometry().translated(offset));
 }
 
 void TStationDetails::CloseBtnClick() { close(); }

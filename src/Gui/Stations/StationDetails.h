@@ -183,9 +183,6 @@ private:
     void SetColour(std::initializer_list<QLineEdit *> edits, const QColor &colour);
     void SetText(QLineEdit *edit, const std::string &text);
     void UpdateNavigation();
-    // A window this one opens (the next station, a copy) in this one's size, at its place moved
-    // by `offset`.
-    void PlaceLikeThis(TStationDetails *form, QPoint offset) const;
     // The fields and unit lists as the rules see them, and back: the texts of `fields` and the
     // remembered unit (Tag) of every list, written with updating set.
     QLineEdit *Field(StationField field) const;

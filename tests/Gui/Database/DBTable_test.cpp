@@ -358,11 +358,12 @@ TEST_F(TableTest, AOneStationChangeUpdatesOnlyItsRows)
     EXPECT_EQ(table.CurrentRow(), 0);
     EXPECT_FALSE(table.Grid->selectionModel()->hasSelection());
 
-    // An add: one row at the end, and it is current since nothing was picked.
+    // An add: one row at the end, not picked in place of the station that is gone.
     ASSERT_GE(stations->AddNewStation(), 0);
     EXPECT_EQ(inserted, (Rows{{5, 5}}));
     EXPECT_TRUE(matchesTheFile());
-    EXPECT_EQ(table.CurrentRow(), 6);
+    EXPECT_EQ(table.CurrentRow(), 0);
+    EXPECT_FALSE(table.Grid->selectionModel()->hasSelection());
     EXPECT_EQ(resets, 0);
 
     // Deleted from the table itself: the picked rows go one by one, and the grid is not reset.

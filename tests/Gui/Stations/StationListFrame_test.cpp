@@ -119,4 +119,29 @@ TEST_F(StationListFrameTest, AVirtualListOfManyRowsShowsTheirTextsOnDemand)
     EXPECT_EQ(model->data(model->index(0, 1)).toString(), "P199999");
 }
 
+// The picked station is gone when the rows are filled again (deleted by another copy, whose next
+// station takes its place): no row is picked, nor made current when the focus leaves the list and
+// comes back, so a double click reported from the current row names no station.
+TEST_F(StationListFrameTest, AListWhosePickedStationIsGoneKeepsNoRowWhenTheFocusComesBack)
+{
+    auto *elsewhere = new QWidget(owner.get());
+    elsewhere->setFocusPolicy(Qt::StrongFocus);
+    elsewhere->setGeometry(0, 0, 10, 10);
+    owner->show();
+    owner->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(owner.get()));
+    frame->StationList->selectRow(1);
+    frame->RefillItems({Row(0, 34000, "b", "WGS 84"), Row(1, 34002, "a", "WGS 84"), Row(2, 34012, "c", "ED50")});
+    EXPECT_TRUE(frame->GetSelectedIndices().empty());
+    for (const Qt::FocusReason reason : {Qt::TabFocusReason, Qt::ActiveWindowFocusReason, Qt::OtherFocusReason}) {
+        elsewhere->setFocus(Qt::TabFocusReason);
+        frame->StationList->setFocus(reason);
+        ASSERT_TRUE(frame->StationList->hasFocus());
+        EXPECT_FALSE(frame->StationList->currentIndex().isValid()) << "reason " << reason;
+        EXPECT_TRUE(frame->GetSelectedIndices().empty()) << "reason " << reason;
+        frame->StationListDblClick();
+        EXPECT_TRUE(clicks.codes.empty()) << "reason " << reason;
+    }
+}
+
 } // namespace

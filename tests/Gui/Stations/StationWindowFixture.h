@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QList>
+#include <QMainWindow>
 #include <QPointer>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -26,6 +27,7 @@
 #include "Domain/Stations/StationFile.h"
 #include "GuiTestApp.h"
 #include "Gui/MessageBoxes.h"
+#include "Gui/Shell/Graphicsutils.h"
 #include "StationDbFixture.h"
 #include "support/TestSupport.h"
 
@@ -162,4 +164,31 @@ protected:
     TestSupport::TempDir dir;
     Domain::EPSG::EPSG_DB *db = nullptr;
     std::unique_ptr<StationFile> file;
+};
+
+// The station windows placed as the program places them: the main window stands at the top left
+// as the application's main form, and the placement guard is installed.
+class PlacedWindowTest : public StationWindowTest {
+protected:
+    void SetUp() override
+    {
+        StationWindowTest::SetUp();
+        if (IsSkipped())
+            return;
+        main = new QMainWindow;
+        main->setWindowTitle("Main");
+        main->resize(472, 320);
+        main->move(0, 0);
+        SetApplicationMainForm(main);
+        main->show();
+        InstallWindowPlacementGuard();
+    }
+    void TearDown() override
+    {
+        StationWindowTest::TearDown();
+        SetApplicationMainForm(nullptr);
+        delete main;
+    }
+
+    QMainWindow *main = nullptr;
 };

@@ -15,13 +15,17 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
 #include <QTest>
 
 #include "Domain/Stations/StationIdentity.h"
 #include "Domain/Stations/StationPosition.h"
+#include "Gui/Database/DBTableForm.h"
 #include "Gui/Database/SelectionDialogs.h"
 #include "Gui/Stations/StationDetails.h"
 #include "Gui/Stations/StationForm.h"
+#include "Gui/Stations/StationWindowHooks.h"
 #include "StationWindowFixture.h"
 #include "Utils/Stringutils.h"
 
@@ -672,6 +676,112 @@ TEST_F(TwoCopiesTest, ANewStationSavedAfterTheOtherCopyWroteCountsAsSaved)
     EXPECT_TRUE(w->IsUnchanged());
     boxes = BoxesOf([&] { w->close(); });
     EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+}
+
+// The station table of this copy has 34023 picked, among forty stations, and (but in the last
+// case) its details window open from the table's Form. The other copy deletes 34023 and imports
+// three stations (the first takes the free code 34023), seen here in looks of their own: the
+// import lands while the window's "has been deleted" box is open, read after the box is answered
+// or while it is still open, or, with no window open, in the next look. The table picks nothing
+// and is not scrolled; the focus leaving the grid and coming back picks nothing; Form opens
+// nothing and Delete deletes nothing: the stations just imported are never offered.
+TEST_F(TwoCopiesTest, AStationTableWhosePickIsGoneThereNeverPicksAStationImportedThere)
+{
+    enum class Look { AfterTheBox, WhileTheBoxIsOpen, NoWindowOpen };
+    const struct {
+        const char *what;
+        Look look;
+    } cases[] = {
+        {"the import read after the box is answered", Look::AfterTheBox},
+        {"the import read while the box is open", Look::WhileTheBoxIsOpen},
+        {"no window open, the delete and the import each read in a look", Look::NoWindowOpen},
+    };
+    Gui::InstallStationWindowHooks();
+    int run = 0;
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.what);
+        Begin("table" + std::to_string(++run) + ".stn");
+        for (int i = 3; i < 40; ++i)
+            ASSERT_EQ(Add(Ed50Station("S" + std::to_string(i), 50.0 + i * 0.01, 2.0, 100)), i);
+        ASSERT_TRUE(other->Refresh());
+        // Gone before the file it observes, which the next case replaces.
+        const std::unique_ptr<Gui::TDBTable> table(Gui::OpenStationTable(nullptr, file.get(), db));
+        table->resize(700, 300);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(table.get()));
+        const int row = file->IndexOfCode(34023) + 1;
+        const QModelIndex index = table->Grid->model()->index(row - 1, 1);
+        ASSERT_TRUE(GuiTest::WaitFor([&] {
+            table->Grid->scrollTo(index);
+            return table->Grid->viewport()->rect().contains(table->Grid->visualRect(index));
+        }));
+        QTest::mouseClick(table->Grid->viewport(), Qt::LeftButton, {}, table->Grid->visualRect(index).center());
+        ASSERT_EQ(table->CurrentRow(), row) << "the click picks the row under the pointer";
+        const int scrolled = table->Grid->verticalScrollBar()->value();
+        ASSERT_LT(scrolled, table->Grid->verticalScrollBar()->maximum()) << "the end is out of view";
+        QPointer<TStationDetails> details;
+        if (k.look != Look::NoWindowOpen) {
+            table->FormBtn->click();
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *d = qobject_cast<TStationDetails *>(w); d && d->isVisible())
+                    details = d;
+            ASSERT_FALSE(details.isNull());
+            ASSERT_EQ(details->GetStationCode(), 34023);
+        }
+
+        ASSERT_TRUE(other->DeleteStation(other->IndexOfCode(34023))) << other->GetErrorText();
+        const auto import = [this] {
+            StationFile::Batch batch(*other, 3);
+            for (const char *name : {"NEW1", "NEW2", "NEW3"})
+                batch.Add(Ed50Station(name, 48.0, 1.0, 10));
+            ASSERT_GE(batch.Commit(), 0) << other->GetErrorText();
+        };
+        std::string box;
+        if (k.look == Look::NoWindowOpen) {
+            ASSERT_TRUE(file->Refresh());
+            import();
+        } else {
+            GuiTest::WhenModalOf<QMessageBox>([&](QMessageBox *shown) {
+                box = shown->text().toStdString();
+                import();
+                if (k.look == Look::WhileTheBoxIsOpen)
+                    file->Refresh();
+                shown->button(QMessageBox::Ok)->click();
+            });
+            ASSERT_TRUE(file->Refresh());
+            EXPECT_NE(box.find("Station 34023 \"S23\" has been deleted from the station file."), std::string::npos)
+                << box;
+        }
+        file->Refresh();
+        Flush();
+        ASSERT_EQ(file->GetStation(file->GetCount() - 1).GetName(), "NEW3") << "the import is read";
+        EXPECT_TRUE(details.isNull() || !details->isVisible()) << "the window of the deleted station closed";
+
+        EXPECT_EQ(table->Grid->verticalScrollBar()->value(), scrolled) << "the table is not scrolled";
+        EXPECT_EQ(table->CurrentRow(), 0);
+        EXPECT_FALSE(table->Grid->selectionModel()->hasSelection());
+        table->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(table.get()));
+        for (const Qt::FocusReason reason : {Qt::TabFocusReason, Qt::ActiveWindowFocusReason}) {
+            table->QuickCode->setFocus(Qt::TabFocusReason);
+            table->Grid->setFocus(reason);
+            ASSERT_TRUE(table->Grid->hasFocus());
+            EXPECT_EQ(table->CurrentRow(), 0) << "focus back, reason " << reason;
+            EXPECT_FALSE(table->Grid->selectionModel()->hasSelection()) << "focus back, reason " << reason;
+        }
+        EXPECT_EQ(table->Grid->verticalScrollBar()->value(), scrolled) << "the table is not scrolled";
+
+        const std::string written = Read(path);
+        auto boxes = BoxesOf([&] { table->FormBtn->click(); });
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_TRUE(boxes[0].text.ends_with("\n\nNo record is chosen in the table.")) << boxes[0].text;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            EXPECT_FALSE(qobject_cast<TStationDetails *>(w) && w->isVisible())
+                << "Form opened " << w->windowTitle().toStdString();
+        boxes = BoxesOf([&] { table->DeleteBtn->click(); });
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, "Unable to delete:\n\nNo record is chosen in the table.");
+        EXPECT_TRUE(Read(path) == written) << "nothing deleted";
+    }
 }
 
 } // namespace

@@ -59,29 +59,16 @@ struct Observer : Gui::ImportCoordinatesDialogObserver, Gui::ExportCoordinatesDi
     void ExportParmsChanged(const StationExportParms &) override {}
 };
 
-class LaptopScreenTest : public StationWindowTest {
+class LaptopScreenTest : public PlacedWindowTest {
 protected:
     void SetUp() override
     {
-        StationWindowTest::SetUp();
+        PlacedWindowTest::SetUp();
         if (IsSkipped())
             return;
         ASSERT_EQ(QGuiApplication::primaryScreen()->geometry().size(), LaptopScreen());
-        main = new QMainWindow;
-        main->setWindowTitle("Main");
-        main->resize(472, 320);
-        main->move(0, 0);
-        SetApplicationMainForm(main);
-        main->show();
-        InstallWindowPlacementGuard();
         Add(Ed50Station("Pillar 1", 50.5, 2.25, 100));
         Add(Ed50Station("Pillar 2", 50.6, 2.35, 110));
-    }
-    void TearDown() override
-    {
-        StationWindowTest::TearDown();
-        SetApplicationMainForm(nullptr);
-        delete main;
     }
 
     // The window, once shown and placed as the guard places it, against the screen and its
@@ -112,7 +99,6 @@ protected:
         }
     }
 
-    QMainWindow *main = nullptr;
     Observer observer;
 };
 
