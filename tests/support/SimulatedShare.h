@@ -21,7 +21,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 
-#include "Utils/Fileutils.h"
+#include "Utils/FolderLock.h"
 
 namespace TestSupport {
 

@@ -29,19 +29,11 @@
 namespace fs = std::filesystem;
 using StationTest::MakeStation;
 using Names = std::vector<std::string>;
+using TestSupport::FolderNames;
 
 namespace {
 
 constexpr int kAddsPerMachine = 200;
-
-Names FolderNames(const fs::path &folder)
-{
-    Names names;
-    for (const auto &entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 std::string StationName(int machine, int i) { return "M" + std::to_string(machine) + " " + std::to_string(i); }
 
