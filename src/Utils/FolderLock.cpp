@@ -9,17 +9,19 @@
 #include <cerrno>
 #include <charconv>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <optional>
+#include <pwd.h>
 #include <sstream>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -46,6 +48,8 @@ constexpr auto kGiveWayAtMost = std::chrono::milliseconds(250);
 constexpr auto kToldAfter = std::chrono::milliseconds(200);
 // Marks a writer puts out again in one wait when others took its mark away.
 constexpr int kMaxMarks = 10;
+// Lock files judged in one ask when each is taken away before it could be judged.
+constexpr int kMaxLockAttempts = 100;
 
 std::atomic<FolderLock::FlockFunction> &Flock()
 {
@@ -99,40 +103,38 @@ std::atomic<FolderLock::ShareFunction> &ShareCheck()
 
 bool IsSharedFolder(int folder) { return ShareCheck().load()(folder); }
 
-// Lock files made before giving up when each is taken away before it could be judged.
-constexpr int kMaxLockAttempts = 100;
+// The system's calls for the lock file.
+int CreateExclusively(const char *path) { return ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644); }
+int OpenToRead(const char *path) { return ::open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK); }
+constexpr FolderLock::ShareFiles kSystemFiles{&CreateExclusively, &OpenToRead, &::close, &::unlink};
 
-// The name a test gives this process as a machine of its own; empty for the host's name.
-std::mutex &MachineNameMutex()
+std::atomic<const FolderLock::ShareFiles *> &FilesInEffect()
 {
-    static std::mutex mutex;
-    return mutex;
-}
-std::string &ReplacedMachineName()
-{
-    static std::string name;
-    return name;
+    static std::atomic<const FolderLock::ShareFiles *> files{&kSystemFiles};
+    return files;
 }
 
-// One flock `operation` (LOCK_EX or LOCK_SH) of `fd` without waiting, asked again when a signal
-// broke in: 0 when it was given, else the errno (EWOULDBLOCK: another holds it).
-int TryFlock(int fd, int operation)
+// The machine name and boot id a test gives this process; empty for the system's.
+struct ReplacedIds {
+    std::mutex mutex;
+    std::string machine;
+    std::string boot;
+};
+ReplacedIds &Replaced()
 {
-    const FolderLock::FlockFunction flock = Flock().load();
-    while (flock(fd, operation | LOCK_NB) != 0) {
-        if (errno != EINTR)
-            return errno;
-    }
-    return 0;
+    static ReplacedIds ids;
+    return ids;
 }
 
-// Closes a descriptor when the scope ends, unless it was taken over.
+// Closes a descriptor when the scope ends (with the call that goes with it), unless it was taken
+// over.
 struct OwnedFd {
     int fd = -1;
+    int (*close)(int) = &::close;
     ~OwnedFd()
     {
         if (fd >= 0)
-            ::close(fd);
+            close(fd);
     }
     int Take()
     {
@@ -142,67 +144,118 @@ struct OwnedFd {
     }
 };
 
-// ---- Who saves ----
-//
-// The lock file and the waiters' marks say which program on which machine made them, so that a
-// writer can tell one that a killed program left from one of a program that still saves or
-// waits. A machine is known by its host name and, where the system has them, its machine id and
-// the id of its current boot; a process by its id and the time it started (an id is given again
-// to another process in time).
+// A time as the user reads it, in the machine's time zone.
+std::string LocalTimeText(long long seconds)
+{
+    const std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm local {};
+    char text[64] = {};
+    if (::localtime_r(&t, &local) == nullptr || std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local) == 0)
+        return std::to_string(seconds) + " seconds after 1970";
+    return text;
+}
 
-struct Saver {
-    std::string machine;
-    std::string machineId; // empty where the system has none
-    std::string boot;      // empty where the system has none
-    std::string program;
-    long long process = 0;
-    unsigned long long started = 0; // clock ticks after the boot
-    long long since = 0;            // seconds since the epoch
-};
+// Writes all of `text` to `fd`; false with errno set when it could not.
+bool WriteText(int fd, const std::string &text)
+{
+    for (std::size_t done = 0; done < text.size();) {
+        const ssize_t written = ::write(fd, text.data() + done, text.size() - done);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        done += static_cast<std::size_t>(written);
+    }
+    return true;
+}
 
-// Whether process `pid` runs: its state and start time from /proc. False when it is not there, or
-// when it is a zombie (ended, and not yet waited for by its parent).
-enum class ProcessIs { Gone, Running, Unknown };
+// At most the first `most` bytes of the file open as `fd`, from its start; false on a read error.
+bool ReadStart(int fd, std::string &text, std::size_t most)
+{
+    text.resize(most);
+    std::size_t size = 0;
+    while (size < most) {
+        const ssize_t got = ::pread(fd, text.data() + size, most - size, static_cast<off_t>(size));
+        if (got == 0)
+            break;
+        if (got < 0 && errno != EINTR)
+            return false;
+        if (got > 0)
+            size += static_cast<std::size_t>(got);
+    }
+    text.resize(size);
+    return true;
+}
+
+// ---- Processes ----
+
+// The system's look at a process: kill(pid, 0) says whether it exists (ESRCH: it does not;
+// EPERM: it does, and is another user's), /proc what it is.
+int LookAtProcessOfTheSystem(long long pid, std::string &stat)
+{
+    if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+        return ESRCH;
+    OwnedFd in{::open(("/proc/" + std::to_string(pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC)};
+    // Missing while kill found the process: /proc hides it (hidepid), or it has just ended and
+    // the next look says so.
+    if (in.fd < 0)
+        return errno;
+    if (!ReadStart(in.fd, stat, 1024))
+        return errno;
+    stat.resize(std::min(stat.size(), stat.find('\n')));
+    return 0;
+}
+
+std::atomic<FolderLock::ProcessLookFunction> &ProcessLook()
+{
+    static std::atomic<FolderLock::ProcessLookFunction> look{&LookAtProcessOfTheSystem};
+    return look;
+}
+
+// Whether process `pid` of this machine runs: Gone only when the system says that there is no
+// such process, or that it has ended (a zombie, not yet waited for by its parent); Running (with
+// its start time in clock ticks after the boot) when it can be read; Unseen when it exists but
+// cannot be read, or cannot be looked at at all, which is taken for a running process too.
+enum class ProcessIs { Gone, Running, Unseen };
 ProcessIs LookAtProcess(long long pid, unsigned long long &started)
 {
-    if (pid <= 0)
-        return ProcessIs::Gone;
-    if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
-        return ProcessIs::Gone;
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    if (pid <= 0 || pid != static_cast<pid_t>(pid))
+        return ProcessIs::Unseen; // no process a file of this program names
     std::string line;
-    if (!std::getline(in, line)) {
-        // Without /proc to read (hidden processes) the process is taken for a running one.
-        return errno == ENOENT ? ProcessIs::Gone : ProcessIs::Unknown;
-    }
+    const int answer = ProcessLook().load()(pid, line);
+    if (answer == ESRCH)
+        return ProcessIs::Gone;
+    if (answer != 0)
+        return ProcessIs::Unseen;
     // "pid (name) state ppid ..."; the name may hold spaces and brackets, so fields are counted
     // from the last bracket. The start time is the 22nd field, the 20th after the name.
     const std::size_t close = line.rfind(')');
     if (close == std::string::npos)
-        return ProcessIs::Unknown;
+        return ProcessIs::Unseen;
     std::istringstream fields(line.substr(close + 1));
     std::string state, field;
     fields >> state;
     for (int i = 0; i < 18 && fields >> field;)
         ++i;
     if (!(fields >> started))
-        return ProcessIs::Unknown;
+        return ProcessIs::Unseen;
     return state == "Z" || state == "X" ? ProcessIs::Gone : ProcessIs::Running;
 }
 
-// The name of this machine: the host name, or the one a test gave this process.
-std::string MachineName()
-{
-    {
-        const std::lock_guard<std::mutex> lock(MachineNameMutex());
-        if (!ReplacedMachineName().empty())
-            return ReplacedMachineName();
-    }
-    char name[256] = {};
-    if (::gethostname(name, sizeof name - 1) != 0)
-        return "unknown";
-    return name;
-}
+// ---- This machine ----
+//
+// A machine is known by its host name, its machine id and the id of its current boot, and the
+// processes of a boot by the namespace that numbers them (two containers of one machine number
+// theirs each on their own). Machines made from one image keep its host name and machine id; only
+// their boot ids are their own.
+
+struct Machine {
+    std::string name;
+    std::string machineId; // empty where the system has none
+    std::string boot;      // empty where the system has none
+    std::string processes; // the pid namespace; empty where the system does not say
+};
 
 // The first line of a small system file, read into `line` (empty when there is none), without
 // taking memory: whatever the program allocates first is the same at every save.
@@ -226,10 +279,11 @@ void ReadFirstLine(const char *path, char (&line)[N])
 struct MachineIds {
     char machine[128];
     char boot[128];
+    char processes[128];
 };
 
-// This machine as it runs now: its name, machine id and boot id.
-Saver ThisMachine()
+// This machine as it runs now.
+Machine ThisMachine()
 {
     // Read once: they do not change while the program runs.
     static const MachineIds ids = [] {
@@ -238,41 +292,213 @@ Saver ThisMachine()
         if (read.machine[0] == '\0')
             ReadFirstLine("/var/lib/dbus/machine-id", read.machine);
         ReadFirstLine("/proc/sys/kernel/random/boot_id", read.boot);
+        const ssize_t size = ::readlink("/proc/self/ns/pid", read.processes, sizeof read.processes - 1);
+        read.processes[size > 0 ? size : 0] = '\0';
         return read;
     }();
-    Saver me;
-    me.machine = MachineName();
+    Machine me;
     me.machineId = ids.machine;
-    me.boot = ids.boot;
+    me.processes = ids.processes;
+    {
+        ReplacedIds &replaced = Replaced();
+        const std::lock_guard<std::mutex> lock(replaced.mutex);
+        me.name = replaced.machine;
+        me.boot = replaced.boot.empty() ? std::string(ids.boot) : replaced.boot;
+    }
+    if (me.name.empty()) {
+        char name[256] = {};
+        me.name = ::gethostname(name, sizeof name - 1) == 0 ? name : "unknown";
+    }
     return me;
 }
+
+// ---- This machine's boots ----
+//
+// A lock file of this machine's host name and machine id but of another boot was made either by
+// this machine before it last started, and its maker is gone, or by another machine made from the
+// same image, whose save may still run. Nothing in the file tells the two apart, and neither does
+// the time the lock was taken against the time this boot began: a clone's save that began before
+// this machine restarted, or that a machine put to sleep holds, looks the same. So each machine
+// keeps a record, on its own disk, of the boots it has made lock files under and of when it last
+// made one under each: "<boot id> <seconds since 1970>" a line. A lock file of another boot is
+// this machine's when the record holds its boot, seen at or after the time the lock was taken.
+// A clone's record goes its own way from the moment the image is made: it never holds the boots
+// of the other machines made from that image, and a lock taken by the machine the image was made
+// of, in the boot that was running then, after the image was made, is later than what the clone's
+// record saw of that boot. (Only a save that was running as the image was made, and runs still,
+// could be taken for the clone's own; such a save ended long ago on any machine that saves in
+// seconds.) The record is kept per user in $XDG_STATE_HOME (~/.local/state), and only where that
+// folder lies on this machine's own disk: a home folder on a share is one that every machine
+// reaching it would write, and without a record no lock file of another boot is taken for this
+// machine's.
+
+constexpr std::size_t kSeenDigits = 20;
+constexpr std::size_t kBootsKept = 64;
+constexpr std::size_t kRecordAtMost = kBootsKept * 256;
+
+// The record's path, where it may be kept (its folder made when `make`); empty elsewhere.
+std::string BootRecordPath(bool make)
+{
+    const std::string state = GetUserStateFolder();
+    if (state.empty())
+        return {};
+    const fs::path folder = fs::path(state) / "ZELQ";
+    if (make) {
+        std::error_code ec;
+        fs::create_directories(folder, ec);
+    }
+    const OwnedFd held{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    if (held.fd < 0 || IsOnAShare(held.fd))
+        return {};
+    return (folder / "boots").string();
+}
+
+struct SeenBoot {
+    std::string boot;
+    long long seen = 0;
+};
+
+// The lines of a record that read whole; a line cut short by a machine that stopped as it wrote
+// it is passed over.
+std::vector<SeenBoot> ParseBootRecord(const std::string &text)
+{
+    std::vector<SeenBoot> boots;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line) && !in.eof();) {
+        const std::size_t space = line.rfind(' ');
+        if (space == std::string::npos || space == 0 || line.size() - space - 1 != kSeenDigits)
+            continue;
+        SeenBoot entry;
+        const char *digits = line.data() + space + 1;
+        const auto [ptr, err] = std::from_chars(digits, digits + kSeenDigits, entry.seen);
+        if (err != std::errc() || ptr != digits + kSeenDigits)
+            continue;
+        entry.boot = line.substr(0, space);
+        boots.push_back(std::move(entry));
+    }
+    return boots;
+}
+
+std::string BootRecordLine(const SeenBoot &entry)
+{
+    char seen[kSeenDigits + 2];
+    std::snprintf(seen, sizeof seen, "%0*lld", static_cast<int>(kSeenDigits), entry.seen);
+    return entry.boot + " " + seen + "\n";
+}
+
+// Notes that this machine makes a lock file under `boot` at `seen` (seconds since 1970). Done
+// as well as it can be: a record not written is a lock file that this machine will not take for
+// its own after a restart, and names to the user instead.
+void RecordBoot(const std::string &boot, long long seen)
+{
+    if (boot.empty() || boot.find_first_of(" \n") != std::string::npos)
+        return;
+    const std::string path = BootRecordPath(true);
+    if (path.empty())
+        return;
+    const OwnedFd record{::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600)};
+    // One process of this user at a time (a lock of this machine's own disk).
+    if (record.fd < 0 || ::flock(record.fd, LOCK_EX) != 0)
+        return;
+    std::string text;
+    if (!ReadStart(record.fd, text, kRecordAtMost))
+        return;
+    std::vector<SeenBoot> boots = ParseBootRecord(text);
+    const auto it = std::find_if(boots.begin(), boots.end(), [&boot](const SeenBoot &e) { return e.boot == boot; });
+    if (it != boots.end() && it->seen >= seen)
+        return;
+    std::string line = BootRecordLine({boot, seen});
+    // The usual case, the boot's own line made later: only its time is written, in place.
+    const std::size_t at = it == boots.end() ? std::string::npos : text.find(BootRecordLine(*it));
+    if (at != std::string::npos && (at == 0 || text[at - 1] == '\n')) {
+        const std::size_t digits = at + boot.size() + 1;
+        ::pwrite(record.fd, line.data() + boot.size() + 1, kSeenDigits, static_cast<off_t>(digits));
+        return;
+    }
+    if (it != boots.end())
+        boots.erase(it);
+    if (boots.size() >= kBootsKept)
+        boots.erase(boots.begin(), boots.end() - static_cast<std::ptrdiff_t>(kBootsKept - 1));
+    std::string whole;
+    for (const SeenBoot &entry : boots)
+        whole += BootRecordLine(entry);
+    whole += line;
+    if (::ftruncate(record.fd, 0) == 0)
+        ::pwrite(record.fd, whole.data(), whole.size(), 0);
+}
+
+// Whether the record says that this machine made lock files under `boot` until `since` or later.
+bool RecordHolds(const std::string &boot, long long since)
+{
+    const std::string path = BootRecordPath(false);
+    if (path.empty())
+        return false;
+    const OwnedFd record{::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC)};
+    std::string text;
+    if (record.fd < 0 || ::flock(record.fd, LOCK_SH) != 0 || !ReadStart(record.fd, text, kRecordAtMost))
+        return false;
+    for (const SeenBoot &entry : ParseBootRecord(text))
+        if (entry.boot == boot && entry.seen >= since)
+            return true;
+    return false;
+}
+
+// ---- Who saves ----
+//
+// The lock file and the waiters' marks say which program on which machine made them, so that a
+// writer can tell one that a killed program left from one of a program that still saves or
+// waits: the machine (see above), the program, its process by its id and the time it started (an
+// id is given again to another process in time), and the time the file was made.
+
+struct Saver {
+    Machine machine;
+    std::string program;
+    long long process = 0;
+    unsigned long long started = 0; // clock ticks after the boot; 0 when not known
+    long long since = 0;            // seconds since the epoch
+};
 
 // This process, saving from now on.
 Saver ThisSaver()
 {
-    Saver me = ThisMachine();
+    Saver me;
+    me.machine = ThisMachine();
     me.program = program_invocation_short_name;
     me.process = ::getpid();
-    LookAtProcess(me.process, me.started);
+    if (LookAtProcess(me.process, me.started) != ProcessIs::Running)
+        me.started = 0;
     me.since = static_cast<long long>(std::time(nullptr));
     return me;
 }
 
-// Whether the program that `saver` names still runs: Gone is one of this machine that no longer
-// runs (or that ran before the machine last started); Elsewhere is another machine's, which is
-// never taken for gone, as nothing here can tell whether it still runs.
+// Whether the program that `saver` names still runs: Gone only when this machine can tell for
+// certain that it made the file and that its maker no longer runs; Running for a program of this
+// boot that runs, or that exists and cannot be looked at; Elsewhere for another machine's, or one
+// this machine cannot tell from another's (a clone of this one), which is never taken for gone,
+// as nothing here can tell whether it still runs.
 enum class SaverIs { Gone, Running, Elsewhere };
 SaverIs JudgeSaver(const Saver &saver)
 {
-    const Saver me = ThisMachine();
-    if (saver.machine != me.machine || saver.machineId != me.machineId)
+    const Machine me = ThisMachine();
+    const Machine &maker = saver.machine;
+    if (maker.name != me.name || maker.machineId != me.machineId || maker.boot.empty() || me.boot.empty())
         return SaverIs::Elsewhere;
-    if (saver.boot != me.boot) // this machine, started again since, or one that goes by its name
-        return me.machineId.empty() || me.boot.empty() ? SaverIs::Elsewhere : SaverIs::Gone;
+    if (maker.boot != me.boot) // this machine before it started again, or a clone of it
+        return RecordHolds(maker.boot, saver.since) ? SaverIs::Gone : SaverIs::Elsewhere;
+    if (maker.processes.empty() || maker.processes != me.processes)
+        return SaverIs::Elsewhere; // another container of this machine, whose processes are not seen here
     unsigned long long started = 0;
-    const ProcessIs is = LookAtProcess(saver.process, started);
-    return is == ProcessIs::Gone || (is == ProcessIs::Running && started != saver.started) ? SaverIs::Gone
-                                                                                          : SaverIs::Running;
+    switch (LookAtProcess(saver.process, started)) {
+    case ProcessIs::Gone:
+        return SaverIs::Gone;
+    case ProcessIs::Running:
+        // Its id given to another process since (a maker that did not know its own start time is
+        // judged by its id alone).
+        return saver.started != 0 && started != saver.started ? SaverIs::Gone : SaverIs::Running;
+    case ProcessIs::Unseen:
+        break;
+    }
+    return SaverIs::Running;
 }
 
 // The text of a lock file or a mark: one "key: value" line each, and "end" last, so that a file
@@ -286,8 +512,9 @@ std::string SaverText(const Saver &saver)
         std::replace(text.begin(), text.end(), '\n', ' ');
         return text;
     };
-    return std::string(kSaverHeading) + "\nmachine: " + line(saver.machine) + "\nmachine id: " +
-           line(saver.machineId) + "\nboot: " + line(saver.boot) + "\nprogram: " + line(saver.program) +
+    return std::string(kSaverHeading) + "\nmachine: " + line(saver.machine.name) + "\nmachine id: " +
+           line(saver.machine.machineId) + "\nboot: " + line(saver.machine.boot) +
+           "\npid namespace: " + line(saver.machine.processes) + "\nprogram: " + line(saver.program) +
            "\nprocess: " + std::to_string(saver.process) + "\nprocess started: " + std::to_string(saver.started) +
            "\nsince: " + std::to_string(saver.since) + "\nend\n";
 }
@@ -314,11 +541,13 @@ bool ParseSaver(const std::string &text, Saver &saver)
             return err == std::errc() && ptr == value.data() + value.size();
         };
         if (key == "machine")
-            saver.machine = value, ++found;
+            saver.machine.name = value, ++found;
         else if (key == "machine id")
-            saver.machineId = value;
+            saver.machine.machineId = value;
         else if (key == "boot")
-            saver.boot = value;
+            saver.machine.boot = value;
+        else if (key == "pid namespace")
+            saver.machine.processes = value;
         else if (key == "program")
             saver.program = value, ++found;
         else if (key == "process" && number(saver.process))
@@ -334,44 +563,8 @@ bool ParseSaver(const std::string &text, Saver &saver)
 // What a lock file or a mark open as `fd` says of its maker (at most a few kilobytes are read).
 bool ReadSaver(int fd, Saver &saver)
 {
-    char buffer[4096];
-    std::size_t size = 0;
-    while (size < sizeof buffer) {
-        const ssize_t got = ::pread(fd, buffer + size, sizeof buffer - size, static_cast<off_t>(size));
-        if (got == 0)
-            break;
-        if (got < 0 && errno != EINTR)
-            return false;
-        if (got > 0)
-            size += static_cast<std::size_t>(got);
-    }
-    return ParseSaver(std::string(buffer, size), saver);
-}
-
-// Writes all of `text` to `fd`; false with errno set when it could not.
-bool WriteText(int fd, const std::string &text)
-{
-    for (std::size_t done = 0; done < text.size();) {
-        const ssize_t written = ::write(fd, text.data() + done, text.size() - done);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        done += static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
-// A time as the user reads it, in the machine's time zone.
-std::string LocalTimeText(long long seconds)
-{
-    const std::time_t t = static_cast<std::time_t>(seconds);
-    std::tm local {};
-    char text[64] = {};
-    if (::localtime_r(&t, &local) == nullptr || std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local) == 0)
-        return std::to_string(seconds) + " seconds after 1970";
-    return text;
+    std::string text;
+    return ReadStart(fd, text, 4096) && ParseSaver(text, saver);
 }
 
 // ---- The lock file ----
@@ -383,46 +576,176 @@ std::string LocalTimeText(long long seconds)
 // removes it when it lets go. What the file says tells a killed program's file from a running
 // one's.
 
+// The lock files that this process made and could not remove as it let the lock go: its next
+// save in their folder takes them as its own.
+struct LeftLockFile {
+    std::string path;
+    std::uint64_t device = 0, inode = 0;
+};
+struct LeftLockFiles {
+    std::mutex mutex;
+    std::vector<LeftLockFile> files;
+};
+LeftLockFiles &Left()
+{
+    static LeftLockFiles left;
+    return left;
+}
+
+bool IsLeftHere(const std::string &lockPath)
+{
+    LeftLockFiles &left = Left();
+    const std::lock_guard<std::mutex> lock(left.mutex);
+    return std::any_of(left.files.begin(), left.files.end(),
+                       [&lockPath](const LeftLockFile &file) { return file.path == lockPath; });
+}
+
+// Takes back the lock file at `lockPath`, open as `fd`, if it is one that this very process left:
+// the one it could not remove, still naming this process.
+bool TakeBackLeft(const std::string &lockPath, int fd)
+{
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        return false;
+    LeftLockFiles &left = Left();
+    const std::lock_guard<std::mutex> lock(left.mutex);
+    const auto it = std::find_if(left.files.begin(), left.files.end(), [&](const LeftLockFile &file) {
+        return file.path == lockPath && file.device == static_cast<std::uint64_t>(info.st_dev) &&
+               file.inode == static_cast<std::uint64_t>(info.st_ino);
+    });
+    if (it == left.files.end())
+        return false;
+    // A process made by fork keeps the list of the one it was made from, whose files are not its.
+    Saver holder;
+    const Saver me = ThisSaver();
+    if (!ReadSaver(fd, holder) || holder.process != me.process || holder.started != me.started ||
+        holder.machine.boot != me.machine.boot || holder.machine.name != me.machine.name)
+        return false;
+    left.files.erase(it);
+    return true;
+}
+
+// Tells the user of the lock file `lockPath` that this writer could not remove, and keeps it in
+// mind. Done as well as memory allows.
+void TellLeftLockFile(const std::string &lockPath, std::uint64_t device, std::uint64_t inode, int error) noexcept
+{
+    try {
+        {
+            LeftLockFiles &left = Left();
+            const std::lock_guard<std::mutex> lock(left.mutex);
+            left.files.push_back({lockPath, device, inode});
+        }
+        Utils::CallErrorBox("The save is done, but its lock file " + lockPath + " could not be removed: " +
+                                std::strerror(error) +
+                                ".\n\nWhile it is there, other programs wait for it and are refused when they "
+                                "save in its folder. The next save of this program there takes it over and "
+                                "removes it; if this program ends before that, remove the file.",
+                            0);
+    } catch (...) {
+    }
+}
+
+// How an exclusive create of the lock file, refused for another reason than that the file is
+// there, is taken: Again, asked again within the wait as a lock that is held; NoFile, the folder
+// takes no new file, and the save cannot write there either (its own write then says why);
+// Lasting, the save ends at once with the reason.
+enum class Refusal { Again, NoFile, Lasting };
+Refusal JudgeRefusal(int error, const std::string &folder)
+{
+    switch (error) {
+    case EINTR: // a signal broke in
+    case EBUSY: // an SMB server refuses the name of a removed file that another machine still
+                // holds open ("delete pending": a waiting save reads who holds the lock) until it
+                // is closed
+    case ETXTBSY:   // the same, from clients that take the server's sharing violation for it
+    case EAGAIN:    // the server asks to be asked again (NFS, while it takes back a delegation)
+    case ESTALE:    // the folder's handle went stale (the server restarted, or the share was
+                    // mounted again): the next ask looks the name up afresh
+    case ETIMEDOUT: // a share mounted "soft" that did not answer in time
+        return Refusal::Again;
+    case ENOENT:
+        // Said of the same delete-pending name by older SMB clients; a folder that is gone is
+        // gone for good.
+        return ::access(folder.c_str(), F_OK) == 0 ? Refusal::Again : Refusal::Lasting;
+    case EACCES: // not the user's to write
+    case EPERM:  // the folder or its file system forbids new files
+    case EROFS:  // mounted read-only
+        return Refusal::NoFile;
+    default:
+        // A full disk or quota (ENOSPC, EDQUOT), an error of the share or its disk (EIO), a name
+        // the file system does not take (ENAMETOOLONG), a folder that is not one (ENOTDIR,
+        // ELOOP), no descriptor or memory left (EMFILE, ENFILE, ENOMEM): none ends by waiting.
+        return Refusal::Lasting;
+    }
+}
+
 enum class LockFile { Taken, Busy, Unmakeable, Failed };
 
-// Takes the lock file at `lockPath` once: Taken (its device and inode set), Busy (another
-// program's, running or of another machine), Unmakeable (the folder takes no new file: the save
-// cannot write there either) or Failed (`error` set). A file that a gone program of this machine
-// left is removed, and the lock taken in its place.
-LockFile TakeLockFile(const std::string &lockPath, std::uint64_t &device, std::uint64_t &inode,
-                      std::string &error)
+// Takes the lock file at `lockPath` of `folder` once: Taken (its device and inode set), Busy
+// (another program's, running, of another machine or not to be judged; or refused for a moment,
+// with the errno in `refused`), Unmakeable (the folder takes no new file: the save cannot write
+// there either) or Failed (`error` set). A file that a gone program of this machine left is
+// removed, and the lock taken in its place; one that this process left is taken back.
+LockFile TakeLockFile(const std::string &folder, const std::string &lockPath, std::uint64_t &device,
+                      std::uint64_t &inode, int &refused, std::string &error)
 {
-    const std::string text = SaverText(ThisSaver());
+    const FolderLock::ShareFiles &files = FolderLock::Files();
+    const Saver me = ThisSaver();
+    // Before the file is made: a lock file this machine does not know it made after a restart is
+    // one it never takes over.
+    RecordBoot(me.machine.boot, me.since);
+    const std::string text = SaverText(me);
+    refused = 0;
     for (int attempt = 0; attempt < kMaxLockAttempts; ++attempt) {
-        OwnedFd made{::open(lockPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644)};
+        OwnedFd made{files.create(lockPath.c_str()), files.close};
         if (made.fd >= 0) {
+            // Readable by every user who may save in the folder, whatever this one's umask: a file
+            // that the others cannot read they cannot judge, and can name only by its owner.
+            ::fchmod(made.fd, 0644);
             struct stat info {};
             // Written at once, in one write: a file without its text stands for nobody known.
             const bool written = WriteText(made.fd, text) && ::fstat(made.fd, &info) == 0;
             const int failure = errno;
             // Closed before anything else: a share keeps a file that is removed while open.
-            ::close(made.Take());
+            files.close(made.Take());
             if (!written) {
-                ::unlink(lockPath.c_str());
                 error = "unable to write the lock file " + lockPath + ": " + std::strerror(failure);
+                if (files.remove(lockPath.c_str()) != 0 && errno != ENOENT)
+                    error += "; it could not be removed either (" + std::string(std::strerror(errno)) +
+                             "): remove it, and save again";
                 return LockFile::Failed;
             }
             device = static_cast<std::uint64_t>(info.st_dev);
             inode = static_cast<std::uint64_t>(info.st_ino);
             return LockFile::Taken;
         }
-        if (errno == EINTR)
-            continue;
-        if (errno == EACCES || errno == EPERM || errno == EROFS)
-            return LockFile::Unmakeable;
         if (errno != EEXIST) {
-            error = "unable to make the lock file " + lockPath + ": " + std::strerror(errno);
-            return LockFile::Failed;
+            const int failure = errno;
+            switch (JudgeRefusal(failure, folder)) {
+            case Refusal::Again:
+                refused = failure;
+                return LockFile::Busy;
+            case Refusal::NoFile:
+                return LockFile::Unmakeable;
+            case Refusal::Lasting:
+                error = failure == ENOENT ? "the folder " + folder + " does not exist"
+                                          : "unable to make the lock file " + lockPath + ": " + std::strerror(failure);
+                return LockFile::Failed;
+            }
         }
-        OwnedFd there{::open(lockPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK)};
+        OwnedFd there{files.open(lockPath.c_str()), files.close};
         if (there.fd < 0) {
             if (errno == ENOENT)
                 continue; // let go of meanwhile
+            return LockFile::Busy;
+        }
+        if (TakeBackLeft(lockPath, there.fd)) {
+            struct stat info {};
+            if (::fstat(there.fd, &info) == 0) {
+                device = static_cast<std::uint64_t>(info.st_dev);
+                inode = static_cast<std::uint64_t>(info.st_ino);
+                return LockFile::Taken;
+            }
             return LockFile::Busy;
         }
         Saver holder;
@@ -432,34 +755,62 @@ LockFile TakeLockFile(const std::string &lockPath, std::uint64_t &device, std::u
         // file, and they do it holding the folder's flock, one at a time: the file is still the
         // one judged.
         if (IsStillNamed(there.fd, lockPath))
-            ::unlink(lockPath.c_str());
+            files.remove(lockPath.c_str());
     }
     return LockFile::Busy;
 }
 
-// Why a writer that waited for the lock of `folder` for the whole `wait` saves nothing: the
-// program, machine and time that the lock file names and the file to remove when that program no
-// longer runs, or, without a lock file to read, that another program saves there.
-std::string BusyText(const std::string &folder, const std::string &lockPath, std::chrono::milliseconds wait)
+// The owner of a file, by name where the system knows one.
+std::string OwnerText(uid_t uid)
 {
+    struct passwd entry {};
+    struct passwd *found = nullptr;
+    std::vector<char> buffer(16384);
+    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+        found->pw_name != nullptr)
+        return "the user " + std::string(found->pw_name);
+    return "the user with id " + std::to_string(uid);
+}
+
+// Why a writer that waited for the lock of `folder` for the whole `wait` saves nothing, and what
+// the user may do: the lock file to remove and what is known of its maker (what it says, or its
+// owner and time), to be removed only once its maker is known to be gone (a machine asleep is
+// not, and saves when it wakes); a lock file that the share kept refusing to make (`refused`);
+// or, without a lock file, another program of this machine that holds the folder's flock, which
+// goes when that program ends.
+std::string BusyText(const std::string &folder, const std::string &lockPath, std::chrono::milliseconds wait,
+                     int refused)
+{
+    const FolderLock::ShareFiles &files = FolderLock::Files();
     const std::string seconds = std::to_string(std::chrono::duration_cast<std::chrono::seconds>(wait).count());
-    const std::string remove = "If that program no longer runs (it was killed, or its machine stopped), remove the file " +
-                               lockPath + " and save again.";
-    OwnedFd there{::open(lockPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK)};
+    OwnedFd there{files.open(lockPath.c_str()), files.close};
+    const int unreadable = there.fd < 0 ? errno : 0;
     struct stat info {};
-    if (there.fd >= 0 && ::fstat(there.fd, &info) == 0) {
+    if (there.fd >= 0 ? ::fstat(there.fd, &info) == 0 : unreadable != ENOENT && ::stat(lockPath.c_str(), &info) == 0) {
         Saver holder;
-        if (ReadSaver(there.fd, holder))
+        if (there.fd >= 0 && ReadSaver(there.fd, holder))
             return "the folder " + folder + " is locked by a save of the program " + holder.program + " (process " +
-                   std::to_string(holder.process) + ") on the machine " + holder.machine + " since " +
-                   LocalTimeText(holder.since) + ", which has not ended in " + seconds + " seconds. " + remove;
-        return "the folder " + folder + " is locked by a save that began at " +
-               LocalTimeText(static_cast<long long>(info.st_mtim.tv_sec)) +
-               " and did not say which program or machine made it; it has not ended in " + seconds +
-               " seconds. If no program saves there any longer, remove the file " + lockPath + " and save again.";
+                   std::to_string(holder.process) + ") on the machine " + holder.machine.name + " since " +
+                   LocalTimeText(holder.since) + ", which has not ended in " + seconds +
+                   " seconds. Remove its lock file " + lockPath +
+                   " only once that machine was switched off or restarted, or that program ended (a machine put "
+                   "to sleep still holds the lock, and goes on saving when it wakes); then save again.";
+        const std::string why = there.fd >= 0 ? "does not say which program or machine made it"
+                                              : "cannot be read here (" + std::string(std::strerror(unreadable)) + ")";
+        return "the folder " + folder + " is locked by the lock file " + lockPath + ", made by " +
+               OwnerText(info.st_uid) + " at " + LocalTimeText(static_cast<long long>(info.st_mtim.tv_sec)) +
+               ", which " + why + "; it has not gone in " + seconds +
+               " seconds. Remove it only once the program that made it has ended, or its machine was switched "
+               "off or restarted; then save again.";
     }
-    return "another program has been saving in the folder " + folder + " for " + seconds +
-           " seconds; try again when it has ended";
+    if (refused != 0)
+        return "the lock file " + lockPath + " could not be made in " + seconds + " seconds: " +
+               std::strerror(refused) +
+               " (a share refuses the name for a moment while it removes the lock file of a save that has "
+               "ended); save again in a moment";
+    return "another program on this machine has been saving in the folder " + folder + " for " + seconds +
+           " seconds (it holds the lock of the folder, which goes when its save or the program ends); save "
+           "again once it has ended";
 }
 
 // ---- Turns ----
@@ -482,7 +833,7 @@ MarkIs JudgeMark(const std::string &mark)
     OwnedFd held{::open(mark.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK)};
     if (held.fd < 0)
         return MarkIs::Nobody; // its writer has had the lock, or gave up
-    if (TryFlock(held.fd, LOCK_SH) == EWOULDBLOCK)
+    if (FolderLock::TryFlock(held.fd, LOCK_SH) == EWOULDBLOCK)
         return MarkIs::Waiting;
     Saver waiter;
     if (!ReadSaver(held.fd, waiter))
@@ -586,7 +937,7 @@ struct WaitMark {
 
     void Lock()
     {
-        const int refused = TryFlock(fd, LOCK_EX);
+        const int refused = FolderLock::TryFlock(fd, LOCK_EX);
         locked = refused == 0;
         lockable = refused == 0 || refused == EWOULDBLOCK;
     }
@@ -620,9 +971,20 @@ enum class LockWait { Taken, TimedOut, Failed };
 
 } // namespace
 
+
 FolderLock::FlockFunction FolderLock::ReplaceFlock(FlockFunction flock)
 {
     return Flock().exchange(flock ? flock : &::flock);
+}
+
+int FolderLock::TryFlock(int fd, int operation)
+{
+    const FlockFunction flock = Flock().load();
+    while (flock(fd, operation | LOCK_NB) != 0) {
+        if (errno != EINTR)
+            return errno;
+    }
+    return 0;
 }
 
 FolderLock::ShareFunction FolderLock::ReplaceShareCheck(ShareFunction check)
@@ -630,13 +992,33 @@ FolderLock::ShareFunction FolderLock::ReplaceShareCheck(ShareFunction check)
     return ShareCheck().exchange(check ? check : &IsOnAShare);
 }
 
-void FolderLock::ReplaceMachineName(const std::string &name)
+bool FolderLock::IsShared(int folder) { return IsSharedFolder(folder); }
+
+const FolderLock::ShareFiles *FolderLock::ReplaceShareFiles(const ShareFiles *files)
 {
-    const std::lock_guard<std::mutex> lock(MachineNameMutex());
-    ReplacedMachineName() = name;
+    return FilesInEffect().exchange(files ? files : &kSystemFiles);
 }
 
-bool FolderLock::IsShared(int folder) { return IsSharedFolder(folder); }
+const FolderLock::ShareFiles &FolderLock::Files() { return *FilesInEffect().load(); }
+
+FolderLock::ProcessLookFunction FolderLock::ReplaceProcessLook(ProcessLookFunction look)
+{
+    return ProcessLook().exchange(look ? look : &LookAtProcessOfTheSystem);
+}
+
+void FolderLock::ReplaceMachineName(const std::string &name)
+{
+    ReplacedIds &replaced = Replaced();
+    const std::lock_guard<std::mutex> lock(replaced.mutex);
+    replaced.machine = name;
+}
+
+void FolderLock::ReplaceBoot(const std::string &boot)
+{
+    ReplacedIds &replaced = Replaced();
+    const std::lock_guard<std::mutex> lock(replaced.mutex);
+    replaced.boot = boot;
+}
 
 std::chrono::milliseconds FolderLock::ReplaceWait(std::chrono::milliseconds wait)
 {
@@ -684,6 +1066,7 @@ bool FolderLock::Acquire(const std::string &path, std::string &error, std::chron
     LockWait outcome = LockWait::TimedOut;
     bool lockFileTaken = false;
     std::uint64_t lockDevice = 0, lockInode = 0;
+    int refused = 0; // the errno of a create of the lock file last refused for a moment
     auto longest = kLongestPause;
     for (auto pause = kFirstPause;; pause = std::min(pause * 2, longest)) {
         const Clock::time_point now = Clock::now();
@@ -691,7 +1074,9 @@ bool FolderLock::Acquire(const std::string &path, std::string &error, std::chron
                                      [](const std::string &other) { return JudgeMark(other) == MarkIs::Nobody; }),
                       earlier.end());
         bool givingWay = false;
-        if (!earlier.empty() && now < deadline) {
+        // No way is given while the lock file is one that this process could not remove: nobody
+        // else can have the lock until this process takes it back.
+        if (!earlier.empty() && now < deadline && !(onAShare && IsLeftHere(lockPath))) {
             if (!givingWaySince)
                 givingWaySince = now;
             givingWay = now - *givingWaySince < kGiveWayAtMost;
@@ -723,7 +1108,7 @@ bool FolderLock::Acquire(const std::string &path, std::string &error, std::chron
                 break;
             }
             if (folderLocked || folderUnlockable) {
-                const LockFile taken = TakeLockFile(lockPath, lockDevice, lockInode, error);
+                const LockFile taken = TakeLockFile(folder, lockPath, lockDevice, lockInode, refused, error);
                 if (taken == LockFile::Taken || taken == LockFile::Unmakeable) {
                     lockFileTaken = taken == LockFile::Taken;
                     outcome = LockWait::Taken;
@@ -759,22 +1144,34 @@ bool FolderLock::Acquire(const std::string &path, std::string &error, std::chron
     case LockWait::TimedOut:
         break;
     }
-    error = BusyText(folder, lockPath, wait);
+    error = BusyText(folder, lockPath, wait, refused);
     return false;
 }
 
 void FolderLock::Release()
 {
-    // The lock file before the folder's flock, and only while it is still this writer's.
+    // The lock file before the folder's flock, and only while it is still this writer's. One that
+    // cannot be removed, or looked at to tell, is told once the flock is let go.
+    std::string left;
+    int leftError = 0;
     if (!m_lockFile.empty()) {
         struct stat info {};
-        if (::lstat(m_lockFile.c_str(), &info) == 0 && static_cast<std::uint64_t>(info.st_dev) == m_lockDevice &&
-            static_cast<std::uint64_t>(info.st_ino) == m_lockInode)
-            ::unlink(m_lockFile.c_str());
+        if (::lstat(m_lockFile.c_str(), &info) != 0) {
+            if (errno != ENOENT)
+                leftError = errno;
+        } else if (static_cast<std::uint64_t>(info.st_dev) == m_lockDevice &&
+                   static_cast<std::uint64_t>(info.st_ino) == m_lockInode) {
+            if (Files().remove(m_lockFile.c_str()) != 0 && errno != ENOENT)
+                leftError = errno;
+        }
+        if (leftError != 0)
+            left.swap(m_lockFile);
         m_lockFile.clear();
     }
     if (m_fd >= 0)
         ::close(m_fd); // closing the only descriptor of the lock releases it
     m_fd = -1;
     m_held = false;
+    if (leftError != 0)
+        TellLeftLockFile(left, m_lockDevice, m_lockInode, leftError);
 }

@@ -2,6 +2,7 @@
 // between machines on a network share simulated on a local disk (support/SimulatedShare.h).
 #include "Utils/FolderLock.h"
 
+#include "support/ErrorBoxSpy.h"
 #include "support/FailingAllocations.h"
 #include "support/KilledChild.h"
 #include "support/SimulatedShare.h"
@@ -18,19 +19,25 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <new>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -446,4 +453,410 @@ TEST(FolderLock, AHookThatFailsToTellAWaitLeavesTheSaveAlone)
         EXPECT_TRUE(waiting.IsHeld());
         EXPECT_GE(calls, 3) << "the end of the wait was told";
     }
+}
+
+namespace {
+
+// What this machine says of itself in a lock file, read as the system gives it.
+std::string ThisMachineId()
+{
+    Lines lines;
+    if (!ReadTextFileLines("/etc/machine-id", lines) || lines.empty())
+        ReadTextFileLines("/var/lib/dbus/machine-id", lines);
+    return lines.empty() ? std::string() : lines.front();
+}
+std::string ThisPidNamespace()
+{
+    std::error_code ec;
+    return fs::read_symlink("/proc/self/ns/pid", ec).string();
+}
+// The start time of this process (clock ticks after the boot), the 22nd field of its /proc stat.
+unsigned long long ThisProcessStarted()
+{
+    const std::string stat = ReadBytes("/proc/self/stat");
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    for (int i = 0; i < 19; ++i)
+        fields >> field;
+    unsigned long long started = 0;
+    fields >> started;
+    return started;
+}
+
+// A lock file's text, as a save of the program "zelq" writes it.
+struct LockText {
+    std::string machine = "machine-a";
+    std::string boot = "boot-now";
+    std::string pidNamespace = ThisPidNamespace();
+    long long process = 0;
+    unsigned long long started = 0;
+    long long since = 0;
+
+    std::string Text() const
+    {
+        return "Kelvarin save\nmachine: " + machine + "\nmachine id: " + ThisMachineId() + "\nboot: " + boot +
+               "\npid namespace: " + pidNamespace + "\nprogram: zelq\nprocess: " + std::to_string(process) +
+               "\nprocess started: " + std::to_string(started) + "\nsince: " + std::to_string(since) + "\nend\n";
+    }
+};
+
+// The id of a process that has ended and been waited for.
+pid_t AnEndedProcess()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+// Every other process exists and cannot be looked at: kill answers EPERM (another user's).
+int OthersCannotBeSignalled(long long pid, std::string &stat)
+{
+    return pid == ::getpid() ? TestSupport::LookAtProcessesOfOtherUsers(pid, stat) : EPERM;
+}
+// Every other process is found by kill, but /proc hides it (root, where /proc is mounted with
+// hidepid).
+int OthersHiddenInProc(long long pid, std::string &stat)
+{
+    if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+        return ESRCH;
+    return pid == ::getpid() ? TestSupport::LookAtProcessesOfOtherUsers(pid, stat) : ENOENT;
+}
+
+} // namespace
+
+// A lock file is taken for one that a killed save left only when this machine can tell for
+// certain that it made it and that its maker is gone: a process of this boot that the system says
+// is gone, or runs under another start time, or a save of an earlier boot of this machine, which
+// the machine's own record of its boots saw at the time the lock was taken or later. A machine
+// made from the same image (same host name and machine id, another boot), the machine the image
+// was made of (its boot in the record, but the lock taken after the record saw it), a process that
+// exists but cannot be looked at, and one of another pid namespace are never judged gone: the
+// save waits, and is then refused naming the lock file. Before, a lock file of another boot was
+// removed whatever the record said, and a process that kill found but /proc did not show was taken
+// for a gone one.
+TEST(FolderLock, ALockFileIsTakenForALeftOneOnlyWhenThisMachineKnowsItMadeItAndItsMakerIsGone)
+{
+    if (ThisMachineId().empty() || ThisPidNamespace().empty())
+        GTEST_SKIP() << "this system gives no machine id or pid namespace";
+    const TestSupport::OnSimulatedShare on(TestSupport::Shares[0], "machine-a");
+    TestSupport::TempDir disk;
+    const TestSupport::AsClone now("boot-now", disk.Path());
+    const long long since = ::time(nullptr) - 30;
+    const pid_t ended = AnEndedProcess();
+    const long long me = ::getpid();
+    const unsigned long long started = ThisProcessStarted();
+    struct Case {
+        const char *name;
+        LockText lock;
+        std::string record;                                     // the machine's record of its boots
+        FolderLock::ProcessLookFunction look = nullptr;         // null: the system's
+        bool left;                                              // taken for a left one
+    };
+    const std::string seenAfter = "boot-before " + std::string(20 - std::to_string(since + 5).size(), '0') +
+                                  std::to_string(since + 5) + "\n";
+    const std::string seenBefore = "boot-before " + std::string(20 - std::to_string(since - 60).size(), '0') +
+                                   std::to_string(since - 60) + "\n";
+    const std::vector<Case> cases = {
+        {"a process of this boot that has ended", {.process = ended, .since = since}, "", nullptr, true},
+        {"a process of this boot that runs", {.process = me, .started = started, .since = since}, "", nullptr, false},
+        {"its id given to another process since", {.process = me, .started = started + 1, .since = since}, "",
+         nullptr, true},
+        {"a process that kill finds another user's", {.process = ended, .since = since}, "", &OthersCannotBeSignalled,
+         false},
+        {"a process that /proc hides", {.process = ::getppid(), .since = since}, "", &OthersHiddenInProc, false},
+        {"a process of another pid namespace of this boot",
+         {.pidNamespace = "pid:[1]", .process = ended, .since = since}, "", nullptr, false},
+        {"an earlier boot of this machine, in its record", {.boot = "boot-before", .process = me, .since = since},
+         seenAfter, nullptr, true},
+        {"a clone's boot, not in the record", {.boot = "boot-other", .process = ended, .since = since}, seenAfter,
+         nullptr, false},
+        {"no record", {.boot = "boot-before", .process = ended, .since = since}, "", nullptr, false},
+        {"the boot of the machine the image was made of, later than the record saw it",
+         {.boot = "boot-before", .process = ended, .since = since}, seenBefore, nullptr, false},
+        {"another machine", {.machine = "machine-b", .process = ended, .since = since}, "", nullptr, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSupport::TempDir dir;
+        const std::string file = (dir / "site.stn").string();
+        const fs::path lockFile = dir / FolderLock::LockFileName;
+        fs::create_directories(disk / "ZELQ");
+        WriteBytes(disk / "ZELQ" / "boots", c.record);
+        if (c.record.empty())
+            fs::remove(disk / "ZELQ" / "boots");
+        WriteBytes(lockFile, c.lock.Text());
+        const FolderLock::ProcessLookFunction replaced = FolderLock::ReplaceProcessLook(c.look);
+        FolderLock lock;
+        std::string error;
+        const bool taken = lock.Acquire(file, error, std::chrono::milliseconds(c.left ? 0 : 50));
+        FolderLock::ReplaceProcessLook(replaced);
+        EXPECT_EQ(taken, c.left) << error;
+        if (c.left) {
+            lock.Release();
+            EXPECT_EQ(Lines{}, FolderNames(dir.Path()));
+        } else {
+            EXPECT_NE(error.find(lockFile.string()), std::string::npos) << error;
+            EXPECT_EQ(ReadBytes(lockFile), c.lock.Text()) << "the lock file was taken";
+        }
+    }
+}
+
+namespace {
+
+// The exclusive creates of the lock file, the first `RefusedCreates` of which are refused with
+// `CreateRefusal`; a refusal may remove the folder first (one that goes as the save asks).
+std::atomic<int> g_creates{0};
+int g_refusedCreates = 0;
+int g_createRefusal = 0;
+bool g_folderGoes = false;
+int RefusedAtFirst(const char *path)
+{
+    if (++g_creates <= g_refusedCreates) {
+        if (g_folderGoes)
+            fs::remove(fs::path(path).parent_path());
+        errno = g_createRefusal;
+        return -1;
+    }
+    return TestSupport::CreateOnAShare(path);
+}
+constexpr FolderLock::ShareFiles FilesRefusedAtFirst{&RefusedAtFirst, &TestSupport::OpenOnAShare, &::close,
+                                                     &::unlink};
+
+} // namespace
+
+// A create of the lock file refused for a moment (an SMB server still removing the file of the
+// save before while another machine holds it open: EBUSY, or ENOENT from older clients; a share
+// that asks to be asked again) is asked again within the wait, as a lock that is held, and the
+// save goes through once it is made; one refused for the whole wait is refused naming the lock
+// file. A lasting refusal (a full disk or quota, an error of the share, a folder that is gone)
+// ends the save at the first ask, with its reason. Before, any refusal other than "exists" ended
+// the save at once.
+TEST(FolderLock, ACreateRefusedForAMomentIsAskedAgainAndALastingRefusalEndsTheSaveAtOnce)
+{
+    const TestSupport::OnSimulatedShare on(TestSupport::Shares[0], "machine-a");
+    const FolderLock::ShareFiles *replaced = FolderLock::ReplaceShareFiles(&FilesRefusedAtFirst);
+    struct Case {
+        int refusal;
+        bool folderGoes;
+        bool forAMoment;
+    };
+    for (const Case &c : {Case{EBUSY, false, true}, Case{ENOENT, false, true}, Case{ETXTBSY, false, true},
+                          Case{EAGAIN, false, true}, Case{ESTALE, false, true}, Case{ETIMEDOUT, false, true},
+                          Case{ENOSPC, false, false}, Case{EDQUOT, false, false}, Case{EIO, false, false},
+                          Case{ENAMETOOLONG, false, false}, Case{ENOENT, true, false}}) {
+        SCOPED_TRACE(std::string(std::strerror(c.refusal)) + (c.folderGoes ? ", the folder gone" : ""));
+        TestSupport::TempDir dir;
+        const fs::path folder = dir / "share";
+        fs::create_directory(folder);
+        const std::string file = (folder / "site.stn").string();
+        g_creates = 0;
+        g_refusedCreates = 3;
+        g_createRefusal = c.refusal;
+        g_folderGoes = c.folderGoes;
+        FolderLock lock;
+        std::string error;
+        EXPECT_EQ(lock.Acquire(file, error, std::chrono::seconds(20)), c.forAMoment) << error;
+        if (c.forAMoment) {
+            EXPECT_EQ(g_creates, 4);
+            lock.Release();
+            EXPECT_EQ(Lines{}, FolderNames(folder));
+        } else {
+            EXPECT_EQ(g_creates, 1) << "asked again";
+            EXPECT_NE(error.find(c.folderGoes ? folder.string() : (folder / FolderLock::LockFileName).string()),
+                      std::string::npos)
+                << error;
+            if (!c.folderGoes)
+                EXPECT_EQ(Lines{}, FolderNames(folder)) << "left in the folder";
+        }
+    }
+    // Refused for the whole wait: the lock file is named.
+    TestSupport::TempDir dir;
+    g_creates = 0;
+    g_refusedCreates = 1 << 30;
+    g_createRefusal = EBUSY;
+    g_folderGoes = false;
+    FolderLock lock;
+    std::string error;
+    EXPECT_FALSE(lock.Acquire((dir / "site.stn").string(), error, std::chrono::milliseconds(100)));
+    EXPECT_GT(g_creates, 1);
+    EXPECT_NE(error.find((dir / FolderLock::LockFileName).string()), std::string::npos) << error;
+    EXPECT_EQ(Lines{}, FolderNames(dir.Path())) << "left in the folder";
+    FolderLock::ReplaceShareFiles(replaced);
+}
+
+// A lock file that cannot be removed as the lock is released (an NFS error) is told at once,
+// naming it, while the save counts as done; other machines then wait for it and are refused
+// naming it, and the next save of the same program takes it for its own at once rather than wait
+// for itself, and removes it as it ends. Another lock of the same program still waits while that
+// save holds it. Before, the failed removal was told to nobody and the program's own next save
+// waited for the whole wait and was refused, naming the program itself.
+TEST(FolderLock, ALockFileThatCannotBeRemovedIsToldAtOnceAndTakenBackByItsOwnProgram)
+{
+    const TestSupport::OnSimulatedShare on(TestSupport::Shares[0], "machine-a");
+    TestSupport::TempDir dir;
+    const std::string file = (dir / "site.stn").string();
+    const std::string lockFile = (dir / FolderLock::LockFileName).string();
+    TestSupport::ErrorBoxSpy told;
+    const TestSupport::FailingLockFileRemovals failing(1, 1, 1);
+    FolderLock first;
+    std::string error;
+    ASSERT_TRUE(first.Acquire(file, error)) << error;
+    first.Release();
+    EXPECT_EQ(failing.Failed(), 1);
+    ASSERT_EQ(told.texts.size(), 1u);
+    EXPECT_NE(told.texts.front().find(lockFile), std::string::npos) << told.texts.front();
+    EXPECT_EQ(Lines{FolderLock::LockFileName}, FolderNames(dir.Path()));
+
+    // Another machine waits for it, and is refused naming it.
+    int said[2];
+    ASSERT_EQ(::pipe(said), 0);
+    const pid_t other = ::fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        ::close(said[0]);
+        FolderLock::ReplaceMachineName("machine-b");
+        FolderLock lock;
+        std::string refusal;
+        const bool taken = lock.Acquire(file, refusal, std::chrono::milliseconds(100));
+        const bool written = ::write(said[1], refusal.data(), refusal.size()) == static_cast<ssize_t>(refusal.size());
+        ::_exit(taken ? 1 : written ? 0 : 2);
+    }
+    ::close(said[1]);
+    std::string refusal;
+    char buffer[512];
+    for (ssize_t got; (got = ::read(said[0], buffer, sizeof buffer)) > 0;)
+        refusal.append(buffer, static_cast<std::size_t>(got));
+    ::close(said[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(other, &status, 0), other);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "another machine's save went through";
+    EXPECT_NE(refusal.find(lockFile), std::string::npos) << refusal;
+
+    FolderLock second, third;
+    EXPECT_TRUE(second.Acquire(file, error, std::chrono::milliseconds(0))) << error;
+    EXPECT_FALSE(third.Acquire(file, error, std::chrono::milliseconds(0))) << "two locks of one program at once";
+    second.Release();
+    EXPECT_EQ(told.texts.size(), 1u);
+    EXPECT_EQ(Lines{}, FolderNames(dir.Path()));
+    EXPECT_TRUE(third.Acquire(file, error, std::chrono::milliseconds(0))) << error;
+}
+
+namespace {
+
+// Two users that the tests' root may become, with no name on most systems.
+constexpr uid_t kUserA = 64101;
+constexpr uid_t kUserB = 64102;
+
+// This process as the user `uid` (its group too, and no other); false when the system refuses.
+bool BecomeUser(uid_t uid)
+{
+    return ::setgroups(0, nullptr) == 0 && ::setgid(uid) == 0 && ::setuid(uid) == 0;
+}
+
+// Runs `work` in a child process as the user `uid`; the child's exit status is what `work`
+// returns (90: the user could not be taken), and `said` the text the work gave back.
+int AsUser(uid_t uid, const std::function<int(std::string &said)> &work, std::string &said)
+{
+    int out[2];
+    if (::pipe(out) != 0)
+        return -1;
+    const pid_t child = ::fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        ::close(out[0]);
+        std::string text;
+        const int result = BecomeUser(uid) ? work(text) : 90;
+        const bool written = ::write(out[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        ::_exit(written ? result : 91);
+    }
+    ::close(out[1]);
+    said.clear();
+    char buffer[512];
+    for (ssize_t got; (got = ::read(out[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, static_cast<std::size_t>(got));
+    ::close(out[0]);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string OwnerOf(uid_t uid)
+{
+    const passwd *entry = ::getpwuid(uid);
+    return entry != nullptr ? entry->pw_name : std::to_string(uid);
+}
+
+} // namespace
+
+// The lock file of a user whose umask is 077 (a killed save's) is read by the other users who
+// save in the folder: one of the same machine sees that its maker is gone and removes it at
+// once; one of another machine is refused naming the machine, the program and the file. A lock
+// file that others cannot read (of an earlier version) is named with its owner and its time.
+// Before, the file was made readable by its owner only: every other user's save waited for the
+// whole wait and was told that another program was saving, with no file to remove. Two real users
+// (run as root, the tests take them).
+TEST(FolderLock, ALockFileIsReadByEveryUserWhateverItsMakersUmask)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "two users are needed: run as root, the test takes them";
+    const TestSupport::OnSimulatedShare on(TestSupport::Shares[0], "machine-a");
+    for (const bool sameMachine : {true, false}) {
+        SCOPED_TRACE(sameMachine ? "the same machine" : "another machine");
+        TestSupport::TempDir dir;
+        fs::permissions(dir.Path(), fs::perms::all);
+        const std::string file = (dir / "site.stn").string();
+        const std::string lockFile = (dir / FolderLock::LockFileName).string();
+        ASSERT_TRUE(TestSupport::KillPartWay([&](const std::function<void()> &killHere) {
+            if (!sameMachine)
+                FolderLock::ReplaceMachineName("machine-b");
+            if (!BecomeUser(kUserA))
+                return;
+            ::umask(077);
+            FolderLock lock;
+            std::string error;
+            if (lock.Acquire(file, error))
+                killHere();
+        })) << "user A's save did not take the lock";
+        std::string error;
+        const int status = AsUser(
+            kUserB,
+            [&](std::string &said) {
+                FolderLock lock;
+                return lock.Acquire(file, said, std::chrono::milliseconds(sameMachine ? 0 : 100)) ? 0 : 1;
+            },
+            error);
+        if (sameMachine) {
+            EXPECT_EQ(status, 0) << error;
+            EXPECT_EQ(Lines{}, FolderNames(dir.Path()));
+        } else {
+            EXPECT_EQ(status, 1) << error;
+            for (const std::string &fact : {std::string("machine-b"), std::string(program_invocation_short_name), lockFile})
+                EXPECT_NE(error.find(fact), std::string::npos) << fact << ": " << error;
+        }
+    }
+    TestSupport::TempDir dir;
+    fs::permissions(dir.Path(), fs::perms::all);
+    const fs::path lockFile = dir / FolderLock::LockFileName;
+    WriteBytes(lockFile, LockText{.machine = "machine-b", .process = 4242, .since = 1700000000}.Text());
+    ASSERT_EQ(::chown(lockFile.c_str(), kUserA, kUserA), 0);
+    fs::permissions(lockFile, fs::perms::owner_read | fs::perms::owner_write);
+    const timespec made[2] = {{1700000000, 0}, {1700000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, lockFile.c_str(), made, 0), 0);
+    std::string error;
+    EXPECT_EQ(AsUser(
+                  kUserB,
+                  [&](std::string &said) {
+                      FolderLock lock;
+                      return lock.Acquire((dir / "site.stn").string(), said, std::chrono::milliseconds(50)) ? 0 : 1;
+                  },
+                  error),
+              1)
+        << error;
+    for (const std::string &fact : {lockFile.string(), OwnerOf(kUserA), TestSupport::LocalTimeText(1700000000)})
+        EXPECT_NE(error.find(fact), std::string::npos) << fact << ": " << error;
 }

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -51,6 +52,16 @@ std::string ReadBytes(const std::filesystem::path &file)
 void WriteBytes(const std::filesystem::path &file, const std::string &bytes)
 {
     std::ofstream(file, std::ios::binary) << bytes;
+}
+
+std::string LocalTimeText(long long seconds)
+{
+    const std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm local {};
+    char text[64] = {};
+    ::localtime_r(&t, &local);
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
 }
 
 std::filesystem::path FuzzSeedFolder(const std::string &target)

@@ -35,6 +35,9 @@ std::vector<std::string> FolderNames(const std::filesystem::path &folder);
 std::string ReadBytes(const std::filesystem::path &file);
 void WriteBytes(const std::filesystem::path &file, const std::string &bytes);
 
+// A time as the program's messages give it: in the machine's time zone, "YYYY-MM-DD HH:MM:SS".
+std::string LocalTimeText(long long seconds);
+
 // Points an environment variable elsewhere for the life of the object.
 class ScopedEnv {
 public:
