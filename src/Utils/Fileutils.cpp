@@ -102,21 +102,28 @@ std::atomic<bool> &UnnamedAllowed()
     return allowed;
 }
 
-// Gives the unnamed file open as `fd` a temporary name beside `target` ("." + file name + "." + six
-// letters or digits); false with errno set when it cannot be named.
-bool NameUnnamedFile(int fd, const std::string &target, std::string &name)
+// A temporary name beside `target` ("." + file name + "." + six letters or digits), drawn at
+// random.
+std::string RandomTemporaryName(const std::string &target, std::random_device &random)
 {
     static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     std::string folder = GetDirectoryName(target);
     if (folder.empty())
         folder = ".";
+    std::string suffix = ".";
+    for (int i = 0; i < 6; ++i)
+        suffix += kLetters[random() % (sizeof kLetters - 1)];
+    return (fs::path(folder) / ("." + GetFileName(target) + suffix)).string();
+}
+
+// Gives the unnamed file open as `fd` a temporary name beside `target`; false with errno set when
+// it cannot be named.
+bool NameUnnamedFile(int fd, const std::string &target, std::string &name)
+{
     const std::string proc = "/proc/self/fd/" + std::to_string(fd);
     std::random_device random;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string suffix = ".";
-        for (int i = 0; i < 6; ++i)
-            suffix += kLetters[random() % (sizeof kLetters - 1)];
-        std::string candidate = (fs::path(folder) / ("." + GetFileName(target) + suffix)).string();
+        std::string candidate = RandomTemporaryName(target, random);
         if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
             name = std::move(candidate); // cannot fail: the name is never lost once it is given
             return true;
@@ -347,7 +354,7 @@ bool AtomicFileWriter::Open(std::string &error)
             ::close(m_fd);
             m_fd = -1;
         }
-        if (m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+        if (m_fd >= 0 && FolderLock::TryFlock(m_fd, LOCK_EX) == EWOULDBLOCK) {
             ::close(m_fd);
             m_fd = -1;
         }
@@ -374,8 +381,8 @@ bool AtomicFileWriter::Open(std::string &error)
             m_temp.clear();
             return false;
         }
-        if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
-            if (errno != EWOULDBLOCK)
+        if (const int refused = FolderLock::TryFlock(m_fd, LOCK_EX); refused != 0) {
+            if (refused != EWOULDBLOCK)
                 break;
         } else if (IsStillNamed(m_fd, m_temp)) {
             break;
@@ -542,7 +549,39 @@ namespace {
 // How long a save at most leaves its temporary file unwritten: it writes the file whole, then
 // waits for the folder's lock (30 seconds at most) and renames it. A file on a share left unwritten
 // longer than this is a killed save's, whatever its lock says.
-constexpr auto kUnwrittenOnAShare = std::chrono::minutes(10);
+constexpr std::int64_t kUnwrittenOnAShare = std::int64_t{10} * 60 * 1000000000; // nanoseconds
+
+std::int64_t Nanoseconds(const struct timespec &t)
+{
+    return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// The time of the share that holds `target`'s folder now, in nanoseconds since 1970: the
+// modification time that it gives a file made there now (a temporary file of `target`, removed at
+// once). The times of the files that other machines write there are set by the same clock, which
+// this machine's may be ahead of or behind. False when no file can be made there.
+bool ShareTimeNow(const std::string &target, std::int64_t &now)
+{
+    const FolderLock::ShareFiles &files = FolderLock::Files();
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string probe = RandomTemporaryName(target, random);
+        const int fd = files.create(probe.c_str());
+        if (fd < 0) {
+            if (errno == EEXIST || errno == EINTR)
+                continue;
+            return false;
+        }
+        struct stat info {};
+        const bool known = ::fstat(fd, &info) == 0;
+        files.close(fd);
+        // One left by a failed removal is a temporary file nobody writes: the next clean-up takes it.
+        files.remove(probe.c_str());
+        now = Nanoseconds(info.st_mtim);
+        return known;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -558,9 +597,10 @@ void AtomicFileWriter::RemoveStaleTemporaryFiles(const std::string &path)
         folder = ".";
     const std::string fileName = GetFileName(target);
     // On a folder that several machines may share, the lock of a temporary file may stay on the
-    // machine that took it, and a save running on another machine holds its file unlocked for
-    // all this one can see: there a file is taken for a killed save's only once nobody has
-    // written it for longer than any save leaves its file unwritten.
+    // machine that took it (or be refused), and a save running on another machine holds its file
+    // unlocked for all this one can see: there a file is taken for a killed save's only once
+    // nobody has written it for longer than any save leaves its file unwritten, by the share's
+    // clock.
     bool shared = false;
     {
         const int held = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -569,10 +609,15 @@ void AtomicFileWriter::RemoveStaleTemporaryFiles(const std::string &path)
         shared = FolderLock::IsShared(held);
         ::close(held);
     }
-    const auto now = std::chrono::system_clock::now();
+    std::int64_t shareNow = 0;
+    bool shareTimeKnown = false;
     for (const std::string &name : ListFolder(folder, ".*")) {
         if (!IsTemporaryNameOf(name, fileName))
             continue;
+        // Asked once there is a file to judge: a file made and removed on a share costs a save
+        // some time.
+        if (shared && !shareTimeKnown && !(shareTimeKnown = ShareTimeNow(target, shareNow)))
+            return; // no file can be made there: none can be removed either
         const std::string candidate = (fs::path(folder) / name).string();
         // Open for writing where it may be: a network share locks a file for one that may write it
         // (NFS refuses an exclusive lock of a file open only to be read).
@@ -581,29 +626,19 @@ void AtomicFileWriter::RemoveStaleTemporaryFiles(const std::string &path)
             fd = ::open(candidate.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0)
             continue;
-        // Held by a running save: its lock is refused. The name is removed only while it is
-        // still the file that was locked.
         struct stat info {};
         const bool unwritten =
-            !shared || (::fstat(fd, &info) == 0 &&
-                        now - std::chrono::system_clock::time_point(std::chrono::seconds(info.st_mtim.tv_sec)) >
-                            kUnwrittenOnAShare);
-        if (unwritten && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && IsStillNamed(fd, candidate))
+            !shared || (::fstat(fd, &info) == 0 && shareNow - Nanoseconds(info.st_mtim) > kUnwrittenOnAShare);
+        // Held by a running save: its lock is refused. Where the share refuses locks, the time
+        // alone tells. The name is removed only while it is still the file that was judged.
+        const int refused = unwritten ? FolderLock::TryFlock(fd, LOCK_EX) : EWOULDBLOCK;
+        if ((refused == 0 || (shared && refused != EWOULDBLOCK)) && IsStillNamed(fd, candidate))
             ::unlink(candidate.c_str());
         ::close(fd);
     }
 }
 
 // ---- FileVersion -------------------------------------------------------------------------------
-
-namespace {
-
-std::int64_t Nanoseconds(const struct timespec &t)
-{
-    return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
-
-} // namespace
 
 FileVersion::~FileVersion() { Clear(); }
 

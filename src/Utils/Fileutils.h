@@ -94,9 +94,11 @@ public:
     const std::string &GetPath() const { return m_path; }
 
     // Removes the temporary files of `path` left by saves that were killed before they ended:
-    // those that no running writer holds locked, and on a folder that several machines may share
-    // (FolderLock) only those that nobody has written for ten minutes, since a lock there may not
-    // reach the machine whose save writes the file. Reports nothing.
+    // those that no running writer holds locked (by FolderLock's flock), and on a folder that
+    // several machines may share (FolderLock::IsShared) only those that nobody has written for ten
+    // minutes by the share's own clock (the time it gives a file made there now: this machine's
+    // may run ahead or behind), since a lock there may not reach the machine whose save writes the
+    // file, or may be refused. Reports nothing.
     static void RemoveStaleTemporaryFiles(const std::string &path);
     // Whether writers may use unnamed temporary files where the file system allows them (true
     // unless a test turns it off to see the named ones).

@@ -23,6 +23,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -386,29 +387,105 @@ TEST(AtomicFileWriter, AWriterKilledPartWayLeavesNothingBehind)
     AtomicFileWriter::AllowUnnamedTemporaryFiles(true);
 }
 
-// On a share whose locks stay on their machine, another machine's save holds its temporary file
-// unlocked for all this machine sees: a temporary file there goes only once nobody has written
-// it for ten minutes. On a machine's own disk an unlocked one goes at once.
+// On a share another machine's save may hold its temporary file unlocked for all this machine
+// sees (its lock stays on its machine, or the share refuses locks): a temporary file there goes
+// only once nobody has written it for ten minutes, by the share's clock, which this machine's may
+// run ahead of or behind. On a machine's own disk an unlocked one goes at once. Before, the age
+// was measured by this machine's clock: one ten minutes ahead of the server removed the file of a
+// save still writing it, one behind kept a killed save's.
 TEST(AtomicFileWriter, OnAShareATemporaryFileGoesOnlyOnceNobodyWritesIt)
 {
-    for (const std::optional<TestSupport::Share> &share :
-         {std::optional<TestSupport::Share>{}, std::optional<TestSupport::Share>{TestSupport::Shares[2]}}) {
-        SCOPED_TRACE(share ? share->name : "one machine");
+    struct Case {
+        std::optional<TestSupport::Share> share;
+        std::chrono::minutes serverBehind;
+    };
+    using std::chrono::minutes;
+    for (const Case &c : {Case{std::nullopt, minutes(0)}, Case{TestSupport::Shares[2], minutes(0)},
+                          Case{TestSupport::Shares[2], minutes(11)}, Case{TestSupport::Shares[2], minutes(-11)},
+                          Case{TestSupport::Shares[1], minutes(11)}, Case{TestSupport::Shares[3], minutes(-11)}}) {
+        SCOPED_TRACE(std::string(c.share ? c.share->name : "one machine") + ", the server's clock " +
+                     std::to_string(c.serverBehind.count()) + " minutes behind");
+        const TestSupport::OnSimulatedShare on(c.share, "machine-a");
+        const TestSupport::ServerClockBehind clock(c.serverBehind);
+        TestSupport::TempDir dir;
+        const fs::path path = dir / "site.stn";
+        WriteBytes(path, "old");
+        // Another machine's save writing now, and one killed eleven minutes ago, by the server's
+        // clock.
+        const fs::path running = dir / ".site.stn.Ab12Cd", killed = dir / ".site.stn.Ef34Gh";
+        WriteBytes(running, "new");
+        WriteBytes(killed, "new");
+        timespec now = TestSupport::ServerTime(), elevenMinutesAgo = now;
+        elevenMinutesAgo.tv_sec -= 11 * 60;
+        const timespec written[2] = {now, now}, left[2] = {elevenMinutesAgo, elevenMinutesAgo};
+        ASSERT_EQ(::utimensat(AT_FDCWD, running.c_str(), written, 0), 0);
+        ASSERT_EQ(::utimensat(AT_FDCWD, killed.c_str(), left, 0), 0);
+
+        AtomicFileWriter::RemoveStaleTemporaryFiles(path.string());
+        EXPECT_EQ(fs::exists(running), c.share.has_value()) << "the file a save writes now";
+        EXPECT_FALSE(fs::exists(killed)) << "the file of a save killed long ago";
+        const Lines kept = c.share ? Lines{".site.stn.Ab12Cd", "site.stn"} : Lines{"site.stn"};
+        EXPECT_EQ(kept, FolderNames(dir.Path())) << "the share's clock is read without leaving a file";
+    }
+}
+
+// On a share a temporary file's lock is what the share makes of it: where the server keeps file
+// locks, a save on another machine holds its file against this machine's clean-up however long it
+// has left it unwritten; where the share keeps locks on their machine or refuses them, nothing of
+// it reaches this machine, and a file that nobody has written for ten minutes (a machine put to
+// sleep in the middle of a save) is taken for a killed save's. Before, the temporary files took
+// the system's flock whatever the share did, and the simulated shares never reached them.
+TEST(AtomicFileWriter, OnAShareATemporaryFilesLockIsTheSharesLock)
+{
+    AtomicFileWriter::AllowUnnamedTemporaryFiles(false);
+    struct Restore {
+        ~Restore() { AtomicFileWriter::AllowUnnamedTemporaryFiles(true); }
+    } restore;
+    for (const TestSupport::Share &share : TestSupport::Shares) {
+        SCOPED_TRACE(share.name);
+        const bool lockReaches = share.flock == &TestSupport::FlockOfAServerThatKeepsFileLocks;
         const TestSupport::OnSimulatedShare on(share, "machine-a");
         TestSupport::TempDir dir;
         const fs::path path = dir / "site.stn";
         WriteBytes(path, "old");
-        // Another machine's save writing now, and one killed eleven minutes ago.
-        const fs::path running = dir / ".site.stn.Ab12Cd", killed = dir / ".site.stn.Ef34Gh";
-        WriteBytes(running, "new");
-        WriteBytes(killed, "new");
-        const timespec elevenMinutesAgo{::time(nullptr) - 11 * 60, 0};
-        const timespec times[2] = {elevenMinutesAgo, elevenMinutesAgo};
-        ASSERT_EQ(::utimensat(AT_FDCWD, killed.c_str(), times, 0), 0);
+        // Another machine writes its temporary file, and holds it until told to end.
+        int opened[2], end[2];
+        ASSERT_EQ(::pipe(opened), 0);
+        ASSERT_EQ(::pipe(end), 0);
+        const pid_t other = ::fork();
+        ASSERT_GE(other, 0);
+        if (other == 0) {
+            ::close(opened[0]);
+            ::close(end[1]);
+            FolderLock::ReplaceMachineName("machine-b");
+            AtomicFileWriter writer(path.string());
+            std::string error;
+            const char word = writer.Open(error) && writer.Write(std::string_view("new")) ? 'o' : 'x';
+            if (::write(opened[1], &word, 1) != 1)
+                ::_exit(2);
+            char ended = 0;
+            ::_exit(::read(end[0], &ended, 1) >= 0 ? 0 : 3);
+        }
+        ::close(opened[1]);
+        ::close(end[0]);
+        char word = 0;
+        ASSERT_EQ(::read(opened[0], &word, 1), 1);
+        ::close(opened[0]);
+        ASSERT_EQ(word, 'o') << "the other machine's writer did not open";
+        Lines temporary = FolderNames(dir.Path());
+        temporary.erase(std::remove(temporary.begin(), temporary.end(), "site.stn"), temporary.end());
+        ASSERT_EQ(temporary.size(), 1u);
+        timespec elevenMinutesAgo = TestSupport::ServerTime();
+        elevenMinutesAgo.tv_sec -= 11 * 60;
+        const timespec left[2] = {elevenMinutesAgo, elevenMinutesAgo};
+        ASSERT_EQ(::utimensat(AT_FDCWD, (dir / temporary.front()).c_str(), left, 0), 0);
 
         AtomicFileWriter::RemoveStaleTemporaryFiles(path.string());
-        EXPECT_EQ(fs::exists(running), share.has_value()) << "the file a save writes now";
-        EXPECT_FALSE(fs::exists(killed)) << "the file of a save killed long ago";
+        EXPECT_EQ(fs::exists(dir / temporary.front()), lockReaches);
+        ::close(end[1]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(other, &status, 0), other);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     }
 }
 

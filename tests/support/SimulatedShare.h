@@ -77,6 +77,15 @@ inline timespec ServerTime()
     return now;
 }
 
+// The server's clock `behind` this machine's until the object goes.
+class ServerClockBehind {
+public:
+    explicit ServerClockBehind(std::chrono::seconds behind) { ServerClockBehindSeconds = behind.count(); }
+    ~ServerClockBehind() { ServerClockBehindSeconds = 0; }
+    ServerClockBehind(const ServerClockBehind &) = delete;
+    ServerClockBehind &operator=(const ServerClockBehind &) = delete;
+};
+
 // The server's time on a file made on the share.
 inline void StampWithServerTime(int fd)
 {
