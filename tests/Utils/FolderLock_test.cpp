@@ -254,6 +254,7 @@ TEST(FolderLock, AWaitingWriterHasItsTurnAfterTheSaveInProgress)
         // the lock was free, which a loaded machine may do once or twice, but not more.
         EXPECT_LE(*std::max_element(others.begin(), others.end()), 2) << ::testing::PrintToString(others);
         EXPECT_EQ(overlapping, 0) << "locks taken by both at once";
+        TestSupport::EndDeletesOfEndedPrograms(dir.Path());
         EXPECT_EQ(Lines{"site.stn"}, FolderNames(dir.Path())) << "left in the folder";
     }
 }
@@ -318,6 +319,7 @@ TEST(FolderLock, AStoppedWaiterDoesNotKeepTheNextSaveFromTheFreeLock)
         if (!share)
             EXPECT_EQ(Lines{}, FolderNames(dir.Path()));
         next.Release();
+        TestSupport::EndDeletesOfEndedPrograms(dir.Path());
         EXPECT_EQ(Lines{}, FolderNames(dir.Path())) << "left in the folder";
     }
 }

@@ -110,9 +110,14 @@ inline constexpr FolderLock::ShareFiles FilesOfAShare{&CreateOnAShare, &OpenOnAS
 // An SMB server's delete pending. A file open on the share holds a shared flock of the local disk
 // while it is open; a removal while another holds it renames it to its name + ".delete-pending",
 // which refuses the name to a create (with SmbDeletePendingRefusal: EBUSY, or ENOENT as older
-// clients say) until the last one open closes it, when the server removes it.
+// clients say) until the last one open closes it, when the server removes it. As the Linux client
+// does with a file it may cache (its deferred close), a handle that the program closes is closed
+// on the share at the program's next call there, or by the client a second later (closetimeo)
+// when the program makes none (it was stopped): a save that waits holds the lock file it read open
+// between two asks.
 inline constexpr char DeletePendingSuffix[] = ".delete-pending";
 inline std::atomic<int> SmbDeletePendingRefusal{EBUSY};
+inline constexpr std::chrono::seconds SmbCloseTimeout{1};
 
 // Removes the file at `pending` once nobody holds it open; false while somebody does.
 inline bool EndDeleteOnceClosed(const std::string &pending)
@@ -120,15 +125,38 @@ inline bool EndDeleteOnceClosed(const std::string &pending)
     const int held = ::open(pending.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (held < 0)
         return true;
-    const bool closed = ::flock(held, LOCK_EX | LOCK_NB) == 0;
+    // Renamed (its change time) longer ago than a client keeps a closed handle.
+    struct stat info {};
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const bool timedOut = ::fstat(held, &info) == 0 && now.tv_sec - info.st_ctim.tv_sec > SmbCloseTimeout.count();
+    const bool closed = ::flock(held, LOCK_EX | LOCK_NB) == 0 || timedOut;
     if (closed)
         ::unlink(pending.c_str());
     ::close(held);
     return closed;
 }
 
+// The handle this process closed last, still open on the share.
+inline std::atomic<int> SmbDeferredClose{-1};
+
+// Closes the handle this process closed last, and ends the delete that waited for it.
+inline void SmbCloseDeferred()
+{
+    const int fd = SmbDeferredClose.exchange(-1);
+    if (fd < 0)
+        return;
+    char name[PATH_MAX] = {};
+    const ssize_t size = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), name, sizeof name - 1);
+    ::close(fd);
+    const std::string_view held(name, size > 0 ? static_cast<std::size_t>(size) : 0);
+    if (held.ends_with(DeletePendingSuffix))
+        EndDeleteOnceClosed(std::string(held));
+}
+
 inline int SmbCreate(const char *path)
 {
+    SmbCloseDeferred();
     if (!EndDeleteOnceClosed(std::string(path) + DeletePendingSuffix)) {
         errno = SmbDeletePendingRefusal.load();
         return -1;
@@ -141,6 +169,7 @@ inline int SmbCreate(const char *path)
 
 inline int SmbOpen(const char *path)
 {
+    SmbCloseDeferred();
     const int fd = OpenOnAShare(path);
     if (fd >= 0)
         ::flock(fd, LOCK_SH | LOCK_NB);
@@ -149,17 +178,14 @@ inline int SmbOpen(const char *path)
 
 inline int SmbClose(int fd)
 {
-    char name[PATH_MAX] = {};
-    const ssize_t size = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), name, sizeof name - 1);
-    const int closed = ::close(fd);
-    const std::string_view held(name, size > 0 ? static_cast<std::size_t>(size) : 0);
-    if (held.ends_with(DeletePendingSuffix))
-        EndDeleteOnceClosed(std::string(held));
-    return closed;
+    SmbCloseDeferred();
+    SmbDeferredClose = fd;
+    return 0;
 }
 
 inline int SmbRemove(const char *path)
 {
+    SmbCloseDeferred();
     const int fd = ::open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return -1;
@@ -168,6 +194,16 @@ inline int SmbRemove(const char *path)
                             : ::rename(path, (std::string(path) + DeletePendingSuffix).c_str());
     ::close(fd);
     return removed;
+}
+
+// What the server does once every program that held a file of `folder` open has ended: the
+// deletes that waited for them end (this process's last handle is closed first).
+inline void EndDeletesOfEndedPrograms(const std::filesystem::path &folder)
+{
+    SmbCloseDeferred();
+    for (const std::string &name : FolderNames(folder))
+        if (std::string_view(name).ends_with(DeletePendingSuffix))
+            EndDeleteOnceClosed((folder / name).string());
 }
 
 inline constexpr FolderLock::ShareFiles FilesOfAnSmbServer{&SmbCreate, &SmbOpen, &SmbClose, &SmbRemove};
@@ -207,6 +243,7 @@ public:
     {
         if (m_replaced == nullptr)
             return;
+        SmbCloseDeferred();
         FolderLock::ReplaceFlock(m_replaced);
         FolderLock::ReplaceShareCheck(m_replacedCheck);
         FolderLock::ReplaceShareFiles(m_replacedFiles);

@@ -189,6 +189,7 @@ TEST_P(StationFileOnAShare, TwoMachinesAddingAtOnceKeepEveryStationAndOneAloneKe
             for (int i = 0; i < kAddsPerMachine; ++i)
                 lost += std::binary_search(names.begin(), names.end(), StationName(machine, i)) ? 0 : 1;
         EXPECT_EQ(lost, 0) << "stations lost";
+        TestSupport::EndDeletesOfEndedPrograms(dir.Path());
         EXPECT_EQ(Names{"site.stn"}, FolderNames(dir.Path())) << "left in the folder";
     }
 }
