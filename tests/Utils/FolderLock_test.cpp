@@ -862,3 +862,20 @@ TEST(FolderLock, ALockFileIsReadByEveryUserWhateverItsMakersUmask)
     for (const std::string &fact : {lockFile.string(), OwnerOf(kUserA), TestSupport::LocalTimeText(1700000000)})
         EXPECT_NE(error.find(fact), std::string::npos) << fact << ": " << error;
 }
+
+// The seeds of the folder lock's fuzz target: this machine's record of its boots, a NUL byte, and
+// a lock file (fuzz/FolderLockFiles_fuzzer.cpp).
+TEST(FuzzSeeds, FolderLockFiles)
+{
+    const fs::path folder = TestSupport::FuzzSeedFolder("FolderLockFiles_fuzzer");
+    if (folder.empty())
+        GTEST_SKIP() << "ZELQ_FUZZ_SEED_DIR is not set";
+    const std::string record = "boot-before 00000000001700000000\nboot-now 00000000001700000100\n";
+    WriteBytes(folder / "earlier_boot", record + std::string(1, '\0') +
+                                            LockText{.boot = "boot-before", .process = 4242, .since = 1700000000}.Text());
+    WriteBytes(folder / "this_boot", record + std::string(1, '\0') +
+                                         LockText{.process = 4242, .started = 7, .since = 1700000000}.Text());
+    WriteBytes(folder / "another_machine", std::string(1, '\0') +
+                                               LockText{.machine = "machine-b", .process = 1, .since = 1}.Text());
+    WriteBytes(folder / "half_written", std::string(1, '\0') + "Kelvarin save\nmachine: machine-a\nboot: ");
+}
