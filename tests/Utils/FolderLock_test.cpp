@@ -502,17 +502,6 @@ struct LockText {
     }
 };
 
-// The id of a process that has ended and been waited for.
-pid_t AnEndedProcess()
-{
-    const pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(0);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return child;
-}
-
 // Every other process exists and cannot be looked at: kill answers EPERM (another user's).
 int OthersCannotBeSignalled(long long pid, std::string &stat)
 {
@@ -547,7 +536,7 @@ TEST(FolderLock, ALockFileIsTakenForALeftOneOnlyWhenThisMachineKnowsItMadeItAndI
     TestSupport::TempDir disk;
     const TestSupport::AsClone now("boot-now", disk.Path());
     const long long since = ::time(nullptr) - 30;
-    const pid_t ended = AnEndedProcess();
+    const pid_t ended = TestSupport::EndedProcessId();
     const long long me = ::getpid();
     const unsigned long long started = ThisProcessStarted();
     struct Case {
