@@ -393,13 +393,23 @@ void RecordBoot(const std::string &boot, long long seen)
 {
     if (boot.empty() || boot.find_first_of(" \n") != std::string::npos)
         return;
+    // Once a second at most: the record keeps whole seconds.
+    static std::mutex mutex;
+    static std::string recordedBoot;
+    static long long recordedSeen = 0;
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (boot == recordedBoot && seen <= recordedSeen)
+        return;
     const std::string path = BootRecordPath(true);
     if (path.empty())
         return;
     const OwnedFd record{::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600)};
-    // One process of this user at a time (a lock of this machine's own disk).
-    if (record.fd < 0 || ::flock(record.fd, LOCK_EX) != 0)
+    // One process of this user at a time (a lock of this machine's own disk), and never waited
+    // for: a program stopped (Ctrl-Z) while it holds the lock would hold up every save.
+    if (record.fd < 0 || ::flock(record.fd, LOCK_EX | LOCK_NB) != 0)
         return;
+    recordedBoot = boot;
+    recordedSeen = seen;
     std::string text;
     if (!ReadStart(record.fd, text, kRecordAtMost))
         return;
@@ -435,7 +445,8 @@ bool RecordHolds(const std::string &boot, long long since)
         return false;
     const OwnedFd record{::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC)};
     std::string text;
-    if (record.fd < 0 || ::flock(record.fd, LOCK_SH) != 0 || !ReadStart(record.fd, text, kRecordAtMost))
+    // Not waited for either (see RecordBoot): a record held by a stopped program tells nothing.
+    if (record.fd < 0 || ::flock(record.fd, LOCK_SH | LOCK_NB) != 0 || !ReadStart(record.fd, text, kRecordAtMost))
         return false;
     for (const SeenBoot &entry : ParseBootRecord(text))
         if (entry.boot == boot && entry.seen >= since)
@@ -1066,7 +1077,7 @@ bool FolderLock::Acquire(const std::string &path, std::string &error, std::chron
     LockWait outcome = LockWait::TimedOut;
     bool lockFileTaken = false;
     std::uint64_t lockDevice = 0, lockInode = 0;
-    int refused = 0; // the errno of a create of the lock file last refused for a moment
+    int createRefused = 0; // the errno of a create of the lock file last refused for a moment
     auto longest = kLongestPause;
     for (auto pause = kFirstPause;; pause = std::min(pause * 2, longest)) {
         const Clock::time_point now = Clock::now();
@@ -1108,7 +1119,7 @@ bool FolderLock::Acquire(const std::string &path, std::string &error, std::chron
                 break;
             }
             if (folderLocked || folderUnlockable) {
-                const LockFile taken = TakeLockFile(folder, lockPath, lockDevice, lockInode, refused, error);
+                const LockFile taken = TakeLockFile(folder, lockPath, lockDevice, lockInode, createRefused, error);
                 if (taken == LockFile::Taken || taken == LockFile::Unmakeable) {
                     lockFileTaken = taken == LockFile::Taken;
                     outcome = LockWait::Taken;
@@ -1144,7 +1155,7 @@ bool FolderLock::Acquire(const std::string &path, std::string &error, std::chron
     case LockWait::TimedOut:
         break;
     }
-    error = BusyText(folder, lockPath, wait, refused);
+    error = BusyText(folder, lockPath, wait, createRefused);
     return false;
 }
 

@@ -595,6 +595,35 @@ TEST(FolderLock, ALockFileIsTakenForALeftOneOnlyWhenThisMachineKnowsItMadeItAndI
     }
 }
 
+// The record of this machine's boots is never waited for: a program stopped (Ctrl-Z, a debugger)
+// while it holds the record's lock holds up no save of another. A lock file of an earlier boot is
+// then not taken for this machine's (the record cannot be read), but named. Before, a save waited
+// for the record's lock for as long as the stopped program held it (found by the sanitized run of
+// the stopped-waiter test).
+TEST(FolderLock, ARecordOfBootsHeldByAStoppedProgramHoldsUpNoSave)
+{
+    const TestSupport::OnSimulatedShare on(TestSupport::Shares[0], "machine-a");
+    TestSupport::TempDir disk, dir;
+    const TestSupport::AsClone now("boot-now", disk.Path());
+    fs::create_directories(disk / "ZELQ");
+    const long long since = ::time(nullptr) - 30;
+    WriteBytes(disk / "ZELQ" / "boots", "boot-before " + std::string(10, '0') + std::to_string(since + 5) + "\n");
+    const int held = ::open((disk / "ZELQ" / "boots").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0) << "the stopped program's lock";
+    const std::string file = (dir / "site.stn").string();
+    FolderLock save;
+    std::string error;
+    EXPECT_TRUE(save.Acquire(file, error, std::chrono::milliseconds(0))) << error;
+    save.Release();
+    const fs::path lockFile = dir / FolderLock::LockFileName;
+    WriteBytes(lockFile, LockText{.boot = "boot-before", .process = 4242, .since = since}.Text());
+    EXPECT_FALSE(save.Acquire(file, error, std::chrono::milliseconds(50)));
+    EXPECT_NE(error.find(lockFile.string()), std::string::npos) << error;
+    ::close(held);
+    EXPECT_TRUE(save.Acquire(file, error, std::chrono::milliseconds(0))) << "the record read once it is free: " << error;
+}
+
 namespace {
 
 // The exclusive creates of the lock file, the first `RefusedCreates` of which are refused with
