@@ -15,7 +15,7 @@
 #include <unistd.h>
 
 #include "Domain/Stations/StationFile.h"
-#include "Utils/Fileutils.h"
+#include "Utils/FolderLock.h"
 
 namespace fs = std::filesystem;
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "App/IniSettings.h"
+#include "Utils/FolderLock.h"
 #include "Utils/Pathutils.h"
 #include "Utils/Stringutils.h"
 

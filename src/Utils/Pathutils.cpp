@@ -204,23 +204,26 @@ std::string GetProgramFolder() { return GetDirectoryName(GetProgramFilePath()); 
 
 std::string GetApplicationFolder() { return GetProgramFolder(); }
 
-std::string GetUserConfigFolder()
+namespace {
+
+// A per-user folder of the XDG places: the one `variable` names when it is an absolute path, else
+// `inHome` in $HOME; empty when neither can be found.
+std::string UserFolder(const char *variable, const fs::path &inHome)
 {
-    std::string folder = AbsoluteEnvFolder("XDG_CONFIG_HOME");
+    std::string folder = AbsoluteEnvFolder(variable);
     if (!folder.empty())
         return folder;
     const std::string home = AbsoluteEnvFolder("HOME");
-    return home.empty() ? std::string() : (fs::path(home) / ".config").string();
+    return home.empty() ? std::string() : (fs::path(home) / inHome).string();
 }
 
-std::string GetUserDataHomeFolder()
-{
-    std::string folder = AbsoluteEnvFolder("XDG_DATA_HOME");
-    if (!folder.empty())
-        return folder;
-    const std::string home = AbsoluteEnvFolder("HOME");
-    return home.empty() ? std::string() : (fs::path(home) / ".local" / "share").string();
-}
+} // namespace
+
+std::string GetUserConfigFolder() { return UserFolder("XDG_CONFIG_HOME", ".config"); }
+
+std::string GetUserDataHomeFolder() { return UserFolder("XDG_DATA_HOME", fs::path(".local") / "share"); }
+
+std::string GetUserStateFolder() { return UserFolder("XDG_STATE_HOME", fs::path(".local") / "state"); }
 
 std::string GetAppDataFolder() { return GetUserConfigFolder(); }
 

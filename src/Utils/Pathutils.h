@@ -70,6 +70,10 @@ std::string GetUserConfigFolder();
 // The per-user data folder: $XDG_DATA_HOME when it is an absolute path, else
 // $HOME/.local/share; empty when neither can be found.
 std::string GetUserDataHomeFolder();
+// The per-user state folder (what a program keeps from one run to the next that is neither
+// settings nor data): $XDG_STATE_HOME when it is an absolute path, else $HOME/.local/state; empty
+// when neither can be found.
+std::string GetUserStateFolder();
 // The per-user application-data folder, where the settings file lives: GetUserConfigFolder().
 std::string GetAppDataFolder();
 // GetAppDataFolder() + "/ZELQ/" + name; empty when there is no application-data folder.

@@ -50,4 +50,17 @@ inline bool KillPartWay(const std::function<void(const std::function<void()> &ki
     return reached && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
+// The id of a process that has ended and been waited for: no process has it, until the system
+// gives it to another.
+inline pid_t EndedProcessId()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0) {
+    }
+    return child;
+}
+
 } // namespace TestSupport

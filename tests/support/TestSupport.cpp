@@ -1,9 +1,13 @@
 #include "TestSupport.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <system_error>
@@ -30,6 +34,36 @@ TempDir::~TempDir()
     std::filesystem::remove_all(path_, ec);
 }
 
+std::vector<std::string> FolderNames(const std::filesystem::path &folder)
+{
+    std::vector<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string ReadBytes(const std::filesystem::path &file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteBytes(const std::filesystem::path &file, const std::string &bytes)
+{
+    std::ofstream(file, std::ios::binary) << bytes;
+}
+
+std::string LocalTimeText(long long seconds)
+{
+    const std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm local {};
+    char text[64] = {};
+    ::localtime_r(&t, &local);
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}
+
 std::filesystem::path FuzzSeedFolder(const std::string &target)
 {
     const char *root = std::getenv("ZELQ_FUZZ_SEED_DIR");
@@ -53,7 +87,8 @@ class UserFolders {
 public:
     UserFolders()
         : config_("XDG_CONFIG_HOME", (folder_ / "config").string()),
-          data_("XDG_DATA_HOME", (folder_ / "data").string())
+          data_("XDG_DATA_HOME", (folder_ / "data").string()),
+          state_("XDG_STATE_HOME", (folder_ / "state").string())
     {
     }
 
@@ -61,6 +96,7 @@ private:
     TempDir folder_; // first: made before and removed after the variables that name it
     ScopedEnv config_;
     ScopedEnv data_;
+    ScopedEnv state_;
 };
 
 class CleanStateListener : public ::testing::EmptyTestEventListener {

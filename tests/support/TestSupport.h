@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace TestSupport {
 
@@ -27,6 +28,15 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// The names of the entries of `folder`, sorted.
+std::vector<std::string> FolderNames(const std::filesystem::path &folder);
+// A file's bytes, and a file made of `bytes` (replacing one that is there).
+std::string ReadBytes(const std::filesystem::path &file);
+void WriteBytes(const std::filesystem::path &file, const std::string &bytes);
+
+// A time as the program's messages give it: in the machine's time zone, "YYYY-MM-DD HH:MM:SS".
+std::string LocalTimeText(long long seconds);
 
 // Points an environment variable elsewhere for the life of the object.
 class ScopedEnv {
@@ -74,7 +84,8 @@ constexpr bool UnderAddressSanitizer()
 
 // Every test starts from a clean state, whatever ran before it in the same process and whatever
 // runs beside it in others: the per-user folders (XDG_CONFIG_HOME with the settings file and the
-// saved window placements, XDG_DATA_HOME with the databases and projects folders) point into a
+// saved window placements, XDG_DATA_HOME with the databases and projects folders, XDG_STATE_HOME
+// with the record of the machine's boots that the folder lock keeps) point into a
 // fresh temporary folder of the test's own, and at its end the cleanups registered with
 // AtEachTestEnd run, the folders are pointed back and the temporary folder goes. The tests' main
 // installs it before any test runs.

@@ -4,6 +4,7 @@
 #include "Domain/Stations/StationFields.h"
 #include "Domain/Stations/StationIdentity.h"
 #include "Utils/Fileutils.h"
+#include "Utils/FolderLock.h"
 #include "Utils/Pathutils.h"
 #include "Utils/Stringutils.h"
 #include "Utils/UiHooks.h"

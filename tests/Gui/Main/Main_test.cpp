@@ -79,6 +79,7 @@
 #include "LaptopScreen.h"
 #include "Readability.h"
 #include "Utils/Fileutils.h"
+#include "Utils/FolderLock.h"
 #include "Utils/Systemutils.h"
 #include "Utils/UiHooks.h"
 #include "support/FileSystemWithoutLocks.h"

@@ -26,6 +26,7 @@
 #include "Domain/EPSG/Entities/UOM.h"
 #include "support/HeldDatabaseFile.h"
 #include "support/OlderReferenceLayout.h"
+#include "support/KilledChild.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -925,15 +926,6 @@ std::vector<std::string> BuildingFiles(const fs::path &folder) {
     return names;
 }
 
-// The id of a process that has ended.
-pid_t EndedProcessId() {
-    const pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(0);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return child;
-}
 
 TEST_F(ReferenceDatabaseBuilderRefusals, ADatasetOfAnotherMajorLayoutIsRefusedAlsoWithForce) {
     if (!fs::exists(kProjDataset))
@@ -976,7 +968,7 @@ TEST_F(ReferenceDatabaseBuilderRefusals, ADatasetOfAnotherMajorLayoutIsRefusedAl
 // What builds that were killed left beside the target is removed by any later run for that
 // target, also one that is refused; only the builder's own names of ended processes are.
 TEST_F(ReferenceDatabaseBuilderRefusals, LeftoversOfKilledBuildsAreRemovedByTheNextRun) {
-    const std::string ended = std::to_string(EndedProcessId());
+    const std::string ended = std::to_string(TestSupport::EndedProcessId());
     const std::string running = std::to_string(::getppid());
     struct Case {
         std::string name;
