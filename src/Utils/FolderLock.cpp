@@ -934,16 +934,20 @@ struct WaitMark {
         }
         // Read by the other users of the folder, who look whose it is.
         ::fchmod(mark.fd, 0644);
-        if (!WriteText(mark.fd, SaverText(ThisSaver()))) {
+        // Locked before it says whose it is, so that a mark read whole is one its writer already
+        // holds. Where files cannot be locked (or the lock is kept by this machine only), the
+        // mark stands for its writer by what it says.
+        fd = mark.Take();
+        Lock();
+        if (!WriteText(fd, SaverText(ThisSaver()))) {
             ::unlink(candidate.c_str());
+            ::close(fd);
+            fd = -1;
+            locked = false;
             refused = true;
             return;
         }
-        // Where files cannot be locked (or the lock is kept by this machine only), the mark
-        // stands for its writer by what it says.
-        fd = mark.Take();
         name.swap(candidate);
-        Lock();
     }
 
     void Lock()
