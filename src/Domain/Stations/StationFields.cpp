@@ -410,7 +410,8 @@ std::pair<std::string, std::string> ShownTexts(const std::vector<ShownSection> &
                 }
                 values += (values.empty() ? "" : ", ") + v.Text(extra);
             }
-            text += (text.empty() ? "" : "; ") + (section.first.empty() ? values : section.first + ": " + values);
+            // A position's forms each on a line of their own, indented under its heading.
+            text += (text.empty() ? "" : "\n  ") + (section.first.empty() ? values : section.first + ": " + values);
         }
         return text;
     };
@@ -523,7 +524,7 @@ std::string StationFieldConflictsText(const std::vector<StationFieldConflict> &c
         if (!text.empty())
             text += "\n";
         if (conflict.group == grPosition)
-            text += conflict.name + " here: " + conflict.mine + "\n" + conflict.name + " there: " + conflict.theirs;
+            text += conflict.name + " here:\n  " + conflict.mine + "\n" + conflict.name + " there:\n  " + conflict.theirs;
         else
             text += conflict.name + ": here " + conflict.mine + ", there " + conflict.theirs;
     }

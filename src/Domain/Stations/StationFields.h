@@ -73,8 +73,9 @@ void TakeStationFields(KelvarinStation &into, const KelvarinStation &from,
                        const std::vector<StationFieldConflict> &groups);
 
 // The groups in words, as the save's question and the station file's refusal give them: a value
-// on a line ("Elevation: here 12.000 metre, there 39.370 foot"), a position on two, here and
-// there, each whole ("Position here: EPSG 4230 ED50: latitude ..."), one after the other.
+// on a line ("Elevation: here 12.000 metre, there 39.370 foot"); a position here, then there,
+// each whole under its heading, a line for each of its forms ("Position here:", "  EPSG 4230
+// ED50: latitude ..., height ...", "  X ..., Y ..., Z ...", "  <grid CRS>: easting ...").
 std::string StationFieldConflictsText(const std::vector<StationFieldConflict> &conflicts);
 
 } // namespace Domain

@@ -130,11 +130,11 @@ TEST(StationFields, TheQuestionShowsEachVersionAsTheWindowDoes)
     const Change none = [](KelvarinStation &) {};
     const Case cases[] = {
         {"a height here, moved there, the grid in US survey feet", none, heightTo(12.0), movedNorth, true,
-         {"Position here: EPSG 4269 NAD83: latitude 37.75000000 degree, longitude -122.25000000 degree, "
-          "height 12.000 metre; X ",
-          " metre, Y ", "; EPSG 2227 NAD83 / California zone 3 (ftUS): easting ", " US survey foot, northing ",
-          "\nPosition there: EPSG 4269 NAD83: latitude 37.75089932 degree, longitude -122.25000000 degree, "
-          "height 0.000 metre; X "}},
+         {"Position here:\n  EPSG 4269 NAD83: latitude 37.75000000 degree, longitude -122.25000000 degree, "
+          "height 12.000 metre\n  X ",
+          " metre, Y ", "\n  EPSG 2227 NAD83 / California zone 3 (ftUS): easting ", " US survey foot, northing ",
+          "\nPosition there:\n  EPSG 4269 NAD83: latitude 37.75089932 degree, longitude -122.25000000 degree, "
+          "height 0.000 metre\n  X "}},
         {"in grads and in degrees minutes seconds",
          [](KelvarinStation &s) { s.geog_uom_code = 9105; },
          [](KelvarinStation &s) {
@@ -146,14 +146,14 @@ TEST(StationFields, TheQuestionShowsEachVersionAsTheWindowDoes)
              movedNorth(s);
          },
          true,
-         {"Position here: EPSG 4269 NAD83: latitude 41.944444444 grad, longitude -135.833269", "grad",
-          "Position there: EPSG 4269 NAD83: latitude 37 45 03.237558 N, longitude 122 15 00.000000 W, height"}},
+         {"Position here:\n  EPSG 4269 NAD83: latitude 41.944444444 grad, longitude -135.833269", "grad",
+          "Position there:\n  EPSG 4269 NAD83: latitude 37 45 03.237558 N, longitude 122 15 00.000000 W, height"}},
         {"the same place, its grid factors computed here and not there",
          [](KelvarinStation &s) { s.convergence = s.scale_factor = StationNotComputed; },
          [](KelvarinStation &s) { StationTest::Recompute(s); },
          [](KelvarinStation &s) { s.scale_factor = 0.9999; }, true,
-         {"northing 2100284.381 US survey foot; convergence 001 04 17.061841 E, scale factor 0.999929179\n",
-          "northing 2100284.381 US survey foot; convergence NOT COMPUTED, scale factor 0.999900000"}},
+         {"northing 2100284.381 US survey foot\n  convergence 001 04 17.061841 E, scale factor 0.999929179\n",
+          "northing 2100284.381 US survey foot\n  convergence NOT COMPUTED, scale factor 0.999900000"}},
         {"heights that read the same to the millimetre", none, heightTo(12.0004), heightTo(12.0001), true,
          {"height 12.0004 metre", "height 12.0001 metre"}},
         {"an elevation without a unit: shown in feet there, typed in metres here",

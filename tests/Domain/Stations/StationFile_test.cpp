@@ -853,9 +853,9 @@ TEST(StationFileTwoCopies, AStationChangedThereAndHereKeepsEachCopysFields)
     c.two->EditStation(here).height = 30.0;
     EXPECT_FALSE(c.two->WriteAndNotify(here));
     const std::string error = c.two->GetErrorText();
-    EXPECT_NE(error.find("both changed:\nPosition here: "), std::string::npos) << error;
+    EXPECT_NE(error.find("both changed:\nPosition here:\n  "), std::string::npos) << error;
     EXPECT_NE(error.find("height 30 "), std::string::npos) << error;
-    EXPECT_NE(error.find("\nPosition there: "), std::string::npos) << error;
+    EXPECT_NE(error.find("\nPosition there:\n  "), std::string::npos) << error;
     EXPECT_NE(error.find("height 20 "), std::string::npos) << error;
 }
 

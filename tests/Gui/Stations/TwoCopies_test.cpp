@@ -277,8 +277,8 @@ TEST_F(TwoCopiesTest, ASaveWritesOnlyTheFieldsTypedInTheWindow)
         bool stillEdited;
     };
     // The position of each, whole, as the window shows it.
-    const std::string heightsAsked = "Position here: EPSG 4230 ED50: latitude 50.10000000 degree, longitude "
-                                     "2.35000000 degree, height 12.500 metre; X 0.000 metre";
+    const std::string heightsAsked = "Position here:\n  EPSG 4230 ED50: latitude 50.10000000 degree, longitude "
+                                     "2.35000000 degree, height 12.500 metre\n  X 0.000 metre";
     const Case cases[] = {
         {"renamed there, a height typed here", "S020", 0.0, 0, false, 12.5, false},
         {"both changed the height, Yes", nullptr, 200.0, Gui::MsgResult::Yes, true, 12.5, false},
@@ -457,11 +457,11 @@ TEST_F(TwoCopiesTest, AValueIsSavedWithItsUnitAndAPositionAsOnePlace)
          }},
         {"moved 100 m north there, 12 typed as the height here", none,
          [](KelvarinStation &s) { s = StationTest::MovedBy(s, 100.0, 0.0); }, heightTyped("12"),
-         {"Position here: EPSG 4269 NAD83: latitude 37.75000000 degree, longitude -122.25000000 degree, height "
-          "12.000 metre; X ",
-          "\nPosition there: EPSG 4269 NAD83: latitude 37.75089932 degree, longitude -122.25000000 degree, height "
-          "0.000 metre; X ",
-          " metre, Y ", "; EPSG 2227 NAD83 / California zone 3 (ftUS): easting ", " US survey foot, northing "},
+         {"Position here:\n  EPSG 4269 NAD83: latitude 37.75000000 degree, longitude -122.25000000 degree, height "
+          "12.000 metre\n  X ",
+          "\nPosition there:\n  EPSG 4269 NAD83: latitude 37.75089932 degree, longitude -122.25000000 degree, height "
+          "0.000 metre\n  X ",
+          " metre, Y ", "\n  EPSG 2227 NAD83 / California zone 3 (ftUS): easting ", " US survey foot, northing "},
          heightIs(12.0, 9001)},
         {"another grid CRS there, easting and northing typed here", none,
          [](KelvarinStation &s) {
@@ -473,7 +473,7 @@ TEST_F(TwoCopiesTest, AValueIsSavedWithItsUnitAndAPositionAsOnePlace)
              Type(w.E, FloatToFixedText(s.easting + 100.0, 3));
              w.GridComputeButton->click();
          },
-         {"; EPSG 2227 NAD83 / California zone 3 (ftUS): easting ", "; EPSG 26910 NAD83 / UTM zone 10N: easting ",
+         {"\n  EPSG 2227 NAD83 / California zone 3 (ftUS): easting ", "\n  EPSG 26910 NAD83 / UTM zone 10N: easting ",
           " metre, northing "},
          [](const KelvarinStation &stored, const KelvarinStation &base) {
              EXPECT_EQ(stored.grid_crs_code, 2227);
@@ -485,8 +485,8 @@ TEST_F(TwoCopiesTest, AValueIsSavedWithItsUnitAndAPositionAsOnePlace)
              Type(w.Lon, "-135.8330");
              w.GeoComputeButton->click();
          },
-         {"Position here: EPSG 4269 NAD83: latitude 41.944444444 grad, longitude -135.833 grad, height 0.000 metre",
-          "\nPosition there: EPSG 4269 NAD83: latitude 41.944844", " grad, longitude -135.833333333 grad"},
+         {"Position here:\n  EPSG 4269 NAD83: latitude 41.944444444 grad, longitude -135.833 grad, height 0.000 metre",
+          "\nPosition there:\n  EPSG 4269 NAD83: latitude 41.944844", " grad, longitude -135.833333333 grad"},
          [](const KelvarinStation &stored, const KelvarinStation &base) {
              EXPECT_EQ(static_cast<double>(stored.latitude), static_cast<double>(base.latitude));
              EXPECT_NEAR(stored.longitude * 200.0 / M_PI, -135.833, 1e-12);
