@@ -6,6 +6,11 @@
 // found with dlsym(RTLD_NEXT): the sanitizer runtime's under AddressSanitizer, which thus keeps
 // checking that a block is freed as it was made (new[] by delete[], the size of a sized delete),
 // else the C++ library's. Only an allocation asked to fail goes no further.
+//
+// Under ThreadSanitizer the run's suppressions (tests/tsan.supp) take what the libraries they
+// name with called_from_lib allocate and free out of the sanitizer's sight. The sanitizer tells
+// those calls by the caller of its allocator, which here is this file whatever called it: a call
+// made from such a library is made as the sanitizer makes it, with the thread's accesses ignored.
 #include "FailingAllocations.h"
 
 #include "TestSupport.h"
@@ -13,7 +18,9 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <new>
 #include <pthread.h>
 #include <unistd.h>
@@ -88,6 +95,125 @@ private:
     std::atomic<void *> m_address{nullptr};
 };
 
+#if defined(__SANITIZE_THREAD__)
+extern "C" void __tsan_ignore_thread_begin();
+extern "C" void __tsan_ignore_thread_end();
+
+// The libraries whose calls the run's suppressions take out of sight: the called_from_lib lines
+// of the file that TSAN_OPTIONS names. Read once, at the first allocation, with system calls and
+// fixed buffers only: this runs inside operator new.
+class SuppressedLibraries {
+public:
+    static const SuppressedLibraries &Get() noexcept
+    {
+        static const SuppressedLibraries libraries;
+        return libraries;
+    }
+
+    // Whether `caller` lies in one of them.
+    bool Hold(const void *caller) const noexcept
+    {
+        if (m_count == 0 || caller == nullptr)
+            return false;
+        Dl_info info{};
+        if (::dladdr(caller, &info) == 0 || info.dli_fname == nullptr)
+            return false;
+        for (int i = 0; i < m_count; ++i)
+            if (std::strstr(info.dli_fname, m_names[i]) != nullptr)
+                return true;
+        return false;
+    }
+
+private:
+    SuppressedLibraries() noexcept
+    {
+        char path[4096];
+        if (!SuppressionsPath(path, sizeof path))
+            return;
+        const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return;
+        std::size_t length = 0;
+        while (length < sizeof m_text - 1) {
+            const ssize_t got = ::read(fd, m_text + length, sizeof m_text - 1 - length);
+            if (got <= 0)
+                break;
+            length += static_cast<std::size_t>(got);
+        }
+        ::close(fd);
+        m_text[length] = '\0';
+        static constexpr char key[] = "called_from_lib:";
+        for (char *line = m_text; line != nullptr && *line != '\0' && m_count < kMost;) {
+            char *end = std::strchr(line, '\n');
+            if (end != nullptr)
+                *end = '\0';
+            while (*line == ' ' || *line == '\t')
+                ++line;
+            if (std::strncmp(line, key, sizeof key - 1) == 0) {
+                char *name = line + sizeof key - 1;
+                std::size_t size = std::strlen(name);
+                while (size > 0 && (name[size - 1] == ' ' || name[size - 1] == '\t' || name[size - 1] == '\r'))
+                    name[--size] = '\0';
+                if (size > 0)
+                    m_names[m_count++] = name;
+            }
+            line = end != nullptr ? end + 1 : nullptr;
+        }
+    }
+
+    // The value of TSAN_OPTIONS' suppressions (an option starts the text or follows a ':' or a
+    // blank, so print_suppressions is not it).
+    static bool SuppressionsPath(char *path, std::size_t size) noexcept
+    {
+        const char *options = std::getenv("TSAN_OPTIONS");
+        static constexpr char key[] = "suppressions=";
+        for (const char *at = options; at != nullptr && (at = std::strstr(at, key)) != nullptr; at += sizeof key - 1) {
+            if (at != options && at[-1] != ':' && at[-1] != ' ')
+                continue;
+            const char *value = at + sizeof key - 1;
+            const std::size_t length = std::strcspn(value, ": ");
+            if (length == 0 || length >= size)
+                return false;
+            std::memcpy(path, value, length);
+            path[length] = '\0';
+            return true;
+        }
+        return false;
+    }
+
+    static constexpr int kMost = 64;
+    char m_text[16384]{};
+    const char *m_names[kMost]{};
+    int m_count = 0;
+};
+
+// For the life of a replaced operator: the thread's accesses ignored when its caller is one of
+// the libraries above.
+class CallerScope {
+public:
+    explicit CallerScope(const void *caller) noexcept : m_ignored(SuppressedLibraries::Get().Hold(caller))
+    {
+        if (m_ignored)
+            __tsan_ignore_thread_begin();
+    }
+    ~CallerScope()
+    {
+        if (m_ignored)
+            __tsan_ignore_thread_end();
+    }
+    CallerScope(const CallerScope &) = delete;
+    CallerScope &operator=(const CallerScope &) = delete;
+
+private:
+    bool m_ignored;
+};
+#else
+class CallerScope {
+public:
+    explicit CallerScope(const void *) noexcept {}
+};
+#endif
+
 using New = void *(*)(std::size_t);
 using NewNoThrow = void *(*)(std::size_t, const std::nothrow_t &);
 using NewAligned = void *(*)(std::size_t, std::align_val_t);
@@ -143,75 +269,110 @@ std::atomic<std::uint64_t> g_refusedThreads{0};
 
 void *operator new(std::size_t size)
 {
+    const CallerScope scope(__builtin_return_address(0));
     if (FailThisOne())
         throw std::bad_alloc();
     return HandOn(g_new.Get(), size);
 }
 void *operator new[](std::size_t size)
 {
+    const CallerScope scope(__builtin_return_address(0));
     if (FailThisOne())
         throw std::bad_alloc();
     return HandOn(g_newArray.Get(), size);
 }
 void *operator new(std::size_t size, const std::nothrow_t &tag) noexcept
 {
+    const CallerScope scope(__builtin_return_address(0));
     return FailThisOne() ? nullptr : HandOn(g_newNoThrow.Get(), size, tag);
 }
 void *operator new[](std::size_t size, const std::nothrow_t &tag) noexcept
 {
+    const CallerScope scope(__builtin_return_address(0));
     return FailThisOne() ? nullptr : HandOn(g_newArrayNoThrow.Get(), size, tag);
 }
 void *operator new(std::size_t size, std::align_val_t alignment)
 {
+    const CallerScope scope(__builtin_return_address(0));
     if (FailThisOne())
         throw std::bad_alloc();
     return HandOn(g_newAligned.Get(), size, alignment);
 }
 void *operator new[](std::size_t size, std::align_val_t alignment)
 {
+    const CallerScope scope(__builtin_return_address(0));
     if (FailThisOne())
         throw std::bad_alloc();
     return HandOn(g_newArrayAligned.Get(), size, alignment);
 }
 void *operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t &tag) noexcept
 {
+    const CallerScope scope(__builtin_return_address(0));
     return FailThisOne() ? nullptr : HandOn(g_newAlignedNoThrow.Get(), size, alignment, tag);
 }
 void *operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t &tag) noexcept
 {
+    const CallerScope scope(__builtin_return_address(0));
     return FailThisOne() ? nullptr : HandOn(g_newArrayAlignedNoThrow.Get(), size, alignment, tag);
 }
-void operator delete(void *block) noexcept { g_delete.Get()(block); }
-void operator delete[](void *block) noexcept { g_deleteArray.Get()(block); }
-void operator delete(void *block, std::size_t size) noexcept { g_deleteSized.Get()(block, size); }
-void operator delete[](void *block, std::size_t size) noexcept { g_deleteArraySized.Get()(block, size); }
-void operator delete(void *block, const std::nothrow_t &tag) noexcept { g_deleteNoThrow.Get()(block, tag); }
+void operator delete(void *block) noexcept
+{
+    const CallerScope scope(__builtin_return_address(0));
+    g_delete.Get()(block);
+}
+void operator delete[](void *block) noexcept
+{
+    const CallerScope scope(__builtin_return_address(0));
+    g_deleteArray.Get()(block);
+}
+void operator delete(void *block, std::size_t size) noexcept
+{
+    const CallerScope scope(__builtin_return_address(0));
+    g_deleteSized.Get()(block, size);
+}
+void operator delete[](void *block, std::size_t size) noexcept
+{
+    const CallerScope scope(__builtin_return_address(0));
+    g_deleteArraySized.Get()(block, size);
+}
+void operator delete(void *block, const std::nothrow_t &tag) noexcept
+{
+    const CallerScope scope(__builtin_return_address(0));
+    g_deleteNoThrow.Get()(block, tag);
+}
 void operator delete[](void *block, const std::nothrow_t &tag) noexcept
 {
+    const CallerScope scope(__builtin_return_address(0));
     g_deleteArrayNoThrow.Get()(block, tag);
 }
 void operator delete(void *block, std::align_val_t alignment) noexcept
 {
+    const CallerScope scope(__builtin_return_address(0));
     g_deleteAligned.Get()(block, alignment);
 }
 void operator delete[](void *block, std::align_val_t alignment) noexcept
 {
+    const CallerScope scope(__builtin_return_address(0));
     g_deleteArrayAligned.Get()(block, alignment);
 }
 void operator delete(void *block, std::size_t size, std::align_val_t alignment) noexcept
 {
+    const CallerScope scope(__builtin_return_address(0));
     g_deleteSizedAligned.Get()(block, size, alignment);
 }
 void operator delete[](void *block, std::size_t size, std::align_val_t alignment) noexcept
 {
+    const CallerScope scope(__builtin_return_address(0));
     g_deleteArraySizedAligned.Get()(block, size, alignment);
 }
 void operator delete(void *block, std::align_val_t alignment, const std::nothrow_t &tag) noexcept
 {
+    const CallerScope scope(__builtin_return_address(0));
     g_deleteAlignedNoThrow.Get()(block, alignment, tag);
 }
 void operator delete[](void *block, std::align_val_t alignment, const std::nothrow_t &tag) noexcept
 {
+    const CallerScope scope(__builtin_return_address(0));
     g_deleteArrayAlignedNoThrow.Get()(block, alignment, tag);
 }
 
