@@ -179,54 +179,75 @@ zelq_thread_sanitizer_race_named() {
 }
 
 # Starts the races planted on purpose in build folder $1 (tests/PlantedRace) under the
-# suppressions of the run, its reports in folder $1/planted-race-reports (emptied first; they are
+# suppressions of the run, its reports in folder $1/planted-race-reports-plain (emptied first; they are
 # not reports of the run), and fails unless ThreadSanitizer reported the races of the program's
 # own code: one with a write in a slot that Qt's event loop calls, one with a write on a thread
-# that Qt starts; a suppression that hid them would hide the races of every slot, timer, event
-# and thread of the program too. It fails too unless the race of a copy that Qt makes with the C
-# library's memcpy is out of sight under the suppressions and reported without them (a second
-# run, its reports in $1/planted-race-unsuppressed-reports): that is what the suppressions are
-# said to take out of sight (tests/tsan.supp).
+# that Qt starts, and a block made on a thread and freed in the slot; a suppression that hid them
+# would hide the races of every slot, timer, event and thread of the program too. It fails too
+# unless the race of a copy that Qt makes with the C library's memcpy is out of sight under the
+# suppressions and reported without them (a second run, its reports in
+# $1/planted-race-unsuppressed-reports-plain): that is what the suppressions are said to take out of
+# sight (tests/tsan.supp). The program runs twice more with the tests' failing allocations linked
+# in (the folders ending in -failing_allocations), which must report the same races: what it
+# takes out of sight is only what the suppressions do.
 zelq_thread_sanitizer_planted_race() {
-  local build=$1 program reports unsuppressed status=0 unsuppressedStatus=0 failed=0
-  program=$build/tests/zelq_planted_race
-  reports=$(zelq_reports_folder "$build/planted-race-reports")
-  unsuppressed=$(zelq_reports_folder "$build/planted-race-unsuppressed-reports")
-  if [ ! -x "$program" ]; then
-    echo "test.sh: the planted race $program was not built: the suppressions are not checked" >&2
-    return 1
-  fi
-  TSAN_OPTIONS="suppressions=$PWD/$ZELQ_TSAN_SUPPRESSIONS:print_suppressions=1:exitcode=66:log_path=$reports/tsan" \
-    "$program" || status=$?
-  TSAN_OPTIONS="exitcode=66:log_path=$unsuppressed/tsan" "$program" || unsuppressedStatus=$?
-  if [ $status -ne 66 ] ||
-    ! zelq_thread_sanitizer_race_named "$reports" PlantedRaceWriteInSlot PlantedRaceWriteOnThread libQt6Core.so; then
-    echo "test.sh: the race planted in a slot ($program, exit status $status) is not reported under" \
-      "$ZELQ_TSAN_SUPPRESSIONS: a suppression hides races of the program's own code" >&2
+  local build=$1 failed=0 program kind reports unsuppressed status unsuppressedStatus
+  local -A counts=()
+  for kind in plain failing_allocations; do
+    program=$build/tests/zelq_planted_race
+    [ $kind = plain ] || program=${program}_$kind
+    reports=$(zelq_reports_folder "$build/planted-race-reports-$kind")
+    unsuppressed=$(zelq_reports_folder "$build/planted-race-unsuppressed-reports-$kind")
+    if [ ! -x "$program" ]; then
+      echo "test.sh: the planted race $program was not built: the suppressions are not checked" >&2
+      return 1
+    fi
+    status=0
+    unsuppressedStatus=0
+    TSAN_OPTIONS="suppressions=$PWD/$ZELQ_TSAN_SUPPRESSIONS:print_suppressions=1:exitcode=66:log_path=$reports/tsan" \
+      "$program" || status=$?
+    TSAN_OPTIONS="exitcode=66:log_path=$unsuppressed/tsan" "$program" || unsuppressedStatus=$?
+    counts[$kind]=$(cat "$reports"/* 2>/dev/null | grep -c '^WARNING: ThreadSanitizer:' || true)
+    if [ $status -ne 66 ] ||
+      ! zelq_thread_sanitizer_race_named "$reports" PlantedRaceWriteInSlot PlantedRaceWriteOnThread libQt6Core.so; then
+      echo "test.sh: the race planted in a slot ($program, exit status $status) is not reported under" \
+        "$ZELQ_TSAN_SUPPRESSIONS: a suppression hides races of the program's own code" >&2
+      failed=1
+    fi
+    if [ $status -ne 66 ] ||
+      ! zelq_thread_sanitizer_race_named "$reports" PlantedRaceWriteInEvent PlantedRaceWriteOnQThread libQt6Core.so; then
+      echo "test.sh: the race planted on a thread that Qt starts ($program, exit status $status) is not" \
+        "reported under $ZELQ_TSAN_SUPPRESSIONS: a suppression hides races of the program's own code" >&2
+      failed=1
+    fi
+    if [ $status -ne 66 ] ||
+      ! zelq_thread_sanitizer_race_named "$reports" PlantedRaceBlockMadeOnThread PlantedRaceBlockFreedInSlot; then
+      echo "test.sh: the block planted on a thread and freed in a slot ($program, exit status $status)" \
+        "is not reported under $ZELQ_TSAN_SUPPRESSIONS: the program's own frees are out of sight" >&2
+      failed=1
+    fi
+    if zelq_thread_sanitizer_race_named "$reports" PlantedRaceWriteBesideQtCopy; then
+      echo "test.sh: the race of a copy that Qt makes ($program) is reported under" \
+        "$ZELQ_TSAN_SUPPRESSIONS, which is said to take it out of sight" >&2
+      failed=1
+    fi
+    if [ $unsuppressedStatus -ne 66 ] ||
+      ! zelq_thread_sanitizer_race_named "$unsuppressed" PlantedRaceWriteBesideQtCopy libQt6Core.so; then
+      echo "test.sh: the race of a copy that Qt makes ($program, exit status $unsuppressedStatus) is" \
+        "not reported without suppressions: the check of what they hide sees nothing" >&2
+      zelq_print_reports "$unsuppressed"
+      failed=1
+    fi
+    [ $failed -eq 0 ] || zelq_print_reports "$reports"
+  done
+  if [ "${counts[plain]}" != "${counts[failing_allocations]}" ]; then
+    echo "test.sh: the planted races reported ${counts[plain]} times, and ${counts[failing_allocations]} times with" \
+      "the failing allocations linked in: those stand between Qt and the sanitizer" >&2
+    zelq_print_reports "$build/planted-race-reports-failing_allocations"
     failed=1
   fi
-  if [ $status -ne 66 ] ||
-    ! zelq_thread_sanitizer_race_named "$reports" PlantedRaceWriteInEvent PlantedRaceWriteOnQThread libQt6Core.so; then
-    echo "test.sh: the race planted on a thread that Qt starts ($program, exit status $status) is not" \
-      "reported under $ZELQ_TSAN_SUPPRESSIONS: a suppression hides races of the program's own code" >&2
-    failed=1
-  fi
-  if zelq_thread_sanitizer_race_named "$reports" PlantedRaceWriteBesideQtCopy; then
-    echo "test.sh: the race of a copy that Qt makes ($program) is reported under" \
-      "$ZELQ_TSAN_SUPPRESSIONS, which is said to take it out of sight" >&2
-    failed=1
-  fi
-  if [ $unsuppressedStatus -ne 66 ] ||
-    ! zelq_thread_sanitizer_race_named "$unsuppressed" PlantedRaceWriteBesideQtCopy libQt6Core.so; then
-    echo "test.sh: the race of a copy that Qt makes ($program, exit status $unsuppressedStatus) is" \
-      "not reported without suppressions: the check of what they hide sees nothing" >&2
-    zelq_print_reports "$unsuppressed"
-    failed=1
-  fi
-  if [ $failed -ne 0 ]; then
-    zelq_print_reports "$reports"
-    return 1
-  fi
-  echo "test.sh: the races planted in a slot and on a thread of Qt are reported under" \
-    "$ZELQ_TSAN_SUPPRESSIONS, and a copy that Qt makes is out of sight there alone"
+  [ $failed -eq 0 ] || return 1
+  echo "test.sh: the races planted in a slot, on a thread of Qt and in a block made on a thread are" \
+    "reported under $ZELQ_TSAN_SUPPRESSIONS, with and without the failing allocations, and a copy" \
+    "that Qt makes is out of sight there alone"
 }
