@@ -797,7 +797,9 @@ std::string BusyText(const std::string &folder, const std::string &lockPath, std
     OwnedFd there{files.open(lockPath.c_str()), files.close};
     const int unreadable = there.fd < 0 ? errno : 0;
     struct stat info {};
-    if (there.fd >= 0 ? ::fstat(there.fd, &info) == 0 : unreadable != ENOENT && ::stat(lockPath.c_str(), &info) == 0) {
+    // The name itself (a link is not followed, as the open does not): whatever stands there is
+    // what the user is to remove.
+    if (there.fd >= 0 ? ::fstat(there.fd, &info) == 0 : unreadable != ENOENT && ::lstat(lockPath.c_str(), &info) == 0) {
         Saver holder;
         if (there.fd >= 0 && ReadSaver(there.fd, holder))
             return "the folder " + folder + " is locked by a save of the program " + holder.program + " (process " +
@@ -1056,8 +1058,9 @@ bool FolderLock::Acquire(const std::string &path, std::string &error, std::chron
         folder = ".";
     OwnedFd held{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
     if (held.fd < 0) {
-        error = errno == ENOENT ? "the folder " + folder + " does not exist"
-                                : "unable to open the folder " + folder + ": " + std::strerror(errno);
+        const int failure = errno;
+        error = failure == ENOENT ? "the folder " + folder + " does not exist"
+                                  : "unable to open the folder " + folder + ": " + std::strerror(failure);
         return false;
     }
     const std::string lockPath = (fs::path(folder) / LockFileName).string();

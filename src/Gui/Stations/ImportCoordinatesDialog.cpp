@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -364,9 +365,9 @@ StationImportParms TImportCoordinatesDialog::GetParmsFromControls() const
     p.input_file_type = InputFileType->ItemIndex();
     p.format_string = Format->text().toStdString();
     p.delimiter = Delimiter->text().replace("^t", "\t").toStdString();
-    // A start record that does not read is not remembered: the next run starts at the first
-    // record. A run itself reads the field strictly (RunImport).
-    if (!TryFieldToInt(StartRecord->text().toStdString(), p.start_record))
+    // A start record that does not read, or that is no record, is not remembered: the next run
+    // starts at the first record. A run itself reads the field strictly (RunImport).
+    if (!TryFieldToInt(StartRecord->text().toStdString(), p.start_record) || p.start_record < 1)
         p.start_record = 1;
     p.from_crs_code = inputCode_;
     p.to_crs_code = outputCode_;
@@ -732,9 +733,10 @@ void TImportCoordinatesDialog::RunImport()
         Gui::WarningBox("Please select some files to process.");
         return;
     }
-    // Read before anything is handed over: a start record that is no number is refused, not 0.
+    // Read before anything is handed over: a start record that is no number, or no record (0 or
+    // below), is refused, not taken for the first.
     int startRecord = 0;
-    if (!ReadIntField(StartRecord, "Start record", startRecord))
+    if (!ReadIntField(StartRecord, "Start record", 1, std::numeric_limits<int>::max(), startRecord))
         return;
     if (conversion_ && !ReadDegreeDecimals(outputFields_))
         return;

@@ -715,14 +715,21 @@ TEST_F(ImportExportTest, StationsGivenTheCodesOfPickedOnesElsewhereAreNeitherCho
     dialog->close();
 }
 
-// A start record that does not read is refused by a run, as typed ("1,5" is not record 15), and
-// not remembered when the window closes.
+// A start record that does not read, or that is no record (0 is not taken for the first), is
+// refused by a run, as typed ("1,5" is not record 15), and not remembered when the window closes.
 TEST_F(ImportExportTest, AStartRecordThatDoesNotReadIsNeitherRunNorRemembered)
 {
     Write(Path("points.csv"), "P1,50.5,2.25,100\n");
     TImportCoordinatesDialog *dialog = Dialog(false, 4230, 0);
     dialog->AddFiles({Path("points.csv")});
-    for (const char *typed : {"2x", "1,5", "8,5"}) {
+    const std::pair<const char *, const char *> cases[] = {
+        {"2x", "Start record: \"2x\" is not a whole number from 1 up"},
+        {"1,5", "Start record: \"1,5\" is not a whole number from 1 up"},
+        {"8,5", "Start record: \"8,5\" is not a whole number from 1 up"},
+        {"-5", "Start record: -5 is not from 1 up"},
+        {"0", "Start record: 0 is not from 1 up"}, // last: what the window remembers
+    };
+    for (const auto &[typed, refusal] : cases) {
         dialog->StartRecord->clear();
         dialog->StartRecord->setFocus();
         QTest::keyClicks(dialog->StartRecord, typed);
@@ -732,7 +739,7 @@ TEST_F(ImportExportTest, AStartRecordThatDoesNotReadIsNeitherRunNorRemembered)
         QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
         const auto boxes = Gui::TakeMessageBoxRecords();
         ASSERT_EQ(boxes.size(), 1u) << typed;
-        EXPECT_EQ(boxes[0].text, "Start record: \"" + std::string(typed) + "\" is not a whole number");
+        EXPECT_EQ(boxes[0].text, refusal);
         EXPECT_EQ(file->GetCount(), 0);
     }
     dialog->close();
@@ -1017,7 +1024,7 @@ TEST_F(ImportExportTest, AConversionReportsTheRecordsItRefused)
     dialog->StartRecord->setText("1x");
     Gui::QueueMessageBoxAnswer(Gui::MsgResult::Ok);
     QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
-    EXPECT_EQ(Gui::LastMessageBox().text, "Start record: \"1x\" is not a whole number");
+    EXPECT_EQ(Gui::LastMessageBox().text, "Start record: \"1x\" is not a whole number from 1 up");
     EXPECT_FALSE(fs::exists(Path("q.out.csv")));
     dialog->StartRecord->setText("1");
     Gui::QueueMessageBoxAnswer(Gui::MsgResult::No);
