@@ -359,6 +359,20 @@ void TakePlaceOf(QWidget *form, const QWidget *replaced, QPoint offset)
 {
     if (!form || !replaced)
         return;
+    // A maximised or full-screen window is replaced by one as maximised, which keeps the place
+    // and size the user gave it before (what it goes back to when restored).
+    const Qt::WindowStates whole = replaced->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
+    if (whole != Qt::WindowNoState) {
+        const QRect normal = replaced->normalGeometry();
+        if (normal.isValid())
+            form->setGeometry(normal.translated(offset));
+        // Fitted first, as a window is at its show: what does not fit the screen scrolls, so
+        // that maximised it is no larger than the screen either.
+        KeepFormOnScreen(form);
+        form->setWindowState((form->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) |
+                             whole);
+        return;
+    }
     form->resize(replaced->size());
     MoveFrameTo(form, FrameTopLeft(replaced) + offset);
 }

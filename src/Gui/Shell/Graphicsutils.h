@@ -65,7 +65,8 @@ void MoveFrameTo(QWidget *form, const QPoint &at);
 // Places a window not shown yet in the place of `replaced` (the window it replaces, or opens
 // beside), as large as it: its frame where the frame of `replaced` stands on the screen, moved by
 // `offset`, and its client area the size of that of `replaced`. Frame and client area are told
-// apart by the window system, not by what a window was last told.
+// apart by the window system, not by what a window was last told. A maximised or full-screen
+// `replaced` gives its state, and the place and size it had before.
 void TakePlaceOf(QWidget *form, const QWidget *replaced, QPoint offset = QPoint());
 // KeepFormInArea with the available area of the window's screen.
 void KeepFormOnScreen(QWidget *form);

@@ -190,6 +190,37 @@ TEST_P(ReplacedWindowTest, TheNextAndPreviousRecordOpenWhereAndAsLargeAsTheWindo
     SaveScreen(std::string(k.name) + "-after");
 }
 
+// A maximised window is replaced by a maximised one, which goes back, when the user restores it,
+// to the place and size the first had before it was maximised.
+TEST_P(ReplacedWindowTest, AMaximisedWindowIsReplacedByAMaximisedOneThatRestoresToTheFirstsSize)
+{
+    const ReplacedWindow &k = GetParam();
+    ASSERT_TRUE(k.open(db, file.get()));
+    QWidget *w = OnlyShown(k.kind);
+    ASSERT_NE(w, nullptr);
+    const QRect normal = w->geometry();
+    w->showMaximized();
+    ASSERT_TRUE(GuiTest::WaitFor([&] { return w->isMaximized() && w->geometry() != normal; }))
+        << Text(w->geometry());
+    const QRect maximised = w->geometry();
+
+    for (const char *step : {"NextBtn", "NextBtn", "PreviousBtn"}) {
+        SCOPED_TRACE(step);
+        auto *button = w->findChild<QPushButton *>(step);
+        ASSERT_TRUE(button && button->isEnabled());
+        const QPointer<QWidget> replaced(w);
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_TRUE(GuiTest::WaitFor([&] { return replaced.isNull() || !replaced->isVisible(); }));
+        w = OnlyShown(k.kind);
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(GuiTest::WaitFor([&] { return w->isMaximized() && w->geometry() == maximised; }))
+            << Text(w->geometry()) << " where the maximised window stood at " << Text(maximised);
+    }
+    w->showNormal();
+    EXPECT_TRUE(GuiTest::WaitFor([&] { return !w->isMaximized() && w->geometry().size() == normal.size(); }))
+        << Text(w->geometry()) << " restored, where the first stood at " << Text(normal);
+}
+
 INSTANTIATE_TEST_SUITE_P(UnderOpenbox, ReplacedWindowTest, ::testing::ValuesIn(replacedWindows),
                          [](const ::testing::TestParamInfo<ReplacedWindow> &info) { return info.param.name; });
 
