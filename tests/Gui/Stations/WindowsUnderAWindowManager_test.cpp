@@ -7,6 +7,7 @@
 // With ZELQ_WM_SHOTS naming a folder, the screen is saved there (PNG) before the first step and
 // after the last, to be looked at.
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -135,7 +136,25 @@ const ReplacedWindow replacedWindows[] = {
      &Gui::TExtentDetailsForm::staticMetaObject, CodeOf},
 };
 
-class ReplacedWindowTest : public WindowManagerTest, public ::testing::WithParamInterface<ReplacedWindow> {};
+class ReplacedWindowTest : public WindowManagerTest, public ::testing::WithParamInterface<ReplacedWindow> {
+protected:
+    // Clicks the button of `w` named `button` (enabled), and gives the window of the kind that
+    // replaced it, once `w` has gone and it is framed; null when that did not come to pass.
+    static QWidget *Step(QWidget *w, const char *button, const QMetaObject *kind)
+    {
+        auto *pressed = w->findChild<QPushButton *>(button);
+        EXPECT_TRUE(pressed && pressed->isEnabled()) << button;
+        if (!pressed || !pressed->isEnabled())
+            return nullptr;
+        const QPointer<QWidget> replaced(w);
+        QTest::mouseClick(pressed, Qt::LeftButton);
+        if (!GuiTest::WaitFor([&] { return replaced.isNull() || !replaced->isVisible(); })) {
+            ADD_FAILURE() << "the window replaced stays";
+            return nullptr;
+        }
+        return OnlyShown(kind);
+    }
+};
 
 // Ten steps each way: each window opens with its frame exactly where the frame of the window it
 // replaces stood, exactly as large (the size the user gave the first one), and inside the screen.
@@ -165,12 +184,7 @@ TEST_P(ReplacedWindowTest, TheNextAndPreviousRecordOpenWhereAndAsLargeAsTheWindo
     for (int step = 1; step <= 20; ++step) {
         const bool next = step <= 10;
         SCOPED_TRACE(std::string(next ? ">" : "<") + " step " + std::to_string(step));
-        auto *button = w->findChild<QPushButton *>(next ? "NextBtn" : "PreviousBtn");
-        ASSERT_TRUE(button && button->isEnabled());
-        const QPointer<QWidget> replaced(w);
-        QTest::mouseClick(button, Qt::LeftButton);
-        ASSERT_TRUE(GuiTest::WaitFor([&] { return replaced.isNull() || !replaced->isVisible(); }));
-        w = OnlyShown(k.kind);
+        w = Step(w, next ? "NextBtn" : "PreviousBtn", k.kind);
         ASSERT_NE(w, nullptr);
         const std::string record = k.recordOf(w);
         if (next) {
@@ -199,22 +213,23 @@ TEST_P(ReplacedWindowTest, AMaximisedWindowIsReplacedByAMaximisedOneThatRestores
     QWidget *w = OnlyShown(k.kind);
     ASSERT_NE(w, nullptr);
     const QRect normal = w->geometry();
+    // Maximised, its frame is the screen's area once the window manager has made it so (scaled,
+    // to the pixel its coordinates round to).
+    const QRect area = w->screen()->availableGeometry();
+    const auto maximised = [&area](QWidget *shown) {
+        const QRect frame = FrameOf(shown);
+        return shown->isMaximized() && frame.topLeft() == area.topLeft() &&
+               std::abs(frame.width() - area.width()) <= 1 && std::abs(frame.height() - area.height()) <= 1;
+    };
     w->showMaximized();
-    ASSERT_TRUE(GuiTest::WaitFor([&] { return w->isMaximized() && w->geometry() != normal; }))
-        << Text(w->geometry());
-    const QRect maximised = w->geometry();
+    ASSERT_TRUE(GuiTest::WaitFor([&] { return maximised(w); })) << Text(FrameOf(w));
 
     for (const char *step : {"NextBtn", "NextBtn", "PreviousBtn"}) {
         SCOPED_TRACE(step);
-        auto *button = w->findChild<QPushButton *>(step);
-        ASSERT_TRUE(button && button->isEnabled());
-        const QPointer<QWidget> replaced(w);
-        QTest::mouseClick(button, Qt::LeftButton);
-        ASSERT_TRUE(GuiTest::WaitFor([&] { return replaced.isNull() || !replaced->isVisible(); }));
-        w = OnlyShown(k.kind);
+        w = Step(w, step, k.kind);
         ASSERT_NE(w, nullptr);
-        EXPECT_TRUE(GuiTest::WaitFor([&] { return w->isMaximized() && w->geometry() == maximised; }))
-            << Text(w->geometry()) << " where the maximised window stood at " << Text(maximised);
+        EXPECT_TRUE(GuiTest::WaitFor([&] { return maximised(w); }))
+            << Text(FrameOf(w)) << " where the screen's area is " << Text(area);
     }
     w->showNormal();
     EXPECT_TRUE(GuiTest::WaitFor([&] { return !w->isMaximized() && w->geometry().size() == normal.size(); }))
